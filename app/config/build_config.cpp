@@ -1,0 +1,85 @@
+#include "config/build_config.h"
+
+#include "pos/build_config.h"
+
+#include <QtGlobal>
+
+namespace pos::config {
+
+namespace {
+
+struct Entry
+{
+    Setting setting;
+    const char *name;
+    const char *compiled;
+};
+
+constexpr Entry kEntries[] = {
+    {Setting::POS_API_BASE_URL, "POS_API_BASE_URL", POS_DEFAULT_API_BASE_URL},
+    {Setting::POS_DEDICATED_SERVER_URL, "POS_DEDICATED_SERVER_URL", POS_DEFAULT_DEDICATED_SERVER_URL},
+    {Setting::POS_FIREBASE_API_KEY, "POS_FIREBASE_API_KEY", POS_DEFAULT_FIREBASE_API_KEY},
+    {Setting::POS_FIREBASE_PROJECT_ID, "POS_FIREBASE_PROJECT_ID", POS_DEFAULT_FIREBASE_PROJECT_ID},
+    {Setting::POS_FIREBASE_APP_ID, "POS_FIREBASE_APP_ID", POS_DEFAULT_FIREBASE_APP_ID},
+    {Setting::POS_FIREBASE_STORAGE_BUCKET, "POS_FIREBASE_STORAGE_BUCKET", POS_DEFAULT_FIREBASE_STORAGE_BUCKET},
+    {Setting::POS_FIREBASE_MESSAGING_SENDER_ID, "POS_FIREBASE_MESSAGING_SENDER_ID",
+     POS_DEFAULT_FIREBASE_MESSAGING_SENDER_ID},
+    {Setting::POS_CRASH_REPORT_DSN, "POS_CRASH_REPORT_DSN", POS_DEFAULT_CRASH_REPORT_DSN},
+    {Setting::POS_UPDATE_FEED_URL, "POS_UPDATE_FEED_URL", POS_DEFAULT_UPDATE_FEED_URL},
+};
+
+const Entry &entry(Setting setting)
+{
+    for (const Entry &e : kEntries) {
+        if (e.setting == setting)
+            return e;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+const char *settingName(Setting setting)
+{
+    return entry(setting).name;
+}
+
+QString compiledDefault(Setting setting)
+{
+    return QString::fromUtf8(entry(setting).compiled);
+}
+
+QString value(Setting setting)
+{
+    const Entry &e = entry(setting);
+    if (qEnvironmentVariableIsSet(e.name))
+        return qEnvironmentVariable(e.name);
+    return QString::fromUtf8(e.compiled);
+}
+
+QString apiBaseUrl()
+{
+    return value(Setting::POS_API_BASE_URL);
+}
+
+QString dedicatedServerUrl()
+{
+    return value(Setting::POS_DEDICATED_SERVER_URL);
+}
+
+QString crashReportDsn()
+{
+    return value(Setting::POS_CRASH_REPORT_DSN);
+}
+
+QString updateFeedUrl()
+{
+    return value(Setting::POS_UPDATE_FEED_URL);
+}
+
+QString appVersion()
+{
+    return QStringLiteral(POS_APP_VERSION);
+}
+
+} // namespace pos::config

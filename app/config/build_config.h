@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace pos::config {
+
+// The settings of a build. Each has a compiled-in default (a CMake cache variable of the same name) and can be
+// overridden at run time by an environment variable of the same name, which is how tests and local runs point the
+// application at loopback servers.
+enum class Setting {
+    POS_API_BASE_URL,
+    POS_DEDICATED_SERVER_URL,
+    POS_FIREBASE_API_KEY,
+    POS_FIREBASE_PROJECT_ID,
+    POS_FIREBASE_APP_ID,
+    POS_FIREBASE_STORAGE_BUCKET,
+    POS_FIREBASE_MESSAGING_SENDER_ID,
+    POS_CRASH_REPORT_DSN,
+    POS_UPDATE_FEED_URL,
+};
+
+// The variable's name, as used for both the cache variable and the environment override.
+const char *settingName(Setting setting);
+
+// The compiled-in value, ignoring the environment.
+QString compiledDefault(Setting setting);
+
+// The value in force: the environment variable when it is set (even to the empty text), else the compiled default.
+QString value(Setting setting);
+
+QString apiBaseUrl();
+QString dedicatedServerUrl();
+QString crashReportDsn();
+QString updateFeedUrl();
+QString appVersion();
+
+} // namespace pos::config

@@ -1,0 +1,18 @@
+// The application library's entry, called once by the host program before its main window is shown.
+
+#include "app_entry.h"
+#include "widget/toast_overlay.h"
+
+#include <QMainWindow>
+
+extern "C" Q_DECL_EXPORT int pos_app_entry(QMainWindow *window, int argc, const char *const *argv)
+{
+    // The arguments are handed over by the host; the application has no use for them.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    if (window == nullptr)
+        return 1;
+    // Toasts can be shown from any code from here on.
+    new pos::ToastOverlay(window);
+    return 0;
+}

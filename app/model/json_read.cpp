@@ -1,0 +1,238 @@
+#include "model/json_read.h"
+
+#include "util/helper.h"
+
+#include <cmath>
+
+namespace pos {
+
+RecordReadError::RecordReadError(const QString &key, const QString &reason)
+    : std::runtime_error((key + QStringLiteral(": ") + reason).toStdString())
+    , m_key(key)
+    , m_reason(reason)
+{
+}
+
+RecordReadError RecordReadError::nestedIn(const QString &outerKey) const
+{
+    return RecordReadError(outerKey + QLatin1Char('.') + m_key, m_reason);
+}
+
+namespace read {
+
+namespace {
+
+QString keyText(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
+
+QString typeOf(const ordered_json &value)
+{
+    switch (value.type()) {
+    case ordered_json::value_t::null:
+        return QStringLiteral("null");
+    case ordered_json::value_t::boolean:
+        return QStringLiteral("a bool");
+    case ordered_json::value_t::string:
+        return QStringLiteral("a text");
+    case ordered_json::value_t::number_integer:
+    case ordered_json::value_t::number_unsigned:
+        return QStringLiteral("an integer");
+    case ordered_json::value_t::number_float:
+        return QStringLiteral("a real");
+    case ordered_json::value_t::object:
+        return QStringLiteral("a map");
+    case ordered_json::value_t::array:
+        return QStringLiteral("a list");
+    default:
+        return QStringLiteral("an unsupported value");
+    }
+}
+
+[[noreturn]] void wrongType(std::string_view key, const char *expected, const ordered_json &value)
+{
+    fail(key, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), typeOf(value)));
+}
+
+// Shortest decimal text that reads back to the same double, with a point for whole reals ("5.0").
+QString realText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+QString textForm(const ordered_json &value)
+{
+    switch (value.type()) {
+    case ordered_json::value_t::null:
+    case ordered_json::value_t::discarded:
+        return QStringLiteral("null");
+    case ordered_json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case ordered_json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case ordered_json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case ordered_json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case ordered_json::value_t::number_float:
+        return realText(value.get<double>());
+    default:
+        return QString::fromStdString(value.dump());
+    }
+}
+
+const ordered_json *find(const ordered_json &object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    if (it == object.end())
+        return nullptr;
+    return &*it;
+}
+
+bool isMissing(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    return value == nullptr || value->is_null();
+}
+
+void fail(std::string_view key, const QString &reason)
+{
+    throw RecordReadError(keyText(key), reason);
+}
+
+void requireObject(const ordered_json &object, std::string_view what)
+{
+    if (!object.is_object())
+        fail(what, QStringLiteral("expected a map, got %1").arg(typeOf(object)));
+}
+
+template<>
+QString as<QString>(const ordered_json &value, std::string_view key)
+{
+    if (!value.is_string())
+        wrongType(key, "a text", value);
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+template<>
+bool as<bool>(const ordered_json &value, std::string_view key)
+{
+    if (!value.is_boolean())
+        wrongType(key, "a bool", value);
+    return value.get<bool>();
+}
+
+template<>
+qint64 as<qint64>(const ordered_json &value, std::string_view key)
+{
+    if (value.is_number_unsigned()) {
+        if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            fail(key, QStringLiteral("integer out of range"));
+        return qint64(value.get<quint64>());
+    }
+    if (!value.is_number_integer())
+        wrongType(key, "an integer", value);
+    return value.get<qint64>();
+}
+
+template<>
+int as<int>(const ordered_json &value, std::string_view key)
+{
+    const qint64 wide = as<qint64>(value, key);
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        fail(key, QStringLiteral("integer out of range"));
+    return int(wide);
+}
+
+template<>
+double as<double>(const ordered_json &value, std::string_view key)
+{
+    if (!value.is_number())
+        wrongType(key, "a number", value);
+    return value.get<double>();
+}
+
+template<>
+JsonValue as<JsonValue>(const ordered_json &value, std::string_view)
+{
+    return JsonValue(value);
+}
+
+template<>
+QStringList as<QStringList>(const ordered_json &value, std::string_view key)
+{
+    if (!value.is_array())
+        wrongType(key, "a list of texts", value);
+    QStringList texts;
+    texts.reserve(qsizetype(value.size()));
+    for (std::size_t i = 0; i < value.size(); ++i)
+        texts.append(as<QString>(value[i], (keyText(key) + QStringLiteral("[%1]").arg(i)).toStdString()));
+    return texts;
+}
+
+QString upperCased(const ordered_json &object, std::string_view key)
+{
+    return required<QString>(object, key).toUpper();
+}
+
+double parsed(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    const QString text = value == nullptr ? QStringLiteral("null") : textForm(*value);
+    if (value != nullptr && !value->is_string() && !value->is_number())
+        fail(key, QStringLiteral("\"%1\" is not a number").arg(text));
+    std::optional<double> number = tryParseDouble(text);
+    if (!number)
+        fail(key, QStringLiteral("\"%1\" is not a number").arg(text));
+    return *number;
+}
+
+double parsed(const ordered_json &object, std::string_view key, double fallback)
+{
+    if (isMissing(object, key))
+        return fallback;
+    return parsed(object, key);
+}
+
+std::optional<double> parsedOptional(const ordered_json &object, std::string_view key)
+{
+    if (isMissing(object, key))
+        return std::nullopt;
+    return parsed(object, key);
+}
+
+double lenient(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr)
+        return 0.0;
+    return convertToDouble(textForm(*value));
+}
+
+} // namespace read
+
+namespace write {
+
+ordered_json value(const QStringList &texts)
+{
+    ordered_json list = ordered_json::array();
+    for (const QString &text : texts)
+        list.push_back(text.toStdString());
+    return list;
+}
+
+} // namespace write
+
+} // namespace pos

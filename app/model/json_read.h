@@ -1,0 +1,322 @@
+#pragma once
+
+// The Read and Write terms in which every record states its keys. Record readers are written with these and
+// nothing else, so each term behaves the same in every record:
+//
+//   required        read::required<T>        present, of the stated type
+//   optional        read::optional<T>        absent or null is none; a present value must have the type
+//   default V       read::orDefault<T>       absent or null is V; a present value must have the type
+//   upper-cased     read::upperCased         required text, upper-cased
+//   parsed          read::parsed             the value's text form parsed as a real number
+//   lenient         read::lenient            the value's text form through convertToDouble (0 when not a number)
+//   id or record    read::idOrRecord         a linked record's id (text) or the record itself (map)
+//   not kept        read::check<T>           read and checked, nothing kept
+//   parsed with X   read::enumByName, ...    decoded by the named operation
+//
+// Types: QString (a JSON text), bool, qint64 (an integer: a real fails), double (any number, kept as a real),
+// JsonValue (any value, as held). A failed read throws RecordReadError naming the key.
+//
+// Include this only from .cpp files: it brings in the whole JSON library.
+
+#include "model/json_value.h"
+#include "model/record_read_error.h"
+#include "util/enum/enum_traits.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+namespace pos {
+
+using ordered_json = nlohmann::ordered_json;
+
+namespace read {
+
+// The value's text form, as the parsed and lenient terms see it: a text as itself, numbers in their shortest
+// decimal form (a real always with a point: 5.0), true/false, "null" for null or an absent key.
+QString textForm(const ordered_json &value);
+
+// The value under `key`, or nullptr when the key is absent (a null value is returned as it is).
+const ordered_json *find(const ordered_json &object, std::string_view key);
+
+// True when the key is absent or null.
+bool isMissing(const ordered_json &object, std::string_view key);
+
+[[noreturn]] void fail(std::string_view key, const QString &reason);
+
+// Checks that `value` can be read as T; throws naming `key` otherwise.
+template<typename T>
+T as(const ordered_json &value, std::string_view key);
+
+template<>
+QString as<QString>(const ordered_json &value, std::string_view key);
+template<>
+bool as<bool>(const ordered_json &value, std::string_view key);
+template<>
+qint64 as<qint64>(const ordered_json &value, std::string_view key);
+template<>
+int as<int>(const ordered_json &value, std::string_view key);
+template<>
+double as<double>(const ordered_json &value, std::string_view key);
+template<>
+JsonValue as<JsonValue>(const ordered_json &value, std::string_view key);
+template<>
+QStringList as<QStringList>(const ordered_json &value, std::string_view key);
+
+// The object being read must be a map.
+void requireObject(const ordered_json &object, std::string_view what);
+
+template<typename T>
+T required(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr)
+        fail(key, QStringLiteral("is required"));
+    if (value->is_null() && !std::is_same_v<T, JsonValue>)
+        fail(key, QStringLiteral("is required, got null"));
+    return as<T>(*value, key);
+}
+
+template<typename T>
+std::optional<T> optional(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    return as<T>(*value, key);
+}
+
+template<typename T>
+T orDefault(const ordered_json &object, std::string_view key, const T &fallback)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return fallback;
+    return as<T>(*value, key);
+}
+
+// Read and checked, nothing kept.
+template<typename T>
+void check(const ordered_json &object, std::string_view key)
+{
+    (void)required<T>(object, key);
+}
+
+QString upperCased(const ordered_json &object, std::string_view key);
+
+// The text form parsed as a real; fails when it is not a number (null and absent included).
+double parsed(const ordered_json &object, std::string_view key);
+// The same, with absent or null replaced by `fallback` first.
+double parsed(const ordered_json &object, std::string_view key, double fallback);
+// Absent or null reads as none; anything else is parsed.
+std::optional<double> parsedOptional(const ordered_json &object, std::string_view key);
+
+// The text form through convertToDouble: anything that is not a number reads as 0.
+double lenient(const ordered_json &object, std::string_view key);
+
+// A nested record: a required map read with R::fromJson; a failure inside names the whole key path.
+template<typename R>
+R record(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        fail(key, QStringLiteral("is required"));
+    if (!value->is_object())
+        fail(key, QStringLiteral("must be a map"));
+    try {
+        return R::fromJson(*value);
+    } catch (const RecordReadError &error) {
+        throw error.nestedIn(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    }
+}
+
+// A nested record that may be absent or null.
+template<typename R>
+std::optional<R> optionalRecord(const ordered_json &object, std::string_view key)
+{
+    if (isMissing(object, key))
+        return std::nullopt;
+    return record<R>(object, key);
+}
+
+// A list of records: every element must be a map, read with R::fromJson.
+template<typename R>
+QList<R> recordListOf(const ordered_json &list, std::string_view key)
+{
+    if (!list.is_array())
+        fail(key, QStringLiteral("must be a list"));
+    QList<R> records;
+    records.reserve(qsizetype(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ordered_json &element = list[i];
+        const QString path = QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral("[%1]").arg(i);
+        if (!element.is_object())
+            fail(path.toStdString(), QStringLiteral("must be a map"));
+        try {
+            records.append(R::fromJson(element));
+        } catch (const RecordReadError &error) {
+            throw error.nestedIn(path);
+        }
+    }
+    return records;
+}
+
+template<typename R>
+QList<R> recordList(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        fail(key, QStringLiteral("is required"));
+    return recordListOf<R>(*value, key);
+}
+
+// Absent or null reads as the empty list.
+template<typename R>
+QList<R> optionalRecordList(const ordered_json &object, std::string_view key)
+{
+    if (isMissing(object, key))
+        return {};
+    return recordList<R>(object, key);
+}
+
+// A page of records whose null elements are skipped (the backend sends them for records it could not populate).
+template<typename R>
+QList<R> recordListSkippingNulls(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        fail(key, QStringLiteral("is required"));
+    if (!value->is_array())
+        fail(key, QStringLiteral("must be a list"));
+    ordered_json kept = ordered_json::array();
+    for (const ordered_json &element : *value) {
+        if (!element.is_null())
+            kept.push_back(element);
+    }
+    return recordListOf<R>(kept, key);
+}
+
+// Id or record: a text is the linked record's id, a map is the record itself (whose id is taken from R::id()).
+// Absent or null gives neither. Any other value fails.
+template<typename R>
+void idOrRecord(const ordered_json &object, std::string_view key, QString &id, std::optional<R> &linked)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return;
+    if (value->is_string()) {
+        id = as<QString>(*value, key);
+        return;
+    }
+    if (value->is_object()) {
+        linked = record<R>(object, key);
+        return;
+    }
+    fail(key, QStringLiteral("must be an id or a map"));
+}
+
+// An enumeration by name: exactly, or ignoring case. A text that names no value fails, unless a fallback is given.
+template<PosEnum E>
+E enumByName(const ordered_json &object, std::string_view key, std::optional<E> fallback = std::nullopt,
+             Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null()) {
+        if (fallback)
+            return *fallback;
+        fail(key, QStringLiteral("is required"));
+    }
+    const QString text = as<QString>(*value, key);
+    if (std::optional<E> e = enumFromName<E>(text, cs))
+        return *e;
+    if (fallback)
+        return *fallback;
+    fail(key, QStringLiteral("\"%1\" is not a %2").arg(text, QLatin1String(EnumInfo<E>::typeName.data(),
+                                                                               qsizetype(EnumInfo<E>::typeName.size()))));
+}
+
+} // namespace read
+
+namespace write {
+
+inline ordered_json value(const QString &text)
+{
+    return text.toStdString();
+}
+inline ordered_json value(bool flag)
+{
+    return flag;
+}
+inline ordered_json value(int number)
+{
+    return number;
+}
+inline ordered_json value(qint64 number)
+{
+    return number;
+}
+inline ordered_json value(double number)
+{
+    return number;
+}
+inline ordered_json value(const JsonValue &held)
+{
+    return held.get();
+}
+ordered_json value(const QStringList &texts);
+
+template<PosEnum E>
+ordered_json value(E e)
+{
+    return enumName(e).toStdString();
+}
+
+// A nested record through its writer.
+template<typename R>
+    requires requires(const R &r) { r.toJson(); }
+ordered_json value(const R &record)
+{
+    return record.toJson();
+}
+
+template<typename T>
+ordered_json value(const std::optional<T> &maybe)
+{
+    if (!maybe)
+        return nullptr;
+    return value(*maybe);
+}
+
+template<typename T>
+ordered_json value(const QList<T> &items)
+{
+    ordered_json list = ordered_json::array();
+    for (const T &item : items)
+        list.push_back(value(item));
+    return list;
+}
+
+// Written with the field's value, null included.
+template<typename T>
+void always(ordered_json &object, std::string_view key, const T &field)
+{
+    object[std::string(key)] = value(field);
+}
+
+// Written only when the field holds a value.
+template<typename T>
+void omittedWhenNull(ordered_json &object, std::string_view key, const std::optional<T> &field)
+{
+    if (field)
+        object[std::string(key)] = value(*field);
+}
+
+} // namespace write
+
+} // namespace pos

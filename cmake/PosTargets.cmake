@@ -1,0 +1,30 @@
+# Shared settings for the project's own targets.
+
+# Warnings for our code only; Qt, QCoro and nlohmann come in as system headers.
+function(pos_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Precompiled headers: Qt and nlohmann JSON are the bulk of every translation unit.
+set(POS_PCH_CORE <QString> <QList> <QHash> <QMap> <QVariant> <QObject> <QDateTime> <QRegularExpression>
+                 <optional> <vector> <string> <functional> <memory> <stdexcept>)
+set(POS_PCH_JSON <nlohmann/json.hpp>)
+set(POS_PCH_WIDGETS <QWidget> <QLabel> <QPushButton> <QLayout> <QTimer>)
+
+# pos_layer(<name> SOURCES ... LINKS ... [JSON] [WIDGETS])
+# One static library per layer; a layer links only the layers beneath it.
+function(pos_layer name)
+  cmake_parse_arguments(ARG "JSON;WIDGETS" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/app" "${PROJECT_BINARY_DIR}/generated")
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  pos_warnings(${name})
+  set(pch ${POS_PCH_CORE})
+  if(ARG_JSON)
+    list(APPEND pch ${POS_PCH_JSON})
+  endif()
+  if(ARG_WIDGETS)
+    list(APPEND pch ${POS_PCH_WIDGETS})
+  endif()
+  target_precompile_headers(${name} PRIVATE ${pch})
+endfunction()
