@@ -182,6 +182,48 @@ QStringList as<QStringList>(const ordered_json &value, std::string_view key)
     return texts;
 }
 
+template<>
+Number as<Number>(const ordered_json &value, std::string_view key)
+{
+    if (value.is_number_float())
+        return Number(value.get<double>());
+    if (!value.is_number())
+        wrongType(key, "a number", value);
+    return Number(as<qint64>(value, key));
+}
+
+template<>
+QList<JsonValue> as<QList<JsonValue>>(const ordered_json &value, std::string_view key)
+{
+    if (!value.is_array())
+        wrongType(key, "a list", value);
+    QList<JsonValue> values;
+    values.reserve(qsizetype(value.size()));
+    for (const ordered_json &element : value)
+        values.append(JsonValue(element));
+    return values;
+}
+
+QString requiredTextForm(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr)
+        fail(key, QStringLiteral("is required"));
+    if (value->is_null())
+        fail(key, QStringLiteral("is required, got null"));
+    return textForm(*value);
+}
+
+JsonValue mapOrEmpty(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return JsonValue::emptyObject();
+    if (!value->is_object())
+        wrongType(key, "a map", *value);
+    return JsonValue(*value);
+}
+
 QString upperCased(const ordered_json &object, std::string_view key)
 {
     return required<QString>(object, key).toUpper();
@@ -224,6 +266,12 @@ double lenient(const ordered_json &object, std::string_view key)
 } // namespace read
 
 namespace write {
+ordered_json value(const Number &number)
+{
+    if (number.isInteger())
+        return number.toInteger();
+    return number.toDouble();
+}
 
 ordered_json value(const QStringList &texts)
 {

@@ -12,13 +12,17 @@
 //   id or record    read::idOrRecord         a linked record's id (text) or the record itself (map)
 //   not kept        read::check<T>           read and checked, nothing kept
 //   parsed with X   read::enumByName, ...    decoded by the named operation
+//   text form       read::requiredTextForm   required, any value taken in its text form
+//   read if present read::ifPresent<T>       absent is the fallback; a present value (null too) must have the type
 //
 // Types: QString (a JSON text), bool, qint64 (an integer: a real fails), double (any number, kept as a real),
-// JsonValue (any value, as held). A failed read throws RecordReadError naming the key.
+// Number (any number, kept as an integer or a real), JsonValue (any value, as held), QList<JsonValue> (a list of
+// values, as held). A failed read throws RecordReadError naming the key.
 //
 // Include this only from .cpp files: it brings in the whole JSON library.
 
 #include "model/json_value.h"
+#include "model/number.h"
 #include "model/record_read_error.h"
 #include "util/enum/enum_traits.h"
 
@@ -68,6 +72,10 @@ template<>
 JsonValue as<JsonValue>(const ordered_json &value, std::string_view key);
 template<>
 QStringList as<QStringList>(const ordered_json &value, std::string_view key);
+template<>
+Number as<Number>(const ordered_json &value, std::string_view key);
+template<>
+QList<JsonValue> as<QList<JsonValue>>(const ordered_json &value, std::string_view key);
 
 // The object being read must be a map.
 void requireObject(const ordered_json &object, std::string_view what);
@@ -108,7 +116,23 @@ void check(const ordered_json &object, std::string_view key)
     (void)required<T>(object, key);
 }
 
+// Read only when the key is present: an absent key is `fallback`; a present value, null included, must be a T.
+template<typename T>
+T ifPresent(const ordered_json &object, std::string_view key, const T &fallback)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr)
+        return fallback;
+    return as<T>(*value, key);
+}
+
 QString upperCased(const ordered_json &object, std::string_view key);
+
+// Required (absent or null fails); any other value is taken in its text form (a number as "12", a text as itself).
+QString requiredTextForm(const ordered_json &object, std::string_view key);
+
+// A map held as it came: absent or null reads as the empty map; any other value must be a map.
+JsonValue mapOrEmpty(const ordered_json &object, std::string_view key);
 
 // The text form parsed as a real; fails when it is not a number (null and absent included).
 double parsed(const ordered_json &object, std::string_view key);
@@ -270,6 +294,7 @@ inline ordered_json value(const JsonValue &held)
     return held.get();
 }
 ordered_json value(const QStringList &texts);
+ordered_json value(const Number &number);
 
 template<PosEnum E>
 ordered_json value(E e)
