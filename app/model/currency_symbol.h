@@ -1,0 +1,16 @@
+#pragma once
+
+// Currency symbols by ISO 4217 code, for stores and businesses.
+
+#include <QString>
+
+namespace pos {
+
+// The symbol of the currency with this ISO 4217 code ("GBP" gives "£"); the empty text for a code the table does
+// not know. Codes are matched ignoring case and surrounding blanks.
+QString currencySymbolForCode(const QString &isoCode);
+
+// The symbol a store or business shows: the table's symbol, or the code itself when the table has none.
+QString currencySymbolOrCode(const QString &isoCode);
+
+} // namespace pos

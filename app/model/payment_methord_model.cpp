@@ -1,0 +1,16 @@
+#include "model/payment_methord_model.h"
+
+#include "model/json_read.h"
+
+namespace pos {
+
+PaymentMethodModel PaymentMethodModel::fromJson(const ordered_json &json)
+{
+    read::requireObject(json, "PaymentMethodModel");
+    PaymentMethodModel method;
+    method.name = read::required<QString>(json, "name");
+    read::check<bool>(json, "deleted");
+    return method;
+}
+
+} // namespace pos

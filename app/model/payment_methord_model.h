@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+namespace pos {
+
+// A payment method ("PaymentMethod" document data). Its name is what the payment drop-downs show and return, and
+// what keys the method's amount in a cart.
+class PaymentMethodModel
+{
+public:
+    QString name;
+
+    // The document's data must hold a text `name` and a bool `deleted`.
+    static PaymentMethodModel fromJson(const nlohmann::ordered_json &json);
+
+    bool operator==(const PaymentMethodModel &other) const = default;
+};
+
+} // namespace pos

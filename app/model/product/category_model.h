@@ -1,0 +1,55 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pos {
+
+// A product category of a store. Read from "_id", written as "id".
+class CategoryModel
+{
+public:
+    QString id; // empty until the backend creates the category
+    bool mandatoryStock = false;
+    bool mandatorySerialNumber = false;
+    bool deleted = false;
+    bool blocked = false;
+    bool synced = false;
+    QString name; // title-cased on reading
+    QString store;
+    std::optional<QStringList> availableStores;
+    QString image;
+    qint64 serverTimestamp = 0;
+    qint64 createdOn = 0;
+    qint64 updatedOn = 0;
+    QString createdBy;
+    std::optional<qint64> syncedOn;
+    std::optional<QString> env;
+    QString serverId;
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+    std::optional<qint64> v; // "__v", the backend's document version
+
+    static CategoryModel fromJson(const nlohmann::ordered_json &json);
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const CategoryModel &other) const = default;
+};
+
+// One page of a category listing; never written.
+class CategoriesModel
+{
+public:
+    QList<CategoryModel> categories;
+
+    static CategoriesModel fromJson(const nlohmann::ordered_json &json);
+
+    bool operator==(const CategoriesModel &other) const = default;
+};
+
+} // namespace pos

@@ -1,0 +1,15 @@
+#include "model/product_condition.h"
+
+#include "model/document_read.h"
+#include "model/document_snapshot.h"
+
+namespace pos {
+
+ProductConditionModel::ProductConditionModel(const DocumentSnapshot &document)
+    : id(document.id())
+    , name(read::documentRequired<QString>(document, "name"))
+{
+    (void)read::documentRequired<bool>(document, "deleted");
+}
+
+} // namespace pos
