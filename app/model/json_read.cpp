@@ -1,5 +1,6 @@
 #include "model/json_read.h"
 
+#include "util/clock.h"
 #include "util/helper.h"
 
 #include <cmath>
@@ -263,9 +264,60 @@ double lenient(const ordered_json &object, std::string_view key)
     return convertToDouble(textForm(*value));
 }
 
+namespace {
+
+int wholeInt(double real, std::string_view key)
+{
+    const double whole = std::trunc(real);
+    if (!std::isfinite(whole) || whole < double(std::numeric_limits<int>::min()) ||
+        whole > double(std::numeric_limits<int>::max()))
+        fail(key, QStringLiteral("%1 is out of range").arg(realText(real)));
+    return int(whole);
+}
+
+} // namespace
+
+int truncated(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value != nullptr && (value->is_number_integer() || value->is_number_unsigned()))
+        return as<int>(*value, key);
+    return wholeInt(required<double>(object, key), key);
+}
+
+std::optional<int> optionalTruncated(const ordered_json &object, std::string_view key)
+{
+    if (isMissing(object, key))
+        return std::nullopt;
+    return truncated(object, key);
+}
+
+int parsedTruncated(const ordered_json &object, std::string_view key)
+{
+    return wholeInt(parsed(object, key), key);
+}
+
+std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    if (!value->is_object())
+        wrongType(key, "a map", *value);
+    return JsonValue(*value);
+}
+
+qint64 orNow(const ordered_json &object, std::string_view key)
+{
+    if (std::optional<qint64> moment = optional<qint64>(object, key))
+        return *moment;
+    return Clock::nowMs();
+}
+
 } // namespace read
 
 namespace write {
+
 ordered_json value(const Number &number)
 {
     if (number.isInteger())

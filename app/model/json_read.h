@@ -14,6 +14,8 @@
 //   parsed with X   read::enumByName, ...    decoded by the named operation
 //   text form       read::requiredTextForm   required, any value taken in its text form
 //   read if present read::ifPresent<T>       absent is the fallback; a present value (null too) must have the type
+//   default now     read::orNow              absent or null is the current time (Clock::nowMs)
+//   cut to integer  read::truncated, ...     a number (or a parsed text) cut toward zero
 //
 // Types: QString (a JSON text), bool, qint64 (an integer: a real fails), double (any number, kept as a real),
 // Number (any number, kept as an integer or a real), JsonValue (any value, as held), QList<JsonValue> (a list of
@@ -144,6 +146,19 @@ std::optional<double> parsedOptional(const ordered_json &object, std::string_vie
 // The text form through convertToDouble: anything that is not a number reads as 0.
 double lenient(const ordered_json &object, std::string_view key);
 
+// A number cut to its integer part, toward zero (an integer stays as it is); fails when the result does not fit an
+// int. The optional form reads absent or null as none.
+int truncated(const ordered_json &object, std::string_view key);
+std::optional<int> optionalTruncated(const ordered_json &object, std::string_view key);
+// Parsed (see above), then cut toward zero; fails when the result does not fit an int.
+int parsedTruncated(const ordered_json &object, std::string_view key);
+
+// A map held as it came that may be missing: absent or null is none; any other value must be a map.
+std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_view key);
+
+// "default now": absent or null reads as Clock::nowMs(), taken only then; a present value must be an integer.
+qint64 orNow(const ordered_json &object, std::string_view key);
+
 // A nested record: a required map read with R::fromJson; a failure inside names the whole key path.
 template<typename R>
 R record(const ordered_json &object, std::string_view key)
@@ -167,6 +182,24 @@ std::optional<R> optionalRecord(const ordered_json &object, std::string_view key
     if (isMissing(object, key))
         return std::nullopt;
     return record<R>(object, key);
+}
+
+// A nested record read with a reader other than R::fromJson (reader: const ordered_json & -> R); absent or null
+// is none, anything else must be a map, and a failure inside names the whole key path.
+template<typename F>
+auto optionalRecordWith(const ordered_json &object, std::string_view key, F &&reader)
+    -> std::optional<std::decay_t<decltype(reader(object))>>
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    if (!value->is_object())
+        fail(key, QStringLiteral("must be a map"));
+    try {
+        return reader(*value);
+    } catch (const RecordReadError &error) {
+        throw error.nestedIn(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    }
 }
 
 // A list of records: every element must be a map, read with R::fromJson.
@@ -309,6 +342,10 @@ ordered_json value(const R &record)
 {
     return record.toJson();
 }
+
+// Declared ahead so that an optional list finds it.
+template<typename T>
+ordered_json value(const QList<T> &items);
 
 template<typename T>
 ordered_json value(const std::optional<T> &maybe)

@@ -1,0 +1,77 @@
+#pragma once
+
+// Addresses from the post-code lookup: the full address a party keeps, and the lookup's replies.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pos {
+
+class PostalCodeAddressModel
+{
+public:
+    QString postcode;
+    double latitude = 0;
+    double longitude = 0;
+    QStringList formatted_address;
+    QString thoroughfare;
+    QString building_name;
+    QString sub_building_name;
+    QString sub_building_number;
+    QString building_number;
+    QString line_1;
+    QString line_2;
+    QString line_3;
+    QString line_4;
+    QString locality;
+    QString town_or_city;
+    QString county;
+    QString district;
+    QString country;
+    bool residential = false;
+
+    static PostalCodeAddressModel fromJson(const nlohmann::ordered_json &json);
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const PostalCodeAddressModel &) const = default;
+};
+
+// The reply that resolves one suggestion to a full address.
+class PostalCodeLookUpModel
+{
+public:
+    PostalCodeAddressModel data;
+
+    static PostalCodeLookUpModel fromJson(const nlohmann::ordered_json &json);
+
+    bool operator==(const PostalCodeLookUpModel &) const = default;
+};
+
+// One suggestion of the address autocomplete.
+class PostalCodeAutoCompleteSuggestionModel
+{
+public:
+    // The suggestion as one display line.
+    QString address;
+    // Passed back to resolve the suggestion.
+    QString id;
+
+    static PostalCodeAutoCompleteSuggestionModel fromJson(const nlohmann::ordered_json &json);
+
+    bool operator==(const PostalCodeAutoCompleteSuggestionModel &) const = default;
+};
+
+class PostalCodeAutoCompleteSuggestionsModel
+{
+public:
+    QList<PostalCodeAutoCompleteSuggestionModel> suggestions;
+
+    static PostalCodeAutoCompleteSuggestionsModel fromJson(const nlohmann::ordered_json &json);
+
+    bool operator==(const PostalCodeAutoCompleteSuggestionsModel &) const = default;
+};
+
+} // namespace pos

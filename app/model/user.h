@@ -1,0 +1,49 @@
+#pragma once
+
+// The profile of a user who signs in to the application (owners and managers). Read only: from the user's
+// "User" document and from the user search.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pos {
+
+class UserModel
+{
+public:
+    QString id;
+    QString username;
+    std::optional<QString> image;
+    std::optional<QString> name;
+    QString status = QStringLiteral("No Status");
+    std::optional<qint64> dob;
+    // As the number the profile form stores.
+    std::optional<int> gender;
+    bool usernameCreated = true;
+    bool profileCreated = true;
+    bool lowVisibility = true;
+    bool chatInvites = true;
+    bool meetupInvites = true;
+
+    // Every key is checked for its type, also those not kept.
+    static UserModel fromJson(const nlohmann::ordered_json &json);
+
+    bool operator==(const UserModel &) const = default;
+};
+
+// A bare list of users.
+class UsersModel
+{
+public:
+    QList<UserModel> users;
+
+    static UsersModel fromJson(const nlohmann::ordered_json &list);
+
+    bool operator==(const UsersModel &) const = default;
+};
+
+} // namespace pos
