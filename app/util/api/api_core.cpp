@@ -1,0 +1,383 @@
+#include "util/api/api_core.h"
+
+#include "config/build_config.h"
+#include "platform/cloud_auth.h"
+#include "platform/preferences.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+#include <QCoroNetworkReply>
+#include <nlohmann/json.hpp>
+
+Q_LOGGING_CATEGORY(lcApi, "pos.api")
+
+namespace pos {
+
+ApiParseError::ApiParseError(int statusCode, const QString &reason)
+    : std::runtime_error(reason.toStdString())
+    , m_statusCode(statusCode)
+{
+}
+
+ApiTransportError::ApiTransportError(int networkError, const QString &reason)
+    : std::runtime_error(reason.toStdString())
+    , m_networkError(networkError)
+{
+}
+
+namespace api {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kSuccess = QStringLiteral("Success");
+const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");
+
+// Replies that carry an HTTP status (QNetworkReply turns 4xx and 5xx into errors); every other error means no
+// reply came.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return code == 0 || (code >= 201 && code <= 299 && code != QNetworkReply::ContentReSendError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+// A header value never carries a line break into the request. An empty value stays a (non-null) empty value:
+// a null one would drop the header from the request.
+QByteArray headerValue(const QString &text)
+{
+    QByteArray value = text.toUtf8();
+    value.replace('\r', QByteArray()).replace('\n', QByteArray());
+    if (value.isNull())
+        value = QByteArray("");
+    return value;
+}
+
+struct ContentType
+{
+    QByteArray mediaType; // lower case
+    QByteArray charset;   // as given; empty when none
+};
+
+ContentType parseContentType(const QByteArray &header)
+{
+    ContentType result;
+    const QList<QByteArray> parts = header.split(';');
+    result.mediaType = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        const qsizetype eq = parameter.indexOf('=');
+        if (eq < 0 || parameter.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = parameter.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        result.charset = value;
+    }
+    return result;
+}
+
+bool isJsonMediaType(const QByteArray &mediaType)
+{
+    return mediaType == "application/json" || (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
+}
+
+// The body as text in the charset its Content-Type names: UTF-8 for JSON that names none, Latin-1 for any other
+// type that names none and for a charset that isn't known.
+QString decodeBody(const QByteArray &contentType, const QByteArray &body)
+{
+    const ContentType type = parseContentType(contentType);
+    if (!type.charset.isEmpty()) {
+        if (const auto encoding = QStringConverter::encodingForName(type.charset.constData())) {
+            QStringDecoder decoder(*encoding);
+            return decoder(body);
+        }
+        return QString::fromLatin1(body);
+    }
+    if (isJsonMediaType(type.mediaType))
+        return QString::fromUtf8(body);
+    return QString::fromLatin1(body);
+}
+
+Json parseReplyObject(const HttpReply &reply)
+{
+    const std::string text = decodeBody(reply.contentType, reply.body).toStdString();
+    Json value;
+    try {
+        value = Json::parse(text);
+    } catch (const Json::parse_error &error) {
+        throw ApiParseError(reply.statusCode, QStringLiteral("The server's reply (status %1) could not be read: %2")
+                                                  .arg(reply.statusCode)
+                                                  .arg(QString::fromUtf8(error.what())));
+    }
+    if (!value.is_object())
+        throw ApiParseError(
+            reply.statusCode,
+            QStringLiteral("The server's reply (status %1) is not a JSON object").arg(reply.statusCode));
+    return value;
+}
+
+// The backend's text: a string as it is, anything else (null or absent included) as its JSON text.
+QString resultAsText(const Json &object)
+{
+    const auto it = object.find("result");
+    if (it == object.end())
+        return QStringLiteral("null");
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString dumpJson(const Json &value)
+{
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+} // namespace
+
+QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue body, bool useDedicatedServer)
+{
+    qCDebug(lcApi).noquote() << enumQualified(method) + QLatin1Char(' ') + path;
+    qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
+
+    const TokenPair credential = co_await _getToken();
+
+    QNetworkRequest request(getUrl(path, useDedicatedServer));
+    // A redirect is a reply like any other (mapped by its status), and the credential never follows it elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const bool sendsBody = method != Request::get;
+    for (const auto &[name, value] : _setHeaders(credential)) {
+        // As the body is UTF-8, a request that carries one says so.
+        request.setRawHeader(name, sendsBody && name == "Content-Type" ? value + "; charset=utf-8" : value);
+    }
+    const QByteArray payload = encodeJson(body).toUtf8();
+
+    // A client of its own for each call, closed once the reply has been read; no time-out, no retry.
+    auto *manager = new QNetworkAccessManager;
+    QNetworkReply *reply = nullptr;
+    switch (method) {
+    case Request::get:
+        reply = manager->get(request);
+        break;
+    case Request::post:
+        reply = manager->post(request, payload);
+        break;
+    case Request::put:
+        reply = manager->put(request, payload);
+        break;
+    case Request::delete_:
+        reply = manager->sendCustomRequest(request, "DELETE", payload);
+        break;
+    case Request::patch:
+        reply = manager->sendCustomRequest(request, "PATCH", payload);
+        break;
+    }
+    const auto cleanup = qScopeGuard([reply, manager] {
+        // Deleted from the event loop: the reply is still inside its finished signal here.
+        reply->deleteLater();
+        manager->deleteLater();
+    });
+    co_await qCoro(reply).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || !isHttpStatusError(reply->error()))
+        throw ApiTransportError(static_cast<int>(reply->error()), reply->errorString());
+
+    HttpReply received;
+    received.statusCode = status.toInt();
+    received.contentType = reply->rawHeader("Content-Type");
+    received.body = reply->readAll();
+    co_return _chechResponseStatus(received);
+}
+
+ApiResponse _chechResponseStatus(const HttpReply &reply)
+{
+    const Json object = parseReplyObject(reply);
+    ApiResponse response;
+    switch (reply.statusCode) {
+    case 200:
+    case 304: {
+        response.status = ApiResponseStatus::success;
+        response.message = kSuccess;
+        const auto result = object.find("result");
+        response.data = result == object.end() ? Json() : *result;
+        break;
+    }
+    case 403:
+    case 404:
+    case 422:
+        response.status = ApiResponseStatus::failure;
+        response.message = resultAsText(object);
+        response.data = object;
+        break;
+    default:
+        response.status = ApiResponseStatus::failure;
+        response.message = kGenericFailure;
+        response.data = object;
+        break;
+    }
+    return response;
+}
+
+HeaderList _setHeaders(const TokenPair &pair)
+{
+    return {
+        {"Content-Type", "application/json"},
+        {"Accept", "application/json"},
+        {"Authorization", headerValue(pair.token)},
+        {"AuthorizationMode", headerValue(pair.mode)},
+    };
+}
+
+QUrl getUrl(const QString &path, bool useDedicatedServer)
+{
+    QString encoded = path;
+    encoded.replace(QLatin1Char('#'), QLatin1String("%23"));
+    const QString base = useDedicatedServer ? config::dedicatedServerUrl() : config::apiBaseUrl();
+    return QUrl(base + encoded);
+}
+
+QCoro::Task<TokenPair> _getToken()
+{
+    CloudAuth &auth = CloudAuth::defaultInstance();
+    co_await auth.waitUntilRestored();
+    if (auth.currentUser()) {
+        QString token;
+        try {
+            token = co_await auth.idToken(false);
+        } catch (const std::exception &error) {
+            qCWarning(lcApi) << "No ID token for the signed-in user:" << error.what();
+        }
+        co_return TokenPair{token.isEmpty() ? QStringLiteral("Invalid Token") : token, QStringLiteral("id_token")};
+    }
+    // A secret store that can't be read is treated like one that holds no token: the call still goes out and the
+    // backend refuses it, as for a signed-in user without a token.
+    QString token;
+    try {
+        token = co_await Preferences().staffToken();
+    } catch (const std::exception &error) {
+        qCWarning(lcApi) << "The staff token could not be read:" << error.what();
+    }
+    co_return TokenPair{token, QStringLiteral("jwt")};
+}
+
+QString encodeJson(const JsonValue &body)
+{
+    if (body.isNull())
+        return QStringLiteral("{}");
+    return dumpJson(body.get());
+}
+
+QString encodeComponent(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QueryBuilder &QueryBuilder::add(const QString &key, const QString &value)
+{
+    m_items.append(key + QLatin1Char('=') + encodeComponent(value));
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::add(const QString &key, const char *value)
+{
+    return add(key, QString::fromUtf8(value));
+}
+
+QueryBuilder &QueryBuilder::add(const QString &key, const std::optional<QString> &value)
+{
+    return add(key, value.value_or(QString()));
+}
+
+QueryBuilder &QueryBuilder::add(const QString &key, int value)
+{
+    return add(key, QString::number(value));
+}
+
+QueryBuilder &QueryBuilder::add(const QString &key, qint64 value)
+{
+    return add(key, QString::number(value));
+}
+
+QueryBuilder &QueryBuilder::add(const QString &key, bool value)
+{
+    return add(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString QueryBuilder::toString() const
+{
+    return m_items.join(QLatin1Char('&'));
+}
+
+QString QueryBuilder::appendTo(const QString &path) const
+{
+    if (m_items.isEmpty())
+        return path;
+    return path + QLatin1Char('?') + toString();
+}
+
+bool isMaskedLogKey(std::string_view key)
+{
+    static constexpr std::string_view exact[] = {"password",      "pin",      "staffPin",  "idToken",
+                                                 "accountNumber", "sortCode", "nameOnCard"};
+    for (std::string_view name : exact) {
+        if (key == name)
+            return true;
+    }
+    return key.ends_with("token") || key.ends_with("Token");
+}
+
+Json maskedForLog(const Json &value)
+{
+    if (value.is_object()) {
+        Json masked = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            masked[it.key()] = isMaskedLogKey(it.key()) ? Json(std::string(kLogMask)) : maskedForLog(it.value());
+        return masked;
+    }
+    if (value.is_array()) {
+        Json masked = Json::array();
+        for (const Json &item : value)
+            masked.push_back(maskedForLog(item));
+        return masked;
+    }
+    return value;
+}
+
+QString maskedBodyForLog(const JsonValue &body)
+{
+    if (body.isNull())
+        return encodeJson(body);
+    return dumpJson(maskedForLog(body.get()));
+}
+
+QString maskedUrlForLog(const QUrl &url)
+{
+    QUrl masked(url);
+    const QString mask = QString::fromLatin1(kLogMask.data(), static_cast<qsizetype>(kLogMask.size()));
+    if (!masked.password().isEmpty())
+        masked.setPassword(mask);
+    if (masked.hasQuery()) {
+        QStringList items = masked.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+        for (QString &item : items) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            const QString rawKey = eq < 0 ? item : item.left(eq);
+            const QString key = QUrl::fromPercentEncoding(rawKey.toUtf8());
+            if (key.compare(QLatin1String("authorization"), Qt::CaseInsensitive) == 0 ||
+                isMaskedLogKey(key.toStdString()))
+                item = rawKey + QLatin1Char('=') + mask;
+        }
+        masked.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    return masked.toString(QUrl::FullyEncoded);
+}
+
+} // namespace api
+
+} // namespace pos

@@ -1,0 +1,25 @@
+# The cloud sign-in emulator, started once per test run as the fixture "auth_emulator" (start_auth.sh writes its
+# port to auth-emulator/port in the build tree; stop_auth.sh ends it). Every test whose suite name contains
+# "AuthEmulator" requires the fixture, so `ctest -R <such a test>` starts the emulator by itself.
+set(POS_AUTH_EMULATOR_STATE_DIR "${CMAKE_CURRENT_BINARY_DIR}/auth-emulator")
+
+add_test(NAME auth_emulator_start
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/emulators/start_auth.sh" "${POS_AUTH_EMULATOR_STATE_DIR}")
+set_tests_properties(auth_emulator_start PROPERTIES FIXTURES_SETUP auth_emulator TIMEOUT 120)
+add_test(NAME auth_emulator_stop
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/emulators/stop_auth.sh" "${POS_AUTH_EMULATOR_STATE_DIR}")
+set_tests_properties(auth_emulator_stop PROPERTIES FIXTURES_CLEANUP auth_emulator TIMEOUT 60)
+
+set(POS_AUTH_EMULATOR_TARGETS api_tests platform_tests platform_secret_tests)
+foreach(target IN LISTS POS_AUTH_EMULATOR_TARGETS)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE POS_AUTH_EMULATOR_STATE_DIR="${POS_AUTH_EMULATOR_STATE_DIR}")
+  endif()
+endforeach()
+
+# The tests are discovered when CTest runs, so the fixture is attached then, by a script CTest includes after the
+# discovered tests (it sees each executable's <target>_TESTS list).
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/auth_emulator_fixture.cmake"
+     "set(POS_AUTH_EMULATOR_TARGETS \"${POS_AUTH_EMULATOR_TARGETS}\")\n"
+     "include(\"${CMAKE_CURRENT_SOURCE_DIR}/emulators/auth_fixture_tests.cmake\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/auth_emulator_fixture.cmake")

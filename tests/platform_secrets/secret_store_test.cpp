@@ -1,0 +1,204 @@
+// The staff token and the cloud sign-in session in the operating system's real secret store.
+
+#include "platform/cloud_auth_rest.h"
+#include "platform/preferences.h"
+#include "platform/secret_store.h"
+#include "util/api/api_core.h"
+
+#include "emulators/auth_emulator.h"
+#include "support/recording_http_server.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace pos;
+using pos::test::runTask;
+
+namespace {
+
+const char *kNoSecretService = "No secret service: run the tests labelled 'secrets' under dbus-run-session with "
+                               "gnome-keyring, as tests/platform_secrets/README.md shows";
+
+// Whether any file under the folder holds the text.
+bool anyFileContains(const QString &folder, const QByteArray &text)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
+class SecretStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The keyring's own folder, before HOME is moved for the preference file.
+        keyringData = qEnvironmentVariable("XDG_DATA_HOME");
+        // An application name of its own: its keyring entries and its preference folder meet no other test's.
+        QCoreApplication::setApplicationName(QStringLiteral("marvessa-tests-") +
+                                             QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(true);
+
+        try {
+            const SecretStore store;
+            runTask(store.write(QStringLiteral("probe"), QStringLiteral("1")));
+            runTask(store.remove(QStringLiteral("probe")));
+        } catch (const SecretStoreError &error) {
+            FAIL() << kNoSecretService << " (" << error.what() << ")";
+        }
+    }
+
+    QString keyringData;
+    QTemporaryDir home;
+};
+
+using StaffTokenTest = SecretStoreTest;
+
+} // namespace
+
+TEST_F(SecretStoreTest, EntriesAreWrittenReadAndRemoved)
+{
+    const SecretStore store;
+    const SecretStore otherService(store.service() + QStringLiteral("-other"));
+    EXPECT_EQ(runTask(store.read(QStringLiteral("entry"))), std::nullopt);
+
+    runTask(store.write(QStringLiteral("entry"), QStringLiteral("first")));
+    runTask(store.write(QStringLiteral("entry"), QString::fromUtf8("second \xE2\x82\xAC")));
+    EXPECT_EQ(runTask(store.read(QStringLiteral("entry"))), QString::fromUtf8("second \xE2\x82\xAC"));
+    EXPECT_EQ(runTask(otherService.read(QStringLiteral("entry"))), std::nullopt);
+
+    runTask(store.remove(QStringLiteral("entry")));
+    EXPECT_EQ(runTask(store.read(QStringLiteral("entry"))), std::nullopt);
+    EXPECT_NO_THROW(runTask(store.remove(QStringLiteral("entry"))));
+}
+
+TEST_F(StaffTokenTest, TheTokenSurvivesARestartOutsideThePreferenceFileUntilRemoved)
+{
+    const QString token = QStringLiteral("staff-token-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        Preferences preferences;
+        EXPECT_EQ(runTask(preferences.staffToken()), QString());
+        preferences.setTerminal(QStringLiteral("terminal-1"));
+        runTask(preferences.setStaffToken(token));
+    }
+    const Preferences restarted;
+    EXPECT_EQ(runTask(restarted.staffToken()), token);
+    EXPECT_EQ(restarted.terminal(), QStringLiteral("terminal-1"));
+    EXPECT_TRUE(QFile::exists(restarted.fileName()));
+    EXPECT_FALSE(anyFileContains(home.path(), token.toUtf8()));
+    if (!keyringData.isEmpty()) {
+        EXPECT_FALSE(anyFileContains(keyringData, token.toUtf8()));
+    }
+
+    runTask(restarted.removeStaffToken());
+    EXPECT_EQ(runTask(Preferences().staffToken()), QString());
+    EXPECT_NO_THROW(runTask(restarted.removeStaffToken()));
+}
+
+TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedIn)
+{
+    pos::test::RecordingHttpServer server;
+    ASSERT_NE(server.start(), 0);
+    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
+    CloudAuth::setDefaultInstance(&auth);
+    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+
+    runTask(Preferences().setStaffToken(QStringLiteral("jwt-from-login")));
+    runTask(api::_makeRequest(Request::put, QStringLiteral("terminals/unlock/t1")));
+    EXPECT_EQ(server.requests().constLast().header("Authorization"), "jwt-from-login");
+    EXPECT_EQ(server.requests().constLast().header("AuthorizationMode"), "jwt");
+
+    runTask(Preferences().removeStaffToken());
+    runTask(api::_makeRequest(Request::get, QStringLiteral("terminals/detail/t1")));
+    EXPECT_EQ(server.requests().constLast().header("Authorization"), "");
+    EXPECT_EQ(server.requests().constLast().header("AuthorizationMode"), "jwt");
+}
+
+namespace {
+
+class CloudSessionAuthEmulatorTest : public SecretStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        SecretStoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(pos::test::useAuthEmulator()) << pos::test::kNoAuthEmulator;
+    }
+};
+
+} // namespace
+
+TEST_F(CloudSessionAuthEmulatorTest, ASignedInUserIsSentInsteadOfTheStoredStaffToken)
+{
+    pos::test::RecordingHttpServer server;
+    ASSERT_NE(server.start(), 0);
+    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
+    CloudAuth::setDefaultInstance(&auth);
+    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+
+    runTask(Preferences().setStaffToken(QStringLiteral("jwt-from-login")));
+    runTask(auth.createUserWithEmailAndPassword(pos::test::uniqueEmail(QStringLiteral("admin")),
+                                                QStringLiteral("secret1")));
+    runTask(api::_makeRequest(Request::get, QStringLiteral("users/custom-auth-token")));
+    EXPECT_EQ(server.requests().constLast().header("Authorization"), runTask(auth.idToken(false)).toUtf8());
+    EXPECT_EQ(server.requests().constLast().header("AuthorizationMode"), "id_token");
+}
+
+TEST_F(CloudSessionAuthEmulatorTest, TheSignInIsKeptForTheNextRunOnlyInTheSecretStore)
+{
+    const QString email = pos::test::uniqueEmail(QStringLiteral("kept"));
+    CloudUser user;
+    {
+        RestCloudAuth first;
+        runTask(first.waitUntilRestored());
+        EXPECT_FALSE(first.currentUser().has_value());
+        user = runTask(first.createUserWithEmailAndPassword(email, QStringLiteral("secret1")));
+    }
+
+    const std::optional<QString> kept = runTask(SecretStore().read(QStringLiteral("cloudSession")));
+    ASSERT_TRUE(kept.has_value());
+    const nlohmann::ordered_json session = nlohmann::ordered_json::parse(kept->toStdString());
+    const QByteArray refreshToken = QByteArray::fromStdString(session.value("refreshToken", ""));
+    ASSERT_FALSE(refreshToken.isEmpty());
+    EXPECT_FALSE(anyFileContains(home.path(), refreshToken));
+    if (!keyringData.isEmpty()) {
+        EXPECT_FALSE(anyFileContains(keyringData, refreshToken));
+    }
+
+    {
+        // The next run: a subscriber made before the store has been read hears the restored state once.
+        RestCloudAuth next;
+        QList<std::optional<CloudUser>> reports;
+        QObject context;
+        next.subscribeAuthState(&context, [&](const std::optional<CloudUser> &state) { reports.append(state); });
+        runTask(next.waitUntilRestored());
+        EXPECT_EQ(reports, (QList<std::optional<CloudUser>>{user}));
+        EXPECT_EQ(next.currentUser(), user);
+        // The first token of the run comes from the kept refresh token.
+        EXPECT_FALSE(runTask(next.idToken(false)).isEmpty());
+        runTask(next.signOut());
+    }
+
+    EXPECT_EQ(runTask(SecretStore().read(QStringLiteral("cloudSession"))), std::nullopt);
+    RestCloudAuth afterSignOut;
+    runTask(afterSignOut.waitUntilRestored());
+    EXPECT_FALSE(afterSignOut.currentUser().has_value());
+}

@@ -1,0 +1,525 @@
+// The request core against a loopback backend: status mapping, reply parsing, headers, bodies, encoding of path
+// and query values, transport failures and the masked debug log.
+
+#include "util/api/api_core.h"
+
+#include "emulators/auth_emulator.h"
+#include "platform/cloud_auth_rest.h"
+#include "support/recording_http_server.h"
+#include "support/run_task.h"
+
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::ordered_json;
+using namespace pos;
+using namespace pos::api;
+using pos::test::RecordedRequest;
+using pos::test::RecordingHttpServer;
+using pos::test::ScriptedReply;
+
+namespace {
+
+const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
+
+// The debug lines of the request core, captured while a LogCapture lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines = &m_lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("pos.api.debug=true"));
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+    QString all() const { return m_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_lines && type == QtDebugMsg && qstrcmp(context.category, "pos.api") == 0)
+            s_lines->append(message);
+    }
+
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+class ApiCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(true);
+        // No secret service in this process: the staff token reads as none, quickly and the same on every machine.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        ASSERT_NE(server.start(), 0);
+        ASSERT_NE(dedicated.start(), 0);
+        qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+        qputenv("POS_DEDICATED_SERVER_URL", dedicated.baseUrl().toUtf8());
+        CloudAuth::setDefaultInstance(&auth);
+    }
+    void TearDown() override { CloudAuth::setDefaultInstance(nullptr); }
+
+    ApiResponse call(Request method, const QString &path, JsonValue body = {}, bool useDedicatedServer = false)
+    {
+        return pos::test::runTask(_makeRequest(method, path, std::move(body), useDedicatedServer));
+    }
+
+    const RecordedRequest &lastRequest() const { return server.requests().constLast(); }
+
+    qint64 clockMs = QDateTime::currentMSecsSinceEpoch();
+    QTemporaryDir home;
+    RecordingHttpServer server;
+    RecordingHttpServer dedicated;
+    RestCloudAuth auth{pos::test::inMemoryAuthOptions([this] { return clockMs; })};
+};
+
+ordered_json parsed(const QByteArray &bytes)
+{
+    return ordered_json::parse(bytes.toStdString());
+}
+
+} // namespace
+
+TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
+{
+    struct Case
+    {
+        int status;
+        QByteArray body;
+        ApiResponseStatus expected;
+        QString message;
+        ordered_json data;
+    };
+    const ordered_json forbidden = {{"result", "Staff has no access"}};
+    const ordered_json unprocessable = {{"result", {{"field", "name"}}}, {"code", 7}};
+    const Case cases[] = {
+        {200, R"({"result":{"a":1,"b":[true,null]}})", ApiResponseStatus::success, "Success",
+         ordered_json{{"a", 1}, {"b", {true, nullptr}}}},
+        {200, R"({"other":1})", ApiResponseStatus::success, "Success", nullptr},
+        {403, R"({"result":"Staff has no access"})", ApiResponseStatus::failure, "Staff has no access", forbidden},
+        {404, R"({"result":"Terminal not found"})", ApiResponseStatus::failure, "Terminal not found",
+         ordered_json{{"result", "Terminal not found"}}},
+        {422, R"({"result":{"field":"name"},"code":7})", ApiResponseStatus::failure, R"({"field":"name"})",
+         unprocessable},
+        {404, R"({"message":"gone"})", ApiResponseStatus::failure, "null", ordered_json{{"message", "gone"}}},
+        {201, R"({"result":"created"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "created"}}},
+        {400, R"({"result":"bad"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "bad"}}},
+        {401, R"({"result":"who"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "who"}}},
+        {500, R"({"result":"boom"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "boom"}}},
+        {503, R"({})", ApiResponseStatus::failure, kGeneric, ordered_json::object()},
+        {302, R"({"result":"moved"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "moved"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.body.toStdString());
+        ScriptedReply reply = ScriptedReply::json(c.status, c.body);
+        reply.headers = {{"Location", (server.baseUrl() + QStringLiteral("elsewhere")).toUtf8()}};
+        server.on(QStringLiteral("GET"), QStringLiteral("/items"), reply);
+        const ApiResponse response = call(Request::get, QStringLiteral("items"));
+        EXPECT_EQ(response.status, c.expected);
+        EXPECT_EQ(response.message, c.message);
+        EXPECT_EQ(response.data.get(), c.data);
+    }
+    // Redirects are not followed.
+    for (const RecordedRequest &request : server.requests())
+        EXPECT_EQ(request.path, "/items");
+}
+
+TEST_F(ApiCoreTest, ARepliesBodyThatIsNoJsonObjectThrowsWhateverTheStatus)
+{
+    struct Case
+    {
+        int status;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    const Case cases[] = {
+        {200, "[1,2,3]", "application/json"},
+        {200, "\"done\"", "application/json"},
+        {200, "<html><body>Bad gateway</body></html>", "text/html"},
+        {200, "", "application/json"},
+        {500, "<html>Internal error</html>", "text/html"},
+        {404, "", ""},
+        // No HTTP client hands over the body of a 204 or a 304: they always arrive empty.
+        {204, "", ""},
+        {204, R"({"result":1})", "application/json"},
+        {304, R"({"result":1})", "application/json"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.body.toStdString());
+        ScriptedReply reply = ScriptedReply::json(c.status, c.body);
+        reply.contentType = c.contentType;
+        server.on(QStringLiteral("*"), QStringLiteral("/items"), reply);
+        EXPECT_THROW(call(Request::get, QStringLiteral("items")), ApiParseError);
+        EXPECT_THROW(call(Request::post, QStringLiteral("items"), ordered_json{{"a", 1}}), ApiParseError);
+    }
+}
+
+TEST(ApiCoreMappingTest, NotModifiedCarryingAnObjectSucceedsWithItsResult)
+{
+    const ApiResponse response =
+        _chechResponseStatus(HttpReply{304, "application/json", R"({"result":[1,"two"],"page":1})"});
+    EXPECT_EQ(response.status, ApiResponseStatus::success);
+    EXPECT_EQ(response.message, "Success");
+    EXPECT_EQ(response.data.get(), (ordered_json{1, "two"}));
+    EXPECT_THROW(_chechResponseStatus(HttpReply{304, "application/json", ""}), ApiParseError);
+}
+
+TEST(ApiCoreMappingTest, ReplyTextIsDecodedWithTheCharsetItsContentTypeNames)
+{
+    struct Case
+    {
+        QByteArray contentType;
+        QByteArray body;
+        QString expected;
+    };
+    const QString eAcute = QString::fromUtf8("\xC3\xA9");
+    const QString mojibake = QString::fromUtf8("\xC3\x83\xC2\xA9"); // UTF-8 bytes of "é" read as Latin-1
+    const Case cases[] = {
+        {"application/json", "{\"result\":\"\xC3\xA9\"}", eAcute},
+        {"application/json; charset=utf-8", "{\"result\":\"\xC3\xA9\"}", eAcute},
+        {"Application/JSON; Charset=\"UTF-8\"", "{\"result\":\"\xC3\xA9\"}", eAcute},
+        {"application/json; charset=ISO-8859-1", "{\"result\":\"\xE9\"}", eAcute},
+        {"text/plain", "{\"result\":\"\xC3\xA9\"}", mojibake},
+        {"", "{\"result\":\"\xC3\xA9\"}", mojibake},
+        {"application/json; charset=x-unheard-of", "{\"result\":\"\xC3\xA9\"}", mojibake},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.contentType.toStdString());
+        const ApiResponse response = _chechResponseStatus(HttpReply{200, c.contentType, c.body});
+        ASSERT_TRUE(response.data.get().is_string());
+        EXPECT_EQ(QString::fromStdString(response.data.get().get<std::string>()), c.expected);
+    }
+}
+
+namespace {
+
+// The request heads exactly as they arrive on the wire (the HTTP server library drops headers whose value is
+// empty, and an empty Authorization is what a signed-out terminal without a staff token sends).
+class RawHttpListener
+{
+public:
+    RawHttpListener()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                m_heads.append(buffer->left(end).split('\n'));
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n"
+                              "Connection: close\r\n\r\n{\"result\":null}");
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+    // Per request: its header lines, in order, without the request line and line ends.
+    QList<QList<QByteArray>> headers() const
+    {
+        QList<QList<QByteArray>> all;
+        for (const QList<QByteArray> &head : m_heads) {
+            QList<QByteArray> lines;
+            for (qsizetype i = 1; i < head.size(); ++i)
+                lines.append(head.at(i).trimmed());
+            all.append(lines);
+        }
+        return all;
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QList<QByteArray>> m_heads;
+};
+
+// The four headers of the core as sent, in their order among all the request's headers.
+std::vector<std::string> coreHeaders(const QList<QByteArray> &lines)
+{
+    std::vector<std::string> found;
+    for (const QByteArray &line : lines) {
+        const QByteArray name = line.left(line.indexOf(':')).toLower();
+        if (name == "content-type" || name == "accept" || name == "authorization" || name == "authorizationmode")
+            found.push_back(line.toStdString());
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(ApiCoreTest, EveryCallSendsTheFourHeadersInOrder)
+{
+    RawHttpListener listener;
+    qputenv("POS_API_BASE_URL", listener.baseUrl().toUtf8());
+    call(Request::get, QStringLiteral("items"));
+    call(Request::post, QStringLiteral("items"), ordered_json{{"a", 1}});
+    const QList<QList<QByteArray>> heads = listener.headers();
+    ASSERT_EQ(heads.size(), 2);
+    // Signed out and no staff token stored: the token is empty and the mode is the staff token's.
+    EXPECT_EQ(coreHeaders(heads.at(0)),
+              (std::vector<std::string>{"Content-Type: application/json", "Accept: application/json",
+                                        "Authorization:", "AuthorizationMode: jwt"}));
+    // A request with a body says that it is UTF-8.
+    EXPECT_EQ(coreHeaders(heads.at(1)),
+              (std::vector<std::string>{"Content-Type: application/json; charset=utf-8", "Accept: application/json",
+                                        "Authorization:", "AuthorizationMode: jwt"}));
+}
+
+TEST(ApiHeadersTest, TheCredentialGoesBareAndNeverBreaksTheHeaderLine)
+{
+    EXPECT_EQ(_setHeaders(TokenPair{"eyJ.abc.def", "id_token"}), (HeaderList{{"Content-Type", "application/json"},
+                                                                             {"Accept", "application/json"},
+                                                                             {"Authorization", "eyJ.abc.def"},
+                                                                             {"AuthorizationMode", "id_token"}}));
+    EXPECT_EQ(_setHeaders(TokenPair{"tok\r\nX-Injected: 1", "jwt"}).at(2).second, "tokX-Injected: 1");
+}
+
+TEST_F(ApiCoreTest, EachMethodSendsItsBody)
+{
+    struct Case
+    {
+        Request method;
+        QString verb;
+        JsonValue body;
+        QByteArray sent;
+    };
+    const ordered_json body = {{"inUseBy", "staff-1"}, {"note", "\xC3\xA9t\xC3\xA9"}, {"n", 2.5}};
+    const Case cases[] = {
+        {Request::get, "GET", JsonValue(), ""},
+        {Request::get, "GET", JsonValue(body), ""},
+        {Request::post, "POST", JsonValue(), "{}"},
+        {Request::post, "POST", JsonValue(body), QByteArray::fromStdString(body.dump())},
+        {Request::put, "PUT", JsonValue(), "{}"},
+        {Request::put, "PUT", JsonValue(body), QByteArray::fromStdString(body.dump())},
+        {Request::delete_, "DELETE", JsonValue(body), QByteArray::fromStdString(body.dump())},
+        {Request::delete_, "DELETE", JsonValue(), "{}"},
+        {Request::patch, "PATCH", JsonValue(body), QByteArray::fromStdString(body.dump())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.verb.toStdString());
+        server.clearRequests();
+        const ApiResponse response = call(c.method, QStringLiteral("cart/resume/c1"), c.body);
+        EXPECT_TRUE(response.isSuccess());
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(lastRequest().method, c.verb);
+        EXPECT_EQ(lastRequest().path, "/cart/resume/c1");
+        EXPECT_EQ(lastRequest().body, c.sent);
+    }
+}
+
+TEST_F(ApiCoreTest, TheFlagChoosesTheDedicatedServer)
+{
+    dedicated.on(QStringLiteral("POST"), QStringLiteral("/staffs/upload-image"),
+                 ScriptedReply::json(200, R"({"result":"dedicated"})"));
+    server.on(QStringLiteral("POST"), QStringLiteral("/staffs/upload-image"),
+              ScriptedReply::json(200, R"({"result":"api"})"));
+    EXPECT_EQ(call(Request::post, QStringLiteral("staffs/upload-image"), {}, true).data.get(), "dedicated");
+    EXPECT_EQ(call(Request::post, QStringLiteral("staffs/upload-image"), {}, false).data.get(), "api");
+    EXPECT_EQ(dedicated.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(getUrl(QStringLiteral("a/b?c=1")), QUrl(server.baseUrl() + QStringLiteral("a/b?c=1")));
+    EXPECT_EQ(getUrl(QStringLiteral("a/b"), true), QUrl(dedicated.baseUrl() + QStringLiteral("a/b")));
+}
+
+TEST(ApiEncodingTest, ComponentsKeepOnlyUnreservedCharacters)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"AZaz09-_.~", "AZaz09-_.~"},
+        {"two words", "two%20words"},
+        {"&=+?/#%", "%26%3D%2B%3F%2F%23%25"},
+        {"caf\u00e9 \u20ac", "caf%C3%A9%20%E2%82%AC"},
+        {"", ""},
+    };
+    for (const auto &[value, encoded] : cases)
+        EXPECT_EQ(encodeComponent(value), encoded) << value.toStdString();
+}
+
+TEST(ApiEncodingTest, QueryKeepsKeyOrderAndSendsMissingValuesEmpty)
+{
+    const QString path = QueryBuilder()
+                             .add(QStringLiteral("query"), QStringLiteral("a b"))
+                             .add(QStringLiteral("page"), 0)
+                             .add(QStringLiteral("store"), std::optional<QString>())
+                             .add(QStringLiteral("from"), qint64(1700000000000))
+                             .add(QStringLiteral("disableFuzzy"), true)
+                             .add(QStringLiteral("orderBy"), "name")
+                             .appendTo(QStringLiteral("customers"));
+    EXPECT_EQ(path, "customers?query=a%20b&page=0&store=&from=1700000000000&disableFuzzy=true&orderBy=name");
+    EXPECT_EQ(QueryBuilder().appendTo(QStringLiteral("users/profile")), "users/profile");
+}
+
+TEST_F(ApiCoreTest, PathAndQueryValuesArriveAsOneIntactValue)
+{
+    const QString id = QStringLiteral("till#1/a b");
+    const QString search = QStringLiteral("R&D = #1 50% off/now+?");
+    const QString path = QueryBuilder()
+                             .add(QStringLiteral("query"), search)
+                             .add(QStringLiteral("page"), 0)
+                             .add(QStringLiteral("store"), QString())
+                             .appendTo(QStringLiteral("terminals/") + encodeComponent(id) + QStringLiteral("/history"));
+    call(Request::get, path);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(lastRequest().path, "/terminals/till%231%2Fa%20b/history");
+    const QList<QPair<QString, QString>> expected{{"query", search}, {"page", "0"}, {"store", ""}};
+    EXPECT_EQ(lastRequest().queryItems(), expected);
+
+    // A "#" left unencoded in a path still reaches the backend instead of cutting the address short.
+    call(Request::get, QStringLiteral("products/scan/AB#12?store=s1"));
+    EXPECT_EQ(lastRequest().path, "/products/scan/AB%2312");
+    EXPECT_EQ(lastRequest().query, "store=s1");
+}
+
+TEST_F(ApiCoreTest, ACallWithoutAServerThrowsATransportError)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+    try {
+        call(Request::put, QStringLiteral("terminals/setup/t1"), ordered_json{{"deviceInfo", ordered_json::object()}});
+        FAIL() << "no error thrown";
+    } catch (const ApiTransportError &error) {
+        EXPECT_EQ(error.networkError(), QNetworkReply::ConnectionRefusedError);
+        EXPECT_FALSE(QString::fromUtf8(error.what()).isEmpty());
+    }
+}
+
+TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
+{
+    const ordered_json body = {
+        {"inUseBy", "staff-7"},
+        {"password", "4321"},
+        {"terminal",
+         {{"name", "Front till"},
+          {"pin", "9876"},
+          {"bank", {{"accountNumber", "12345678"}, {"sortCode", "12-34-56"}}}}},
+        {"staffs", {{{"staffPin", "1111"}, {"fcmToken", "fcm-secret"}}, {{"nameOnCard", "J SMITH"}}}},
+        {"idToken", "id-secret"},
+        {"token", "staff-secret"},
+        {"customAuthToken", {{"nested", "custom-secret"}}},
+        {"tokenCount", 3},
+    };
+    LogCapture log;
+    call(Request::put, QStringLiteral("login/terminal/t1"), body);
+    call(Request::get, QStringLiteral("terminals/detail/t1"));
+    call(Request::delete_, QStringLiteral("cart/c1"));
+
+    ASSERT_GE(log.lines().size(), 6);
+    EXPECT_EQ(log.lines().at(0), "Request.put login/terminal/t1");
+    ASSERT_TRUE(log.lines().at(1).startsWith("BODY: "));
+    const ordered_json logged = ordered_json::parse(log.lines().at(1).mid(6).toStdString());
+    const std::string mask(kLogMask);
+    const ordered_json expected = {
+        {"inUseBy", "staff-7"},
+        {"password", mask},
+        {"terminal", {{"name", "Front till"}, {"pin", mask}, {"bank", {{"accountNumber", mask}, {"sortCode", mask}}}}},
+        {"staffs", {{{"staffPin", mask}, {"fcmToken", mask}}, {{"nameOnCard", mask}}}},
+        {"idToken", mask},
+        {"token", mask},
+        {"customAuthToken", mask},
+        {"tokenCount", 3},
+    };
+    EXPECT_EQ(logged, expected);
+    for (const char *secret : {"4321", "9876", "12345678", "12-34-56", "1111", "fcm-secret", "J SMITH", "id-secret",
+                               "staff-secret", "custom-secret"})
+        EXPECT_FALSE(log.all().contains(QLatin1String(secret))) << secret;
+
+    EXPECT_EQ(log.lines().at(2), "Request.get terminals/detail/t1");
+    EXPECT_EQ(log.lines().at(3), "BODY: {}");
+    EXPECT_EQ(log.lines().at(4), "Request.delete cart/c1");
+
+    // Only the log is masked: the backend gets the real values.
+    EXPECT_EQ(parsed(server.requests().at(0).body), body);
+}
+
+TEST(ApiLogTest, BrowserLinksAreLoggedWithoutTheirCredential)
+{
+    const QUrl link(QStringLiteral("http://127.0.0.1:8081/invoices/pdf/inv-1?store=s1&authorization=eyJ.secret.sig"
+                                   "&authorizationMode=id_token&token=abc"));
+    const QString logged = maskedUrlForLog(link);
+    EXPECT_EQ(logged, "http://127.0.0.1:8081/invoices/pdf/inv-1?store=s1&authorization=********"
+                      "&authorizationMode=id_token&token=********");
+    EXPECT_FALSE(maskedUrlForLog(QUrl(QStringLiteral("http://user:pw-secret@127.0.0.1/x"))).contains("pw-secret"));
+}
+
+TEST(ApiTypesTest, RequestValuesAndTheirTextForms)
+{
+    const auto values = enumValues<Request>();
+    QStringList texts;
+    for (Request value : values)
+        texts.append(enumQualified(value));
+    EXPECT_EQ(texts, (QStringList{"Request.get", "Request.post", "Request.put", "Request.delete", "Request.patch"}));
+    EXPECT_EQ(enumFromName<Request>(u"delete"), Request::delete_);
+    EXPECT_EQ(enumName(ApiResponseStatus::failure), "failure");
+}
+
+// The credential of a signed-in cloud user, against the sign-in emulator.
+class ApiCoreAuthEmulatorTest : public ApiCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        ApiCoreTest::SetUp();
+        ASSERT_TRUE(pos::test::useAuthEmulator()) << pos::test::kNoAuthEmulator;
+    }
+};
+
+TEST_F(ApiCoreAuthEmulatorTest, ASignedInUserSendsItsIdTokenAndASignedOutOneTheStaffMode)
+{
+    pos::test::runTask(
+        auth.createUserWithEmailAndPassword(pos::test::uniqueEmail(QStringLiteral("api")), QStringLiteral("secret1")));
+    const QString idToken = pos::test::runTask(auth.idToken(false));
+    ASSERT_FALSE(idToken.isEmpty());
+
+    call(Request::get, QStringLiteral("users/custom-auth-token"));
+    EXPECT_EQ(lastRequest().header("Authorization"), idToken.toUtf8());
+    EXPECT_EQ(lastRequest().header("AuthorizationMode"), "id_token");
+
+    pos::test::runTask(auth.signOut());
+    call(Request::get, QStringLiteral("users/custom-auth-token"));
+    EXPECT_EQ(lastRequest().header("Authorization"), "");
+    EXPECT_EQ(lastRequest().header("AuthorizationMode"), "jwt");
+}
+
+TEST_F(ApiCoreAuthEmulatorTest, AUserWhoseTokenCantBeRenewedSendsInvalidToken)
+{
+    pos::test::runTask(
+        auth.createUserWithEmailAndPassword(pos::test::uniqueEmail(QStringLiteral("gone")), QStringLiteral("secret1")));
+    const QString idToken = pos::test::runTask(auth.idToken(false));
+    // The account goes away, and the held token expires: renewing it is refused.
+    const auto deleted = pos::test::emulatorCall(
+        "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:delete?key=fake-api-key"),
+        QByteArray::fromStdString(ordered_json{{"idToken", idToken.toStdString()}}.dump()));
+    ASSERT_EQ(deleted.status, 200) << deleted.body.toStdString();
+    clockMs += 2 * 3600 * 1000;
+
+    call(Request::get, QStringLiteral("users/custom-auth-token"));
+    EXPECT_EQ(lastRequest().header("Authorization"), "Invalid Token");
+    EXPECT_EQ(lastRequest().header("AuthorizationMode"), "id_token");
+    // The refused credential signed the user out, so the next call carries the staff mode.
+    EXPECT_FALSE(auth.currentUser().has_value());
+    call(Request::get, QStringLiteral("users/custom-auth-token"));
+    EXPECT_EQ(lastRequest().header("AuthorizationMode"), "jwt");
+}
