@@ -55,6 +55,12 @@ QStringList bodyKeys(const QByteArray &json)
     return keys;
 }
 
+ExpectedBody ExpectedBody::exactJson(const nlohmann::ordered_json &json)
+{
+    return exact(
+        QByteArray::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+}
+
 EndpointTest::EndpointTest()
     : auth(inMemoryAuthOptions())
 {
@@ -115,6 +121,8 @@ void EndpointTest::expectWire(const WireCase &row)
     EXPECT_EQ(request.path.toStdString(), "/" + row.path.toStdString());
     EXPECT_EQ(printable(request.queryItems()), printable(row.query))
         << "query as sent: " << request.query.toStdString();
+    for (const QString &item : request.query.split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(item.contains(QLatin1Char('='))) << "query item without a value: " << item.toStdString();
     switch (row.body.kind) {
     case ExpectedBody::Kind::none:
         EXPECT_TRUE(request.body.isEmpty()) << request.body.toStdString();

@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <vector>
@@ -48,6 +49,8 @@ struct ExpectedBody
     // No body at all (GET).
     static ExpectedBody none() { return {}; }
     static ExpectedBody exact(const QByteArray &json) { return {Kind::exact, json, {}}; }
+    // The value's compact text, as the request core writes it.
+    static ExpectedBody exactJson(const nlohmann::ordered_json &json);
     static ExpectedBody keysInOrder(const QStringList &keys) { return {Kind::keys, {}, keys}; }
 };
 
@@ -76,7 +79,8 @@ protected:
     // than one request fails the test (the result then names Server::none). Exceptions of the call pass through.
     RecordedCall callAndRecord(const std::function<QCoro::Task<ApiResponse>()> &call);
 
-    // Runs the row's operation and checks method, server, path, query and body.
+    // Runs the row's operation and checks method, server, path, query and body. Every query item must be sent as
+    // "key=value", an empty value as "key=".
     void expectWire(const WireCase &row);
     void expectWireTable(const std::vector<WireCase> &rows);
 
