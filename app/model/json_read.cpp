@@ -307,6 +307,45 @@ std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_vie
     return JsonValue(*value);
 }
 
+double parsedIfPresent(const ordered_json &object, std::string_view key, double fallback)
+{
+    if (find(object, key) == nullptr)
+        return fallback;
+    return parsed(object, key);
+}
+
+std::optional<double> lenientIfPresent(const ordered_json &object, std::string_view key)
+{
+    if (find(object, key) == nullptr)
+        return std::nullopt;
+    return lenient(object, key);
+}
+
+std::optional<JsonValue> mapIfMap(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || !value->is_object())
+        return std::nullopt;
+    return JsonValue(*value);
+}
+
+std::optional<QString> idOfIdOrRecord(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    if (value->is_object()) {
+        try {
+            return optional<QString>(*value, "_id");
+        } catch (const RecordReadError &error) {
+            throw error.nestedIn(keyText(key));
+        }
+    }
+    if (!value->is_string())
+        fail(key, QStringLiteral("must be an id or a map, got %1").arg(typeOf(*value)));
+    return as<QString>(*value, key);
+}
+
 qint64 orNow(const ordered_json &object, std::string_view key)
 {
     if (std::optional<qint64> moment = optional<qint64>(object, key))

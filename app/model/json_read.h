@@ -156,6 +156,20 @@ int parsedTruncated(const ordered_json &object, std::string_view key);
 // A map held as it came that may be missing: absent or null is none; any other value must be a map.
 std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_view key);
 
+// Read only when the key is present: an absent key is `fallback`; a present value, null included, is parsed (so a
+// present null fails).
+double parsedIfPresent(const ordered_json &object, std::string_view key, double fallback);
+// Read only when the key is present: an absent key is none; a present value, null included, is read leniently.
+std::optional<double> lenientIfPresent(const ordered_json &object, std::string_view key);
+
+// A map kept only when the value is one: anything else (absent, null, a list, a number, a text) is none, and never
+// fails the read.
+std::optional<JsonValue> mapIfMap(const ordered_json &object, std::string_view key);
+
+// Id or record, keeping only the id: a text is the id; a map gives its "_id" text (none when it has none); absent
+// or null is none; any other value fails.
+std::optional<QString> idOfIdOrRecord(const ordered_json &object, std::string_view key);
+
 // "default now": absent or null reads as Clock::nowMs(), taken only then; a present value must be an integer.
 qint64 orNow(const ordered_json &object, std::string_view key);
 
@@ -240,6 +254,17 @@ QList<R> optionalRecordList(const ordered_json &object, std::string_view key)
     if (isMissing(object, key))
         return {};
     return recordList<R>(object, key);
+}
+
+// A list of records read only when the key is present: absent is the empty list; a present value, null included,
+// must be a list of maps.
+template<typename R>
+QList<R> recordListIfPresent(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr)
+        return {};
+    return recordListOf<R>(*value, key);
 }
 
 // A page of records whose null elements are skipped (the backend sends them for records it could not populate).
