@@ -1,0 +1,50 @@
+#pragma once
+
+// What the thin layers over the cloud services share: the error they raise, the source of the signed-in user's ID
+// token, and the one place that turns an HTTP reply into a body or a CloudError.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class QNetworkReply;
+
+namespace pos {
+
+// A failure reported by a cloud service (or on the way to it). message() is the service's own text, meant for the
+// user; what() adds the service and the code for the debug log.
+class CloudError : public std::runtime_error
+{
+public:
+    CloudError(QString service, QString code, QString message);
+
+    const QString &service() const { return m_service; }
+    // The service's status name ("NOT_FOUND", "PERMISSION_DENIED"), or "network-error", "malformed-reply", ...
+    const QString &code() const { return m_code; }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_service;
+    QString m_code;
+    QString m_message;
+};
+
+// The signed-in user's current ID token, or an empty text when nobody is signed in (the request then goes
+// without credential). May throw when the token cannot be had.
+using IdTokenProvider = std::function<QCoro::Task<QString>()>;
+
+namespace cloud {
+
+// Awaits `reply` (which the caller has handed over: it is deleted later) and returns its body when the status is
+// 2xx. Otherwise throws CloudError: the error body's message ({"error": {"message", "status"}}) when it has one,
+// else the transport's error text. `service` names the service in the error.
+QCoro::Task<QByteArray> finish(QNetworkReply *reply, QString service);
+
+// How long one request may go without progress before it is abandoned.
+constexpr int kTransferTimeoutMs = 30000;
+
+} // namespace cloud
+
+} // namespace pos

@@ -1,0 +1,307 @@
+#include "platform/crash_reporter.h"
+
+#include "config/build_config.h"
+#include "model/json_value.h"
+#include "platform/cloud_service.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace pos {
+
+using ordered_json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kFiltered = QStringLiteral("[Filtered]");
+const char *const kClientName = "marvessa-native";
+
+// Key names whose values are credentials.
+const QString kCredentialKey = QStringLiteral(R"(password|passwd|pin|staffpin|authorization|\w*token)");
+
+bool isCredentialKey(const QString &key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?:%1)$").arg(kCredentialKey),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(key).hasMatch();
+}
+
+bool isAuthScheme(QStringView word)
+{
+    for (const char *scheme : {"bearer", "basic", "firebase", "token"}) {
+        if (word.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool endsUnquotedValue(QChar c)
+{
+    return c.isSpace() || QStringView(u"&,;}])\"'\\<>").contains(c);
+}
+
+// The end of the value that starts at `start`: a quoted value up to its closing quote (a quote escaped as \" when
+// the value sits inside JSON text), an unquoted one up to the next separator. Sets `valueStart` past the quote.
+qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart)
+{
+    const qsizetype n = text.size();
+    if (QStringView(text).mid(start).startsWith(u"\\\"")) {
+        valueStart = start + 2;
+        const qsizetype end = text.indexOf(QLatin1String("\\\""), valueStart);
+        return end < 0 ? n : end;
+    }
+    if (start < n && (text[start] == QLatin1Char('"') || text[start] == QLatin1Char('\''))) {
+        const QChar quote = text[start];
+        valueStart = start + 1;
+        qsizetype i = valueStart;
+        while (i < n && text[i] != quote)
+            i += text[i] == QLatin1Char('\\') ? 2 : 1;
+        return std::min(i, n);
+    }
+    valueStart = start;
+    qsizetype i = start;
+    while (i < n && !endsUnquotedValue(text[i]))
+        ++i;
+    // "authorization=Bearer abc": the credential is the word after the scheme.
+    if (isAuthScheme(QStringView(text).mid(start, i - start))) {
+        qsizetype j = i;
+        while (j < n && text[j] == QLatin1Char(' '))
+            ++j;
+        if (j < n && j > i && !endsUnquotedValue(text[j])) {
+            i = j;
+            while (i < n && !endsUnquotedValue(text[i]))
+                ++i;
+        }
+    }
+    return i;
+}
+
+QString scrubKeyValues(const QString &text)
+{
+    static const QRegularExpression key(QStringLiteral(R"(\b(?:%1)\b)").arg(kCredentialKey),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    const qsizetype n = text.size();
+    QRegularExpressionMatchIterator matches = key.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedStart() < copied)
+            continue;
+        qsizetype i = match.capturedEnd();
+        // The closing quote of a quoted key ("pin": or \"pin\":), then the separator.
+        while (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\'') || text[i] == QLatin1Char('\\')))
+            ++i;
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+        if (i >= n || (text[i] != QLatin1Char(':') && text[i] != QLatin1Char('=')))
+            continue;
+        ++i;
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+        qsizetype start = i;
+        const qsizetype end = valueEnd(text, i, start);
+        if (end <= start)
+            continue;
+        out += QStringView(text).mid(copied, start - copied);
+        out += kFiltered;
+        copied = end;
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+QString eventId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+CrashReporter *g_installed = nullptr;
+
+} // namespace
+
+QString scrubCredentials(const QString &text)
+{
+    static const QRegularExpression bearer(QStringLiteral(R"((\bbearer\s+)[A-Za-z0-9\-._~+/]+=*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression webToken(QStringLiteral(R"(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)"));
+    QString scrubbed = scrubKeyValues(text);
+    scrubbed.replace(bearer, QStringLiteral("\\1") + kFiltered);
+    scrubbed.replace(webToken, kFiltered);
+    return scrubbed;
+}
+
+ordered_json scrubCredentialData(const ordered_json &data)
+{
+    if (data.is_string())
+        return scrubCredentials(QString::fromStdString(data.get<std::string>())).toStdString();
+    if (data.is_array()) {
+        ordered_json list = ordered_json::array();
+        for (const ordered_json &element : data)
+            list.push_back(scrubCredentialData(element));
+        return list;
+    }
+    if (data.is_object()) {
+        ordered_json map = ordered_json::object();
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (isCredentialKey(QString::fromStdString(it.key())))
+                map[it.key()] = kFiltered.toStdString();
+            else
+                map[it.key()] = scrubCredentialData(it.value());
+        }
+        return map;
+    }
+    return data;
+}
+
+QString exceptionTypeName(const std::exception &error)
+{
+    const char *mangled = typeid(error).name();
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return name;
+}
+
+std::optional<CrashReportDsn> CrashReportDsn::parse(const QString &dsn)
+{
+    const QUrl url(dsn.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+        url.host().isEmpty() || url.userName().isEmpty())
+        return std::nullopt;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return std::nullopt;
+    CrashReportDsn parsed;
+    parsed.projectId = path.mid(slash + 1);
+    if (parsed.projectId.isEmpty())
+        return std::nullopt;
+    parsed.publicKey = url.userName();
+    parsed.secretKey = url.password();
+    QUrl store;
+    store.setScheme(url.scheme());
+    store.setHost(url.host());
+    store.setPort(url.port());
+    store.setPath(path.left(slash) + QStringLiteral("/api/") + parsed.projectId + QStringLiteral("/store/"));
+    parsed.storeUrl = store;
+    return parsed;
+}
+
+CrashReporter::~CrashReporter() = default;
+
+CrashReporterOptions CrashReporterOptions::fromBuild()
+{
+    CrashReporterOptions options;
+    options.dsn = config::crashReportDsn();
+    options.release = config::appVersion();
+    return options;
+}
+
+HttpCrashReporter::HttpCrashReporter(CrashReporterOptions options)
+    : m_options(std::move(options))
+    , m_dsn(CrashReportDsn::parse(m_options.dsn))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    if (!m_dsn && !m_options.dsn.trimmed().isEmpty())
+        qDebug() << "Crash reports are off: the crash-report address is not valid";
+}
+
+HttpCrashReporter::~HttpCrashReporter() = default;
+
+ordered_json HttpCrashReporter::baseEvent(const char *level) const
+{
+    ordered_json event;
+    event["event_id"] = eventId().toStdString();
+    event["timestamp"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    event["level"] = level;
+    event["platform"] = "native";
+    event["release"] = m_options.release.toStdString();
+    event["sdk"] = {{"name", kClientName}, {"version", m_options.release.toStdString()}};
+    return event;
+}
+
+void HttpCrashReporter::captureException(const QString &type, const QString &value, const JsonValue &extra)
+{
+    if (!isEnabled())
+        return;
+    ordered_json event = baseEvent("error");
+    event["exception"] = {{"values", ordered_json::array({{{"type", type.toStdString()},
+                                                           {"value", scrubCredentials(value).toStdString()}}})}};
+    if (extra.get().is_object() && !extra.get().empty())
+        event["extra"] = scrubCredentialData(extra.get());
+    send(event);
+}
+
+void HttpCrashReporter::captureMessage(const QString &formatted, const QString &message, const QString &level,
+                                       const QMap<QString, QString> &tags)
+{
+    if (!isEnabled())
+        return;
+    ordered_json event = baseEvent(level.isEmpty() ? "info" : level.toUtf8().constData());
+    event["message"] = {{"formatted", scrubCredentials(formatted).toStdString()},
+                        {"message", scrubCredentials(message).toStdString()}};
+    if (!tags.isEmpty()) {
+        ordered_json tagMap = ordered_json::object();
+        for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+            tagMap[it.key().toStdString()] = scrubCredentials(it.value()).toStdString();
+        event["tags"] = tagMap;
+    }
+    send(event);
+}
+
+void HttpCrashReporter::send(const ordered_json &event)
+{
+    QNetworkRequest request(m_dsn->storeUrl);
+    request.setTransferTimeout(cloud::kTransferTimeoutMs);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QString auth = QStringLiteral("Sentry sentry_version=7, sentry_client=%1/%2, sentry_timestamp=%3, sentry_key=%4")
+                       .arg(QLatin1String(kClientName), m_options.release)
+                       .arg(QDateTime::currentSecsSinceEpoch())
+                       .arg(m_dsn->publicKey);
+    if (!m_dsn->secretKey.isEmpty())
+        auth += QStringLiteral(", sentry_secret=") + m_dsn->secretKey;
+    request.setRawHeader("X-Sentry-Auth", auth.toUtf8());
+
+    QNetworkReply *reply = m_network->post(request, QByteArray::fromStdString(event.dump()));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            const QString error =
+                status == 0 ? reply->errorString() : QStringLiteral("the service answered with status %1").arg(status);
+            qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") + error;
+        }
+        reply->deleteLater();
+    });
+}
+
+CrashReporter &crashReporter()
+{
+    if (g_installed)
+        return *g_installed;
+    // Lives until the process ends: reports may be sent until the very last moment.
+    static HttpCrashReporter *fromBuild = new HttpCrashReporter;
+    return *fromBuild;
+}
+
+void setCrashReporter(CrashReporter *reporter)
+{
+    g_installed = reporter;
+}
+
+} // namespace pos

@@ -1,0 +1,194 @@
+#include "platform/document_listener.h"
+
+#include "platform/document_database.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <optional>
+
+namespace pos {
+
+DocumentSubscription::~DocumentSubscription() = default;
+DocumentListener::~DocumentListener() = default;
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// Equal as documents: map keys in any order, types kept apart (1 is not 1.0), NaN equal to NaN so that a field
+// holding NaN does not count as a change on every read.
+bool sameValue(const ordered_json &a, const ordered_json &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case ordered_json::value_t::object: {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end() || !sameValue(it.value(), *other))
+                return false;
+        }
+        return true;
+    }
+    case ordered_json::value_t::array: {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!sameValue(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    case ordered_json::value_t::number_float: {
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    default:
+        return a == b;
+    }
+}
+
+bool sameSnapshot(const DocumentSnapshot &a, const DocumentSnapshot &b)
+{
+    return a.path() == b.path() && a.exists() == b.exists() && sameValue(a.data(), b.data());
+}
+
+struct PollState
+{
+    DocumentDatabase *database = nullptr;
+    QString path;
+    SnapshotHandler onSnapshot;
+    ListenErrorHandler onError;
+    bool active = true;
+    std::optional<DocumentSnapshot> last;
+    QString lastError;
+    QTimer *timer = nullptr; // owned; deleted later, as it may be firing when the subscription ends
+
+    ~PollState()
+    {
+        if (timer)
+            timer->deleteLater();
+    }
+};
+
+void reportError(PollState &state, const std::exception &error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    // A lasting failure (no connection) is reported once, not on every read.
+    if (text == state.lastError)
+        return;
+    state.lastError = text;
+    if (state.onError) {
+        ListenErrorHandler handler = state.onError;
+        try {
+            handler(error);
+        } catch (const std::exception &e) {
+            qDebug() << "Document listener error handler failed:" << e.what();
+        }
+    } else {
+        qDebug().noquote() << "Listening to" << state.path << "failed:" << text;
+    }
+}
+
+QCoro::Task<void> poll(std::shared_ptr<PollState> state)
+{
+    std::optional<DocumentSnapshot> snapshot;
+    try {
+        snapshot = co_await state->database->getDocument(state->path);
+    } catch (const std::exception &error) {
+        if (state->active)
+            reportError(*state, error);
+    } catch (...) {
+        if (state->active)
+            reportError(*state, std::runtime_error("unknown error"));
+    }
+    if (snapshot && state->active) {
+        state->lastError.clear();
+        if (!state->last || !sameSnapshot(*state->last, *snapshot)) {
+            state->last = snapshot;
+            // A copy: the handler may end the subscription, and with it the handler.
+            SnapshotHandler handler = state->onSnapshot;
+            try {
+                handler(*snapshot);
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "Snapshot handler for" << state->path << "failed:" << e.what();
+            } catch (...) {
+                qDebug().noquote() << "Snapshot handler for" << state->path << "failed";
+            }
+        }
+    }
+    if (state->active && state->timer)
+        state->timer->start();
+}
+
+class PollingSubscription : public DocumentSubscription
+{
+public:
+    explicit PollingSubscription(std::shared_ptr<PollState> state)
+        : m_state(std::move(state))
+    {
+    }
+    ~PollingSubscription() override { cancel(); }
+
+    void cancel() override
+    {
+        if (!m_state->active)
+            return;
+        m_state->active = false;
+        m_state->onSnapshot = {};
+        m_state->onError = {};
+        if (m_state->timer) {
+            m_state->timer->stop();
+            m_state->timer->deleteLater();
+            m_state->timer = nullptr;
+        }
+    }
+
+    bool isActive() const override { return m_state->active; }
+
+private:
+    std::shared_ptr<PollState> m_state;
+};
+
+} // namespace
+
+PollingDocumentListener::PollingDocumentListener(DocumentDatabase &database, std::chrono::milliseconds interval)
+    : m_database(database)
+    , m_interval(interval)
+{
+}
+
+std::unique_ptr<DocumentSubscription> PollingDocumentListener::listen(QString path, SnapshotHandler onSnapshot,
+                                                                      ListenErrorHandler onError)
+{
+    auto state = std::make_shared<PollState>();
+    state->database = &m_database;
+    state->path = std::move(path);
+    state->onSnapshot = std::move(onSnapshot);
+    state->onError = std::move(onError);
+    state->timer = new QTimer;
+    state->timer->setSingleShot(true);
+    state->timer->setInterval(m_interval);
+    // The next read is timed from the end of the last one, so reads never overlap.
+    QObject::connect(state->timer, &QTimer::timeout, state->timer, [weak = std::weak_ptr<PollState>(state)] {
+        if (auto s = weak.lock(); s && s->active)
+            poll(s);
+    });
+    auto subscription = std::make_unique<PollingSubscription>(state);
+    // The first read starts from the event loop, so the caller holds the subscription before any report.
+    QTimer::singleShot(0, state->timer, [weak = std::weak_ptr<PollState>(state)] {
+        if (auto s = weak.lock(); s && s->active)
+            poll(s);
+    });
+    return subscription;
+}
+
+} // namespace pos

@@ -1,0 +1,214 @@
+#include "platform/platform_helpers.h"
+
+#include "model/json_value.h"
+#include "platform/cloud_service.h"
+#include "platform/crash_reporter.h"
+#include "util/toast.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+#include <coroutine>
+#include <memory>
+
+// Resources must be registered from the global namespace; the assets live in this static library.
+static void registerAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace pos {
+
+namespace {
+
+const QString kUnknownError = QStringLiteral("An unknown error occurred");
+
+// Awaits the end of a dialog opened with open(): its result, or Rejected when the dialog is destroyed first.
+class DialogClosed
+{
+public:
+    explicit DialogClosed(QDialog *dialog)
+        : m_dialog(dialog)
+    {
+    }
+
+    bool await_ready() const noexcept { return m_dialog.isNull(); }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_state->handle = handle;
+        auto finish = [state = m_state](int result) {
+            if (state->done)
+                return;
+            state->done = true;
+            state->result = result;
+            state->handle.resume();
+        };
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog, finish);
+        QObject::connect(m_dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+        m_dialog->open();
+    }
+
+    int await_resume() const noexcept { return m_state->result; }
+
+private:
+    struct State
+    {
+        std::coroutine_handle<> handle;
+        int result = QDialog::Rejected;
+        bool done = false;
+    };
+
+    QPointer<QDialog> m_dialog;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace
+
+QString errorMessage(const std::exception &error)
+{
+    if (const auto *cloud = dynamic_cast<const CloudError *>(&error); cloud && !cloud->message().isEmpty())
+        return cloud->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString errorMessage(const std::exception_ptr &error)
+{
+    if (!error)
+        return kUnknownError;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorMessage(e);
+    } catch (...) {
+        return kUnknownError;
+    }
+}
+
+void handleError(const std::exception &error)
+{
+    toast(errorMessage(error));
+}
+
+void handleError(const std::exception_ptr &error)
+{
+    toast(errorMessage(error));
+}
+
+void reportErrorToSentry(const std::exception &error)
+{
+    try {
+        crashReporter().captureException(exceptionTypeName(error), QString::fromUtf8(error.what()), JsonValue());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") +
+                                  scrubCredentials(QString::fromUtf8(e.what()));
+    }
+}
+
+void reportErrorToSentry(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        reportErrorToSentry(e);
+    } catch (...) {
+        try {
+            crashReporter().captureException(QStringLiteral("unknown"), kUnknownError, JsonValue());
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") +
+                                      scrubCredentials(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void reportMessageToSentry(const QString &message, const QString &tag)
+{
+    try {
+        crashReporter().captureMessage(message, tag, QStringLiteral("info"), {{QStringLiteral("tag"), tag}});
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") +
+                                  scrubCredentials(QString::fromUtf8(e.what()));
+    }
+}
+
+QColor getPrimaryColor()
+{
+    return QColor::fromRgba(0xFF0D47A1);
+}
+
+QUrl tapSoundUrl()
+{
+    static const bool registered = (registerAssets(), true);
+    Q_UNUSED(registered);
+    return QUrl(QStringLiteral("qrc:/assets/ontap.wav"));
+}
+
+void playSound(const QUrl &source)
+{
+    auto *effect = new QSoundEffect;
+    auto failed = std::make_shared<bool>(false);
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, source, failed] {
+        if (effect->status() == QSoundEffect::Error && !*failed) {
+            *failed = true;
+            qDebug().noquote() << QStringLiteral("Could not play %1").arg(source.toString());
+            effect->deleteLater();
+        }
+    });
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying() && effect->status() == QSoundEffect::Ready)
+            effect->deleteLater();
+    });
+    // Without an audio device the player may never report an end.
+    QTimer::singleShot(std::chrono::seconds(10), effect, &QObject::deleteLater);
+    effect->setSource(source);
+    effect->play();
+}
+
+void playAsset()
+{
+    try {
+        playSound(tapSoundUrl());
+    } catch (const std::exception &e) {
+        qDebug() << "Could not play the tap sound:" << e.what();
+    }
+}
+
+QString imageFileFilter()
+{
+    return QStringLiteral("images (*.jpg *.jpeg *.png *.gif *.bmp *.webp *.tiff *.tif)");
+}
+
+QCoro::Task<std::optional<ImageFile>> pickImageFromFiles(QWidget *context)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(context);
+    dialog->setObjectName(QStringLiteral("imageFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(imageFileFilter());
+
+    const int result = co_await DialogClosed(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+
+    const QString path = files.front();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        handleError(std::runtime_error(
+            QStringLiteral("Could not read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()).toStdString()));
+        co_return std::nullopt;
+    }
+    co_return ImageFile{path, QFileInfo(path).fileName(), file.readAll()};
+}
+
+} // namespace pos

@@ -1,0 +1,223 @@
+// Crash and error reports against a loopback server speaking the crash-report service's store endpoint.
+
+#include "platform/crash_reporter.h"
+#include "platform/platform_helpers.h"
+
+#include "config/build_config.h"
+#include "model/json_value.h"
+#include "support/recording_http_server.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+namespace pos {
+namespace {
+
+using nlohmann::ordered_json;
+using test::RecordingHttpServer;
+using test::ScriptedReply;
+
+// Collects debug-log lines while alive.
+class DebugLog
+{
+public:
+    DebugLog()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&DebugLog::handle);
+    }
+    ~DebugLog() { qInstallMessageHandler(m_previous); }
+    static bool contains(const QString &text)
+    {
+        return std::any_of(s_lines.cbegin(), s_lines.cend(), [&](const QString &l) { return l.contains(text); });
+    }
+    static QString all() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+class CrashReporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(server.start(), 0);
+        server.on(QStringLiteral("POST"), QStringLiteral("/api/42/store/"),
+                  ScriptedReply::json(200, R"({"id": "ok"})"));
+    }
+    void TearDown() override { setCrashReporter(nullptr); }
+
+    QString dsn() const { return QStringLiteral("http://publickey1@127.0.0.1:%1/42").arg(server.port()); }
+
+    std::unique_ptr<HttpCrashReporter> install(const QString &address)
+    {
+        CrashReporterOptions options;
+        options.dsn = address;
+        options.release = config::appVersion();
+        auto reporter = std::make_unique<HttpCrashReporter>(options);
+        setCrashReporter(reporter.get());
+        return reporter;
+    }
+
+    ordered_json onlyEvent()
+    {
+        EXPECT_TRUE(server.waitForRequests(1));
+        if (server.requests().isEmpty())
+            return {};
+        return ordered_json::parse(server.requests().front().body.toStdString());
+    }
+
+    RecordingHttpServer server;
+};
+
+TEST_F(CrashReporterTest, SendsAnErrorAsAnExceptionEventWithoutItsPasswordOrPin)
+{
+    auto reporter = install(dsn());
+    reportErrorToSentry(std::runtime_error(
+        R"(Login failed for {"email":"ann@example.com","password":"hunter2 and more","staffPin":"4321"})"));
+
+    const ordered_json event = onlyEvent();
+    const test::RecordedRequest &request = server.requests().front();
+    const QString auth = QString::fromUtf8(request.header("X-Sentry-Auth"));
+    EXPECT_TRUE(auth.startsWith(QStringLiteral("Sentry ")));
+    EXPECT_TRUE(auth.contains(QStringLiteral("sentry_version=7")));
+    EXPECT_TRUE(auth.contains(QStringLiteral("sentry_key=publickey1")));
+    EXPECT_TRUE(auth.contains(QStringLiteral("sentry_client=")));
+    EXPECT_TRUE(request.header("Content-Type").startsWith("application/json"));
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                    .match(QString::fromStdString(event["event_id"].get<std::string>()))
+                    .hasMatch());
+    EXPECT_EQ(event["level"], "error");
+    EXPECT_EQ(event["platform"], "native");
+    EXPECT_EQ(event["release"], config::appVersion().toStdString());
+    EXPECT_TRUE(event.contains("timestamp"));
+    ASSERT_EQ(event["exception"]["values"].size(), 1u);
+    EXPECT_EQ(event["exception"]["values"][0]["type"], "std::runtime_error");
+    const QString value = QString::fromStdString(event["exception"]["values"][0]["value"].get<std::string>());
+    EXPECT_TRUE(value.contains(QStringLiteral("Login failed for")));
+    EXPECT_TRUE(value.contains(QStringLiteral("ann@example.com")));
+    const QString body = QString::fromUtf8(request.body);
+    EXPECT_FALSE(body.contains(QStringLiteral("hunter2"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("and more"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("4321"))) << body.toStdString();
+    EXPECT_FALSE(event.contains("message"));
+}
+
+TEST_F(CrashReporterTest, SendsAMessageEventUnderItsTagWithoutTokens)
+{
+    auto reporter = install(dsn());
+    reportMessageToSentry(
+        QStringLiteral("Payment failed: GET /invoice?authorization=tok-123&authorizationMode=staff "
+                       "Authorization: Bearer abc.DEF-ghi idToken=eyJhbGciOiJub25lIn0.eyJzdWIiOiIxIn0."),
+        QStringLiteral("_paySales Error"));
+
+    const ordered_json event = onlyEvent();
+    EXPECT_EQ(event["level"], "info");
+    EXPECT_EQ(event["message"]["message"], "_paySales Error");
+    EXPECT_EQ(event["tags"]["tag"], "_paySales Error");
+    const QString formatted = QString::fromStdString(event["message"]["formatted"].get<std::string>());
+    EXPECT_TRUE(formatted.startsWith(QStringLiteral("Payment failed: GET /invoice?authorization=[Filtered]")))
+        << formatted.toStdString();
+    EXPECT_TRUE(formatted.contains(QStringLiteral("authorizationMode=staff")));
+    const QString body = QString::fromUtf8(server.requests().front().body);
+    for (const char *secret : {"tok-123", "abc.DEF-ghi", "eyJ"})
+        EXPECT_FALSE(body.contains(QLatin1String(secret))) << secret;
+    EXPECT_FALSE(event.contains("exception"));
+}
+
+TEST_F(CrashReporterTest, ScrubsExtraDataByKey)
+{
+    auto reporter = install(dsn());
+    reporter->captureException(QStringLiteral("pos::CloudError"), QStringLiteral("refused"),
+                               ordered_json::parse(R"({"staffPin": 1234, "request": {"refreshToken": "r-1",
+                                   "PASSWORD": "p-1", "store": "s1"}, "note": "sent pin=9876", "list": ["fcmToken: f-1"]})"));
+
+    const ordered_json event = onlyEvent();
+    EXPECT_EQ(event["extra"],
+              ordered_json::parse(R"({"staffPin": "[Filtered]", "request": {"refreshToken": "[Filtered]",
+        "PASSWORD": "[Filtered]", "store": "s1"}, "note": "sent pin=[Filtered]", "list": ["fcmToken: [Filtered]"]})"));
+}
+
+TEST_F(CrashReporterTest, SendsNothingWithoutAnAddress)
+{
+    auto reporter = install(QString());
+    EXPECT_FALSE(reporter->isEnabled());
+    reportMessageToSentry(QStringLiteral("message"), QStringLiteral("tag"));
+    reportErrorToSentry(std::runtime_error("error"));
+    EXPECT_FALSE(server.waitForRequests(1, std::chrono::milliseconds(300)));
+}
+
+TEST_F(CrashReporterTest, LogsAFailedSendAndRaisesNothing)
+{
+    server.on(QStringLiteral("POST"), QStringLiteral("/api/42/store/"),
+              ScriptedReply::json(500, R"({"detail": "internal"})"));
+    DebugLog log;
+    auto reporter = install(dsn());
+    EXPECT_NO_THROW(reportErrorToSentry(std::runtime_error("broken")));
+    ASSERT_TRUE(test::waitUntil([] {
+        return DebugLog::contains(QStringLiteral("Failed to report error to Sentry: "));
+    })) << DebugLog::all().toStdString();
+
+    // An address nobody listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    auto unreachable = install(QStringLiteral("http://k@127.0.0.1:%1/42").arg(port));
+    DebugLog second;
+    EXPECT_NO_THROW(reportMessageToSentry(QStringLiteral("m"), QStringLiteral("t")));
+    EXPECT_TRUE(
+        test::waitUntil([] { return DebugLog::contains(QStringLiteral("Failed to report error to Sentry: ")); }));
+}
+
+TEST(CrashReportDsnTest, ReadsTheStoreAddressFromTheDsn)
+{
+    const auto plain = CrashReportDsn::parse(QStringLiteral("https://abc123@o1.ingest.example.io/4501"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->storeUrl.toString(), "https://o1.ingest.example.io/api/4501/store/");
+    EXPECT_EQ(plain->publicKey, "abc123");
+    EXPECT_EQ(plain->projectId, "4501");
+
+    const auto prefixed = CrashReportDsn::parse(QStringLiteral("http://key:secret@127.0.0.1:9000/reports/7"));
+    ASSERT_TRUE(prefixed);
+    EXPECT_EQ(prefixed->storeUrl.toString(), "http://127.0.0.1:9000/reports/api/7/store/");
+    EXPECT_EQ(prefixed->secretKey, "secret");
+
+    for (const char *bad : {"", "not a dsn", "https://o1.example.io/1", "ftp://k@host/1", "https://k@host/"})
+        EXPECT_FALSE(CrashReportDsn::parse(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(ScrubCredentialsTest, ReplacesCredentialValuesAndKeepsTheRest)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"password=hunter2&user=ann", "password=[Filtered]&user=ann"},
+        {R"({"pin": "1234", "name": "Till"})", R"({"pin": "[Filtered]", "name": "Till"})"},
+        {R"({\"staffPin\":\"1234\"})", R"({\"staffPin\":\"[Filtered]\"})"},
+        {"idToken: abc def", "idToken: [Filtered] def"},
+        {"fcm_token=xyz; next", "fcm_token=[Filtered]; next"},
+        {"authorization=Bearer abc", "authorization=[Filtered]"},
+        {"Authorization: Bearer abc.def", "Authorization: [Filtered]"},
+        {"sent with Bearer abc.def", "sent with Bearer [Filtered]"},
+        {"token 'x' pinned=3 spin=4 authorizationMode=staff", "token 'x' pinned=3 spin=4 authorizationMode=staff"},
+        {"jwt eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln end", "jwt [Filtered] end"},
+        {"no credentials here", "no credentials here"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scrubCredentials(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
+}
+
+} // namespace
+} // namespace pos

@@ -1,0 +1,352 @@
+// The document database client against the real Cloud Firestore emulator, which the CTest fixture
+// "firestore_emulator" starts on a free port of 127.0.0.1. Each test works in its own project.
+
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
+
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace pos {
+namespace {
+
+using nlohmann::ordered_json;
+using test::runTask;
+
+QString emulatorHost()
+{
+    QFile file(QStringLiteral(POS_FIRESTORE_PORT_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString port = QString::fromLatin1(file.readAll()).trimmed();
+    return port.isEmpty() ? QString() : QStringLiteral("127.0.0.1:") + port;
+}
+
+// Equal whatever the key order.
+::testing::AssertionResult sameJson(const ordered_json &actual, const ordered_json &expected)
+{
+    if (nlohmann::json::parse(actual.dump()) == nlohmann::json::parse(expected.dump()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.dump() << "\n  expected " << expected.dump();
+}
+
+QStringList idsOf(const QList<DocumentSnapshot> &documents)
+{
+    QStringList ids;
+    for (const DocumentSnapshot &d : documents)
+        ids.append(d.id());
+    return ids;
+}
+
+class EmulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = emulatorHost();
+        ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
+                                        ": run these tests through ctest, whose fixture starts the emulator";
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        projectId = QStringLiteral("t-%1-%2")
+                        .arg(QString::fromLatin1(info->name()).toLower().left(40))
+                        .arg(QRandomGenerator::global()->generate() % 100000);
+        DocumentDatabaseOptions options;
+        options.projectId = projectId;
+        options.emulatorHost = host;
+        db = std::make_unique<RestDocumentDatabase>(options);
+    }
+
+    void TearDown() override
+    {
+        // Empty this test's project.
+        if (host.isEmpty())
+            return;
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(
+            QStringLiteral("http://%1/emulator/v1/projects/%2/databases/(default)/documents").arg(host, projectId))));
+        test::waitUntil([reply] { return reply->isFinished(); });
+        delete reply;
+    }
+
+    // Writes a document of typed values straight through the REST protocol, as another client would.
+    void writeTyped(const QString &path, const ordered_json &fields)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(
+            QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3").arg(host, projectId, path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.sendCustomRequest(
+            request, "PATCH", QByteArray::fromStdString(ordered_json{{"fields", fields}}.dump()));
+        ASSERT_TRUE(test::waitUntil([reply] { return reply->isFinished(); }));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+            << reply->readAll().toStdString();
+        delete reply;
+    }
+
+    QString host;
+    QString projectId;
+    std::unique_ptr<RestDocumentDatabase> db;
+};
+
+TEST_F(EmulatorTest, ReadsEveryTypedValueAsPlainJson)
+{
+    writeTyped(QStringLiteral("Terminal/t1"), ordered_json::parse(R"({
+        "name": {"stringValue": "Front till"},
+        "receiptThermalPrinterPort": {"integerValue": "9100"},
+        "cashInTill": {"doubleValue": 125.5},
+        "round": {"doubleValue": 20.0},
+        "lock": {"booleanValue": true},
+        "inUseBy": {"nullValue": null},
+        "shiftStartTime": {"timestampValue": "2024-05-06T07:08:09.123456Z"},
+        "storeRef": {"referenceValue": "projects/)" + projectId.toStdString() +
+                                                                  R"(/databases/(default)/documents/Store/s1"},
+        "location": {"geoPointValue": {"latitude": 37.615223, "longitude": -122.389977}},
+        "logo": {"bytesValue": "AAECAw=="},
+        "deviceDetails": {"mapValue": {"fields": {"os": {"stringValue": "Windows"}, "build": {"integerValue": "22631"}}}},
+        "profiles": {"arrayValue": {"values": [{"stringValue": "a"}, {"integerValue": "2"},
+                                               {"mapValue": {"fields": {"x": {"booleanValue": false}}}}]}},
+        "emptyMap": {"mapValue": {}},
+        "emptyList": {"arrayValue": {}}
+    })"));
+
+    const DocumentSnapshot snapshot = runTask(db->getDocument(QStringLiteral("Terminal/t1")));
+
+    ASSERT_TRUE(snapshot.exists());
+    EXPECT_EQ(snapshot.id(), "t1");
+    EXPECT_EQ(snapshot.path(), "Terminal/t1");
+    EXPECT_TRUE(sameJson(snapshot.data(), ordered_json::parse(R"({
+        "name": "Front till", "receiptThermalPrinterPort": 9100, "cashInTill": 125.5, "round": 20.0, "lock": true,
+        "inUseBy": null, "shiftStartTime": 1714979289123, "storeRef": "Store/s1",
+        "location": {"latitude": 37.615223, "longitude": -122.389977}, "logo": "AAECAw==",
+        "deviceDetails": {"os": "Windows", "build": 22631}, "profiles": ["a", 2, {"x": false}],
+        "emptyMap": {}, "emptyList": []
+    })")));
+    EXPECT_TRUE(snapshot.data()["receiptThermalPrinterPort"].is_number_integer());
+    EXPECT_TRUE(snapshot.data()["round"].is_number_float());
+}
+
+TEST_F(EmulatorTest, ReportsAMissingDocument)
+{
+    const DocumentSnapshot snapshot = runTask(db->getDocument(QStringLiteral("Staff/nobody")));
+    EXPECT_FALSE(snapshot.exists());
+    EXPECT_EQ(snapshot.id(), "nobody");
+    EXPECT_TRUE(snapshot.data().empty());
+    EXPECT_THROW(snapshot.requireExists(), std::exception);
+}
+
+TEST_F(EmulatorTest, WritesCreatesUpdatesAndDeletesDocuments)
+{
+    const ordered_json store = ordered_json::parse(R"({"name": "High Street", "barcodeSuffix": "HS", "decimal": 2,
+        "taxRate": 20.0, "sessionTimeout": 300, "address": {"city": "Leeds", "line 1": "1 High St"}, "tags": ["a"]})");
+    const DocumentSnapshot written = runTask(db->setDocument(QStringLiteral("Store/s1"), store));
+    EXPECT_TRUE(sameJson(written.data(), store));
+
+    const DocumentSnapshot read = runTask(db->getDocument(QStringLiteral("Store/s1")));
+    EXPECT_TRUE(sameJson(read.data(), store));
+    EXPECT_TRUE(read.data()["decimal"].is_number_integer());
+    EXPECT_TRUE(read.data()["taxRate"].is_number_float()) << "20.0 stays a real";
+
+    // An update touches only the given fields, a field name with a space included.
+    runTask(db->updateDocument(QStringLiteral("Store/s1"),
+                               ordered_json::parse(R"({"name": "Market Street", "opening hours": "9-5"})")));
+    const DocumentSnapshot updated = runTask(db->getDocument(QStringLiteral("Store/s1")));
+    ordered_json expected = store;
+    expected["name"] = "Market Street";
+    expected["opening hours"] = "9-5";
+    EXPECT_TRUE(sameJson(updated.data(), expected));
+
+    try {
+        runTask(db->updateDocument(QStringLiteral("Store/none"), ordered_json{{"name", "x"}}));
+        ADD_FAILURE() << "an update of a missing document succeeded";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), "NOT_FOUND");
+    }
+    EXPECT_FALSE(runTask(db->getDocument(QStringLiteral("Store/none"))).exists())
+        << "the failed update created nothing";
+
+    const DocumentSnapshot staff =
+        runTask(db->createDocument(QStringLiteral("Staff"), QStringLiteral("st1"), ordered_json{{"name", "ANN"}}));
+    EXPECT_EQ(staff.path(), "Staff/st1");
+    try {
+        runTask(db->createDocument(QStringLiteral("Staff"), QStringLiteral("st1"), ordered_json{{"name", "BOB"}}));
+        ADD_FAILURE() << "a second create of the same id succeeded";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), "ALREADY_EXISTS");
+    }
+    const DocumentSnapshot generated =
+        runTask(db->createDocument(QStringLiteral("Staff"), QString(), ordered_json{{"name", "CAT"}}));
+    EXPECT_FALSE(generated.id().isEmpty());
+    EXPECT_EQ(runTask(db->getDocument(generated.path())).data()["name"], "CAT");
+
+    runTask(db->deleteDocument(QStringLiteral("Staff/st1")));
+    EXPECT_FALSE(runTask(db->getDocument(QStringLiteral("Staff/st1"))).exists());
+}
+
+class EmulatorQueryTest : public EmulatorTest
+{
+protected:
+    void SetUp() override
+    {
+        EmulatorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const char *jobs = R"([
+            {"id": "j1", "store": "s1", "createdAt": 100, "total": 10.5, "status": "open",   "tags": ["screen"]},
+            {"id": "j2", "store": "s1", "createdAt": 200, "total": 99.0, "status": "closed", "tags": ["battery", "screen"]},
+            {"id": "j3", "store": "s2", "createdAt": 300, "total": 5.0,  "status": "open",   "tags": []},
+            {"id": "j4", "store": "s1", "createdAt": 300, "total": 42.0, "status": "held",   "tags": ["battery"]},
+            {"id": "j5", "store": "s1", "createdAt": 300, "total": 7.25, "status": "open",   "tags": ["case"]},
+            {"id": "j6", "store": "s1", "createdAt": 400, "total": 0.0,  "status": "open",   "tags": ["screen"]}
+        ])";
+        for (ordered_json job : ordered_json::parse(jobs)) {
+            const QString id = QString::fromStdString(job["id"].get<std::string>());
+            job.erase("id");
+            runTask(db->setDocument(QStringLiteral("Job/") + id, job));
+        }
+        // Another collection with the same fields stays out of the results.
+        runTask(
+            db->setDocument(QStringLiteral("Invoice/i1"), ordered_json::parse(R"({"store": "s1", "createdAt": 1})")));
+    }
+};
+
+TEST_F(EmulatorQueryTest, PagesThroughAFilteredOrderedQuery)
+{
+    DocumentQuery query(QStringLiteral("Job"));
+    query.where(QStringLiteral("store"), FieldOperator::equal, ordered_json("s1"))
+        .orderedBy(QStringLiteral("createdAt"), SortDirection::descending)
+        .limitedTo(2);
+    const QList<DocumentSnapshot> first = runTask(db->runQuery(query));
+    // Ties on createdAt are broken by the document name, in the same direction.
+    EXPECT_EQ(idsOf(first), (QStringList{"j6", "j5"}));
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].data()["total"], 0.0);
+
+    // After a value alone, every row with that value is skipped (j4 too).
+    DocumentQuery byValue = query;
+    byValue.startingAfter(QueryCursor{{first.back().data()["createdAt"]}, {}});
+    EXPECT_EQ(idsOf(runTask(db->runQuery(byValue))), (QStringList{"j2", "j1"}));
+
+    // After the last document itself, the tie that sorts after it is kept.
+    DocumentQuery byDocument = query;
+    byDocument.startingAfter(QueryCursor{{first.back().data()["createdAt"]}, first.back().path()});
+    byDocument.limitedTo(10);
+    EXPECT_EQ(idsOf(runTask(db->runQuery(byDocument))), (QStringList{"j4", "j2", "j1"}));
+
+    DocumentQuery ascending(QStringLiteral("Job"));
+    ascending.where(QStringLiteral("store"), FieldOperator::equal, ordered_json("s1"))
+        .orderedBy(QStringLiteral("createdAt"))
+        .startingAfter(QueryCursor{{ordered_json(300)}, QStringLiteral("Job/j4")});
+    EXPECT_EQ(idsOf(runTask(db->runQuery(ascending))), (QStringList{"j5", "j6"}));
+}
+
+TEST_F(EmulatorQueryTest, FiltersWithEachOperator)
+{
+    const struct
+    {
+        const char *field;
+        FieldOperator op;
+        ordered_json value;
+        QStringList ids; // in document-name order
+    } cases[] = {
+        {"createdAt", FieldOperator::lessThan, 300, {"j1", "j2"}},
+        {"createdAt", FieldOperator::lessThanOrEqual, 200, {"j1", "j2"}},
+        {"total", FieldOperator::greaterThan, 10.5, {"j2", "j4"}},
+        {"createdAt", FieldOperator::greaterThanOrEqual, 300, {"j3", "j4", "j5", "j6"}},
+        {"status", FieldOperator::notEqual, "open", {"j2", "j4"}},
+        {"status", FieldOperator::in, ordered_json::array({"held", "closed"}), {"j2", "j4"}},
+        {"status", FieldOperator::notIn, ordered_json::array({"open", "held"}), {"j2"}},
+        {"tags", FieldOperator::arrayContains, "battery", {"j2", "j4"}},
+        {"tags", FieldOperator::arrayContainsAny, ordered_json::array({"case", "battery"}), {"j2", "j4", "j5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value.dump());
+        DocumentQuery query(QStringLiteral("Job"));
+        query.where(QString::fromLatin1(c.field), c.op, c.value);
+        QList<DocumentSnapshot> rows = runTask(db->runQuery(query));
+        QStringList ids = idsOf(rows);
+        ids.sort();
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST_F(EmulatorTest, ListenerReportsTheFirstStateThenOnlyRealChanges)
+{
+    runTask(
+        db->setDocument(QStringLiteral("Terminal/t1"), ordered_json::parse(R"({"inUseBy": "", "cashInTill": 10.0})")));
+    PollingDocumentListener listener(*db, std::chrono::milliseconds(50));
+    QList<DocumentSnapshot> reports;
+    QStringList errors;
+    auto subscription = listener.listen(
+        QStringLiteral("Terminal/t1"), [&](const DocumentSnapshot &s) { reports.append(s); },
+        [&](const std::exception &e) { errors.append(QString::fromUtf8(e.what())); });
+
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 1; }));
+    EXPECT_EQ(reports[0].data()["inUseBy"], "");
+
+    runTask(db->updateDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", "st1"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports[1].data()["inUseBy"], "st1");
+    EXPECT_EQ(reports[1].data()["cashInTill"], 10.0);
+
+    // Writing the same values again is no change.
+    runTask(db->setDocument(QStringLiteral("Terminal/t1"),
+                            ordered_json::parse(R"({"inUseBy": "st1", "cashInTill": 10.0})")));
+    EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 2; }, std::chrono::milliseconds(400)));
+
+    runTask(db->deleteDocument(QStringLiteral("Terminal/t1")));
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 3; }));
+    EXPECT_FALSE(reports[2].exists());
+
+    runTask(db->setDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", "st2"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 4; }));
+    EXPECT_EQ(reports[3].data()["inUseBy"], "st2");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(EmulatorTest, ListenerReportsAMissingDocumentFirstAndStopsWhenDestroyed)
+{
+    PollingDocumentListener listener(*db, std::chrono::milliseconds(50));
+    QList<DocumentSnapshot> reports;
+    auto subscription =
+        listener.listen(QStringLiteral("Terminal/late"), [&](const DocumentSnapshot &s) { reports.append(s); });
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 1; }));
+    EXPECT_FALSE(reports[0].exists());
+
+    runTask(db->setDocument(QStringLiteral("Terminal/late"), ordered_json{{"lock", true}}));
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 2; }));
+    EXPECT_TRUE(reports[1].exists());
+
+    EXPECT_TRUE(subscription->isActive());
+    subscription.reset();
+    runTask(db->setDocument(QStringLiteral("Terminal/late"), ordered_json{{"lock", false}}));
+    EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 2; }, std::chrono::milliseconds(400)));
+}
+
+TEST_F(EmulatorTest, HonoursTheEmulatorHostVariableAndSendsNoToken)
+{
+    qputenv("FIRESTORE_EMULATOR_HOST", host.toUtf8());
+    int tokenRequests = 0;
+    DocumentDatabaseOptions options = DocumentDatabaseOptions::fromEnvironment([&]() -> QCoro::Task<QString> {
+        ++tokenRequests;
+        co_return QStringLiteral("never-sent");
+    });
+    qunsetenv("FIRESTORE_EMULATOR_HOST");
+    EXPECT_EQ(options.emulatorHost, host);
+    options.projectId = projectId;
+    RestDocumentDatabase fromEnvironment(options);
+
+    runTask(fromEnvironment.setDocument(QStringLiteral("Staff/st9"), ordered_json{{"pin", "0000"}}));
+    EXPECT_EQ(runTask(db->getDocument(QStringLiteral("Staff/st9"))).data()["pin"], "0000");
+    EXPECT_EQ(tokenRequests, 0);
+}
+
+} // namespace
+} // namespace pos
