@@ -215,6 +215,20 @@ QString requiredTextForm(const ordered_json &object, std::string_view key)
     return textForm(*value);
 }
 
+std::optional<QString> optionalTextForm(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    return textForm(*value);
+}
+
+bool trueOnly(const ordered_json &object, std::string_view key)
+{
+    const ordered_json *value = find(object, key);
+    return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
 JsonValue mapOrEmpty(const ordered_json &object, std::string_view key)
 {
     const ordered_json *value = find(object, key);

@@ -13,6 +13,8 @@
 //   not kept        read::check<T>           read and checked, nothing kept
 //   parsed with X   read::enumByName, ...    decoded by the named operation
 //   text form       read::requiredTextForm   required, any value taken in its text form
+//   read as text    read::optionalTextForm   absent or null is none, any other value taken in its text form
+//   only true       read::trueOnly           true only when the value is the bool true
 //   read if present read::ifPresent<T>       absent is the fallback; a present value (null too) must have the type
 //   default now     read::orNow              absent or null is the current time (Clock::nowMs)
 //   cut to integer  read::truncated, ...     a number (or a parsed text) cut toward zero
@@ -132,6 +134,12 @@ QString upperCased(const ordered_json &object, std::string_view key);
 
 // Required (absent or null fails); any other value is taken in its text form (a number as "12", a text as itself).
 QString requiredTextForm(const ordered_json &object, std::string_view key);
+
+// "read as its text": absent or null is none; any other value is taken in its text form (a number as "12").
+std::optional<QString> optionalTextForm(const ordered_json &object, std::string_view key);
+
+// "true only when the bool true": anything else (absent, null, the text "true") is false. Never fails.
+bool trueOnly(const ordered_json &object, std::string_view key);
 
 // A map held as it came: absent or null reads as the empty map; any other value must be a map.
 JsonValue mapOrEmpty(const ordered_json &object, std::string_view key);
