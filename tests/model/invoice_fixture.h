@@ -1,0 +1,56 @@
+#pragma once
+
+// Fixtures of the invoice, line and posted-bundle tests, and their golden files.
+//
+// POS_UPDATE_GOLDENS=1 rewrites the golden files from the writers instead of comparing; review the diff.
+
+#include "model_fixture.h"
+
+#include <QtGlobal>
+
+#include <fstream>
+
+namespace pos::test {
+
+inline nlohmann::ordered_json invoiceJson()
+{
+    return loadModelJson("invoice.json");
+}
+
+inline nlohmann::ordered_json saleJson()
+{
+    return loadModelJson("sale.json");
+}
+
+inline nlohmann::ordered_json purchaseJson()
+{
+    return loadModelJson("purchase.json");
+}
+
+inline nlohmann::ordered_json bundleJson()
+{
+    return loadModelJson("posted_bundle.json");
+}
+
+// The smallest invoice header that reads.
+inline nlohmann::ordered_json minimalInvoiceJson()
+{
+    nlohmann::ordered_json json = {{"_id", "inv-min"}, {"createdOn", 1714000000000}};
+    for (const char *total : {"totalPaid", "totalBalance", "totalCostPrice", "totalBasePrice", "totalPrice", "totalVat",
+                              "totalGst", "totalSgst", "totalCgst", "totalIgst", "totalUtgst"})
+        json[total] = 0;
+    return json;
+}
+
+// Compares a writer's output with its golden file, key order, nulls and integer-or-real included.
+inline void expectGolden(const nlohmann::ordered_json &written, const std::string &golden)
+{
+    SCOPED_TRACE(golden);
+    if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDENS")) {
+        std::ofstream(modelDataPath(golden)) << written.dump(2) << '\n';
+        return;
+    }
+    EXPECT_EQ(written.dump(2), loadModelJson(golden).dump(2));
+}
+
+} // namespace pos::test
