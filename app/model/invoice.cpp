@@ -139,6 +139,8 @@ ordered_json InvoiceModel::toJson() const
     return json;
 }
 
+bool InvoiceModel::operator==(const InvoiceModel &) const = default;
+
 bool InvoiceModel::hasBuyBackTerms() const
 {
     return buyBackDuration || buyBackCommissionRate || extensionDuration || extensionCommissionRate;

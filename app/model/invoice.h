@@ -111,7 +111,8 @@ public:
     // A buyback sale shows its buyback block only when one of the first four terms came.
     bool hasBuyBackTerms() const;
 
-    bool operator==(const InvoiceModel &) const = default;
+    // Defined with the records, since an invoice and its lines compare through each other.
+    bool operator==(const InvoiceModel &) const;
 };
 
 // One page of invoice headers. No writer.

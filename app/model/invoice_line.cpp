@@ -104,6 +104,8 @@ SaleModel SaleModel::fromJson(const ordered_json &json)
     return s;
 }
 
+bool SaleModel::operator==(const SaleModel &) const = default;
+
 ordered_json SaleModel::toJson() const
 {
     ordered_json json = ordered_json::object();
@@ -231,6 +233,8 @@ PurchaseModel PurchaseModel::fromJson(const ordered_json &json)
     p.invoiceReturnData = read::optionalRecord<InvoiceReturnModel>(json, "invoiceReturnData");
     return p;
 }
+
+bool PurchaseModel::operator==(const PurchaseModel &) const = default;
 
 ordered_json PurchaseModel::toJson() const
 {

@@ -118,7 +118,8 @@ public:
     static SaleModel fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;
 
-    bool operator==(const SaleModel &) const = default;
+    // Defined with the records, since an invoice and its lines compare through each other.
+    bool operator==(const SaleModel &) const;
 };
 
 // Where one serial-numbered unit of a buyback line stands.
@@ -203,7 +204,8 @@ public:
 
     BuyBackSerialState buyBackSerialState(const QString &serialNumber) const;
 
-    bool operator==(const PurchaseModel &) const = default;
+    // Defined with the records, since an invoice and its lines compare through each other.
+    bool operator==(const PurchaseModel &) const;
 };
 
 } // namespace pos

@@ -33,6 +33,22 @@ json categoryJson()
 
 } // namespace
 
+// Lists of lines compare by value, through the invoice a line carries (kept first in this file: the comparison of
+// a list of lines is the first one instantiated here).
+TEST(InvoiceLines, ListsOfLinesCompareThroughTheirInvoices)
+{
+    const QList<SaleModel> sales = {SaleModel::fromJson(saleJson())};
+    QList<SaleModel> changed = sales;
+    EXPECT_EQ(changed, sales);
+    changed[0].invoiceData->number += 1;
+    EXPECT_NE(changed, sales);
+    const QList<PurchaseModel> purchases = {PurchaseModel::fromJson(purchaseJson())};
+    QList<PurchaseModel> other = purchases;
+    EXPECT_EQ(other, purchases);
+    other[0].buyBackSerialNumberCancelled.clear();
+    EXPECT_NE(other, purchases);
+}
+
 TEST(SaleModel, ReadsTheLineFixture)
 {
     const SaleModel s = SaleModel::fromJson(saleJson());
