@@ -1,0 +1,94 @@
+#include "model/terminal_history.h"
+
+#include "model/json_read.h"
+
+namespace pos {
+
+double TerminalHistory::countedAmount() const
+{
+    if (type == QLatin1String("open") || type == QLatin1String("setup"))
+        return startingBalance;
+    return closingBalance;
+}
+
+double TerminalHistory::discrepancyAmount() const
+{
+    return countedAmount() - cashInTill;
+}
+
+TerminalHistory TerminalHistory::fromJson(const ordered_json &json)
+{
+    read::requireObject(json, "TerminalHistory");
+    TerminalHistory h;
+    h.deleted = read::required<bool>(json, "deleted");
+    h.blocked = read::required<bool>(json, "blocked");
+    h.synced = read::required<bool>(json, "synced");
+    h.id = read::required<QString>(json, "_id");
+    h.terminal = read::required<QString>(json, "terminal");
+    h.staff = read::optional<QString>(json, "staff");
+    h.deviceId = read::optional<QString>(json, "deviceId");
+    h.deposit = read::parsed(json, "deposit", 0.0);
+    h.cashInTill = read::parsed(json, "cashInTill", 0.0);
+    h.startingBalance = read::parsed(json, "startingBalance", 0.0);
+    h.startingBalanceInfo = read::optionalRecord<StartingBalanceInfoModel>(json, "startingBalanceInfo");
+    h.type = read::required<QString>(json, "type");
+    h.discrepancyConfirmed = read::orDefault<bool>(json, "discrepancyConfirmed", false);
+    h.discrepancy = read::orDefault<bool>(json, "discrepancy", false);
+    h.discrepancyConfirmNote = read::orDefault<QString>(json, "discrepancyConfirmNote", QString());
+    h.discrepancyConfirmedBy = read::optional<QString>(json, "discrepancyConfirmedBy");
+    h.serverTimestamp = read::optional<qint64>(json, "serverTimestamp");
+    h.createdOn = read::required<qint64>(json, "createdOn");
+    h.updatedOn = read::optional<qint64>(json, "updatedOn");
+    h.createdBy = read::optional<QString>(json, "createdBy");
+    h.syncedOn = read::optional<qint64>(json, "syncedOn");
+    h.createdAt = read::optional<QString>(json, "createdAt");
+    h.updatedAt = read::optional<QString>(json, "updatedAt");
+    h.terminalData = read::optionalRecord<TerminalModel>(json, "terminalData");
+    // A populated member may come without their PIN-password.
+    h.staffData = read::optionalRecordWith(json, "staffData", &StaffModel::fromEmbeddedJson);
+    h.discrepancyConfirmedByData = read::optionalRecord<UserModel>(json, "discrepancyConfirmedByData");
+    h.closingBalance = read::parsed(json, "closingBalance", 0.0);
+    (void)read::optionalRecord<ClosingBalanceInfoModel>(json, "closingBalanceInfo");
+    h.notes = read::optional<QString>(json, "notes");
+    return h;
+}
+
+ordered_json TerminalHistory::toJson() const
+{
+    ordered_json json = ordered_json::object();
+    write::always(json, "deleted", deleted);
+    write::always(json, "blocked", blocked);
+    write::always(json, "synced", synced);
+    write::always(json, "_id", id);
+    write::always(json, "terminal", terminal);
+    write::always(json, "staff", staff);
+    write::always(json, "deviceId", deviceId);
+    write::always(json, "deposit", deposit);
+    write::always(json, "cashInTill", cashInTill);
+    write::always(json, "startingBalance", startingBalance);
+    write::omittedWhenNull(json, "startingBalanceInfo", startingBalanceInfo);
+    write::always(json, "type", type);
+    write::always(json, "discrepancyConfirmed", discrepancyConfirmed);
+    write::always(json, "discrepancy", discrepancy);
+    write::always(json, "discrepancyConfirmNote", discrepancyConfirmNote);
+    write::always(json, "discrepancyConfirmedBy", discrepancyConfirmedBy);
+    write::always(json, "serverTimestamp", serverTimestamp);
+    write::always(json, "createdOn", createdOn);
+    write::always(json, "updatedOn", updatedOn);
+    write::always(json, "createdBy", createdBy);
+    write::always(json, "syncedOn", syncedOn);
+    write::always(json, "createdAt", createdAt);
+    write::always(json, "updatedAt", updatedAt);
+    return json;
+}
+
+TerminalHistoriesModel TerminalHistoriesModel::fromJson(const ordered_json &json)
+{
+    read::requireObject(json, "TerminalHistoriesModel");
+    TerminalHistoriesModel page;
+    page.terminalHistories = read::recordListSkippingNulls<TerminalHistory>(json, "terminalHistories");
+    page.page = read::optional<int>(json, "page");
+    return page;
+}
+
+} // namespace pos
