@@ -126,6 +126,8 @@ CartModel CartModel::fromJson(const ordered_json &json)
 ordered_json CartModel::toJson() const
 {
     ordered_json json = ordered_json::object();
+    // Room for every key up front: a growing object copies its entries, the source bundle included.
+    json.get_ref<ordered_json::object_t &>().reserve(22);
     write::always(json, "id", id);
     write::always(json, "store", store);
     write::always(json, "deleted", deleted);
@@ -148,8 +150,11 @@ ordered_json CartModel::toJson() const
     write::always(json, "feeOrDiscount", feeOrDiscount);
     write::omittedWhenNull(json, "appliedOffers", appliedOffers);
     ordered_json lines = ordered_json::object();
+    ordered_json::object_t &entries = lines.get_ref<ordered_json::object_t &>();
+    entries.reserve(std::size_t(items.size()));
+    // The line keys are distinct already, so each line is appended without a search for its key.
     for (const auto &[key, line] : items)
-        lines[key.toStdString()] = line.toJson();
+        entries.emplace_back(key.toStdString(), line.toJson());
     json["items"] = std::move(lines);
     return json;
 }

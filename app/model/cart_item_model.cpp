@@ -52,6 +52,9 @@ CartItemModel CartItemModel::fromJson(const ordered_json &json)
 ordered_json CartItemModel::toJson() const
 {
     ordered_json json = ordered_json::object();
+    // An object's entries are copied, not moved, when it grows: room for all 13 keys up front keeps the batch and
+    // product written early from being copied again.
+    json.get_ref<ordered_json::object_t &>().reserve(13);
     write::always(json, "id", id);
     write::always(json, "quantity", quantity);
     write::always(json, "sn", sn);

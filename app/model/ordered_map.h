@@ -31,15 +31,17 @@ public:
         m_index.clear();
     }
 
-    // A key already held keeps its place and takes the new value; a new key goes last.
-    void insert(const K &key, V value)
+    // A key already held keeps its place and takes the new value; a new key goes last. Both are taken by
+    // reference so that `insert(line.id, std::move(line))` reads the key before the value is moved from.
+    template<typename U>
+    void insert(const K &key, U &&value)
     {
         if (V *held = find(key)) {
-            *held = std::move(value);
+            *held = std::forward<U>(value);
             return;
         }
         m_index.insert(key, m_entries.size());
-        m_entries.append(Entry(key, std::move(value)));
+        m_entries.append(Entry(key, std::forward<U>(value)));
     }
 
     // The value under `key`, or nullptr.

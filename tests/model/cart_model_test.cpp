@@ -371,6 +371,13 @@ TEST(OrderedMap, KeepsInsertionOrderThroughChanges)
     map.insert("c", 5);
     EXPECT_EQ(map.keys(), (QList<QString>{"a", "b", "d", "c"}));
 
+    // The cart engine files a line under its own id: the key is read before the line is moved in.
+    OrderedMap<QString, CartItemModel> lines;
+    CartItemModel added = CartItemModel::fromJson(line());
+    lines.insert(added.id, std::move(added));
+    EXPECT_EQ(lines.keys(), (QList<QString>{"prod-1#batch-1"}));
+    EXPECT_EQ(lines.find("prod-1#batch-1")->id, "prod-1#batch-1");
+
     OrderedMap<QString, int> other;
     for (const auto &[key, value] : map)
         other.insert(key, value);

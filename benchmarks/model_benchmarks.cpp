@@ -1,0 +1,158 @@
+// The record paths that run on every checkout and every catalogue page: reading a posted document bundle (the
+// answer to every checkout), reading a page of products, and writing a cart (the body of every checkout call).
+// Inputs are grown from one fixture record each, so nothing large is kept in the repository.
+
+#include "model/cart.h"
+#include "model/json_read.h"
+#include "model/product/product_model.h"
+#include "model/sales_model_api.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+using namespace pos;
+
+namespace {
+
+ordered_json fixture(const std::string &name)
+{
+    std::ifstream in(std::string(POS_BENCH_DATA_DIR) + "/" + name);
+    if (!in)
+        throw std::runtime_error("missing fixture " + name);
+    return ordered_json::parse(in);
+}
+
+// A posted bundle whose sold-line list holds `lines` copies of the fixture's line, each with its own id.
+std::string bundleText(int lines)
+{
+    ordered_json bundle = fixture("posted_bundle.json");
+    const ordered_json line = bundle["sales"][0];
+    ordered_json sales = ordered_json::array();
+    for (int i = 0; i < lines; ++i) {
+        ordered_json copy = line;
+        copy["_id"] = "sale-" + std::to_string(i);
+        copy["serialNumberSold"] = ordered_json::array({"SN-" + std::to_string(i)});
+        sales.push_back(std::move(copy));
+    }
+    bundle["sales"] = std::move(sales);
+    return bundle.dump();
+}
+
+std::string productPageText(int products)
+{
+    ordered_json page = fixture("products_page.json");
+    const ordered_json product = page["products"][0];
+    ordered_json list = ordered_json::array();
+    for (int i = 0; i < products; ++i) {
+        ordered_json copy = product;
+        copy["_id"] = "prod-" + std::to_string(i);
+        copy["name"] = "Handset " + std::to_string(i);
+        list.push_back(std::move(copy));
+    }
+    page["products"] = std::move(list);
+    page["itemsPerPage"] = products;
+    return page.dump();
+}
+
+// A sales cart with `lines` lines like the fixture's first line (product and batch populated), as the cart engine
+// builds them: keyed by product id, "#" and batch id.
+CartModel cart(int lines)
+{
+    CartModel c = CartModel::fromJson(fixture("cart_sales.json"));
+    const CartItemModel line = c.items.entries().first().second;
+    c.items.clear();
+    c.items.reserve(lines);
+    for (int i = 0; i < lines; ++i) {
+        CartItemModel copy = line;
+        copy.id = QStringLiteral("prod-%1#batch-%1").arg(i);
+        c.items.insert(copy.id, std::move(copy));
+    }
+    return c;
+}
+
+void BM_ReadPostedBundle(benchmark::State &state)
+{
+    const std::string text = bundleText(int(state.range(0)));
+    for (auto _ : state) {
+        SalesModelAPI bundle = SalesModelAPI::fromJson(ordered_json::parse(text));
+        benchmark::DoNotOptimize(bundle);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+// The record read alone, from an already parsed document.
+void BM_ReadPostedBundleParsed(benchmark::State &state)
+{
+    const ordered_json json = ordered_json::parse(bundleText(int(state.range(0))));
+    for (auto _ : state) {
+        SalesModelAPI bundle = SalesModelAPI::fromJson(json);
+        benchmark::DoNotOptimize(bundle);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadProductPage(benchmark::State &state)
+{
+    const std::string text = productPageText(int(state.range(0)));
+    for (auto _ : state) {
+        ProductsModel page = ProductsModel::fromJson(ordered_json::parse(text));
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+    state.counters["products/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadProductPageParsed(benchmark::State &state)
+{
+    const ordered_json json = ordered_json::parse(productPageText(int(state.range(0))));
+    for (auto _ : state) {
+        ProductsModel page = ProductsModel::fromJson(json);
+        benchmark::DoNotOptimize(page);
+    }
+    state.counters["products/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+// The checkout body: the cart's JSON and its text.
+void BM_WriteCart(benchmark::State &state)
+{
+    const CartModel c = cart(int(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string body = c.toJson().dump();
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+void BM_WriteCartJsonOnly(benchmark::State &state)
+{
+    const CartModel c = cart(int(state.range(0)));
+    for (auto _ : state) {
+        ordered_json json = c.toJson();
+        benchmark::DoNotOptimize(json);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPostedBundleParsed)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProductPage)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProductPageParsed)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCart)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCartJsonOnly)->Arg(200)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
