@@ -60,9 +60,13 @@ QCoro::Task<ApiResponse> getTerminalByID(const QString &terminalId)
 
 QCoro::Task<ApiResponse> putSetupTerminal(const StartingBalanceInfoModel &startingBalance, const QString &terminalId)
 {
+    // A terminal bound to an empty id would match no machine, this one included: refuse before anything is sent.
+    const QString deviceId = getDeviceUniqueId();
+    if (deviceId.isEmpty())
+        throw NoDeviceIdError();
     Json body = Json::object();
     write::always(body, "startingBalanceInfo", startingBalance);
-    write::always(body, "deviceId", getDeviceUniqueId());
+    write::always(body, "deviceId", deviceId);
     body["deviceInfo"] = Json::object();
     return _makeRequest(Request::put, QStringLiteral("terminals/setup/") + segment(terminalId), body);
 }

@@ -5,6 +5,7 @@
 
 #include "model/terminal.h"
 #include "model/till_balance_info.h"
+#include "support/run_task.h"
 #include "util/api/endpoint_fixture.h"
 #include "util/clock.h"
 #include "util/device_info.h"
@@ -342,4 +343,18 @@ TEST_F(TerminalApiTest, TheStaffSalesDayEndsAtTheNextLocalMidnight)
         const QueryItems expected = {{"from", QString::number(c.from)}, {"to", QString::number(c.to)}};
         EXPECT_EQ(call.request.queryItems(), expected) << call.request.query.toStdString();
     }
+}
+
+TEST_F(TerminalApiTest, SetUpIsRefusedWithoutAMachineIdAndSendsNothing)
+{
+    setDeviceUniqueIdForTesting(QString());
+    bool refused = false;
+    try {
+        pos::test::runTask(putSetupTerminal(startingCount(), "t1"));
+    } catch (const NoDeviceIdError &) {
+        refused = true;
+    }
+    setDeviceUniqueIdForTesting(std::nullopt);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(apiServer.requests().isEmpty());
 }
