@@ -1,0 +1,133 @@
+#pragma once
+
+// The one path-based router: the route table, the redirect run before every navigation and again at every change
+// of the refresh source, and the stack of screens it shows.
+
+#include "route/redirect_route.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pos {
+
+// A location matched against the route table.
+struct RouteMatch
+{
+    // As asked for, query included.
+    QString location;
+    // The location without its query.
+    QString path;
+    // The pattern of the route that matched: the matched path the redirect reads.
+    QString fullPath;
+    // The values of the pattern's ":name" segments.
+    QHash<QString, QString> params;
+    QString query;
+};
+
+// Builds the screen of a route; the router owns what it returns.
+using ScreenFactory = std::function<QWidget *(const RouteMatch &)>;
+
+struct RouteEntry
+{
+    // Segments between "/"; a segment ":name" matches any one segment and hands it over as a parameter.
+    QString pattern;
+    ScreenFactory factory;
+};
+
+// Given the matched path (empty when no route matches): the location to go to instead, or none to stay. May throw.
+using RedirectFunction = std::function<std::optional<QString>(const QString &matchedPath)>;
+
+class AppRouter : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kRedirectLimit = 5;
+
+    // Nothing is shown until the first go().
+    AppRouter(QList<RouteEntry> routes, RedirectFunction redirect, QObject *parent = nullptr);
+    ~AppRouter() override;
+
+    // The application's table: the ten top-level routes in order, then the terminal shell's. Screens still to be
+    // built show the shared loading page.
+    static QList<RouteEntry> defaultRoutes();
+    // The redirect rules over what `readInput` reports of the window and the session at each run.
+    static RedirectFunction redirectRules(std::function<RedirectInput()> readInput);
+
+    // The application's router at "/", re-running the rules at every `changed()` of `session`.
+    template<typename Session>
+    static AppRouter *getRoutes(Session *session, std::function<RedirectInput()> readInput, QObject *parent = nullptr)
+    {
+        auto *router = new AppRouter(defaultRoutes(), redirectRules(std::move(readInput)), parent);
+        router->setRefreshSource(session, &Session::changed);
+        router->go(QStringLiteral("/"));
+        return router;
+    }
+
+    // Each notification of `signal` re-runs the redirect for the current location.
+    template<typename Source>
+    void setRefreshSource(Source *source, void (Source::*signal)())
+    {
+        connect(source, signal, this, &AppRouter::refresh);
+    }
+
+    // Gives `pattern` its screen: replaces the factory of a route already in the table, else adds the route last.
+    void setRoute(const QString &pattern, ScreenFactory factory);
+
+    // The first route that `location` matches, or none.
+    std::optional<RouteMatch> match(const QString &location) const;
+
+    // Replaces the stack with the screen of `location` (after the redirect).
+    void go(const QString &location);
+    // Pushes the screen of `location` (after the redirect) above the current one.
+    void openScreen(const QString &location);
+    // Closes the top screen; the first one stays.
+    void pop();
+
+    // The location of the top screen; empty before the first go().
+    QString location() const;
+    bool showsErrorPage() const;
+    QStackedWidget *view() const { return m_view; }
+
+public slots:
+    // Runs the redirect again for the current location; a redirect replaces the stack.
+    void refresh();
+
+signals:
+    void locationChanged(const QString &location);
+
+private:
+    struct Resolution
+    {
+        QString location;
+        std::optional<RouteMatch> match;
+        // Set when the chain ends in the error page.
+        QString error;
+    };
+    struct Page
+    {
+        QString location;
+        QPointer<QWidget> widget;
+        bool error = false;
+    };
+
+    Resolution resolve(const QString &location) const;
+    std::optional<QString> runRedirect(const std::optional<RouteMatch> &match) const;
+    QWidget *buildScreen(const Resolution &resolution) const;
+    void clearPages();
+    void pushPage(const Resolution &resolution);
+
+    QList<RouteEntry> m_routes;
+    RedirectFunction m_redirect;
+    QPointer<QStackedWidget> m_view;
+    QList<Page> m_pages;
+};
+
+} // namespace pos
