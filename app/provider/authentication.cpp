@@ -1,0 +1,438 @@
+#include "provider/authentication.h"
+
+#include "model/document_snapshot.h"
+#include "platform/cloud_auth.h"
+#include "platform/cloud_service.h"
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
+#include "provider/session_preferences.h"
+#include "util/api/terminal_api.h"
+#include "util/clock.h"
+#include "util/device_info.h"
+#include "util/toast.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <stdexcept>
+
+namespace pos {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "pos.session")
+
+constexpr qint64 kMsPerHour = 3600 * 1000;
+// A shift of more hours than this is ended.
+constexpr qint64 kLongestShiftHours = 20;
+
+std::optional<CustomerModel> &activeCustomerValue()
+{
+    static std::optional<CustomerModel> customer;
+    return customer;
+}
+
+// The text to show for a failure: a cloud service's own message, else the error's text.
+QString errorText(const std::exception &error)
+{
+    if (const auto *cloud = dynamic_cast<const CloudError *>(&error))
+        return cloud->message();
+    return QString::fromUtf8(error.what());
+}
+
+// "Collection/id". Ids come from the preferences and from documents: one that would address another document (a
+// "/" in it) or none at all is refused.
+QString documentPath(const QString &collection, const QString &id)
+{
+    if (id.isEmpty() || id.contains(QLatin1Char('/')))
+        throw std::invalid_argument(
+            QStringLiteral("\"%1\" is not the id of a %2 document").arg(id, collection).toStdString());
+    return collection + QLatin1Char('/') + id;
+}
+
+// The settings the till works with: a change of any of them replaces the held terminal.
+bool sameTillSettings(const TerminalModel &a, const TerminalModel &b)
+{
+    return a.timeout == b.timeout && a.lock == b.lock && a.labelThermalPrinterIP == b.labelThermalPrinterIP &&
+           a.labelThermalPrinterPort == b.labelThermalPrinterPort &&
+           a.receiptThermalPrinterIP == b.receiptThermalPrinterIP &&
+           a.receiptThermalPrinterPort == b.receiptThermalPrinterPort && a.receiptPrinterType == b.receiptPrinterType &&
+           a.labelPrinterType == b.labelPrinterType && a.receiptPrinterDeviceName == b.receiptPrinterDeviceName &&
+           a.labelPrinterDeviceName == b.labelPrinterDeviceName &&
+           a.labelPrinterDeviceCommand == b.labelPrinterDeviceCommand;
+}
+
+QCoro::Task<QString> idTokenOf(QPointer<CloudAuth> auth)
+{
+    if (!auth)
+        co_return QString();
+    co_return co_await auth->idTokenIfSignedIn();
+}
+
+} // namespace
+
+const std::optional<CustomerModel> &activeCustomer()
+{
+    return activeCustomerValue();
+}
+
+void setActiveCustomer(std::optional<CustomerModel> customer)
+{
+    activeCustomerValue() = std::move(customer);
+}
+
+AuthenticationProvider::AuthenticationProvider(AuthenticationServices services, QObject *parent)
+    : QObject(parent)
+    , m_auth(services.auth ? services.auth : &CloudAuth::defaultInstance())
+    , m_database(std::move(services.database))
+    , m_listener(std::move(services.listener))
+    , m_preferences(std::move(services.preferences))
+    , m_machineId(std::move(services.machineId))
+{
+    if (!m_database) {
+        m_database = std::make_shared<RestDocumentDatabase>(
+            DocumentDatabaseOptions::fromEnvironment([auth = m_auth] { return idTokenOf(auth); }));
+    }
+    if (!m_listener)
+        m_listener = std::make_shared<PollingDocumentListener>(*m_database);
+    if (!m_preferences)
+        m_preferences = std::make_shared<LocalSessionPreferences>();
+    if (!m_machineId)
+        m_machineId = [] { return getDeviceUniqueId(); };
+
+    // Reports the current state at once and then every sign-in and sign-out.
+    m_authSubscription =
+        m_auth->subscribeAuthState(this, [this](const std::optional<CloudUser> &) { onSignInChanged(); });
+}
+
+AuthenticationProvider::~AuthenticationProvider()
+{
+    QObject::disconnect(m_authSubscription);
+    m_terminalSubscription.reset();
+}
+
+bool AuthenticationProvider::followsTerminal() const
+{
+    return m_terminalSubscription && m_terminalSubscription->isActive();
+}
+
+void AuthenticationProvider::notify()
+{
+    if (!m_disposed)
+        emit changed();
+}
+
+void AuthenticationProvider::onSignInChanged()
+{
+    if (m_disposed)
+        return;
+    notify();
+    init();
+}
+
+QCoro::Task<void> AuthenticationProvider::init()
+{
+    QPointer<AuthenticationProvider> self(this);
+    const quint64 run = ++m_initRun;
+    const std::shared_ptr<DocumentDatabase> database = m_database;
+    // A run overtaken by a newer one (or a set-up) leaves the session to it.
+    const auto current = [&self, run] { return self && !self->m_disposed && self->m_initRun == run; };
+
+    try {
+        m_terminalId = m_preferences->terminal();
+        m_setupTime = m_preferences->setupTime();
+        if (m_terminalId && !m_terminalId->isEmpty() && m_setupTime) {
+            const DocumentSnapshot terminalDocument =
+                co_await database->getDocument(documentPath(QStringLiteral("Terminal"), *m_terminalId));
+            if (!current())
+                co_return;
+            m_terminal = TerminalModel::fromDocumentSnapshot(terminalDocument);
+            const QString terminalId = m_terminal->id;
+            const DocumentSnapshot storeDocument =
+                co_await database->getDocument(documentPath(QStringLiteral("Store"), m_terminal->store));
+            if (!current())
+                co_return;
+            m_store = StoreModel::fromDocumentSnapshot(storeDocument);
+            // The staff member comes with the first snapshot.
+            followTerminal(terminalId);
+            m_loading = false;
+            notify();
+        }
+    } catch (const std::exception &error) {
+        const QString text = errorText(error);
+        qCDebug(lcSession).noquote() << "The session could not be restored:" << text;
+        if (!current())
+            co_return;
+        toast(text);
+    }
+    if (!current())
+        co_return;
+    if (m_loading) {
+        m_loading = false;
+        notify();
+    }
+}
+
+void AuthenticationProvider::followTerminal(const QString &terminalId)
+{
+    const quint64 generation = ++m_subscriptionGeneration;
+    // Runs of the subscription being replaced drop what they read.
+    ++m_listenerRun;
+    QPointer<AuthenticationProvider> self(this);
+    std::unique_ptr<DocumentSubscription> subscription = m_listener->listen(
+        documentPath(QStringLiteral("Terminal"), terminalId), [self, generation](const DocumentSnapshot &snapshot) {
+            if (self && !self->m_disposed && self->m_subscriptionGeneration == generation)
+                self->runTerminalListener(snapshot);
+        });
+    // The held subscription ends here, as the new one takes its place: never two at once.
+    m_terminalSubscription = std::move(subscription);
+}
+
+void AuthenticationProvider::cancelTerminalSubscription()
+{
+    ++m_subscriptionGeneration;
+    ++m_listenerRun;
+    m_terminalSubscription.reset();
+}
+
+bool AuthenticationProvider::isBoundHere(const TerminalModel &terminal) const
+{
+    QString machineId;
+    try {
+        machineId = m_machineId();
+    } catch (const std::exception &error) {
+        qCDebug(lcSession).noquote() << "This machine's id could not be read:" << error.what();
+        return false;
+    }
+    // A machine without an id can't prove it is the one the terminal was set up on.
+    if (machineId.isEmpty())
+        return false;
+    return terminal.deviceId == machineId && m_setupTime && terminal.setupTime == m_setupTime;
+}
+
+void AuthenticationProvider::forgetBinding()
+{
+    qCDebug(lcSession).noquote() << "The terminal" << m_terminalId.value_or(QString())
+                                 << "is set up on another machine or was set up again; this machine is unbound";
+    cancelTerminalSubscription();
+    m_terminalId.reset();
+    m_setupTime.reset();
+    m_terminal.reset();
+    m_store.reset();
+    m_staff.reset();
+    try {
+        m_preferences->forgetTerminal();
+    } catch (const std::exception &error) {
+        qCDebug(lcSession).noquote() << "The terminal binding could not be removed from the preferences:"
+                                     << error.what();
+    }
+    notify();
+    forgetStaffTokenLater();
+}
+
+void AuthenticationProvider::forgetStaffTokenLater()
+{
+    forgetStaffToken();
+}
+
+QCoro::Task<bool> AuthenticationProvider::forgetStaffToken()
+{
+    const std::shared_ptr<SessionPreferences> preferences = m_preferences;
+    try {
+        co_await preferences->removeStaffToken();
+        co_return true;
+    } catch (const std::exception &error) {
+        qCDebug(lcSession).noquote() << "The staff token could not be removed:" << error.what();
+    }
+    co_return false;
+}
+
+QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot snapshot)
+{
+    if (!snapshot.exists() || !snapshot.data().is_object() || snapshot.data().empty())
+        co_return;
+    QPointer<AuthenticationProvider> self(this);
+    const quint64 run = ++m_listenerRun;
+    const std::shared_ptr<DocumentDatabase> database = m_database;
+    // A run overtaken by a newer snapshot (or a change of binding) drops what it read.
+    const auto current = [&self, run] { return self && !self->m_disposed && self->m_listenerRun == run; };
+
+    try {
+        const TerminalModel next = TerminalModel::fromDocumentSnapshot(snapshot);
+
+        // Before anything else: a terminal set up on another machine, or set up again, is never taken on.
+        if (!isBoundHere(next)) {
+            forgetBinding();
+            co_return;
+        }
+
+        // No store yet, or the terminal was moved to another store: the store now, the terminal with the next
+        // snapshot.
+        if (!m_store || m_store->id != next.store) {
+            const DocumentSnapshot storeDocument =
+                co_await database->getDocument(documentPath(QStringLiteral("Store"), next.store));
+            if (!current())
+                co_return;
+            m_store = StoreModel::fromDocumentSnapshot(storeDocument);
+            notify();
+            co_return;
+        }
+
+        if (!m_terminal) {
+            m_terminal = next;
+            notify();
+            co_return;
+        }
+
+        if (m_terminal->setupTime != m_setupTime) {
+            m_terminal = next;
+            notify();
+        }
+        // Any difference counts, a NaN included.
+        if (m_terminal->cashInTill != next.cashInTill) {
+            m_terminal = next;
+            notify();
+        }
+
+        // The staff member follows the terminal's inUseBy, compared with the member held (not with the held
+        // terminal, which the steps above may already have replaced). The terminal and a newly read member change
+        // together, so a run that is overtaken meanwhile leaves the comparison to the newer run.
+        bool readStaff = false;
+        if (next.inUseBy.isEmpty()) {
+            if (m_staff || !m_terminal->inUseBy.isEmpty()) {
+                // The staff member logged out.
+                m_terminal = next;
+                m_staff.reset();
+                notify();
+                forgetStaffTokenLater();
+            }
+        } else {
+            // The first login, or another staff member logged in.
+            readStaff = !m_staff || m_staff->id != next.inUseBy;
+        }
+        if (readStaff) {
+            std::optional<StaffModel> staff;
+            std::exception_ptr failure;
+            try {
+                const DocumentSnapshot staffDocument =
+                    co_await database->getDocument(documentPath(QStringLiteral("Staff"), next.inUseBy));
+                staff = StaffModel::fromDocumentSnapshot(staffDocument);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!current())
+                co_return;
+            m_terminal = next;
+            if (failure) {
+                notify();
+                std::rethrow_exception(failure);
+            }
+            m_staff = std::move(staff);
+            notify();
+        }
+
+        // Any other field alone waits until one of these changes; then the whole record is taken.
+        if (!sameTillSettings(*m_terminal, next)) {
+            m_terminal = next;
+            notify();
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcSession).noquote() << "The terminal's change could not be followed:" << errorText(error);
+    } catch (...) {
+        qCDebug(lcSession) << "The terminal's change could not be followed";
+    }
+}
+
+QCoro::Task<void> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal)
+{
+    qCDebug(lcSession) << "setup terminal called";
+    try {
+        // Runs of the earlier binding must not land on this one.
+        cancelTerminalSubscription();
+        ++m_initRun;
+        m_terminalId = terminal.id;
+        m_terminal = terminal;
+        m_setupTime = setupTime;
+        m_store = std::move(store);
+        m_preferences->setTerminal(terminal.id);
+        m_preferences->setSetupTime(setupTime);
+        co_await init();
+    } catch (const std::exception &error) {
+        qCDebug(lcSession).noquote() << "The terminal could not be set up:" << errorText(error);
+        toast(errorText(error));
+    }
+}
+
+QCoro::Task<void> AuthenticationProvider::clearUsers()
+{
+    m_customer.reset();
+    m_supplier.reset();
+    setActiveCustomer(std::nullopt);
+    notify();
+    co_return;
+}
+
+QCoro::Task<void> AuthenticationProvider::setupCustomer(CustomerModel customer)
+{
+    QPointer<AuthenticationProvider> self(this);
+    co_await clearUsers();
+    if (!self)
+        co_return;
+    m_customer = customer;
+    m_supplier.reset();
+    setActiveCustomer(std::move(customer));
+    notify();
+}
+
+QCoro::Task<void> AuthenticationProvider::setupSupplier(SupplierModel supplier)
+{
+    QPointer<AuthenticationProvider> self(this);
+    co_await clearUsers();
+    if (!self)
+        co_return;
+    m_customer.reset();
+    m_supplier = std::move(supplier);
+    setActiveCustomer(std::nullopt);
+    notify();
+}
+
+void AuthenticationProvider::updateStore(StoreModel store)
+{
+    m_store = std::move(store);
+    notify();
+}
+
+QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider *session)
+{
+    qCDebug(lcSession) << "checkJWTstatus !";
+    try {
+        if (!session || !session->m_terminal) {
+            qCDebug(lcSession) << "No terminal is set up here: no shift to check";
+            co_return;
+        }
+        const TerminalModel &terminal = *session->m_terminal;
+        const qint64 start = terminal.shiftStartTime.value_or(0);
+        // Whole hours, truncated toward zero: 20 h 59 min counts as 20, a start in the future as negative.
+        const qint64 hours = (Clock::nowMs() - start) / kMsPerHour;
+        if (hours > kLongestShiftHours && session->m_staff) {
+            const QString terminalId = terminal.id;
+            const QString staffId = session->m_staff->id;
+            qCDebug(lcSession) << "The shift has run" << hours << "hours: logging the staff member out";
+            co_await api::putLogoutTerminal(terminalId, staffId);
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorText(error);
+        toast(errorText(error));
+    }
+}
+
+QCoro::Task<void> AuthenticationProvider::dispose()
+{
+    QObject::disconnect(m_authSubscription);
+    cancelTerminalSubscription();
+    ++m_initRun;
+    m_disposed = true;
+    co_return;
+}
+
+} // namespace pos

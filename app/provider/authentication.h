@@ -1,0 +1,148 @@
+#pragma once
+
+// The session every screen shares: the terminal set up on this machine and its store, the staff member logged in
+// to it, and the customer or supplier the current cart serves. The binding is restored from the preferences at
+// start and after every sign-in change, then the terminal's document is followed live: staff logins and logouts,
+// till settings, a move to another store, and the terminal being set up on another machine (which ends the
+// binding here for good).
+
+#include "model/customer.h"
+#include "model/staff.h"
+#include "model/store.h"
+#include "model/supplier.h"
+#include "model/terminal.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pos {
+
+class CloudAuth;
+class DocumentDatabase;
+class DocumentListener;
+class DocumentSnapshot;
+class DocumentSubscription;
+class SessionPreferences;
+
+// The customer selected in the terminal session; the offer engine reads it before a cart's own customer. The
+// session's party operations keep it equal to the session's customer.
+const std::optional<CustomerModel> &activeCustomer();
+void setActiveCustomer(std::optional<CustomerModel> customer);
+
+// What the session works with. Each one left empty is the application's own: the default sign-in instance, the
+// document database of the build's project (polled at the listener's default interval), the preferences file with
+// the secret store, and getDeviceUniqueId.
+struct AuthenticationServices
+{
+    // Must outlive the session.
+    CloudAuth *auth = nullptr;
+    std::shared_ptr<DocumentDatabase> database;
+    // Follows documents of `database`.
+    std::shared_ptr<DocumentListener> listener;
+    std::shared_ptr<SessionPreferences> preferences;
+    // This machine's id; may throw when it can't be read.
+    std::function<QString()> machineId;
+};
+
+class AuthenticationProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AuthenticationProvider(AuthenticationServices services = AuthenticationServices(),
+                                    QObject *parent = nullptr);
+    ~AuthenticationProvider() override;
+
+    // The preference "terminal" as last read; none while unbound.
+    const std::optional<QString> &terminalId() const { return m_terminalId; }
+    // The preference "setupTime" as last read; none while unbound.
+    const std::optional<qint64> &setupTime() const { return m_setupTime; }
+    const std::optional<TerminalModel> &terminal() const { return m_terminal; }
+    const std::optional<StoreModel> &store() const { return m_store; }
+    const std::optional<StaffModel> &staff() const { return m_staff; }
+    const std::optional<CustomerModel> &customer() const { return m_customer; }
+    const std::optional<SupplierModel> &supplier() const { return m_supplier; }
+    // True until the first init has finished.
+    bool loading() const { return m_loading; }
+    // Whether the session's carts have been loaded; set without a notification and never reset.
+    bool cartsInitialised() const { return m_cartsInitialised; }
+    void setCartsInitialised(bool initialised = true) { m_cartsInitialised = initialised; }
+    // Whether the terminal's document is being followed.
+    bool followsTerminal() const;
+
+    // Restores the binding from the preferences and follows the terminal's document. Failures are shown as a
+    // toast; `loading` ends either way.
+    QCoro::Task<void> init();
+    // Binds this machine to the terminal the backend has just set up (`setupTime` is the set-up time it returned).
+    QCoro::Task<void> setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal);
+
+    // The party of the current cart: at most one of customer and supplier. Setting one notifies twice: once
+    // cleared, once set.
+    QCoro::Task<void> setupCustomer(CustomerModel customer);
+    QCoro::Task<void> setupSupplier(SupplierModel supplier);
+    QCoro::Task<void> clearUsers();
+
+    // After the store settings have been saved.
+    void updateStore(StoreModel store);
+
+    // Logs the staff member out of a shift that started 21 hours ago or more (a terminal without a shift start
+    // counts as started in 1970). The listener sees the logout when the terminal's document changes.
+    static QCoro::Task<void> checkJWTstatus(AuthenticationProvider *session);
+
+    // Removes the staff token from the secret store: on staff logout, session time-out and when the terminal is
+    // unlinked. False (and a debug line) when the store can't be written.
+    QCoro::Task<bool> forgetStaffToken();
+
+    // Ends both subscriptions; no notification after this.
+    QCoro::Task<void> dispose();
+
+signals:
+    void changed();
+
+private:
+    void notify();
+    void onSignInChanged();
+    void followTerminal(const QString &terminalId);
+    void cancelTerminalSubscription();
+    void forgetStaffTokenLater();
+    QCoro::Task<void> runTerminalListener(DocumentSnapshot snapshot);
+    // Whether this machine is still the one the terminal is set up on, with the set-up time stored here.
+    bool isBoundHere(const TerminalModel &terminal) const;
+    void forgetBinding();
+
+    QPointer<CloudAuth> m_auth;
+    std::shared_ptr<DocumentDatabase> m_database;
+    std::shared_ptr<DocumentListener> m_listener;
+    std::shared_ptr<SessionPreferences> m_preferences;
+    std::function<QString()> m_machineId;
+
+    QMetaObject::Connection m_authSubscription;
+    // Declared after the listener and the database, so it ends first.
+    std::unique_ptr<DocumentSubscription> m_terminalSubscription;
+
+    std::optional<QString> m_terminalId;
+    std::optional<qint64> m_setupTime;
+    std::optional<StoreModel> m_store;
+    std::optional<StaffModel> m_staff;
+    std::optional<TerminalModel> m_terminal;
+    std::optional<CustomerModel> m_customer;
+    std::optional<SupplierModel> m_supplier;
+    bool m_loading = true;
+    bool m_cartsInitialised = false;
+    bool m_disposed = false;
+
+    // Runs interleave at every await; each run takes a number and drops what it read once a newer run (or a
+    // change of binding) has started, so an older read never lands on newer state.
+    quint64 m_initRun = 0;
+    quint64 m_listenerRun = 0;
+    quint64 m_subscriptionGeneration = 0;
+};
+
+} // namespace pos

@@ -1,0 +1,44 @@
+#include "provider/session_preferences.h"
+
+namespace pos {
+
+SessionPreferences::~SessionPreferences() = default;
+
+LocalSessionPreferences::LocalSessionPreferences(Preferences preferences)
+    : m_preferences(std::move(preferences))
+{
+}
+
+std::optional<QString> LocalSessionPreferences::terminal() const
+{
+    return m_preferences.terminal();
+}
+
+std::optional<qint64> LocalSessionPreferences::setupTime() const
+{
+    return m_preferences.setupTime();
+}
+
+void LocalSessionPreferences::setTerminal(const QString &terminalId)
+{
+    m_preferences.setTerminal(terminalId);
+}
+
+void LocalSessionPreferences::setSetupTime(qint64 setupTime)
+{
+    m_preferences.setSetupTime(setupTime);
+}
+
+void LocalSessionPreferences::forgetTerminal()
+{
+    m_preferences.setTerminal(QString());
+}
+
+QCoro::Task<void> LocalSessionPreferences::removeStaffToken()
+{
+    // A copy: the coroutine may outlive this object.
+    const Preferences preferences = m_preferences;
+    co_await preferences.removeStaffToken();
+}
+
+} // namespace pos
