@@ -1,0 +1,356 @@
+#include "bloc/cart_controllers/cart_line_rules.h"
+
+#include "util/toast.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace pos {
+
+namespace {
+
+void errorToast(const char *text)
+{
+    toast(QString::fromLatin1(text));
+}
+
+void successToast(const QString &text)
+{
+    toast(text, 3, true);
+}
+
+bool isFiniteQuantity(const Number &quantity)
+{
+    return quantity.isInteger() || std::isfinite(quantity.toDouble());
+}
+
+bool isWholeQuantity(const Number &quantity)
+{
+    if (quantity.isInteger())
+        return true;
+    const double value = quantity.toDouble();
+    return std::isfinite(value) && std::trunc(value) == value;
+}
+
+// Both integers stay an integer; otherwise the real sum.
+Number sumQuantities(const Number &a, const Number &b)
+{
+    if (a.isInteger() && b.isInteger())
+        return Number(a.toInteger() + b.toInteger());
+    return Number(a.toDouble() + b.toDouble());
+}
+
+// Whether any incoming serial number is on a line of the cart already (the line under `replacedKey` excepted, as its
+// serial numbers are being replaced), or appears twice among the incoming ones.
+bool serialAlreadyInCart(const CartModel &cart, const QStringList &incoming, const QString *replacedKey)
+{
+    if (incoming.isEmpty())
+        return false;
+    QSet<QString> wanted;
+    wanted.reserve(incoming.size());
+    for (const QString &serial : incoming) {
+        if (wanted.contains(serial))
+            return true;
+        wanted.insert(serial);
+    }
+    for (const auto &[key, line] : cart.items) {
+        if (replacedKey != nullptr && key == *replacedKey)
+            continue;
+        for (const QString &serial : line.sn) {
+            if (wanted.contains(serial))
+                return true;
+        }
+    }
+    return false;
+}
+
+template<typename T>
+QList<T> joined(const QList<T> &held, const QList<T> &incoming)
+{
+    if (incoming.isEmpty())
+        return held;
+    if (held.isEmpty())
+        return incoming;
+    return held + incoming;
+}
+
+void dropPopulatedRecords(CartModel &cart)
+{
+    cart.invoiceData.reset();
+    cart.jobData.reset();
+    cart.customerData.reset();
+    cart.supplierData.reset();
+    cart.staffData.reset();
+    cart.terminalData.reset();
+}
+
+// The header of a flow's next cart, taken from the held one; the caller has already put the new lines in.
+void settleNextCart(const CartLineRules &rules, CartModel &next, bool keepsPopulatedRecords)
+{
+    next.couponCodes.clear();
+    next.appliedOffers.reset();
+    if (!rules.keepsLocationAndChannel) {
+        next.location = QStringLiteral("inStore");
+        next.channel = QStringLiteral("direct");
+    }
+    if (!keepsPopulatedRecords)
+        dropPopulatedRecords(next);
+}
+
+// A merge of the incoming item into the held line under the same key, at the new quantity. Serial numbers added to
+// a line are appended to the ones it holds, so the serial list keeps matching the quantity; a replacement takes the
+// item's list.
+CartItemModel mergedLine(const CartLineRules &rules, const CartItemModel &held, const CartItemModel &item,
+                         const Number &quantity, bool replaces)
+{
+    CartItemModel line;
+    line.id = item.id;
+    line.quantity = quantity;
+    line.productUnitType = item.productUnitType;
+    line.createdOn = item.createdOn;
+    if (rules.merge == CartLineRules::Merge::incoming) {
+        line.productBatch = item.productBatch;
+        line.product = item.product;
+        line.sales = item.sales;
+        line.purchase = item.purchase;
+        line.sn = replaces ? item.sn : joined(held.sn, item.sn);
+        line.selectedIndexes = replaces ? item.selectedIndexes : joined(held.selectedIndexes, item.selectedIndexes);
+        line.notes = item.notes;
+        line.lineType = CartItemType::sale;
+        if (rules.mergedLineKeepsReturnNote)
+            line.returnNote = item.returnNote;
+        return line;
+    }
+    line.productBatch = item.productBatch ? item.productBatch : held.productBatch;
+    line.product = item.product ? item.product : held.product;
+    line.sales = item.sales ? item.sales : held.sales;
+    line.purchase = item.purchase ? item.purchase : held.purchase;
+    line.returnNote = item.returnNote ? item.returnNote : held.returnNote;
+    if (replaces) {
+        line.sn = item.sn.isEmpty() ? held.sn : item.sn;
+        line.selectedIndexes = item.selectedIndexes.isEmpty() ? held.selectedIndexes : item.selectedIndexes;
+    } else {
+        line.sn = joined(held.sn, item.sn);
+        line.selectedIndexes = joined(held.selectedIndexes, item.selectedIndexes);
+    }
+    line.notes = item.notes.isEmpty() ? held.notes : item.notes;
+    line.lineType = held.lineType;
+    return line;
+}
+
+// A lowered line at quantity n: from the passed line alone, or merged into the held one (the return flows).
+CartItemModel loweredLine(const CartLineRules &rules, const CartItemModel &held, const CartItemModel &passed,
+                          qint64 quantity)
+{
+    CartItemModel line;
+    line.id = passed.id;
+    line.quantity = Number(quantity);
+    line.productUnitType = passed.productUnitType;
+    line.createdOn = passed.createdOn;
+    if (!rules.lowersByMerge) {
+        line.productBatch = passed.productBatch;
+        line.product = passed.product;
+        line.sales = passed.sales;
+        line.purchase = passed.purchase;
+        line.sn = passed.sn;
+        line.selectedIndexes = passed.selectedIndexes;
+        line.notes = passed.notes;
+        line.lineType = CartItemType::sale;
+        return line;
+    }
+    line.productBatch = passed.productBatch ? passed.productBatch : held.productBatch;
+    line.product = passed.product ? passed.product : held.product;
+    line.sales = passed.sales ? passed.sales : held.sales;
+    line.purchase = passed.purchase ? passed.purchase : held.purchase;
+    line.returnNote = passed.returnNote ? passed.returnNote : held.returnNote;
+    line.sn = passed.sn.isEmpty() ? held.sn : passed.sn;
+    line.selectedIndexes = passed.selectedIndexes.isEmpty() ? held.selectedIndexes : passed.selectedIndexes;
+    line.notes = passed.notes.isEmpty() ? held.notes : passed.notes;
+    line.lineType = held.lineType;
+    return line;
+}
+
+// True when the line may not reach `quantity`; the batch-stock refusal says so.
+bool exceedsLimit(const CartLineRules &rules, const CartItemModel &item, const Number &quantity, bool growsHeldLine)
+{
+    switch (rules.limit) {
+    case CartLineRules::GrowthLimit::none:
+        return false;
+    case CartLineRules::GrowthLimit::batchStock:
+        // A new line is held to the stock as well as a growing one: the cart must never promise more than the batch
+        // has.
+        if (item.product && item.product->enableStock && item.productBatch &&
+            quantity.toDouble() > item.productBatch->availableStock.toDouble()) {
+            errorToast(cart_text::kMaximumItems);
+            return true;
+        }
+        return false;
+    case CartLineRules::GrowthLimit::buybackRemaining: {
+        if (!growsHeldLine)
+            return false;
+        const double remaining = item.purchase ? item.purchase->buyBackQuantityRemaining : 0.0;
+        return quantity.toDouble() > remaining;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace cart_lines {
+
+void addToCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+               bool quantityOverRight)
+{
+    if (item.productUnitType != ProductUnitType::unit) {
+        errorToast(cart_text::kUnrecognizedUnitType);
+        return;
+    }
+    if (!isFiniteQuantity(item.quantity)) {
+        errorToast(cart_text::kQuantityNotPositive);
+        return;
+    }
+    const CartItemModel *held = cart.items.find(item.id);
+    if (item.quantity.toDouble() <= 0) {
+        // A line is never kept at nothing: setting it to zero or less takes it out.
+        if (!quantityOverRight || held == nullptr) {
+            errorToast(cart_text::kQuantityNotPositive);
+            return;
+        }
+        CartItemModel deletion = *held;
+        deletion.quantity = Number(0);
+        removeFromCart(rules, deletion, cart, commit, true);
+        return;
+    }
+    if (rules.wholeNumbers && !isWholeQuantity(item.quantity)) {
+        errorToast(cart_text::kWholeQuantity);
+        return;
+    }
+    const bool replacesHeldSerials = quantityOverRight && held != nullptr;
+    if (serialAlreadyInCart(cart, item.sn, replacesHeldSerials ? &item.id : nullptr)) {
+        errorToast(cart_text::kAlreadyInCart);
+        return;
+    }
+
+    CartItemModel line;
+    if (held == nullptr) {
+        if (exceedsLimit(rules, item, item.quantity, false))
+            return;
+        line = item;
+    } else {
+        Number quantity;
+        if (rules.wholeNumbers) {
+            const qint64 incoming = item.quantity.toInteger();
+            quantity = Number(quantityOverRight ? incoming : held->quantity.toInteger() + incoming);
+        } else {
+            quantity = quantityOverRight ? item.quantity : sumQuantities(held->quantity, item.quantity);
+        }
+        if (exceedsLimit(rules, item, quantity, true))
+            return;
+        line = mergedLine(rules, *held, item, quantity, quantityOverRight);
+    }
+
+    CartModel next = cart;
+    next.items.insert(item.id, std::move(line));
+    settleNextCart(rules, next, rules.additionKeepsPopulatedRecords);
+    commit(std::move(next));
+    successToast(QString::fromLatin1(cart_text::kItemAdded));
+}
+
+void addToCartV2(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+                 bool isSerialised)
+{
+    if (item.productUnitType != ProductUnitType::unit) {
+        errorToast(cart_text::kUnrecognizedUnitType);
+        return;
+    }
+    if (!isFiniteQuantity(item.quantity) || !(item.quantity.toDouble() > 0)) {
+        errorToast(cart_text::kQuantityNotPositive);
+        return;
+    }
+    // Scanned quantities are added as whole units; a fraction would vanish in the sum.
+    if (!isWholeQuantity(item.quantity)) {
+        errorToast(cart_text::kWholeQuantity);
+        return;
+    }
+    const CartItemModel *held = cart.items.find(item.id);
+    if ((isSerialised && held != nullptr && held->sn == item.sn) || serialAlreadyInCart(cart, item.sn, nullptr)) {
+        errorToast(cart_text::kAlreadyInCart);
+        return;
+    }
+
+    const bool several = item.quantity.toDouble() > 1;
+    QString message = QString::fromLatin1(cart_text::kItemAdded);
+    CartItemModel line;
+    if (held == nullptr) {
+        line = item;
+        if (isSerialised)
+            message = (several ? QStringLiteral("Items") : QStringLiteral("Item")) + QStringLiteral(" added to cart.");
+    } else {
+        const Number quantity(held->quantity.toInteger() + item.quantity.toInteger());
+        if (isSerialised) {
+            line.id = item.id;
+            line.productUnitType = item.productUnitType;
+            line.createdOn = item.createdOn;
+            line.productBatch = item.productBatch;
+            line.product = item.product;
+            line.sales = item.sales;
+            line.purchase = item.purchase;
+            line.notes = item.notes;
+            message = QStringLiteral("Cart updated with selected ") +
+                      (several ? QStringLiteral("items") : QStringLiteral("item"));
+        } else {
+            line = item;
+        }
+        line.quantity = quantity;
+        line.sn = joined(held->sn, item.sn);
+        line.selectedIndexes = joined(held->selectedIndexes, item.selectedIndexes);
+        line.lineType = CartItemType::sale;
+    }
+
+    CartModel next = cart;
+    next.items.insert(item.id, std::move(line));
+    CartLineRules header = rules;
+    header.keepsLocationAndChannel = true;
+    settleNextCart(header, next, false);
+    commit(std::move(next));
+    successToast(message);
+}
+
+void removeFromCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
+                    const CartCommit &commit, bool quantityOverRight)
+{
+    if (item.productUnitType != ProductUnitType::unit) {
+        errorToast(cart_text::kUnrecognizedUnitType);
+        return;
+    }
+    if (!isFiniteQuantity(item.quantity) || (!quantityOverRight && item.quantity.toDouble() <= 0)) {
+        errorToast(cart_text::kQuantityNotPositive);
+        return;
+    }
+    const CartItemModel *held = cart.items.find(item.id);
+    if (held == nullptr) {
+        errorToast(cart_text::kLineMissing);
+        return;
+    }
+    const qint64 current = isFiniteQuantity(held->quantity) ? held->quantity.toInteger() : 0;
+    const qint64 given = item.quantity.toInteger();
+    const qint64 remaining = quantityOverRight ? given : current - given;
+
+    CartModel next = cart;
+    if (current > 0 && remaining > 0) {
+        next.items.insert(item.id, loweredLine(rules, *held, item, remaining));
+    } else {
+        next.items.remove(item.id);
+        if (rules.resetsChargesWhenEmpty && next.items.isEmpty())
+            next.feeOrDiscount = {};
+    }
+    settleNextCart(rules, next, rules.removalKeepsPopulatedRecords);
+    commit(std::move(next));
+    successToast(QString::fromLatin1(cart_text::kItemRemoved));
+}
+
+} // namespace cart_lines
+
+} // namespace pos

@@ -1,0 +1,27 @@
+#include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
+
+namespace pos {
+
+const CartLineRules &CustomerPurchaseCartBlocController::rules()
+{
+    static const CartLineRules flowRules = [] {
+        CartLineRules rules;
+        rules.wholeNumbers = true;
+        return rules;
+    }();
+    return flowRules;
+}
+
+void CustomerPurchaseCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+                                                   const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+void CustomerPurchaseCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+                                                        const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+} // namespace pos

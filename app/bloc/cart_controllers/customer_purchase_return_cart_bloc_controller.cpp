@@ -1,0 +1,28 @@
+#include "bloc/cart_controllers/customer_purchase_return_cart_bloc_controller.h"
+
+namespace pos {
+
+const CartLineRules &CustomerPurchaseReturnCartBlocController::rules()
+{
+    static const CartLineRules flowRules = [] {
+        CartLineRules rules;
+        rules.wholeNumbers = true;
+        rules.mergedLineKeepsReturnNote = true;
+        return rules;
+    }();
+    return flowRules;
+}
+
+void CustomerPurchaseReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+                                                         const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+void CustomerPurchaseReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+                                                              const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+} // namespace pos

@@ -1,0 +1,29 @@
+#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
+
+namespace pos {
+
+const CartLineRules &SalebackCartBlocController::rules()
+{
+    static const CartLineRules flowRules = [] {
+        CartLineRules rules;
+        rules.wholeNumbers = true;
+        rules.limit = CartLineRules::GrowthLimit::buybackRemaining;
+        rules.mergedLineKeepsReturnNote = true;
+        return rules;
+    }();
+    return flowRules;
+}
+
+void SalebackCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+                                           bool quantityOverRight)
+{
+    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+void SalebackCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+                                                const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+} // namespace pos

@@ -1,0 +1,29 @@
+#include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
+
+namespace pos {
+
+const CartLineRules &SalesReturnCartBlocController::rules()
+{
+    static const CartLineRules flowRules = [] {
+        CartLineRules rules;
+        rules.merge = CartLineRules::Merge::fallback;
+        rules.resetsChargesWhenEmpty = true;
+        rules.lowersByMerge = true;
+        return rules;
+    }();
+    return flowRules;
+}
+
+void SalesReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+                                              const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+void SalesReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+                                                   const CartCommit &commit, bool quantityOverRight)
+{
+    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+}
+
+} // namespace pos

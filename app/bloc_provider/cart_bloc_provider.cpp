@@ -1,0 +1,40 @@
+#include "bloc_provider/cart_bloc_provider.h"
+
+namespace pos {
+
+CartBlocProvider::CartBlocProvider(CartBloc *cartBloc, QObject *parent)
+    : QObject(parent)
+    , m_cartBloc(cartBloc)
+{
+}
+
+void CartBlocProvider::setCartBloc(CartBloc *cartBloc)
+{
+    const bool notify = updateShouldNotify(m_cartBloc, cartBloc);
+    m_cartBloc = cartBloc;
+    if (notify)
+        emit cartBlocChanged();
+}
+
+CartBlocProvider *CartBlocProvider::nearest(const QObject *context)
+{
+    for (const QObject *object = context; object != nullptr; object = object->parent()) {
+        if (auto *provider = qobject_cast<CartBlocProvider *>(const_cast<QObject *>(object)))
+            return provider;
+        if (auto *provider = object->findChild<CartBlocProvider *>(QString(), Qt::FindDirectChildrenOnly))
+            return provider;
+    }
+    return nullptr;
+}
+
+CartBloc &CartBlocProvider::of(QObject *context, std::function<void()> onReplaced)
+{
+    CartBlocProvider *provider = nearest(context);
+    if (provider == nullptr || provider->m_cartBloc == nullptr)
+        throw NoCartBlocProvider();
+    if (onReplaced && context != nullptr)
+        connect(provider, &CartBlocProvider::cartBlocChanged, context, std::move(onReplaced));
+    return *provider->m_cartBloc;
+}
+
+} // namespace pos
