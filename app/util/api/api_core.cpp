@@ -39,15 +39,6 @@ using Json = nlohmann::ordered_json;
 const QString kSuccess = QStringLiteral("Success");
 const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");
 
-// Replies that carry an HTTP status (QNetworkReply turns 4xx and 5xx into errors); every other error means no
-// reply came.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = static_cast<int>(error);
-    return code == 0 || (code >= 201 && code <= 299 && code != QNetworkReply::ContentReSendError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
-}
-
 // A header value never carries a line break into the request. An empty value stays a (non-null) empty value:
 // a null one would drop the header from the request.
 QByteArray headerValue(const QString &text)
@@ -186,7 +177,7 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     co_await qCoro(reply).waitForFinished();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isHttpStatusError(reply->error()))
+    if (!status.isValid() || !carriesHttpStatus(reply->error()))
         throw ApiTransportError(static_cast<int>(reply->error()), reply->errorString());
 
     HttpReply received;
@@ -265,6 +256,24 @@ QCoro::Task<TokenPair> _getToken()
         qCWarning(lcApi) << "The staff token could not be read:" << error.what();
     }
     co_return TokenPair{token, QStringLiteral("jwt")};
+}
+
+QString successMessage()
+{
+    return kSuccess;
+}
+
+QString genericFailureMessage()
+{
+    return kGenericFailure;
+}
+
+bool carriesHttpStatus(QNetworkReply::NetworkError error)
+{
+    // QNetworkReply turns 4xx and 5xx replies into errors; every other error means no reply came, or it broke off.
+    const int code = static_cast<int>(error);
+    return code == 0 || (code >= 201 && code <= 299 && code != QNetworkReply::ContentReSendError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
 QString encodeJson(const JsonValue &body)

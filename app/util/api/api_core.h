@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QLoggingCategory>
+#include <QNetworkReply>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -61,6 +62,12 @@ QUrl getUrl(const QString &path, bool useDedicatedServer = false);
 
 // The signed-in cloud user's ID token, else the stored staff token; read afresh at every call.
 QCoro::Task<TokenPair> _getToken();
+
+// The texts of the status mapping, for the one operation that maps its reply itself (the image upload).
+QString successMessage();
+QString genericFailureMessage();
+// Whether a reply's network error still carries an HTTP status (a 4xx or 5xx reply) rather than no reply at all.
+bool carriesHttpStatus(QNetworkReply::NetworkError error);
 
 // The body's JSON text; null gives "{}".
 QString encodeJson(const JsonValue &body);

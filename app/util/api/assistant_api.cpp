@@ -21,18 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kSuccess = QStringLiteral("Success");
-const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");
-
-// Replies that carry an HTTP status (QNetworkReply turns 4xx and 5xx into errors); every other error means no
-// reply came, or it broke off.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = static_cast<int>(error);
-    return code == 0 || (code >= 201 && code <= 299 && code != QNetworkReply::ContentReSendError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
-}
-
 // The file name as browsers put it into a form part: a quote or a line break can't end the header value early.
 QByteArray quotedFileName(const QString &fileName)
 {
@@ -144,7 +132,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
     co_await qCoro(reply).waitForFinished();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isHttpStatusError(reply->error()))
+    if (!status.isValid() || !carriesHttpStatus(reply->error()))
         throw ApiTransportError(static_cast<int>(reply->error()), reply->errorString());
 
     const int statusCode = status.toInt();
@@ -152,10 +140,10 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
     response.data = decodeUploadReply(statusCode, reply->rawHeader("Content-Type"), reply->readAll());
     if (statusCode == 200 || statusCode == 304) {
         response.status = ApiResponseStatus::success;
-        response.message = kSuccess;
+        response.message = successMessage();
     } else {
         response.status = ApiResponseStatus::failure;
-        response.message = kGenericFailure;
+        response.message = genericFailureMessage();
     }
     co_return response;
 }

@@ -5,6 +5,7 @@
 
 #include "emulators/auth_emulator.h"
 #include "platform/cloud_auth_rest.h"
+#include "support/log_capture.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
@@ -28,35 +29,7 @@ namespace {
 
 const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
 
-// The debug lines of the request core, captured while a LogCapture lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &m_lines;
-        QLoggingCategory::setFilterRules(QStringLiteral("pos.api.debug=true"));
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-    QString all() const { return m_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (s_lines && type == QtDebugMsg && qstrcmp(context.category, "pos.api") == 0)
-            s_lines->append(message);
-    }
-
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+using pos::test::LogCapture;
 
 class ApiCoreTest : public ::testing::Test
 {

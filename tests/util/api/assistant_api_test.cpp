@@ -5,6 +5,7 @@
 #include "util/api/assistant_api.h"
 
 #include "emulators/auth_emulator.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "util/api/api_core.h"
 #include "util/api/endpoint_fixture.h"
@@ -80,34 +81,7 @@ QList<FormPart> formParts(const QByteArray &contentType, const QByteArray &body)
     return {};
 }
 
-// The request core's debug lines, captured while it lives.
-class ApiLogCapture
-{
-public:
-    ApiLogCapture()
-    {
-        s_lines = &m_lines;
-        QLoggingCategory::setFilterRules(QStringLiteral("pos.api.debug=true"));
-        m_previous = qInstallMessageHandler(&ApiLogCapture::handle);
-    }
-    ~ApiLogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QString all() const { return m_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_lines)
-            s_lines->append(message);
-    }
-
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+using ApiLogCapture = pos::test::LogCapture;
 
 // Bytes that a text-minded encoder would damage: a line break, a zero, a dash run like a boundary, high bytes.
 const QByteArray kPicture = QByteArray("\xFF\xD8\xFF\xE0\r\n--\0\x01\x80\xFF\xD9", 14);
@@ -277,7 +251,7 @@ TEST_F(AssistantApiAuthEmulatorTest, TheUploadCarriesTheSignedInTokenInItsQueryA
     const QString idToken = runTask(auth.idToken(false));
     ASSERT_FALSE(idToken.isEmpty());
 
-    ApiLogCapture log;
+    ApiLogCapture log("pos.api", ApiLogCapture::EveryLine);
     const RecordedCall call = callAndRecord([&] { return postUploadImage(kPicture, QStringLiteral("p.jpg")); });
     EXPECT_EQ(call.request.queryItems(),
               (QList<QPair<QString, QString>>{{"authorization", idToken}, {"authorizationMode", "id_token"}}));

@@ -9,6 +9,7 @@
 #include "model/store.h"
 #include "platform/cloud_auth.h"
 #include "platform/url_opener.h"
+#include "support/log_capture.h"
 #include "support/recording_toast_sink.h"
 #include "support/run_task.h"
 #include "util/api/api_core.h"
@@ -71,34 +72,7 @@ public:
     QStringList opened;
 };
 
-// The request core's debug lines, captured while it lives.
-class ApiLogCapture
-{
-public:
-    ApiLogCapture()
-    {
-        s_lines = &m_lines;
-        QLoggingCategory::setFilterRules(QStringLiteral("pos.api.debug=true"));
-        m_previous = qInstallMessageHandler(&ApiLogCapture::handle);
-    }
-    ~ApiLogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QString all() const { return m_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_lines)
-            s_lines->append(message);
-    }
-
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+using ApiLogCapture = pos::test::LogCapture;
 
 // A sign-in service whose kept session can't be restored, so no credential can be had.
 class UnrestorableCloudAuth : public CloudAuth
@@ -527,7 +501,7 @@ TEST_F(InvoiceApiAuthEmulatorTest, ALinkCarriesTheSignedInUsersTokenThatTheLogNe
     ASSERT_FALSE(idToken.isEmpty());
     const QString encodedToken = encodeComponent(idToken);
 
-    ApiLogCapture log;
+    ApiLogCapture log("pos.api", ApiLogCapture::EveryLine);
     RecordingUrlOpener opener;
     runTask(openJobQuotePDFLink(QStringLiteral("job 4")));
     runTask(downloadInventoryInfo(sampleStore(), QStringLiteral("Europe/London")));
