@@ -26,7 +26,7 @@ namespace pos {
 class CouponDateTime
 {
 public:
-    QDateTime dateTime;  // to the millisecond, its time spec Qt::UTC or Qt::LocalTime
+    QDateTime dateTime;  // to the millisecond, in Qt::UTC or Qt::LocalTime
     int microsecond = 0; // 0 to 999, beyond the millisecond
 
     static CouponDateTime utcFromMSecs(qint64 msecsSinceEpoch);
