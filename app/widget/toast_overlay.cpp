@@ -88,7 +88,18 @@ ToastOverlay::~ToastOverlay()
 void ToastOverlay::showToast(const CustomToast &toast, std::chrono::milliseconds duration)
 {
     QWidget *box = makeBox(toast, this);
-    box->setMaximumWidth(qMax(200, width() - 100));
+    // As wide as the message needs, at most the window less its margins; as high as the wrapped text needs.
+    auto *text = box->findChild<QLabel *>(QStringLiteral("toastMessage"));
+    box->ensurePolished();
+    text->ensurePolished();
+    const QMargins margins = box->layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + 40 + box->layout()->spacing() + 8;
+    const int widest = qMax(200, width() - 100);
+    const int boxWidth = qMin(widest, text->fontMetrics().horizontalAdvance(toast.message) + chrome);
+    box->setFixedWidth(boxWidth);
+    const int fitted =
+        box->layout()->hasHeightForWidth() ? box->layout()->totalHeightForWidth(boxWidth) : box->sizeHint().height();
+    box->setFixedHeight(qMax(fitted, box->sizeHint().height()));
     m_stack->addWidget(box, 0, Qt::AlignHCenter);
     raise();
 

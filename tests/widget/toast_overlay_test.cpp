@@ -42,3 +42,22 @@ TEST(ToastOverlay, ShowsSuccessAndErrorBoxesForTheirDurationAboveTheWindow)
     delete overlay;
     EXPECT_EQ(toastSink(), nullptr);
 }
+
+TEST(ToastOverlay, ALongMessageWrapsInsideTheWindowAndIsNeverCut)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *overlay = new ToastOverlay(&window);
+    window.show();
+    const QString longText =
+        QString("The selected payment could not be taken because the card reader went away ").repeated(3);
+    toast(longText);
+    QCoreApplication::processEvents();
+    QWidget *box = overlay->visibleToasts().constFirst();
+    auto *label = box->findChild<QLabel *>("toastMessage");
+    EXPECT_LE(box->width(), 500);
+    EXPECT_GE(box->geometry().left(), 50);
+    // The wrapped text gets all the height it needs.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    delete overlay;
+}
