@@ -91,7 +91,7 @@ AlertDialogCustomButton::AlertDialogCustomButton(QString label_, std::function<v
     : label(std::move(label_))
     , onTap(std::move(onTap_))
     , icon(std::move(icon_))
-    , color(color_)
+    , color(color_.isValid() ? color_ : getPrimaryColor())
 {
 }
 
@@ -151,7 +151,7 @@ CustomAlertDialog::CustomAlertDialog(CustomAlertDialogButtons buttons, QString t
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 0, 0, 0);
     headerLayout->addStretch();
-    auto *badge = new Badge(color, std::move(icon), header);
+    auto *badge = new Badge(color.isValid() ? color : getPrimaryColor(), std::move(icon), header);
     badge->setObjectName(QStringLiteral("badge"));
     headerLayout->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignTop);
     headerLayout->addStretch();

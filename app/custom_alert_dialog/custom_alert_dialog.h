@@ -33,7 +33,7 @@ public:
     virtual QPushButton *createButton(QWidget *parent) const = 0;
 };
 
-// A raised button filled with `color`: white icon left of a white label.
+// A raised button filled with `color` (the primary colour when invalid): white icon left of a white label.
 class AlertDialogCustomButton : public CustomAlertDialogButton
 {
 public:
@@ -63,7 +63,8 @@ class CustomAlertDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `color` is shade 500 of the swatch; the badge's lighter shade is derived from it. The dialog takes
+    // `color` is shade 500 of the swatch (the primary colour when invalid); the badge's lighter shade is derived
+    // from it. The dialog takes
     // ownership of `extraContent`. The session objects are looked up among the children of `parent` and its
     // ancestors.
     CustomAlertDialog(CustomAlertDialogButtons buttons, QString title, QString message, QWidget *extraContent,

@@ -3,6 +3,7 @@
 #include "platform/cloud_auth_rest.h"
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
+#include "platform/platform_helpers.h"
 #include "platform/preferences.h"
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,10 +70,11 @@ protected:
     CustomAlertDialog *makeDialog(CustomAlertDialogButtons buttons, QWidget *extra = nullptr,
                                   std::function<void()> onClose = {}, bool hideClose = false)
     {
-        auto *dialog =
-            new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
-                                  QStringLiteral("Are you sure you want to clear the cart ?"), extra,
-                                  QColor(0xf4, 0x43, 0x36), QIcon(), std::move(onClose), hideClose, screen.get());
+        auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
+                                             QStringLiteral("Are you sure you want to clear the cart ?"), extra,
+                                             QColor(0xf4, 0x43, 0x36),
+                                             QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                             std::move(onClose), hideClose, screen.get());
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -97,7 +100,7 @@ TEST_F(DialogTest, ShowsTitleMessageAndButtonsInOrder)
         makeDialog({std::make_shared<CancelAlertDialogButton>([&] { dialog->closeWithoutValue(); }),
                     std::make_shared<AlertDialogCustomButton>(
                         QStringLiteral("Clear"), [&] { dialog->closeWithValue(true); }, QIcon(), Qt::red),
-                    std::make_shared<AlertDialogCustomButton>(QStringLiteral("Later"), nullptr, QIcon(), Qt::blue)});
+                    std::make_shared<AlertDialogCustomButton>(QStringLiteral("Later"), nullptr, QIcon(), QColor())});
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Clear Cart"));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("message"))->text(),
               QStringLiteral("Are you sure you want to clear the cart ?"));
@@ -111,6 +114,8 @@ TEST_F(DialogTest, ShowsTitleMessageAndButtonsInOrder)
     // Left to right.
     EXPECT_LT(button(dialog, 0)->x(), button(dialog, 1)->x());
     EXPECT_LT(button(dialog, 1)->x(), button(dialog, 2)->x());
+    // No colour given: the primary colour.
+    EXPECT_TRUE(button(dialog, 2)->styleSheet().contains(getPrimaryColor().name(QColor::HexArgb)));
     // No callback: disabled.
     EXPECT_TRUE(button(dialog, 0)->isEnabled());
     EXPECT_FALSE(button(dialog, 2)->isEnabled());
