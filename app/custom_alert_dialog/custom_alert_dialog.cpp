@@ -160,6 +160,7 @@ CustomAlertDialog::CustomAlertDialog(CustomAlertDialogButtons buttons, QString t
             new QPushButton(QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton), QString(), header);
         closeButton->setObjectName(QStringLiteral("closeButton"));
         closeButton->setFixedSize(28, 28);
+        closeButton->setAutoDefault(false);
         closeButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #e0e0e0; "
                                                   "border-radius: 4px; }"));
         headerLayout->addWidget(closeButton, 0, Qt::AlignRight | Qt::AlignTop);
@@ -210,6 +211,9 @@ CustomAlertDialog::CustomAlertDialog(CustomAlertDialogButtons buttons, QString t
             continue;
         QPushButton *button = entry->createButton(bar);
         button->setObjectName(QStringLiteral("dialogButton%1").arg(index++));
+        // Only a deliberate press answers the question: Return doesn't pick a button for the user.
+        button->setAutoDefault(false);
+        button->setDefault(false);
         barLayout->addWidget(button);
         barLayout->addStretch();
     }

@@ -139,6 +139,13 @@ TEST_F(DialogTest, ButtonsRunTheirCallbacksAndCloseOnlyWhenTheCallerDoes)
              QStringLiteral("Count"), [&] { ++taps; }, QIcon(), Qt::blue),
          std::make_shared<AlertDialogCustomButton>(
              QStringLiteral("Clear"), [&] { dialog->closeWithValue(QStringLiteral("cleared")); }, QIcon(), Qt::red)});
+    // Return picks no button for the user.
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::keyClick(dialog, Qt::Key_Enter);
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->value().has_value());
+
     // A callback that doesn't close leaves the dialog open.
     QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
     EXPECT_EQ(taps, 1);
