@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,14 @@ TEST_F(DialogTest, InputOverTheDialogRestartsTheCountAtTheStoreTimeOut)
     QTest::mouseMove(dialog->windowHandle(), title->mapTo(dialog, QPoint(6, 4)));
     EXPECT_EQ(activity->remainingSeconds(), 420);
     EXPECT_GE(notified.count(), 1);
+
+    // A scroll over the message.
+    activity->changeRemainingSeconds(5, false);
+    auto *message = dialog->findChild<QLabel *>(QStringLiteral("message"));
+    QWheelEvent wheel(QPointF(3, 3), message->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(message, &wheel);
+    EXPECT_EQ(activity->remainingSeconds(), 420);
 
     // A click still reaches the button.
     activity->changeRemainingSeconds(5, false);
