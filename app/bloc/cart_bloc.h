@@ -134,6 +134,10 @@ public:
     // True when an offer is applied automatically: its one redemption mode is automatic.
     static bool isAuto(const OfferModel &offer);
 
+    // ---- Payment entries, totals and balance, buyback and saleback rules ----
+
+    // ---- Party and header changes, discount and fee entries, return rules, clearing ----
+
     OfferEngine &offerEngine() { return m_offerEngine; }
     const OfferEngine &offerEngine() const { return m_offerEngine; }
     // Where the session's selected customer is read from (none: only the cart's own customer counts).
