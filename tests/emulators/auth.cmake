@@ -21,6 +21,6 @@ endforeach()
 # discovered tests (it sees each executable's <target>_TESTS list).
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/auth_emulator_fixture.cmake"
      "set(POS_AUTH_EMULATOR_TARGETS \"${POS_AUTH_EMULATOR_TARGETS}\")\n"
-     "set(POS_FIRESTORE_FIXTURE_TARGETS shell_tests)\n"
+     "set(POS_FIRESTORE_FIXTURE_TARGETS shell_tests screen_tests)\n"
      "include(\"${CMAKE_CURRENT_SOURCE_DIR}/emulators/auth_fixture_tests.cmake\")\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/auth_emulator_fixture.cmake")
