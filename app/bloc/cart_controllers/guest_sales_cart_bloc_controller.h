@@ -16,6 +16,23 @@ public:
                             bool isSerialised);
     static void removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                bool quantityOverRight);
+
+    // Payments, totals, buyback and saleback.
+    static void addPaymentMethod(const CartModel &cart, const CartCommit &commit, const QString &name, double amount);
+    static void removePaymentMethod(const CartModel &cart, const CartCommit &commit, const QString &name);
+    static double getCartSubTotal(const CartModel &cart);
+    static double getCartTotalDiscount(const CartModel &cart);
+    static double getCartTotalPercentageDiscount(const CartModel &cart);
+    static double getCartTotalFee(const CartModel &cart);
+    static double getCartTotalPercentageFee(const CartModel &cart);
+    // The fixed entries and the products' own discounts.
+    static double getCartTotalFixedDiscount(const CartModel &cart);
+    static double getCartTotalFixedFee(const CartModel &cart);
+
+    // Party, discounts, returns and clearing.
+    static void addDiscountFee(const CartModel &cart, const CartCommit &commit, const FeeOrDiscountModel &entry);
+    static void removeAllDiscounts(const CartModel &cart, const CartCommit &commit);
+    static void removeAllFees(const CartModel &cart, const CartCommit &commit);
 };
 
 } // namespace pos

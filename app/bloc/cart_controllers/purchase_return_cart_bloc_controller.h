@@ -14,6 +14,19 @@ public:
                           bool quantityOverRight);
     static void removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                bool quantityOverRight);
+
+    // Payments, totals, buyback and saleback.
+    static void addPaymentMethod(const CartModel &cart, const CartCommit &commit, const QString &name, double amount);
+    static void removePaymentMethod(const CartModel &cart, const CartCommit &commit, const QString &name);
+    static double getCartSubTotal(const CartModel &cart);
+
+    // Party, discounts, returns and clearing.
+    static void changeSupplier(const CartModel &cart, const CartCommit &commit, const SupplierModel &supplier);
+    static void changePurchaseListForPurchaseReturnCart(const CartModel &cart, const CartCommit &commit,
+                                                        const SalesModelAPI &invoice);
+    static void clearPurchaseReturnCartWithoutSupplierDrop(const CartModel &cart, const CartCommit &commit,
+                                                           const StaffModel &staff, const class StoreModel &store,
+                                                           const TerminalModel &terminal);
 };
 
 } // namespace pos

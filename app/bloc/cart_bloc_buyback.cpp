@@ -1,0 +1,226 @@
+// The saleback cart's pledge: its expiry, status, dates, commissions and what is left to collect, the check before
+// another pledged unit goes into the cart, and the saleback's one fee and one discount entry.
+
+#include "bloc/cart_bloc.h"
+
+#include "bloc/cart_controllers/cart_buyback_rules.h"
+#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
+#include "util/clock.h"
+#include "util/toast.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pos {
+
+namespace cart_buyback {
+
+const SalesModelAPI &sourceInvoice(const CartModel &cart)
+{
+    if (!cart.invoice)
+        throw CartBloc::BuybackTermsMissing("The saleback cart holds no buyback invoice");
+    return *cart.invoice;
+}
+
+double requiredTerm(const std::optional<double> &term, const char *name)
+{
+    if (!term || !std::isfinite(*term))
+        throw CartBloc::BuybackTermsMissing(std::string("The buyback invoice has no ") + name);
+    return *term;
+}
+
+const PurchaseModel &pledgedPurchase(const CartItemModel &line)
+{
+    if (!line.purchase)
+        throw CartBloc::BuybackTermsMissing("The saleback line " + line.id.toStdString() + " has no pledged purchase");
+    return *line.purchase;
+}
+
+QString dayCountText(qint64 days, const QString &ending)
+{
+    if (days == 1)
+        return QStringLiteral("(01 day ") + ending + QLatin1Char(')');
+    const QString count = days >= 0 && days < 10 ? QStringLiteral("0") + QString::number(days) : QString::number(days);
+    return QLatin1Char('(') + count + QStringLiteral(" days ") + ending + QLatin1Char(')');
+}
+
+} // namespace cart_buyback
+
+namespace {
+
+using namespace cart_buyback;
+
+double daysBetween(qint64 fromMs, qint64 toMs)
+{
+    return double(toMs - fromMs) / double(kDayMs);
+}
+
+QString dateText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+qint64 CartBloc::getBuybackExpireOnInMilliSec(const CartModel &cart)
+{
+    qint64 latest = 0;
+    bool any = false;
+    for (const PurchaseModel &purchase : sourceInvoice(cart).purchases) {
+        const qint64 expireOn = purchase.buyBackExpireOn.value_or(0);
+        latest = any ? std::max(latest, expireOn) : expireOn;
+        any = true;
+    }
+    return latest;
+}
+
+bool CartBloc::_isBuybackExpired(qint64 expireOnMs)
+{
+    return expireOnMs < Clock::nowMs();
+}
+
+BuybackStatus CartBloc::getBuybackStatus(const CartModel &cart)
+{
+    const qint64 expiry = getBuybackExpireOnInMilliSec(cart);
+    if (_isBuybackExpired(expiry))
+        return BuybackStatus::Expired;
+    const InvoiceModel &invoice = sourceInvoice(cart).invoice;
+    const double span = daysBetween(invoice.createdOn, expiry);
+    return span <= invoice.buyBackDuration.value_or(0) ? BuybackStatus::Active : BuybackStatus::Extended;
+}
+
+QString CartBloc::getBuybackExpireOn(const CartModel &cart)
+{
+    return dateText(getBuybackExpireOnInMilliSec(cart));
+}
+
+QString CartBloc::getBuybackCreationDate(const CartModel &cart)
+{
+    return dateText(sourceInvoice(cart).invoice.createdOn);
+}
+
+QString CartBloc::getDaysAfterBuybackCreationTillNow(const CartModel &cart)
+{
+    const qint64 days = (Clock::nowMs() - sourceInvoice(cart).invoice.createdOn) / kDayMs;
+    // A pledge stamped ahead of this till's clock reads as made today.
+    if (days <= 0)
+        return QString();
+    return dayCountText(days, QStringLiteral("ago"));
+}
+
+QString CartBloc::getBuybackExpireOnInDays(const CartModel &cart)
+{
+    const qint64 expiry = getBuybackExpireOnInMilliSec(cart);
+    const qint64 now = Clock::nowMs();
+    if (_isBuybackExpired(expiry)) {
+        const qint64 days = (now - expiry) / kDayMs;
+        if (days != 0)
+            return dayCountText(days, QStringLiteral("ago"));
+        return QLatin1Char('(') + QString::number((now - expiry) / kHourMs) + QStringLiteral("hr ago)");
+    }
+    const qint64 days = (expiry - now) / kDayMs;
+    if (days != 0)
+        return dayCountText(days, QStringLiteral("from now"));
+    return QLatin1Char('(') + QString::number((expiry - now) / kHourMs) + QStringLiteral("hr from now)");
+}
+
+double CartBloc::getBuybackCommission(const CartModel &cart, bool getExtensionCommission)
+{
+    if (cart.items.isEmpty())
+        return 0;
+    const InvoiceModel &invoice = sourceInvoice(cart).invoice;
+    const double rate = getExtensionCommission
+                            ? requiredTerm(invoice.extensionCommissionRate, "extensionCommissionRate")
+                            : requiredTerm(invoice.buyBackCommissionRate, "buyBackCommissionRate");
+    double sum = 0;
+    for (const auto &[key, line] : cart.items)
+        sum += pledgedPurchase(line).costPrice * rate / 100 * line.quantity.toDouble();
+    return sum;
+}
+
+double CartBloc::getExtensionCommission(const CartModel &cart)
+{
+    if (cart.items.isEmpty())
+        return 0;
+    const InvoiceModel &invoice = sourceInvoice(cart).invoice;
+    const double duration = requiredTerm(invoice.buyBackDuration, "buyBackDuration");
+    const double elapsed = daysBetween(invoice.createdOn, Clock::nowMs());
+    if (!(elapsed > duration)) {
+        for (const auto &[key, line] : cart.items)
+            pledgedPurchase(line);
+        return 0;
+    }
+    const double period = requiredTerm(invoice.extensionDuration, "extensionDuration");
+    // Without a length a period count is meaningless; refuse rather than charge an infinite number of them.
+    if (!(period > 0))
+        throw BuybackTermsMissing("The buyback invoice has no extension duration");
+    const double rate = requiredTerm(invoice.extensionCommissionRate, "extensionCommissionRate");
+    const double periods = std::ceil((elapsed - duration) / period);
+    double sum = 0;
+    for (const auto &[key, line] : cart.items)
+        sum += periods * rate / 100 * pledgedPurchase(line).costPrice * line.quantity.toDouble();
+    return sum;
+}
+
+double CartBloc::getCommissionPaidTillNow(const CartModel &cart)
+{
+    if (cart.items.isEmpty())
+        return 0;
+    return sourceInvoice(cart).invoice.buyBackCommissionPaidTillNow.value_or(0);
+}
+
+double CartBloc::getDiscountAppliedTillNow(const CartModel &cart)
+{
+    if (cart.items.isEmpty())
+        return 0;
+    return sourceInvoice(cart).invoice.totalDiscountAppliedSoFar;
+}
+
+double CartBloc::getBuybackFeeToBeCollectedForCheckout(const CartModel &cart)
+{
+    // An empty cart that has lost its invoice (cleared) has nothing to collect.
+    if (!cart.invoice && cart.items.isEmpty())
+        return 0;
+    return getExtensionCommission(cart) - getCommissionPaidTillNow(cart) - getDiscountAppliedTillNow(cart) +
+           sourceInvoice(cart).invoice.totalFeeAppliedSoFar;
+}
+
+bool CartBloc::canReturnThisBuyback(const CartModel &cart, const PurchaseModel &line)
+{
+    const double remaining = line.buyBackQuantitySold - line.buyBackQuantityReturned;
+    if (remaining <= 0) {
+        toast(QString::fromLatin1(kNoQuantityLeft));
+        return false;
+    }
+    const CartItemModel *held = cart.items.find(line.id.value_or(QString()));
+    if (held == nullptr)
+        return true;
+    if (remaining > held->quantity.toDouble())
+        return true;
+    toast(QString::fromLatin1(kMaximumInCart));
+    return false;
+}
+
+void SalebackCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
+                                                const FeeOrDiscountModel &entry)
+{
+    CartModel next = cart;
+    next.feeOrDiscount.removeIf(
+        [&entry](const FeeOrDiscountModel &held) { return held.discountType == entry.discountType; });
+    next.feeOrDiscount.append(entry);
+    next.location = QStringLiteral("inStore");
+    next.channel = QStringLiteral("direct");
+    next.appliedOffers.reset();
+    next.couponCodes.clear();
+    next.invoiceData.reset();
+    next.jobData.reset();
+    next.customerData.reset();
+    next.supplierData.reset();
+    next.staffData.reset();
+    next.terminalData.reset();
+    commit(std::move(next));
+}
+
+} // namespace pos
