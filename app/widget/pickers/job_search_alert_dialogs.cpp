@@ -1,0 +1,85 @@
+#include "widget/pickers/job_search_alert_dialogs.h"
+
+#include "model/json_value.h"
+#include "util/api/business_api.h"
+#include "util/api/customer_api.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pos::job {
+
+namespace {
+
+SearchAlertDialog::Options pickerOptions(const char *title, const char *emptyText, SearchAlertDialog::WidthRule width)
+{
+    SearchAlertDialog::Options result;
+    result.title = QString::fromUtf8(title);
+    result.emptyText = QString::fromUtf8(emptyText);
+    result.width = width;
+    result.minimumQueryLength = kMinimumSearchLength;
+    return result;
+}
+
+} // namespace
+
+CustomerSearchAlertDialog::CustomerSearchAlertDialog(StoreModel store, QWidget *context)
+    : RecordSearchAlertDialog(
+          std::move(store),
+          pickerOptions("Search Customer Profile", "No customer found", SearchAlertDialog::WidthRule::thirdOfWindow),
+          context)
+{
+    setObjectName(QStringLiteral("jobCustomerSearchAlertDialog"));
+}
+
+QCoro::Task<std::optional<CustomerModel>> CustomerSearchAlertDialog::pick(QWidget *context, StoreModel store)
+{
+    return openPicker<CustomerSearchAlertDialog>(context, std::move(store));
+}
+
+QCoro::Task<ApiResponse> CustomerSearchAlertDialog::fetch(QString query)
+{
+    return api::getCustomer(QStringLiteral("name"), 0, query, QStringLiteral("asc"), store().id, false);
+}
+
+int CustomerSearchAlertDialog::readPage(const JsonValue &data)
+{
+    return keep(CustomersModel::fromJson(data.get()).customers);
+}
+
+PickerRow *CustomerSearchAlertDialog::createRow(int index, QWidget *parent)
+{
+    const CustomerModel &customer = records().at(index);
+    return recordRow(parent, customer.image, customer.name,
+                     partyContactLines(customer.phone, customer.email, customer.address, customer.postalCode));
+}
+
+StaffSearchAlertDialog::StaffSearchAlertDialog(StoreModel store, QWidget *context)
+    : RecordSearchAlertDialog(
+          std::move(store),
+          pickerOptions("Search Staff Profile", "No Staff found", SearchAlertDialog::WidthRule::tillConfig), context)
+{
+    setObjectName(QStringLiteral("jobStaffSearchAlertDialog"));
+}
+
+QCoro::Task<std::optional<StaffModel>> StaffSearchAlertDialog::pick(QWidget *context, StoreModel store)
+{
+    return openPicker<StaffSearchAlertDialog>(context, std::move(store));
+}
+
+QCoro::Task<ApiResponse> StaffSearchAlertDialog::fetch(QString query)
+{
+    return api::getStaff(0, store().id, query);
+}
+
+int StaffSearchAlertDialog::readPage(const JsonValue &data)
+{
+    return keep(StaffsModel::fromJson(data.get()).staffs);
+}
+
+PickerRow *StaffSearchAlertDialog::createRow(int index, QWidget *parent)
+{
+    const StaffModel &staff = records().at(index);
+    return recordRow(parent, staff.image, staff.name, staffContactLines(staff));
+}
+
+} // namespace pos::job

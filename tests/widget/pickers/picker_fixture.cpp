@@ -1,0 +1,102 @@
+#include "widget/pickers/picker_fixture.h"
+
+#include "emulators/auth_emulator.h"
+#include "model/customer.h"
+#include "model/store.h"
+#include "platform/cloud_auth.h"
+#include "support/run_task.h"
+#include "widget/pickers/search_alert_dialog.h"
+
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+namespace pos::test {
+
+PickerTest::PickerTest()
+    : auth(inMemoryAuthOptions())
+{
+}
+
+void PickerTest::SetUp()
+{
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    // No secret service: the staff token reads as none, quickly.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    ASSERT_NE(server.start(), 0);
+    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+    qputenv("POS_DEDICATED_SERVER_URL", server.baseUrl().toUtf8());
+    CloudAuth::setDefaultInstance(&auth);
+    window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("screen"));
+    window->resize(1280, 720);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void PickerTest::TearDown()
+{
+    window.reset();
+    CloudAuth::setDefaultInstance(nullptr);
+}
+
+StoreModel PickerTest::store()
+{
+    StoreModel store;
+    store.id = QStringLiteral("store-1");
+    store.name = QStringLiteral("High Street");
+    return store;
+}
+
+ScriptedReply PickerTest::page(const nlohmann::ordered_json &page, std::chrono::milliseconds delay)
+{
+    nlohmann::ordered_json body;
+    body["result"] = page;
+    ScriptedReply reply = ScriptedReply::json(200, QByteArray::fromStdString(body.dump()));
+    reply.delay = delay;
+    return reply;
+}
+
+nlohmann::ordered_json PickerTest::customer(const QString &id, const QString &name, const QString &address,
+                                            const QString &postalCode)
+{
+    CustomerModel customer;
+    customer.id = id;
+    customer.name = name;
+    customer.phone = QStringLiteral("0700 900 ") + id;
+    customer.email = id + QStringLiteral("@EXAMPLE.ORG");
+    customer.address = address;
+    customer.postalCode = postalCode;
+    customer.store = store().id;
+    return customer.toJson();
+}
+
+void PickerTest::open(SearchAlertDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+}
+
+QStringList PickerTest::rowNames(const SearchAlertDialog *dialog)
+{
+    QStringList names;
+    for (const QLabel *label : dialog->findChildren<QLabel *>(QStringLiteral("rowName")))
+        names.append(label->text());
+    return names;
+}
+
+QString PickerTest::queryValue(const RecordedRequest &request, const QString &key)
+{
+    for (const auto &[name, value] : request.queryItems()) {
+        if (name == key)
+            return value;
+    }
+    return QStringLiteral("<absent>");
+}
+
+} // namespace pos::test

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the picker tests share: a loopback server standing in for the backend API, no signed-in cloud user and no
+// staff token, a window of a realistic size to open the pickers over, and reply bodies built from records.
+
+#include "platform/cloud_auth_rest.h"
+#include "support/recording_http_server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+
+namespace pos {
+class SearchAlertDialog;
+class StoreModel;
+} // namespace pos
+
+namespace pos::test {
+
+class PickerTest : public ::testing::Test
+{
+public:
+    static StoreModel store();
+    // {"result": page}
+    static ScriptedReply page(const nlohmann::ordered_json &page, std::chrono::milliseconds delay = {});
+    static nlohmann::ordered_json customer(const QString &id, const QString &name, const QString &address = {},
+                                           const QString &postalCode = {});
+
+protected:
+    PickerTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Shows the dialog over the window (the test keeps ownership).
+    void open(SearchAlertDialog *dialog);
+    bool waitForRequests(int count) { return server.waitForRequests(count); }
+    // The names on the rows shown, top to bottom.
+    static QStringList rowNames(const SearchAlertDialog *dialog);
+    static QString queryValue(const RecordedRequest &request, const QString &key);
+
+    QTemporaryDir home;
+    RecordingHttpServer server;
+    RestCloudAuth auth;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace pos::test

@@ -1,0 +1,454 @@
+// The record pickers against the loopback backend: what opening and typing send, that only the newest reply is
+// shown, failures and empty replies, the rows' lines, and what comes back to the caller.
+
+#include "widget/pickers/search_alert_dialogs.h"
+
+#include "model/store.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "widget/network_image.h"
+#include "widget/pickers/job_search_alert_dialogs.h"
+#include "widget/pickers/picker_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using nlohmann::ordered_json;
+
+namespace pos::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using QueryItems = QList<QPair<QString, QString>>;
+
+ordered_json customersPage(const std::vector<ordered_json> &customers)
+{
+    ordered_json page;
+    page["customers"] = ordered_json::array();
+    for (const ordered_json &customer : customers)
+        page["customers"].push_back(customer);
+    page["page"] = 0;
+    page["itemsPerPage"] = 20;
+    return page;
+}
+
+ordered_json namedPage(const char *listKey, const std::vector<ordered_json> &records)
+{
+    ordered_json page;
+    page[listKey] = ordered_json::array();
+    for (const ordered_json &record : records)
+        page[listKey].push_back(record);
+    page["page"] = 0;
+    page["itemsPerPage"] = 20;
+    return page;
+}
+
+ordered_json supplierJson(const QString &id, const QString &name)
+{
+    SupplierModel supplier;
+    supplier.id = id;
+    supplier.name = name;
+    supplier.phone = QStringLiteral("0800 1");
+    supplier.email = QStringLiteral("SALES@PARTS.EXAMPLE");
+    return supplier.toJson();
+}
+
+ordered_json staffJson(const QString &id, const QString &name, std::optional<QString> phone)
+{
+    StaffModel staff;
+    staff.id = id;
+    staff.name = name;
+    staff.email = id.toUpper() + QStringLiteral("@SHOP.EXAMPLE");
+    staff.phone = std::move(phone);
+    staff.role = QStringLiteral("manager");
+    return staff.toJson();
+}
+
+ordered_json terminalJson(const QString &id, const QString &name)
+{
+    TerminalModel terminal;
+    terminal.id = id;
+    terminal.name = name;
+    terminal.store = QStringLiteral("store-1");
+    terminal.receiptThermalPrinterIP = QStringLiteral("127.0.0.1");
+    terminal.labelThermalPrinterIP = QStringLiteral("127.0.0.1");
+    return terminal.toJson();
+}
+
+ordered_json categoryJson(const QString &id, const QString &name)
+{
+    CategoryModel category;
+    category.id = id;
+    category.name = name;
+    ordered_json json = category.toJson();
+    // The API sends the id as "_id".
+    json["_id"] = json["id"];
+    return json;
+}
+
+ordered_json productJson(const QString &id, const QString &name)
+{
+    ProductModel product;
+    product.id = id;
+    product.name = name;
+    product.type = QStringLiteral("Product");
+    return product.toJson();
+}
+
+// One picker of the table: how to make it, its route and list key, and what it must send on opening.
+struct PickerCase
+{
+    const char *name;
+    std::function<SearchAlertDialog *(QWidget *)> make;
+    QString path;
+    const char *listKey;
+    std::function<ordered_json()> record;
+    QueryItems openingQuery;
+    QString title;
+    QString emptyText;
+    double widthFactor; // of the 1280 px window: tillConfig is 0.35 there
+};
+
+std::vector<PickerCase> pickerCases()
+{
+    const QString s = QStringLiteral("store-1");
+    return {
+        {"category", [](QWidget *w) { return new CategorySearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("/categories"), "categories", [] { return categoryJson("c1", "Phones"); },
+         QueryItems{{"query", ""},
+                    {"page", "0"},
+                    {"store", s},
+                    {"orderBy", "name"},
+                    {"sortBy", "asc"},
+                    {"disableFuzzy", "false"},
+                    {"filterAvailability", "true"}},
+         QStringLiteral("Search Category"), QStringLiteral("No Category found"), 0.35},
+        {"customer", [](QWidget *w) { return new CustomerSearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("/customers"), "customers", [] { return PickerTest::customer("k1", "ADA"); },
+         QueryItems{{"query", ""},
+                    {"page", "0"},
+                    {"store", s},
+                    {"orderBy", "name"},
+                    {"sortBy", "asc"},
+                    {"disableFuzzy", "false"}},
+         QStringLiteral("Search Customer Profile"), QStringLiteral("No customer found"), 0.3},
+        {"supplier", [](QWidget *w) { return new SupplierSearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("/suppliers"), "suppliers", [] { return supplierJson("s1", "PARTS LTD"); },
+         QueryItems{{"query", ""},
+                    {"page", "0"},
+                    {"store", s},
+                    {"orderBy", "name"},
+                    {"sortBy", "asc"},
+                    {"disableFuzzy", "false"}},
+         QStringLiteral("Search Supplier Profile"), QStringLiteral("No Supplier found"), 0.35},
+        {"staff", [](QWidget *w) { return new StaffSearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("/staffs"), "staffs", [] { return staffJson("m1", "MIA", QStringLiteral("0711")); },
+         QueryItems{{"query", ""}, {"page", "0"}, {"store", s}, {"orderBy", "name"}, {"sortBy", "asc"}},
+         QStringLiteral("Search Staff Profile"), QStringLiteral("No Staff found"), 0.3},
+        {"terminal", [](QWidget *w) { return new TerminalSearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("/terminals"), "terminals", [] { return terminalJson("t1", "Till 1"); },
+         QueryItems{{"query", ""}, {"page", "0"}, {"store", s}, {"orderBy", "name"}, {"sortBy", "asc"}},
+         QStringLiteral("Search Terminal"), QStringLiteral("No Terminal found"), 0.35},
+        {"product",
+         [](QWidget *w) { return new ProductSearchAlertDialog(PickerTest::store(), QStringLiteral("lostStock"), w); },
+         QStringLiteral("/products"), "products", [] { return productJson("p1", "Phone X"); },
+         QueryItems{{"query", ""},
+                    {"page", "0"},
+                    {"discountActive", "all"},
+                    {"category", ""},
+                    {"productStatus", "lostStock"},
+                    {"type", "all"},
+                    {"store", s},
+                    {"orderBy", "name"},
+                    {"sortBy", "asc"},
+                    {"remainingStockCondition", "all"},
+                    {"outOfStockCondition", "all"}},
+         QStringLiteral("Search Product"), QStringLiteral("No Product found"), 0.3},
+    };
+}
+
+TEST_F(PickerTest, OpeningEachPickerSendsPageZeroWithAnEmptyQueryAndListsTheReply)
+{
+    for (const PickerCase &row : pickerCases()) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        server.on(QStringLiteral("GET"), row.path, page(namedPage(row.listKey, {row.record()})));
+        std::unique_ptr<SearchAlertDialog> dialog(row.make(window.get()));
+        open(dialog.get());
+        ASSERT_TRUE(waitForRequests(1));
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
+        const RecordedRequest &request = server.requests().constFirst();
+        EXPECT_EQ(request.path, row.path);
+        EXPECT_EQ(request.queryItems(), row.openingQuery) << request.query.toStdString();
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), row.title);
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField"))->placeholderText(),
+                  QStringLiteral("Search here..."));
+        EXPECT_EQ(dialog->panelSize(), QSize(qRound(1280 * row.widthFactor), 540));
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+}
+
+TEST_F(PickerTest, AnEmptyReplyShowsThePickersEmptyTextAndAFailureAnEmptyArea)
+{
+    for (const PickerCase &row : pickerCases()) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        server.onSequence(QStringLiteral("GET"), row.path,
+                          {page(namedPage(row.listKey, {})), ScriptedReply::json(500, R"({"message":"down"})"),
+                           page(nullptr), page(namedPage(row.listKey, {row.record()}))});
+        std::unique_ptr<SearchAlertDialog> dialog(row.make(window.get()));
+        open(dialog.get());
+        ASSERT_TRUE(waitUntil([&] { return dialog->showsEmptyText(); }));
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("pickerEmptyText"))->text(), row.emptyText);
+        EXPECT_EQ(dialog->rowCount(), 0);
+
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField"));
+        // A server failure: nothing at all, no empty text.
+        QTest::keyClicks(field, QStringLiteral("x"));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->showsEmptyText(); }));
+        EXPECT_EQ(dialog->rowCount(), 0);
+        EXPECT_TRUE(dialog->findChildren<PickerRow *>().isEmpty());
+        // A success whose data cannot be read: nothing either.
+        QTest::keyClicks(field, QStringLiteral("y"));
+        ASSERT_TRUE(server.waitForRequests(3));
+        QTest::qWait(100);
+        EXPECT_EQ(dialog->rowCount(), 0);
+        EXPECT_FALSE(dialog->showsEmptyText());
+        // Typing again retries with the new text.
+        QTest::keyClicks(field, QStringLiteral("z"));
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
+        EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QStringLiteral("xyz"));
+        EXPECT_TRUE(field->isEnabled());
+    }
+}
+
+TEST_F(PickerTest, ThreeKeystrokesSendThreeRequestsAndTheNewestReplyWinsEvenWhenTheFirstArrivesLast)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/customers"), [](const RecordedRequest &request) {
+        const QString query = queryValue(request, QStringLiteral("query"));
+        if (query == QStringLiteral("a"))
+            return page(customersPage({customer("1", "ANNE")}), 900ms);
+        if (query == QStringLiteral("ab"))
+            return page(customersPage({customer("2", "ABBY")}), 450ms);
+        if (query == QStringLiteral("abc"))
+            return page(customersPage({customer("3", "ABC STORES")}));
+        return page(customersPage({customer("0", "ZED")}));
+    });
+    CustomerSearchAlertDialog dialog(store(), window.get());
+    open(&dialog);
+    ASSERT_TRUE(waitUntil([&] { return rowNames(&dialog) == QStringList{QStringLiteral("ZED")}; }));
+
+    QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("pickerSearchField")), QStringLiteral("abc"));
+    ASSERT_TRUE(waitForRequests(4));
+    // Sent one after the other, they may reach the server in any order.
+    QStringList queries;
+    for (const RecordedRequest &request : server.requests())
+        queries.append(queryValue(request, QStringLiteral("query")));
+    queries.sort();
+    EXPECT_EQ(queries, (QStringList{QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(&dialog) == QStringList{QStringLiteral("ABC STORES")}; }));
+    // The two slower replies arrive later and change nothing.
+    QTest::qWait(1100);
+    EXPECT_EQ(rowNames(&dialog), QStringList{QStringLiteral("ABC STORES")});
+    EXPECT_EQ(dialog.searchText(), QStringLiteral("abc"));
+}
+
+TEST_F(PickerTest, WhileTheNewestRequestIsOutstandingThePreviousListStaysAndClearingShowsTheFirstPageAgain)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/customers"), [](const RecordedRequest &request) {
+        const QString query = queryValue(request, QStringLiteral("query"));
+        if (query.isEmpty())
+            return page(customersPage({customer("1", "ANNE"), customer("2", "BEN")}));
+        return page(customersPage({customer("2", "BEN")}), 400ms);
+    });
+    CustomerSearchAlertDialog dialog(store(), window.get());
+    open(&dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 2; }));
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("pickerSearchField"));
+    QTest::keyClicks(field, QStringLiteral("b"));
+    ASSERT_TRUE(waitForRequests(2));
+    EXPECT_EQ(rowNames(&dialog), (QStringList{QStringLiteral("ANNE"), QStringLiteral("BEN")}));
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 1; }));
+
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_TRUE(waitForRequests(3));
+    EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QString());
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 2; }));
+}
+
+TEST_F(PickerTest, PartyRowsShowPhoneAndEmailThenAddressAndPostCodeOnlyWhenGiven)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/customers"),
+              page(customersPage({customer("1", "ANNE"),
+                                  customer("2", "BEN", QStringLiteral("1 Long Road"), QStringLiteral("AB1 2CD"))})));
+    CustomerSearchAlertDialog dialog(store(), window.get());
+    open(&dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 2; }));
+    const QList<PickerRow *> rows = dialog.findChildren<PickerRow *>();
+    ASSERT_EQ(rows.size(), 2);
+    const auto lines = [](const PickerRow *row) {
+        QStringList texts;
+        for (const QLabel *label : row->findChildren<QLabel *>(QStringLiteral("rowLine")))
+            texts.append(label->text());
+        return texts;
+    };
+    EXPECT_EQ(lines(rows[0]), (QStringList{QStringLiteral("0700 900 1"), QStringLiteral("1@EXAMPLE.ORG")}));
+    EXPECT_EQ(lines(rows[1]), (QStringList{QStringLiteral("0700 900 2"), QStringLiteral("2@EXAMPLE.ORG"),
+                                           QStringLiteral("1 LONG ROAD"), QStringLiteral("AB1 2CD")}));
+    // No picture on the record: no picture on the row.
+    EXPECT_EQ(rows[0]->findChild<QWidget *>(QStringLiteral("rowImage")), nullptr);
+
+    EXPECT_EQ(staffContactLines(StaffModel::fromJson(staffJson("m1", "MIA", std::nullopt))),
+              QStringList{QStringLiteral("M1@SHOP.EXAMPLE")});
+    EXPECT_EQ(staffContactLines(StaffModel::fromJson(staffJson("m2", "MO", QStringLiteral("0711")))),
+              (QStringList{QStringLiteral("0711"), QStringLiteral("M2@SHOP.EXAMPLE")}));
+}
+
+TEST_F(PickerTest, TappingARowReturnsItsRecordAndClosingReturnsNothing)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/suppliers"),
+              page(namedPage("suppliers", {supplierJson("s1", "ACME"), supplierJson("s2", "PARTS LTD")})));
+
+    // A tap on the second row.
+    auto chosen = std::make_shared<std::optional<SupplierModel>>();
+    auto finished = std::make_shared<bool>(false);
+    auto run = [&]() -> QCoro::Task<void> {
+        *chosen = co_await SupplierSearchAlertDialog::pick(window.get(), store());
+        *finished = true;
+    };
+    run();
+    const auto openDialog = [&]() -> SearchAlertDialog * {
+        for (SearchAlertDialog *candidate : window->findChildren<SearchAlertDialog *>()) {
+            if (candidate->isVisible() && candidate->rowCount() == 2)
+                return candidate;
+        }
+        return nullptr;
+    };
+    SearchAlertDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
+    pos::test::saveScreenshot(dialog, QStringLiteral("supplier_picker"));
+    QTest::mouseClick(dialog->findChildren<PickerRow *>().at(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return *finished; }));
+    ASSERT_TRUE(chosen->has_value());
+    EXPECT_EQ((*chosen)->id, QStringLiteral("s2"));
+    EXPECT_EQ((*chosen)->name, QStringLiteral("PARTS LTD"));
+
+    // The close button, and a tap outside the panel, give nothing back.
+    const std::vector<std::function<void(SearchAlertDialog *)>> closers = {
+        [](SearchAlertDialog *d) {
+            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("pickerCloseButton")), Qt::LeftButton);
+        },
+        [](SearchAlertDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5)); },
+        [](SearchAlertDialog *d) { QTest::keyClick(d, Qt::Key_Escape); },
+    };
+    for (const auto &close : closers) {
+        *finished = false;
+        *chosen = SupplierModel();
+        run();
+        ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
+        close(dialog);
+        ASSERT_TRUE(waitUntil([&] { return *finished; }));
+        EXPECT_FALSE(chosen->has_value());
+    }
+    // Each opening starts afresh: every one sent an empty query.
+    for (const RecordedRequest &request : server.requests())
+        EXPECT_EQ(queryValue(request, QStringLiteral("query")), QString());
+}
+
+TEST_F(PickerTest, APickerWhoseScreenGoesAwayCompletesWithNothing)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/terminals"),
+              page(namedPage("terminals", {terminalJson("t1", "Till 1")})));
+    auto finished = std::make_shared<bool>(false);
+    auto chosen = std::make_shared<std::optional<TerminalModel>>(TerminalModel());
+    auto run = [&]() -> QCoro::Task<void> {
+        *chosen = co_await TerminalSearchAlertDialog::pick(window.get(), store());
+        *finished = true;
+    };
+    run();
+    ASSERT_TRUE(waitForRequests(1));
+    window.reset();
+    ASSERT_TRUE(waitUntil([&] { return *finished; }));
+    EXPECT_FALSE(chosen->has_value());
+}
+
+TEST_F(PickerTest, RowsShowTheRecordsPictureInACircle)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(0x0d, 0x47, 0xa1));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ScriptedReply image;
+    image.body = png;
+    image.contentType = "image/png";
+    server.on(QStringLiteral("GET"), QStringLiteral("/ada.png"), image);
+    ordered_json withPicture = customer("1", "ANNE");
+    withPicture["image"] = (server.baseUrl() + QStringLiteral("ada.png")).toStdString();
+    server.on(
+        QStringLiteral("GET"), QStringLiteral("/customers"),
+        page(customersPage({withPicture, customer("2", "BEN", QStringLiteral("1 Long Road"), QStringLiteral("AB1 2CD")),
+                            customer("3", "CARA")})));
+    CustomerSearchAlertDialog dialog(store(), window.get());
+    open(&dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 3; }));
+    auto *avatar = dialog.findChildren<PickerRow *>().at(0)->findChild<NetworkImage *>(QStringLiteral("rowImage"));
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return avatar->state() == NetworkImage::State::loaded; }));
+    EXPECT_TRUE(avatar->isCircular());
+    const QImage shown = avatar->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(0x0d, 0x47, 0xa1));
+    // Outside the circle the row shows through.
+    EXPECT_NE(shown.pixelColor(1, 1), QColor(0x0d, 0x47, 0xa1));
+    EXPECT_FALSE(pos::test::saveScreenshot(&dialog, QStringLiteral("customer_picker")).isEmpty());
+}
+
+TEST_F(PickerTest, TheRepairJobCopiesSearchOnlyFromThreeCharacters)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/customers"), page(customersPage({customer("1", "ANNE")})));
+    server.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
+              page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
+    const std::vector<std::pair<std::function<SearchAlertDialog *(QWidget *)>, QString>> cases = {
+        {[](QWidget *w) { return new job::CustomerSearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("Search Customer Profile")},
+        {[](QWidget *w) { return new job::StaffSearchAlertDialog(PickerTest::store(), w); },
+         QStringLiteral("Search Staff Profile")},
+    };
+    for (const auto &[make, title] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        server.clearRequests();
+        std::unique_ptr<SearchAlertDialog> dialog(make(window.get()));
+        open(dialog.get());
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), title);
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField"));
+        QTest::keyClicks(field, QStringLiteral("an"));
+        QTest::qWait(150);
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(dialog->rowCount(), 0);
+        QTest::keyClicks(field, QStringLiteral("n"));
+        ASSERT_TRUE(waitForRequests(1));
+        EXPECT_EQ(queryValue(server.requests().constFirst(), QStringLiteral("query")), QStringLiteral("ann"));
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
+        // Back under three characters: the list goes and nothing is sent.
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(dialog->rowCount(), 0);
+        QTest::qWait(100);
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+}
+
+} // namespace
+} // namespace pos::test
