@@ -1,0 +1,182 @@
+#include "screen/admin_home/admin_screen_fixture.h"
+
+#include "emulators/auth_emulator.h"
+#include "platform/cloud_auth.h"
+#include "support/run_task.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace pos::test {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+QString firestoreHost()
+{
+    QFile file(QStringLiteral(POS_FIRESTORE_PORT_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString port = QString::fromLatin1(file.readAll()).trimmed();
+    return port.isEmpty() ? QString() : QStringLiteral("127.0.0.1:") + port;
+}
+
+ordered_json loadModelJson(const std::string &name)
+{
+    std::ifstream in(std::string(POS_TEST_DATA_DIR) + "/model/" + name);
+    if (!in)
+        throw std::runtime_error("missing fixture " + name);
+    return ordered_json::parse(in);
+}
+
+} // namespace
+
+AdminScreenTest::AdminScreenTest()
+    : auth(inMemoryAuthOptions())
+    , apiAuth(inMemoryAuthOptions())
+{
+}
+
+void AdminScreenTest::SetUp()
+{
+    host = firestoreHost();
+    ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
+                                    ": run these tests through ctest, whose fixture starts the emulator";
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    // No secret service in this process: the request core reads no staff token, quickly.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    ASSERT_NE(apiServer.start(), 0);
+    ASSERT_NE(storageServer.start(), 0);
+    qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
+    qputenv("POS_DEDICATED_SERVER_URL", apiServer.baseUrl().toUtf8());
+    CloudAuth::setDefaultInstance(&apiAuth);
+
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    projectId = QStringLiteral("a-%1-%2")
+                    .arg(QString::fromLatin1(info->name()).toLower().left(40))
+                    .arg(QRandomGenerator::global()->generate() % 100000);
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.emulatorHost = host;
+    database = std::make_shared<RestDocumentDatabase>(options);
+    listener = std::make_shared<PollingDocumentListener>(*database, kInterval);
+}
+
+void AdminScreenTest::TearDown()
+{
+    CloudAuth::setDefaultInstance(nullptr);
+}
+
+void AdminScreenTest::signIn()
+{
+    ASSERT_TRUE(useAuthEmulator()) << kNoAuthEmulator;
+    const CloudUser user = runTask(
+        auth.createUserWithEmailAndPassword(uniqueEmail(QStringLiteral("admin")), QStringLiteral("secret-123")));
+    uid = user.uid;
+}
+
+AdminServices AdminScreenTest::services()
+{
+    AdminServices services;
+    services.auth = &auth;
+    services.database = database;
+    services.listener = listener;
+    StorageOptions storage;
+    storage.baseUrl = storageServer.baseUrl() + QStringLiteral("v0/");
+    storage.bucket = kBucket;
+    QPointer<CloudAuth> cloud(&auth);
+    storage.idToken = [cloud]() -> QCoro::Task<QString> {
+        // The loopback storage server takes any credential (see apiAuth).
+        co_return QString();
+    };
+    services.storage = std::make_shared<RestStorageUploader>(storage);
+    services.upload.storage = services.storage.get();
+    services.upload.currentUserId = [cloud]() -> QString {
+        const auto user = cloud ? cloud->currentUser() : std::nullopt;
+        return user ? user->uid : QString();
+    };
+    services.pickImage = [this](QWidget *) -> QCoro::Task<std::optional<ImageFile>> {
+        ++pickerOpened;
+        std::optional<ImageFile> picked;
+        if (!picks.isEmpty())
+            picked = picks.takeFirst();
+        co_return picked;
+    };
+    services.storeListInterval = kInterval;
+    return services;
+}
+
+void AdminScreenTest::write(const QString &path, const ordered_json &data)
+{
+    runTask(database->setDocument(path, data));
+}
+
+ordered_json AdminScreenTest::storeDocument(const QString &name, const ordered_json &admins,
+                                            const ordered_json &changes)
+{
+    ordered_json data = loadModelJson("store.json");
+    data.erase("_id");
+    data["name"] = name.toStdString();
+    data["admin"] = admins;
+    data["env"] = "productionRelease";
+    if (changes.is_object())
+        data.update(changes);
+    return data;
+}
+
+ordered_json AdminScreenTest::userDocument(const ordered_json &changes)
+{
+    ordered_json data{{"_id", "user-1"},
+                      {"location", {{"type", "Point"}, {"coordinates", {-122.389977, 37.615223}}}},
+                      {"verified", true},
+                      {"username", "janedoe"},
+                      {"name", "Jane Doe"},
+                      {"image", ""},
+                      {"status", "Busy"},
+                      {"dob", 631152000000},
+                      {"gender", 2},
+                      {"usernameCreated", true},
+                      {"profileCreated", true},
+                      {"lowVisibility", false},
+                      {"chatInvites", true},
+                      {"meetupInvites", false}};
+    if (changes.is_object())
+        data.update(changes);
+    return data;
+}
+
+void AdminScreenTest::acceptUploads()
+{
+    storageServer.on(QStringLiteral("POST"), storageObjects(), [](const RecordedRequest &request) {
+        QString name;
+        for (const auto &[key, value] : request.queryItems()) {
+            if (key == QLatin1String("name"))
+                name = value;
+        }
+        const ordered_json stored{{"name", name.toStdString()}, {"downloadTokens", "dl-token"}};
+        return ScriptedReply::json(200, QByteArray::fromStdString(stored.dump()));
+    });
+}
+
+QByteArray AdminScreenTest::pictureBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(0x21, 0x96, 0xF3));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace pos::test
