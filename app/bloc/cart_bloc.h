@@ -185,7 +185,7 @@ public:
     };
 
     // The pledge a saleback cart buys back (the functions below throw BuybackTermsMissing where a figure needs what
-    // the cart lacks). The latest expiry of its pledged lines, epoch ms (0 without lines).
+    // the cart lacks). The latest expiry of the invoice's pledged lines, epoch ms (0 when it has none).
     static qint64 getBuybackExpireOnInMilliSec(const CartModel &cart);
     static BuybackStatus getBuybackStatus(const CartModel &cart);
     // Expiry and creation as dd/MM/yyyy.
