@@ -6,6 +6,7 @@
 
 using namespace pos;
 using namespace pos::test;
+using namespace pos::test::figures;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 using namespace pos;
 using namespace pos::test;
+using namespace pos::test::figures;
 
 namespace {
 

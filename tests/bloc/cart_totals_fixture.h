@@ -7,7 +7,8 @@
 
 #include "model/store.h"
 
-namespace pos::test {
+// In their own namespace: the other cart fixtures have builders of the same names.
+namespace pos::test::figures {
 
 inline constexpr qint64 kDay = 86'400'000;
 inline constexpr qint64 kHour = 3'600'000;
@@ -143,4 +144,4 @@ struct Pledge
     }
 };
 
-} // namespace pos::test
+} // namespace pos::test::figures
