@@ -2,6 +2,7 @@
 
 #include "model/json_value.h"
 #include "platform/platform_helpers.h"
+#include "widget/app_theme.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/network_image.h"
 
@@ -97,11 +98,13 @@ void PickerRow::keyPressEvent(QKeyEvent *event)
 
 PickerCompletion::PickerCompletion(QDialog *dialog)
 {
+    // Queued, so the awaiting caller resumes from the event loop and not inside the dialog's own handlers (it may
+    // well close the screen the dialog belongs to).
     const auto finish = [this] {
         if (m_done)
             return;
         m_done = true;
-        emit done();
+        QMetaObject::invokeMethod(this, &PickerCompletion::done, Qt::QueuedConnection);
     };
     connect(dialog, &QDialog::finished, this, finish);
     connect(dialog, &QObject::destroyed, this, finish);
@@ -129,9 +132,8 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
     auto *header = new QHBoxLayout;
     m_title = new QLabel(m_options.title, m_panel);
     m_title->setObjectName(QStringLiteral("pickerTitle"));
-    QFont titleFont = m_title->font();
+    QFont titleFont = appTextTheme().titleLarge;
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     m_title->setFont(titleFont);
     m_closeButton = new QToolButton(m_panel);
     m_closeButton->setObjectName(QStringLiteral("pickerCloseButton"));
@@ -169,8 +171,6 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
     m_rowsLayout->addStretch(1);
     m_results->setWidget(m_rows);
     panelLayout->addWidget(m_results, 1);
-
-    m_searchField->setFocus();
 }
 
 SearchAlertDialog::~SearchAlertDialog() = default;
@@ -211,6 +211,7 @@ void SearchAlertDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
+        m_searchField->setFocus();
         search();
     }
 }
@@ -334,7 +335,7 @@ PickerRow *SearchAlertDialog::recordRow(QWidget *parent, const std::optional<QSt
     texts->setSpacing(2);
     auto *nameLabel = new QLabel(name, row);
     nameLabel->setObjectName(QStringLiteral("rowName"));
-    QFont nameFont = nameLabel->font();
+    QFont nameFont = appTextTheme().titleSmall;
     nameFont.setBold(true);
     nameLabel->setFont(nameFont);
     texts->addWidget(nameLabel);
@@ -342,6 +343,7 @@ PickerRow *SearchAlertDialog::recordRow(QWidget *parent, const std::optional<QSt
         auto *label = new QLabel(line, row);
         label->setObjectName(QStringLiteral("rowLine"));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setFont(appTextTheme().bodySmall);
         label->setStyleSheet(QStringLiteral("color: #616161;"));
         texts->addWidget(label);
     }

@@ -281,6 +281,10 @@ TEST_F(PickerTest, WhileTheNewestRequestIsOutstandingThePreviousListStaysAndClea
     ASSERT_TRUE(waitForRequests(2));
     EXPECT_EQ(rowNames(&dialog), (QStringList{QStringLiteral("ANNE"), QStringLiteral("BEN")}));
     ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 1; }));
+    // The typed text and the caret survive the refresh.
+    EXPECT_EQ(field->text(), QStringLiteral("b"));
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_TRUE(field->hasFocus());
 
     QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_TRUE(waitForRequests(3));
@@ -382,6 +386,26 @@ TEST_F(PickerTest, APickerWhoseScreenGoesAwayCompletesWithNothing)
     window.reset();
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
     EXPECT_FALSE(chosen->has_value());
+}
+
+TEST_F(PickerTest, TheCallerMayCloseItsScreenAsSoonAsTheChoiceArrives)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
+              page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
+    auto chosen = std::make_shared<QString>();
+    auto run = [&]() -> QCoro::Task<void> {
+        const std::optional<StaffModel> staff = co_await StaffSearchAlertDialog::pick(window.get(), store());
+        // The screen goes at once, the dialog with it.
+        window.reset();
+        *chosen = staff ? staff->id : QStringLiteral("none");
+    };
+    run();
+    PickerRow *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = window->findChild<PickerRow *>()) != nullptr; }));
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !chosen->isEmpty(); }));
+    EXPECT_EQ(*chosen, QStringLiteral("m1"));
+    EXPECT_EQ(window, nullptr);
 }
 
 TEST_F(PickerTest, RowsShowTheRecordsPictureInACircle)
