@@ -349,9 +349,10 @@ QCoro::Task<void> CartBloc::updateLocalCartWithServerCart()
     const std::weak_ptr<int> alive = m_alive;
     const QString jobId = *cart.job;
     const ApiResponse response = co_await api::putJobCart(cart, jobId, cart.staff, cart.terminal);
-    // The bloc went while the request was out, or a later sync (or a new job cart) has overtaken this one: its
-    // answer would overwrite a newer cart.
-    if (alive.expired() || sequence != m_jobSyncSequence)
+    // The bloc went while the request was out, a later sync or a new or cleared job cart has overtaken this one, or
+    // the job cart is no longer this job's (a new session started): the answer would overwrite a newer cart.
+    if (alive.expired() || sequence != m_jobSyncSequence || m_jobCart.isClosed() || !m_jobCart.hasValue() ||
+        m_jobCart.value().job != jobId)
         co_return;
     if (!response.isSuccess()) {
         toast(QString::fromLatin1(kSyncFailed));

@@ -423,6 +423,12 @@ TEST_F(JobCartSyncTest, ANewOrClearedJobCartIsNotOverwrittenByAnOlderSync)
          QStringLiteral("local")},
         {"cleared, customer dropped",
          [&] { bloc.clearJobCartWithCustomerDrop(staff, storeRecord(QStringLiteral("T")), terminal); }, QString()},
+        {"a new staff session",
+         [&] {
+             ++expectedFetches;
+             runTask(bloc.initAllCarts(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("U")));
+         },
+         QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -439,18 +445,29 @@ TEST_F(JobCartSyncTest, ANewOrClearedJobCartIsNotOverwrittenByAnOlderSync)
     }
 }
 
-TEST_F(JobCartSyncTest, AnAnswerArrivingAfterTheBlocWentIsIgnored)
+TEST_F(JobCartSyncTest, AnAnswerArrivingAfterTheBlocWentOrClosedIsIgnored)
 {
-    auto owner = std::make_unique<CartBloc>();
-    runTask(owner->initAllCarts(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("U")));
-    ++expectedFetches;
-    owner->setSessionRecordsSource([this] { return &terminal; }, [this] { return &staff; });
-    owner->updateJobCartWithAPIcart(serverJobCart(QStringLiteral("local")));
-    ScriptedReply slow = ScriptedReply::json(200, resultBody(serverJobCart(QStringLiteral("late"))));
-    slow.delay = std::chrono::milliseconds(200);
-    api.on("PUT", "/jobs/cart/J1", slow);
-    auto sync = owner->updateLocalCartWithServerCart();
-    owner.reset();
-    EXPECT_NO_THROW(runTask(std::move(sync)));
-    EXPECT_TRUE(toasts.messages().isEmpty());
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "disposed");
+        auto owner = std::make_unique<CartBloc>();
+        ++expectedFetches;
+        runTask(owner->initAllCarts(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("U")));
+        owner->setSessionRecordsSource([this] { return &terminal; }, [this] { return &staff; });
+        owner->updateJobCartWithAPIcart(serverJobCart(QStringLiteral("local")));
+        ScriptedReply slow = ScriptedReply::json(200, resultBody(serverJobCart(QStringLiteral("late"))));
+        slow.delay = std::chrono::milliseconds(200);
+        api.on("PUT", "/jobs/cart/J1", slow);
+        auto sync = owner->updateLocalCartWithServerCart();
+        if (destroyed)
+            owner.reset();
+        else
+            owner->dispose();
+        EXPECT_NO_THROW(runTask(std::move(sync)));
+        EXPECT_TRUE(toasts.messages().isEmpty());
+        if (!destroyed)
+            EXPECT_EQ(owner->jobCart().value().notes, QStringLiteral("local"));
+        // Let its offer fetch end while it is still here.
+        waitUntil([&] { return api.requests().size() >= expectedFetches; });
+        QCoreApplication::processEvents();
+    }
 }
