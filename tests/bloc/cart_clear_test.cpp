@@ -53,7 +53,7 @@ protected:
         return carts;
     }
 
-    void expectOthersUntouched(CartType flow, const std::map<CartType, CartModel> &before) const
+    void expectOthersUntouched(const std::map<CartType, CartModel> &before) const
     {
         for (const auto &[type, cart] : before)
             EXPECT_EQ(current(type), cart) << "flow " << enumName(type).toStdString();
@@ -132,7 +132,7 @@ TEST_F(CartClearTest, AClearThatKeepsThePartyKeepsExactlyTheFieldsOfItsFlow)
         EXPECT_EQ(next.channel, row.keepsLocationAndChannel ? QStringLiteral("marketplace") : QStringLiteral("direct"));
         EXPECT_EQ(next.customerData, row.keepsCustomerRecord ? held.customerData : std::nullopt);
         EXPECT_FALSE(next.invoiceData || next.jobData || next.supplierData || next.staffData || next.terminalData);
-        expectOthersUntouched(row.flow, others);
+        expectOthersUntouched(others);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(CartClearTest, AClearThatDropsThePartyGivesTheFlowAFreshCart)
         EXPECT_FALSE(next.customerData || next.jobData || next.invoiceData);
         EXPECT_EQ(next.location, QStringLiteral("inStore"));
         EXPECT_EQ(next.channel, QStringLiteral("direct"));
-        expectOthersUntouched(row.flow, others);
+        expectOthersUntouched(others);
     }
     // The two sales clears fetched the store's offers again.
     EXPECT_TRUE(waitUntil([&] { return offerFetches() == 2; }));
@@ -222,10 +222,11 @@ TEST_F(CartClearTest, AfterAnyClearOfASalesCartARemovedOfferCanApplyAgain)
         EXPECT_EQ(bloc.appliedCouponCodes().value(), QStringList{});
         EXPECT_TRUE(bloc.suppressedOfferIds().isEmpty());
         EXPECT_TRUE(bloc.selectedOffers().value().isEmpty());
-        if (row.fetches)
+        if (row.fetches) {
             EXPECT_TRUE(waitUntil([&] { return offerFetches() == fetchesBefore + 1; }));
-        else
+        } else {
             EXPECT_EQ(offerFetches(), fetchesBefore);
+        }
 
         toasts.clear();
         bloc.addToCart(item, row.flow);
@@ -278,5 +279,5 @@ TEST_F(CartClearTest, ClearingTheJobCartKeepsTheJobAndOnlyItsDeposits)
     EXPECT_EQ(next.staff, QStringLiteral("S2"));
     EXPECT_EQ(next.store, QStringLiteral("T2"));
     EXPECT_EQ(next.terminal, QStringLiteral("U2"));
-    expectOthersUntouched(CartType::job, others);
+    expectOthersUntouched(others);
 }

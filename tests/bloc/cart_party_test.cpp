@@ -464,8 +464,9 @@ TEST_F(JobCartSyncTest, AnAnswerArrivingAfterTheBlocWentOrClosedIsIgnored)
             owner->dispose();
         EXPECT_NO_THROW(runTask(std::move(sync)));
         EXPECT_TRUE(toasts.messages().isEmpty());
-        if (!destroyed)
+        if (!destroyed) {
             EXPECT_EQ(owner->jobCart().value().notes, QStringLiteral("local"));
+        }
         // Let its offer fetch end while it is still here.
         waitUntil([&] { return api.requests().size() >= expectedFetches; });
         QCoreApplication::processEvents();

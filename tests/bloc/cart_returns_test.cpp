@@ -68,8 +68,9 @@ TEST_F(CartReturnsTest, OneMoreUnitMayGoBackWhileTheLineHasUnitsLeftBeyondTheCar
         toasts.clear();
         EXPECT_EQ(CartBloc::canReturnThisPurchase(purchaseReturn, bought), row.allowed);
         EXPECT_EQ(toasts.messages(), row.toast.isEmpty() ? QStringList{} : QStringList{row.toast});
-        if (!row.toast.isEmpty())
+        if (!row.toast.isEmpty()) {
             EXPECT_EQ(toasts.shown().constFirst().toast.type, CustomToastType::error);
+        }
     }
 }
 
