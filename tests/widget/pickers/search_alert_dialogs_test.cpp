@@ -205,9 +205,10 @@ TEST_F(PickerTest, AnEmptyReplyShowsThePickersEmptyTextAndAFailureAnEmptyArea)
     for (const PickerCase &row : pickerCases()) {
         SCOPED_TRACE(row.name);
         server.clearRequests();
-        server.onSequence(QStringLiteral("GET"), row.path,
-                          {page(namedPage(row.listKey, {})), ScriptedReply::json(500, R"({"message":"down"})"),
-                           page(nullptr), page(namedPage(row.listKey, {row.record()}))});
+        server.onSequence(
+            QStringLiteral("GET"), row.path,
+            {page(namedPage(row.listKey, {})), page(nullptr), page(namedPage(row.listKey, {row.record()})),
+             ScriptedReply::json(500, R"({"message":"down"})"), page(namedPage(row.listKey, {row.record()}))});
         std::unique_ptr<SearchAlertDialog> dialog(row.make(window.get()));
         open(dialog.get());
         ASSERT_TRUE(waitUntil([&] { return dialog->showsEmptyText(); }));
@@ -215,23 +216,40 @@ TEST_F(PickerTest, AnEmptyReplyShowsThePickersEmptyTextAndAFailureAnEmptyArea)
         EXPECT_EQ(dialog->rowCount(), 0);
 
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField"));
-        // A server failure: nothing at all, no empty text.
-        QTest::keyClicks(field, QStringLiteral("x"));
+        // A success whose data cannot be read: nothing at all, not even the empty text.
+        QTest::keyClicks(field, QStringLiteral("w"));
         ASSERT_TRUE(waitUntil([&] { return !dialog->showsEmptyText(); }));
-        EXPECT_EQ(dialog->rowCount(), 0);
         EXPECT_TRUE(dialog->findChildren<PickerRow *>().isEmpty());
-        // A success whose data cannot be read: nothing either.
+        QTest::keyClicks(field, QStringLiteral("x"));
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
+        // A server failure: the list goes, no empty text, no message.
         QTest::keyClicks(field, QStringLiteral("y"));
-        ASSERT_TRUE(server.waitForRequests(3));
-        QTest::qWait(100);
-        EXPECT_EQ(dialog->rowCount(), 0);
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 0; }));
         EXPECT_FALSE(dialog->showsEmptyText());
+        EXPECT_TRUE(dialog->findChildren<PickerRow *>().isEmpty());
         // Typing again retries with the new text.
+        EXPECT_TRUE(field->isEnabled());
         QTest::keyClicks(field, QStringLiteral("z"));
         ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
-        EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QStringLiteral("xyz"));
-        EXPECT_TRUE(field->isEnabled());
+        EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QStringLiteral("wxyz"));
     }
+}
+
+TEST_F(PickerTest, NoConnectionAtAllLeavesTheAreaEmptyAndTheFieldUsable)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/products"),
+              page(namedPage("products", {productJson("p1", "Phone X")})));
+    ProductSearchAlertDialog dialog(store(), QStringLiteral("lostStock"), window.get());
+    open(&dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 1; }));
+    // The backend goes away: nothing listens on port 1 of the loopback address.
+    qputenv("POS_API_BASE_URL", "http://127.0.0.1:1/");
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("pickerSearchField"));
+    QTest::keyClicks(field, QStringLiteral("ph"));
+    ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 0; }));
+    EXPECT_FALSE(dialog.showsEmptyText());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("ph"));
 }
 
 TEST_F(PickerTest, ThreeKeystrokesSendThreeRequestsAndTheNewestReplyWinsEvenWhenTheFirstArrivesLast)
