@@ -255,3 +255,11 @@ TEST_F(CartDiscountsTest, TheCartDiscountFallsOnEachLineByItsShareOfTheSubtotal)
     ASSERT_DOUBLE_EQ(CartBloc::getCartTotalDiscount(free, CartType::sales), 10);
     EXPECT_EQ(CartBloc::getDiscountBasedOnCartItemPriceWeightage(gift, free, CartType::sales), 0.0);
 }
+
+TEST_F(CartDiscountsTest, TheSalebackTakesItsEntryWithoutAToast)
+{
+    const CartModel held = hold(CartType::saleback, {}, {fixedFee(2), fixedDiscount(5)});
+    bloc.addDiscountFee(held, CartType::saleback, fixedFee(4));
+    EXPECT_EQ(current(CartType::saleback).feeOrDiscount, (QList<FeeOrDiscountModel>{fixedDiscount(5), fixedFee(4)}));
+    EXPECT_TRUE(toasts.messages().isEmpty());
+}
