@@ -338,6 +338,37 @@ TEST_F(PickerTest, PartyRowsShowPhoneAndEmailThenAddressAndPostCodeOnlyWhenGiven
               (QStringList{QStringLiteral("0711"), QStringLiteral("M2@SHOP.EXAMPLE")}));
 }
 
+TEST_F(PickerTest, CategoryAndProductRowsAlwaysLoadTheirPictureAndTerminalRowsShowTheNameAlone)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/categories"),
+              page(namedPage("categories", {categoryJson("c1", "Phones")})));
+    server.on(QStringLiteral("GET"), QStringLiteral("/products"),
+              page(namedPage("products", {productJson("p1", "Phone X")})));
+    server.on(QStringLiteral("GET"), QStringLiteral("/terminals"),
+              page(namedPage("terminals", {terminalJson("t1", "Till 1")})));
+    const std::vector<std::pair<std::function<SearchAlertDialog *(QWidget *)>, bool>> cases = {
+        {[](QWidget *w) { return new CategorySearchAlertDialog(PickerTest::store(), w); }, true},
+        {[](QWidget *w) { return new ProductSearchAlertDialog(PickerTest::store(), QString(), w); }, true},
+        {[](QWidget *w) { return new TerminalSearchAlertDialog(PickerTest::store(), w); }, false},
+    };
+    for (const auto &[make, withPicture] : cases) {
+        std::unique_ptr<SearchAlertDialog> dialog(make(window.get()));
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        open(dialog.get());
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
+        PickerRow *row = dialog->findChild<PickerRow *>();
+        auto *picture = row->findChild<NetworkImage *>(QStringLiteral("rowImage"));
+        EXPECT_TRUE(row->findChildren<QLabel *>(QStringLiteral("rowLine")).isEmpty());
+        if (!withPicture) {
+            EXPECT_EQ(picture, nullptr);
+            continue;
+        }
+        // The records carry no address: the row still tries, and shows the error sign.
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->state(), NetworkImage::State::failed);
+    }
+}
+
 TEST_F(PickerTest, TappingARowReturnsItsRecordAndClosingReturnsNothing)
 {
     server.on(QStringLiteral("GET"), QStringLiteral("/suppliers"),
