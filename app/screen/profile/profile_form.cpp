@@ -1,6 +1,7 @@
 #include "screen/profile/profile_form.h"
 
 #include "platform/platform_helpers.h"
+#include "widget/busy_indicator.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -324,11 +324,8 @@ ProfilePage::ProfilePage(const QString &title, QWidget *parent)
     m_savingPage->setObjectName(QStringLiteral("savingPage"));
     auto *savingLayout = new QVBoxLayout(m_savingPage);
     savingLayout->addStretch();
-    auto *spinner = new QProgressBar(m_savingPage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    savingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    savingLayout->addWidget(new BusyIndicator(40, QColor(), m_savingPage), 0, Qt::AlignHCenter);
+    savingLayout->addSpacing(16);
     auto *savingText = new QLabel(QStringLiteral("Saving Profile ..."), m_savingPage);
     savingText->setObjectName(QStringLiteral("savingText"));
     savingLayout->addWidget(savingText, 0, Qt::AlignHCenter);

@@ -8,6 +8,7 @@
 #include "screen/admin_home/home_screen.h"
 #include "screen/profile/edit_profile_screen.h"
 #include "screen/stores/list_store_screen.h"
+#include "widget/busy_indicator.h"
 #include "widget/network_image.h"
 
 #include <QHBoxLayout>
@@ -56,11 +57,7 @@ StoreScreen::StoreScreen(AdminServices services, std::function<void()> exitAdmin
     m_loadingPage = new QWidget(m_stack);
     m_loadingPage->setObjectName(QStringLiteral("storeLoadingPage"));
     auto *loadingLayout = new QVBoxLayout(m_loadingPage);
-    auto *spinner = new QProgressBar(m_loadingPage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new BusyIndicator(40, QColor(), m_loadingPage), 0, Qt::AlignCenter);
     m_stack->addWidget(m_listPage);
     m_stack->addWidget(m_loadingPage);
     layout->addWidget(m_stack, 1);
