@@ -171,6 +171,10 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
     m_rowsLayout->addStretch(1);
     m_results->setWidget(m_rows);
     panelLayout->addWidget(m_results, 1);
+
+    // The barrier and the panel follow the window when it is moved or resized.
+    if (m_context && m_context->window())
+        m_context->window()->installEventFilter(this);
 }
 
 SearchAlertDialog::~SearchAlertDialog() = default;
@@ -214,6 +218,14 @@ void SearchAlertDialog::showEvent(QShowEvent *event)
         m_searchField->setFocus();
         search();
     }
+}
+
+bool SearchAlertDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isVisible() && m_context && watched == m_context->window() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeOverWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 void SearchAlertDialog::paintEvent(QPaintEvent *)

@@ -197,6 +197,13 @@ TEST_F(PickerTest, OpeningEachPickerSendsPageZeroWithAnEmptyQueryAndListsTheRepl
                   QStringLiteral("Search here..."));
         EXPECT_EQ(dialog->panelSize(), QSize(qRound(1280 * row.widthFactor), 540));
         EXPECT_EQ(server.requests().size(), 1);
+        // The panel follows a resized window (1000 wide is "LAPTOP": the till-dialog rule gives half of it).
+        window->resize(1000, 800);
+        const QWidget *panel = dialog->findChild<QWidget *>(QStringLiteral("pickerPanel"));
+        ASSERT_TRUE(waitUntil([&] { return panel->height() == 600; }));
+        EXPECT_EQ(panel->width(), row.widthFactor == 0.3 ? 300 : 500);
+        EXPECT_EQ(dialog->size(), QSize(1000, 800));
+        window->resize(1280, 720);
     }
 }
 
