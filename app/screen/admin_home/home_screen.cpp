@@ -43,7 +43,7 @@ QString entryStyle(bool selected)
         selected ? QStringLiteral("rgba(%1, %2, %3, 10%)").arg(tint.red()).arg(tint.green()).arg(tint.blue())
                  : QStringLiteral("transparent");
     return QStringLiteral("QPushButton { text-align: left; padding: 10px 14px; border: none; border-radius: 6px; "
-                          "font-weight: bold; font-size: 14pt; letter-spacing: 0.8px; color: %1; background: %2; }")
+                          "font-weight: bold; font-size: 14px; letter-spacing: 0.8px; color: %1; background: %2; }")
         .arg(color, background);
 }
 

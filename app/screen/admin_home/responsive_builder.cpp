@@ -31,8 +31,10 @@ void ResponsiveBuilder::rebuild()
     const Builder &builder = m_band == Band::wide ? m_wide : m_band == Band::medium ? m_medium : m_narrow;
     QWidget *previous = m_current;
     m_current = builder ? builder(size()) : nullptr;
-    if (m_current)
+    if (m_current) {
         m_layout->addWidget(m_current);
+        m_current->show();
+    }
     if (previous) {
         // The old layout may be inside one of its own signals (a tap that changed the page): it goes at the next
         // turn of the event loop, out of sight and out of the tree at once.

@@ -218,8 +218,10 @@ void ListStoreScreen::layoutTiles()
     m_columns = columns;
     while (m_gridLayout->count() > 0)
         delete m_gridLayout->takeAt(0);
-    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
         m_gridLayout->addWidget(m_tiles[i], int(i / columns), int(i % columns));
+        m_tiles[i]->show();
+    }
 }
 
 void ListStoreScreen::resizeEvent(QResizeEvent *event)
