@@ -1,6 +1,7 @@
 // The application library's entry, called once by the host program before its main window is shown.
 
 #include "app_entry.h"
+#include "shell/start_up.h"
 #include "widget/toast_overlay.h"
 
 #include <QMainWindow>
@@ -12,7 +13,8 @@ extern "C" Q_DECL_EXPORT int pos_app_entry(QMainWindow *window, int argc, const 
     Q_UNUSED(argv);
     if (window == nullptr)
         return 1;
-    // Toasts can be shown from any code from here on.
+    // Toasts can be shown from any code from here on, above every screen.
     new pos::ToastOverlay(window);
+    pos::startApplication(window);
     return 0;
 }

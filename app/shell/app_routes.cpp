@@ -1,0 +1,50 @@
+#include "shell/app_routes.h"
+
+#include "screen/profile/create_profile.h"
+#include "screen/sign_in/admin_area_screen.h"
+#include "screen/sign_in/authentication_screen.h"
+#include "screen/stores/store_screen.h"
+#include "shell/app.h"
+
+#include <QPointer>
+
+namespace pos {
+
+QList<RouteEntry> appRouteScreens(App &app)
+{
+    QPointer<App> root(&app);
+    const AdminServices admin = app.adminServices();
+    QList<RouteEntry> routes;
+
+    routes.append({QStringLiteral("/login"), [root](const RouteMatch &) -> QWidget * {
+                       return new AuthenticationScreen(root ? &root->cloudAuth() : nullptr);
+                   }});
+
+    routes.append({QStringLiteral("/admin"), [root, admin](const RouteMatch &) -> QWidget * {
+                       AdminAreaServices area;
+                       area.auth = admin.auth;
+                       area.database = admin.database;
+                       area.listener = admin.listener;
+                       if (root)
+                           area.messaging = root->messaging();
+                       return new AdminAreaScreen(
+                           [admin](const UserModel &user) { return new CreateProfile(user, admin); },
+                           [admin] { return new StoreScreen(admin); }, area);
+                   }});
+
+    routes.append({QStringLiteral("/admin-from-terminal"), [root, admin](const RouteMatch &) -> QWidget * {
+                       return new StoreScreen(admin, [root] {
+                           if (root && root->router())
+                               root->router()->go(QStringLiteral("/terminal"));
+                       });
+                   }});
+    return routes;
+}
+
+void registerAppRoutes(AppRouter &router, App &app)
+{
+    for (RouteEntry &route : appRouteScreens(app))
+        router.setRoute(route.pattern, std::move(route.factory));
+}
+
+} // namespace pos

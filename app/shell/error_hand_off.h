@@ -1,0 +1,31 @@
+#pragma once
+
+// Where errors go that nobody else catches: the toolkit's own critical and fatal messages, and exceptions that end
+// a coroutine nobody awaits (such a task would otherwise keep its exception to itself). Both go to crash reporting.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+
+namespace pos {
+
+// From now on the toolkit's critical and fatal messages are sent to crash reporting (with where they came from and
+// the stack), then handed to the handler that was there before (which prints them and, for a fatal one, ends the
+// process). Installing again does nothing.
+void installFrameworkErrorHandler();
+// Puts the earlier handler back.
+void uninstallFrameworkErrorHandler();
+bool isFrameworkErrorHandlerInstalled();
+
+// The error callback for a task's then(): reports the exception and swallows it.
+void reportCoroutineError(const std::exception_ptr &error, const QString &what = QString());
+
+// Runs `task` without waiting for it; an exception it ends with is written to the debug log and reported.
+QCoro::Task<void> reportingErrors(QCoro::Task<void> task, QString what);
+inline void runDetached(QCoro::Task<void> task, QString what = QString())
+{
+    reportingErrors(std::move(task), std::move(what));
+}
+
+} // namespace pos

@@ -1,0 +1,153 @@
+// The root's own behaviour: the width bands above the pages, the debug lines at each resize, the locale list,
+// drag scrolling, and the routes that still show the loading page.
+
+#include "route/app_router.h"
+#include "route/loading_widget.h"
+#include "shell/app_routes.h"
+#include "shell/custom_scroll_behavior.h"
+#include "shell/shell_fixture.h"
+#include "shell/supported_locales.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "widget/responsive_breakpoints.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+
+namespace pos::test {
+namespace {
+
+class ShellRoot : public ShellTest
+{
+};
+
+TEST_F(ShellRoot, TheNarrowestSupportedWidthIs741)
+{
+    struct WidthCase
+    {
+        int width;
+        QString band;
+        bool notSupported;
+    };
+    for (const WidthCase &c : {WidthCase{740, MOBILE_MEDIUM, true}, WidthCase{741, TABLET, false}}) {
+        SCOPED_TRACE(c.width);
+        window = std::make_unique<QMainWindow>();
+        window->resize(c.width, 700);
+        App *root = showRoot(window.get(), services());
+        ASSERT_TRUE(waitUntil([&] { return !root->session().loading(); }));
+        root->router()->refresh();
+        EXPECT_EQ(ResponsiveBreakpoints::of(root->router()->view()->currentWidget()).breakpoint().name, c.band);
+        EXPECT_EQ(root->router()->location() == QStringLiteral("/not-supported"), c.notSupported)
+            << root->router()->location().toStdString();
+        const auto *page = root->router()->view()->currentWidget();
+        ASSERT_NE(page, nullptr);
+        const bool showsNotSupported = page->objectName() == QStringLiteral("notSupportedPage");
+        EXPECT_EQ(showsNotSupported, c.notSupported);
+    }
+}
+
+TEST_F(ShellRoot, EachResizeWritesTheWindowMetricsAndKeepsTheRouter)
+{
+    App *root = showRoot(window.get(), services());
+    window->show();
+    AppRouter *router = root->router();
+    const int builds = root->buildCount();
+    LogCapture log("default");
+    window->resize(1000, 600);
+    ASSERT_TRUE(waitUntil([&] { return root->buildCount() > builds; }));
+    const QString lines = log.all();
+    EXPECT_TRUE(lines.contains(QStringLiteral("orientation : landscape"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("devicePixelRatio : 1"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("aspectRatio : 1.66667"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("width : 1000"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("height : 600"))) << lines.toStdString();
+    EXPECT_EQ(root->router(), router);
+    EXPECT_EQ(window->findChildren<AppRouter *>().size(), 1);
+}
+
+TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
+{
+    App *root = showRoot(window.get(), services());
+    QStringList registered;
+    for (const RouteEntry &route : appRouteScreens(*root))
+        registered.append(route.pattern);
+    // The screens of the terminal shell, the kiosk and the terminal pages come with later work.
+    const QStringList later{"/",
+                            "/kiosk/self-checkout",
+                            "/open-terminal",
+                            "/terminal-timeout",
+                            "/staff-login",
+                            "/terminal",
+                            "/terminal/customer",
+                            "/terminal/customer/dashboard",
+                            "/terminal/customer/action/:action",
+                            "/terminal/supplier",
+                            "/terminal/supplier/dashboard",
+                            "/terminal/supplier/action/:action"};
+    for (const RouteEntry &route : AppRouter::defaultRoutes()) {
+        if (registered.contains(route.pattern) || route.pattern == QStringLiteral("/not-supported"))
+            continue;
+        SCOPED_TRACE(route.pattern.toStdString());
+        EXPECT_TRUE(later.contains(route.pattern));
+        std::unique_ptr<QWidget> screen(route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}}));
+        EXPECT_NE(dynamic_cast<LoadingWidget *>(screen.get()), nullptr);
+    }
+    for (const QString &pattern : later)
+        EXPECT_FALSE(registered.contains(pattern)) << pattern.toStdString();
+}
+
+TEST(ShellLocales, EveryLanguageInEveryCountryInTableOrder)
+{
+    EXPECT_EQ(defaultLanguagesList().size(), 185);
+    EXPECT_EQ(countryCodes().size(), 246);
+    const QList<SupportedLocale> locales = supportedLocales();
+    ASSERT_EQ(locales.size(), 45510);
+    EXPECT_EQ(locales.first(), (SupportedLocale{"ab", "AF"}));
+    EXPECT_EQ(locales.last(), (SupportedLocale{"zu", "ZW"}));
+    // The second country starts after the last language of the first.
+    EXPECT_EQ(locales[184], (SupportedLocale{"zu", "AF"}));
+    EXPECT_EQ(locales[185], (SupportedLocale{"ab", "AX"}));
+    EXPECT_TRUE(defaultLanguagesList().contains(QStringLiteral("zh_Hans")));
+    EXPECT_FALSE(defaultLanguagesList().contains(QStringLiteral("zh")));
+    EXPECT_EQ(defaultLanguagesList().indexOf(QStringLiteral("nb")), defaultLanguagesList().indexOf("bi") + 1);
+    EXPECT_TRUE(countryCodes().contains(QStringLiteral("XK")));
+    EXPECT_FALSE(countryCodes().contains(QStringLiteral("CW")));
+    EXPECT_EQ(QLocale(SupportedLocale{"de", "AT"}.toLocale()).territory(), QLocale::Austria);
+}
+
+TEST(ShellScrolling, AMouseDragScrollsAListButNotATextEditor)
+{
+    CustomScrollBehavior behaviour;
+    QWidget page;
+    page.resize(400, 400);
+    auto *list = new QListWidget(&page);
+    list->setGeometry(0, 0, 200, 300);
+    for (int i = 0; i < 200; ++i)
+        list->addItem(QStringLiteral("Product %1").arg(i));
+    auto *notes = new QTextEdit(&page);
+    notes->setGeometry(200, 0, 200, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_TRUE(CustomScrollBehavior::covers(list));
+    EXPECT_FALSE(CustomScrollBehavior::covers(notes));
+
+    QWidget *viewport = list->viewport();
+    QPoint at(100, 250);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    for (int step = 0; step < 20; ++step) {
+        at.ry() -= 10;
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(waitUntil([&] { return list->verticalScrollBar()->value() > 0; }, std::chrono::seconds(3)));
+}
+
+} // namespace
+} // namespace pos::test
