@@ -81,6 +81,11 @@ void App::start()
         const auto &customer = activeCustomer();
         return customer ? &*customer : nullptr;
     });
+    // The session outlives the bloc: both end with the root, the session last.
+    AuthenticationProvider *session = m_session.get();
+    m_cartBloc->setSessionRecordsSource(
+        [session]() -> const TerminalModel * { return session->terminal() ? &*session->terminal() : nullptr; },
+        [session]() -> const StaffModel * { return session->staff() ? &*session->staff() : nullptr; });
     m_terminalAuthBloc = std::make_unique<TerminalAuthBloc>(*m_cartBloc);
     m_staffUnlockTerminalBloc = std::make_unique<StaffUnlockTerminalBloc>();
     // The holders, outermost first; screens below find them through their parents.
