@@ -2,6 +2,8 @@
 
 #include "platform/platform_helpers.h"
 #include "widget/busy_indicator.h"
+#include "widget/controls/drop_down_widget.h"
+#include "widget/controls/input_widget.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -178,22 +180,24 @@ ProfileFormFields::ProfileFormFields(QWidget *parent)
     rowsLayout->setContentsMargins(24, 0, 24, 0);
     rowsLayout->setSpacing(12);
 
-    m_username = new QLineEdit(rows);
+    InputWidgetOptions textOptions;
+    textOptions.maxLength = 99;
+    auto *usernameInput = new InputWidget(QStringLiteral("username"), textOptions, rows);
+    m_username = usernameInput->field();
     m_username->setObjectName(QStringLiteral("username"));
-    m_username->setMaxLength(99);
-    rowsLayout->addWidget(labelledRow(QStringLiteral("username"), m_username, rows));
+    rowsLayout->addWidget(usernameInput);
 
-    m_fullName = new QLineEdit(rows);
+    auto *fullNameInput = new InputWidget(QStringLiteral("full name"), textOptions, rows);
+    m_fullName = fullNameInput->field();
     m_fullName->setObjectName(QStringLiteral("fullName"));
-    m_fullName->setMaxLength(99);
-    rowsLayout->addWidget(labelledRow(QStringLiteral("full name"), m_fullName, rows));
+    rowsLayout->addWidget(fullNameInput);
 
     m_gender = new QComboBox(rows);
     m_gender->setObjectName(QStringLiteral("gender"));
     for (int value = 1; value <= 3; ++value)
         m_gender->addItem(genderLabel(value), value);
     connect(m_gender, &QComboBox::currentIndexChanged, this, &ProfileFormFields::edited);
-    rowsLayout->addWidget(labelledRow(QStringLiteral("gender"), m_gender, rows));
+    rowsLayout->addWidget(labelledRow(QStringLiteral("gender"), new DropDownWidget(m_gender), rows));
 
     m_dateButton = new QPushButton(rows);
     m_dateButton->setObjectName(QStringLiteral("dateOfBirth"));
