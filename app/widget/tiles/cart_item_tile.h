@@ -1,0 +1,90 @@
+#pragma once
+
+// The card every cart view lists its lines with, the placeholder of a cart without lines and the bubble with the
+// number of items. The card holds no state: its placing view builds it from the line and hands it the actions and
+// the views of the flow (quantity control, serial numbers, discount note).
+
+#include "model/cart.h"
+#include "model/cart_item_model.h"
+#include "model/store.h"
+#include "util/value_stream.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace pos {
+
+using CartItemAction = std::function<void()>;
+
+class CartItemTile : public QWidget
+{
+    Q_OBJECT
+public:
+    // Null views stand for the empty placeholder and are left out; the serial view shows only while the line holds
+    // serial numbers. With `costPrice` the prices are cost prices before tax, else selling prices. The tile takes
+    // ownership of the views.
+    CartItemTile(CartItemModel line, CartItemAction increment, CartItemAction decrement, QWidget *serialView,
+                 QWidget *extraView, CartItemAction remove, CartItemAction edit, QWidget *quantityView, bool costPrice,
+                 StoreModel store, QWidget *parent = nullptr);
+
+    const CartItemModel &line() const { return m_line; }
+
+    // What the card shows, chosen from the line's records.
+    static QString nameOf(const CartItemModel &line);
+    static QString conditionOf(const CartItemModel &line);
+    // The address of the picture (empty: the placeholder).
+    static QString imageOf(const CartItemModel &line);
+    // "exchange item" or "return item" in title case; empty for a sold line.
+    static QString tagOf(const CartItemModel &line);
+    static double unitPriceOf(const CartItemModel &line, bool costPrice);
+    static double lineTotalOf(const CartItemModel &line, bool costPrice);
+    // The quantity as the quantity field shows it: 2, 2.5, 1.05.
+    static QString quantityText(double quantity);
+
+    // The price line as text: "£10.00 x 2 → £20.00".
+    QString priceLineText() const;
+
+private:
+    CartItemModel m_line;
+    bool m_costPrice;
+    StoreModel m_store;
+    CartItemAction m_increment;
+    CartItemAction m_decrement;
+    CartItemAction m_remove;
+    CartItemAction m_edit;
+};
+
+// Centred: a large grey cart and "Add the first product to the cart".
+class EmptyCart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EmptyCart(QWidget *parent = nullptr);
+};
+
+// A red circle with the number of items of the cart: nothing before the cart arrives or while it holds none.
+class CartItemCountBubble : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CartItemCountBubble(ValueStreamView<CartModel> cartStream, QWidget *parent = nullptr);
+
+    // The sum of the quantities above 0 of the cart's lines.
+    static double itemCount(const CartModel &cart);
+    // "99+" above 99, else the count cut to a whole number; empty when there is nothing to show.
+    static QString countText(double count);
+
+    QString shownText() const;
+
+private:
+    void showCart(const CartModel &cart);
+
+    QLabel *m_label = nullptr;
+    StreamSubscription m_subscription;
+};
+
+} // namespace pos
