@@ -6,12 +6,12 @@
 #include "util/helper.h"
 #include "util/toast.h"
 #include "widget/app_theme.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/discount_and_fees/discount_and_fee_bloc.h"
 
 #include <QGridLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 
 #include <cmath>
 #include <exception>
@@ -105,7 +105,7 @@ DiscountAndFeeCalculatorUI::DiscountAndFeeCalculatorUI(CartType cartType, CartBl
     }
     addKey(0, 3, kClear, QStringLiteral("keyClear"));
     QPushButton *backspace = addKey(1, 3, QString(), QStringLiteral("keyBackspace"));
-    backspace->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"), style()->standardIcon(QStyle::SP_ArrowLeft)));
+    backspace->setIcon(cartActionIcon(CartActionIcon::backspace, appColorScheme().onSurface));
     backspace->setIconSize(QSize(32, 32));
     backspace->setToolTip(QStringLiteral("Backspace"));
     m_updateKey = addKey(2, 3, kEmpty, QStringLiteral("keyUpdateTotal"));

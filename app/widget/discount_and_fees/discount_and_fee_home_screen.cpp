@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "provider/authentication.h"
 #include "widget/app_theme.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/discount_and_fees/discount_and_fee_bloc.h"
 #include "widget/discount_and_fees/discount_and_fee_calculator_ui.h"
@@ -15,7 +16,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,7 +80,7 @@ DiscountAndFeeHomeScreen::DiscountAndFeeHomeScreen(CartType cartType, CartBloc &
     titleRow->setContentsMargins(8, 0, 16, 0);
     auto *close = new QToolButton(titleBar);
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setIcon(cartActionIcon(CartActionIcon::close, appColorScheme().onSurface));
     close->setIconSize(QSize(24, 24));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));

@@ -2,6 +2,9 @@
 
 #include "util/regx.h"
 #include "widget/app_theme.h"
+#include "widget/controls/drop_down_widget.h"
+#include "widget/controls/responsive_helper.h"
+#include "widget/controls/text_field_price_prefix.h"
 #include "widget/discount_and_fees/discount_and_fee_bloc.h"
 #include "widget/formatted_line_edit.h"
 
@@ -9,7 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -17,6 +22,8 @@ namespace pos {
 namespace {
 
 constexpr int kFieldHeight = 48;
+// How far a field label reaches above its outline, as on the shared drop-down.
+constexpr int kLabelOverhang = 8;
 
 QString outlineStyle()
 {
@@ -24,22 +31,52 @@ QString outlineStyle()
         .arg(appColorScheme().outline.name());
 }
 
-// A caption over its field.
-QWidget *labelled(const QString &caption, const QString &objectName, QWidget *field, QWidget *parent)
+// An outlined text field whose label sits in the outline's top edge, like the drop-downs beside it.
+class OutlinedAmountField : public QFrame
 {
-    auto *box = new QWidget(parent);
-    box->setObjectName(objectName + QStringLiteral("Box"));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto *label = new QLabel(caption, box);
-    label->setObjectName(objectName + QStringLiteral("Label"));
-    label->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(appColorScheme().onSurfaceVariant.name()));
-    layout->addWidget(label);
-    field->setParent(box);
-    layout->addWidget(field);
-    return box;
-}
+public:
+    OutlinedAmountField(const QString &label, QLineEdit *edit, QWidget *prefix, QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("amountFieldFrame"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, kLabelOverhang + 1, 8, 1);
+        row->setSpacing(4);
+        prefix->setParent(this);
+        row->addWidget(prefix);
+        edit->setParent(this);
+        row->addWidget(edit, 1);
+        m_label = new QLabel(label, this);
+        m_label->setObjectName(QStringLiteral("amountLabel"));
+        QFont font = m_label->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        m_label->setFont(font);
+        m_label->setStyleSheet(QStringLiteral("QLabel { color: #616161; background: transparent; padding: 0 4px; }"));
+        m_label->adjustSize();
+        setFixedHeight(kFieldHeight + kLabelOverhang);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        m_label->move(10, 0);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x9e, 0x9e, 0x9e), 1));
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(m_label->geometry())));
+        const double radius = RoundedCorner::elevatedButton();
+        painter.drawRoundedRect(QRectF(0.5, kLabelOverhang + 0.5, width() - 1.0, kFieldHeight - 1.0), radius, radius);
+    }
+
+private:
+    QLabel *m_label;
+};
 
 } // namespace
 
@@ -56,35 +93,29 @@ DiscountAndFeeOptionSelectorUI::DiscountAndFeeOptionSelectorUI(const StoreModel 
     m_kind->setObjectName(QStringLiteral("feeOrDiscountField"));
     m_kind->addItem(QStringLiteral("Discount"), int(DiscountFeeType::discount));
     m_kind->addItem(QStringLiteral("Fee"), int(DiscountFeeType::fee));
-    m_kind->setFixedHeight(kFieldHeight);
-    row->addWidget(labelled(QStringLiteral("Fee or discount"), QStringLiteral("feeOrDiscount"), m_kind, this), 1);
+    auto *kindBox =
+        new DropDownWidget(m_kind, QStringLiteral("Fee or discount"), std::nullopt, false, kFieldHeight, this);
+    kindBox->setObjectName(QStringLiteral("feeOrDiscountDropDown"));
+    row->addWidget(kindBox, 1);
 
     m_amountType = new QComboBox;
     m_amountType->setObjectName(QStringLiteral("amountTypeField"));
     m_amountType->addItem(QStringLiteral("Fixed"), int(DiscountFeeAmountType::fixed));
     m_amountType->addItem(QStringLiteral("Percentage"), int(DiscountFeeAmountType::percentage));
-    m_amountType->setFixedHeight(kFieldHeight);
-    row->addWidget(labelled(QStringLiteral("Amount type"), QStringLiteral("amountType"), m_amountType, this), 1);
+    auto *amountTypeBox =
+        new DropDownWidget(m_amountType, QStringLiteral("Amount type"), std::nullopt, false, kFieldHeight, this);
+    amountTypeBox->setObjectName(QStringLiteral("amountTypeDropDown"));
+    row->addWidget(amountTypeBox, 1);
 
-    auto *amountBox = new QWidget;
-    amountBox->setObjectName(QStringLiteral("amountFieldFrame"));
-    amountBox->setFixedHeight(kFieldHeight);
-    amountBox->setStyleSheet(QStringLiteral("#amountFieldFrame { %1 }").arg(outlineStyle()));
-    auto *amountRow = new QHBoxLayout(amountBox);
-    amountRow->setContentsMargins(8, 0, 8, 0);
-    amountRow->setSpacing(4);
-    // The store's currency before the amount; nothing without a store.
-    auto *prefix = new QLabel(store ? store->currencySymbol : QString(), amountBox);
-    prefix->setObjectName(QStringLiteral("amountPrefix"));
-    prefix->setStyleSheet(QStringLiteral("color: black; font-size: 16px;"));
-    prefix->setVisible(store != nullptr && !store->currencySymbol.isEmpty());
-    amountRow->addWidget(prefix);
-    m_amount = new QLineEdit(amountBox);
+    m_amount = new QLineEdit;
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setFrame(false);
     m_amount->setStyleSheet(QStringLiteral("font-size: 16px; background: transparent;"));
-    amountRow->addWidget(m_amount, 1);
-    row->addWidget(labelled(QStringLiteral("Amount"), QStringLiteral("amount"), amountBox, this), 1);
+    // The store's currency before the amount; nothing without a store.
+    auto *prefix = new TextFieldPricePrefix(store ? std::optional<StoreModel>(*store) : std::nullopt);
+    prefix->setObjectName(QStringLiteral("amountPrefix"));
+    row->addWidget(new OutlinedAmountField(QStringLiteral("Amount"), m_amount, prefix, this), 1);
+    row->setAlignment(Qt::AlignBottom);
 
     installFormatter(m_amount, std::make_shared<AllowFilterFormatter>(regx::filterPositiveWholeAndDecimalNumbers()));
     // After the formatter: the field's text is then what it keeps.

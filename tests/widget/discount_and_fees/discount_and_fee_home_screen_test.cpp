@@ -241,6 +241,7 @@ TEST_F(DiscountAndFeeScreenTest, TenPercentOfTwoHundred)
     EXPECT_EQ(shown("discount"), QStringLiteral("£0.00"));
     EXPECT_EQ(shown("fee"), QStringLiteral("£20.00"));
     EXPECT_EQ(shown("balanceToCollect"), QStringLiteral("£220.00"));
+    saveScreenshot(screen.get(), QStringLiteral("discount_and_fee_percentage_fee"));
 
     // A cart republished while the page is open redraws the panel with its subtotal.
     bloc.addToCart(line(product(QStringLiteral("p1"), 200), batch(QStringLiteral("b1"), 200), 1), CartType::sales);
