@@ -147,6 +147,13 @@ TEST(ShellScrolling, AMouseDragScrollsAListButNotATextEditor)
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     EXPECT_TRUE(waitUntil([&] { return list->verticalScrollBar()->value() > 0; }, std::chrono::seconds(3)));
+
+    // A click without a drag still picks the row under the pointer.
+    waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    QListWidgetItem *target = list->itemAt(QPoint(50, 20));
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualItemRect(target).center());
+    EXPECT_TRUE(waitUntil([&] { return list->currentItem() == target; }, std::chrono::seconds(2)));
 }
 
 } // namespace
