@@ -173,6 +173,7 @@ TEST(CartItemTile, ActionsAndViews)
     withSerials.show();
     EXPECT_TRUE(shownSerials->isVisible());
     EXPECT_EQ(withSerials.findChild<QToolButton *>(QStringLiteral("cartItemEdit")), nullptr);
+    setTapSound({});
 }
 
 TEST(CartItemTile, TheEmptyCart)
@@ -197,6 +198,7 @@ protected:
     void TearDown() override
     {
         field.reset();
+        setTapSound({});
         CartTest::TearDown();
     }
 
