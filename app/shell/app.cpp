@@ -16,10 +16,13 @@
 #include "widget/root_navigator.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcShell, "pos.shell")
 
 namespace pos {
 
@@ -126,6 +129,8 @@ void App::build()
         QPointer<App> self(this);
         m_router = AppRouter::getRoutes(
             m_session.get(), [self] { return self ? self->redirectInput() : RedirectInput(); }, this);
+        connect(m_router, &AppRouter::locationChanged, this,
+                [](const QString &location) { qCDebug(lcShell).noquote() << "location :" << location; });
         m_router->view()->setParent(this);
         layout()->addWidget(m_router->view());
         registerAppRoutes(*m_router, *this);
