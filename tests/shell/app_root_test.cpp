@@ -1,6 +1,7 @@
 // The root's own behaviour: the width bands above the pages, the debug lines at each resize, the locale list,
 // drag scrolling, and the routes that still show the loading page.
 
+#include "model/json_value.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "shell/app_routes.h"
@@ -17,6 +18,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+
+#include <nlohmann/json.hpp>
 
 namespace pos::test {
 namespace {
@@ -154,6 +157,38 @@ TEST(ShellScrolling, AMouseDragScrollsAListButNotATextEditor)
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualItemRect(target).center());
     EXPECT_TRUE(waitUntil([&] { return list->currentItem() == target; }, std::chrono::seconds(2)));
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(ShellRoot, ThePictureUploadOfTheTerminalSessionGoesThroughTheBackend)
+{
+    ScriptedReply stored = ScriptedReply::json(200, R"({"result":"http://127.0.0.1/pictures/p1.jpg"})");
+    dedicatedServer.onSequence(QStringLiteral("POST"), QStringLiteral("/staffs/upload-image"),
+                               {stored, ScriptedReply::json(500, R"({"message":"disk full"})")});
+
+    const ApiImageUploadResult ok = runTask(postUploadImageThroughApi("jpeg-bytes", QStringLiteral("p1.jpg")));
+    EXPECT_TRUE(ok.success);
+    EXPECT_EQ(ok.message, QStringLiteral("Success"));
+    EXPECT_EQ(ok.data.get().value("result", ""), "http://127.0.0.1/pictures/p1.jpg");
+    ASSERT_EQ(dedicatedServer.requests().size(), 1);
+    EXPECT_TRUE(dedicatedServer.requests().first().body.contains("jpeg-bytes"));
+
+    const ApiImageUploadResult refused = runTask(postUploadImageThroughApi("jpeg-bytes", QStringLiteral("p1.jpg")));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.message, QStringLiteral("Something went wrong. Please try again."));
+
+    // The administrator screens the root hands out use the same road when no cloud user is signed in.
+    App *root = showRoot(window.get(), services());
+    ASSERT_TRUE(root->adminServices().upload.postUploadImage);
+    AppServices own;
+    own.session = services().session;
+    App fallback(own);
+    EXPECT_TRUE(fallback.adminServices().upload.postUploadImage);
 }
 
 } // namespace
