@@ -13,8 +13,6 @@ namespace {
 
 QCoro::Task<QString> idTokenOf(QPointer<CloudAuth> auth)
 {
-    // Straight to idToken once the kept session is restored: `co_return co_await` of a text loses a reference
-    // with this compiler.
     if (!auth)
         co_return QString();
     co_await auth->waitUntilRestored();

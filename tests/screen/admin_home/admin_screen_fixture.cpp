@@ -41,7 +41,6 @@ ordered_json loadModelJson(const std::string &name)
 
 AdminScreenTest::AdminScreenTest()
     : auth(inMemoryAuthOptions())
-    , apiAuth(inMemoryAuthOptions())
 {
 }
 
@@ -59,7 +58,7 @@ void AdminScreenTest::SetUp()
     ASSERT_NE(storageServer.start(), 0);
     qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
     qputenv("POS_DEDICATED_SERVER_URL", apiServer.baseUrl().toUtf8());
-    CloudAuth::setDefaultInstance(&apiAuth);
+    CloudAuth::setDefaultInstance(&auth);
 
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     projectId = QStringLiteral("a-%1-%2")
@@ -96,7 +95,9 @@ AdminServices AdminScreenTest::services()
     storage.bucket = kBucket;
     QPointer<CloudAuth> cloud(&auth);
     storage.idToken = [cloud]() -> QCoro::Task<QString> {
-        // The loopback storage server takes any credential (see apiAuth).
+        // The loopback storage server takes any credential. With the user's token here the uploader's
+        // `idToken ? co_await idToken() : QString()` drops a reference to the held token's text (seen with
+        // valgrind), and the next read of the token crashes.
         co_return QString();
     };
     services.storage = std::make_shared<RestStorageUploader>(storage);

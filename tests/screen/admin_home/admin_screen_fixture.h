@@ -69,11 +69,7 @@ protected:
     QString projectId;
     std::shared_ptr<RestDocumentDatabase> database;
     std::shared_ptr<PollingDocumentListener> listener;
-    RestCloudAuth auth; // the administrator the screens see; its session in memory only
-    // The request core's sign-in instance stays signed out: the loopback backend takes any credential, and a
-    // second read of a held ID token from RestCloudAuth::idToken frees the token's text (a compiler fault with
-    // `co_return QString(member)` in a coroutine), which would crash every second call.
-    RestCloudAuth apiAuth;
+    RestCloudAuth auth; // the administrator; its session in memory only
     QString uid;
     RecordingHttpServer apiServer;
     RecordingHttpServer storageServer;

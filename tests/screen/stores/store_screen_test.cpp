@@ -121,6 +121,33 @@ TEST_F(StoreScreenAuthEmulatorTest, AChosenStoreShowsItsHomeOnceItsDocumentArriv
     EXPECT_EQ(screen->home()->store().name, QStringLiteral("High Street"));
 }
 
+TEST_F(StoreScreenAuthEmulatorTest, AnotherStoreChosenFromTheHomeKeepsTheHomeAndFollowsTheNewStore)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    write(QStringLiteral("Store/s2"), storeDocument(QStringLiteral("Bay Road"), mine()));
+    auto screen = open(services());
+    ASSERT_TRUE(waitUntil([&] { return tileOf(screen.get(), QStringLiteral("s1")) != nullptr; }));
+    QTest::mouseClick(tileOf(screen.get(), QStringLiteral("s1")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->home() && screen->home()->hasSnapshot(); }));
+    QPointer<HomeScreen> home = screen->home();
+
+    QPushButton *myStores = nullptr;
+    for (QPushButton *button : home->findChildren<QPushButton *>(QStringLiteral("myStoresEntry"))) {
+        if (button->isVisibleTo(home))
+            myStores = button;
+    }
+    ASSERT_NE(myStores, nullptr);
+    QTest::mouseClick(myStores, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tileOf(home, QStringLiteral("s2")) != nullptr; }));
+    QTest::mouseClick(tileOf(home, QStringLiteral("s2")), Qt::LeftButton);
+    // Back on Point of Sales at once; the new store as soon as its document arrives, in the same home.
+    EXPECT_EQ(home->selectedPage(), HomeScreen::kPointOfSalesPage);
+    EXPECT_EQ(screen->selectedStore()->id, QStringLiteral("s2"));
+    EXPECT_TRUE(waitUntil([&] { return home && home->store().id == QLatin1String("s2"); }));
+    EXPECT_EQ(screen->home(), home.data());
+    EXPECT_EQ(shownPage(*screen), QStringLiteral("HomeScreen"));
+}
+
 TEST_F(StoreScreenAuthEmulatorTest, AUserPairedWithOneStoreOpensOnlyThatOne)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
