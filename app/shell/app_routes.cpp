@@ -1,5 +1,6 @@
 #include "shell/app_routes.h"
 
+#include "screen/landing/landing_screen.h"
 #include "screen/profile/create_profile.h"
 #include "screen/sign_in/admin_area_screen.h"
 #include "screen/sign_in/authentication_screen.h"
@@ -15,6 +16,12 @@ QList<RouteEntry> appRouteScreens(App &app)
     QPointer<App> root(&app);
     const AdminServices admin = app.adminServices();
     QList<RouteEntry> routes;
+
+    routes.append({QStringLiteral("/"), [root](const RouteMatch &) -> QWidget * {
+                       if (!root)
+                           return nullptr;
+                       return new LandingScreen(root->session());
+                   }});
 
     routes.append({QStringLiteral("/login"), [root](const RouteMatch &) -> QWidget * {
                        return new AuthenticationScreen(root ? &root->cloudAuth() : nullptr);

@@ -2,6 +2,7 @@
 // sign-in completion page, the profile form and the stores page follow the user's sign-in and User document.
 
 #include "route/app_router.h"
+#include "screen/landing/landing_screen.h"
 #include "screen/profile/create_profile.h"
 #include "screen/sign_in/admin_area_screen.h"
 #include "screen/sign_in/authentication_screen.h"
@@ -108,6 +109,7 @@ TEST_F(ShellAdminAuthEmulator, AdminFollowsSignInAndTheUserDocumentUpToTheStores
     // While the session loads, every location shows the landing page.
     ASSERT_TRUE(root->session().loading());
     EXPECT_EQ(root->router()->location(), QStringLiteral("/"));
+    EXPECT_NE(qobject_cast<LandingScreen *>(currentScreen()), nullptr);
     EXPECT_EQ(saveScreenshot(window.get(), QStringLiteral("shell_landing")).isEmpty(), false);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

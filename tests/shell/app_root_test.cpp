@@ -79,8 +79,7 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
     for (const RouteEntry &route : appRouteScreens(*root))
         registered.append(route.pattern);
     // The screens of the terminal shell, the kiosk and the terminal pages come with later work.
-    const QStringList later{"/",
-                            "/kiosk/self-checkout",
+    const QStringList later{"/kiosk/self-checkout",
                             "/open-terminal",
                             "/terminal-timeout",
                             "/staff-login",
