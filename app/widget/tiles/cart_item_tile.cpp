@@ -13,10 +13,13 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -75,6 +78,70 @@ private:
 };
 
 } // namespace
+
+// The line's picture, 70 by 70 with rounded corners: it fades in over the placeholder, which also stands in when it
+// cannot be loaded. Its state shows in the properties "pictureState" and "pictureOpacity".
+class CartItemPicture : public QWidget
+{
+public:
+    CartItemPicture(const QString &address, QWidget *parent)
+        : QWidget(parent)
+        , m_placeholder(FixedSizeNetworkImage::placeholderPicture())
+    {
+        setObjectName(QStringLiteral("cartItemPicture"));
+        setFixedSize(kPicture, kPicture);
+        setState(QStringLiteral("loading"));
+        m_fade = new QVariantAnimation(this);
+        m_fade->setDuration(300);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toDouble();
+            setProperty("pictureOpacity", m_opacity);
+            update();
+        });
+        QPointer<CartItemPicture> self(this);
+        NetworkImageCache::instance().load(address, this, [self](const std::optional<QImage> &image) {
+            if (!self)
+                return;
+            if (!image) {
+                self->setState(QStringLiteral("failed"));
+                return;
+            }
+            self->m_image = *image;
+            self->setState(QStringLiteral("loaded"));
+            self->m_fade->start();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.setClipPath(corners);
+        painter.drawPixmap(rect(), m_placeholder);
+        if (m_image.isNull())
+            return;
+        // Cover the box, cropping what overflows.
+        const QSize scaled = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                           scaled.height());
+        painter.setOpacity(m_opacity);
+        painter.drawImage(target, m_image);
+    }
+
+private:
+    void setState(const QString &state) { setProperty("pictureState", state); }
+
+    QPixmap m_placeholder;
+    QImage m_image;
+    QVariantAnimation *m_fade = nullptr;
+    double m_opacity = 0;
+};
 
 QString CartItemTile::nameOf(const CartItemModel &line)
 {
@@ -199,18 +266,8 @@ CartItemTile::CartItemTile(CartItemModel line, CartItemAction increment, CartIte
     mainRow->setSpacing(12);
     cardLayout->addLayout(mainRow);
 
-    auto *picture = new NetworkImage(card);
-    picture->setObjectName(QStringLiteral("cartItemPicture"));
-    picture->setImageSize(QSize(kPicture, kPicture));
-    picture->setFixedSize(kPicture, kPicture);
-    picture->setPlaceholder(FixedSizeNetworkImage::placeholderPicture());
-    picture->setErrorPixmap(FixedSizeNetworkImage::placeholderPicture());
-    QPainterPath corners;
-    corners.addRoundedRect(QRectF(0, 0, kPicture, kPicture), 8, 8);
-    picture->setMask(QRegion(corners.toFillPolygon().toPolygon()));
-    // No address shows the placeholder at once, as a failed load does.
-    picture->setAddress(imageOf(m_line));
-    mainRow->addWidget(picture, 0, Qt::AlignTop);
+    auto *pictureBox = new CartItemPicture(imageOf(m_line), card);
+    mainRow->addWidget(pictureBox, 0, Qt::AlignTop);
 
     auto *details = new QVBoxLayout;
     details->setSpacing(4);

@@ -4,8 +4,10 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "support/screenshot.h"
 #include "widget/controls/audio_feedback.h"
+#include "widget/network_image.h"
 #include "widget/tiles/cart_item_counter_text_field_widget.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -382,6 +384,39 @@ TEST_F(CartItemQuantityTest, TheRepairJobDialogWaitsForTheSync)
     EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Item added to cart.")});
     EXPECT_EQ(bloc.jobCart().value().reference, QStringLiteral("from the server"));
     EXPECT_EQ(quantityInCart(CartType::job, item.id), Number(5));
+}
+
+TEST_F(CartItemQuantityTest, ThePictureFadesInOverThePlaceholder)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    ScriptedReply pictureReply;
+    pictureReply.body = png;
+    pictureReply.contentType = "image/png";
+    api.on("GET", "/pictures/lot.png", pictureReply);
+    NetworkImageCache::instance().setDiskCacheDirectory(home.filePath(QStringLiteral("pictures")));
+
+    ProductModel phone = product(QStringLiteral("phone"), 300);
+    ProductBatchModel lot = batch(QStringLiteral("lot"), 300);
+    lot.image = api.baseUrl() + QStringLiteral("/pictures/lot.png");
+    auto tile = tileOf(line(phone, lot, 1));
+    tile->show();
+    auto *picture = tile->findChild<QWidget *>(QStringLiteral("cartItemPicture"));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("pictureState").toString() == QLatin1String("loaded"); }));
+    EXPECT_TRUE(waitUntil([&] { return picture->property("pictureOpacity").toDouble() == 1.0; }));
+    EXPECT_EQ(picture->grab().toImage().pixelColor(35, 35), QColor(Qt::red));
+
+    // A batch without a picture shows the placeholder, which also stands for a failed load.
+    lot.image.reset();
+    auto plain = tileOf(line(phone, lot, 1));
+    auto *none = plain->findChild<QWidget *>(QStringLiteral("cartItemPicture"));
+    EXPECT_EQ(none->property("pictureState").toString(), QStringLiteral("failed"));
+    EXPECT_NE(none->grab().toImage().pixelColor(35, 35), QColor(Qt::red));
 }
 
 TEST_F(CartItemQuantityTest, TheBubbleCountsTheItems)
