@@ -4,6 +4,7 @@
 #include "model/json_value.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
+#include "screen/stores/store_screen.h"
 #include "shell/app_routes.h"
 #include "shell/custom_scroll_behavior.h"
 #include "shell/shell_fixture.h"
@@ -14,6 +15,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -188,6 +190,32 @@ TEST_F(ShellRoot, ThePictureUploadOfTheTerminalSessionGoesThroughTheBackend)
     own.session = services().session;
     App fallback(own);
     EXPECT_TRUE(fallback.adminServices().upload.postUploadImage);
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(ShellRoot, AdminFromTheTerminalShowsTheStoresWithAnExitBackToTheTerminal)
+{
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    // A logged-in staff member is taken into the terminal shell.
+    ASSERT_TRUE(waitUntil([&] { return root.router()->location() == QStringLiteral("/terminal/customer"); }))
+        << root.router()->location().toStdString();
+
+    root.router()->go(QStringLiteral("/admin-from-terminal"));
+    EXPECT_EQ(root.router()->location(), QStringLiteral("/admin-from-terminal"));
+    QWidget *page = root.router()->view()->currentWidget();
+    ASSERT_NE(qobject_cast<StoreScreen *>(page), nullptr);
+    auto *exit = page->findChild<QPushButton *>(QStringLiteral("exitAdminButton"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), QStringLiteral("Exit Admin"));
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return root.router()->location() == QStringLiteral("/terminal"); }))
+        << root.router()->location().toStdString();
 }
 
 } // namespace
