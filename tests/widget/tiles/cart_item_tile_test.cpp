@@ -254,6 +254,8 @@ TEST_F(CartItemQuantityTest, TheDialogOpensWithTheShownQuantity)
     EXPECT_EQ(field->dialog()->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Update Quantity"));
     EXPECT_EQ(input()->text(), QStringLiteral("1.05"));
     EXPECT_TRUE(field->acceptsDecimals());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(field->dialog()));
+    saveScreenshot(field->dialog(), QStringLiteral("update_quantity_dialog"));
     QTest::mouseClick(field->dialog()->findChild<QPushButton *>(QStringLiteral("dialogButton0")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return field->dialog() == nullptr; }));
 }
