@@ -3,6 +3,7 @@
 #include "platform/platform_helpers.h"
 #include "screen/sign_in/email_login_screen.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -115,6 +116,8 @@ AuthenticationScreen::AuthenticationScreen(CloudAuth *auth, QWidget *parent)
     m_stack->setWidgetResizable(true);
     m_stack->setFrameShape(QFrame::NoFrame);
     m_stack->setWidget(m_stackContent);
+    // The viewport narrows when the scroll bar appears; the picture follows it.
+    m_stack->viewport()->installEventFilter(this);
     auto *column = new QVBoxLayout(m_stackContent);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
@@ -140,6 +143,13 @@ void AuthenticationScreen::resizeEvent(QResizeEvent *event)
         arrange(sideBySide);
     if (!m_sideBySide)
         sizeStackedParts();
+}
+
+bool AuthenticationScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stack->viewport() && event->type() == QEvent::Resize && !m_sideBySide)
+        sizeStackedParts();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AuthenticationScreen::arrange(bool sideBySide)
@@ -175,7 +185,9 @@ void AuthenticationScreen::sizeStackedParts()
     // The illustration keeps a 16:9 box at the column's width; the form takes its full height, so the whole
     // column scrolls as one.
     const int inner = qMax(160, m_stack->viewport()->width() - 32);
-    m_illustration->setFixedHeight(inner * 9 / 16);
+    const int height = inner * 9 / 16;
+    if (m_illustration->minimumHeight() != height || m_illustration->maximumHeight() != height)
+        m_illustration->setFixedHeight(height);
     m_form->setMinimumHeight(m_form->contentHeightHint());
 }
 

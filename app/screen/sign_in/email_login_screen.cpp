@@ -181,16 +181,20 @@ EmailLoginScreen::EmailLoginScreen(CloudAuth *auth, QWidget *parent)
     scroll->setObjectName(QStringLiteral("emailLoginScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
     auto *canvas = new QWidget();
     canvas->setObjectName(QStringLiteral("emailLoginCanvas"));
-    canvas->setAutoFillBackground(false);
     scroll->setWidget(canvas);
-    scroll->viewport()->setAutoFillBackground(false);
+    // White behind the form, whatever the page around it shows.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setAutoFillBackground(true);
+    canvas->setPalette(white);
+    canvas->setAutoFillBackground(true);
     auto *centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(24, 24, 24, 24);
 

@@ -167,6 +167,29 @@ TEST_F(EmailLoginScreenTest, SignInSendsTheNormalisedEmailOnceWhileTheButtonWait
     EXPECT_TRUE(toasts.shown().isEmpty());
 }
 
+TEST_F(EmailLoginScreenTest, AFormClosedWhileItsRequestsRunIsLeftAlone)
+{
+    ScriptedReply reply = signedInReply(QStringLiteral("owner@shop.example"));
+    reply.delay = std::chrono::milliseconds(300);
+    signInService.on(QStringLiteral("POST"),
+                     QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"), reply);
+    ScriptedReply refused = refusal("EMAIL_NOT_FOUND");
+    refused.delay = std::chrono::milliseconds(300);
+    signInService.on(QStringLiteral("POST"), QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode"),
+                     refused);
+    typeInto(form.get(), "emailField", QStringLiteral("owner@shop.example"));
+    typeInto(form.get(), "passwordField", kPassword);
+    clickButton(form.get(), "submitButton");
+    clickButton(form.get(), "forgotPasswordButton");
+    ASSERT_TRUE(signInService.waitForRequests(2));
+    form.reset();
+
+    // The sign-in still lands; the failed reset is still reported.
+    ASSERT_TRUE(waitUntil([&] { return auth.currentUser().has_value() && !toasts.shown().isEmpty(); }));
+    EXPECT_EQ(toasts.shown().size(), 1);
+    EXPECT_EQ(toasts.shown().at(0).toast.type, CustomToastType::error);
+}
+
 TEST_F(EmailLoginScreenTest, ARefusedSignInIsToastedWithTheServicesTextAndTheFormStaysAsTyped)
 {
     signInService.on(QStringLiteral("POST"),
