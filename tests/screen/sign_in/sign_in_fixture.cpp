@@ -28,6 +28,10 @@ SignInScreenTest::SignInScreenTest()
 
 void SignInScreenTest::SetUp()
 {
+    for (const char *name : {"HOME", "DBUS_SESSION_BUS_ADDRESS", "POS_API_BASE_URL", "FIREBASE_AUTH_EMULATOR_HOST",
+                             "POS_FIREBASE_API_KEY", "POS_TERMS_AND_CONDITIONS_URL"}) {
+        savedEnvironment.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    }
     ASSERT_TRUE(home.isValid());
     qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
@@ -43,6 +47,12 @@ void SignInScreenTest::TearDown()
 {
     CloudAuth::setDefaultInstance(nullptr);
     setMessagingTokenSource(nullptr);
+    for (const auto &[name, value] : savedEnvironment) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
 }
 
 void SignInScreenTest::useLoopbackSignInService()

@@ -12,6 +12,8 @@
 #include "support/recording_toast_sink.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -50,6 +53,8 @@ protected:
     QList<RecordedRequest> loginCalls() const;
 
     QTemporaryDir home;
+    // The variables the fixture changes, as they were, to be put back.
+    QList<QPair<QByteArray, std::optional<QByteArray>>> savedEnvironment;
     RecordingHttpServer apiServer;
     RecordingHttpServer signInService;
     RecordingToastSink toasts;
