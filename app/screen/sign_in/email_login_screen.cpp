@@ -101,6 +101,14 @@ QPushButton *makeTextButton(const QString &name, QWidget *parent)
     return button;
 }
 
+// The primary colour at 70% over white: the main button while its request runs.
+QColor fadedPrimary()
+{
+    const QColor primary = getPrimaryColor();
+    const auto over = [](int channel) { return int(channel * 0.7 + 255 * 0.3 + 0.5); };
+    return QColor(over(primary.red()), over(primary.green()), over(primary.blue()));
+}
+
 void showRule(QLabel *label, const std::optional<QString> &error)
 {
     label->setText(error.value_or(QString()));
@@ -223,7 +231,7 @@ EmailLoginScreen::EmailLoginScreen(CloudAuth *auth, QWidget *parent)
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                            "border-radius: 8px; font-size: 11pt; font-weight: 600; }"
                                            "QPushButton:disabled { background: %2; color: white; }")
-                                .arg(getPrimaryColor().name(), getPrimaryColor().lighter(160).name()));
+                                .arg(getPrimaryColor().name(), fadedPrimary().name()));
 
     m_forgot = makeTextButton(QStringLiteral("forgotPasswordButton"), m_column);
     m_forgot->setText(QStringLiteral("Forgot Password ?"));

@@ -8,6 +8,7 @@
 #include "platform/url_opener.h"
 #include "screen/sign_in/sign_in_fixture.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +152,7 @@ TEST_F(EmailLoginScreenTest, SignInSendsTheNormalisedEmailOnceWhileTheButtonWait
     EXPECT_TRUE(form->loading());
     EXPECT_EQ(textOf("submitButton"), "Signing...");
     EXPECT_FALSE(button("submitButton")->isEnabled());
+    EXPECT_FALSE(saveScreenshot(form.get(), QStringLiteral("sign_in_email_form_signing")).isEmpty());
     // A second press while the first request runs sends nothing more.
     clickButton(form.get(), "submitButton");
     form->submit();
