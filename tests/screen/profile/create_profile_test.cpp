@@ -5,6 +5,7 @@
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -213,6 +214,37 @@ TEST_F(CreateProfileAuthEmulatorTest, AFailedUploadIsToastedAndNothingIsSent)
     EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Permission denied.")});
     EXPECT_TRUE(profileRequests().isEmpty());
     EXPECT_EQ(pageShown(*screen), QString());
+}
+
+TEST_F(CreateProfileAuthEmulatorTest, SendsAPickedBirthDateAsItsLocalMidnightAndACancelledPickEmptiesThePicture)
+{
+    acceptUploads();
+    auto screen = open();
+    fill(*screen, QStringLiteral("jane"), QStringLiteral("Jane Doe"));
+    QTest::mouseClick(find<QPushButton>(screen.get(), QStringLiteral("dateOfBirth")), Qt::LeftButton);
+    auto *picker = find<QDialog>(screen.get(), QStringLiteral("dateOfBirthPicker"));
+    ASSERT_NE(picker, nullptr);
+    auto *calendar = picker->findChild<QCalendarWidget *>(QStringLiteral("dateOfBirthCalendar"));
+    EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate::currentDate());
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    calendar->setSelectedDate(QDate(2000, 2, 29));
+    picker->accept();
+    EXPECT_EQ(find<QPushButton>(screen.get(), QStringLiteral("dateOfBirth"))->text(), QStringLiteral("2000-02-29"));
+
+    // A pick, then a cancelled one: no picture any more.
+    pickPicture(*screen);
+    picks.append(std::nullopt);
+    QTest::mouseClick(find<QWidget>(screen.get(), QStringLiteral("pictureTile")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return picks.isEmpty(); }));
+    pressSave(*screen);
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Please select a profile image")});
+
+    pickPicture(*screen);
+    pressSave(*screen);
+    ASSERT_TRUE(waitUntil([&] { return profileRequests().size() == 1 && !screen->saving(); }));
+    EXPECT_EQ(ordered_json::parse(profileRequests()[0].body.toStdString())["dob"],
+              QDateTime(QDate(2000, 2, 29), QTime(0, 0)).toMSecsSinceEpoch());
 }
 
 TEST_F(CreateProfileAuthEmulatorTest, RefillsAClearedUsernameFromTheProfileAtTheNextRebuild)
