@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -29,6 +30,33 @@ namespace pos {
 namespace {
 
 constexpr int kPictureSize = 120;
+
+// A switch drawn as a track with a knob: blue when on.
+class ToggleSwitch : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override { return {44, 24}; }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(1, 3, width() - 2, height() - 6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isChecked() ? QColor(0x90, 0xCA, 0xF9) : QColor(0xBD, 0xBD, 0xBD));
+        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const qreal knob = height() - 2;
+        const qreal x = isChecked() ? width() - knob - 1 : 1;
+        painter.setBrush(isChecked() ? QColor(0x19, 0x76, 0xD2) : QColor(0xFA, 0xFA, 0xFA));
+        painter.setPen(QColor(0, 0, 0, 40));
+        painter.drawEllipse(QRectF(x, 1, knob, knob));
+    }
+};
 
 // A privacy row: tapping anywhere on it toggles its switch.
 class SwitchRow : public QWidget
@@ -53,8 +81,6 @@ public:
         texts->addWidget(subtitleLabel);
         layout->addLayout(texts, 1);
         toggle->setParent(this);
-        toggle->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: #1976D2; border: 1px solid "
-                                             "#1976D2; border-radius: 3px; }"));
         layout->addWidget(toggle);
     }
 
@@ -116,7 +142,8 @@ EditProfileScreen::EditProfileScreen(AdminServices services, QWidget *parent)
     heading->setFont(headingFont);
     privacyLayout->addWidget(heading);
     const auto addRow = [&](const char *name, const QString &title, const QString &subtitle) {
-        auto *toggle = new QCheckBox();
+        auto *toggle = new ToggleSwitch();
+        toggle->setFixedSize(toggle->sizeHint());
         toggle->setObjectName(QString::fromLatin1(name));
         toggle->setChecked(true);
         auto *row = new SwitchRow(title, subtitle, toggle, privacy);
