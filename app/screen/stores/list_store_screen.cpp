@@ -119,8 +119,23 @@ ListStoreScreen::ListStoreScreen(std::function<void(StoreModel)> onStoreSelected
     m_timer = new QTimer(this);
     m_timer->setInterval(m_services.storeListInterval);
     connect(m_timer, &QTimer::timeout, this, [this] { poll(); });
-    m_timer->start();
     poll();
+}
+
+void ListStoreScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_timer->isActive()) {
+        m_timer->start();
+        if (m_replied)
+            poll();
+    }
+}
+
+void ListStoreScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer->stop();
 }
 
 ListStoreScreen::~ListStoreScreen() = default;

@@ -41,6 +41,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The list follows the database only while it is shown.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QCoro::Task<void> poll();

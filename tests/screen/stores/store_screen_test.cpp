@@ -98,6 +98,28 @@ TEST_F(StoreScreenAuthEmulatorTest, SaysSoWhenTheAdministratorHasNoStore)
     EXPECT_EQ(message->text(), QStringLiteral("No store found"));
 }
 
+TEST_F(StoreScreenAuthEmulatorTest, ShowsTheDatabasesRefusalInGrey)
+{
+    RecordingHttpServer refusing;
+    ASSERT_NE(refusing.start(), 0);
+    refusing.setDefaultReply(ScriptedReply::json(
+        403,
+        R"({"error": {"code": 403, "message": "Missing or insufficient permissions.", "status": "PERMISSION_DENIED"}})"));
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.serviceUrl = refusing.baseUrl() + QStringLiteral("v1/");
+    AdminServices with = services();
+    with.database = std::make_shared<RestDocumentDatabase>(options);
+    ListStoreScreen list([](StoreModel) {}, [] {}, with);
+    list.resize(900, 600);
+    list.show();
+    ASSERT_TRUE(waitUntil([&] { return list.hasReply(); }));
+    auto *message = list.findChild<QLabel *>(QStringLiteral("storeListMessage"));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Missing or insufficient permissions."));
+    EXPECT_TRUE(message->styleSheet().contains(QStringLiteral("grey")));
+}
+
 TEST(ListStoreScreenTest, FitsAsManyTilesPerRowAsTheWidthHolds)
 {
     const QList<QPair<int, int>> cases{{600, 2}, {900, 3}, {1280, 4}, {300, 1}, {299, 1}, {0, 1}};
