@@ -250,7 +250,6 @@ void HomeScreen::signOut()
         return;
     // Not waited for; a failure leaves the user signed in and is only logged.
     [](CloudAuth *cloud) -> QCoro::Task<void> {
-        QPointer<CloudAuth> guard(cloud);
         try {
             co_await cloud->signOut();
         } catch (const std::exception &error) {
