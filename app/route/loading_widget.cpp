@@ -1,6 +1,7 @@
 #include "route/loading_widget.h"
 
-#include <QProgressBar>
+#include "widget/busy_indicator.h"
+
 #include <QVBoxLayout>
 
 namespace pos {
@@ -10,15 +11,10 @@ LoadingWidget::LoadingWidget(QWidget *parent)
 {
     setObjectName(QStringLiteral("loadingWidget"));
     auto *layout = new QVBoxLayout(this);
-    auto *indicator = new QProgressBar(this);
-    indicator->setObjectName(QStringLiteral("loadingIndicator"));
-    // A range of 0 to 0 makes the bar a busy indicator.
-    indicator->setRange(0, 0);
-    indicator->setTextVisible(false);
-    indicator->setFixedWidth(160);
-    layout->addStretch();
-    layout->addWidget(indicator, 0, Qt::AlignCenter);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *content = new LoadingContent(this);
+    content->setObjectName(QStringLiteral("loadingIndicator"));
+    layout->addWidget(content);
 }
 
 } // namespace pos

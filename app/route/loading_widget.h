@@ -4,8 +4,8 @@
 
 namespace pos {
 
-// A centred busy indicator: shown while a page waits for its data, and for every route whose screen is still to
-// come.
+// The shared busy page (four turning dots and the waiting text): shown while a page waits for its data, and for
+// every route whose screen is still to come.
 class LoadingWidget : public QWidget
 {
 public:

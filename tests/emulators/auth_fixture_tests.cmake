@@ -2,7 +2,9 @@
 # top of the document database's for the executables that need both (CTest scripts can't read a property back).
 foreach(target IN LISTS POS_AUTH_EMULATOR_TARGETS)
   set(required auth_emulator)
-  if(target IN_LIST POS_FIRESTORE_FIXTURE_TARGETS)
+  # CTest scripts run without the newer policies, so no IN_LIST here.
+  list(FIND POS_FIRESTORE_FIXTURE_TARGETS "${target}" firestore_index)
+  if(firestore_index GREATER -1)
     list(APPEND required firestore_emulator)
   endif()
   foreach(test IN LISTS ${target}_TESTS)

@@ -1,8 +1,8 @@
 #include "route/app_router.h"
+#include "widget/busy_indicator.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -76,8 +76,10 @@ bool showsBusyIndicator(const AppRouter &router)
     QWidget *current = router.view()->currentWidget();
     if (!current || current->objectName() != "loadingWidget")
         return false;
-    auto *bar = current->findChild<QProgressBar *>();
-    return bar && bar->minimum() == 0 && bar->maximum() == 0;
+    // The turning dots with the waiting text under them.
+    auto *indicator = current->findChild<BusyIndicator *>();
+    auto *text = current->findChild<QLabel *>();
+    return indicator && text && text->text() == LoadingContent::waitingText();
 }
 
 std::optional<QString> stay(const QString &)
