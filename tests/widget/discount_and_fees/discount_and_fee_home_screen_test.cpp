@@ -379,6 +379,23 @@ TEST_F(DiscountAndFeeScreenTest, BackAndTheCloseIconLeaveTheCartAlone)
     EXPECT_TRUE(entries(CartType::purchase).isEmpty());
 }
 
+TEST_F(DiscountAndFeeScreenTest, EveryOpeningStartsAfreshAndLeavesNoListener)
+{
+    fillSales(100);
+    const int before = bloc.salesCart().listenerCount();
+    open(CartType::sales);
+    EXPECT_GT(bloc.salesCart().listenerCount(), before);
+    choose(screen->optionSelector()->kindField(), 1);
+    type(QStringLiteral("7"));
+    screen.reset();
+    EXPECT_EQ(bloc.salesCart().listenerCount(), before);
+
+    open(CartType::sales);
+    EXPECT_EQ(screen->bloc().getDiscountFeeType().value(), DiscountFeeType::discount);
+    EXPECT_EQ(screen->optionSelector()->kindField()->currentText(), QStringLiteral("Discount"));
+    EXPECT_EQ(amountFieldText(), QString());
+}
+
 TEST_F(DiscountAndFeeScreenTest, TheLoadingFlagShowsOnlyTheLoadingView)
 {
     open(CartType::sales);
