@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 
 #include <exception>
@@ -29,6 +30,17 @@ void fill(QComboBox *control, const QStringList &values, const QString &current)
     for (const QString &value : values)
         control->addItem(convertCamelOrPascalToTitleCase(value), value);
     control->setCurrentIndex(qMax(0, control->findData(current)));
+}
+
+// The caption on the outline in small bold type.
+void boldCaption(DropDownWidget *dropDown)
+{
+    if (QLabel *caption = dropDown->label()) {
+        QFont font = caption->font();
+        font.setBold(true);
+        caption->setFont(font);
+        caption->adjustSize();
+    }
 }
 
 QComboBox *makeControl(const QString &objectName)
@@ -54,6 +66,7 @@ CartLocationSwitchButtonHolder::CartLocationSwitchButtonHolder(ValueStreamView<C
     m_control = makeControl(QStringLiteral("locationField"));
     m_dropDown = new DropDownWidget(m_control, QStringLiteral("Location"), std::nullopt, false, kDropDownHeight, this);
     m_dropDown->setObjectName(QStringLiteral("locationDropDown"));
+    boldCaption(m_dropDown);
     layout->addWidget(m_dropDown, 1);
     m_spinner = new BusyIndicator(24, QColor(), this);
     m_spinner->setObjectName(QStringLiteral("locationSpinner"));
@@ -113,6 +126,7 @@ CartChannelSwitchButtonHolder::CartChannelSwitchButtonHolder(ValueStreamView<Car
     m_control = makeControl(QStringLiteral("channelField"));
     m_dropDown = new DropDownWidget(m_control, QStringLiteral("Channel"), std::nullopt, false, kDropDownHeight, this);
     m_dropDown->setObjectName(QStringLiteral("channelDropDown"));
+    boldCaption(m_dropDown);
     layout->addWidget(m_dropDown, 1);
     showChannels(QStringLiteral("inStore"), QStringLiteral("direct"));
 

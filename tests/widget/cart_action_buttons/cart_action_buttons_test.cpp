@@ -247,6 +247,7 @@ TEST_F(CartActionRowTest, LocationAndChannelFollowTheCart)
     EXPECT_EQ(channel->control()->count(), 9);
     EXPECT_EQ(channel->control()->itemText(5), QStringLiteral("Woocommerce"));
     EXPECT_EQ(channel->control()->currentText(), QStringLiteral("Direct"));
+    saveScreenshot(&row, QStringLiteral("cart_location_and_channel"));
 }
 
 TEST_F(CartActionRowTest, AFlowThatKeepsItsLocationShowsItUnchanged)
