@@ -1,0 +1,174 @@
+#include "screen/resume_cart/resume_cart.h"
+
+#include "bloc/cart_bloc.h"
+#include "model/json_read.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "util/api/checkout_api.h"
+#include "util/api/customer_api.h"
+#include "util/toast.h"
+
+#include <QDebug>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace pos {
+
+namespace {
+
+bool names(const std::optional<QString> &id)
+{
+    return id && !id->isEmpty();
+}
+
+} // namespace
+
+std::optional<ResumeTarget> resumeTargetOf(const CartModel &paused)
+{
+    const QString &type = paused.type;
+    if (type == QLatin1String("Sales")) {
+        if (names(paused.customer))
+            return ResumeTarget{CartType::sales, QStringLiteral("/terminal/customer/action/create-sale"), true, false};
+        return ResumeTarget{CartType::guest_sales, QStringLiteral("/terminal/customer/guest"), false, false};
+    }
+    if (type == QLatin1String("PurchaseCustomer"))
+        return ResumeTarget{CartType::customer_purchase, QStringLiteral("/terminal/customer/action/create-purchase"),
+                            true, false};
+    if (type == QLatin1String("BuyBackPurchase"))
+        return ResumeTarget{CartType::buyback, QStringLiteral("/terminal/customer/action/buyback"), true, false};
+    if (type == QLatin1String("Purchase"))
+        return ResumeTarget{CartType::purchase, QStringLiteral("/terminal/supplier/action/create-purchase"), false,
+                            true};
+    return std::nullopt;
+}
+
+CartModel resumedCartFrom(const CartModel &paused, const StaffModel &staff, const StoreModel &store,
+                          const TerminalModel &terminal)
+{
+    CartModel cart;
+    cart.id = paused.id;
+    cart.items = paused.items;
+    cart.deleted = paused.deleted;
+    cart.blocked = paused.blocked;
+    cart.type = paused.type;
+    cart.createdOn = paused.createdOn;
+    cart.supplier = paused.supplier;
+    cart.customer = paused.customer;
+    cart.shippingAddress = paused.shippingAddress;
+    cart.paymentMethods = paused.paymentMethods;
+    cart.invoice = paused.invoice;
+    cart.job = paused.job;
+    cart.feeOrDiscount = paused.feeOrDiscount;
+    cart.invoiceData = paused.invoiceData;
+    cart.customerData = paused.customerData;
+    cart.jobData = paused.jobData;
+    cart.supplierData = paused.supplierData;
+    cart.location = paused.location;
+    cart.channel = paused.channel;
+    cart.reference = paused.reference;
+    cart.store = store.id;
+    cart.terminal = terminal.id;
+    cart.terminalData = terminal;
+    cart.staff = staff.id;
+    cart.staffData = staff;
+    cart.couponCodes.clear();
+    cart.notes.reset();
+    cart.appliedOffers.reset();
+    return cart;
+}
+
+QCoro::Task<CartModel> withPartyRecord(CartModel paused)
+{
+    const std::optional<ResumeTarget> target = resumeTargetOf(paused);
+    if (!target)
+        co_return paused;
+    if (target->customerParty && names(paused.customer) && !paused.customerData) {
+        const ApiResponse reply = co_await api::getCustomerByID(*paused.customer);
+        if (!reply.isSuccess())
+            throw std::runtime_error(reply.message.toStdString());
+        paused.customerData = CustomerModel::fromJson(reply.data.get());
+    }
+    if (target->supplierParty && names(paused.supplier) && !paused.supplierData) {
+        const ApiResponse reply = co_await api::getSupplierByID(*paused.supplier);
+        if (!reply.isSuccess())
+            throw std::runtime_error(reply.message.toStdString());
+        paused.supplierData = SupplierModel::fromJson(reply.data.get());
+    }
+    co_return paused;
+}
+
+QCoro::Task<void> resumeCart(CartModel paused, ResumeCartServices services, StaffModel staff, StoreModel store,
+                             TerminalModel terminal)
+{
+    const std::optional<ResumeTarget> target = resumeTargetOf(paused);
+    if (!target || !services.cartBloc)
+        co_return;
+    CartBloc *bloc = services.cartBloc;
+    const CartModel cart = resumedCartFrom(paused, staff, store, terminal);
+
+    switch (target->flow) {
+    case CartType::guest_sales:
+    case CartType::sales:
+        bloc->clearSalesCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::customer_purchase:
+        bloc->clearPurchaseCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::buyback:
+        bloc->clearBuybackCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::purchase:
+        bloc->clearPurchaseCartWithSupplierDrop(staff, store, terminal);
+        break;
+    default:
+        co_return;
+    }
+
+    if (services.session) {
+        QPointer<AuthenticationProvider> session = services.session;
+        if (target->customerParty && paused.customerData)
+            co_await session->setupCustomer(*paused.customerData);
+        else if (target->supplierParty && paused.supplierData)
+            co_await session->setupSupplier(*paused.supplierData);
+    }
+
+    bloc->commitCartUpdate(cart, target->flow);
+    if (services.router)
+        services.router->go(target->location);
+}
+
+QCoro::Task<bool> confirmResumeCart(CartModel paused, ResumeCartServices services)
+{
+    try {
+        if (!resumeTargetOf(paused)) {
+            // Resuming would take the cart off the server with no flow to receive it.
+            toast(QStringLiteral("A cart of type %1 can't be resumed").arg(paused.type));
+            co_return false;
+        }
+        if (!services.cartBloc || !services.session)
+            throw std::runtime_error("No terminal session to resume the cart into");
+        const std::optional<StoreModel> store = services.session->store();
+        const std::optional<StaffModel> staff = services.session->staff();
+        const std::optional<TerminalModel> terminal = services.session->terminal();
+        if (!store || !staff || !terminal)
+            throw std::runtime_error("No staff member is logged in to this terminal");
+
+        // Everything that can fail locally is done before the server drops the cart from its paused list.
+        const CartModel cart = co_await withPartyRecord(paused);
+        const ApiResponse reply = co_await api::putResumeCart(cart);
+        if (!reply.isSuccess()) {
+            toast(reply.message);
+            co_return false;
+        }
+        co_await resumeCart(cart, services, *staff, *store, *terminal);
+        co_return true;
+    } catch (const std::exception &error) {
+        handleError(error);
+    }
+    co_return false;
+}
+
+} // namespace pos
