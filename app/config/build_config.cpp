@@ -26,6 +26,7 @@ constexpr Entry kEntries[] = {
      POS_DEFAULT_FIREBASE_MESSAGING_SENDER_ID},
     {Setting::POS_CRASH_REPORT_DSN, "POS_CRASH_REPORT_DSN", POS_DEFAULT_CRASH_REPORT_DSN},
     {Setting::POS_UPDATE_FEED_URL, "POS_UPDATE_FEED_URL", POS_DEFAULT_UPDATE_FEED_URL},
+    {Setting::POS_TERMS_AND_CONDITIONS_URL, "POS_TERMS_AND_CONDITIONS_URL", POS_DEFAULT_TERMS_AND_CONDITIONS_URL},
 };
 
 const Entry &entry(Setting setting)
@@ -75,6 +76,11 @@ QString crashReportDsn()
 QString updateFeedUrl()
 {
     return value(Setting::POS_UPDATE_FEED_URL);
+}
+
+QString termsAndConditionsUrl()
+{
+    return value(Setting::POS_TERMS_AND_CONDITIONS_URL).trimmed();
 }
 
 QString appVersion()

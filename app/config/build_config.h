@@ -17,6 +17,7 @@ enum class Setting {
     POS_FIREBASE_MESSAGING_SENDER_ID,
     POS_CRASH_REPORT_DSN,
     POS_UPDATE_FEED_URL,
+    POS_TERMS_AND_CONDITIONS_URL,
 };
 
 // The variable's name, as used for both the cache variable and the environment override.
@@ -32,6 +33,8 @@ QString apiBaseUrl();
 QString dedicatedServerUrl();
 QString crashReportDsn();
 QString updateFeedUrl();
+// The web page the sign-in form's "terms and conditions" link opens; empty when the build has none.
+QString termsAndConditionsUrl();
 QString appVersion();
 
 } // namespace pos::config

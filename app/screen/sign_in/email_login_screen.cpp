@@ -1,5 +1,6 @@
 #include "screen/sign_in/email_login_screen.h"
 
+#include "config/build_config.h"
 #include "platform/cloud_auth.h"
 #include "platform/intent.h"
 #include "platform/platform_helpers.h"
@@ -148,7 +149,7 @@ QString normaliseEmail(const QString &email)
 
 QString termsAndConditionsUrl()
 {
-    return qEnvironmentVariable("POS_TERMS_AND_CONDITIONS_URL").trimmed();
+    return config::termsAndConditionsUrl();
 }
 
 SubmitButton::SubmitButton(QWidget *parent)
@@ -282,7 +283,7 @@ EmailLoginScreen::EmailLoginScreen(CloudAuth *auth, QWidget *parent)
     connect(m_terms, &QPushButton::clicked, this, [] {
         const QString address = termsAndConditionsUrl();
         if (address.isEmpty()) {
-            qCDebug(lcSignIn) << "No terms-and-conditions page is set (POS_TERMS_AND_CONDITIONS_URL)";
+            qCDebug(lcSignIn) << "No terms-and-conditions page is set (build setting POS_TERMS_AND_CONDITIONS_URL)";
             return;
         }
         openUrl(address);
