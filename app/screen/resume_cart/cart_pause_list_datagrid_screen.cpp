@@ -11,9 +11,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -34,6 +36,32 @@ QWidget *inCell(QPushButton *button)
     layout->addWidget(button);
     return cell;
 }
+
+// Text cells open as a read-only, frameless line on a click, so their text can be selected and copied.
+class SelectableTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *line = new QLineEdit(parent);
+        line->setObjectName(QStringLiteral("pauseCartCellText"));
+        line->setReadOnly(true);
+        line->setFrame(false);
+        return line;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *line = static_cast<QLineEdit *>(editor);
+        line->setText(index.data(Qt::DisplayRole).toString());
+        line->selectAll();
+    }
+
+    // Read only: nothing goes back to the model.
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+};
 
 } // namespace
 
@@ -87,7 +115,8 @@ CartPauseListDatagridScreen::CartPauseListDatagridScreen(StoreModel store, QStri
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setItemDelegate(new SelectableTextDelegate(m_table));
+    m_table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->verticalHeader()->hide();

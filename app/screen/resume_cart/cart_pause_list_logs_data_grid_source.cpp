@@ -102,7 +102,7 @@ QVariant CartPauseListLogsDataGridSource::data(const QModelIndex &index, int rol
         return row.id;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)
         return {};
     if (key == QLatin1String("date"))
         return row.date;
@@ -121,7 +121,7 @@ QVariant CartPauseListLogsDataGridSource::data(const QModelIndex &index, int rol
     if (key == QLatin1String("id"))
         return row.id;
     // The resume and cancel cells hold buttons.
-    return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    return role == Qt::ToolTipRole ? QVariant() : QVariant(QString());
 }
 
 QVariant CartPauseListLogsDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
@@ -135,8 +135,13 @@ QVariant CartPauseListLogsDataGridSource::headerData(int section, Qt::Orientatio
 
 Qt::ItemFlags CartPauseListLogsDataGridSource::flags(const QModelIndex &index) const
 {
-    // Rows cannot be selected.
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    // Rows cannot be selected; a text cell opens read-only so its text can be selected.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const QString &key = m_columns.at(index.column()).key;
+    if (key == QLatin1String("resume") || key == QLatin1String("cancel"))
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 
 QString CartPauseListLogsDataGridSource::cartIdAt(int row) const

@@ -170,6 +170,20 @@ TEST_F(PauseCartListTest, CustomerModeListsEveryTypeButSupplierPurchases)
     EXPECT_GE(table->columnWidth(0), 100);
     EXPECT_GE(table->columnWidth(9), 120);
     EXPECT_EQ(body->source()->flags(body->source()->index(0, 0)) & Qt::ItemIsSelectable, Qt::ItemFlags());
+
+    // A text cell opens as one read-only line whose text can be selected; the model is never written.
+    screen.resize(1280, 720);
+    screen.show();
+    QApplication::processEvents();
+    const QModelIndex idCell = body->source()->index(0, 9);
+    table->scrollTo(idCell);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(idCell).center());
+    QLineEdit *cell = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (cell = table->findChild<QLineEdit *>(QStringLiteral("pauseCartCellText"))); }));
+    EXPECT_TRUE(cell->isReadOnly());
+    EXPECT_EQ(cell->text(), QStringLiteral("A"));
+    EXPECT_EQ(cell->selectedText(), QStringLiteral("A"));
+    EXPECT_FALSE(body->source()->setData(idCell, QStringLiteral("Z")));
 }
 
 TEST_F(PauseCartListTest, SupplierModeListsOnlySupplierPurchases)
