@@ -117,6 +117,12 @@ void reportCoroutineError(const std::exception_ptr &error, const QString &what)
     reportErrorToSentry(error);
 }
 
+void reportContinuationError(const std::exception &error)
+{
+    qDebug().noquote() << "uncaught error in a continuation:" << scrubCredentials(QString::fromUtf8(error.what()));
+    reportErrorToSentry(error);
+}
+
 QCoro::Task<void> reportingErrors(QCoro::Task<void> task, QString what)
 {
     try {

@@ -18,8 +18,10 @@ void installFrameworkErrorHandler();
 void uninstallFrameworkErrorHandler();
 bool isFrameworkErrorHandlerInstalled();
 
-// The error callback for a task's then(): reports the exception and swallows it.
+// Writes the exception to the debug log and reports it.
 void reportCoroutineError(const std::exception_ptr &error, const QString &what = QString());
+// The same, as the error callback of a task's then(): `task.then(onDone, reportContinuationError)`.
+void reportContinuationError(const std::exception &error);
 
 // Runs `task` without waiting for it; an exception it ends with is written to the debug log and reported.
 QCoro::Task<void> reportingErrors(QCoro::Task<void> task, QString what);

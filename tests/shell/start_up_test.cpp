@@ -188,6 +188,17 @@ TEST_F(ShellStartUp, AnExceptionThatEndsAnUnawaitedCoroutineReachesCrashReportin
     const nlohmann::json event = events().first();
     EXPECT_EQ(event["exception"]["values"][0]["type"], "std::runtime_error");
     EXPECT_EQ(event["exception"]["values"][0]["value"], "the till document could not be read");
+
+    // A continuation chained with then() hands its error over the same way; the success callback never runs.
+    bool continued = false;
+    []() -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        throw std::out_of_range("no such till");
+    }()
+                .then([&](int) { continued = true; }, reportContinuationError);
+    ASSERT_TRUE(crashServer.waitForRequests(2));
+    EXPECT_EQ(events().last()["exception"]["values"][0]["value"], "no such till");
+    EXPECT_FALSE(continued);
 }
 
 TEST_F(ShellStartUp, EndingTheWindowDisposesTheBlocsAndGivesTheErrorHandlerBack)
