@@ -6,6 +6,9 @@
 
 #include <QMainWindow>
 
+#include <cstdio>
+#include <exception>
+
 extern "C" Q_DECL_EXPORT int pos_app_entry(QMainWindow *window, int argc, const char *const *argv)
 {
     // The arguments are handed over by the host; the application has no use for them.
@@ -15,6 +18,15 @@ extern "C" Q_DECL_EXPORT int pos_app_entry(QMainWindow *window, int argc, const 
         return 1;
     // Toasts can be shown from any code from here on, above every screen.
     new pos::ToastOverlay(window);
-    pos::startApplication(window);
+    try {
+        pos::startApplication(window);
+    } catch (const std::exception &error) {
+        // Nothing may leave the library's C entry; the host then exits without showing the window.
+        std::fprintf(stderr, "start-up failed: %s\n", error.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "start-up failed\n");
+        return 1;
+    }
     return 0;
 }
