@@ -7,6 +7,7 @@
 #include "screen/resume_cart/cart_pause_list_datagrid_screen.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -190,7 +191,6 @@ TEST_F(ResumeCartTest, ResumeButtonAsksThenResumes)
 {
     apiServer.on("GET", "/cart/s1",
                  ScriptedReply::json(200, cartsReply(ordered_json::array({pausedCart("W", "Sales")}), 1)));
-    acceptResume("W");
     QWidget window;
     auto *screen = new PauseCartListingScreen(true, store, services(), &window);
     window.resize(1280, 720);
@@ -210,6 +210,7 @@ TEST_F(ResumeCartTest, ResumeButtonAsksThenResumes)
     EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("closeButton")), nullptr);
     EXPECT_EQ(dialogButton(dialog, 0)->text(), QStringLiteral("No"));
     EXPECT_EQ(dialogButton(dialog, 1)->text(), QStringLiteral("Yes, Resume"));
+    EXPECT_FALSE(saveScreenshot(dialog, QStringLiteral("paused_carts_resume_dialog")).isEmpty());
     // Only its buttons close it.
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
@@ -217,12 +218,28 @@ TEST_F(ResumeCartTest, ResumeButtonAsksThenResumes)
     ASSERT_TRUE(waitUntil([&] { return button->dialog() == nullptr; }));
     EXPECT_TRUE(requestsTo("PUT", "/cart/resume/W").isEmpty());
 
+    // Refused by the server: a toast, the cart still listed, the live carts and the screen as they were.
+    apiServer.on("PUT", "/cart/resume/W", ScriptedReply::json(422, R"({"result":"Cart belongs to another store"})"));
+    const QList<CartModel> before = allCarts();
+    const QString location = router->location();
+    QTest::mouseClick(button, Qt::LeftButton);
+    dialog = button->dialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !toasts.messages().isEmpty(); }));
+    EXPECT_EQ(toasts.messages(), QStringList({"Cart belongs to another store"}));
+    EXPECT_TRUE(allCarts() == before);
+    EXPECT_EQ(router->location(), location);
+    EXPECT_EQ(screen->body()->source()->shownIds(), QStringList({"W"}));
+    EXPECT_EQ(listRequests().size(), 1);
+
+    acceptResume("W");
     QTest::mouseClick(button, Qt::LeftButton);
     dialog = button->dialog();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/terminal/customer/guest"); }));
-    EXPECT_EQ(requestsTo("PUT", "/cart/resume/W").size(), 1);
+    EXPECT_EQ(requestsTo("PUT", "/cart/resume/W").size(), 2);
     EXPECT_EQ(live(CartType::guest_sales).id, QStringLiteral("W"));
 }
 
