@@ -107,7 +107,11 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     const IdTokenProvider idToken = m_options.idToken;
 
     QPointer<QNetworkAccessManager> network = m_network.get();
-    const QString token = idToken ? co_await idToken() : QString();
+    // Not `cond ? co_await ... : ...`: GCC 12 drops a reference to the awaited text there, freeing the token the
+    // sign-in layer still holds.
+    QString token;
+    if (idToken)
+        token = co_await idToken();
     if (!network)
         throw CloudError(kService, QStringLiteral("cancelled"), QStringLiteral("The uploader was closed"));
 

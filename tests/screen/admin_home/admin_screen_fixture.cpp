@@ -94,11 +94,13 @@ AdminServices AdminScreenTest::services()
     storage.baseUrl = storageServer.baseUrl() + QStringLiteral("v0/");
     storage.bucket = kBucket;
     QPointer<CloudAuth> cloud(&auth);
+    // The user's own token, as the application gives it: an upload must leave the held token intact for the
+    // requests that follow it.
     storage.idToken = [cloud]() -> QCoro::Task<QString> {
-        // The loopback storage server takes any credential. With the user's token here the uploader's
-        // `idToken ? co_await idToken() : QString()` drops a reference to the held token's text (seen with
-        // valgrind), and the next read of the token crashes.
-        co_return QString();
+        if (!cloud || !cloud->currentUser())
+            co_return QString();
+        const QString token = co_await cloud->idToken(false);
+        co_return token;
     };
     services.storage = std::make_shared<RestStorageUploader>(storage);
     services.upload.storage = services.storage.get();
