@@ -5,6 +5,7 @@
 #include "screen/resume_cart/pause_cart_types.h"
 #include "screen/resume_cart/resume_cart_buttons.h"
 
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/pickers/search_alert_dialog.h"
@@ -383,6 +384,7 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
     QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(source->nextPage(), 1);
 
+    auto log = std::make_unique<LogCapture>("default", LogCapture::EveryLine);
     body->loadMoreRows();
     EXPECT_TRUE(body->loadMoreBar()->isVisible());
     EXPECT_EQ(body->loadMoreBar()->height(), 60);
@@ -390,6 +392,9 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
     EXPECT_FALSE(body->loadMoreBar()->isVisible());
     EXPECT_EQ(source->shownIds(), QStringList({"A", "B", "C", "D"}));
     EXPECT_EQ(source->nextPage(), 4);
+    EXPECT_TRUE(log->lines().contains(QStringLiteral("Repeating Id : B")));
+    EXPECT_TRUE(log->lines().contains(QStringLiteral("Repeating Id : D")));
+    log.reset();
     QPair<QString, QString> page("page", "1");
     EXPECT_EQ(listRequests().at(1).queryItems().first(), page);
     const QList<QPair<QString, QString>> sameFilters = {{"type", ""}, {"searchField", "customer"}, {"query", ""}};

@@ -70,8 +70,13 @@ TEST_F(ResumeCartTest, ResumeRoutesEachTypeIntoItsFlow)
         QString customer;
         QString supplier;
     };
+    // A record without the id does not make a customer sale.
+    ordered_json recordOnly = ordered_json::object();
+    recordOnly["customerData"] = customerJson("c2", "Dee Park");
     const QList<Row> rows = {
         {"walk-in sale", cart("W", "Sales"), CartType::guest_sales, "/terminal/customer/guest", "", ""},
+        {"walk-in sale with a stray record", cart("Q", "Sales", recordOnly), CartType::guest_sales,
+         "/terminal/customer/guest", "", ""},
         {"customer sale", cart("S", "Sales", withCustomer), CartType::sales, "/terminal/customer/action/create-sale",
          "c1", ""},
         {"customer purchase", cart("P", "PurchaseCustomer", withCustomer), CartType::customer_purchase,
@@ -152,6 +157,21 @@ TEST_F(ResumeCartTest, CustomerSaleDecidedByTheCustomerIdFetchesTheRecord)
     }
     ASSERT_GE(fetched, 0);
     EXPECT_GT(resumed, fetched);
+
+    // A supplier purchase that names its supplier only: the supplier is fetched the same way.
+    ordered_json supplierId = ordered_json::object();
+    supplierId["supplier"] = "sup2";
+    ordered_json supplierReply = ordered_json::object();
+    supplierReply["result"] = supplierJson("sup2", "Spares Co");
+    apiServer.on("GET", "/suppliers/detail/sup2",
+                 ScriptedReply::json(200, QByteArray::fromStdString(supplierReply.dump())));
+    acceptResume("U2");
+    ASSERT_TRUE(runTask(confirmResumeCart(cart("U2", "Purchase", supplierId), services())));
+    EXPECT_EQ(router->location(), QStringLiteral("/terminal/supplier/action/create-purchase"));
+    ASSERT_TRUE(session->supplier().has_value());
+    EXPECT_EQ(session->supplier()->id, QStringLiteral("sup2"));
+    EXPECT_FALSE(session->customer().has_value());
+    EXPECT_EQ(live(CartType::purchase).id, QStringLiteral("U2"));
 }
 
 TEST_F(ResumeCartTest, RefusalsLeaveTheLiveCartsAndTheServerAlone)
