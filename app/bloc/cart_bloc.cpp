@@ -230,9 +230,14 @@ std::function<void(CartModel)> CartBloc::commitFor(CartType type)
     throw std::invalid_argument("unknown cart type");
 }
 
-void CartBloc::commitCartUpdate(const CartModel &cart, CartType cartType)
+void CartBloc::commitCartUpdate(const CartModel &cart, CartType cartType, bool skipAutoOffer)
 {
-    commitFor(cartType)(cart);
+    if (skipAutoOffer && cartType == CartType::guest_sales)
+        _changeGuestSalesCart(cart, true);
+    else if (skipAutoOffer && cartType == CartType::sales)
+        _changeSalesCart(cart, true);
+    else
+        commitFor(cartType)(cart);
 }
 
 void CartBloc::changeCart(const CartModel &cart, CartType cartType)

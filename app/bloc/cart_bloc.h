@@ -90,8 +90,9 @@ public:
     std::function<void(QList<OfferModel>)> changeActiveOffersInStore();
     std::function<void(QStringList)> changeAppliedCouponCodes();
 
-    // Publishes a cart its caller has changed through the flow's commit (the sales flows with the offer pass).
-    void commitCartUpdate(const CartModel &cart, CartType cartType);
+    // Publishes a cart its caller has changed through the flow's commit (the sales flows with the offer pass, unless
+    // `skipAutoOffer`: a resumed walk-in cart keeps what it was paused with until the store's offers arrive).
+    void commitCartUpdate(const CartModel &cart, CartType cartType, bool skipAutoOffer = false);
     // Publishes a return cart that a return checkout rebuilt; the four return flows only, else
     // CartTypeNotIntegrated ("Cart type <name> not integrated yet !") and nothing is published.
     void changeCart(const CartModel &cart, CartType cartType);

@@ -1,7 +1,9 @@
 #include "shell/app_routes.h"
 
 #include "screen/landing/landing_screen.h"
+#include "route/loading_widget.h"
 #include "screen/profile/create_profile.h"
+#include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/sign_in/admin_area_screen.h"
 #include "screen/sign_in/authentication_screen.h"
 #include "screen/stores/store_screen.h"
@@ -45,6 +47,22 @@ QList<RouteEntry> appRouteScreens(App &app)
                                root->router()->go(QStringLiteral("/terminal"));
                        });
                    }});
+
+    // The paused carts of the terminal's store, customer carts or supplier carts. The redirect keeps these paths
+    // for a valid terminal, whose store the session holds; until it does, the busy page.
+    for (const bool isCustomer : {true, false}) {
+        const QString pattern = isCustomer ? QStringLiteral("/terminal/customer/cart/resume")
+                                           : QStringLiteral("/terminal/supplier/cart/resume");
+        routes.append({pattern, [root, isCustomer](const RouteMatch &) -> QWidget * {
+                           if (!root || !root->session().store())
+                               return new LoadingWidget;
+                           ResumeCartServices services;
+                           services.cartBloc = root->cartBloc();
+                           services.session = &root->session();
+                           services.router = root->router();
+                           return new PauseCartListingScreen(isCustomer, *root->session().store(), services);
+                       }});
+    }
     return routes;
 }
 

@@ -110,6 +110,19 @@ TEST_F(CartOffersTest, AnAutomaticOfferFollowsTheLinesItQualifiesOn)
     EXPECT_FALSE(bloc.salesReturnCart().value().appliedOffers);
 }
 
+TEST_F(CartOffersTest, ACommitCanSkipTheOfferPassOfTheWalkInSale)
+{
+    serveOffers({autoOffer("o1", 10, {"phone"})});
+    bloc.addToCart(line(phone, phoneBatch, 1), CartType::guest_sales);
+    CartModel resumed = bloc.guestSalesCart().value();
+    resumed.appliedOffers.reset();
+    bloc.commitCartUpdate(resumed, CartType::guest_sales, true);
+    EXPECT_FALSE(bloc.guestSalesCart().value().appliedOffers);
+    // Without the flag the pass runs as on every other change.
+    bloc.commitCartUpdate(resumed, CartType::guest_sales);
+    EXPECT_EQ(appliedIds(bloc.guestSalesCart().value()), QStringList{"o1"});
+}
+
 TEST_F(CartOffersTest, OffersArrivingLaterApplyToTheCartsAlreadyFilled)
 {
     bloc.addToCart(line(phone, phoneBatch, 1), CartType::sales);

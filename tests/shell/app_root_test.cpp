@@ -104,6 +104,23 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
         EXPECT_FALSE(registered.contains(pattern)) << pattern.toStdString();
 }
 
+TEST_F(ShellRoot, ThePausedCartRoutesWaitForTheTerminalsStore)
+{
+    App *root = showRoot(window.get(), services());
+    ASSERT_FALSE(root->session().store().has_value());
+    QStringList registered;
+    for (const RouteEntry &route : appRouteScreens(*root)) {
+        registered.append(route.pattern);
+        if (!route.pattern.endsWith(QStringLiteral("/cart/resume")))
+            continue;
+        SCOPED_TRACE(route.pattern.toStdString());
+        std::unique_ptr<QWidget> screen(route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}}));
+        EXPECT_NE(dynamic_cast<LoadingWidget *>(screen.get()), nullptr);
+    }
+    EXPECT_TRUE(registered.contains(QStringLiteral("/terminal/customer/cart/resume")));
+    EXPECT_TRUE(registered.contains(QStringLiteral("/terminal/supplier/cart/resume")));
+}
+
 TEST(ShellLocales, EveryLanguageInEveryCountryInTableOrder)
 {
     EXPECT_EQ(defaultLanguagesList().size(), 185);

@@ -296,4 +296,9 @@ QCoro::Task<void> PauseCartListingScreen::pickParty()
         self->m_picking = false;
 }
 
+CartPauseListDatagridScreen *PauseCartListingScreen::body() const
+{
+    return m_body;
+}
+
 } // namespace pos

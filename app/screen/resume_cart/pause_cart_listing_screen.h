@@ -40,7 +40,7 @@ public:
     int typeIndex() const { return m_typeIndex; }
     // The name of the chosen party; empty when none is chosen.
     QString chosenPartyName() const;
-    CartPauseListDatagridScreen *body() const { return m_body; }
+    CartPauseListDatagridScreen *body() const;
     QComboBox *searchFieldControl() const { return m_searchFieldBox; }
     QComboBox *cartTypeControl() const { return m_typeBox; }
     // The "Select ..." button; hidden while a party is chosen.

@@ -135,7 +135,8 @@ QCoro::Task<void> resumeCart(CartModel paused, ResumeCartServices services, Staf
             co_await session->setupSupplier(*paused.supplierData);
     }
 
-    bloc->commitCartUpdate(cart, target->flow);
+    // A walk-in sale comes back as it was paused; the offer fetch the clear started runs the offer pass on it.
+    bloc->commitCartUpdate(cart, target->flow, target->flow == CartType::guest_sales);
     if (services.router)
         services.router->go(target->location);
 }
