@@ -1,6 +1,7 @@
 // The document database client against the real Cloud Firestore emulator, which the CTest fixture
 // "firestore_emulator" starts on a free port of 127.0.0.1. Each test works in its own project.
 
+#include "emulators/firestore_emulator.h"
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 using nlohmann::ordered_json;
 using test::runTask;
-
-QString emulatorHost()
-{
-    QFile file(QStringLiteral(POS_FIRESTORE_PORT_FILE));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString port = QString::fromLatin1(file.readAll()).trimmed();
-    return port.isEmpty() ? QString() : QStringLiteral("127.0.0.1:") + port;
-}
 
 // Equal whatever the key order.
 ::testing::AssertionResult sameJson(const ordered_json &actual, const ordered_json &expected)
@@ -51,7 +43,7 @@ class EmulatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host = emulatorHost();
+        host = test::firestoreEmulatorHost();
         ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
                                         ": run these tests through ctest, whose fixture starts the emulator";
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -1,6 +1,8 @@
 #include "screen/admin_home/admin_screen_fixture.h"
 
 #include "emulators/auth_emulator.h"
+#include "emulators/firestore_emulator.h"
+#include "model/model_fixture.h"
 #include "platform/cloud_auth.h"
 #include "support/run_task.h"
 
@@ -20,23 +22,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-QString firestoreHost()
-{
-    QFile file(QStringLiteral(POS_FIRESTORE_PORT_FILE));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString port = QString::fromLatin1(file.readAll()).trimmed();
-    return port.isEmpty() ? QString() : QStringLiteral("127.0.0.1:") + port;
-}
-
-ordered_json loadModelJson(const std::string &name)
-{
-    std::ifstream in(std::string(POS_TEST_DATA_DIR) + "/model/" + name);
-    if (!in)
-        throw std::runtime_error("missing fixture " + name);
-    return ordered_json::parse(in);
-}
-
 } // namespace
 
 AdminScreenTest::AdminScreenTest()
@@ -46,7 +31,7 @@ AdminScreenTest::AdminScreenTest()
 
 void AdminScreenTest::SetUp()
 {
-    host = firestoreHost();
+    host = firestoreEmulatorHost();
     ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
                                     ": run these tests through ctest, whose fixture starts the emulator";
     ASSERT_TRUE(home.isValid());

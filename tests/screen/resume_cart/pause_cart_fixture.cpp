@@ -1,6 +1,8 @@
 #include "screen/resume_cart/pause_cart_fixture.h"
 
 #include "emulators/auth_emulator.h"
+#include "emulators/firestore_emulator.h"
+#include "model/model_fixture.h"
 #include "platform/preferences.h"
 #include "provider/session_preferences.h"
 #include "support/run_task.h"
@@ -19,23 +21,6 @@ namespace pos::test::pausecart {
 using nlohmann::ordered_json;
 
 namespace {
-
-QString firestoreHost()
-{
-    QFile file(QStringLiteral(POS_FIRESTORE_PORT_FILE));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString port = QString::fromLatin1(file.readAll()).trimmed();
-    return port.isEmpty() ? QString() : QStringLiteral("127.0.0.1:") + port;
-}
-
-ordered_json modelJson(const std::string &name)
-{
-    std::ifstream in(std::string(POS_TEST_DATA_DIR) + "/model/" + name);
-    if (!in)
-        throw std::runtime_error("missing fixture " + name);
-    return ordered_json::parse(in);
-}
 
 // The staff token stays in memory: the secret store has tests of its own.
 class MemoryPreferences : public LocalSessionPreferences
@@ -95,7 +80,7 @@ QList<RouteEntry> flowRoutes()
 ordered_json pausedCart(const QString &id, const QString &type, const ordered_json &changes)
 {
     // A stored sales cart with its lines, made walk-in and given this test's header.
-    ordered_json cart = modelJson("cart_sales.json");
+    ordered_json cart = loadModelJson("cart_sales.json");
     cart["_id"] = id.toStdString();
     cart["store"] = "s1";
     cart["type"] = type.toStdString();
@@ -111,9 +96,9 @@ ordered_json pausedCart(const QString &id, const QString &type, const ordered_js
     cart["paymentMethods"] = ordered_json::object({{"Cash", 5}});
     // The manual fee only: the offer pass of the sales flows works the offer discount out afresh.
     cart["feeOrDiscount"] = ordered_json::array({cart["feeOrDiscount"][0]});
-    cart["staffData"] = modelJson("staff.json");
+    cart["staffData"] = loadModelJson("staff.json");
     cart["staffData"]["name"] = "Jane Doe";
-    ordered_json terminal = modelJson("terminal.json");
+    ordered_json terminal = loadModelJson("terminal.json");
     terminal["_id"] = "t9";
     terminal["name"] = "Back Till";
     cart["terminalData"] = terminal;
@@ -134,7 +119,7 @@ QByteArray cartsReply(const ordered_json &carts, int page)
 
 ordered_json customerJson(const QString &id, const QString &name)
 {
-    ordered_json customer = modelJson("customer.json");
+    ordered_json customer = loadModelJson("customer.json");
     customer["_id"] = id.toStdString();
     customer["name"] = name.toStdString();
     customer["email"] = (id + "@example.com").toStdString();
@@ -143,7 +128,7 @@ ordered_json customerJson(const QString &id, const QString &name)
 
 ordered_json supplierJson(const QString &id, const QString &name)
 {
-    ordered_json supplier = modelJson("supplier.json");
+    ordered_json supplier = loadModelJson("supplier.json");
     supplier["_id"] = id.toStdString();
     supplier["name"] = name.toStdString();
     supplier["email"] = (id + "@example.com").toStdString();
@@ -157,7 +142,7 @@ PauseCartTest::PauseCartTest()
 
 void PauseCartTest::SetUp()
 {
-    host = firestoreHost();
+    host = firestoreEmulatorHost();
     ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
                                     ": run these tests through ctest, whose fixture starts the emulator";
     ASSERT_TRUE(home.isValid());
@@ -181,10 +166,10 @@ void PauseCartTest::SetUp()
     database = std::make_shared<RestDocumentDatabase>(options);
     listener = std::make_shared<PollingDocumentListener>(*database, std::chrono::milliseconds(50));
 
-    ordered_json storeDoc = modelJson("store.json");
+    ordered_json storeDoc = loadModelJson("store.json");
     storeDoc.erase("_id");
     storeDoc["name"] = "High Street";
-    ordered_json staffDoc = modelJson("staff.json");
+    ordered_json staffDoc = loadModelJson("staff.json");
     staffDoc.erase("_id");
     runTask(database->setDocument(QStringLiteral("Store/s1"), storeDoc));
     runTask(database->setDocument(QStringLiteral("Staff/st1"), staffDoc));

@@ -2,6 +2,7 @@
 
 #include "config/build_config.h"
 #include "emulators/auth_emulator.h"
+#include "emulators/firestore_emulator.h"
 #include "platform/cloud_auth.h"
 #include "platform/messaging_token.h"
 #include "support/run_task.h"
@@ -108,10 +109,9 @@ void SignInAuthEmulatorTest::SetUp()
         return;
     ASSERT_TRUE(useAuthEmulator()) << kNoAuthEmulator;
 
-    QFile portFile(QStringLiteral(POS_FIRESTORE_PORT_FILE));
-    ASSERT_TRUE(portFile.open(QIODevice::ReadOnly))
+    firestoreHost = firestoreEmulatorHost();
+    ASSERT_FALSE(firestoreHost.isEmpty())
         << "no document database emulator: run the test through ctest (fixture firestore_emulator)";
-    firestoreHost = QStringLiteral("127.0.0.1:") + QString::fromLatin1(portFile.readAll()).trimmed();
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     projectId = QStringLiteral("signin-%1-%2")
                     .arg(QString::fromLatin1(info->name()).toLower().left(36))
