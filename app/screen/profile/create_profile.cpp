@@ -117,22 +117,12 @@ void CreateProfile::setSaving(bool saving)
 
 QCoro::Task<void> CreateProfile::pickImage()
 {
-    if (!m_services.pickImage)
-        co_return;
     QPointer<CreateProfile> self(this);
-    std::optional<ImageFile> picked;
-    try {
-        picked = co_await m_services.pickImage(this);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
-        co_return;
-    }
-    if (!self)
+    std::optional<PictureChoice> choice = co_await pickProfilePicture(this, m_services.pickImage);
+    if (!self || !choice)
         co_return;
     // A cancelled pick empties the picture.
-    m_pickedImage = std::move(picked);
+    m_pickedImage = std::move(choice->file);
     refresh();
 }
 

@@ -266,21 +266,11 @@ void EditProfileScreen::refreshPicture()
 
 QCoro::Task<void> EditProfileScreen::pickImage()
 {
-    if (!m_services.pickImage)
-        co_return;
     QPointer<EditProfileScreen> self(this);
-    std::optional<ImageFile> picked;
-    try {
-        picked = co_await m_services.pickImage(this);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
+    std::optional<PictureChoice> choice = co_await pickProfilePicture(this, m_services.pickImage);
+    if (!self || !choice)
         co_return;
-    }
-    if (!self)
-        co_return;
-    m_pickedImage = std::move(picked);
+    m_pickedImage = std::move(choice->file);
     refreshPicture();
 }
 

@@ -111,6 +111,24 @@ QPixmap circularPixmap(const QPixmap &picture, int size)
     return result;
 }
 
+QCoro::Task<std::optional<PictureChoice>> pickProfilePicture(QWidget *form, ImagePicker picker)
+{
+    if (!picker)
+        co_return std::nullopt;
+    QPointer<QWidget> self(form);
+    std::optional<ImageFile> picked;
+    try {
+        picked = co_await picker(form);
+    } catch (const std::exception &error) {
+        if (self)
+            handleError(error);
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_return PictureChoice{std::move(picked)};
+}
+
 QPixmap plainCircle(int size, const QColor &color)
 {
     QPixmap result(size, size);

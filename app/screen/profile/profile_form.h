@@ -4,6 +4,7 @@
 // checks of a save, and the page with its title bar and saving state.
 
 #include "model/user.h"
+#include "screen/admin_home/admin_services.h"
 
 #include <QDateTime>
 #include <QPixmap>
@@ -40,6 +41,17 @@ QPixmap circularPixmap(const QPixmap &picture, int size);
 QPixmap accountPlaceholder(int size);
 // A plain circle of `size` in `color`.
 QPixmap plainCircle(int size, const QColor &color);
+
+// What the picture picker answered for a profile form.
+struct PictureChoice
+{
+    // None when the user cancelled: the form then shows no picked picture.
+    std::optional<ImageFile> file;
+};
+
+// Lets the user pick a picture for `form`. None when there is no picker, the picker failed (shown as a toast) or the
+// form went away meanwhile.
+QCoro::Task<std::optional<PictureChoice>> pickProfilePicture(QWidget *form, ImagePicker picker);
 
 class ProfileFormFields : public QWidget
 {
