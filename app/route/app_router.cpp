@@ -66,10 +66,13 @@ QList<RouteEntry> AppRouter::defaultRoutes()
                    }});
     for (const char *pattern : {"/admin-from-terminal", "/open-terminal", "/terminal-timeout", "/staff-login"})
         routes.append({QString::fromLatin1(pattern), loadingScreen});
-    // The terminal shell's branches, until the shell registers its own screens.
+    // The terminal shell's branches and the pages the rules name, until the shell registers its own screens.
     for (const char *pattern :
-         {"/terminal", "/terminal/customer", "/terminal/customer/dashboard", "/terminal/customer/action/:action",
-          "/terminal/supplier", "/terminal/supplier/dashboard", "/terminal/supplier/action/:action"})
+         {"/terminal", "/terminal/customer", "/terminal/supplier", "/terminal/inventory", "/terminal/users",
+          "/terminal/reports", "/terminal/repair-reports", "/terminal/notifications", "/terminal/settings",
+          "/terminal/customer/dashboard", "/terminal/supplier/dashboard", "/terminal/customer/guest",
+          "/terminal/customer/action/create-sale", "/terminal/customer/action/create-purchase",
+          "/terminal/customer/action/buyback", "/terminal/supplier/action/create-purchase"})
         routes.append({QString::fromLatin1(pattern), loadingScreen});
     return routes;
 }

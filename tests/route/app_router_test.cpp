@@ -119,12 +119,19 @@ TEST(AppRouter, EveryRouteShowsTheLoadingPageUntilItsScreenIsBuilt)
     EXPECT_EQ(patterns.mid(0, 9),
               QStringList({"/", "/login", "/kiosk/self-checkout", "/admin", "/not-supported", "/admin-from-terminal",
                            "/open-terminal", "/terminal-timeout", "/staff-login"}));
-    EXPECT_TRUE(patterns.contains("/terminal/customer"));
+    // The terminal shell's nine branches and the pages the rules and the menus name, none with parameters.
+    for (const char *shell :
+         {"/terminal", "/terminal/customer", "/terminal/supplier", "/terminal/inventory", "/terminal/users",
+          "/terminal/reports", "/terminal/repair-reports", "/terminal/notifications", "/terminal/settings",
+          "/terminal/customer/dashboard", "/terminal/supplier/dashboard", "/terminal/customer/guest",
+          "/terminal/customer/action/create-sale", "/terminal/customer/action/create-purchase",
+          "/terminal/customer/action/buyback", "/terminal/supplier/action/create-purchase"})
+        EXPECT_TRUE(patterns.contains(shell)) << shell;
+    EXPECT_FALSE(patterns.join("").contains(':'));
 
     AppRouter router(routes, stay);
     for (const RouteEntry &route : routes) {
-        QString location = route.pattern;
-        location.replace(":action", "sale");
+        const QString location = route.pattern;
         router.go(location);
         EXPECT_EQ(router.location(), location);
         if (route.pattern == "/not-supported") {
@@ -141,18 +148,27 @@ TEST(AppRouter, EveryRouteShowsTheLoadingPageUntilItsScreenIsBuilt)
 TEST(AppRouter, MatchesPatternsInOrderWithParameters)
 {
     AppRouter router(AppRouter::defaultRoutes(), stay);
-    const auto action = router.match("/terminal/customer/action/sale?from=scan");
+    const auto action = router.match("/terminal/customer/action/create-sale?from=scan");
     ASSERT_TRUE(action);
-    EXPECT_EQ(action->fullPath, "/terminal/customer/action/:action");
-    EXPECT_EQ(action->path, "/terminal/customer/action/sale");
-    EXPECT_EQ(action->params.value("action"), "sale");
+    EXPECT_EQ(action->fullPath, "/terminal/customer/action/create-sale");
+    EXPECT_EQ(action->path, "/terminal/customer/action/create-sale");
+    EXPECT_TRUE(action->params.isEmpty());
     EXPECT_EQ(action->query, "from=scan");
+    // Only the action pages the shell has.
+    EXPECT_FALSE(router.match("/terminal/customer/action/sale"));
     EXPECT_EQ(router.match("//terminal//customer/")->fullPath, "/terminal/customer");
     EXPECT_FALSE(router.match("/terminal/customer/action"));
-    EXPECT_FALSE(router.match("/terminal/customer/action/sale/more"));
+    EXPECT_FALSE(router.match("/terminal/customer/action/create-sale/more"));
     EXPECT_FALSE(router.match("/nowhere"));
 
-    // A screen registered later replaces the loading page, and receives the parameters.
+    // A screen registered later replaces the loading page; a pattern of its own may take parameters.
+    router.setRoute("/terminal/customer/guest", [](const RouteMatch &) {
+        auto *screen = new QWidget;
+        screen->setObjectName("guestScreen");
+        return screen;
+    });
+    router.go("/terminal/customer/guest");
+    EXPECT_EQ(shownName(router), "guestScreen");
     QString handed;
     router.setRoute("/terminal/customer/action/:action", [&handed](const RouteMatch &match) {
         handed = match.params.value("action");
@@ -181,6 +197,18 @@ TEST(AppRouter, RulesDecideWhereEachLocationSettles)
     }
     router.go("/admin-from-terminal");
     EXPECT_EQ(router.location(), "/admin-from-terminal");
+    // Every branch of the shell is a page of its own.
+    for (const char *branch : {"/terminal/inventory", "/terminal/settings", "/terminal/notifications"}) {
+        router.go(branch);
+        EXPECT_EQ(router.location(), branch);
+    }
+    // An action page the shell does not have is no page: with a customer chosen it ends at their dashboard.
+    session.input.hasCustomer = true;
+    router.go("/terminal/customer/action/refund");
+    EXPECT_EQ(router.location(), "/terminal/customer/dashboard");
+    router.go("/terminal/customer/action/buyback");
+    EXPECT_EQ(router.location(), "/terminal/customer/action/buyback");
+    session.input.hasCustomer = false;
 
     session.input.windowWidth = 740;
     router.go("/terminal/customer");
@@ -320,13 +348,13 @@ TEST(AppRouter, OpenScreenPushesAndPopReturns)
     QWidget *first = router.view()->currentWidget();
 
     // Without a customer the action page falls back to the customer page, pushed above.
-    router.openScreen("/terminal/customer/action/sale");
+    router.openScreen("/terminal/customer/action/create-sale");
     EXPECT_EQ(router.view()->count(), 2);
     EXPECT_EQ(router.location(), "/terminal/customer");
     session.input.hasSupplier = true;
-    router.openScreen("/terminal/supplier/action/purchase");
+    router.openScreen("/terminal/supplier/action/create-purchase");
     EXPECT_EQ(router.view()->count(), 3);
-    EXPECT_EQ(router.location(), "/terminal/supplier/action/purchase");
+    EXPECT_EQ(router.location(), "/terminal/supplier/action/create-purchase");
 
     router.pop();
     router.pop();

@@ -87,11 +87,20 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
                             "/staff-login",
                             "/terminal",
                             "/terminal/customer",
-                            "/terminal/customer/dashboard",
-                            "/terminal/customer/action/:action",
                             "/terminal/supplier",
+                            "/terminal/inventory",
+                            "/terminal/users",
+                            "/terminal/reports",
+                            "/terminal/repair-reports",
+                            "/terminal/notifications",
+                            "/terminal/settings",
+                            "/terminal/customer/dashboard",
                             "/terminal/supplier/dashboard",
-                            "/terminal/supplier/action/:action"};
+                            "/terminal/customer/guest",
+                            "/terminal/customer/action/create-sale",
+                            "/terminal/customer/action/create-purchase",
+                            "/terminal/customer/action/buyback",
+                            "/terminal/supplier/action/create-purchase"};
     for (const RouteEntry &route : AppRouter::defaultRoutes()) {
         if (registered.contains(route.pattern) || route.pattern == QStringLiteral("/not-supported"))
             continue;
