@@ -274,11 +274,20 @@ void CustomAlertDialog::resetTimer()
 {
     AuthenticationProvider *session = nullptr;
     UserActivityProvider *activity = nullptr;
+    QWidget *top = nullptr;
     for (QWidget *ancestor = parentWidget(); ancestor && !(session && activity); ancestor = ancestor->parentWidget()) {
         if (!session)
             session = ancestor->findChild<AuthenticationProvider *>(QString(), Qt::FindDirectChildrenOnly);
         if (!activity)
             activity = ancestor->findChild<UserActivityProvider *>(QString(), Qt::FindDirectChildrenOnly);
+        top = ancestor;
+    }
+    // A dialog opened over the main window itself (the root navigator) sits below the root that holds them.
+    if (top && !top->parentWidget()) {
+        if (!session)
+            session = top->findChild<AuthenticationProvider *>();
+        if (!activity)
+            activity = top->findChild<UserActivityProvider *>();
     }
     if (!session || !activity || !session->store())
         return;

@@ -48,8 +48,10 @@ App::App(AppServices services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_session = std::make_unique<AuthenticationProvider>(m_services.session);
-    m_activity = std::make_unique<UserActivityProvider>();
+    // Children of the root, so that screens and dialogs below find them through their parents; the root still
+    // ends them itself, after the blocs.
+    m_session = std::make_unique<AuthenticationProvider>(m_services.session, this);
+    m_activity = std::make_unique<UserActivityProvider>(this);
 }
 
 App::~App()

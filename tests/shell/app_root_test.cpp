@@ -1,7 +1,9 @@
 // The root's own behaviour: the width bands above the pages, the debug lines at each resize, the locale list,
 // drag scrolling, and the routes that still show the loading page.
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_value.h"
+#include "provider/user_activity.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "screen/stores/store_screen.h"
@@ -242,6 +244,36 @@ TEST_F(ShellRoot, AdminFromTheTerminalShowsTheStoresWithAnExitBackToTheTerminal)
     QTest::mouseClick(exit, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return root.router()->location() == QStringLiteral("/terminal"); }))
         << root.router()->location().toStdString();
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(ShellRoot, ADialogOverAnyScreenRestartsTheTerminalCountOfTheRootsSession)
+{
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(root.session().store());
+    const int timeout = int(root.session().store()->terminalSessionTimeoutSeconds());
+    ASSERT_GT(timeout, 5);
+
+    // Over the routed screen, and over the main window itself (the root navigator).
+    for (QWidget *parent : {root.router()->view()->currentWidget(), static_cast<QWidget *>(window.get())}) {
+        SCOPED_TRACE(parent->objectName().toStdString());
+        CustomAlertDialog dialog({}, QStringLiteral("Clear Cart"), QStringLiteral("Are you sure ?"), nullptr,
+                                 QColor(Qt::red), QIcon(), {}, false, parent);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        root.activity().changeRemainingSeconds(5, false);
+        auto *title = dialog.findChild<QLabel *>(QStringLiteral("title"));
+        ASSERT_NE(title, nullptr);
+        QTest::mouseMove(dialog.windowHandle(), title->mapTo(&dialog, QPoint(2, 2)));
+        QTest::mouseMove(dialog.windowHandle(), title->mapTo(&dialog, QPoint(6, 4)));
+        EXPECT_EQ(root.activity().remainingSeconds(), timeout);
+    }
 }
 
 } // namespace
