@@ -1,7 +1,7 @@
 #include "shell/app_routes.h"
 
-#include "screen/landing/landing_screen.h"
 #include "route/loading_widget.h"
+#include "screen/landing/landing_screen.h"
 #include "screen/profile/create_profile.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/sign_in/admin_area_screen.h"
@@ -9,9 +9,50 @@
 #include "screen/stores/store_screen.h"
 #include "shell/app.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace pos {
+
+namespace {
+
+// The staff login shows only once the session holds the terminal and its store; until then a waiting text. The
+// rules keep the user on this page while the session fills in, so the page follows the session itself.
+void fillStaffLoginPage(QWidget *page, const AuthenticationProvider &session)
+{
+    const bool ready = session.store().has_value() && session.terminal().has_value();
+    QWidget *current = page->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (current && current->property("ready").toBool() == ready)
+        return;
+    delete current;
+    QWidget *content = nullptr;
+    if (ready) {
+        // The staff-login grid comes with the terminal's own screens.
+        content = new LoadingWidget;
+    } else {
+        auto *text = new QLabel(QStringLiteral("Authenticating ..."));
+        text->setObjectName(QStringLiteral("authenticatingText"));
+        text->setAlignment(Qt::AlignCenter);
+        content = text;
+    }
+    content->setProperty("ready", ready);
+    page->layout()->addWidget(content);
+}
+
+QWidget *staffLoginPage(const AuthenticationProvider &session)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("staffLoginPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fillStaffLoginPage(page, session);
+    QObject::connect(&session, &AuthenticationProvider::changed, page,
+                     [page, s = &session] { fillStaffLoginPage(page, *s); });
+    return page;
+}
+
+} // namespace
 
 QList<RouteEntry> appRouteScreens(App &app)
 {
@@ -46,6 +87,12 @@ QList<RouteEntry> appRouteScreens(App &app)
                            if (root && root->router())
                                root->router()->go(QStringLiteral("/terminal"));
                        });
+                   }});
+
+    routes.append({QStringLiteral("/staff-login"), [root](const RouteMatch &) -> QWidget * {
+                       if (!root)
+                           return nullptr;
+                       return staffLoginPage(root->session());
                    }});
 
     // The paused carts of the terminal's store, customer carts or supplier carts. The redirect keeps these paths

@@ -86,7 +86,6 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
     const QStringList later{"/kiosk/self-checkout",
                             "/open-terminal",
                             "/terminal-timeout",
-                            "/staff-login",
                             "/terminal",
                             "/terminal/customer",
                             "/terminal/supplier",
@@ -274,6 +273,37 @@ TEST_F(ShellRoot, ADialogOverAnyScreenRestartsTheTerminalCountOfTheRootsSession)
         QTest::mouseMove(dialog.windowHandle(), title->mapTo(&dialog, QPoint(6, 4)));
         EXPECT_EQ(root.activity().remainingSeconds(), timeout);
     }
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(ShellRoot, TheStaffLoginWaitsWithAuthenticatingUntilTheSessionHoldsTheTerminalAndStore)
+{
+    writeBoundTerminal();
+    App *root = showRoot(window.get(), services());
+    ASSERT_FALSE(root->session().terminal().has_value());
+    ScreenFactory factory;
+    for (RouteEntry &route : appRouteScreens(*root)) {
+        if (route.pattern == QStringLiteral("/staff-login"))
+            factory = route.factory;
+    }
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> page(factory(RouteMatch{"/staff-login", "/staff-login", "/staff-login", {}, {}}));
+    ASSERT_NE(page, nullptr);
+    auto *text = page->findChild<QLabel *>(QStringLiteral("authenticatingText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Authenticating ..."));
+    EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("loadingWidget")), nullptr);
+
+    // The same page moves on once the session has bound, without a new navigation.
+    ASSERT_TRUE(waitUntil([&] { return root->session().terminal() && root->session().store(); }));
+    EXPECT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("loadingWidget")) != nullptr; }));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("authenticatingText")), nullptr);
 }
 
 } // namespace
