@@ -327,7 +327,7 @@ QString CartBloc::getPriceWithCurrencySymbolAndFloatDigit(double amount, const S
 
 QString CartBloc::getPriceWithWesternNumberingCurrencySymbolFloatingDigit(double amount, const StoreModel &store)
 {
-    return store.currencySymbol + westerNumberFormat(store.decimal, amount);
+    return store.currencySymbol + westerNumberFormat(moneyDecimals(store.decimal), amount);
 }
 
 } // namespace pos

@@ -11,12 +11,12 @@ namespace {
 
 constexpr int kMaxDecimals = 20;
 
-int clampedDecimals(int decimals)
+} // namespace
+
+int moneyDecimals(int decimals)
 {
     return std::clamp(decimals, 0, kMaxDecimals);
 }
-
-} // namespace
 
 QString moneyText(double amount, int decimals)
 {
@@ -25,7 +25,7 @@ QString moneyText(double amount, int decimals)
     if (std::isinf(amount))
         return amount < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
     // The grouped form rounds on the exact value already; dropping its separators keeps one rounding rule.
-    QString text = westerNumberFormat(clampedDecimals(decimals), std::fabs(amount));
+    QString text = westerNumberFormat(moneyDecimals(decimals), std::fabs(amount));
     text.remove(QLatin1Char(','));
     if (amount < 0)
         text.prepend(QLatin1Char('-'));

@@ -12,6 +12,10 @@ namespace pos {
 // negative amount that rounds to nothing stays negative (-0.0). Infinite and NaN amounts come back as they are.
 double roundMoney(double amount, int decimals);
 
+// The number of decimals money is written with: a store's count kept within 0 to 20, so that a corrupt count
+// cannot ask for a text of billions of digits.
+int moneyDecimals(int decimals);
+
 // The same rounding as fixed-point text without grouping: "5.00", "-5.00", "13"; a negative amount keeps its minus
 // sign even when only zeros are left ("-0.00").
 QString moneyText(double amount, int decimals);

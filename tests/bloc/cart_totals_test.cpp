@@ -6,6 +6,7 @@
 #include "util/money.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace pos;
 using namespace pos::test;
@@ -87,6 +88,12 @@ TEST_F(CartTotalsTest, PriceTextsShowTheSymbolBeforeTheAmountAtTheStoresDecimals
     EXPECT_EQ(CartBloc::getPriceWithCurrencySymbolAndFloatDigit(12.6, store("£", 0)), "£13");
     EXPECT_EQ(CartBloc::getPriceWithWesternNumberingCurrencySymbolFloatingDigit(1234567.5, pounds), "£1,234,567.50");
     EXPECT_EQ(CartBloc::getPriceWithWesternNumberingCurrencySymbolFloatingDigit(1234.5, store("$", 0)), "$1,235");
+
+    // A corrupt decimal count in a store's record: both texts stop at 20 decimals instead of asking for billions.
+    const StoreModel corrupt = store("£", std::numeric_limits<int>::max());
+    EXPECT_EQ(CartBloc::getPriceWithCurrencySymbolAndFloatDigit(1234.5, corrupt), "£1234.50000000000000000000");
+    EXPECT_EQ(CartBloc::getPriceWithWesternNumberingCurrencySymbolFloatingDigit(1234.5, corrupt),
+              "£1,234.50000000000000000000");
 }
 
 TEST_F(CartTotalsTest, EachFlowCountsItsOwnKindOfLineInTheSubtotal)
