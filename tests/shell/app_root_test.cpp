@@ -13,6 +13,7 @@
 #include "shell/supported_locales.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 #include "widget/responsive_breakpoints.h"
 
 #include <QLabel>
@@ -299,6 +300,8 @@ TEST_F(ShellRoot, TheStaffLoginWaitsWithAuthenticatingUntilTheSessionHoldsTheTer
     EXPECT_EQ(text->text(), QStringLiteral("Authenticating ..."));
     EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("loadingWidget")), nullptr);
+    page->resize(1280, 720);
+    EXPECT_FALSE(saveScreenshot(page.get(), QStringLiteral("shell_staff_login_authenticating")).isEmpty());
 
     // The same page moves on once the session has bound, without a new navigation.
     ASSERT_TRUE(waitUntil([&] { return root->session().terminal() && root->session().store(); }));
