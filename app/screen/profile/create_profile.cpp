@@ -165,12 +165,15 @@ QCoro::Task<void> CreateProfile::save()
 
     QPointer<CreateProfile> self(this);
     try {
-        QString imageUrl = m_imageUrl;
+        // A repeated save reuses the address of the picture it uploaded, unless another picture has been picked
+        // since: that one is uploaded, so the profile gets the picture the form shows.
+        QString imageUrl = m_uploadedImage == picture ? m_imageUrl : QString();
         if (imageUrl.isEmpty()) {
             imageUrl = co_await uploadImage(picture, upload);
             if (!self)
                 co_return;
             m_imageUrl = imageUrl;
+            m_uploadedImage = picture;
         }
         const ApiResponse response = co_await api::putCreateProfile(username, fullName, imageUrl, gender, dob);
         if (!self)

@@ -51,8 +51,10 @@ private:
     ProfileFormFields *m_fields = nullptr;
     QPushButton *m_signOut = nullptr;
     std::optional<ImageFile> m_pickedImage;
-    // The address of the picture uploaded by an earlier save, reused when a later one is needed.
+    // The address of the picture uploaded by an earlier save, and that picture: a later save of the same picture
+    // reuses the address.
     QString m_imageUrl;
+    std::optional<ImageFile> m_uploadedImage;
     bool m_running = false;
 };
 

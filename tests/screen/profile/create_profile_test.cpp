@@ -201,6 +201,30 @@ TEST_F(CreateProfileAuthEmulatorTest, ShowsTheBackendsRefusalLeavesSavingAndReus
               ordered_json::parse(sent[1].body.toStdString())["image"]);
 }
 
+TEST_F(CreateProfileAuthEmulatorTest, APictureChosenAfterARefusedSaveIsUploadedForTheNextSave)
+{
+    acceptUploads();
+    apiServer.onSequence(QStringLiteral("PUT"), QStringLiteral("/users/profile"),
+                         {ScriptedReply::json(422, R"({"result": "Username already taken"})"),
+                          ScriptedReply::json(200, R"({"result": null})")});
+    auto screen = open();
+    fill(*screen, QStringLiteral("jane"), QStringLiteral("Jane Doe"));
+    pickPicture(*screen);
+    pressSave(*screen);
+    ASSERT_TRUE(waitUntil([&] { return profileRequests().size() == 1 && !screen->saving(); }));
+
+    // Another picture: the next save stores that one, not the one uploaded before.
+    const QByteArray other = pictureBytes() + QByteArrayLiteral("other");
+    picks.append(ImageFile{QString(), QStringLiteral("other.png"), other});
+    QTest::mouseClick(find<QWidget>(screen.get(), QStringLiteral("pictureTile")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return picks.isEmpty(); }));
+    pressSave(*screen);
+    ASSERT_TRUE(waitUntil([&] { return profileRequests().size() == 2 && !screen->saving(); }));
+    ASSERT_EQ(storageServer.requests().size(), 2);
+    EXPECT_TRUE(storageServer.requests()[1].body.contains(other));
+    EXPECT_FALSE(storageServer.requests()[0].body.contains(other));
+}
+
 TEST_F(CreateProfileAuthEmulatorTest, AFailedUploadIsToastedAndNothingIsSent)
 {
     storageServer.on(QStringLiteral("POST"), storageObjects(),
