@@ -24,6 +24,7 @@ void expectEmptied(const CartModel &cart, const QString &type)
     EXPECT_TRUE(!cart.appliedOffers || cart.appliedOffers->isEmpty());
     EXPECT_FALSE(cart.job.has_value());
     EXPECT_FALSE(cart.deleted || cart.blocked);
+    EXPECT_EQ(cart.shippingAddress, JsonValue::emptyObject());
 }
 
 } // namespace
@@ -258,6 +259,9 @@ TEST_F(CartClearTest, ClearingTheJobCartKeepsTheJobAndOnlyItsDeposits)
     EXPECT_EQ(next.id, held.id);
     EXPECT_EQ(next.createdOn, held.createdOn);
     EXPECT_EQ(next.type, held.type);
+    EXPECT_EQ(next.deleted, held.deleted);
+    EXPECT_EQ(next.blocked, held.blocked);
+    EXPECT_EQ(next.shippingAddress, held.shippingAddress);
     EXPECT_EQ(next.job, held.job);
     EXPECT_EQ(next.invoice, held.invoice);
     EXPECT_EQ(next.customer, held.customer);

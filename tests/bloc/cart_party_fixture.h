@@ -155,8 +155,9 @@ inline CartModel fullCart(const CartModel &current)
     CartModel cart = current;
     cart.id = QStringLiteral("cart-1");
     cart.createdOn = kNow - 5000;
-    cart.deleted = false;
-    cart.blocked = false;
+    // Set, so that a test tells the header fields an operation keeps from those it starts afresh.
+    cart.deleted = true;
+    cart.blocked = true;
     cart.reference = QStringLiteral("REF");
     cart.notes = QStringLiteral("NOTES");
     cart.location = QStringLiteral("online");
@@ -165,7 +166,7 @@ inline CartModel fullCart(const CartModel &current)
     cart.supplier = QStringLiteral("old-supplier");
     cart.job = QStringLiteral("J1");
     cart.invoice = postedInvoice(QStringLiteral("INV-0"));
-    cart.shippingAddress = JsonValue::emptyObject();
+    cart.shippingAddress = nlohmann::ordered_json{{"line1", "1 High Street"}, {"postcode", "AB1 2CD"}};
     cart.paymentMethods.insert(QStringLiteral("Cash"), Number(10.0));
     cart.couponCodes = {QStringLiteral("SAVE10")};
     cart.feeOrDiscount = {fixedDiscount(5), fixedFee(2)};

@@ -65,6 +65,9 @@ TEST_F(PartyFlowTest, ANewCustomerRebuildsEachCustomerFlowAsItsRowSays)
         // Kept header, lines, payments, entries and the other party.
         EXPECT_EQ(next.id, held.id);
         EXPECT_EQ(next.createdOn, held.createdOn);
+        EXPECT_EQ(next.deleted, held.deleted);
+        EXPECT_EQ(next.blocked, held.blocked);
+        EXPECT_EQ(next.shippingAddress, held.shippingAddress);
         EXPECT_EQ(next.reference, held.reference);
         EXPECT_EQ(next.notes, held.notes);
         EXPECT_EQ(next.supplier, held.supplier);
@@ -179,6 +182,10 @@ TEST_F(PartyFlowTest, AFlowStartedFromAnInvoiceIsEmptyWithTheInvoicesReferenceAn
         EXPECT_EQ(next.type, held.type);
         EXPECT_EQ(next.createdOn, held.createdOn);
         EXPECT_EQ(next.staff, held.staff);
+        EXPECT_EQ(next.terminal, held.terminal);
+        EXPECT_EQ(next.deleted, held.deleted);
+        EXPECT_EQ(next.blocked, held.blocked);
+        EXPECT_EQ(next.shippingAddress, held.shippingAddress);
         EXPECT_EQ(next.invoice, invoice);
         EXPECT_EQ(next.reference, QStringLiteral("ref of INV-9"));
         EXPECT_EQ(next.notes, QStringLiteral("notes of INV-9"));
