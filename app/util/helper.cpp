@@ -178,7 +178,8 @@ QString westerNumberFormat(int decimals, double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
-    const auto [whole, decimalsText] = roundedDecimal(std::fabs(value), std::max(decimals, 0));
+    // A count from a corrupt record must not make a text of billions of digits; 20 is past any currency's need.
+    const auto [whole, decimalsText] = roundedDecimal(std::fabs(value), std::clamp(decimals, 0, 20));
     QString grouped;
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0)

@@ -55,8 +55,8 @@ template<typename T> QList<T> removeElementsFromArray(const QList<T> &elements, 
 }
 
 // The value with comma grouping every three digits and exactly `decimals` decimals after a point (none when
-// decimals is below 1): 1234.5 with 2 gives "1,234.50". Halves round away from zero, judged on the double's exact
-// value.
+// decimals is below 1; at most 20): 1234.5 with 2 gives "1,234.50". Halves round away from zero, judged on the
+// double's exact value.
 QString westerNumberFormat(int decimals, double value);
 
 // Midnight, local time, of the Monday of the date-time's week (weeks run Monday to Sunday).

@@ -126,6 +126,7 @@ TEST(Helper, WesterNumberFormatGroupsThousands)
         {0, 100000, "100,000"},
         {0, 1e21, "1,000,000,000,000,000,000,000"},
         {2, 5e-324, "0.00"},
+        {2147483647, 0.5, "0.50000000000000000000"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(westerNumberFormat(c.decimals, c.value), c.expected) << c.decimals << " " << c.value;
