@@ -8,6 +8,7 @@
 #include "screen/admin_home/home_screen.h"
 #include "screen/profile/edit_profile_screen.h"
 #include "screen/stores/list_store_screen.h"
+#include "util/toast.h"
 #include "widget/busy_indicator.h"
 #include "widget/network_image.h"
 
@@ -196,13 +197,20 @@ void StoreScreen::changeStore(StoreModel store)
 
 void StoreScreen::onStoreSnapshot(const DocumentSnapshot &snapshot)
 {
-    if (!snapshot.exists() || snapshot.data().empty())
+    if (!snapshot.exists() || snapshot.data().empty()) {
+        // Without a home yet the page would wait for good: back to the list, saying why.
+        if (!m_home)
+            returnToList(QStringLiteral("This store could not be found"));
         return;
+    }
     StoreModel store;
     try {
         store = StoreModel::fromDocumentSnapshot(snapshot);
     } catch (const std::exception &error) {
-        handleError(error);
+        if (m_home)
+            handleError(error);
+        else
+            returnToList(errorMessage(error));
         return;
     }
     m_selected = store;
@@ -220,6 +228,15 @@ void StoreScreen::onStoreSnapshot(const DocumentSnapshot &snapshot)
         m_services, m_stack);
     m_stack->addWidget(m_home);
     m_stack->setCurrentWidget(m_home);
+}
+
+void StoreScreen::returnToList(const QString &reason)
+{
+    toast(reason);
+    m_selected.reset();
+    // Later snapshots of the store are ignored; the next choice follows its own store.
+    ++m_storeGeneration;
+    m_stack->setCurrentWidget(m_listPage);
 }
 
 void StoreScreen::openProfile()

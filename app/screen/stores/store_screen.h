@@ -48,6 +48,8 @@ public:
     void closeProfile();
 
 private:
+    // Leaves a chosen store that can't be shown and shows the list again, with the reason as a toast.
+    void returnToList(const QString &reason);
     QWidget *buildStoreList();
     void followUser();
     void onUserSnapshot(const DocumentSnapshot &snapshot);

@@ -143,6 +143,25 @@ TEST_F(StoreScreenAuthEmulatorTest, AChosenStoreShowsItsHomeOnceItsDocumentArriv
     EXPECT_EQ(screen->home()->store().name, QStringLiteral("High Street"));
 }
 
+TEST_F(StoreScreenAuthEmulatorTest, AChosenStoreWithoutADocumentGoesBackToTheListSayingSo)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    auto screen = open(services());
+    ASSERT_TRUE(waitUntil([&] { return tileOf(screen.get(), QStringLiteral("s1")) != nullptr; }));
+    StoreModel gone;
+    gone.id = QStringLiteral("s-gone");
+    screen->changeStore(gone);
+    EXPECT_EQ(shownPage(*screen), QStringLiteral("storeLoadingPage"));
+    ASSERT_TRUE(waitUntil([&] { return shownPage(*screen) == QStringLiteral("storeListPage"); }));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("This store could not be found")});
+    EXPECT_FALSE(screen->selectedStore());
+    EXPECT_EQ(screen->home(), nullptr);
+    // The list still answers: the store that is there opens its home.
+    QTest::mouseClick(tileOf(screen.get(), QStringLiteral("s1")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->home() != nullptr; }));
+    EXPECT_EQ(screen->home()->store().id, QStringLiteral("s1"));
+}
+
 TEST_F(StoreScreenAuthEmulatorTest, AnotherStoreChosenFromTheHomeKeepsTheHomeAndFollowsTheNewStore)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
