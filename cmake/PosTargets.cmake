@@ -36,3 +36,16 @@ function(pos_layer name)
   endif()
   target_precompile_headers(${name} PRIVATE ${pch})
 endfunction()
+
+# pos_feature(<name> LINKS <layers> [TEST_LINKS <targets>])
+# A feature module, declared from its own folder's CMakeLists.txt: the static library pos_<name> of that folder's
+# files, linked into the application. It links only the layers beneath it and the shared widgets, never another
+# module. Its tests are tests/screen/<name>/, one executable (<name>_tests) with the shared test support and
+# TEST_LINKS.
+function(pos_feature name)
+  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  pos_layer(pos_${name} JSON WIDGETS SOURCES ${sources} LINKS ${ARG_LINKS} Qt6::Widgets)
+  set_property(GLOBAL APPEND PROPERTY POS_FEATURES ${name})
+  set_property(GLOBAL PROPERTY POS_FEATURE_${name}_TEST_LINKS ${ARG_TEST_LINKS})
+endfunction()

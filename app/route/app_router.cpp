@@ -1,6 +1,7 @@
 #include "route/app_router.h"
 
 #include "route/loading_widget.h"
+#include "route/route_paths.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -58,22 +59,23 @@ AppRouter::~AppRouter()
 QList<RouteEntry> AppRouter::defaultRoutes()
 {
     QList<RouteEntry> routes;
-    for (const char *pattern : {"/", "/login", "/kiosk/self-checkout", "/admin"})
-        routes.append({QString::fromLatin1(pattern), loadingScreen});
-    routes.append({QStringLiteral("/not-supported"), [](const RouteMatch &) {
+    for (const QString &pattern : {paths::landing, paths::login, paths::kioskSelfCheckout, paths::admin})
+        routes.append({pattern, loadingScreen});
+    routes.append({paths::notSupported, [](const RouteMatch &) {
                        return centredText(QStringLiteral("notSupportedPage"),
                                           QStringLiteral("Screen size not supported"));
                    }});
-    for (const char *pattern : {"/admin-from-terminal", "/open-terminal", "/terminal-timeout", "/staff-login"})
-        routes.append({QString::fromLatin1(pattern), loadingScreen});
+    for (const QString &pattern :
+         {paths::adminFromTerminal, paths::openTerminal, paths::terminalTimeout, paths::staffLogin})
+        routes.append({pattern, loadingScreen});
     // The terminal shell's branches and the pages the rules name, until the shell registers its own screens.
-    for (const char *pattern :
-         {"/terminal", "/terminal/customer", "/terminal/supplier", "/terminal/inventory", "/terminal/users",
-          "/terminal/reports", "/terminal/repair-reports", "/terminal/notifications", "/terminal/settings",
-          "/terminal/customer/dashboard", "/terminal/supplier/dashboard", "/terminal/customer/guest",
-          "/terminal/customer/action/create-sale", "/terminal/customer/action/create-purchase",
-          "/terminal/customer/action/buyback", "/terminal/supplier/action/create-purchase"})
-        routes.append({QString::fromLatin1(pattern), loadingScreen});
+    for (const QString &pattern :
+         {paths::terminal, paths::terminalCustomer, paths::terminalSupplier, paths::terminalInventory,
+          paths::terminalUsers, paths::terminalReports, paths::terminalRepairReports, paths::terminalNotifications,
+          paths::terminalSettings, paths::customerDashboard, paths::supplierDashboard, paths::customerGuest,
+          paths::customerCreateSale, paths::customerCreatePurchase, paths::customerBuyback,
+          paths::supplierCreatePurchase})
+        routes.append({pattern, loadingScreen});
     return routes;
 }
 
@@ -123,6 +125,24 @@ std::optional<RouteMatch> AppRouter::match(const QString &location) const
     return std::nullopt;
 }
 
+QWidget *AppRouter::makeScreen(const QString &location) const
+{
+    const std::optional<RouteMatch> found = match(location);
+    if (!found)
+        return nullptr;
+    for (const RouteEntry &route : m_routes) {
+        if (route.pattern != found->fullPath)
+            continue;
+        try {
+            return route.factory(*found);
+        } catch (const std::exception &error) {
+            qWarning() << "Screen for" << location << "failed:" << error.what();
+        }
+        break;
+    }
+    return nullptr;
+}
+
 std::optional<QString> AppRouter::runRedirect(const std::optional<RouteMatch> &match) const
 {
     // Fails closed: when the rules can't decide, the user goes to the landing page, never on to the page asked for.
@@ -133,7 +153,7 @@ std::optional<QString> AppRouter::runRedirect(const std::optional<RouteMatch> &m
     } catch (...) {
         qWarning() << "Redirect failed";
     }
-    return QStringLiteral("/");
+    return paths::landing;
 }
 
 AppRouter::Resolution AppRouter::resolve(const QString &location) const

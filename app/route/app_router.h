@@ -4,6 +4,7 @@
 // of the refresh source, and the stack of screens it shows.
 
 #include "route/redirect_route.h"
+#include "route/route_paths.h"
 
 #include <QHash>
 #include <QList>
@@ -67,7 +68,7 @@ public:
     {
         auto *router = new AppRouter(defaultRoutes(), redirectRules(std::move(readInput)), parent);
         router->setRefreshSource(session, &Session::changed);
-        router->go(QStringLiteral("/"));
+        router->go(paths::landing);
         return router;
     }
 
@@ -83,6 +84,12 @@ public:
 
     // The first route that `location` matches, or none.
     std::optional<RouteMatch> match(const QString &location) const;
+    // The table as it stands.
+    const QList<RouteEntry> &routes() const { return m_routes; }
+    // A new screen of the route `location` matches, without the redirect and without showing it: for a screen that
+    // shows another module's screen inside its own. The caller owns it; null when no route matches or its screen
+    // can't be made.
+    QWidget *makeScreen(const QString &location) const;
 
     // Replaces the stack with the screen of `location` (after the redirect).
     void go(const QString &location);

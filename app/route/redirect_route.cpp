@@ -1,5 +1,7 @@
 #include "route/redirect_route.h"
 
+#include "route/route_paths.h"
+
 namespace pos {
 
 QStringList pathSegments(const QString &path)
@@ -23,59 +25,59 @@ bool RedirectRoute::isTerminalValid(const RedirectInput &input)
 std::optional<QString> RedirectRoute::getSettings(const RedirectInput &input)
 {
     if (input.windowWidth < kTabletFirstWidth)
-        return QStringLiteral("/not-supported");
+        return paths::notSupported;
     if (input.loading)
-        return QStringLiteral("/");
+        return paths::landing;
 
     const bool terminalValid = isTerminalValid(input);
     if (!input.signedIn && !terminalValid)
-        return QStringLiteral("/login");
+        return paths::login;
 
     const QString &path = input.matchedPath;
     // The kiosk tests the till's flags before the staff member, so a locked kiosk passes through "/open-terminal"
     // on to "/staff-login".
-    if (path.startsWith(QLatin1String("/kiosk/self-checkout"))) {
+    if (path.startsWith(paths::kioskSelfCheckout)) {
         if (!terminalValid)
-            return QStringLiteral("/admin");
+            return paths::admin;
         if (input.terminal->lock)
-            return QStringLiteral("/open-terminal");
+            return paths::openTerminal;
         if (input.terminal->timeout)
-            return QStringLiteral("/terminal-timeout");
+            return paths::terminalTimeout;
         if (!input.staff)
-            return QStringLiteral("/staff-login");
+            return paths::staffLogin;
         return std::nullopt;
     }
 
     if (!terminalValid)
-        return QStringLiteral("/admin");
+        return paths::admin;
     if (!input.staff)
-        return QStringLiteral("/staff-login");
+        return paths::staffLogin;
     if (input.staff->role.toLower() == QLatin1String("kiosk"))
-        return QStringLiteral("/kiosk/self-checkout");
+        return paths::kioskSelfCheckout;
     if (input.terminal->lock)
-        return QStringLiteral("/open-terminal");
+        return paths::openTerminal;
     if (input.terminal->timeout)
-        return QStringLiteral("/terminal-timeout");
+        return paths::terminalTimeout;
 
     const QStringList segments = pathSegments(path);
     if (segments.isEmpty())
-        return QStringLiteral("/admin");
+        return paths::admin;
     static const QStringList shellSections = {QStringLiteral("terminal"), QStringLiteral("admin-from-terminal"),
                                               QStringLiteral("users"), QStringLiteral("reports"),
                                               QStringLiteral("settings")};
     if (!shellSections.contains(segments.first()))
-        return QStringLiteral("/terminal/customer");
+        return paths::terminalCustomer;
 
-    if (path == QLatin1String("/terminal/customer") && input.hasCustomer)
-        return QStringLiteral("/terminal/customer/dashboard");
-    if (path == QLatin1String("/terminal/supplier") && input.hasSupplier)
-        return QStringLiteral("/terminal/supplier/dashboard");
-    if (path.startsWith(QLatin1String("/terminal/customer")) && segments.size() > 2 &&
+    if (path == paths::terminalCustomer && input.hasCustomer)
+        return paths::customerDashboard;
+    if (path == paths::terminalSupplier && input.hasSupplier)
+        return paths::supplierDashboard;
+    if (path.startsWith(paths::terminalCustomer) && segments.size() > 2 &&
         isRouteAvailableForSelectedStaffOrCustomer(segments) && !input.hasCustomer)
-        return QStringLiteral("/terminal/customer");
-    if (path.startsWith(QLatin1String("/terminal/supplier")) && segments.size() > 2 &&
+        return paths::terminalCustomer;
+    if (path.startsWith(paths::terminalSupplier) && segments.size() > 2 &&
         isRouteAvailableForSelectedStaffOrCustomer(segments) && !input.hasSupplier)
-        return QStringLiteral("/terminal/supplier");
+        return paths::terminalSupplier;
     return std::nullopt;
 }
 

@@ -7,12 +7,16 @@
 #include "bloc_provider/staff_unlock_terminal_bloc_provider.h"
 #include "bloc_provider/terminal_auth_provider.h"
 #include "platform/cloud_auth.h"
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
 #include "platform/messaging_token.h"
+#include "platform/platform_helpers.h"
 #include "provider/user_activity.h"
 #include "route/app_router.h"
 #include "shell/app_routes.h"
 #include "shell/window_close_hook.h"
 #include "util/api/assistant_api.h"
+#include "util/clock.h"
 #include "widget/root_navigator.h"
 
 #include <QDebug>
@@ -25,6 +29,43 @@
 Q_LOGGING_CATEGORY(lcShell, "pos.shell")
 
 namespace pos {
+
+namespace {
+
+QCoro::Task<QString> idTokenOf(QPointer<CloudAuth> auth)
+{
+    if (!auth)
+        co_return QString();
+    co_await auth->waitUntilRestored();
+    if (!auth || !auth->currentUser())
+        co_return QString();
+    const QString token = co_await auth->idToken(false);
+    co_return token;
+}
+
+} // namespace
+
+ScreenServices ScreenServices::fromApplication(
+    CloudAuth &cloudAuth,
+    std::function<QCoro::Task<ApiImageUploadResult>(QByteArray bytes, QString fileName)> postUploadImage)
+{
+    ScreenServices services;
+    QPointer<CloudAuth> auth(&cloudAuth);
+    const IdTokenProvider idToken = [auth] { return idTokenOf(auth); };
+    services.database = std::make_shared<RestDocumentDatabase>(DocumentDatabaseOptions::fromEnvironment(idToken));
+    services.listener = std::make_shared<PollingDocumentListener>(*services.database);
+    services.storage = std::make_shared<RestStorageUploader>(StorageOptions::fromEnvironment(idToken));
+    services.upload.storage = services.storage.get();
+    services.upload.currentUserId = [auth]() -> QString {
+        if (!auth)
+            return {};
+        const auto user = auth->currentUser();
+        return user ? user->uid : QString();
+    };
+    services.upload.postUploadImage = std::move(postUploadImage);
+    services.pickImage = [](QWidget *context) { return pickImageFromFiles(context); };
+    return services;
+}
 
 QCoro::Task<ApiImageUploadResult> postUploadImageThroughApi(QByteArray bytes, QString fileName)
 {
@@ -39,12 +80,13 @@ QCoro::Task<ApiImageUploadResult> postUploadImageThroughApi(QByteArray bytes, QS
 App::App(AppServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
-    , m_admin(m_services.admin ? *m_services.admin : AdminServices::fromApplication(&postUploadImageThroughApi))
+    , m_screens(m_services.screens ? *m_services.screens
+                                   : ScreenServices::fromApplication(cloudAuth(), &postUploadImageThroughApi))
     , m_messaging(m_services.messaging)
 {
     setObjectName(QStringLiteral("appRoot"));
-    if (!m_admin.upload.postUploadImage)
-        m_admin.upload.postUploadImage = &postUploadImageThroughApi;
+    if (!m_screens.upload.postUploadImage)
+        m_screens.upload.postUploadImage = &postUploadImageThroughApi;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -52,6 +94,16 @@ App::App(AppServices services, QWidget *parent)
     // ends them itself, after the blocs.
     m_session = std::make_unique<AuthenticationProvider>(m_services.session, this);
     m_activity = std::make_unique<UserActivityProvider>(this);
+    // The blocs join the context when they are made, the router when the first build makes it.
+    m_context.session = m_session.get();
+    m_context.activity = m_activity.get();
+    m_context.cloudAuth = &cloudAuth();
+    m_context.database = m_screens.database.get();
+    m_context.listener = m_screens.listener.get();
+    m_context.upload = &m_screens.upload;
+    m_context.pickImage = &m_screens.pickImage;
+    m_context.messaging = m_messaging.get();
+    m_context.nowMs = &Clock::nowMs;
 }
 
 App::~App()
@@ -97,6 +149,9 @@ void App::start()
     new StaffUnlockTerminalBlocProvider(m_staffUnlockTerminalBloc.get(), this);
     new TerminalAuthProvider(m_terminalAuthBloc.get(), this);
     new CartBlocProvider(m_cartBloc.get(), this);
+    m_context.cartBloc = m_cartBloc.get();
+    m_context.terminalAuthBloc = m_terminalAuthBloc.get();
+    m_context.staffUnlockTerminalBloc = m_staffUnlockTerminalBloc.get();
 }
 
 RedirectInput App::redirectInput() const
@@ -135,9 +190,10 @@ void App::build()
                 [](const QString &location) { qCDebug(lcShell).noquote() << "location :" << location; });
         m_router->view()->setParent(this);
         layout()->addWidget(m_router->view());
-        registerAppRoutes(*m_router, *this);
+        m_context.router = m_router;
+        addAppRoutes(*m_router, m_context);
         // The first screen was made before the table had its screens.
-        m_router->go(QStringLiteral("/"));
+        m_router->go(paths::landing);
     }
     // The latest registration replaces the earlier one.
     if (!m_closeHook)
@@ -153,6 +209,13 @@ void App::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_router && event->size() != event->oldSize())
         build();
+}
+
+QList<RouteEntry> appRouteScreens(App &app)
+{
+    AppRouter table({}, {});
+    addAppRoutes(table, app.screenContext());
+    return table.routes();
 }
 
 App *showRoot(QMainWindow *window, AppServices services)

@@ -7,7 +7,7 @@
 #include "platform/storage_upload.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "screen/admin_home/admin_services.h"
+#include "screen/admin_area/admin_services.h"
 #include "shell/window_close_hook.h"
 
 #include <QCoroTask>
@@ -24,6 +24,8 @@ namespace pos {
 
 class CartBloc;
 class CartBlocProvider;
+class DocumentDatabase;
+class DocumentListener;
 class MessagingTokenSource;
 class StaffUnlockTerminalBloc;
 class StaffUnlockTerminalBlocProvider;
@@ -31,13 +33,32 @@ class TerminalAuthBloc;
 class TerminalAuthProvider;
 class UserActivityProvider;
 
+// The cloud parts the screens share: the document database read with the signed-in user's ID token, what follows
+// its documents, the picture upload and the picture picker.
+struct ScreenServices
+{
+    std::shared_ptr<DocumentDatabase> database;
+    // Follows documents of `database`.
+    std::shared_ptr<DocumentListener> listener;
+    ImageUploadServices upload;
+    // Keeps the uploader that `upload.storage` points at.
+    std::shared_ptr<StorageUploader> storage;
+    ImagePicker pickImage;
+
+    // The application's own for the user signed in to `auth`: the build's document database, the polling listener,
+    // the upload to storage, the file picker. `postUploadImage` is the backend's upload (adapted from the API).
+    static ScreenServices fromApplication(
+        CloudAuth &auth,
+        std::function<QCoro::Task<ApiImageUploadResult>(QByteArray bytes, QString fileName)> postUploadImage = {});
+};
+
 // What the root works with; each part left empty is the application's own (tests point them at emulators and
 // loopback servers).
 struct AppServices
 {
     AuthenticationServices session;
-    // The administrator screens' services; none: AdminServices::fromApplication with the backend's picture upload.
-    std::optional<AdminServices> admin;
+    // The screens' cloud parts; none: ScreenServices::fromApplication with the backend's picture upload.
+    std::optional<ScreenServices> screens;
     // The messaging token sent at sign-in; none: the installed source.
     std::shared_ptr<MessagingTokenSource> messaging;
 };
@@ -65,7 +86,8 @@ public:
     TerminalAuthBloc *terminalAuthBloc() const { return m_terminalAuthBloc.get(); }
     StaffUnlockTerminalBloc *staffUnlockTerminalBloc() const { return m_staffUnlockTerminalBloc.get(); }
     AppRouter *router() const { return m_router; }
-    const AdminServices &adminServices() const { return m_admin; }
+    // What the screens are handed: each object joins it once, when the root makes it.
+    const ScreenContext &screenContext() const { return m_context; }
     const std::shared_ptr<MessagingTokenSource> &messaging() const { return m_messaging; }
     CloudAuth &cloudAuth() const;
     int buildCount() const { return m_builds; }
@@ -78,7 +100,7 @@ protected:
 
 private:
     AppServices m_services;
-    AdminServices m_admin;
+    ScreenServices m_screens;
     std::shared_ptr<MessagingTokenSource> m_messaging;
     std::unique_ptr<AuthenticationProvider> m_session;
     std::unique_ptr<UserActivityProvider> m_activity;
@@ -87,8 +109,12 @@ private:
     std::unique_ptr<StaffUnlockTerminalBloc> m_staffUnlockTerminalBloc;
     QPointer<AppRouter> m_router;
     QPointer<WindowCloseHook> m_closeHook;
+    ScreenContext m_context;
     int m_builds = 0;
 };
+
+// The routes the modules give screens of their own, each building its screen with what `app` holds.
+QList<RouteEntry> appRouteScreens(App &app);
 
 // Shows the root in `window`: the first time it makes the root (construction, start, first build) as the window's
 // central widget; later it only builds the root that is already there. Returns the root.

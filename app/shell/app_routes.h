@@ -1,20 +1,12 @@
 #pragma once
 
-// The screens the root gives the router's table; routes not listed keep the shared loading page until the issue
-// that builds their screen registers it here.
-
-#include "route/app_router.h"
-
-#include <QList>
+// Each feature module's routes, one line a module; routes no module registers keep the shared loading page.
 
 namespace pos {
 
-class App;
+class AppRouter;
+struct ScreenContext;
 
-// The routes with a screen of their own, each building its screen with what `app` holds.
-QList<RouteEntry> appRouteScreens(App &app);
-
-// Gives the router those screens.
-void registerAppRoutes(AppRouter &router, App &app);
+void addAppRoutes(AppRouter &router, const ScreenContext &context);
 
 } // namespace pos

@@ -1,7 +1,7 @@
 // The session against the real document database emulator: binding at init, following the terminal's document,
 // unbinding for good, staff logins and logouts, overtaken runs, the shift limit and the party operations.
 
-#include "provider/session_fixture.h"
+#include "provider/provider_fixture.h"
 
 #include "model/terminal.h"
 #include "support/run_task.h"
@@ -39,8 +39,8 @@ TEST_F(SessionTest, BindsAtInitAndReadsTheStaffMemberFromTheFirstSnapshot)
     EXPECT_EQ(s.staff()->id, "st1");
     EXPECT_EQ(s.staff()->firstName, "JANE");
     EXPECT_TRUE(s.followsTerminal());
-    EXPECT_EQ(listener->log->paths, QStringList{QStringLiteral("Terminal/t1")});
-    EXPECT_EQ(listener->log->live, 1);
+    EXPECT_EQ(tracking->log->paths, QStringList{QStringLiteral("Terminal/t1")});
+    EXPECT_EQ(tracking->log->live, 1);
     EXPECT_GE(notifications, 2) << "one for the terminal and store, one for the staff member";
     EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
     EXPECT_EQ(preferences->removals, 0);
@@ -82,7 +82,7 @@ TEST_F(SessionTest, StaysUnboundWithoutACompleteBindingAndShowsAFailedRead)
             preferences->setTerminal(*row.terminal);
         if (row.setupTime)
             preferences->setSetupTime(*row.setupTime);
-        const int created = listener->log->created;
+        const int created = tracking->log->created;
 
         AuthenticationProvider &s = startSession();
         ASSERT_TRUE(waitUntil([&] { return !s.loading(); }));
@@ -90,7 +90,7 @@ TEST_F(SessionTest, StaysUnboundWithoutACompleteBindingAndShowsAFailedRead)
         EXPECT_FALSE(s.store());
         EXPECT_FALSE(s.staff());
         EXPECT_FALSE(s.followsTerminal());
-        EXPECT_EQ(listener->log->created, created);
+        EXPECT_EQ(tracking->log->created, created);
         EXPECT_EQ(toasts.messages().size(), row.toastShown ? 1 : 0) << toasts.messages().join(" | ").toStdString();
     }
 }
@@ -127,7 +127,7 @@ TEST_F(SessionTest, ForgetsTheBindingForGoodWhenTheTerminalIsNotBoundToThisMachi
 
         AuthenticationProvider &s = startBoundSession();
         ASSERT_TRUE(s.staff());
-        ASSERT_EQ(listener->log->live, 1);
+        ASSERT_EQ(tracking->log->live, 1);
 
         machineId = row.machineId;
         machineIdUnreadable = row.machineIdUnreadable;
@@ -141,17 +141,17 @@ TEST_F(SessionTest, ForgetsTheBindingForGoodWhenTheTerminalIsNotBoundToThisMachi
         EXPECT_FALSE(s.setupTime());
         EXPECT_GT(notifications, before);
         EXPECT_FALSE(s.followsTerminal());
-        EXPECT_EQ(listener->log->live, 0);
+        EXPECT_EQ(tracking->log->live, 0);
         EXPECT_EQ(preferences->terminal(), QString()) << "the stored binding is forgotten";
         EXPECT_TRUE(waitUntil([&] { return preferences->removals == 1; })) << "the staff token is forgotten";
 
         // Even when the document names this machine again, the session never takes it back.
         machineId = QStringLiteral("machine-test-1");
         machineIdUnreadable = false;
-        const int delivered = listener->log->delivered;
-        runTask(rest->setDocument(path, terminalDocument({{"name", "Till again"}})));
+        const int delivered = tracking->log->delivered;
+        runTask(database->setDocument(path, terminalDocument({{"name", "Till again"}})));
         letListenerRun();
-        EXPECT_EQ(listener->log->delivered, delivered);
+        EXPECT_EQ(tracking->log->delivered, delivered);
         EXPECT_FALSE(s.terminal());
         runTask(s.init());
         EXPECT_FALSE(s.terminal()) << "the next start finds no binding";
@@ -268,12 +268,12 @@ TEST_F(SessionTest, DropsAStaffReadOvertakenByALogout)
     AuthenticationProvider &s = startBoundSession(false);
     ASSERT_FALSE(s.staff());
 
-    database->hold(QStringLiteral("Staff/"), std::chrono::milliseconds(1000));
+    slowable->hold(QStringLiteral("Staff/"), std::chrono::milliseconds(1000));
     change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st1"}});
     // The member's read is still on its way when the logout arrives.
     change(QStringLiteral("Terminal/t1"), {{"inUseBy", ""}});
-    ASSERT_EQ(database->heldReadsAnswered(), 0) << "the logout came too late to overtake the read";
-    ASSERT_TRUE(waitUntil([&] { return database->heldReadsAnswered() == 1; }));
+    ASSERT_EQ(slowable->heldReadsAnswered(), 0) << "the logout came too late to overtake the read";
+    ASSERT_TRUE(waitUntil([&] { return slowable->heldReadsAnswered() == 1; }));
     letListenerRun(2);
 
     EXPECT_FALSE(s.staff()) << "the older read landed after the logout";
@@ -290,15 +290,15 @@ TEST_F(SessionTest, ASetUpWinsOverAnEarlierInitStillReading)
     write(QStringLiteral("Terminal/tB"),
           terminalDocument({{"store", "s2"}, {"setupTime", kSetupTime + 5000}, {"inUseBy", ""}}));
     bindPreferences(QStringLiteral("tA"));
-    database->hold(QStringLiteral("Terminal/tA"), std::chrono::milliseconds(1000));
+    slowable->hold(QStringLiteral("Terminal/tA"), std::chrono::milliseconds(1000));
 
     AuthenticationProvider &s = startSession();
     const TerminalModel terminalB = TerminalModel::fromDocumentSnapshot(read(QStringLiteral("Terminal/tB")));
     const StoreModel storeB = StoreModel::fromDocumentSnapshot(read(QStringLiteral("Store/s2")));
     runTask(s.setupTerminal(kSetupTime + 5000, storeB, terminalB));
-    ASSERT_EQ(database->heldReadsAnswered(), 0) << "the first init finished before the set-up";
+    ASSERT_EQ(slowable->heldReadsAnswered(), 0) << "the first init finished before the set-up";
 
-    ASSERT_TRUE(waitUntil([&] { return database->heldReadsAnswered() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return slowable->heldReadsAnswered() == 1; }));
     letListenerRun();
     EXPECT_EQ(s.terminalId(), QStringLiteral("tB"));
     ASSERT_TRUE(s.terminal());
@@ -308,8 +308,8 @@ TEST_F(SessionTest, ASetUpWinsOverAnEarlierInitStillReading)
     EXPECT_EQ(s.setupTime(), kSetupTime + 5000);
     EXPECT_FALSE(s.loading());
     EXPECT_TRUE(s.followsTerminal());
-    EXPECT_EQ(listener->log->live, 1);
-    EXPECT_EQ(listener->log->paths.last(), "Terminal/tB");
+    EXPECT_EQ(tracking->log->live, 1);
+    EXPECT_EQ(tracking->log->paths.last(), "Terminal/tB");
     EXPECT_EQ(preferences->terminal(), QStringLiteral("tB"));
     EXPECT_EQ(preferences->setupTime(), kSetupTime + 5000);
     EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
@@ -329,13 +329,13 @@ TEST_F(SessionTest, TwoQuickSignInChangesLeaveOneLiveSubscription)
 
     ASSERT_TRUE(waitUntil([&] { return s.staff().has_value() && !s.loading(); }));
     letListenerRun();
-    EXPECT_EQ(listener->log->live, 1);
+    EXPECT_EQ(tracking->log->live, 1);
     EXPECT_TRUE(s.followsTerminal());
 
     // The one left is the one that works.
     change(QStringLiteral("Terminal/t1"), {{"lock", true}});
     EXPECT_TRUE(s.terminal()->lock);
-    EXPECT_EQ(listener->log->live, 1);
+    EXPECT_EQ(tracking->log->live, 1);
 }
 
 TEST_F(SessionTest, EndsAShiftOfMoreThanTwentyHours)
@@ -461,17 +461,17 @@ TEST_F(SessionTest, DisposeEndsBothSubscriptionsAndTheNotifications)
 
     runTask(s.dispose());
     EXPECT_FALSE(s.followsTerminal());
-    EXPECT_EQ(listener->log->live, 0);
+    EXPECT_EQ(tracking->log->live, 0);
 
-    const int created = listener->log->created;
-    const int delivered = listener->log->delivered;
+    const int created = tracking->log->created;
+    const int delivered = tracking->log->delivered;
     notifications = 0;
     emit auth.authStateChanged(std::nullopt);
-    runTask(rest->updateDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", ""}}));
+    runTask(database->updateDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", ""}}));
     letListenerRun();
     EXPECT_EQ(notifications, 0);
-    EXPECT_EQ(listener->log->created, created);
-    EXPECT_EQ(listener->log->delivered, delivered);
+    EXPECT_EQ(tracking->log->created, created);
+    EXPECT_EQ(tracking->log->delivered, delivered);
     EXPECT_TRUE(s.staff());
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace pos;
@@ -369,6 +370,34 @@ TEST(AppRouter, OpenScreenPushesAndPopReturns)
     router.refresh();
     EXPECT_EQ(router.location(), "/terminal/supplier");
     EXPECT_EQ(router.view()->count(), 1);
+}
+
+// A screen that shows another route's screen inside its own gets it built by that route, whatever the rules say,
+// and nothing changes in what the router shows.
+TEST(AppRouter, MakeScreenBuildsARoutesScreenWithoutNavigating)
+{
+    SessionState session;
+    session.input = settled();
+    AppRouter router(AppRouter::defaultRoutes(), AppRouter::redirectRules([&session] { return session.read(); }));
+    router.setRoute("/login", [](const RouteMatch &match) {
+        auto *page = new QLabel(match.location);
+        page->setObjectName("signInPage");
+        return page;
+    });
+    router.setRoute("/admin", [](const RouteMatch &) -> QWidget * { throw std::runtime_error("no area"); });
+    router.go("/terminal/customer");
+
+    // The rules would send a settled terminal away from "/login"; the screen is built all the same.
+    std::unique_ptr<QWidget> page(router.makeScreen("/login?from=admin"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), "signInPage");
+    EXPECT_EQ(qobject_cast<QLabel *>(page.get())->text(), "/login?from=admin");
+    EXPECT_EQ(router.location(), "/terminal/customer");
+    EXPECT_EQ(router.view()->count(), 1);
+    EXPECT_NE(router.view()->currentWidget(), page.get());
+
+    EXPECT_EQ(router.makeScreen("/no/such/page"), nullptr);
+    EXPECT_EQ(router.makeScreen("/admin"), nullptr);
 }
 
 #include "app_router_test.moc"

@@ -2,12 +2,12 @@
 // sign-in completion page, the profile form and the stores page follow the user's sign-in and User document.
 
 #include "route/app_router.h"
+#include "screen/admin_area/admin_area_screen.h"
+#include "screen/admin_area/create_profile.h"
+#include "screen/admin_area/login_widget.h"
+#include "screen/admin_area/store_screen.h"
 #include "screen/landing/landing_screen.h"
-#include "screen/profile/create_profile.h"
-#include "screen/sign_in/admin_area_screen.h"
 #include "screen/sign_in/authentication_screen.h"
-#include "screen/sign_in/login_widget.h"
-#include "screen/stores/store_screen.h"
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"

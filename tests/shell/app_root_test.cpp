@@ -6,7 +6,7 @@
 #include "provider/user_activity.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
-#include "screen/stores/store_screen.h"
+#include "screen/admin_area/store_screen.h"
 #include "shell/app_routes.h"
 #include "shell/custom_scroll_behavior.h"
 #include "shell/shell_fixture.h"
@@ -213,11 +213,11 @@ TEST_F(ShellRoot, ThePictureUploadOfTheTerminalSessionGoesThroughTheBackend)
 
     // The administrator screens the root hands out use the same road when no cloud user is signed in.
     App *root = showRoot(window.get(), services());
-    ASSERT_TRUE(root->adminServices().upload.postUploadImage);
+    ASSERT_TRUE(root->screenContext().upload->postUploadImage);
     AppServices own;
     own.session = services().session;
     App fallback(own);
-    EXPECT_TRUE(fallback.adminServices().upload.postUploadImage);
+    EXPECT_TRUE(fallback.screenContext().upload->postUploadImage);
 }
 
 } // namespace

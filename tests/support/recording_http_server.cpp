@@ -180,8 +180,6 @@ bool RecordingHttpServer::handleRequest(const QHttpServerRequest &request, QTcpS
     return true;
 }
 
-void RecordingHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-}
+void RecordingHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *) {}
 
 } // namespace pos::test

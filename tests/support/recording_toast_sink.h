@@ -17,7 +17,11 @@ public:
         std::chrono::milliseconds duration;
     };
 
-    RecordingToastSink() : m_previous(toastSink()) { setToastSink(this); }
+    RecordingToastSink()
+        : m_previous(toastSink())
+    {
+        setToastSink(this);
+    }
     ~RecordingToastSink() override { setToastSink(m_previous); }
 
     void showToast(const CustomToast &toast, std::chrono::milliseconds duration) override

@@ -5,6 +5,8 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
+#include "route/route_paths.h"
+#include "route/screen_context.h"
 #include "util/api/checkout_api.h"
 #include "util/api/customer_api.h"
 #include "util/toast.h"
@@ -31,17 +33,15 @@ std::optional<ResumeTarget> resumeTargetOf(const CartModel &paused)
     const QString &type = paused.type;
     if (type == QLatin1String("Sales")) {
         if (names(paused.customer))
-            return ResumeTarget{CartType::sales, QStringLiteral("/terminal/customer/action/create-sale"), true, false};
-        return ResumeTarget{CartType::guest_sales, QStringLiteral("/terminal/customer/guest"), false, false};
+            return ResumeTarget{CartType::sales, paths::customerCreateSale, true, false};
+        return ResumeTarget{CartType::guest_sales, paths::customerGuest, false, false};
     }
     if (type == QLatin1String("PurchaseCustomer"))
-        return ResumeTarget{CartType::customer_purchase, QStringLiteral("/terminal/customer/action/create-purchase"),
-                            true, false};
+        return ResumeTarget{CartType::customer_purchase, paths::customerCreatePurchase, true, false};
     if (type == QLatin1String("BuyBackPurchase"))
-        return ResumeTarget{CartType::buyback, QStringLiteral("/terminal/customer/action/buyback"), true, false};
+        return ResumeTarget{CartType::buyback, paths::customerBuyback, true, false};
     if (type == QLatin1String("Purchase"))
-        return ResumeTarget{CartType::purchase, QStringLiteral("/terminal/supplier/action/create-purchase"), false,
-                            true};
+        return ResumeTarget{CartType::purchase, paths::supplierCreatePurchase, false, true};
     return std::nullopt;
 }
 
@@ -98,6 +98,15 @@ QCoro::Task<CartModel> withPartyRecord(CartModel paused)
         paused.supplierData = SupplierModel::fromJson(reply.data.get());
     }
     co_return paused;
+}
+
+ResumeCartServices ResumeCartServices::fromContext(const ScreenContext &context)
+{
+    ResumeCartServices services;
+    services.cartBloc = context.cartBloc;
+    services.session = context.session;
+    services.router = context.router;
+    return services;
 }
 
 QCoro::Task<void> resumeCart(CartModel paused, ResumeCartServices services, StaffModel staff, StoreModel store,

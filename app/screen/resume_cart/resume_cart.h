@@ -22,13 +22,17 @@ namespace pos {
 class AppRouter;
 class AuthenticationProvider;
 class CartBloc;
+struct ScreenContext;
 
-// The long-lived objects resuming works with; the screens are handed them by the shell.
+// The long-lived objects resuming works with, taken from the root's screen context; guarded, since a resume's
+// coroutine may outlive them.
 struct ResumeCartServices
 {
     CartBloc *cartBloc = nullptr;
     QPointer<AuthenticationProvider> session;
     QPointer<AppRouter> router;
+
+    static ResumeCartServices fromContext(const ScreenContext &context);
 };
 
 // Where a paused cart goes: the flow it is loaded into and the screen shown afterwards.

@@ -4,9 +4,9 @@
 #include "platform/cloud_auth.h"
 #include "platform/intent.h"
 #include "platform/platform_helpers.h"
-#include "screen/sign_in/busy_spinner.h"
 #include "util/customer_input_validator.h"
 #include "util/toast.h"
+#include "widget/busy_spinner.h"
 
 #include <QAction>
 #include <QDebug>

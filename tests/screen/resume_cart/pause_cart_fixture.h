@@ -1,22 +1,17 @@
 #pragma once
 
-// The paused-cart screens' set-up: a terminal session bound for real (terminal, store and staff documents in the
-// document database emulator, the binding in a preferences file), the cart owner with its carts started, a router
-// with the flow screens the resume goes to, the backend as a loopback server and the toasts recorded.
+// The paused-cart screens' set-up over the shared session fixture: a terminal session bound for real (terminal,
+// store and staff documents in the document database emulator, the binding in a preferences file), the cart owner
+// with its carts started, a router with the flow screens the resume goes to, the backend as a loopback server and
+// the toasts recorded.
 
 #include "bloc/cart_bloc.h"
-#include "platform/cloud_auth_rest.h"
-#include "platform/document_database.h"
-#include "platform/document_listener.h"
-#include "provider/authentication.h"
 #include "route/app_router.h"
 #include "screen/resume_cart/resume_cart.h"
-#include "support/recording_http_server.h"
-#include "support/recording_toast_sink.h"
+#include "support/session_fixture.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,8 +19,6 @@
 #include <memory>
 
 namespace pos::test::pausecart {
-
-inline constexpr qint64 kSetupTime = 1695000000000;
 
 // A paused cart as the server lists it; `changes` replace keys.
 nlohmann::ordered_json pausedCart(const QString &id, const QString &type,
@@ -35,10 +28,9 @@ QByteArray cartsReply(const nlohmann::ordered_json &carts, int page);
 nlohmann::ordered_json customerJson(const QString &id, const QString &name);
 nlohmann::ordered_json supplierJson(const QString &id, const QString &name);
 
-class PauseCartTest : public ::testing::Test
+class PauseCartTest : public SessionFixture
 {
 protected:
-    PauseCartTest();
     void SetUp() override;
     void TearDown() override;
 
@@ -49,15 +41,6 @@ protected:
     QList<RecordedRequest> listRequests() const;
     QList<RecordedRequest> requestsTo(const QString &method, const QString &path) const;
 
-    QTemporaryDir home;
-    QString host;
-    QString projectId;
-    std::shared_ptr<RestDocumentDatabase> database;
-    std::shared_ptr<PollingDocumentListener> listener;
-    RestCloudAuth auth;
-    RecordingHttpServer apiServer;
-    RecordingToastSink toasts;
-    std::unique_ptr<AuthenticationProvider> session;
     std::unique_ptr<CartBloc> cartBloc;
     std::unique_ptr<AppRouter> router;
     StoreModel store;

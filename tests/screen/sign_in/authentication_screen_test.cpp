@@ -3,8 +3,8 @@
 #include "screen/sign_in/authentication_screen.h"
 
 #include "screen/sign_in/email_login_screen.h"
-#include "screen/sign_in/sign_in_fixture.h"
 #include "support/screenshot.h"
+#include "support/sign_in_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

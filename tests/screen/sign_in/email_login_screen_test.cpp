@@ -6,9 +6,9 @@
 
 #include "emulators/auth_emulator.h"
 #include "platform/url_opener.h"
-#include "screen/sign_in/sign_in_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "support/sign_in_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the administration screens work with: the cloud sign-in, the document database and its listener, the
+// picture upload and picker. The module's routes take them from the root's screen context and hand them to
+// StoreScreen, which hands them down; tests point each part at a loopback server or an emulator.
+
+#include "platform/storage_upload.h"
+#include "route/screen_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pos {
+
+class CloudAuth;
+class DocumentDatabase;
+class DocumentListener;
+
+struct AdminServices
+{
+    // Must outlive the screens.
+    CloudAuth *auth = nullptr;
+    std::shared_ptr<DocumentDatabase> database;
+    // Follows documents of `database`.
+    std::shared_ptr<DocumentListener> listener;
+    ImageUploadServices upload;
+    // Keeps the uploader that `upload.storage` points at.
+    std::shared_ptr<StorageUploader> storage;
+    ImagePicker pickImage;
+    // How often the store list asks the database again (it follows a query, which the listener does not).
+    std::chrono::milliseconds storeListInterval{2000};
+    // Pairs of a user id and the one store that user may open; a user not listed may open every store.
+    QList<QPair<QString, QString>> storeAccessAllowList;
+
+    // The parts of the root's context, which keeps owning them. The store list asks again as often as a polling
+    // listener reads its documents.
+    static AdminServices fromContext(const ScreenContext &context);
+
+    // The signed-in user's id; empty when nobody is signed in.
+    QString currentUserId() const;
+};
+
+} // namespace pos

@@ -1,0 +1,261 @@
+#include "screen/admin_area/home_screen.h"
+
+#include "model/document_snapshot.h"
+#include "platform/cloud_auth.h"
+#include "platform/document_listener.h"
+#include "platform/platform_helpers.h"
+#include "screen/admin_area/list_store_screen.h"
+#include "screen/admin_area/responsive_builder.h"
+#include "screen/admin_area/user_profile.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+Q_LOGGING_CATEGORY(lcHome, "pos.home")
+
+namespace pos {
+
+namespace {
+
+struct Entry
+{
+    const char *objectName;
+    QString label;
+    QStyle::StandardPixmap icon;
+    int page; // 0: selects nothing
+};
+
+QString entryStyle(bool selected)
+{
+    QColor tint = getPrimaryColor();
+    tint.setAlphaF(0.1);
+    const QString color = selected ? QStringLiteral("#1A237E") : QStringLiteral("#616161");
+    const QString background =
+        selected ? QStringLiteral("rgba(%1, %2, %3, 10%)").arg(tint.red()).arg(tint.green()).arg(tint.blue())
+                 : QStringLiteral("transparent");
+    return QStringLiteral("QPushButton { text-align: left; padding: 10px 14px; border: none; border-radius: 6px; "
+                          "font-weight: bold; font-size: 14px; letter-spacing: 0.8px; color: %1; background: %2; }")
+        .arg(color, background);
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_changeStore(std::move(changeStore))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_emptyPage = new QWidget(m_pages);
+    m_emptyPage->setObjectName(QStringLiteral("homeEmptyPage"));
+    m_builder =
+        new ResponsiveBuilder([this](QSize) { return buildLayout(3); }, [this](QSize) { return buildLayout(2); },
+                              [this](QSize) { return buildLayout(2); }, m_pages);
+    m_builder->setObjectName(QStringLiteral("homeLayout"));
+    m_pages->addWidget(m_emptyPage);
+    m_pages->addWidget(m_builder);
+    layout->addWidget(m_pages);
+    follow(m_store.id);
+}
+
+HomeScreen::~HomeScreen() = default;
+
+QString HomeScreen::taxLine(const StoreModel &store)
+{
+    const QString label = store.isoCode == QLatin1String("IN") ? QStringLiteral("GSTIN") : QStringLiteral("TRN");
+    return label + QLatin1Char(' ') + store.trn;
+}
+
+int HomeScreen::sidebarParts(int width)
+{
+    return ResponsiveBuilder::bandFor(width) == ResponsiveBuilder::Band::narrow ? 3 : 2;
+}
+
+void HomeScreen::setStore(StoreModel store)
+{
+    const bool other = store.id != m_store.id;
+    m_store = std::move(store);
+    if (other)
+        follow(m_store.id);
+    else if (m_hasSnapshot)
+        m_builder->rebuild();
+}
+
+void HomeScreen::selectPage(int page)
+{
+    if (page != kMyStoresPage && page != kPointOfSalesPage)
+        return;
+    m_selectedPage = page;
+    if (m_hasSnapshot)
+        m_builder->rebuild();
+}
+
+void HomeScreen::follow(const QString &storeId)
+{
+    m_subscription.reset();
+    const quint64 generation = ++m_generation;
+    if (!m_services.listener)
+        return;
+    QPointer<HomeScreen> self(this);
+    m_subscription = m_services.listener->listen(
+        QStringLiteral("Store/") + storeId,
+        [self, generation](const DocumentSnapshot &snapshot) {
+            if (self && self->m_generation == generation)
+                self->onSnapshot(snapshot);
+        },
+        [self, generation](const std::exception &error) {
+            qCDebug(lcHome).noquote() << "The store's document could not be read:" << error.what();
+            if (self && self->m_generation == generation)
+                self->onStreamError();
+        });
+}
+
+void HomeScreen::onSnapshot(const DocumentSnapshot &snapshot)
+{
+    try {
+        m_store = StoreModel::fromDocumentSnapshot(snapshot);
+    } catch (const std::exception &error) {
+        qCDebug(lcHome).noquote() << "The store's document could not be read:" << errorMessage(error);
+        onStreamError();
+        return;
+    }
+    m_hasSnapshot = true;
+    m_pages->setCurrentWidget(m_builder);
+    m_builder->rebuild();
+}
+
+void HomeScreen::onStreamError()
+{
+    // Empty until a good snapshot arrives.
+    m_hasSnapshot = false;
+    m_pages->setCurrentWidget(m_emptyPage);
+}
+
+QWidget *HomeScreen::buildLayout(int sidebarParts)
+{
+    auto *row = new QWidget();
+    row->setObjectName(QStringLiteral("homeRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildSidebar(row), sidebarParts);
+    layout->addWidget(buildBody(row), 10 - sidebarParts);
+    return row;
+}
+
+QWidget *HomeScreen::buildSidebar(QWidget *parent)
+{
+    auto *sidebar = new QFrame(parent);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setAttribute(Qt::WA_StyledBackground);
+    sidebar->setStyleSheet(QStringLiteral("#sidebar { background: white; border-right: 1px solid #E0E0E0; }"));
+    sidebar->setMinimumWidth(1);
+    sidebar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(10, 12, 10, 12);
+    layout->setSpacing(6);
+
+    layout->addWidget(new UserProfile({m_store.image, m_store.name, taxLine(m_store)}, sidebar));
+    auto *divider = new QFrame(sidebar);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    layout->addWidget(divider);
+
+    const QList<Entry> entries{
+        {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
+        {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
+        {"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, 0},
+    };
+    QPointer<HomeScreen> self(this);
+    for (const Entry &entry : entries) {
+        auto *button = new QPushButton(entry.label, sidebar);
+        button->setObjectName(QString::fromLatin1(entry.objectName));
+        button->setIcon(style()->standardIcon(entry.icon));
+        button->setIconSize(QSize(20, 20));
+        button->setCursor(Qt::PointingHandCursor);
+        const bool selected = entry.page != 0 && entry.page == m_selectedPage;
+        button->setProperty("selected", selected);
+        button->setStyleSheet(entryStyle(selected));
+        const int page = entry.page;
+        connect(button, &QPushButton::clicked, this, [self, page] {
+            if (!self)
+                return;
+            if (page == 0)
+                self->signOut();
+            else
+                self->selectPage(page);
+        });
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return sidebar;
+}
+
+QWidget *HomeScreen::buildBody(QWidget *parent)
+{
+    auto *body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("homeBody"));
+    body->setMinimumWidth(1);
+    body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto *title = new QLabel(body);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPixelSize(22);
+    title->setFont(font);
+    layout->addWidget(title);
+    if (m_selectedPage == kMyStoresPage) {
+        title->setText(QStringLiteral("My Stores"));
+        QPointer<HomeScreen> self(this);
+        auto *list = new ListStoreScreen(
+            m_changeStore,
+            [self] {
+                if (self)
+                    self->selectPage(kPointOfSalesPage);
+            },
+            m_services, body);
+        layout->addWidget(list, 1);
+    } else {
+        // The store's terminals come with the terminal screens; until then the page says what it is for.
+        title->setText(QStringLiteral("Point of Sales"));
+        auto *placeholder = new QLabel(QStringLiteral("The terminals of %1 are listed here.").arg(m_store.name), body);
+        placeholder->setObjectName(QStringLiteral("terminalScreenPlaceholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
+        layout->addWidget(placeholder, 1);
+    }
+    return body;
+}
+
+void HomeScreen::signOut()
+{
+    CloudAuth *auth = m_services.auth;
+    if (!auth)
+        return;
+    // Not waited for; a failure leaves the user signed in and is only logged.
+    [](CloudAuth *cloud) -> QCoro::Task<void> {
+        try {
+            co_await cloud->signOut();
+        } catch (const std::exception &error) {
+            qCDebug(lcHome).noquote() << "Sign-out failed:" << error.what();
+        }
+    }(auth);
+}
+
+} // namespace pos

@@ -1,0 +1,71 @@
+#pragma once
+
+// The signed-in administrator's workspace for one store: a sidebar with the store's profile box and the navigation
+// entries beside the page chosen there. It follows the store's document, so a change made elsewhere shows at once.
+
+#include "model/store.h"
+#include "screen/admin_area/admin_services.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QStackedWidget;
+
+namespace pos {
+
+class DocumentSnapshot;
+class DocumentSubscription;
+class ResponsiveBuilder;
+
+class HomeScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMyStoresPage = 1;
+    static constexpr int kPointOfSalesPage = 2;
+
+    // `changeStore` is the stores page's: it switches the store the administration area works on.
+    HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,
+               QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    // Shows another store (its document is followed from now on), keeping the selected page.
+    void setStore(StoreModel store);
+    const StoreModel &store() const { return m_store; }
+    // Whether a snapshot of the store's document has arrived (the page is empty until then).
+    bool hasSnapshot() const { return m_hasSnapshot; }
+
+    int selectedPage() const { return m_selectedPage; }
+    void selectPage(int page);
+
+    // The tax line of the profile box: "GSTIN" for a store in India, else "TRN", then the store's number.
+    static QString taxLine(const StoreModel &store);
+    // The sidebar's share of the width (in tenths) at `width`.
+    static int sidebarParts(int width);
+
+private:
+    void follow(const QString &storeId);
+    void onSnapshot(const DocumentSnapshot &snapshot);
+    void onStreamError();
+    QWidget *buildLayout(int sidebarParts);
+    QWidget *buildSidebar(QWidget *parent);
+    QWidget *buildBody(QWidget *parent);
+    void signOut();
+
+    StoreModel m_store;
+    std::function<void(StoreModel)> m_changeStore;
+    AdminServices m_services;
+    std::unique_ptr<DocumentSubscription> m_subscription;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    ResponsiveBuilder *m_builder = nullptr;
+    int m_selectedPage = kPointOfSalesPage;
+    bool m_hasSnapshot = false;
+    // Bumped at every change of the followed store, so a late report for the previous one is dropped.
+    quint64 m_generation = 0;
+};
+
+} // namespace pos

@@ -1,0 +1,271 @@
+#include "screen/admin_area/list_store_screen.h"
+
+#include "model/document_snapshot.h"
+#include "platform/document_database.h"
+#include "platform/platform_helpers.h"
+#include "util/string_extensions.h"
+#include "util/toast.h"
+#include "widget/network_image.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+Q_LOGGING_CATEGORY(lcStoreList, "pos.stores")
+
+namespace pos {
+
+namespace {
+
+constexpr int kTileWidth = 280;
+constexpr int kTileHeight = 224;
+constexpr int kGap = 10;
+
+// One store: its picture filling the tile and its name on a light band along the bottom.
+class StoreTile : public QFrame
+{
+public:
+    StoreTile(const StoreModel &store, std::function<void()> onTap, QWidget *parent)
+        : QFrame(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("storeTile"));
+        setProperty("storeId", store.id);
+        setFixedSize(kTileWidth, kTileHeight);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#storeTile { background: #EEEEEE; border-radius: 10px; }"));
+
+        auto *picture = new NetworkImage(this);
+        picture->setObjectName(QStringLiteral("storeTileImage"));
+        picture->setImageSize(size());
+        picture->setFit(NetworkImage::Fit::cover);
+        picture->setGeometry(rect());
+        if (!store.image.isEmpty())
+            picture->setAddress(store.image);
+
+        auto *band = new QLabel(this);
+        band->setObjectName(QStringLiteral("storeTileName"));
+        QFont font = band->font();
+        font.setBold(true);
+        font.setPixelSize(16);
+        band->setFont(font);
+        band->setStyleSheet(QStringLiteral("background: #E0E0E0; border-bottom-left-radius: 9px; "
+                                           "border-bottom-right-radius: 9px; padding: 10px;"));
+        const QString name = capitalizeFirstChar(store.name);
+        band->setToolTip(name);
+        const int bandHeight = band->fontMetrics().height() + 20;
+        band->setGeometry(0, kTileHeight - bandHeight, kTileWidth, bandHeight);
+        band->setText(band->fontMetrics().elidedText(name, Qt::ElideRight, kTileWidth - 20));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+ListStoreScreen::ListStoreScreen(std::function<void(StoreModel)> onStoreSelected,
+                                 std::function<void()> afterStoreSelected, AdminServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_onStoreSelected(std::move(onStoreSelected))
+    , m_afterStoreSelected(std::move(afterStoreSelected))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("ListStoreScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    auto *blank = new QWidget(m_pages);
+    m_message = new QLabel(m_pages);
+    m_message->setObjectName(QStringLiteral("storeListMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid = new QWidget(m_scroll);
+    m_grid->setObjectName(QStringLiteral("storeGrid"));
+    m_grid->setAttribute(Qt::WA_StyledBackground);
+    m_grid->setStyleSheet(QStringLiteral("#storeGrid { background: white; }"));
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(5, 10, 5, 10);
+    m_gridLayout->setSpacing(kGap);
+    m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroll->setWidget(m_grid);
+    m_pages->addWidget(blank);
+    m_pages->addWidget(m_message);
+    m_pages->addWidget(m_scroll);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(m_services.storeListInterval);
+    connect(m_timer, &QTimer::timeout, this, [this] { poll(); });
+    poll();
+}
+
+void ListStoreScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_timer->isActive()) {
+        m_timer->start();
+        if (m_replied)
+            poll();
+    }
+}
+
+void ListStoreScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer->stop();
+}
+
+ListStoreScreen::~ListStoreScreen() = default;
+
+int ListStoreScreen::tilesPerRow(int width)
+{
+    return std::max(1, (width - 10) / (kTileWidth + kGap));
+}
+
+QCoro::Task<void> ListStoreScreen::poll()
+{
+    if (m_polling || !m_services.database)
+        co_return;
+    const QString uid = m_services.currentUserId();
+    DocumentQuery query(QStringLiteral("Store"));
+    query.where(QStringLiteral("admin"), FieldOperator::arrayContains, nlohmann::ordered_json(uid.toStdString()))
+        .where(QStringLiteral("env"), FieldOperator::equal, nlohmann::ordered_json("productionRelease"))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, nlohmann::ordered_json(false))
+        .where(QStringLiteral("blocked"), FieldOperator::equal, nlohmann::ordered_json(false))
+        .orderedBy(QStringLiteral("name"));
+    const std::shared_ptr<DocumentDatabase> database = m_services.database;
+    QPointer<ListStoreScreen> self(this);
+    m_polling = true;
+    QList<StoreModel> stores;
+    QString failure;
+    try {
+        const QList<DocumentSnapshot> documents = co_await database->runQuery(std::move(query));
+        for (const DocumentSnapshot &document : documents)
+            stores.append(StoreModel::fromDocumentSnapshot(document));
+    } catch (const std::exception &error) {
+        failure = errorMessage(error);
+    }
+    if (!self)
+        co_return;
+    m_polling = false;
+    if (!failure.isEmpty())
+        showError(failure);
+    else
+        showStores(std::move(stores));
+}
+
+void ListStoreScreen::showError(const QString &text)
+{
+    if (m_replied && text == m_lastError)
+        return;
+    qCDebug(lcStoreList).noquote() << "The store list could not be read:" << text;
+    m_replied = true;
+    m_lastError = text;
+    m_stores.clear();
+    m_message->setStyleSheet(QStringLiteral("color: grey;"));
+    m_message->setText(text);
+    m_pages->setCurrentWidget(m_message);
+}
+
+void ListStoreScreen::showStores(QList<StoreModel> stores)
+{
+    // Redraw only what changed: the poll answers the same list most of the time.
+    if (m_replied && m_lastError.isEmpty() && stores == m_stores)
+        return;
+    m_replied = true;
+    m_lastError.clear();
+    m_stores = std::move(stores);
+    if (m_stores.isEmpty()) {
+        m_message->setStyleSheet(QString());
+        m_message->setText(QStringLiteral("No store found"));
+        m_pages->setCurrentWidget(m_message);
+        return;
+    }
+    for (QWidget *tile : std::as_const(m_tiles)) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    m_tiles.clear();
+    QPointer<ListStoreScreen> self(this);
+    for (const StoreModel &store : std::as_const(m_stores)) {
+        auto *tile = new StoreTile(
+            store,
+            [self, store] {
+                if (self)
+                    self->chooseStore(store);
+            },
+            m_grid);
+        m_tiles.append(tile);
+    }
+    m_columns = 0;
+    layoutTiles();
+    m_pages->setCurrentWidget(m_scroll);
+}
+
+void ListStoreScreen::layoutTiles()
+{
+    const int columns = tilesPerRow(width());
+    if (columns == m_columns && m_gridLayout->count() == m_tiles.size())
+        return;
+    m_columns = columns;
+    while (m_gridLayout->count() > 0)
+        delete m_gridLayout->takeAt(0);
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+        m_gridLayout->addWidget(m_tiles[i], int(i / columns), int(i % columns));
+        m_tiles[i]->show();
+    }
+}
+
+void ListStoreScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_tiles.isEmpty())
+        layoutTiles();
+}
+
+void ListStoreScreen::chooseStore(const StoreModel &store)
+{
+    try {
+        const QString uid = m_services.currentUserId();
+        for (const auto &[user, allowedStore] : std::as_const(m_services.storeAccessAllowList)) {
+            if (user == uid && store.id != allowedStore) {
+                toast(QStringLiteral("Access to store inventory and stock transfer will be available soon !"));
+                return;
+            }
+        }
+        // The callbacks may replace this list (the home rebuilds its pages): keep them while they run.
+        const auto onStoreSelected = m_onStoreSelected;
+        const auto afterStoreSelected = m_afterStoreSelected;
+        if (onStoreSelected)
+            onStoreSelected(store);
+        if (afterStoreSelected)
+            afterStoreSelected();
+    } catch (const std::exception &error) {
+        toast(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace pos

@@ -1,0 +1,128 @@
+#include "screen/admin_area/admin_screen_fixture.h"
+
+#include "emulators/auth_emulator.h"
+#include "emulators/firestore_emulator.h"
+#include "model/model_fixture.h"
+#include "platform/cloud_auth.h"
+#include "support/run_task.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace pos::test {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+} // namespace
+
+void AdminScreenTest::SetUp()
+{
+    SessionFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(storageServer.start(), 0);
+    setEnvironment("POS_DEDICATED_SERVER_URL", apiServer.baseUrl().toUtf8());
+}
+
+AdminServices AdminScreenTest::services()
+{
+    AdminServices services;
+    services.auth = &auth;
+    services.database = database;
+    services.listener = listener;
+    StorageOptions storage;
+    storage.baseUrl = storageServer.baseUrl() + QStringLiteral("v0/");
+    storage.bucket = kBucket;
+    QPointer<CloudAuth> cloud(&auth);
+    // The user's own token, as the application gives it: an upload must leave the held token intact for the
+    // requests that follow it.
+    storage.idToken = [cloud]() -> QCoro::Task<QString> {
+        if (!cloud || !cloud->currentUser())
+            co_return QString();
+        const QString token = co_await cloud->idToken(false);
+        co_return token;
+    };
+    services.storage = std::make_shared<RestStorageUploader>(storage);
+    services.upload.storage = services.storage.get();
+    services.upload.currentUserId = [cloud]() -> QString {
+        const auto user = cloud ? cloud->currentUser() : std::nullopt;
+        return user ? user->uid : QString();
+    };
+    services.pickImage = [this](QWidget *) -> QCoro::Task<std::optional<ImageFile>> {
+        ++pickerOpened;
+        std::optional<ImageFile> picked;
+        if (!picks.isEmpty())
+            picked = picks.takeFirst();
+        co_return picked;
+    };
+    services.storeListInterval = kInterval;
+    return services;
+}
+
+ordered_json AdminScreenTest::storeDocument(const QString &name, const ordered_json &admins,
+                                            const ordered_json &changes)
+{
+    ordered_json data = SessionFixture::storeDocument();
+    data["name"] = name.toStdString();
+    data["admin"] = admins;
+    data["env"] = "productionRelease";
+    if (changes.is_object())
+        data.update(changes);
+    return data;
+}
+
+ordered_json AdminScreenTest::userDocument(const ordered_json &changes)
+{
+    ordered_json data{{"_id", "user-1"},
+                      {"location", {{"type", "Point"}, {"coordinates", {-122.389977, 37.615223}}}},
+                      {"verified", true},
+                      {"username", "janedoe"},
+                      {"name", "Jane Doe"},
+                      {"image", ""},
+                      {"status", "Busy"},
+                      {"dob", 631152000000},
+                      {"gender", 2},
+                      {"usernameCreated", true},
+                      {"profileCreated", true},
+                      {"lowVisibility", false},
+                      {"chatInvites", true},
+                      {"meetupInvites", false}};
+    if (changes.is_object())
+        data.update(changes);
+    return data;
+}
+
+void AdminScreenTest::acceptUploads()
+{
+    storageServer.on(QStringLiteral("POST"), storageObjects(), [](const RecordedRequest &request) {
+        QString name;
+        for (const auto &[key, value] : request.queryItems()) {
+            if (key == QLatin1String("name"))
+                name = value;
+        }
+        const ordered_json stored{{"name", name.toStdString()}, {"downloadTokens", "dl-token"}};
+        return ScriptedReply::json(200, QByteArray::fromStdString(stored.dump()));
+    });
+}
+
+QByteArray AdminScreenTest::pictureBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(0x21, 0x96, 0xF3));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace pos::test

@@ -1,0 +1,183 @@
+#include "screen/admin_area/home_screen.h"
+
+#include "model/store.h"
+#include "screen/admin_area/admin_screen_fixture.h"
+#include "screen/admin_area/list_store_screen.h"
+#include "screen/admin_area/responsive_builder.h"
+#include "screen/admin_area/user_profile.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace pos::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+class HomeScreenAuthEmulatorTest : public AdminScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        signIn();
+    }
+
+    StoreModel storeFromDatabase(const QString &id)
+    {
+        return StoreModel::fromDocumentSnapshot(runTask(database->getDocument(QStringLiteral("Store/") + id)));
+    }
+
+    std::unique_ptr<HomeScreen> open(const StoreModel &store, QSize size = QSize(1280, 720))
+    {
+        auto screen = std::make_unique<HomeScreen>(
+            store, [this](StoreModel chosen) { changes.append(chosen.id); }, services());
+        screen->resize(size);
+        screen->show();
+        return screen;
+    }
+
+    // What is shown now, not what waits for deletion.
+    template<typename T>
+    static T *shown(QWidget *root, const QString &name = {})
+    {
+        for (T *widget : root->findChildren<T *>(name)) {
+            if (widget->isVisibleTo(root))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    static QString profileText(QWidget *root)
+    {
+        auto *profile = shown<UserProfile>(root);
+        return profile ? profile->data().name + QLatin1Char('|') + profile->data().jobdesk : QString();
+    }
+
+    ordered_json mine() const { return ordered_json::array({uid.toStdString()}); }
+
+    QStringList changes;
+};
+
+TEST_F(HomeScreenAuthEmulatorTest, OpensOnPointOfSalesWithTheStoreInTheProfileBox)
+{
+    write(QStringLiteral("Store/s1"),
+          storeDocument(QStringLiteral("High Street"), mine(), {{"isoCode", "IN"}, {"trn", "29ABCDE1234F1Z5"}}));
+    auto screen = open(storeFromDatabase(QStringLiteral("s1")));
+    // Empty until the store's document arrives.
+    EXPECT_EQ(screen->findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("homeEmptyPage"));
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
+    EXPECT_TRUE(shown<QPushButton>(screen.get(), QStringLiteral("pointOfSalesEntry"))->property("selected").toBool());
+    EXPECT_FALSE(shown<QPushButton>(screen.get(), QStringLiteral("myStoresEntry"))->property("selected").toBool());
+    EXPECT_FALSE(shown<QPushButton>(screen.get(), QStringLiteral("signOutEntry"))->property("selected").toBool());
+    EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("Point of Sales"));
+    EXPECT_NE(shown<QLabel>(screen.get(), QStringLiteral("terminalScreenPlaceholder")), nullptr);
+    EXPECT_EQ(profileText(screen.get()), QStringLiteral("High Street|GSTIN 29ABCDE1234F1Z5"));
+    saveScreenshot(screen.get(), QStringLiteral("home_screen"));
+}
+
+TEST(HomeScreenTaxLineTest, NamesTheNumberGstinOnlyInIndia)
+{
+    const QList<QPair<QString, QString>> cases{{QStringLiteral("IN"), QStringLiteral("GSTIN 123")},
+                                               {QStringLiteral("GB"), QStringLiteral("TRN 123")},
+                                               {QStringLiteral("in"), QStringLiteral("TRN 123")},
+                                               {QString(), QStringLiteral("TRN 123")}};
+    for (const auto &[isoCode, line] : cases) {
+        StoreModel store;
+        store.isoCode = isoCode;
+        store.trn = QStringLiteral("123");
+        EXPECT_EQ(HomeScreen::taxLine(store), line) << isoCode.toStdString();
+    }
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, GivesTheSidebarThreeTenthsBelow600AndTwoTenthsFrom600)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    const StoreModel store = storeFromDatabase(QStringLiteral("s1"));
+    for (const auto &[width, parts] : QList<QPair<int, int>>{{599, 3}, {600, 2}, {1280, 2}}) {
+        SCOPED_TRACE(width);
+        auto screen = open(store, QSize(width, 720));
+        ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+        EXPECT_EQ(HomeScreen::sidebarParts(width), parts);
+        QWidget *sidebar = shown<QWidget>(screen.get(), QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_NEAR(sidebar->width(), width * parts / 10.0, 2.0);
+    }
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, FollowsARenameOfTheStoreKeepingTheSelectedPage)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    auto screen = open(storeFromDatabase(QStringLiteral("s1")));
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+    QTest::mouseClick(shown<QPushButton>(screen.get(), QStringLiteral("myStoresEntry")), Qt::LeftButton);
+    ASSERT_EQ(screen->selectedPage(), HomeScreen::kMyStoresPage);
+    EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));
+    EXPECT_TRUE(shown<QPushButton>(screen.get(), QStringLiteral("myStoresEntry"))->property("selected").toBool());
+
+    runTask(database->updateDocument(QStringLiteral("Store/s1"), ordered_json{{"name", "Harbour Street"}}));
+    ASSERT_TRUE(waitUntil([&] { return profileText(screen.get()).startsWith(QStringLiteral("Harbour Street")); }));
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kMyStoresPage);
+    EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, ChoosingAStoreOnMyStoresChangesTheStoreAndReturnsToPointOfSales)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    write(QStringLiteral("Store/s2"), storeDocument(QStringLiteral("Bay Road"), mine()));
+    auto screen = open(storeFromDatabase(QStringLiteral("s1")));
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+    QTest::mouseClick(shown<QPushButton>(screen.get(), QStringLiteral("myStoresEntry")), Qt::LeftButton);
+    auto *list = shown<ListStoreScreen>(screen.get());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return list->stores().size() == 2; }));
+    QWidget *bayRoad = nullptr;
+    for (QWidget *tile : list->findChildren<QWidget *>(QStringLiteral("storeTile"))) {
+        if (tile->property("storeId").toString() == QLatin1String("s2") && tile->isVisibleTo(list))
+            bayRoad = tile;
+    }
+    ASSERT_NE(bayRoad, nullptr);
+    QTest::mouseClick(bayRoad, Qt::LeftButton);
+    EXPECT_EQ(changes, QStringList{QStringLiteral("s2")});
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
+    EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("Point of Sales"));
+
+    // The stores page hands the new store down; the home then follows its document.
+    screen->setStore(storeFromDatabase(QStringLiteral("s2")));
+    EXPECT_TRUE(waitUntil([&] { return profileText(screen.get()).startsWith(QStringLiteral("Bay Road")); }));
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, StaysEmptyWhileTheStoresDocumentCannotBeRead)
+{
+    StoreModel gone;
+    gone.id = QStringLiteral("missing-store");
+    gone.name = QStringLiteral("Gone");
+    auto screen = open(gone);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(screen->hasSnapshot());
+    EXPECT_EQ(screen->findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("homeEmptyPage"));
+
+    write(QStringLiteral("Store/missing-store"), storeDocument(QStringLiteral("Back Again"), mine()));
+    EXPECT_TRUE(waitUntil([&] { return profileText(screen.get()).startsWith(QStringLiteral("Back Again")); }));
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, SignOutSignsTheUserOutWithoutBeingSelected)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    auto screen = open(storeFromDatabase(QStringLiteral("s1")));
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+    QTest::mouseClick(shown<QPushButton>(screen.get(), QStringLiteral("signOutEntry")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !auth.currentUser(); }));
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
+}
+
+} // namespace
+} // namespace pos::test

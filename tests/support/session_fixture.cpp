@@ -1,0 +1,218 @@
+#include "support/session_fixture.h"
+
+#include "emulators/auth_emulator.h"
+#include "emulators/firestore_emulator.h"
+#include "model/model_fixture.h"
+#include "platform/cloud_auth.h"
+#include "support/run_task.h"
+#include "util/clock.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace pos::test {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// What a test may change; each is put back as it was.
+constexpr const char *kIsolatedVariables[] = {"HOME",
+                                              "DBUS_SESSION_BUS_ADDRESS",
+                                              "POS_API_BASE_URL",
+                                              "POS_DEDICATED_SERVER_URL",
+                                              "POS_STORAGE_BASE_URL",
+                                              "FIREBASE_AUTH_EMULATOR_HOST",
+                                              "POS_FIREBASE_API_KEY",
+                                              "POS_TERMS_AND_CONDITIONS_URL",
+                                              "POS_UPDATE_FEED_URL",
+                                              "POS_CRASH_REPORT_DSN",
+                                              "TZ"};
+
+ordered_json withChanges(ordered_json data, const ordered_json &changes)
+{
+    if (changes.is_object()) {
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            data[it.key()] = it.value();
+    }
+    return data;
+}
+
+} // namespace
+
+SessionFixture::SessionFixture()
+    : auth(inMemoryAuthOptions())
+{
+}
+
+SessionFixture::~SessionFixture() = default;
+
+void SessionFixture::SetUp()
+{
+    for (const char *name : kIsolatedVariables)
+        m_savedEnvironment.append(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    host = firestoreEmulatorHost();
+    ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
+                                    ": run these tests through ctest, whose fixture starts the emulator";
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    // No secret service in this process: the request core reads no staff token, quickly.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    ASSERT_NE(apiServer.start(), 0);
+    qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
+    CloudAuth::setDefaultInstance(&auth);
+
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    projectId = QStringLiteral("t-%1-%2")
+                    .arg(QString::fromLatin1(info->name()).toLower().left(40))
+                    .arg(QRandomGenerator::global()->generate() % 100000);
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.emulatorHost = host;
+    database = std::make_shared<RestDocumentDatabase>(options);
+    listener = std::make_shared<PollingDocumentListener>(*database, kInterval);
+    preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("preferences.ini")));
+}
+
+void SessionFixture::TearDown()
+{
+    session.reset();
+    CloudAuth::setDefaultInstance(nullptr);
+    Clock::setNowMsForTesting(std::nullopt);
+    setActiveCustomer(std::nullopt);
+    if (!host.isEmpty() && !projectId.isEmpty()) {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(
+            QStringLiteral("http://%1/emulator/v1/projects/%2/databases/(default)/documents").arg(host, projectId))));
+        waitUntil([reply] { return reply->isFinished(); });
+        delete reply;
+    }
+    for (const auto &[name, value] : m_savedEnvironment) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+    m_savedEnvironment.clear();
+}
+
+void SessionFixture::setEnvironment(const char *name, const QByteArray &value)
+{
+    bool saved = false;
+    for (const auto &entry : std::as_const(m_savedEnvironment))
+        saved = saved || entry.first == name;
+    if (!saved)
+        m_savedEnvironment.append(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    qputenv(name, value);
+}
+
+ordered_json SessionFixture::terminalDocument(const ordered_json &changes)
+{
+    ordered_json data = loadModelJson("terminal.json");
+    data.erase("_id");
+    const ordered_json linked{{"name", "Till 1"},
+                              {"store", "s1"},
+                              {"lock", false},
+                              {"deleted", false},
+                              {"blocked", false},
+                              {"synced", true},
+                              {"createdOn", 1000},
+                              {"startingBalance", 10},
+                              {"closingBalance", 0},
+                              {"employee", nullptr},
+                              {"inUseBy", "st1"},
+                              {"pin", "0000"},
+                              {"shiftStartTime", nullptr},
+                              {"shiftEndTime", nullptr},
+                              {"serverTimestamp", nullptr},
+                              {"updatedOn", nullptr},
+                              {"createdBy", nullptr},
+                              {"syncedOn", nullptr},
+                              {"serverId", nullptr},
+                              {"deviceId", "machine-test-1"},
+                              {"setupTime", kSetupTime},
+                              {"cashInTill", 12.5},
+                              {"inUseStartTime", 1700000000500},
+                              {"inUseEndTime", 1700000100000},
+                              {"receiptThermalPrinterIP", "127.0.0.1"},
+                              {"labelThermalPrinterIP", "127.0.0.1"}};
+    return withChanges(withChanges(std::move(data), linked), changes);
+}
+
+ordered_json SessionFixture::storeDocument(const ordered_json &changes)
+{
+    ordered_json data = loadModelJson("store.json");
+    data.erase("_id");
+    return withChanges(std::move(data), changes);
+}
+
+ordered_json SessionFixture::staffDocument(const ordered_json &changes)
+{
+    ordered_json data = loadModelJson("staff.json");
+    data.erase("_id");
+    return withChanges(std::move(data), changes);
+}
+
+void SessionFixture::write(const QString &path, const ordered_json &data)
+{
+    runTask(database->setDocument(path, data));
+}
+
+DocumentSnapshot SessionFixture::read(const QString &path)
+{
+    return runTask(database->getDocument(path));
+}
+
+void SessionFixture::writeBoundTerminal(const ordered_json &terminalChanges, const ordered_json &storeChanges,
+                                        const ordered_json &staffChanges)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(storeChanges));
+    write(QStringLiteral("Staff/st1"), staffDocument(staffChanges));
+    ordered_json terminal = terminalDocument(terminalChanges);
+    if (!terminalChanges.contains("deviceId"))
+        terminal["deviceId"] = machineId.toStdString();
+    write(QStringLiteral("Terminal/t1"), terminal);
+    bindPreferences(QStringLiteral("t1"));
+}
+
+void SessionFixture::bindPreferences(const QString &terminalId, qint64 setupTime)
+{
+    preferences->setTerminal(terminalId);
+    preferences->setSetupTime(setupTime);
+}
+
+void SessionFixture::signInAdministrator()
+{
+    ASSERT_TRUE(useAuthEmulator()) << kNoAuthEmulator;
+    const CloudUser user = runTask(
+        auth.createUserWithEmailAndPassword(uniqueEmail(QStringLiteral("admin")), QStringLiteral("secret-123")));
+    uid = user.uid;
+}
+
+AuthenticationServices SessionFixture::sessionServices()
+{
+    AuthenticationServices services;
+    services.auth = &auth;
+    services.database = database;
+    services.listener = listener;
+    services.preferences = preferences;
+    services.machineId = [id = machineId] { return id; };
+    return services;
+}
+
+AuthenticationProvider &SessionFixture::startBoundSession(bool withStaff)
+{
+    session = std::make_unique<AuthenticationProvider>(sessionServices());
+    AuthenticationProvider &s = *session;
+    const bool bound = waitUntil([&] { return s.terminal() && s.store() && (!withStaff || s.staff()); });
+    EXPECT_TRUE(bound) << "the session did not bind; toasts: " << toasts.messages().join(" | ").toStdString();
+    return s;
+}
+
+} // namespace pos::test

@@ -1,0 +1,121 @@
+#pragma once
+
+// The one emulator-backed session fixture. Each test gets an isolated home folder and environment (put back as it
+// was afterwards), no secret service (a private, unreachable D-Bus session address), the backend API on a loopback
+// server, the real sign-in layer with its session in memory as the default instance, and its own project on the
+// run's document database emulator, read through the real client and followed by the real polling listener; the
+// project's documents are deleted at the end. On request: an administrator signed in on the sign-in emulator, a
+// terminal "t1" of store "s1" linked to this machine (built from tests/data/model/terminal.json) with staff member
+// "st1" logged in, and a session bound to it.
+//
+// Family fixtures (the session, shell and screen tests) derive from it and add only what is their own.
+
+#include "model/document_snapshot.h"
+#include "platform/cloud_auth_rest.h"
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
+#include "provider/authentication.h"
+#include "provider/session_preferences.h"
+#include "support/recording_http_server.h"
+#include "support/recording_toast_sink.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace pos::test {
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// The binding in a real preferences file; the staff token in memory (the secret store has tests of its own).
+class MemorySessionPreferences : public LocalSessionPreferences
+{
+public:
+    explicit MemorySessionPreferences(const QString &fileName)
+        : LocalSessionPreferences(Preferences(fileName))
+    {
+    }
+
+    QCoro::Task<void> removeStaffToken() override
+    {
+        token.clear();
+        ++removals;
+        co_return;
+    }
+
+    QString token = QStringLiteral("staff-token");
+    int removals = 0;
+};
+
+class SessionFixture : public ::testing::Test
+{
+protected:
+    static constexpr qint64 kSetupTime = 1695000000000;
+    static constexpr std::chrono::milliseconds kInterval{50};
+
+    SessionFixture();
+    ~SessionFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sets a variable for this test only.
+    void setEnvironment(const char *name, const QByteArray &value);
+
+    // Terminal "t1" as its document: the record fixture, in store "s1", linked to machine "machine-test-1" at
+    // kSetupTime, with "st1" logged in and both printers on 127.0.0.1; `changes` replace fields.
+    static nlohmann::ordered_json terminalDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    // The store and staff record fixtures as documents (no "_id"), `changes` replacing fields.
+    static nlohmann::ordered_json storeDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    static nlohmann::ordered_json staffDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+
+    // Writes a document as the backend would.
+    void write(const QString &path, const nlohmann::ordered_json &data);
+    DocumentSnapshot read(const QString &path);
+    // Store "s1", staff "st1" and terminal "t1" (each fixture document with its changes), and the binding of "t1"
+    // at kSetupTime in the preferences.
+    void writeBoundTerminal(const nlohmann::ordered_json &terminalChanges = nlohmann::ordered_json(),
+                            const nlohmann::ordered_json &storeChanges = nlohmann::ordered_json(),
+                            const nlohmann::ordered_json &staffChanges = nlohmann::ordered_json());
+    void bindPreferences(const QString &terminalId, qint64 setupTime = kSetupTime);
+
+    // Signs a new administrator up on the sign-in emulator (and so in); its id is `uid`.
+    void signInAdministrator();
+
+    // The session's parts: this fixture's sign-in, database, listener, preferences and machine id.
+    AuthenticationServices sessionServices();
+    // A session over sessionServices(), kept in `session`, once it holds the terminal, the store and (when
+    // `withStaff`) the staff member.
+    AuthenticationProvider &startBoundSession(bool withStaff = true);
+
+    QTemporaryDir home;
+    QString host;
+    QString projectId;
+    std::shared_ptr<RestDocumentDatabase> database;
+    std::shared_ptr<PollingDocumentListener> listener;
+    std::shared_ptr<MemorySessionPreferences> preferences;
+    RestCloudAuth auth; // its session in memory only
+    QString uid;
+    RecordingHttpServer apiServer;
+    RecordingToastSink toasts;
+    QString machineId = QStringLiteral("machine-test-1");
+    std::unique_ptr<AuthenticationProvider> session;
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
+};
+
+} // namespace pos::test
