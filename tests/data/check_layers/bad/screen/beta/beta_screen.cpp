@@ -1,0 +1,2 @@
+#include "beta_screen.h"
+#include "screen/alpha/alpha_screen.h"

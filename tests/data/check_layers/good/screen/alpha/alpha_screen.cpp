@@ -1,0 +1,2 @@
+#include "screen/alpha/alpha_screen.h"
+#include "util/text.h"

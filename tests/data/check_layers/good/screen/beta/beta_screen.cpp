@@ -1,0 +1,2 @@
+#include "beta_screen.h"
+#include "model/record.h"
