@@ -117,13 +117,11 @@ void CreateProfile::setSaving(bool saving)
 
 QCoro::Task<void> CreateProfile::pickImage()
 {
-    QPointer<CreateProfile> self(this);
-    std::optional<PictureChoice> choice = co_await pickProfilePicture(this, m_services.pickImage);
-    if (!self || !choice)
-        co_return;
     // A cancelled pick empties the picture.
-    m_pickedImage = std::move(choice->file);
-    refresh();
+    return pickProfilePicture(this, m_services.pickImage, [this](std::optional<ImageFile> file) {
+        m_pickedImage = std::move(file);
+        refresh();
+    });
 }
 
 QCoro::Task<void> CreateProfile::signOut()

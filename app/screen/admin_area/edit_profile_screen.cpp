@@ -266,12 +266,10 @@ void EditProfileScreen::refreshPicture()
 
 QCoro::Task<void> EditProfileScreen::pickImage()
 {
-    QPointer<EditProfileScreen> self(this);
-    std::optional<PictureChoice> choice = co_await pickProfilePicture(this, m_services.pickImage);
-    if (!self || !choice)
-        co_return;
-    m_pickedImage = std::move(choice->file);
-    refreshPicture();
+    return pickProfilePicture(this, m_services.pickImage, [this](std::optional<ImageFile> file) {
+        m_pickedImage = std::move(file);
+        refreshPicture();
+    });
 }
 
 QCoro::Task<void> EditProfileScreen::save()

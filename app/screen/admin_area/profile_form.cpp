@@ -111,22 +111,22 @@ QPixmap circularPixmap(const QPixmap &picture, int size)
     return result;
 }
 
-QCoro::Task<std::optional<PictureChoice>> pickProfilePicture(QWidget *form, ImagePicker picker)
+QCoro::Task<void> pickProfilePicture(QWidget *form, ImagePicker picker,
+                                     std::function<void(std::optional<ImageFile>)> picked)
 {
     if (!picker)
-        co_return std::nullopt;
+        co_return;
     QPointer<QWidget> self(form);
-    std::optional<ImageFile> picked;
+    std::optional<ImageFile> file;
     try {
-        picked = co_await picker(form);
+        file = co_await picker(form);
     } catch (const std::exception &error) {
         if (self)
             handleError(error);
-        co_return std::nullopt;
+        co_return;
     }
-    if (!self)
-        co_return std::nullopt;
-    co_return PictureChoice{std::move(picked)};
+    if (self && picked)
+        picked(std::move(file));
 }
 
 QPixmap plainCircle(int size, const QColor &color)

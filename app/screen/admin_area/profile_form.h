@@ -43,15 +43,11 @@ QPixmap accountPlaceholder(int size);
 QPixmap plainCircle(int size, const QColor &color);
 
 // What the picture picker answered for a profile form.
-struct PictureChoice
-{
-    // None when the user cancelled: the form then shows no picked picture.
-    std::optional<ImageFile> file;
-};
-
-// Lets the user pick a picture for `form`. None when there is no picker, the picker failed (shown as a toast) or the
-// form went away meanwhile.
-QCoro::Task<std::optional<PictureChoice>> pickProfilePicture(QWidget *form, ImagePicker picker);
+// Lets the user pick a picture for `form` and hands `picked` the choice (none when the user cancelled: the form
+// then shows no picked picture) while the form lives. Nothing is handed over when there is no picker, the picker
+// failed (shown as a toast) or the form went away meanwhile.
+QCoro::Task<void> pickProfilePicture(QWidget *form, ImagePicker picker,
+                                     std::function<void(std::optional<ImageFile>)> picked);
 
 class ProfileFormFields : public QWidget
 {

@@ -16,11 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
-
 // A create carries no id: the backend gives one.
 template<typename Record>
 Json withoutId(const Record &record)

@@ -13,11 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString segment(const QString &id)
-{
-    return encodeComponent(id);
-}
-
 Json cartEnvelope(const CartModel &cart)
 {
     Json body = Json::object();

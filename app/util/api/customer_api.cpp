@@ -35,11 +35,6 @@ Json withoutId(Json record)
     return record;
 }
 
-QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
-
 QCoro::Task<ApiResponse> listParties(const QString &resource, const QString &orderBy, int page, const QString &query,
                                      const QString &sortBy, const QString &storeId, bool disableFuzzy)
 {

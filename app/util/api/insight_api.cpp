@@ -19,11 +19,6 @@ namespace {
 constexpr qint64 kSecond = 1000;
 constexpr qint64 kDay = 86'400 * kSecond;
 
-QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
-
 qint64 millis(const QDateTime &moment)
 {
     return moment.toMSecsSinceEpoch();

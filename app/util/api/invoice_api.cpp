@@ -20,11 +20,6 @@ qint64 widenedTo(qint64 from, qint64 to)
     return from == to ? from + kDayLessOneMs : to;
 }
 
-QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
-
 qint64 millis(const QDateTime &moment)
 {
     return moment.toMSecsSinceEpoch();

@@ -19,11 +19,6 @@ Json text(const QString &value)
     return value.toStdString();
 }
 
-QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
-
 Json actingStaff(const QString &staffId, const QString &terminalId)
 {
     Json body = Json::object();

@@ -13,11 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString segment(const QString &id)
-{
-    return encodeComponent(id);
-}
-
 QCoro::Task<ApiResponse> get(const QString &path)
 {
     return _makeRequest(Request::get, path);

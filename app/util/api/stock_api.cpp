@@ -17,11 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
-
 // The list filters shared by the stock-takes and their tasks, in the backend's order.
 QString reconciliationListPath(const QString &resource, const QDateTime &from, int page, const QString &query,
                                const QString &searchField, const StoreModel &store, const QDateTime &to,

@@ -22,11 +22,6 @@ using Json = nlohmann::ordered_json;
 constexpr double kProfileLatitude = 37.615223;
 constexpr double kProfileLongitude = -122.389977;
 
-QString segment(const QString &id)
-{
-    return encodeComponent(id);
-}
-
 } // namespace
 
 QCoro::Task<ApiResponse> postTerminal(const TerminalModel &terminal)
