@@ -43,21 +43,18 @@ ordered_json withChanges(ordered_json data, const ordered_json &changes)
 
 } // namespace
 
-SessionFixture::SessionFixture()
+IsolatedTest::IsolatedTest()
     : auth(inMemoryAuthOptions())
 {
 }
 
-SessionFixture::~SessionFixture() = default;
+IsolatedTest::~IsolatedTest() = default;
 
-void SessionFixture::SetUp()
+void IsolatedTest::SetUp()
 {
     for (const char *name : kIsolatedVariables)
         m_savedEnvironment.append(
             {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-    host = firestoreEmulatorHost();
-    ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
-                                    ": run these tests through ctest, whose fixture starts the emulator";
     ASSERT_TRUE(home.isValid());
     qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
@@ -66,7 +63,41 @@ void SessionFixture::SetUp()
     ASSERT_NE(apiServer.start(), 0);
     qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
     CloudAuth::setDefaultInstance(&auth);
+}
 
+void IsolatedTest::TearDown()
+{
+    CloudAuth::setDefaultInstance(nullptr);
+    Clock::setNowMsForTesting(std::nullopt);
+    setActiveCustomer(std::nullopt);
+    for (const auto &[name, value] : m_savedEnvironment) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+    m_savedEnvironment.clear();
+}
+
+void IsolatedTest::setEnvironment(const char *name, const QByteArray &value)
+{
+    bool saved = false;
+    for (const auto &entry : std::as_const(m_savedEnvironment))
+        saved = saved || entry.first == name;
+    if (!saved)
+        m_savedEnvironment.append(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    qputenv(name, value);
+}
+
+void SessionFixture::SetUp()
+{
+    IsolatedTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    host = firestoreEmulatorHost();
+    ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
+                                    ": run these tests through ctest, whose fixture starts the emulator";
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     projectId = QStringLiteral("t-%1-%2")
                     .arg(QString::fromLatin1(info->name()).toLower().left(40))
@@ -82,9 +113,6 @@ void SessionFixture::SetUp()
 void SessionFixture::TearDown()
 {
     session.reset();
-    CloudAuth::setDefaultInstance(nullptr);
-    Clock::setNowMsForTesting(std::nullopt);
-    setActiveCustomer(std::nullopt);
     if (!host.isEmpty() && !projectId.isEmpty()) {
         QNetworkAccessManager network;
         QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(
@@ -92,24 +120,7 @@ void SessionFixture::TearDown()
         waitUntil([reply] { return reply->isFinished(); });
         delete reply;
     }
-    for (const auto &[name, value] : m_savedEnvironment) {
-        if (value)
-            qputenv(name.constData(), *value);
-        else
-            qunsetenv(name.constData());
-    }
-    m_savedEnvironment.clear();
-}
-
-void SessionFixture::setEnvironment(const char *name, const QByteArray &value)
-{
-    bool saved = false;
-    for (const auto &entry : std::as_const(m_savedEnvironment))
-        saved = saved || entry.first == name;
-    if (!saved)
-        m_savedEnvironment.append(
-            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-    qputenv(name, value);
+    IsolatedTest::TearDown();
 }
 
 ordered_json SessionFixture::terminalDocument(const ordered_json &changes)

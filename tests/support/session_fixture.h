@@ -1,14 +1,18 @@
 #pragma once
 
-// The one emulator-backed session fixture. Each test gets an isolated home folder and environment (put back as it
-// was afterwards), no secret service (a private, unreachable D-Bus session address), the backend API on a loopback
-// server, the real sign-in layer with its session in memory as the default instance, and its own project on the
-// run's document database emulator, read through the real client and followed by the real polling listener; the
+// The tests' shared set-ups, one base for each need.
+//
+// IsolatedTest: an isolated home folder and environment (put back as they were afterwards), no secret service (a
+// private, unreachable D-Bus session address), the backend API on a loopback server, the real sign-in layer with its
+// session in memory as the default instance, and the toasts recorded. For tests that need no emulator.
+//
+// SessionFixture, the one emulator-backed session fixture: the above, and each test's own project on the run's
+// document database emulator, read through the real client and followed by the real polling listener; the
 // project's documents are deleted at the end. On request: an administrator signed in on the sign-in emulator, a
 // terminal "t1" of store "s1" linked to this machine (built from tests/data/model/terminal.json) with staff member
 // "st1" logged in, and a session bound to it.
 //
-// Family fixtures (the session, shell and screen tests) derive from it and add only what is their own.
+// Family fixtures (the session, shell and screen tests) derive from one of them and add only what is their own.
 
 #include "model/document_snapshot.h"
 #include "platform/cloud_auth_rest.h"
@@ -61,19 +65,34 @@ public:
     int removals = 0;
 };
 
-class SessionFixture : public ::testing::Test
+class IsolatedTest : public ::testing::Test
 {
 protected:
-    static constexpr qint64 kSetupTime = 1695000000000;
-    static constexpr std::chrono::milliseconds kInterval{50};
-
-    SessionFixture();
-    ~SessionFixture() override;
+    IsolatedTest();
+    ~IsolatedTest() override;
     void SetUp() override;
     void TearDown() override;
 
     // Sets a variable for this test only.
     void setEnvironment(const char *name, const QByteArray &value);
+
+    QTemporaryDir home;
+    RestCloudAuth auth; // its session in memory only
+    RecordingHttpServer apiServer;
+    RecordingToastSink toasts;
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
+};
+
+class SessionFixture : public IsolatedTest
+{
+protected:
+    static constexpr qint64 kSetupTime = 1695000000000;
+    static constexpr std::chrono::milliseconds kInterval{50};
+
+    void SetUp() override;
+    void TearDown() override;
 
     // Terminal "t1" as its document: the record fixture, in store "s1", linked to machine "machine-test-1" at
     // kSetupTime, with "st1" logged in and both printers on 127.0.0.1; `changes` replace fields.
@@ -101,21 +120,14 @@ protected:
     // `withStaff`) the staff member.
     AuthenticationProvider &startBoundSession(bool withStaff = true);
 
-    QTemporaryDir home;
     QString host;
     QString projectId;
     std::shared_ptr<RestDocumentDatabase> database;
     std::shared_ptr<PollingDocumentListener> listener;
     std::shared_ptr<MemorySessionPreferences> preferences;
-    RestCloudAuth auth; // its session in memory only
     QString uid;
-    RecordingHttpServer apiServer;
-    RecordingToastSink toasts;
     QString machineId = QStringLiteral("machine-test-1");
     std::unique_ptr<AuthenticationProvider> session;
-
-private:
-    QList<QPair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
 };
 
 } // namespace pos::test

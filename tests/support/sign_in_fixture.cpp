@@ -22,45 +22,23 @@ namespace pos::test {
 
 using nlohmann::ordered_json;
 
-SignInScreenTest::SignInScreenTest()
-    : auth(inMemoryAuthOptions())
-{
-}
-
 void SignInScreenTest::SetUp()
 {
-    for (const char *name : {"HOME", "DBUS_SESSION_BUS_ADDRESS", "POS_API_BASE_URL", "FIREBASE_AUTH_EMULATOR_HOST",
-                             "POS_FIREBASE_API_KEY", "POS_TERMS_AND_CONDITIONS_URL"}) {
-        savedEnvironment.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-    }
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    // No secret service: the request core finds no staff token, quickly.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    ASSERT_NE(apiServer.start(), 0);
-    qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
-    CloudAuth::setDefaultInstance(&auth);
+    IsolatedTest::SetUp();
     setMessagingTokenSource(nullptr);
 }
 
 void SignInScreenTest::TearDown()
 {
-    CloudAuth::setDefaultInstance(nullptr);
     setMessagingTokenSource(nullptr);
-    for (const auto &[name, value] : savedEnvironment) {
-        if (value)
-            qputenv(name.constData(), *value);
-        else
-            qunsetenv(name.constData());
-    }
+    IsolatedTest::TearDown();
 }
 
 void SignInScreenTest::useLoopbackSignInService()
 {
     ASSERT_NE(signInService.start(), 0);
-    qputenv("FIREBASE_AUTH_EMULATOR_HOST", QByteArray("127.0.0.1:") + QByteArray::number(signInService.port()));
-    qputenv("POS_FIREBASE_API_KEY", "fake-api-key");
+    setEnvironment("FIREBASE_AUTH_EMULATOR_HOST", QByteArray("127.0.0.1:") + QByteArray::number(signInService.port()));
+    setEnvironment("POS_FIREBASE_API_KEY", "fake-api-key");
 }
 
 ScriptedReply SignInScreenTest::signedInReply(const QString &email, const QString &uid)
@@ -92,14 +70,19 @@ QList<RecordedRequest> SignInScreenTest::signInCalls(const QString &method) cons
     return calls;
 }
 
-QList<RecordedRequest> SignInScreenTest::loginCalls() const
+QList<RecordedRequest> postLoginCalls(const RecordingHttpServer &api)
 {
     QList<RecordedRequest> calls;
-    for (const RecordedRequest &request : apiServer.requests()) {
+    for (const RecordedRequest &request : api.requests()) {
         if (request.method == QLatin1String("POST") && request.path == QLatin1String("/login"))
             calls.append(request);
     }
     return calls;
+}
+
+QList<RecordedRequest> SignInScreenTest::loginCalls() const
+{
+    return postLoginCalls(apiServer);
 }
 
 void SignInAuthEmulatorTest::SetUp()
@@ -119,12 +102,7 @@ void SignInAuthEmulatorTest::TearDown()
 
 QList<RecordedRequest> SignInAuthEmulatorTest::loginCalls() const
 {
-    QList<RecordedRequest> calls;
-    for (const RecordedRequest &request : apiServer.requests()) {
-        if (request.method == QLatin1String("POST") && request.path == QLatin1String("/login"))
-            calls.append(request);
-    }
-    return calls;
+    return postLoginCalls(apiServer);
 }
 
 void SignInAuthEmulatorTest::createAccount(const QString &email, const QString &password)

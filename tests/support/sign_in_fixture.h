@@ -1,10 +1,9 @@
 #pragma once
 
-// The sign-in screens' test set-up: the real sign-in layer (its session in memory) as the default instance, the
-// backend API on a loopback server, a recording toast sink, an isolated home folder and no secret service. Suites
-// whose name contains "AuthEmulator" run against the sign-in emulator over the shared session fixture; the others
-// need no emulator and may stand a loopback server in for the sign-in service, answering in its protocol, to see
-// the exact bytes a screen sends.
+// The sign-in screens' test set-ups, over the shared ones (support/session_fixture.h), with no messaging source
+// installed. Suites whose name contains "AuthEmulator" run against the sign-in emulator on the session fixture; the
+// others need no emulator and may stand a loopback server in for the sign-in service, answering in its protocol, to
+// see the exact bytes a screen sends.
 
 #include "platform/cloud_auth_rest.h"
 #include "support/recording_http_server.h"
@@ -28,10 +27,9 @@ class QWidget;
 
 namespace pos::test {
 
-class SignInScreenTest : public ::testing::Test
+class SignInScreenTest : public IsolatedTest
 {
 protected:
-    SignInScreenTest();
     void SetUp() override;
     void TearDown() override;
 
@@ -47,13 +45,7 @@ protected:
     // The postLogin calls the API server got.
     QList<RecordedRequest> loginCalls() const;
 
-    QTemporaryDir home;
-    // The variables the fixture changes, as they were, to be put back.
-    QList<QPair<QByteArray, std::optional<QByteArray>>> savedEnvironment;
-    RecordingHttpServer apiServer;
     RecordingHttpServer signInService;
-    RecordingToastSink toasts;
-    RestCloudAuth auth; // its session in memory only
 };
 
 // With the sign-in emulator and the document database emulator (each test its own project).
@@ -72,6 +64,9 @@ protected:
     // The postLogin calls the API server got.
     QList<RecordedRequest> loginCalls() const;
 };
+
+// The postLogin calls `api` got.
+QList<RecordedRequest> postLoginCalls(const RecordingHttpServer &api);
 
 // Types into a field the way a user does (the field found by object name under `root`).
 void typeInto(QWidget *root, const char *fieldName, const QString &text);
