@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer checker on two small trees laid out like app/: one whose includes all point down passes; one with a
-# wrong-way include (a helper including a record) and a module including another module's header fails, naming
-# each file and line.
+# wrong-way include (a helper including a record), a module including another module's header and a file in a folder
+# of no layer fails, naming each file (and line).
 set -u
 checker=$1
 trees=$2
@@ -18,7 +18,8 @@ grep -q 'bad/util/text.h:3: includes "model/record.h": a header of layer model, 
   <<<"$out" || fail "the wrong-way include is not named with its file and line: $out"
 grep -q 'bad/screen/beta/beta_screen.cpp:2: includes "screen/alpha/alpha_screen.h": a header of another module (alpha) from module beta' \
   <<<"$out" || fail "the include of another module is not named with its file and line: $out"
-[ "$(grep -c ': includes ' <<<"$out")" -eq 2 ] || fail "the bad tree should have exactly two breaches: $out"
+grep -q 'bad/service/helper.cpp: in no layer' <<<"$out" || fail "a file of a folder in no layer passed unchecked: $out"
+[ "$(grep -c ': includes ' <<<"$out")" -eq 2 ] || fail "the bad tree should have exactly two wrong-way includes: $out"
 
 out=$("$checker" --root "$trees/good" --graph 2>&1)
 grep -q 'feature:beta .*screen/beta/' <<<"$out" || fail "the graph does not list the module beta: $out"
