@@ -7,7 +7,7 @@
 #include "platform/storage_upload.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "screen/admin_area/admin_services.h"
+#include "route/screen_context.h"
 #include "shell/window_close_hook.h"
 
 #include <QCoroTask>
