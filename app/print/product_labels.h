@@ -1,0 +1,43 @@
+#pragma once
+
+// Labels of stocked units: every unit of a posted purchase, every pledged unit of a buyback, or one batch or
+// serial-numbered unit on a reprint. Each builds the ESC/POS and the ZPL document side by side and sends the one
+// the label printer's language asks for, all units in one document.
+
+#include "model/product_batch_model.h"
+#include "model/sales_model_api.h"
+#include "model/store.h"
+#include "model/terminal.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoroTask>
+
+namespace pos {
+
+struct LabelDocuments
+{
+    QByteArray escPos;
+    // Encoded ZPL programs, back to back.
+    QByteArray zpl;
+};
+
+// Throw PrintError on a failure of the build; nothing is sent then.
+LabelDocuments generateProductLabel(const SalesModelAPI &bundle, const StoreModel &store,
+                                    const TerminalModel &terminal);
+LabelDocuments generateBuyBackLabel(const SalesModelAPI &bundle, const StoreModel &store,
+                                    const TerminalModel &terminal);
+LabelDocuments generateReprintProductBatch(const ProductBatchModel &batch, int unitIndex, const StoreModel &store,
+                                           const TerminalModel &terminal, const QString &imeiOrSn = QString());
+
+// Build, then send to the label printer; a failure is an error toast. Never throw.
+QCoro::Task<void> printProductLabel(SalesModelAPI bundle, StoreModel store, TerminalModel terminal);
+QCoro::Task<void> printBuyBackLabel(SalesModelAPI bundle, StoreModel store, TerminalModel terminal);
+QCoro::Task<void> reprintProductBatch(ProductBatchModel batch, int unitIndex, StoreModel store, TerminalModel terminal,
+                                      QString imeiOrSn = QString());
+
+// Local date of epoch milliseconds as DD/MM/YYYY.
+QString labelDate(qint64 epochMs);
+
+} // namespace pos
