@@ -4,12 +4,14 @@
 #include "print/vendor_printer_service.h"
 #include "util/toast.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <QCoroAbstractSocket>
 #include <QCoroIODevice>
+#include <QCoroSignal>
 
 namespace pos {
 
@@ -35,10 +37,20 @@ QCoro::Task<bool> openConnection(QTcpSocket &socket, const QString &host, int po
         error = QStringLiteral("Connections to %1:%2 are not allowed here").arg(host).arg(port);
         co_return false;
     }
-    const bool connected = co_await qCoro(socket).connectToHost(host, quint16(port), QIODevice::ReadWrite,
-                                                                QAbstractSocket::AnyIPProtocol, timeout);
+    // A refused connection ends at once; only a silent address waits for the whole time limit.
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToHost(host, quint16(port));
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+        const auto left = timeout - std::chrono::milliseconds(clock.elapsed());
+        if (left <= std::chrono::milliseconds(0))
+            break;
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
+    }
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     if (!connected) {
-        error = socket.errorString();
+        error = socket.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("Connect timed out")
+                                                                      : socket.errorString();
         socket.abort();
     }
     co_return connected;

@@ -1,0 +1,55 @@
+#pragma once
+
+// Records the printing tests share: a terminal whose printers are both on 127.0.0.1, a store, a golden file reader.
+
+#include "model/store.h"
+#include "model/terminal.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace pos::test {
+
+inline TerminalModel loopbackTerminal(int receiptPort = 9100, int labelPort = 9100)
+{
+    TerminalModel terminal;
+    terminal.id = QStringLiteral("terminal-1");
+    terminal.name = QStringLiteral("Till 1");
+    terminal.receiptThermalPrinterIP = QStringLiteral("127.0.0.1");
+    terminal.labelThermalPrinterIP = QStringLiteral("127.0.0.1");
+    terminal.receiptThermalPrinterPort = receiptPort;
+    terminal.labelThermalPrinterPort = labelPort;
+    return terminal;
+}
+
+inline StoreModel printStore()
+{
+    StoreModel store;
+    store.name = QStringLiteral("Phone Shop");
+    store.address = QStringLiteral("1 High Street");
+    store.phone = QStringLiteral("01234 567890");
+    store.email = QStringLiteral("shop@example.com");
+    store.trn = QStringLiteral("GB123456789");
+    store.currencySymbol = QStringLiteral("£");
+    store.decimal = 2;
+    store.barcodeSuffix = QStringLiteral("RM");
+    return store;
+}
+
+inline QByteArray goldenPrintFile(const QString &name)
+{
+    QFile file(QStringLiteral(POS_TEST_DATA_DIR "/print/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing golden file " << name.toStdString();
+    return file.readAll();
+}
+
+inline QByteArray hexBytes(const char *hex)
+{
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
+} // namespace pos::test
