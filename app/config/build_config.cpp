@@ -27,6 +27,8 @@ constexpr Entry kEntries[] = {
     {Setting::POS_CRASH_REPORT_DSN, "POS_CRASH_REPORT_DSN", POS_DEFAULT_CRASH_REPORT_DSN},
     {Setting::POS_UPDATE_FEED_URL, "POS_UPDATE_FEED_URL", POS_DEFAULT_UPDATE_FEED_URL},
     {Setting::POS_TERMS_AND_CONDITIONS_URL, "POS_TERMS_AND_CONDITIONS_URL", POS_DEFAULT_TERMS_AND_CONDITIONS_URL},
+    {Setting::POS_PRINTER_CLIENT_DOWNLOAD_URL, "POS_PRINTER_CLIENT_DOWNLOAD_URL",
+     POS_DEFAULT_PRINTER_CLIENT_DOWNLOAD_URL},
 };
 
 const Entry &entry(Setting setting)
@@ -81,6 +83,11 @@ QString updateFeedUrl()
 QString termsAndConditionsUrl()
 {
     return value(Setting::POS_TERMS_AND_CONDITIONS_URL).trimmed();
+}
+
+QString printerClientDownloadUrl()
+{
+    return value(Setting::POS_PRINTER_CLIENT_DOWNLOAD_URL).trimmed();
 }
 
 QString appVersion()

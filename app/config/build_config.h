@@ -18,6 +18,7 @@ enum class Setting {
     POS_CRASH_REPORT_DSN,
     POS_UPDATE_FEED_URL,
     POS_TERMS_AND_CONDITIONS_URL,
+    POS_PRINTER_CLIENT_DOWNLOAD_URL,
 };
 
 // The variable's name, as used for both the cache variable and the environment override.
@@ -35,6 +36,8 @@ QString crashReportDsn();
 QString updateFeedUrl();
 // The web page the sign-in form's "terms and conditions" link opens; empty when the build has none.
 QString termsAndConditionsUrl();
+// The download page of the browser printing client that the printer configuration links to; empty when none.
+QString printerClientDownloadUrl();
 QString appVersion();
 
 } // namespace pos::config

@@ -402,6 +402,12 @@ void AuthenticationProvider::updateStore(StoreModel store)
     notify();
 }
 
+void AuthenticationProvider::updateTerminal(TerminalModel terminal)
+{
+    m_terminal = std::move(terminal);
+    notify();
+}
+
 QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider *session)
 {
     qCDebug(lcSession) << "checkJWTstatus !";

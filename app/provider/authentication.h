@@ -91,6 +91,9 @@ public:
 
     // After the store settings have been saved.
     void updateStore(StoreModel store);
+    // After the terminal's printer settings have been saved: the listener takes a changed terminal document only
+    // on a few fields, so the saved record replaces the held one here.
+    void updateTerminal(TerminalModel terminal);
 
     // Logs the staff member out of a shift that started 21 hours ago or more (a terminal without a shift start
     // counts as started in 1970). The listener sees the logout when the terminal's document changes.

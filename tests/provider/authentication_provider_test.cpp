@@ -448,6 +448,15 @@ TEST_F(SessionTest, KeepsOnePartyAtATimeAndTheActiveCustomerWithIt)
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(s.store(), store);
 
+    TerminalModel terminal;
+    terminal.id = QStringLiteral("t9");
+    terminal.receiptPaperSize = 58;
+    terminal.labelPrinterEscCodePage = QStringLiteral("CP437");
+    notifications = 0;
+    s.updateTerminal(terminal);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(s.terminal(), terminal);
+
     s.setCartsInitialised();
     EXPECT_TRUE(s.cartsInitialised());
     EXPECT_EQ(notifications, 1) << "carts loaded is not announced";
