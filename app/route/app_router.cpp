@@ -72,8 +72,8 @@ QList<RouteEntry> AppRouter::defaultRoutes()
     for (const QString &pattern :
          {paths::terminal, paths::terminalCustomer, paths::terminalSupplier, paths::terminalInventory,
           paths::terminalUsers, paths::terminalReports, paths::terminalRepairReports, paths::terminalNotifications,
-          paths::terminalSettings, paths::customerDashboard, paths::supplierDashboard, paths::customerGuest,
-          paths::customerCreateSale, paths::customerCreatePurchase, paths::customerBuyback,
+          paths::terminalSettings, paths::terminalPrinterConfig, paths::customerDashboard, paths::supplierDashboard,
+          paths::customerGuest, paths::customerCreateSale, paths::customerCreatePurchase, paths::customerBuyback,
           paths::supplierCreatePurchase})
         routes.append({pattern, loadingScreen});
     return routes;

@@ -27,6 +27,8 @@ inline const QString terminalReports = QStringLiteral("/terminal/reports");
 inline const QString terminalRepairReports = QStringLiteral("/terminal/repair-reports");
 inline const QString terminalNotifications = QStringLiteral("/terminal/notifications");
 inline const QString terminalSettings = QStringLiteral("/terminal/settings");
+// The terminal's printer settings.
+inline const QString terminalPrinterConfig = QStringLiteral("/terminal/settings/printer-config");
 
 // The pages of the customer and supplier branches.
 inline const QString customerDashboard = QStringLiteral("/terminal/customer/dashboard");

@@ -2,6 +2,7 @@
 
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/landing/landing_routes.h"
+#include "screen/printer_config/printer_config_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
 
@@ -13,6 +14,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addSignInRoutes(router, context);
     addAdminAreaRoutes(router, context);
     addResumeCartRoutes(router, context);
+    addPrinterConfigRoutes(router, context);
 }
 
 } // namespace pos
