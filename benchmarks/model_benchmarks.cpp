@@ -17,24 +17,24 @@ using namespace pos;
 
 namespace {
 
-ordered_json fixture(const std::string &name)
+Json fixture(const std::string &name)
 {
     std::ifstream in(std::string(POS_BENCH_DATA_DIR) + "/" + name);
     if (!in)
         throw std::runtime_error("missing fixture " + name);
-    return ordered_json::parse(in);
+    return Json::parse(in);
 }
 
 // A posted bundle whose sold-line list holds `lines` copies of the fixture's line, each with its own id.
 std::string bundleText(int lines)
 {
-    ordered_json bundle = fixture("posted_bundle.json");
-    const ordered_json line = bundle["sales"][0];
-    ordered_json sales = ordered_json::array();
+    Json bundle = fixture("posted_bundle.json");
+    const Json line = bundle["sales"][0];
+    Json sales = Json::array();
     for (int i = 0; i < lines; ++i) {
-        ordered_json copy = line;
+        Json copy = line;
         copy["_id"] = "sale-" + std::to_string(i);
-        copy["serialNumberSold"] = ordered_json::array({"SN-" + std::to_string(i)});
+        copy["serialNumberSold"] = Json::array({"SN-" + std::to_string(i)});
         sales.push_back(std::move(copy));
     }
     bundle["sales"] = std::move(sales);
@@ -43,11 +43,11 @@ std::string bundleText(int lines)
 
 std::string productPageText(int products)
 {
-    ordered_json page = fixture("products_page.json");
-    const ordered_json product = page["products"][0];
-    ordered_json list = ordered_json::array();
+    Json page = fixture("products_page.json");
+    const Json product = page["products"][0];
+    Json list = Json::array();
     for (int i = 0; i < products; ++i) {
-        ordered_json copy = product;
+        Json copy = product;
         copy["_id"] = "prod-" + std::to_string(i);
         copy["name"] = "Handset " + std::to_string(i);
         list.push_back(std::move(copy));
@@ -77,7 +77,7 @@ void BM_ReadPostedBundle(benchmark::State &state)
 {
     const std::string text = bundleText(int(state.range(0)));
     for (auto _ : state) {
-        SalesModelAPI bundle = SalesModelAPI::fromJson(ordered_json::parse(text));
+        SalesModelAPI bundle = SalesModelAPI::fromJson(parseJson(text));
         benchmark::DoNotOptimize(bundle);
     }
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
@@ -88,7 +88,7 @@ void BM_ReadPostedBundle(benchmark::State &state)
 // The record read alone, from an already parsed document.
 void BM_ReadPostedBundleParsed(benchmark::State &state)
 {
-    const ordered_json json = ordered_json::parse(bundleText(int(state.range(0))));
+    const Json json = Json::parse(bundleText(int(state.range(0))));
     for (auto _ : state) {
         SalesModelAPI bundle = SalesModelAPI::fromJson(json);
         benchmark::DoNotOptimize(bundle);
@@ -101,7 +101,7 @@ void BM_ReadProductPage(benchmark::State &state)
 {
     const std::string text = productPageText(int(state.range(0)));
     for (auto _ : state) {
-        ProductsModel page = ProductsModel::fromJson(ordered_json::parse(text));
+        ProductsModel page = ProductsModel::fromJson(parseJson(text));
         benchmark::DoNotOptimize(page);
     }
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
@@ -111,7 +111,7 @@ void BM_ReadProductPage(benchmark::State &state)
 
 void BM_ReadProductPageParsed(benchmark::State &state)
 {
-    const ordered_json json = ordered_json::parse(productPageText(int(state.range(0))));
+    const Json json = Json::parse(productPageText(int(state.range(0))));
     for (auto _ : state) {
         ProductsModel page = ProductsModel::fromJson(json);
         benchmark::DoNotOptimize(page);
@@ -139,7 +139,7 @@ void BM_WriteCartJsonOnly(benchmark::State &state)
 {
     const CartModel c = cart(int(state.range(0)));
     for (auto _ : state) {
-        ordered_json json = c.toJson();
+        Json json = c.toJson();
         benchmark::DoNotOptimize(json);
     }
     state.counters["lines/s"] =

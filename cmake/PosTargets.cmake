@@ -8,7 +8,7 @@ endfunction()
 # Precompiled headers: Qt and nlohmann JSON are the bulk of every translation unit.
 set(POS_PCH_CORE <QString> <QList> <QHash> <QMap> <QVariant> <QObject> <QDateTime> <QRegularExpression>
                  <optional> <vector> <string> <functional> <memory> <stdexcept>)
-set(POS_PCH_JSON <nlohmann/json.hpp>)
+set(POS_PCH_JSON "${PROJECT_SOURCE_DIR}/app/model/json.h")
 set(POS_PCH_WIDGETS <QWidget> <QLabel> <QPushButton> <QLayout> <QTimer>)
 
 # pos_layer(<name> SOURCES ... LINKS ... [JSON] [WIDGETS])

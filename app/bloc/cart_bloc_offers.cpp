@@ -8,7 +8,7 @@
 #include "util/offers/auto_offer_selector.h"
 #include "util/toast.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <QHash>
 

@@ -29,6 +29,7 @@ constexpr Entry kEntries[] = {
     {Setting::POS_TERMS_AND_CONDITIONS_URL, "POS_TERMS_AND_CONDITIONS_URL", POS_DEFAULT_TERMS_AND_CONDITIONS_URL},
     {Setting::POS_PRINTER_CLIENT_DOWNLOAD_URL, "POS_PRINTER_CLIENT_DOWNLOAD_URL",
      POS_DEFAULT_PRINTER_CLIENT_DOWNLOAD_URL},
+    {Setting::POS_MAX_REPLY_BYTES, "POS_MAX_REPLY_BYTES", POS_DEFAULT_MAX_REPLY_BYTES},
 };
 
 const Entry &entry(Setting setting)
@@ -93,6 +94,14 @@ QString printerClientDownloadUrl()
 QString appVersion()
 {
     return QStringLiteral(POS_APP_VERSION);
+}
+
+qint64 maxReplyBytes()
+{
+    constexpr qint64 kFallback = 64 * 1024 * 1024;
+    bool ok = false;
+    const qint64 bytes = value(Setting::POS_MAX_REPLY_BYTES).trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : kFallback;
 }
 
 } // namespace pos::config

@@ -19,6 +19,7 @@ enum class Setting {
     POS_UPDATE_FEED_URL,
     POS_TERMS_AND_CONDITIONS_URL,
     POS_PRINTER_CLIENT_DOWNLOAD_URL,
+    POS_MAX_REPLY_BYTES,
 };
 
 // The variable's name, as used for both the cache variable and the environment override.
@@ -39,5 +40,8 @@ QString termsAndConditionsUrl();
 // The download page of the browser printing client that the printer configuration links to; empty when none.
 QString printerClientDownloadUrl();
 QString appVersion();
+// The largest backend reply body the request core reads (64 MB unless the build says otherwise); a text that is
+// not a positive number gives the 64 MB.
+qint64 maxReplyBytes();
 
 } // namespace pos::config

@@ -19,7 +19,7 @@ QString BankAccountModel::_formateSortCode(const std::optional<QString> &sortCod
     return formatted;
 }
 
-BankAccountModel BankAccountModel::fromJson(const ordered_json &json)
+BankAccountModel BankAccountModel::fromJson(const Json &json)
 {
     read::requireObject(json, "BankAccountModel");
     BankAccountModel bank;
@@ -33,9 +33,9 @@ BankAccountModel BankAccountModel::fromJson(const ordered_json &json)
     return bank;
 }
 
-ordered_json BankAccountModel::toJson() const
+Json BankAccountModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "accountNumber", accountNumber);
     write::always(json, "nameOnCard", nameOnCard);
     write::always(json, "sortCode", sortCode);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -21,8 +21,8 @@ public:
     std::optional<QString> branchName;
     std::optional<QString> IFSCCode;
 
-    static BankAccountModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static BankAccountModel fromJson(const Json &json);
+    Json toJson() const;
 
     // Digit pairs joined by "-": "123456" gives "12-34-56", an odd last digit stands alone ("12345" gives
     // "12-34-5"). Any "-" already in the text is dropped first, so a held sort code formats to itself. None and

@@ -10,7 +10,7 @@ namespace pos {
 BusinessModel BusinessModel::fromDocumentSnapshot(const DocumentSnapshot &document)
 {
     document.requireExists();
-    const ordered_json &data = document.data();
+    const Json &data = document.data();
     auto text = [&](std::string_view key) { return read::documentRequired<QString>(document, key); };
     auto flag = [&](std::string_view key) { return read::documentRequired<bool>(document, key); };
     auto moment = [&](std::string_view key) { return read::documentRequired<qint64>(document, key); };
@@ -63,9 +63,9 @@ BusinessModel BusinessModel::fromDocumentSnapshot(const DocumentSnapshot &docume
     return b;
 }
 
-ordered_json BusinessModel::toJson() const
+Json BusinessModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "image", image);
     write::always(json, "type", type);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,7 +63,7 @@ public:
     QString currencySymbol;
 
     static BusinessModel fromDocumentSnapshot(const DocumentSnapshot &document);
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const BusinessModel &other) const = default;
 };

@@ -10,7 +10,7 @@ bool BusinessUserTimeline::isComment() const
     return type.contains(QLatin1String("comment"));
 }
 
-BusinessUserTimeline BusinessUserTimeline::fromJson(const ordered_json &json)
+BusinessUserTimeline BusinessUserTimeline::fromJson(const Json &json)
 {
     read::requireObject(json, "BusinessUserTimeline");
     BusinessUserTimeline t;
@@ -49,9 +49,9 @@ BusinessUserTimeline BusinessUserTimeline::fromDocumentSnapshot(const DocumentSn
     return fromJson(snapshot.data());
 }
 
-ordered_json BusinessUserTimeline::toJson() const
+Json BusinessUserTimeline::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "customer", customer);
     write::always(json, "supplier", supplier);
     write::always(json, "staff", staff);

@@ -5,7 +5,7 @@
 
 #include "model/json_value.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -55,10 +55,10 @@ public:
     // A comment posted through the timeline calls; shown highlighted.
     bool isComment() const;
 
-    static BusinessUserTimeline fromJson(const nlohmann::ordered_json &json);
+    static BusinessUserTimeline fromJson(const Json &json);
     // Reads the document's data; the document id is not used.
     static BusinessUserTimeline fromDocumentSnapshot(const DocumentSnapshot &snapshot);
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const BusinessUserTimeline &) const = default;
 };

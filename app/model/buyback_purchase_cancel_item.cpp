@@ -4,7 +4,7 @@
 
 namespace pos {
 
-BuybackPurchaseCancelItemModel BuybackPurchaseCancelItemModel::fromJson(const ordered_json &json)
+BuybackPurchaseCancelItemModel BuybackPurchaseCancelItemModel::fromJson(const Json &json)
 {
     read::requireObject(json, "BuybackPurchaseCancelItemModel");
     const bool selected = read::required<bool>(json, "selected");
@@ -16,9 +16,9 @@ BuybackPurchaseCancelItemModel BuybackPurchaseCancelItemModel::fromJson(const or
     return {selected, std::move(id), std::move(name), std::move(sn), enableSerialNumber, quantity};
 }
 
-ordered_json BuybackPurchaseCancelItemModel::toJson() const
+Json BuybackPurchaseCancelItemModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "selected", selected);
     write::always(json, "id", id);
     write::always(json, "name", name);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -23,8 +23,8 @@ public:
     // 1 for a unit; the remaining quantity otherwise.
     int quantity = 0;
 
-    static BuybackPurchaseCancelItemModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static BuybackPurchaseCancelItemModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const BuybackPurchaseCancelItemModel &) const = default;
 };

@@ -7,12 +7,12 @@ namespace pos {
 namespace {
 
 // A map of text to number: absent or null is none; any other value must be a map whose values are numbers.
-std::optional<OrderedMap<QString, Number>> optionalNumberMap(const ordered_json &json, std::string_view key)
+std::optional<OrderedMap<QString, Number>> optionalNumberMap(const Json &json, std::string_view key)
 {
     const std::optional<JsonValue> held = read::optionalMap(json, key);
     if (!held)
         return std::nullopt;
-    const ordered_json &map = held->get();
+    const Json &map = held->get();
     OrderedMap<QString, Number> numbers;
     numbers.reserve(qsizetype(map.size()));
     try {
@@ -24,22 +24,22 @@ std::optional<OrderedMap<QString, Number>> optionalNumberMap(const ordered_json 
     return numbers;
 }
 
-ordered_json numberMap(const OrderedMap<QString, Number> &numbers)
+Json numberMap(const OrderedMap<QString, Number> &numbers)
 {
-    ordered_json map = ordered_json::object();
+    Json map = Json::object();
     for (const auto &[key, number] : numbers)
         map[key.toStdString()] = write::value(number);
     return map;
 }
 
 // The cart's lines: absent or null is no line; each value must be a map read as a line, its key kept.
-OrderedMap<QString, CartItemModel> readItems(const ordered_json &json)
+OrderedMap<QString, CartItemModel> readItems(const Json &json)
 {
     OrderedMap<QString, CartItemModel> items;
     const std::optional<JsonValue> held = read::optionalMap(json, "items");
     if (!held)
         return items;
-    const ordered_json &map = held->get();
+    const Json &map = held->get();
     items.reserve(qsizetype(map.size()));
     try {
         for (auto it = map.begin(); it != map.end(); ++it)
@@ -60,7 +60,7 @@ std::optional<QString> idOrNull(const std::optional<QString> &id)
 
 } // namespace
 
-AppliedOfferModel AppliedOfferModel::fromJson(const ordered_json &json)
+AppliedOfferModel AppliedOfferModel::fromJson(const Json &json)
 {
     read::requireObject(json, "AppliedOfferModel");
     AppliedOfferModel offer;
@@ -73,9 +73,9 @@ AppliedOfferModel AppliedOfferModel::fromJson(const ordered_json &json)
     return offer;
 }
 
-ordered_json AppliedOfferModel::toJson() const
+Json AppliedOfferModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "id", id);
     write::always(json, "title", title);
     write::always(json, "type", type);
@@ -86,7 +86,7 @@ ordered_json AppliedOfferModel::toJson() const
     return json;
 }
 
-CartModel CartModel::fromJson(const ordered_json &json)
+CartModel CartModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CartModel");
     CartModel cart;
@@ -123,11 +123,11 @@ CartModel CartModel::fromJson(const ordered_json &json)
     return cart;
 }
 
-ordered_json CartModel::toJson() const
+Json CartModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     // Room for every key up front: a growing object copies its entries, the source bundle included.
-    json.get_ref<ordered_json::object_t &>().reserve(22);
+    json.get_ref<Json::object_t &>().reserve(22);
     write::always(json, "id", id);
     write::always(json, "store", store);
     write::always(json, "deleted", deleted);
@@ -149,12 +149,11 @@ ordered_json CartModel::toJson() const
     write::always(json, "couponCodes", couponCodes);
     write::always(json, "feeOrDiscount", feeOrDiscount);
     write::omittedWhenNull(json, "appliedOffers", appliedOffers);
-    ordered_json lines = ordered_json::object();
-    ordered_json::object_t &entries = lines.get_ref<ordered_json::object_t &>();
+    Json lines = Json::object();
+    Json::object_t &entries = lines.get_ref<Json::object_t &>();
     entries.reserve(std::size_t(items.size()));
-    // The line keys are distinct already, so each line is appended without a search for its key.
     for (const auto &[key, line] : items)
-        entries.emplace_back(key.toStdString(), line.toJson());
+        entries.emplace(key.toStdString(), line.toJson());
     json["items"] = std::move(lines);
     return json;
 }

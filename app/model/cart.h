@@ -16,7 +16,7 @@
 #include "model/supplier.h"
 #include "model/terminal.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -38,8 +38,8 @@ public:
     // How the amount falls on the lines, by line key; none for an offer not spread over lines.
     std::optional<OrderedMap<QString, Number>> perItem;
 
-    static AppliedOfferModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static AppliedOfferModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const AppliedOfferModel &) const = default;
 };
@@ -79,8 +79,8 @@ public:
     std::optional<StaffModel> staffData;
     std::optional<TerminalModel> terminalData;
 
-    static CartModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static CartModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const CartModel &) const = default;
 };

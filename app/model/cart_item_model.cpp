@@ -13,7 +13,7 @@ ProductUnitType CartItemModel::_parseProductUnitType(const QString &text)
     return enumFromName<ProductUnitType>(name).value_or(ProductUnitType::unit);
 }
 
-CartItemType CartItemModel::_parseCartItemType(const ordered_json *value)
+CartItemType CartItemModel::_parseCartItemType(const Json *value)
 {
     if (value == nullptr || !value->is_string())
         return CartItemType::sale;
@@ -25,7 +25,7 @@ CartItemType CartItemModel::_parseCartItemType(const ordered_json *value)
     return CartItemType::sale;
 }
 
-CartItemModel CartItemModel::fromJson(const ordered_json &json)
+CartItemModel CartItemModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CartItemModel");
     CartItemModel line;
@@ -49,12 +49,12 @@ CartItemModel CartItemModel::fromJson(const ordered_json &json)
     return line;
 }
 
-ordered_json CartItemModel::toJson() const
+Json CartItemModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     // An object's entries are copied, not moved, when it grows: room for all 13 keys up front keeps the batch and
     // product written early from being copied again.
-    json.get_ref<ordered_json::object_t &>().reserve(13);
+    json.get_ref<Json::object_t &>().reserve(13);
     write::always(json, "id", id);
     write::always(json, "quantity", quantity);
     write::always(json, "sn", sn);

@@ -6,7 +6,7 @@
 #include "model/product_batch_model.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -35,9 +35,9 @@ public:
     QString notes;
     CartItemType lineType = CartItemType::sale;
 
-    static CartItemModel fromJson(const nlohmann::ordered_json &json);
+    static CartItemModel fromJson(const Json &json);
     // All 13 keys; absent records as null, the unit in its qualified form ("ProductUnitType.unit").
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     // "unit", "kilogram", "pound" or "litre" in any case, also in the qualified form that our writers produce
     // ("ProductUnitType.kilogram"), so a unit written here reads back unchanged. Anything else is `unit`.
@@ -48,7 +48,7 @@ public:
 private:
     // "exchange" and "returnItem", plain or qualified ("CartItemType.exchange"), letter case counting; anything
     // else, a value that is not a text included, is `sale`.
-    static CartItemType _parseCartItemType(const nlohmann::ordered_json *value);
+    static CartItemType _parseCartItemType(const Json *value);
 };
 
 } // namespace pos

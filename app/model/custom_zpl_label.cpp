@@ -4,7 +4,7 @@
 
 namespace pos {
 
-ProductNameRange ProductNameRange::fromJson(const ordered_json &json)
+ProductNameRange ProductNameRange::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductNameRange");
     ProductNameRange range;
@@ -13,15 +13,15 @@ ProductNameRange ProductNameRange::fromJson(const ordered_json &json)
     return range;
 }
 
-ordered_json ProductNameRange::toJson() const
+Json ProductNameRange::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "start", start);
     write::always(json, "end", end);
     return json;
 }
 
-ProductNameSplit ProductNameSplit::fromJson(const ordered_json &json)
+ProductNameSplit ProductNameSplit::fromJson(const Json &json)
 {
     if (!json.is_object())
         return empty();
@@ -32,9 +32,9 @@ ProductNameSplit ProductNameSplit::fromJson(const ordered_json &json)
     return split;
 }
 
-ordered_json ProductNameSplit::toJson() const
+Json ProductNameSplit::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::omittedWhenNull(json, "ranges", ranges);
     write::omittedWhenNull(json, "maxSplits", maxSplits);
     return json;
@@ -46,7 +46,7 @@ const ProductNameSplit &ProductNameSplit::empty()
     return kEmpty;
 }
 
-LabelSettings LabelSettings::fromJson(const ordered_json &json)
+LabelSettings LabelSettings::fromJson(const Json &json)
 {
     read::requireObject(json, "LabelSettings");
     LabelSettings settings;
@@ -56,15 +56,15 @@ LabelSettings LabelSettings::fromJson(const ordered_json &json)
     return settings;
 }
 
-ordered_json LabelSettings::toJson() const
+Json LabelSettings::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "serialNumberLast", serialNumberLast);
     write::always(json, "productNameSplit", productNameSplit);
     return json;
 }
 
-LabelBlock LabelBlock::fromJson(const ordered_json &json)
+LabelBlock LabelBlock::fromJson(const Json &json)
 {
     read::requireObject(json, "LabelBlock");
     LabelBlock block;
@@ -73,15 +73,15 @@ LabelBlock LabelBlock::fromJson(const ordered_json &json)
     return block;
 }
 
-ordered_json LabelBlock::toJson() const
+Json LabelBlock::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "template", templateText);
     write::always(json, "settings", settings);
     return json;
 }
 
-CustomZPLLabelModel CustomZPLLabelModel::fromJson(const ordered_json &json)
+CustomZPLLabelModel CustomZPLLabelModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CustomZPLLabelModel");
     CustomZPLLabelModel label;
@@ -91,9 +91,9 @@ CustomZPLLabelModel CustomZPLLabelModel::fromJson(const ordered_json &json)
     return label;
 }
 
-ordered_json CustomZPLLabelModel::toJson() const
+Json CustomZPLLabelModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "productBatch", productBatch);
     write::always(json, "job", job);
     write::always(json, "buyback", buyback);

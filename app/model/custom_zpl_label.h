@@ -3,7 +3,7 @@
 // Custom label templates of a terminal's label printer: one template per kind of label, each with the settings
 // that say how its placeholders are cut.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +19,8 @@ public:
     int start = 0;
     int end = 0;
 
-    static ProductNameRange fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductNameRange fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ProductNameRange &) const = default;
 };
@@ -33,8 +33,8 @@ public:
     std::optional<int> maxSplits;
 
     // Anything that is not a map (no split given) reads as the empty split.
-    static ProductNameSplit fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductNameSplit fromJson(const Json &json);
+    Json toJson() const;
     // No ranges, no maximum.
     static const ProductNameSplit &empty();
 
@@ -48,8 +48,8 @@ public:
     int serialNumberLast = 1;
     ProductNameSplit productNameSplit;
 
-    static LabelSettings fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static LabelSettings fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const LabelSettings &) const = default;
 };
@@ -61,8 +61,8 @@ public:
     QString templateText;
     LabelSettings settings;
 
-    static LabelBlock fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static LabelBlock fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const LabelBlock &) const = default;
 };
@@ -74,8 +74,8 @@ public:
     LabelBlock job;
     LabelBlock buyback;
 
-    static CustomZPLLabelModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static CustomZPLLabelModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const CustomZPLLabelModel &) const = default;
 };

@@ -7,7 +7,7 @@ namespace pos {
 
 namespace {
 
-QString upperOrEmpty(const ordered_json &json, std::string_view key)
+QString upperOrEmpty(const Json &json, std::string_view key)
 {
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
@@ -39,7 +39,7 @@ double partyWalletBalance(const std::optional<JsonValue> &storeWallet, double wa
     }
 }
 
-CustomerModel CustomerModel::fromJson(const ordered_json &json)
+CustomerModel CustomerModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CustomerModel");
     CustomerModel c;
@@ -85,9 +85,9 @@ CustomerModel CustomerModel::fromJson(const ordered_json &json)
     return c;
 }
 
-ordered_json CustomerModel::toJson() const
+Json CustomerModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "deleted", deleted);
     write::always(json, "blocked", blocked);
     write::always(json, "synced", synced);
@@ -131,7 +131,7 @@ double CustomerModel::getWalletBalance(const StoreModel &store) const
     return partyWalletBalance(storeWallet, wallet, store.id);
 }
 
-CustomersModel CustomersModel::fromJson(const ordered_json &json)
+CustomersModel CustomersModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CustomersModel");
     CustomersModel page;
@@ -141,9 +141,9 @@ CustomersModel CustomersModel::fromJson(const ordered_json &json)
     return page;
 }
 
-ordered_json CustomersModel::toJson() const
+Json CustomersModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "itemsPerPage", itemsPerPage);
     write::always(json, "page", page);
     write::always(json, "customers", customers);

@@ -9,7 +9,7 @@
 #include "model/postal_code_address.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -66,8 +66,8 @@ public:
     CustomerAccountType accountType = CustomerAccountType::BASIC;
     std::optional<PostalCodeAddressModel> addressLookupData;
 
-    static CustomerModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static CustomerModel fromJson(const Json &json);
+    Json toJson() const;
 
     // The customer's wallet balance in `store`: its entry in storeWallet when there is one (null as 0), else
     // wallet. Throws RecordReadError (key "storeWallet.<store id>") when that entry is not a number.
@@ -84,8 +84,8 @@ public:
     int page = 0;
     QList<CustomerModel> customers;
 
-    static CustomersModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static CustomersModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const CustomersModel &) const = default;
 };

@@ -2,7 +2,7 @@
 
 namespace pos::read {
 
-QString creatorUid(const ordered_json &data, const QStringList &admin)
+QString creatorUid(const Json &data, const QStringList &admin)
 {
     if (!isMissing(data, "creatorUid"))
         return required<QString>(data, "creatorUid");
@@ -11,12 +11,12 @@ QString creatorUid(const ordered_json &data, const QStringList &admin)
     return admin.first();
 }
 
-QString documentBarcodeSuffix(const ordered_json &data)
+QString documentBarcodeSuffix(const Json &data)
 {
     return ifPresent<QString>(data, "barcodeSuffix", QStringLiteral("SKU"));
 }
 
-std::optional<QString> documentOldBarcodeSuffix(const ordered_json &data)
+std::optional<QString> documentOldBarcodeSuffix(const Json &data)
 {
     if (find(data, "oldBarcodeSuffix") == nullptr)
         return QString();

@@ -9,7 +9,8 @@
 namespace pos::read {
 
 // A required field of a document: the document must contain it, with a value of the type.
-template<typename T> T documentRequired(const DocumentSnapshot &document, std::string_view key)
+template<typename T>
+T documentRequired(const DocumentSnapshot &document, std::string_view key)
 {
     document.requirePresent(key);
     return required<T>(document.data(), key);
@@ -17,12 +18,12 @@ template<typename T> T documentRequired(const DocumentSnapshot &document, std::s
 
 // The creator's id: `creatorUid`, or the first administrator when it is absent or null; fails when neither gives a
 // text.
-QString creatorUid(const ordered_json &data, const QStringList &admin);
+QString creatorUid(const Json &data, const QStringList &admin);
 
 // A document's barcode prefix: "SKU" when the document has no such field; a present field must be a text.
-QString documentBarcodeSuffix(const ordered_json &data);
+QString documentBarcodeSuffix(const Json &data);
 
 // A document's previous barcode prefix: the empty text when the document has no such field; null reads as none.
-std::optional<QString> documentOldBarcodeSuffix(const ordered_json &data);
+std::optional<QString> documentOldBarcodeSuffix(const Json &data);
 
 } // namespace pos::read

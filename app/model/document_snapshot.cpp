@@ -23,7 +23,7 @@ QString DocumentSnapshot::id() const
     return m_path.section(QLatin1Char('/'), -1);
 }
 
-const nlohmann::ordered_json &DocumentSnapshot::data() const
+const Json &DocumentSnapshot::data() const
 {
     return m_data.get();
 }

@@ -26,7 +26,7 @@ public:
     QString id() const;
     bool exists() const { return m_exists; }
     // The fields; an empty map for a missing document.
-    const nlohmann::ordered_json &data() const;
+    const Json &data() const;
 
     // The "present" rule of document readers: the field must be in the document (null counts as present), else
     // the read fails with the store's missing-field error. Also fails for a document that does not exist.

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-FeeOrDiscountModel FeeOrDiscountModel::fromJson(const ordered_json &json)
+FeeOrDiscountModel FeeOrDiscountModel::fromJson(const Json &json)
 {
     read::requireObject(json, "FeeOrDiscountModel");
     FeeOrDiscountModel f;
@@ -19,9 +19,9 @@ FeeOrDiscountModel FeeOrDiscountModel::fromJson(const ordered_json &json)
     return f;
 }
 
-ordered_json FeeOrDiscountModel::toJson() const
+Json FeeOrDiscountModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "reason", reason);
     write::always(json, "discountType", discountType);
     write::always(json, "amount", amount);

@@ -3,7 +3,7 @@
 #include "model/number.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -30,8 +30,8 @@ public:
 
     // "fee"/"discount" and "fixed"/"percentage" in any case; any other text fails the read, so an unknown kind is
     // never taken for a discount or a fixed amount.
-    static FeeOrDiscountModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static FeeOrDiscountModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const FeeOrDiscountModel &) const = default;
 };

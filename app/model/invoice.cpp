@@ -6,7 +6,7 @@
 
 namespace pos {
 
-InvoiceModel InvoiceModel::fromJson(const ordered_json &json)
+InvoiceModel InvoiceModel::fromJson(const Json &json)
 {
     read::requireObject(json, "InvoiceModel");
     InvoiceModel i;
@@ -85,9 +85,9 @@ InvoiceModel InvoiceModel::fromInvoiceReturn(const InvoiceReturnModel &invoiceRe
     return i;
 }
 
-ordered_json InvoiceModel::toJson() const
+Json InvoiceModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "reverseTax", reverseTax);
     write::always(json, "returned", returned);
     write::always(json, "deleted", deleted);
@@ -146,7 +146,7 @@ bool InvoiceModel::hasBuyBackTerms() const
     return buyBackDuration || buyBackCommissionRate || extensionDuration || extensionCommissionRate;
 }
 
-InvoicesModel InvoicesModel::fromJson(const ordered_json &json)
+InvoicesModel InvoicesModel::fromJson(const Json &json)
 {
     read::requireObject(json, "InvoicesModel");
     InvoicesModel page;

@@ -12,7 +12,7 @@
 #include "model/supplier.h"
 #include "model/terminal.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -102,11 +102,11 @@ public:
     // On a buyback sale: the pledge's invoice, unread (read it with fromJson for its dates).
     std::optional<JsonValue> buyBackPurchaseInvoiceData;
 
-    static InvoiceModel fromJson(const nlohmann::ordered_json &json);
+    static InvoiceModel fromJson(const Json &json);
     // A return document shown with the invoice views: its return number is the number shown and its settlement
     // figures (metaData) are the metadata.
     static InvoiceModel fromInvoiceReturn(const InvoiceReturnModel &invoiceReturn);
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     // A buyback sale shows its buyback block only when one of the first four terms came.
     bool hasBuyBackTerms() const;
@@ -121,7 +121,7 @@ class InvoicesModel
 public:
     QList<InvoiceModel> invoices;
 
-    static InvoicesModel fromJson(const nlohmann::ordered_json &json);
+    static InvoicesModel fromJson(const Json &json);
 
     bool operator==(const InvoicesModel &) const = default;
 };

@@ -9,20 +9,20 @@ namespace pos {
 namespace {
 
 // Missing or null is `unit` without the parse; anything else must be a text.
-ProductUnitType readUnitType(const ordered_json &json)
+ProductUnitType readUnitType(const Json &json)
 {
     const std::optional<QString> text = read::optional<QString>(json, "productUnitType");
     return text ? CartItemModel::_parseProductUnitType(*text) : ProductUnitType::unit;
 }
 
-ordered_json qualifiedUnitType(ProductUnitType unit)
+Json qualifiedUnitType(ProductUnitType unit)
 {
     return enumQualified(unit).toStdString();
 }
 
 } // namespace
 
-SaleModel SaleModel::fromJson(const ordered_json &json)
+SaleModel SaleModel::fromJson(const Json &json)
 {
     read::requireObject(json, "SaleModel");
     SaleModel s;
@@ -106,9 +106,9 @@ SaleModel SaleModel::fromJson(const ordered_json &json)
 
 bool SaleModel::operator==(const SaleModel &) const = default;
 
-ordered_json SaleModel::toJson() const
+Json SaleModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     json["productUnitType"] = qualifiedUnitType(productUnitType);
     write::always(json, "categories", categories);
     write::always(json, "quantitySold", quantitySold);
@@ -168,7 +168,7 @@ ordered_json SaleModel::toJson() const
     return json;
 }
 
-PurchaseModel PurchaseModel::fromJson(const ordered_json &json)
+PurchaseModel PurchaseModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PurchaseModel");
     PurchaseModel p;
@@ -236,9 +236,9 @@ PurchaseModel PurchaseModel::fromJson(const ordered_json &json)
 
 bool PurchaseModel::operator==(const PurchaseModel &) const = default;
 
-ordered_json PurchaseModel::toJson() const
+Json PurchaseModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     json["productUnitType"] = qualifiedUnitType(productUnitType);
     write::always(json, "categories", categories);
     write::always(json, "quantitySold", quantitySold);

@@ -15,7 +15,7 @@
 #include "model/supplier.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -115,8 +115,8 @@ public:
     QStringList buyBackSerialNumberCancelled;
     QStringList buyBackSerialNumberRemaining;
 
-    static SaleModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static SaleModel fromJson(const Json &json);
+    Json toJson() const;
 
     // Defined with the records, since an invoice and its lines compare through each other.
     bool operator==(const SaleModel &) const;
@@ -199,8 +199,8 @@ public:
     std::optional<InvoiceReturnModel> invoiceReturnData;
 
     // Also checks "categoriesData" and "productBatchData", which are not kept.
-    static PurchaseModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static PurchaseModel fromJson(const Json &json);
+    Json toJson() const;
 
     BuyBackSerialState buyBackSerialState(const QString &serialNumber) const;
 

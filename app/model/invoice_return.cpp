@@ -4,7 +4,7 @@
 
 namespace pos {
 
-InvoiceReturnModel InvoiceReturnModel::fromJson(const ordered_json &json)
+InvoiceReturnModel InvoiceReturnModel::fromJson(const Json &json)
 {
     read::requireObject(json, "InvoiceReturnModel");
     InvoiceReturnModel r;
@@ -56,9 +56,9 @@ InvoiceReturnModel InvoiceReturnModel::fromJson(const ordered_json &json)
     return r;
 }
 
-ordered_json InvoiceReturnModel::toJson() const
+Json InvoiceReturnModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "reverseTax", reverseTax);
     write::always(json, "returned", returned);
     write::always(json, "returnReason", returnReason);
@@ -101,7 +101,7 @@ ordered_json InvoiceReturnModel::toJson() const
     return json;
 }
 
-InvoiceReturnsModel InvoiceReturnsModel::fromJson(const ordered_json &json)
+InvoiceReturnsModel InvoiceReturnsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "InvoiceReturnsModel");
     InvoiceReturnsModel page;

@@ -10,7 +10,7 @@
 #include "model/supplier.h"
 #include "model/terminal.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -73,9 +73,9 @@ public:
     std::optional<StaffModel> staffData;
     std::optional<TerminalModel> terminalData;
 
-    static InvoiceReturnModel fromJson(const nlohmann::ordered_json &json);
+    static InvoiceReturnModel fromJson(const Json &json);
     // Writes `invoice` too, so a written return reads back.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const InvoiceReturnModel &) const = default;
 };
@@ -86,7 +86,7 @@ class InvoiceReturnsModel
 public:
     QList<InvoiceReturnModel> invoiceReturns;
 
-    static InvoiceReturnsModel fromJson(const nlohmann::ordered_json &json);
+    static InvoiceReturnsModel fromJson(const Json &json);
 
     bool operator==(const InvoiceReturnsModel &) const = default;
 };

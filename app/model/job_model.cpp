@@ -4,7 +4,7 @@
 
 namespace pos {
 
-JobModel JobModel::fromJson(const ordered_json &json)
+JobModel JobModel::fromJson(const Json &json)
 {
     read::requireObject(json, "JobModel");
     JobModel j;
@@ -48,9 +48,9 @@ JobModel JobModel::fromJson(const ordered_json &json)
     return j;
 }
 
-ordered_json JobModel::toJson() const
+Json JobModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "deleted", deleted);
     write::always(json, "blocked", blocked);
     write::always(json, "archive", archive);
@@ -90,7 +90,7 @@ ordered_json JobModel::toJson() const
     return json;
 }
 
-JobsModel JobsModel::fromJson(const ordered_json &json)
+JobsModel JobsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "JobsModel");
     JobsModel page;
@@ -100,9 +100,9 @@ JobsModel JobsModel::fromJson(const ordered_json &json)
     return page;
 }
 
-ordered_json JobsModel::toJson() const
+Json JobsModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "itemsPerPage", itemsPerPage);
     write::always(json, "page", page);
     write::always(json, "jobs", jobs);

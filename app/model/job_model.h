@@ -7,7 +7,7 @@
 #include "model/customer.h"
 #include "model/staff.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -62,9 +62,9 @@ public:
     // Read only: never written.
     std::optional<CustomerModel> customerData;
 
-    static JobModel fromJson(const nlohmann::ordered_json &json);
+    static JobModel fromJson(const Json &json);
     // The creator is embedded without their PIN-password.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const JobModel &) const = default;
 };
@@ -77,8 +77,8 @@ public:
     int page = 0;
     QList<JobModel> jobs;
 
-    static JobsModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static JobsModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const JobsModel &) const = default;
 };

@@ -28,32 +28,43 @@ QString keyText(std::string_view key)
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
-QString typeOf(const ordered_json &value)
+QString typeOf(const Json &value)
 {
     switch (value.type()) {
-    case ordered_json::value_t::null:
+    case Json::value_t::null:
         return QStringLiteral("null");
-    case ordered_json::value_t::boolean:
+    case Json::value_t::boolean:
         return QStringLiteral("a bool");
-    case ordered_json::value_t::string:
+    case Json::value_t::string:
         return QStringLiteral("a text");
-    case ordered_json::value_t::number_integer:
-    case ordered_json::value_t::number_unsigned:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
         return QStringLiteral("an integer");
-    case ordered_json::value_t::number_float:
+    case Json::value_t::number_float:
         return QStringLiteral("a real");
-    case ordered_json::value_t::object:
+    case Json::value_t::object:
         return QStringLiteral("a map");
-    case ordered_json::value_t::array:
+    case Json::value_t::array:
         return QStringLiteral("a list");
     default:
         return QStringLiteral("an unsupported value");
     }
 }
 
-[[noreturn]] void wrongType(std::string_view key, const char *expected, const ordered_json &value)
+[[noreturn]] void wrongType(std::string_view key, const char *expected, const Json &value)
 {
     fail(key, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), typeOf(value)));
+}
+
+QString realText(double value);
+
+// NaN and the infinities come only from documents; as JSON they are written as null, so a record holding one
+// would not read back. They are refused wherever a number is read.
+double finite(double real, std::string_view key)
+{
+    if (!std::isfinite(real))
+        fail(key, QStringLiteral("%1 is not a finite number").arg(realText(real)));
+    return real;
 }
 
 // Shortest decimal text that reads back to the same double, with a point for whole reals ("5.0").
@@ -71,28 +82,30 @@ QString realText(double value)
 
 } // namespace
 
-QString textForm(const ordered_json &value)
+QString textForm(const Json &value)
 {
     switch (value.type()) {
-    case ordered_json::value_t::null:
-    case ordered_json::value_t::discarded:
+    case Json::value_t::null:
+    case Json::value_t::discarded:
         return QStringLiteral("null");
-    case ordered_json::value_t::boolean:
+    case Json::value_t::boolean:
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case ordered_json::value_t::string:
+    case Json::value_t::string:
         return QString::fromStdString(value.get_ref<const std::string &>());
-    case ordered_json::value_t::number_integer:
+    case Json::value_t::number_integer:
         return QString::number(value.get<qint64>());
-    case ordered_json::value_t::number_unsigned:
+    case Json::value_t::number_unsigned:
         return QString::number(value.get<quint64>());
-    case ordered_json::value_t::number_float:
+    case Json::value_t::number_float:
         return realText(value.get<double>());
     default:
-        return QString::fromStdString(value.dump());
+        // A list or map as its JSON text; text that is not UTF-8 is replaced rather than thrown on, so a reader
+        // fails with its own error.
+        return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
 }
 
-const ordered_json *find(const ordered_json &object, std::string_view key)
+const Json *find(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         return nullptr;
@@ -102,9 +115,9 @@ const ordered_json *find(const ordered_json &object, std::string_view key)
     return &*it;
 }
 
-bool isMissing(const ordered_json &object, std::string_view key)
+bool isMissing(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     return value == nullptr || value->is_null();
 }
 
@@ -113,14 +126,14 @@ void fail(std::string_view key, const QString &reason)
     throw RecordReadError(keyText(key), reason);
 }
 
-void requireObject(const ordered_json &object, std::string_view what)
+void requireObject(const Json &object, std::string_view what)
 {
     if (!object.is_object())
         fail(what, QStringLiteral("expected a map, got %1").arg(typeOf(object)));
 }
 
 template<>
-QString as<QString>(const ordered_json &value, std::string_view key)
+QString as<QString>(const Json &value, std::string_view key)
 {
     if (!value.is_string())
         wrongType(key, "a text", value);
@@ -128,7 +141,7 @@ QString as<QString>(const ordered_json &value, std::string_view key)
 }
 
 template<>
-bool as<bool>(const ordered_json &value, std::string_view key)
+bool as<bool>(const Json &value, std::string_view key)
 {
     if (!value.is_boolean())
         wrongType(key, "a bool", value);
@@ -136,7 +149,7 @@ bool as<bool>(const ordered_json &value, std::string_view key)
 }
 
 template<>
-qint64 as<qint64>(const ordered_json &value, std::string_view key)
+qint64 as<qint64>(const Json &value, std::string_view key)
 {
     if (value.is_number_unsigned()) {
         if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
@@ -149,7 +162,7 @@ qint64 as<qint64>(const ordered_json &value, std::string_view key)
 }
 
 template<>
-int as<int>(const ordered_json &value, std::string_view key)
+int as<int>(const Json &value, std::string_view key)
 {
     const qint64 wide = as<qint64>(value, key);
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
@@ -158,21 +171,21 @@ int as<int>(const ordered_json &value, std::string_view key)
 }
 
 template<>
-double as<double>(const ordered_json &value, std::string_view key)
+double as<double>(const Json &value, std::string_view key)
 {
     if (!value.is_number())
         wrongType(key, "a number", value);
-    return value.get<double>();
+    return finite(value.get<double>(), key);
 }
 
 template<>
-JsonValue as<JsonValue>(const ordered_json &value, std::string_view)
+JsonValue as<JsonValue>(const Json &value, std::string_view)
 {
     return JsonValue(value);
 }
 
 template<>
-QStringList as<QStringList>(const ordered_json &value, std::string_view key)
+QStringList as<QStringList>(const Json &value, std::string_view key)
 {
     if (!value.is_array())
         wrongType(key, "a list of texts", value);
@@ -184,30 +197,30 @@ QStringList as<QStringList>(const ordered_json &value, std::string_view key)
 }
 
 template<>
-Number as<Number>(const ordered_json &value, std::string_view key)
+Number as<Number>(const Json &value, std::string_view key)
 {
     if (value.is_number_float())
-        return Number(value.get<double>());
+        return Number(finite(value.get<double>(), key));
     if (!value.is_number())
         wrongType(key, "a number", value);
     return Number(as<qint64>(value, key));
 }
 
 template<>
-QList<JsonValue> as<QList<JsonValue>>(const ordered_json &value, std::string_view key)
+QList<JsonValue> as<QList<JsonValue>>(const Json &value, std::string_view key)
 {
     if (!value.is_array())
         wrongType(key, "a list", value);
     QList<JsonValue> values;
     values.reserve(qsizetype(value.size()));
-    for (const ordered_json &element : value)
+    for (const Json &element : value)
         values.append(JsonValue(element));
     return values;
 }
 
-QString requiredTextForm(const ordered_json &object, std::string_view key)
+QString requiredTextForm(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr)
         fail(key, QStringLiteral("is required"));
     if (value->is_null())
@@ -215,23 +228,23 @@ QString requiredTextForm(const ordered_json &object, std::string_view key)
     return textForm(*value);
 }
 
-std::optional<QString> optionalTextForm(const ordered_json &object, std::string_view key)
+std::optional<QString> optionalTextForm(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     return textForm(*value);
 }
 
-bool trueOnly(const ordered_json &object, std::string_view key)
+bool trueOnly(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
-JsonValue mapOrEmpty(const ordered_json &object, std::string_view key)
+JsonValue mapOrEmpty(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return JsonValue::emptyObject();
     if (!value->is_object())
@@ -239,42 +252,44 @@ JsonValue mapOrEmpty(const ordered_json &object, std::string_view key)
     return JsonValue(*value);
 }
 
-QString upperCased(const ordered_json &object, std::string_view key)
+QString upperCased(const Json &object, std::string_view key)
 {
     return required<QString>(object, key).toUpper();
 }
 
-double parsed(const ordered_json &object, std::string_view key)
+double parsed(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     const QString text = value == nullptr ? QStringLiteral("null") : textForm(*value);
     if (value != nullptr && !value->is_string() && !value->is_number())
         fail(key, QStringLiteral("\"%1\" is not a number").arg(text));
     std::optional<double> number = tryParseDouble(text);
-    if (!number)
+    if (!number || !std::isfinite(*number))
         fail(key, QStringLiteral("\"%1\" is not a number").arg(text));
     return *number;
 }
 
-double parsed(const ordered_json &object, std::string_view key, double fallback)
+double parsed(const Json &object, std::string_view key, double fallback)
 {
     if (isMissing(object, key))
         return fallback;
     return parsed(object, key);
 }
 
-std::optional<double> parsedOptional(const ordered_json &object, std::string_view key)
+std::optional<double> parsedOptional(const Json &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
     return parsed(object, key);
 }
 
-double lenient(const ordered_json &object, std::string_view key)
+double lenient(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr)
         return 0.0;
+    if (value->is_number_float())
+        finite(value->get<double>(), key);
     return convertToDouble(textForm(*value));
 }
 
@@ -291,29 +306,36 @@ int wholeInt(double real, std::string_view key)
 
 } // namespace
 
-int truncated(const ordered_json &object, std::string_view key)
+int truncated(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value != nullptr && (value->is_number_integer() || value->is_number_unsigned()))
         return as<int>(*value, key);
     return wholeInt(required<double>(object, key), key);
 }
 
-std::optional<int> optionalTruncated(const ordered_json &object, std::string_view key)
+std::optional<int> optionalTruncated(const Json &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
     return truncated(object, key);
 }
 
-int parsedTruncated(const ordered_json &object, std::string_view key)
+qint64 whole(const Number &number, std::string_view key)
+{
+    if (!number.fitsInteger())
+        fail(key, QStringLiteral("%1 is out of range").arg(number.toString()));
+    return number.toInteger();
+}
+
+int parsedTruncated(const Json &object, std::string_view key)
 {
     return wholeInt(parsed(object, key), key);
 }
 
-std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_view key)
+std::optional<JsonValue> optionalMap(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (!value->is_object())
@@ -321,31 +343,31 @@ std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_vie
     return JsonValue(*value);
 }
 
-double parsedIfPresent(const ordered_json &object, std::string_view key, double fallback)
+double parsedIfPresent(const Json &object, std::string_view key, double fallback)
 {
     if (find(object, key) == nullptr)
         return fallback;
     return parsed(object, key);
 }
 
-std::optional<double> lenientIfPresent(const ordered_json &object, std::string_view key)
+std::optional<double> lenientIfPresent(const Json &object, std::string_view key)
 {
     if (find(object, key) == nullptr)
         return std::nullopt;
     return lenient(object, key);
 }
 
-std::optional<JsonValue> mapIfMap(const ordered_json &object, std::string_view key)
+std::optional<JsonValue> mapIfMap(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || !value->is_object())
         return std::nullopt;
     return JsonValue(*value);
 }
 
-std::optional<QString> idOfIdOrRecord(const ordered_json &object, std::string_view key)
+std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (value->is_object()) {
@@ -360,7 +382,7 @@ std::optional<QString> idOfIdOrRecord(const ordered_json &object, std::string_vi
     return as<QString>(*value, key);
 }
 
-qint64 orNow(const ordered_json &object, std::string_view key)
+qint64 orNow(const Json &object, std::string_view key)
 {
     if (std::optional<qint64> moment = optional<qint64>(object, key))
         return *moment;
@@ -371,16 +393,16 @@ qint64 orNow(const ordered_json &object, std::string_view key)
 
 namespace write {
 
-ordered_json value(const Number &number)
+Json value(const Number &number)
 {
     if (number.isInteger())
         return number.toInteger();
     return number.toDouble();
 }
 
-ordered_json value(const QStringList &texts)
+Json value(const QStringList &texts)
 {
-    ordered_json list = ordered_json::array();
+    Json list = Json::array();
     for (const QString &text : texts)
         list.push_back(text.toStdString());
     return list;

@@ -25,12 +25,11 @@
 //
 // Include this only from .cpp files: it brings in the whole JSON library.
 
+#include "model/json.h"
 #include "model/json_value.h"
 #include "model/number.h"
 #include "model/record_read_error.h"
 #include "util/enum/enum_traits.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QList>
 #include <QString>
@@ -42,52 +41,50 @@
 
 namespace pos {
 
-using ordered_json = nlohmann::ordered_json;
-
 namespace read {
 
 // The value's text form, as the parsed and lenient terms see it: a text as itself, numbers in their shortest
 // decimal form (a real always with a point: 5.0), true/false, "null" for null or an absent key.
-QString textForm(const ordered_json &value);
+QString textForm(const Json &value);
 
 // The value under `key`, or nullptr when the key is absent (a null value is returned as it is).
-const ordered_json *find(const ordered_json &object, std::string_view key);
+const Json *find(const Json &object, std::string_view key);
 
 // True when the key is absent or null.
-bool isMissing(const ordered_json &object, std::string_view key);
+bool isMissing(const Json &object, std::string_view key);
 
 [[noreturn]] void fail(std::string_view key, const QString &reason);
 
 // Checks that `value` can be read as T; throws naming `key` otherwise.
 template<typename T>
-T as(const ordered_json &value, std::string_view key);
+T as(const Json &value, std::string_view key);
 
 template<>
-QString as<QString>(const ordered_json &value, std::string_view key);
+QString as<QString>(const Json &value, std::string_view key);
 template<>
-bool as<bool>(const ordered_json &value, std::string_view key);
+bool as<bool>(const Json &value, std::string_view key);
 template<>
-qint64 as<qint64>(const ordered_json &value, std::string_view key);
+qint64 as<qint64>(const Json &value, std::string_view key);
 template<>
-int as<int>(const ordered_json &value, std::string_view key);
+int as<int>(const Json &value, std::string_view key);
 template<>
-double as<double>(const ordered_json &value, std::string_view key);
+double as<double>(const Json &value, std::string_view key);
 template<>
-JsonValue as<JsonValue>(const ordered_json &value, std::string_view key);
+JsonValue as<JsonValue>(const Json &value, std::string_view key);
 template<>
-QStringList as<QStringList>(const ordered_json &value, std::string_view key);
+QStringList as<QStringList>(const Json &value, std::string_view key);
 template<>
-Number as<Number>(const ordered_json &value, std::string_view key);
+Number as<Number>(const Json &value, std::string_view key);
 template<>
-QList<JsonValue> as<QList<JsonValue>>(const ordered_json &value, std::string_view key);
+QList<JsonValue> as<QList<JsonValue>>(const Json &value, std::string_view key);
 
 // The object being read must be a map.
-void requireObject(const ordered_json &object, std::string_view what);
+void requireObject(const Json &object, std::string_view what);
 
 template<typename T>
-T required(const ordered_json &object, std::string_view key)
+T required(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr)
         fail(key, QStringLiteral("is required"));
     if (value->is_null() && !std::is_same_v<T, JsonValue>)
@@ -96,18 +93,18 @@ T required(const ordered_json &object, std::string_view key)
 }
 
 template<typename T>
-std::optional<T> optional(const ordered_json &object, std::string_view key)
+std::optional<T> optional(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     return as<T>(*value, key);
 }
 
 template<typename T>
-T orDefault(const ordered_json &object, std::string_view key, const T &fallback)
+T orDefault(const Json &object, std::string_view key, const T &fallback)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return fallback;
     return as<T>(*value, key);
@@ -115,77 +112,80 @@ T orDefault(const ordered_json &object, std::string_view key, const T &fallback)
 
 // Read and checked, nothing kept.
 template<typename T>
-void check(const ordered_json &object, std::string_view key)
+void check(const Json &object, std::string_view key)
 {
     (void)required<T>(object, key);
 }
 
 // Read only when the key is present: an absent key is `fallback`; a present value, null included, must be a T.
 template<typename T>
-T ifPresent(const ordered_json &object, std::string_view key, const T &fallback)
+T ifPresent(const Json &object, std::string_view key, const T &fallback)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr)
         return fallback;
     return as<T>(*value, key);
 }
 
-QString upperCased(const ordered_json &object, std::string_view key);
+QString upperCased(const Json &object, std::string_view key);
 
 // Required (absent or null fails); any other value is taken in its text form (a number as "12", a text as itself).
-QString requiredTextForm(const ordered_json &object, std::string_view key);
+QString requiredTextForm(const Json &object, std::string_view key);
 
 // "read as its text": absent or null is none; any other value is taken in its text form (a number as "12").
-std::optional<QString> optionalTextForm(const ordered_json &object, std::string_view key);
+std::optional<QString> optionalTextForm(const Json &object, std::string_view key);
 
 // "true only when the bool true": anything else (absent, null, the text "true") is false. Never fails.
-bool trueOnly(const ordered_json &object, std::string_view key);
+bool trueOnly(const Json &object, std::string_view key);
 
 // A map held as it came: absent or null reads as the empty map; any other value must be a map.
-JsonValue mapOrEmpty(const ordered_json &object, std::string_view key);
+JsonValue mapOrEmpty(const Json &object, std::string_view key);
 
 // The text form parsed as a real; fails when it is not a number (null and absent included).
-double parsed(const ordered_json &object, std::string_view key);
+double parsed(const Json &object, std::string_view key);
 // The same, with absent or null replaced by `fallback` first.
-double parsed(const ordered_json &object, std::string_view key, double fallback);
+double parsed(const Json &object, std::string_view key, double fallback);
 // Absent or null reads as none; anything else is parsed.
-std::optional<double> parsedOptional(const ordered_json &object, std::string_view key);
+std::optional<double> parsedOptional(const Json &object, std::string_view key);
 
 // The text form through convertToDouble: anything that is not a number reads as 0.
-double lenient(const ordered_json &object, std::string_view key);
+double lenient(const Json &object, std::string_view key);
 
 // A number cut to its integer part, toward zero (an integer stays as it is); fails when the result does not fit an
 // int. The optional form reads absent or null as none.
-int truncated(const ordered_json &object, std::string_view key);
-std::optional<int> optionalTruncated(const ordered_json &object, std::string_view key);
+int truncated(const Json &object, std::string_view key);
+std::optional<int> optionalTruncated(const Json &object, std::string_view key);
 // Parsed (see above), then cut toward zero; fails when the result does not fit an int.
-int parsedTruncated(const ordered_json &object, std::string_view key);
+int parsedTruncated(const Json &object, std::string_view key);
+
+// A number read under `key`, cut toward zero to an integer; fails naming the key when it does not fit (1e19).
+qint64 whole(const Number &number, std::string_view key);
 
 // A map held as it came that may be missing: absent or null is none; any other value must be a map.
-std::optional<JsonValue> optionalMap(const ordered_json &object, std::string_view key);
+std::optional<JsonValue> optionalMap(const Json &object, std::string_view key);
 
 // Read only when the key is present: an absent key is `fallback`; a present value, null included, is parsed (so a
 // present null fails).
-double parsedIfPresent(const ordered_json &object, std::string_view key, double fallback);
+double parsedIfPresent(const Json &object, std::string_view key, double fallback);
 // Read only when the key is present: an absent key is none; a present value, null included, is read leniently.
-std::optional<double> lenientIfPresent(const ordered_json &object, std::string_view key);
+std::optional<double> lenientIfPresent(const Json &object, std::string_view key);
 
 // A map kept only when the value is one: anything else (absent, null, a list, a number, a text) is none, and never
 // fails the read.
-std::optional<JsonValue> mapIfMap(const ordered_json &object, std::string_view key);
+std::optional<JsonValue> mapIfMap(const Json &object, std::string_view key);
 
 // Id or record, keeping only the id: a text is the id; a map gives its "_id" text (none when it has none); absent
 // or null is none; any other value fails.
-std::optional<QString> idOfIdOrRecord(const ordered_json &object, std::string_view key);
+std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key);
 
 // "default now": absent or null reads as Clock::nowMs(), taken only then; a present value must be an integer.
-qint64 orNow(const ordered_json &object, std::string_view key);
+qint64 orNow(const Json &object, std::string_view key);
 
 // A nested record: a required map read with R::fromJson; a failure inside names the whole key path.
 template<typename R>
-R record(const ordered_json &object, std::string_view key)
+R record(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
     if (!value->is_object())
@@ -199,20 +199,20 @@ R record(const ordered_json &object, std::string_view key)
 
 // A nested record that may be absent or null.
 template<typename R>
-std::optional<R> optionalRecord(const ordered_json &object, std::string_view key)
+std::optional<R> optionalRecord(const Json &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
     return record<R>(object, key);
 }
 
-// A nested record read with a reader other than R::fromJson (reader: const ordered_json & -> R); absent or null
+// A nested record read with a reader other than R::fromJson (reader: const Json & -> R); absent or null
 // is none, anything else must be a map, and a failure inside names the whole key path.
 template<typename F>
-auto optionalRecordWith(const ordered_json &object, std::string_view key, F &&reader)
+auto optionalRecordWith(const Json &object, std::string_view key, F &&reader)
     -> std::optional<std::decay_t<decltype(reader(object))>>
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (!value->is_object())
@@ -226,14 +226,14 @@ auto optionalRecordWith(const ordered_json &object, std::string_view key, F &&re
 
 // A list of records: every element must be a map, read with R::fromJson.
 template<typename R>
-QList<R> recordListOf(const ordered_json &list, std::string_view key)
+QList<R> recordListOf(const Json &list, std::string_view key)
 {
     if (!list.is_array())
         fail(key, QStringLiteral("must be a list"));
     QList<R> records;
     records.reserve(qsizetype(list.size()));
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const ordered_json &element = list[i];
+        const Json &element = list[i];
         const QString path = QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral("[%1]").arg(i);
         if (!element.is_object())
             fail(path.toStdString(), QStringLiteral("must be a map"));
@@ -247,9 +247,9 @@ QList<R> recordListOf(const ordered_json &list, std::string_view key)
 }
 
 template<typename R>
-QList<R> recordList(const ordered_json &object, std::string_view key)
+QList<R> recordList(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
     return recordListOf<R>(*value, key);
@@ -257,7 +257,7 @@ QList<R> recordList(const ordered_json &object, std::string_view key)
 
 // Absent or null reads as the empty list.
 template<typename R>
-QList<R> optionalRecordList(const ordered_json &object, std::string_view key)
+QList<R> optionalRecordList(const Json &object, std::string_view key)
 {
     if (isMissing(object, key))
         return {};
@@ -267,9 +267,9 @@ QList<R> optionalRecordList(const ordered_json &object, std::string_view key)
 // A list of records read only when the key is present: absent is the empty list; a present value, null included,
 // must be a list of maps.
 template<typename R>
-QList<R> recordListIfPresent(const ordered_json &object, std::string_view key)
+QList<R> recordListIfPresent(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr)
         return {};
     return recordListOf<R>(*value, key);
@@ -277,15 +277,15 @@ QList<R> recordListIfPresent(const ordered_json &object, std::string_view key)
 
 // A page of records whose null elements are skipped (the backend sends them for records it could not populate).
 template<typename R>
-QList<R> recordListSkippingNulls(const ordered_json &object, std::string_view key)
+QList<R> recordListSkippingNulls(const Json &object, std::string_view key)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
     if (!value->is_array())
         fail(key, QStringLiteral("must be a list"));
-    ordered_json kept = ordered_json::array();
-    for (const ordered_json &element : *value) {
+    Json kept = Json::array();
+    for (const Json &element : *value) {
         if (!element.is_null())
             kept.push_back(element);
     }
@@ -295,9 +295,9 @@ QList<R> recordListSkippingNulls(const ordered_json &object, std::string_view ke
 // Id or record: a text is the linked record's id, a map is the record itself (whose id is taken from R::id()).
 // Absent or null gives neither. Any other value fails.
 template<typename R>
-void idOrRecord(const ordered_json &object, std::string_view key, QString &id, std::optional<R> &linked)
+void idOrRecord(const Json &object, std::string_view key, QString &id, std::optional<R> &linked)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
         return;
     if (value->is_string()) {
@@ -313,10 +313,10 @@ void idOrRecord(const ordered_json &object, std::string_view key, QString &id, s
 
 // An enumeration by name: exactly, or ignoring case. A text that names no value fails, unless a fallback is given.
 template<PosEnum E>
-E enumByName(const ordered_json &object, std::string_view key, std::optional<E> fallback = std::nullopt,
+E enumByName(const Json &object, std::string_view key, std::optional<E> fallback = std::nullopt,
              Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    const ordered_json *value = find(object, key);
+    const Json *value = find(object, key);
     if (value == nullptr || value->is_null()) {
         if (fallback)
             return *fallback;
@@ -327,61 +327,64 @@ E enumByName(const ordered_json &object, std::string_view key, std::optional<E> 
         return *e;
     if (fallback)
         return *fallback;
-    fail(key, QStringLiteral("\"%1\" is not a %2").arg(text, QLatin1String(EnumInfo<E>::typeName.data(),
-                                                                               qsizetype(EnumInfo<E>::typeName.size()))));
+    fail(key, QStringLiteral("\"%1\" is not a %2")
+                  .arg(text, QLatin1String(EnumInfo<E>::typeName.data(), qsizetype(EnumInfo<E>::typeName.size()))));
 }
 
 } // namespace read
 
 namespace write {
 
-inline ordered_json value(const QString &text)
+inline Json value(const QString &text)
 {
     return text.toStdString();
 }
-inline ordered_json value(bool flag)
+inline Json value(bool flag)
 {
     return flag;
 }
-inline ordered_json value(int number)
+inline Json value(int number)
 {
     return number;
 }
-inline ordered_json value(qint64 number)
+inline Json value(qint64 number)
 {
     return number;
 }
-inline ordered_json value(double number)
+inline Json value(double number)
 {
     return number;
 }
-inline ordered_json value(const JsonValue &held)
+inline Json value(const JsonValue &held)
 {
     return held.get();
 }
-ordered_json value(const QStringList &texts);
-ordered_json value(const Number &number);
+Json value(const QStringList &texts);
+Json value(const Number &number);
 
 template<PosEnum E>
-ordered_json value(E e)
+Json value(E e)
 {
     return enumName(e).toStdString();
 }
 
 // A nested record through its writer.
 template<typename R>
-    requires requires(const R &r) { r.toJson(); }
-ordered_json value(const R &record)
+requires requires(const R &r)
+{
+    r.toJson();
+}
+Json value(const R &record)
 {
     return record.toJson();
 }
 
 // Declared ahead so that an optional list finds it.
 template<typename T>
-ordered_json value(const QList<T> &items);
+Json value(const QList<T> &items);
 
 template<typename T>
-ordered_json value(const std::optional<T> &maybe)
+Json value(const std::optional<T> &maybe)
 {
     if (!maybe)
         return nullptr;
@@ -389,9 +392,9 @@ ordered_json value(const std::optional<T> &maybe)
 }
 
 template<typename T>
-ordered_json value(const QList<T> &items)
+Json value(const QList<T> &items)
 {
-    ordered_json list = ordered_json::array();
+    Json list = Json::array();
     for (const T &item : items)
         list.push_back(value(item));
     return list;
@@ -399,14 +402,14 @@ ordered_json value(const QList<T> &items)
 
 // Written with the field's value, null included.
 template<typename T>
-void always(ordered_json &object, std::string_view key, const T &field)
+void always(Json &object, std::string_view key, const T &field)
 {
     object[std::string(key)] = value(field);
 }
 
 // Written only when the field holds a value.
 template<typename T>
-void omittedWhenNull(ordered_json &object, std::string_view key, const std::optional<T> &field)
+void omittedWhenNull(Json &object, std::string_view key, const std::optional<T> &field)
 {
     if (field)
         object[std::string(key)] = value(*field);

@@ -1,28 +1,28 @@
 #include "model/json_value.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 
 JsonValue::JsonValue()
-    : m_value(std::make_unique<nlohmann::ordered_json>())
+    : m_value(std::make_unique<Json>())
 {
 }
 
-JsonValue::JsonValue(const nlohmann::ordered_json &value)
-    : m_value(std::make_unique<nlohmann::ordered_json>(value))
+JsonValue::JsonValue(const Json &value)
+    : m_value(std::make_unique<Json>(value))
 {
 }
 
 JsonValue::JsonValue(const JsonValue &other)
-    : m_value(std::make_unique<nlohmann::ordered_json>(*other.m_value))
+    : m_value(std::make_unique<Json>(*other.m_value))
 {
 }
 
 JsonValue::JsonValue(JsonValue &&other) noexcept
     : m_value(std::move(other.m_value))
 {
-    other.m_value = std::make_unique<nlohmann::ordered_json>();
+    other.m_value = std::make_unique<Json>();
 }
 
 JsonValue &JsonValue::operator=(const JsonValue &other)
@@ -42,10 +42,10 @@ JsonValue::~JsonValue() = default;
 
 JsonValue JsonValue::emptyObject()
 {
-    return JsonValue(nlohmann::ordered_json::object());
+    return JsonValue(Json::object());
 }
 
-const nlohmann::ordered_json &JsonValue::get() const
+const Json &JsonValue::get() const
 {
     return *m_value;
 }

@@ -3,7 +3,7 @@
 // A JSON value held as it came ("map, as held" keys: device details, metadata), so record headers need not pull
 // in the JSON library.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <memory>
 
@@ -12,8 +12,8 @@ namespace pos {
 class JsonValue
 {
 public:
-    JsonValue();                                // null
-    JsonValue(const nlohmann::ordered_json &value); // NOLINT: a JSON value converts implicitly
+    JsonValue();                  // null
+    JsonValue(const Json &value); // NOLINT: a JSON value converts implicitly
     JsonValue(const JsonValue &other);
     JsonValue(JsonValue &&other) noexcept;
     JsonValue &operator=(const JsonValue &other);
@@ -22,13 +22,13 @@ public:
 
     static JsonValue emptyObject();
 
-    const nlohmann::ordered_json &get() const;
+    const Json &get() const;
     bool isNull() const;
 
     bool operator==(const JsonValue &other) const;
 
 private:
-    std::unique_ptr<nlohmann::ordered_json> m_value; // never null
+    std::unique_ptr<Json> m_value; // never null
 };
 
 } // namespace pos

@@ -6,7 +6,7 @@
 
 namespace pos {
 
-LedgerModel LedgerModel::fromJson(const ordered_json &json)
+LedgerModel LedgerModel::fromJson(const Json &json)
 {
     read::requireObject(json, "LedgerModel");
     LedgerModel l;
@@ -42,9 +42,9 @@ LedgerModel LedgerModel::fromJson(const ordered_json &json)
     return l;
 }
 
-ordered_json LedgerModel::toJson() const
+Json LedgerModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "deleted", deleted);
     write::always(json, "blocked", blocked);
     write::always(json, "synced", synced);
@@ -70,7 +70,7 @@ ordered_json LedgerModel::toJson() const
     return json;
 }
 
-LedgersModel LedgersModel::fromJson(const ordered_json &json)
+LedgersModel LedgersModel::fromJson(const Json &json)
 {
     read::requireObject(json, "LedgersModel");
     LedgersModel page;

@@ -9,7 +9,7 @@
 #include "model/staff.h"
 #include "model/terminal.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -54,9 +54,9 @@ public:
     std::optional<TerminalModel> terminalData;
 
     // The populated supplier and customer are checked and dropped.
-    static LedgerModel fromJson(const nlohmann::ordered_json &json);
+    static LedgerModel fromJson(const Json &json);
     // The keys from "deleted" to "id"; never the populated records.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const LedgerModel &) const = default;
 };
@@ -67,7 +67,7 @@ class LedgersModel
 public:
     QList<LedgerModel> ledgers;
 
-    static LedgersModel fromJson(const nlohmann::ordered_json &json);
+    static LedgersModel fromJson(const Json &json);
 
     bool operator==(const LedgersModel &) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-LocationModel LocationModel::fromJson(const ordered_json &json)
+LocationModel LocationModel::fromJson(const Json &json)
 {
     read::requireObject(json, "LocationModel");
     const QList<JsonValue> coordinates = read::required<QList<JsonValue>>(json, "coordinates");

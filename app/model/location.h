@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 namespace pos {
 
@@ -9,7 +9,7 @@ class LocationModel
 {
 public:
     // `coordinates` must be a list of at least two elements.
-    static LocationModel fromJson(const nlohmann::ordered_json &json);
+    static LocationModel fromJson(const Json &json);
 
     bool operator==(const LocationModel &) const = default;
 };

@@ -3,6 +3,7 @@
 #include "model/json_read.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pos {
 
@@ -13,13 +14,30 @@ double Number::toDouble() const
     return std::get<double>(m_value);
 }
 
+namespace {
+
+// 2^63: the first whole real beyond the integer range (the range's lower end, -2^63, is itself a real).
+constexpr double kIntegerLimit = 9223372036854775808.0;
+
+} // namespace
+
+bool Number::fitsInteger() const
+{
+    if (isInteger())
+        return true;
+    const double whole = std::trunc(std::get<double>(m_value));
+    return whole >= -kIntegerLimit && whole < kIntegerLimit;
+}
+
 qint64 Number::toInteger() const
 {
     if (const qint64 *integer = std::get_if<qint64>(&m_value))
         return *integer;
     const double real = std::get<double>(m_value);
-    if (!std::isfinite(real))
+    if (std::isnan(real))
         return 0;
+    if (!fitsInteger())
+        return real > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return qint64(std::trunc(real));
 }
 
@@ -27,7 +45,7 @@ QString Number::toString() const
 {
     if (const qint64 *integer = std::get_if<qint64>(&m_value))
         return QString::number(*integer);
-    return read::textForm(ordered_json(std::get<double>(m_value)));
+    return read::textForm(Json(std::get<double>(m_value)));
 }
 
 } // namespace pos

@@ -29,7 +29,11 @@ public:
 
     bool isInteger() const { return std::holds_alternative<qint64>(m_value); }
     double toDouble() const;
-    // Reals are cut toward zero.
+    // Whether toInteger() gives the value cut toward zero: an integer, or a finite real whose whole part lies within
+    // the integer range.
+    bool fitsInteger() const;
+    // Reals are cut toward zero; one that does not fit gives the nearest end of the range (NaN gives 0). Readers
+    // and callers that need the exact value check fitsInteger() first.
     qint64 toInteger() const;
     // "3" for an integer, the shortest form with a point for a real ("4.0", "12.5").
     QString toString() const;

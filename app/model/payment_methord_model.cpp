@@ -4,7 +4,7 @@
 
 namespace pos {
 
-PaymentMethodModel PaymentMethodModel::fromJson(const ordered_json &json)
+PaymentMethodModel PaymentMethodModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PaymentMethodModel");
     PaymentMethodModel method;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ public:
     QString name;
 
     // The document's data must hold a text `name` and a bool `deleted`.
-    static PaymentMethodModel fromJson(const nlohmann::ordered_json &json);
+    static PaymentMethodModel fromJson(const Json &json);
 
     bool operator==(const PaymentMethodModel &other) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-PostalCodeAddressModel PostalCodeAddressModel::fromJson(const ordered_json &json)
+PostalCodeAddressModel PostalCodeAddressModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PostalCodeAddressModel");
     PostalCodeAddressModel a;
@@ -30,9 +30,9 @@ PostalCodeAddressModel PostalCodeAddressModel::fromJson(const ordered_json &json
     return a;
 }
 
-ordered_json PostalCodeAddressModel::toJson() const
+Json PostalCodeAddressModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "postcode", postcode);
     write::always(json, "latitude", latitude);
     write::always(json, "longitude", longitude);
@@ -55,7 +55,7 @@ ordered_json PostalCodeAddressModel::toJson() const
     return json;
 }
 
-PostalCodeLookUpModel PostalCodeLookUpModel::fromJson(const ordered_json &json)
+PostalCodeLookUpModel PostalCodeLookUpModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PostalCodeLookUpModel");
     PostalCodeLookUpModel lookUp;
@@ -73,7 +73,7 @@ PostalCodeLookUpModel PostalCodeLookUpModel::fromJson(const ordered_json &json)
     return lookUp;
 }
 
-PostalCodeAutoCompleteSuggestionModel PostalCodeAutoCompleteSuggestionModel::fromJson(const ordered_json &json)
+PostalCodeAutoCompleteSuggestionModel PostalCodeAutoCompleteSuggestionModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PostalCodeAutoCompleteSuggestionModel");
     PostalCodeAutoCompleteSuggestionModel suggestion;
@@ -83,7 +83,7 @@ PostalCodeAutoCompleteSuggestionModel PostalCodeAutoCompleteSuggestionModel::fro
     return suggestion;
 }
 
-PostalCodeAutoCompleteSuggestionsModel PostalCodeAutoCompleteSuggestionsModel::fromJson(const ordered_json &json)
+PostalCodeAutoCompleteSuggestionsModel PostalCodeAutoCompleteSuggestionsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PostalCodeAutoCompleteSuggestionsModel");
     PostalCodeAutoCompleteSuggestionsModel reply;

@@ -2,7 +2,7 @@
 
 // Addresses from the post-code lookup: the full address a party keeps, and the lookup's replies.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -33,8 +33,8 @@ public:
     QString country;
     bool residential = false;
 
-    static PostalCodeAddressModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static PostalCodeAddressModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const PostalCodeAddressModel &) const = default;
 };
@@ -45,7 +45,7 @@ class PostalCodeLookUpModel
 public:
     PostalCodeAddressModel data;
 
-    static PostalCodeLookUpModel fromJson(const nlohmann::ordered_json &json);
+    static PostalCodeLookUpModel fromJson(const Json &json);
 
     bool operator==(const PostalCodeLookUpModel &) const = default;
 };
@@ -59,7 +59,7 @@ public:
     // Passed back to resolve the suggestion.
     QString id;
 
-    static PostalCodeAutoCompleteSuggestionModel fromJson(const nlohmann::ordered_json &json);
+    static PostalCodeAutoCompleteSuggestionModel fromJson(const Json &json);
 
     bool operator==(const PostalCodeAutoCompleteSuggestionModel &) const = default;
 };
@@ -69,7 +69,7 @@ class PostalCodeAutoCompleteSuggestionsModel
 public:
     QList<PostalCodeAutoCompleteSuggestionModel> suggestions;
 
-    static PostalCodeAutoCompleteSuggestionsModel fromJson(const nlohmann::ordered_json &json);
+    static PostalCodeAutoCompleteSuggestionsModel fromJson(const Json &json);
 
     bool operator==(const PostalCodeAutoCompleteSuggestionsModel &) const = default;
 };

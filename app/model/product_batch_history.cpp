@@ -8,9 +8,9 @@ namespace {
 
 // Absent reads as the empty list; a present key, null included, must hold a list of maps.
 template<typename R>
-QList<R> listIfPresent(const ordered_json &json, std::string_view key)
+QList<R> listIfPresent(const Json &json, std::string_view key)
 {
-    const ordered_json *value = read::find(json, key);
+    const Json *value = read::find(json, key);
     if (value == nullptr)
         return {};
     return read::recordListOf<R>(*value, key);
@@ -18,7 +18,7 @@ QList<R> listIfPresent(const ordered_json &json, std::string_view key)
 
 } // namespace
 
-ProductBatchUpdateLogModel ProductBatchUpdateLogModel::fromJson(const ordered_json &json)
+ProductBatchUpdateLogModel ProductBatchUpdateLogModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductBatchUpdateLogModel");
     ProductBatchUpdateLogModel l;
@@ -56,7 +56,7 @@ ProductBatchUpdateLogModel ProductBatchUpdateLogModel::fromJson(const ordered_js
     return l;
 }
 
-ProductBatchTimeLineHistoryModel ProductBatchTimeLineHistoryModel::fromJson(const ordered_json &json)
+ProductBatchTimeLineHistoryModel ProductBatchTimeLineHistoryModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductBatchTimeLineHistoryModel");
     ProductBatchTimeLineHistoryModel h;

@@ -14,7 +14,7 @@
 #include "model/terminal.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -52,7 +52,7 @@ public:
     std::optional<QString> image;
 
     // The three quantities are required though not kept; the bookkeeping keys are checked and dropped.
-    static ProductBatchUpdateLogModel fromJson(const nlohmann::ordered_json &json);
+    static ProductBatchUpdateLogModel fromJson(const Json &json);
 
     bool operator==(const ProductBatchUpdateLogModel &) const = default;
 };
@@ -74,7 +74,7 @@ public:
 
     // A missing list is empty, except the two transfer lists, which are required; a list key present with null
     // fails.
-    static ProductBatchTimeLineHistoryModel fromJson(const nlohmann::ordered_json &json);
+    static ProductBatchTimeLineHistoryModel fromJson(const Json &json);
 
     bool operator==(const ProductBatchTimeLineHistoryModel &) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-ProductBatchModel ProductBatchModel::fromJson(const ordered_json &json)
+ProductBatchModel ProductBatchModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductBatchModel");
     ProductBatchModel b;
@@ -75,9 +75,9 @@ ProductBatchModel ProductBatchModel::fromJson(const ordered_json &json)
     return b;
 }
 
-ordered_json ProductBatchModel::toJson() const
+Json ProductBatchModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "categories", categories);
     write::always(json, "remainingStock", remainingStock);
     write::always(json, "transferringStock", transferringStock);

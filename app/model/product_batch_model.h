@@ -3,7 +3,7 @@
 #include "model/json_value.h"
 #include "model/number.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -90,8 +90,8 @@ public:
     QStringList serialNumberTransferred;
     QStringList serialNumberAvailable; // read from serialNumberRemaining when the backend sends none
 
-    static ProductBatchModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductBatchModel fromJson(const Json &json);
+    Json toJson() const;
 
     // The units that may be sold now: the backend's availableStock, else its remainingStock, else 0. An integer
     // stays an integer.

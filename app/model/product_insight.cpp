@@ -4,7 +4,7 @@
 
 namespace pos {
 
-ProductTrendsModel ProductTrendsModel::fromJson(const ordered_json &json)
+ProductTrendsModel ProductTrendsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductTrendsModel");
     ProductTrendsModel t;
@@ -16,9 +16,9 @@ ProductTrendsModel ProductTrendsModel::fromJson(const ordered_json &json)
     return t;
 }
 
-ordered_json ProductTrendsModel::toJson() const
+Json ProductTrendsModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "salesTransactions", salesTransactions);
     write::always(json, "totalQuantitySold", totalQuantitySold);
@@ -27,15 +27,15 @@ ordered_json ProductTrendsModel::toJson() const
     return json;
 }
 
-ProductTrendsListModel ProductTrendsListModel::fromJson(const ordered_json &list)
+ProductTrendsListModel ProductTrendsListModel::fromJson(const Json &list)
 {
     // A page of records: null elements are skipped.
     ProductTrendsListModel trends;
-    trends.productTrends = read::recordListSkippingNulls<ProductTrendsModel>(ordered_json{{"data", list}}, "data");
+    trends.productTrends = read::recordListSkippingNulls<ProductTrendsModel>(Json{{"data", list}}, "data");
     return trends;
 }
 
-ProductBatchSalesAndPurchaseInfoModel ProductBatchSalesAndPurchaseInfoModel::fromJson(const ordered_json &json)
+ProductBatchSalesAndPurchaseInfoModel ProductBatchSalesAndPurchaseInfoModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductBatchSalesAndPurchaseInfoModel");
     ProductBatchSalesAndPurchaseInfoModel w;
@@ -46,16 +46,16 @@ ProductBatchSalesAndPurchaseInfoModel ProductBatchSalesAndPurchaseInfoModel::fro
     return w;
 }
 
-ordered_json ProductBatchSalesAndPurchaseInfoModel::toJson() const
+Json ProductBatchSalesAndPurchaseInfoModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "quantitySold", quantitySold);
     write::always(json, "averageBuyingPrice", averageBuyingPrice);
     write::always(json, "averageSellingPrice", averageSellingPrice);
     return json;
 }
 
-ProductQuickInsightModel ProductQuickInsightModel::fromJson(const ordered_json &json)
+ProductQuickInsightModel ProductQuickInsightModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductQuickInsightModel");
     ProductQuickInsightModel q;
@@ -79,9 +79,9 @@ ProductQuickInsightModel ProductQuickInsightModel::fromJson(const ordered_json &
     return q;
 }
 
-ordered_json ProductQuickInsightModel::toJson() const
+Json ProductQuickInsightModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "productStockInfo", productStockInfo);
     write::always(json, "averageBuyingPrice", averageBuyingPrice);
     write::always(json, "averageSellingPrice", averageSellingPrice);
@@ -100,7 +100,7 @@ ordered_json ProductQuickInsightModel::toJson() const
     return json;
 }
 
-ProductAverageDaysToSellModel ProductAverageDaysToSellModel::fromJson(const ordered_json &json)
+ProductAverageDaysToSellModel ProductAverageDaysToSellModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductAverageDaysToSellModel");
     ProductAverageDaysToSellModel d;
@@ -109,9 +109,9 @@ ProductAverageDaysToSellModel ProductAverageDaysToSellModel::fromJson(const orde
     return d;
 }
 
-ordered_json ProductAverageDaysToSellModel::toJson() const
+Json ProductAverageDaysToSellModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "averageNoOfDaysNeedForSales", averageNoOfDaysNeedForSales);
     write::omittedWhenNull(json, "oldestBatchInStock", oldestBatchInStock);
     return json;

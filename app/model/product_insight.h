@@ -9,7 +9,7 @@
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -29,8 +29,8 @@ public:
     double totalQuantityReturned = 0;
     ProductModel product;
 
-    static ProductTrendsModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductTrendsModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ProductTrendsModel &) const = default;
 };
@@ -41,7 +41,7 @@ class ProductTrendsListModel
 public:
     QList<ProductTrendsModel> productTrends;
 
-    static ProductTrendsListModel fromJson(const nlohmann::ordered_json &list);
+    static ProductTrendsListModel fromJson(const Json &list);
 
     bool operator==(const ProductTrendsListModel &) const = default;
 };
@@ -55,8 +55,8 @@ public:
     Number averageSellingPrice;
 
     // "quantityBought" is checked and dropped.
-    static ProductBatchSalesAndPurchaseInfoModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductBatchSalesAndPurchaseInfoModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ProductBatchSalesAndPurchaseInfoModel &) const = default;
 };
@@ -81,9 +81,9 @@ public:
     // The oldest batch that still holds stock.
     std::optional<ProductBatchModel> oldestBatchInStock;
 
-    static ProductQuickInsightModel fromJson(const nlohmann::ordered_json &json);
+    static ProductQuickInsightModel fromJson(const Json &json);
     // The oldest batch is written as null when there is none.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const ProductQuickInsightModel &) const = default;
 };
@@ -96,9 +96,9 @@ public:
     std::optional<Number> averageNoOfDaysNeedForSales;
     std::optional<ProductBatchModel> oldestBatchInStock;
 
-    static ProductAverageDaysToSellModel fromJson(const nlohmann::ordered_json &json);
+    static ProductAverageDaysToSellModel fromJson(const Json &json);
     // The oldest batch is left out when there is none.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const ProductAverageDaysToSellModel &) const = default;
 };

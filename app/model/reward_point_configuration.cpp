@@ -4,7 +4,7 @@
 
 namespace pos {
 
-RewardPointExpiryPeriod RewardPointExpiryPeriod::fromJson(const ordered_json &json)
+RewardPointExpiryPeriod RewardPointExpiryPeriod::fromJson(const Json &json)
 {
     read::requireObject(json, "RewardPointExpiryPeriod");
     RewardPointExpiryPeriod period;
@@ -13,15 +13,15 @@ RewardPointExpiryPeriod RewardPointExpiryPeriod::fromJson(const ordered_json &js
     return period;
 }
 
-ordered_json RewardPointExpiryPeriod::toJson() const
+Json RewardPointExpiryPeriod::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "value", value);
     write::always(json, "unit", unit);
     return json;
 }
 
-EarningPointsSettings EarningPointsSettings::fromJson(const ordered_json &json)
+EarningPointsSettings EarningPointsSettings::fromJson(const Json &json)
 {
     read::requireObject(json, "EarningPointsSettings");
     EarningPointsSettings s;
@@ -31,16 +31,16 @@ EarningPointsSettings EarningPointsSettings::fromJson(const ordered_json &json)
     return s;
 }
 
-ordered_json EarningPointsSettings::toJson() const
+Json EarningPointsSettings::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "amountSpendPerUnitPoint", amountSpendPerUnitPoint);
     write::always(json, "minimumOrderTotalToEarnReward", minimumOrderTotalToEarnReward);
     write::always(json, "maximumPointsPerOrder", maximumPointsPerOrder);
     return json;
 }
 
-RedeemPointsSettings RedeemPointsSettings::fromJson(const ordered_json &json)
+RedeemPointsSettings RedeemPointsSettings::fromJson(const Json &json)
 {
     read::requireObject(json, "RedeemPointsSettings");
     RedeemPointsSettings s;
@@ -52,9 +52,9 @@ RedeemPointsSettings RedeemPointsSettings::fromJson(const ordered_json &json)
     return s;
 }
 
-ordered_json RedeemPointsSettings::toJson() const
+Json RedeemPointsSettings::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "redeemAmountPerUnitPoint", redeemAmountPerUnitPoint);
     write::always(json, "minimumOrderTotalToRedeemPoints", minimumOrderTotalToRedeemPoints);
     write::always(json, "minimumRedeemPoint", minimumRedeemPoint);
@@ -63,7 +63,7 @@ ordered_json RedeemPointsSettings::toJson() const
     return json;
 }
 
-RewardPointConfigurationModel RewardPointConfigurationModel::fromJson(const ordered_json &json)
+RewardPointConfigurationModel RewardPointConfigurationModel::fromJson(const Json &json)
 {
     read::requireObject(json, "RewardPointConfigurationModel");
     RewardPointConfigurationModel c;
@@ -75,9 +75,9 @@ RewardPointConfigurationModel RewardPointConfigurationModel::fromJson(const orde
     return c;
 }
 
-ordered_json RewardPointConfigurationModel::toJson() const
+Json RewardPointConfigurationModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "earningPointsSettings", earningPointsSettings);
     write::always(json, "redeemPointsSettings", redeemPointsSettings);
     write::always(json, "enableRewardPoint", enableRewardPoint);

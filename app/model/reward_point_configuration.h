@@ -2,7 +2,7 @@
 
 #include "model/number.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -17,8 +17,8 @@ public:
     std::optional<Number> value; // length, in units
     QString unit;
 
-    static RewardPointExpiryPeriod fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static RewardPointExpiryPeriod fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const RewardPointExpiryPeriod &other) const = default;
 };
@@ -31,8 +31,8 @@ public:
     Number minimumOrderTotalToEarnReward;
     Number maximumPointsPerOrder;
 
-    static EarningPointsSettings fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static EarningPointsSettings fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const EarningPointsSettings &other) const = default;
 };
@@ -47,8 +47,8 @@ public:
     Number maximumRedeemPointPerOrder;
     RewardPointExpiryPeriod rewardPointExpiryPeriod;
 
-    static RedeemPointsSettings fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static RedeemPointsSettings fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const RedeemPointsSettings &other) const = default;
 };
@@ -63,8 +63,8 @@ public:
     QString rewardPointDisplayName;
     QString id; // "_id"
 
-    static RewardPointConfigurationModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static RewardPointConfigurationModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const RewardPointConfigurationModel &other) const = default;
 };

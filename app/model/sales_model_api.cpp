@@ -4,7 +4,7 @@
 
 namespace pos {
 
-SalesModelAPI SalesModelAPI::fromJson(const ordered_json &json)
+SalesModelAPI SalesModelAPI::fromJson(const Json &json)
 {
     read::requireObject(json, "SalesModelAPI");
     SalesModelAPI b;
@@ -29,13 +29,13 @@ SalesModelAPI SalesModelAPI::fromJson(const ordered_json &json)
     return b;
 }
 
-ordered_json SalesModelAPI::toJson() const
+Json SalesModelAPI::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "customer", customer);
     write::always(json, "supplier", supplier);
-    json["terminal"] = terminal ? terminal->toEmbeddedJson() : ordered_json(nullptr);
-    json["staff"] = staff ? staff->toEmbeddedJson() : ordered_json(nullptr);
+    json["terminal"] = terminal ? terminal->toEmbeddedJson() : Json(nullptr);
+    json["staff"] = staff ? staff->toEmbeddedJson() : Json(nullptr);
     write::always(json, "invoice", invoice);
     write::omittedWhenNull(json, "invoiceReturn", invoiceReturn);
     write::always(json, "sales", sales);

@@ -16,7 +16,7 @@
 #include "model/supplier.h"
 #include "model/terminal.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 
@@ -51,9 +51,9 @@ public:
     // Receipts look a line's batch up here by its id.
     QList<ProductBatchModel> productBatches;
 
-    static SalesModelAPI fromJson(const nlohmann::ordered_json &json);
+    static SalesModelAPI fromJson(const Json &json);
     // The staff member and the terminal are written without their PIN-password and till PIN.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const SalesModelAPI &) const = default;
 };

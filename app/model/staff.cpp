@@ -8,12 +8,12 @@ namespace pos {
 namespace {
 
 // Identifying texts: a required value taken by its text (a number too), upper-cased.
-QString identifying(const ordered_json &json, std::string_view key)
+QString identifying(const Json &json, std::string_view key)
 {
     return read::requiredTextForm(json, key).toUpper();
 }
 
-StaffModel readStaff(const ordered_json &json, bool passwordMayBeOmitted)
+StaffModel readStaff(const Json &json, bool passwordMayBeOmitted)
 {
     read::requireObject(json, "StaffModel");
     StaffModel s;
@@ -41,9 +41,9 @@ StaffModel readStaff(const ordered_json &json, bool passwordMayBeOmitted)
     return s;
 }
 
-ordered_json writeStaff(const StaffModel &s, bool withPassword)
+Json writeStaff(const StaffModel &s, bool withPassword)
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "deleted", s.deleted);
     write::always(json, "blocked", s.blocked);
     write::always(json, "synced", s.synced);
@@ -69,12 +69,12 @@ ordered_json writeStaff(const StaffModel &s, bool withPassword)
 
 } // namespace
 
-StaffModel StaffModel::fromJson(const ordered_json &json)
+StaffModel StaffModel::fromJson(const Json &json)
 {
     return readStaff(json, false);
 }
 
-StaffModel StaffModel::fromEmbeddedJson(const ordered_json &json)
+StaffModel StaffModel::fromEmbeddedJson(const Json &json)
 {
     return readStaff(json, true);
 }
@@ -82,7 +82,7 @@ StaffModel StaffModel::fromEmbeddedJson(const ordered_json &json)
 StaffModel StaffModel::fromDocumentSnapshot(const DocumentSnapshot &snapshot)
 {
     snapshot.requireExists();
-    const ordered_json &data = snapshot.data();
+    const Json &data = snapshot.data();
     StaffModel s;
     s.id = snapshot.id();
     s.deleted = read::required<bool>(data, "deleted");
@@ -106,17 +106,17 @@ StaffModel StaffModel::fromDocumentSnapshot(const DocumentSnapshot &snapshot)
     return s;
 }
 
-ordered_json StaffModel::toJson() const
+Json StaffModel::toJson() const
 {
     return writeStaff(*this, true);
 }
 
-ordered_json StaffModel::toEmbeddedJson() const
+Json StaffModel::toEmbeddedJson() const
 {
     return writeStaff(*this, false);
 }
 
-StaffsModel StaffsModel::fromJson(const ordered_json &json)
+StaffsModel StaffsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StaffsModel");
     StaffsModel page;
@@ -126,9 +126,9 @@ StaffsModel StaffsModel::fromJson(const ordered_json &json)
     return page;
 }
 
-ordered_json StaffsModel::toJson() const
+Json StaffsModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "itemsPerPage", itemsPerPage);
     write::always(json, "page", page);
     write::always(json, "staffs", staffs);

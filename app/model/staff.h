@@ -4,7 +4,7 @@
 // from API JSON; written for the staff create and change calls. Names and e-mail are held upper-cased and sent
 // lower-cased.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -41,16 +41,16 @@ public:
     std::optional<QString> updatedAt;
     std::optional<qint64> lastSeenOn;
 
-    static StaffModel fromJson(const nlohmann::ordered_json &json);
+    static StaffModel fromJson(const Json &json);
     // A member carried inside another record (a job's creator, a document's staff): the same, except that the
     // PIN-password may be left out (it then reads as the empty text), as toEmbeddedJson leaves it out.
-    static StaffModel fromEmbeddedJson(const nlohmann::ordered_json &json);
+    static StaffModel fromEmbeddedJson(const Json &json);
     // The record id is the document id.
     static StaffModel fromDocumentSnapshot(const DocumentSnapshot &snapshot);
     // The 19 keys, for creating or changing the member itself.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
     // The same without the PIN-password, for a member carried inside another record.
-    nlohmann::ordered_json toEmbeddedJson() const;
+    Json toEmbeddedJson() const;
 
     bool operator==(const StaffModel &) const = default;
 };
@@ -63,8 +63,8 @@ public:
     int page = 0;
     QList<StaffModel> staffs;
 
-    static StaffsModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static StaffsModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const StaffsModel &) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-StaffSalesStatusModel StaffSalesStatusModel::fromJson(const ordered_json &json)
+StaffSalesStatusModel StaffSalesStatusModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StaffSalesStatusModel");
     StaffSalesStatusModel s;
@@ -14,9 +14,9 @@ StaffSalesStatusModel StaffSalesStatusModel::fromJson(const ordered_json &json)
     return s;
 }
 
-ordered_json StaffSalesStatusModel::toJson() const
+Json StaffSalesStatusModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "totalPrice", totalPrice);
     write::always(json, "count", count);

@@ -2,7 +2,7 @@
 
 // The sales figures of one staff member over the period the caller asked for, shown on the terminal.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -17,8 +17,8 @@ public:
     // Number of the member's sales (orders).
     int count = 0;
 
-    static StaffSalesStatusModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static StaffSalesStatusModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const StaffSalesStatusModel &) const = default;
 };

@@ -14,26 +14,27 @@ namespace {
 class StoreSource
 {
 public:
-    StoreSource(const ordered_json &data, const DocumentSnapshot *document)
+    StoreSource(const Json &data, const DocumentSnapshot *document)
         : data(data)
         , document(document)
     {
     }
 
-    template<typename T> T required(std::string_view key) const
+    template<typename T>
+    T required(std::string_view key) const
     {
         if (document != nullptr)
             return read::documentRequired<T>(*document, key);
         return read::required<T>(data, key);
     }
 
-    const ordered_json &data;
+    const Json &data;
     const DocumentSnapshot *document;
 };
 
 StoreModel readStore(const StoreSource &in)
 {
-    const ordered_json &data = in.data;
+    const Json &data = in.data;
     StoreModel s;
     s.id = in.document != nullptr ? in.document->id() : in.required<QString>("_id");
     s.image = in.required<QString>("image");
@@ -44,6 +45,8 @@ StoreModel readStore(const StoreSource &in)
     s.currencyName = in.required<QString>("currencyName");
     s.phone = in.required<QString>("phone");
     s.terminalSessionTimeoutDuration = read::orDefault<Number>(data, "terminalSessionTimeoutDuration", 300);
+    // Counted down in whole seconds.
+    read::whole(s.terminalSessionTimeoutDuration, "terminalSessionTimeoutDuration");
     s.terminalSessionShowInActivityDialogDuration =
         read::orDefault<Number>(data, "terminalSessionShowInActivityDialogDuration", 20);
     s.business = read::orDefault<QString>(data, "business", QString());
@@ -99,7 +102,7 @@ StoreModel readStore(const StoreSource &in)
 
 } // namespace
 
-StoreModel StoreModel::fromJson(const ordered_json &json)
+StoreModel StoreModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StoreModel");
     return readStore(StoreSource(json, nullptr));
@@ -111,9 +114,9 @@ StoreModel StoreModel::fromDocumentSnapshot(const DocumentSnapshot &document)
     return readStore(StoreSource(document.data(), &document));
 }
 
-ordered_json StoreModel::toJson() const
+Json StoreModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "image", image);
     write::always(json, "type", type);

@@ -3,7 +3,7 @@
 #include "model/number.h"
 #include "model/reward_point_configuration.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,9 +74,9 @@ public:
     // Derived from currencyCode, never written.
     QString currencySymbol;
 
-    static StoreModel fromJson(const nlohmann::ordered_json &json);
+    static StoreModel fromJson(const Json &json);
     static StoreModel fromDocumentSnapshot(const DocumentSnapshot &document);
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     // The inactivity timeout in whole seconds, as the session counts it.
     qint64 terminalSessionTimeoutSeconds() const { return terminalSessionTimeoutDuration.toInteger(); }

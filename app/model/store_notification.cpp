@@ -10,7 +10,7 @@ bool StoreNotificationModel::isBuyBackExpiry() const
     return type == QLatin1String("Expired BuyBack") || type == QLatin1String("Expiring BuyBack");
 }
 
-StoreNotificationModel StoreNotificationModel::fromJson(const ordered_json &json)
+StoreNotificationModel StoreNotificationModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StoreNotificationModel");
     StoreNotificationModel n;

@@ -4,7 +4,7 @@
 // expired, ...). Read from the "StoreNotification" documents and from the notification detail; the backend makes
 // them, so there is no writer.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ public:
     bool isBuyBackExpiry() const;
 
     // Every key is checked for its type, also those not kept.
-    static StoreNotificationModel fromJson(const nlohmann::ordered_json &json);
+    static StoreNotificationModel fromJson(const Json &json);
     // Reads the document's data, which carries "_id" itself.
     static StoreNotificationModel fromDocumentSnapshot(const DocumentSnapshot &snapshot);
 

@@ -11,7 +11,7 @@
 
 namespace pos {
 
-StoreNotificationDetailModel StoreNotificationDetailModel::fromJson(const ordered_json &json)
+StoreNotificationDetailModel StoreNotificationDetailModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StoreNotificationDetailModel");
     StoreNotificationDetailModel d;

@@ -5,7 +5,7 @@
 #include "model/invoice.h"
 #include "model/store_notification.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <optional>
 
@@ -20,7 +20,7 @@ public:
 
     // The other linked records (supplier, customer, staff, terminal, return, ledger entry, job) are checked with
     // their own readers and dropped.
-    static StoreNotificationDetailModel fromJson(const nlohmann::ordered_json &json);
+    static StoreNotificationDetailModel fromJson(const Json &json);
 
     bool operator==(const StoreNotificationDetailModel &) const = default;
 };

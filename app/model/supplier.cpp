@@ -8,14 +8,14 @@ namespace pos {
 
 namespace {
 
-QString upperOrEmpty(const ordered_json &json, std::string_view key)
+QString upperOrEmpty(const Json &json, std::string_view key)
 {
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
 
 } // namespace
 
-SupplierModel SupplierModel::fromJson(const ordered_json &json)
+SupplierModel SupplierModel::fromJson(const Json &json)
 {
     read::requireObject(json, "SupplierModel");
     SupplierModel s;
@@ -54,9 +54,9 @@ SupplierModel SupplierModel::fromJson(const ordered_json &json)
     return s;
 }
 
-ordered_json SupplierModel::toJson() const
+Json SupplierModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "deleted", deleted);
     write::always(json, "blocked", blocked);
     write::always(json, "archive", archive);
@@ -97,7 +97,7 @@ double SupplierModel::getWalletBalance(const StoreModel &store, const SupplierMo
     return partyWalletBalance(supplier.storeWallet, supplier.wallet, store.id);
 }
 
-SuppliersModel SuppliersModel::fromJson(const ordered_json &json)
+SuppliersModel SuppliersModel::fromJson(const Json &json)
 {
     read::requireObject(json, "SuppliersModel");
     SuppliersModel page;
@@ -107,9 +107,9 @@ SuppliersModel SuppliersModel::fromJson(const ordered_json &json)
     return page;
 }
 
-ordered_json SuppliersModel::toJson() const
+Json SuppliersModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "itemsPerPage", itemsPerPage);
     write::always(json, "page", page);
     write::always(json, "suppliers", suppliers);

@@ -7,7 +7,7 @@
 #include "model/json_value.h"
 #include "model/postal_code_address.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -55,8 +55,8 @@ public:
     bool blacklisted = false;
     std::optional<PostalCodeAddressModel> addressLookupData;
 
-    static SupplierModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static SupplierModel fromJson(const Json &json);
+    Json toJson() const;
 
     // The supplier's wallet balance in `store`, by the same rule as a customer's.
     static double getWalletBalance(const StoreModel &store, const SupplierModel &supplier);
@@ -72,8 +72,8 @@ public:
     int page = 0;
     QList<SupplierModel> suppliers;
 
-    static SuppliersModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static SuppliersModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const SuppliersModel &) const = default;
 };

@@ -13,7 +13,7 @@ constexpr int kDefaultCashDrawerPin = 2;
 constexpr int kDefaultPaperSize = 72;
 
 // The printer settings read the same from JSON and from a document.
-void readPrinterSettings(TerminalModel &t, const ordered_json &json)
+void readPrinterSettings(TerminalModel &t, const Json &json)
 {
     t.receiptThermalPrinterIP = read::orDefault<QString>(json, "receiptThermalPrinterIP", kDefaultPrinterIp);
     t.receiptThermalPrinterPort = read::orDefault<int>(json, "receiptThermalPrinterPort", kDefaultPrinterPort);
@@ -45,15 +45,15 @@ void readPrinterSettings(TerminalModel &t, const ordered_json &json)
     t.customZPLLabel = read::optionalRecord<CustomZPLLabelModel>(json, "customZPLLabel");
 }
 
-void readPaperSizes(TerminalModel &t, const ordered_json &json)
+void readPaperSizes(TerminalModel &t, const Json &json)
 {
     t.receiptPaperSize = read::orDefault<int>(json, "receiptPaperSize", kDefaultPaperSize);
     t.labelPaperSize = read::orDefault<int>(json, "labelPaperSize", kDefaultPaperSize);
 }
 
-ordered_json writeTerminal(const TerminalModel &t, bool withPin)
+Json writeTerminal(const TerminalModel &t, bool withPin)
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "receiptThermalPrinterIP", t.receiptThermalPrinterIP);
     write::always(json, "receiptThermalPrinterPort", t.receiptThermalPrinterPort);
     write::always(json, "receiptCashDrawerPin", t.receiptCashDrawerPin);
@@ -118,7 +118,7 @@ ordered_json writeTerminal(const TerminalModel &t, bool withPin)
 
 } // namespace
 
-TerminalModel TerminalModel::fromJson(const ordered_json &json)
+TerminalModel TerminalModel::fromJson(const Json &json)
 {
     read::requireObject(json, "TerminalModel");
     TerminalModel t;
@@ -162,7 +162,7 @@ TerminalModel TerminalModel::fromJson(const ordered_json &json)
 TerminalModel TerminalModel::fromDocumentSnapshot(const DocumentSnapshot &snapshot)
 {
     snapshot.requireExists();
-    const ordered_json &data = snapshot.data();
+    const Json &data = snapshot.data();
     // Fields the document must contain (null allowed where the term allows it).
     auto present = [&snapshot](std::string_view field) { snapshot.requirePresent(field); };
 
@@ -223,17 +223,17 @@ TerminalModel TerminalModel::fromDocumentSnapshot(const DocumentSnapshot &snapsh
     return t;
 }
 
-ordered_json TerminalModel::toJson() const
+Json TerminalModel::toJson() const
 {
     return writeTerminal(*this, true);
 }
 
-ordered_json TerminalModel::toEmbeddedJson() const
+Json TerminalModel::toEmbeddedJson() const
 {
     return writeTerminal(*this, false);
 }
 
-TerminalsModel TerminalsModel::fromJson(const ordered_json &json)
+TerminalsModel TerminalsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "TerminalsModel");
     TerminalsModel page;
@@ -243,9 +243,9 @@ TerminalsModel TerminalsModel::fromJson(const ordered_json &json)
     return page;
 }
 
-ordered_json TerminalsModel::toJson() const
+Json TerminalsModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "itemsPerPage", itemsPerPage);
     write::always(json, "page", page);
     write::always(json, "terminals", terminals);

@@ -6,7 +6,7 @@
 #include "model/custom_zpl_label.h"
 #include "model/json_value.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -91,13 +91,13 @@ public:
     // Set when labelSize is "custom".
     std::optional<CustomZPLLabelModel> customZPLLabel;
 
-    static TerminalModel fromJson(const nlohmann::ordered_json &json);
+    static TerminalModel fromJson(const Json &json);
     // The record id is the document id; "_id" is not read.
     static TerminalModel fromDocumentSnapshot(const DocumentSnapshot &snapshot);
     // All 58 keys, for creating or changing the terminal itself.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
     // The same without the till PIN, for a terminal carried inside another record.
-    nlohmann::ordered_json toEmbeddedJson() const;
+    Json toEmbeddedJson() const;
 
     bool operator==(const TerminalModel &) const = default;
 };
@@ -110,8 +110,8 @@ public:
     int page = 0;
     QList<TerminalModel> terminals;
 
-    static TerminalsModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static TerminalsModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const TerminalsModel &) const = default;
 };

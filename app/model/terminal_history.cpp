@@ -16,7 +16,7 @@ double TerminalHistory::discrepancyAmount() const
     return countedAmount() - cashInTill;
 }
 
-TerminalHistory TerminalHistory::fromJson(const ordered_json &json)
+TerminalHistory TerminalHistory::fromJson(const Json &json)
 {
     read::requireObject(json, "TerminalHistory");
     TerminalHistory h;
@@ -53,9 +53,9 @@ TerminalHistory TerminalHistory::fromJson(const ordered_json &json)
     return h;
 }
 
-ordered_json TerminalHistory::toJson() const
+Json TerminalHistory::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "deleted", deleted);
     write::always(json, "blocked", blocked);
     write::always(json, "synced", synced);
@@ -82,7 +82,7 @@ ordered_json TerminalHistory::toJson() const
     return json;
 }
 
-TerminalHistoriesModel TerminalHistoriesModel::fromJson(const ordered_json &json)
+TerminalHistoriesModel TerminalHistoriesModel::fromJson(const Json &json)
 {
     read::requireObject(json, "TerminalHistoriesModel");
     TerminalHistoriesModel page;

@@ -8,7 +8,7 @@
 #include "model/till_balance_info.h"
 #include "model/user.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -62,10 +62,10 @@ public:
     // The counted total less what the till should have held.
     double discrepancyAmount() const;
 
-    static TerminalHistory fromJson(const nlohmann::ordered_json &json);
+    static TerminalHistory fromJson(const Json &json);
     // 23 keys at most: never the closing balance, the notes or the populated records; the starting count only when
     // there is one.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const TerminalHistory &) const = default;
 };
@@ -78,7 +78,7 @@ public:
     // The page to ask for next.
     std::optional<int> page;
 
-    static TerminalHistoriesModel fromJson(const nlohmann::ordered_json &json);
+    static TerminalHistoriesModel fromJson(const Json &json);
 
     bool operator==(const TerminalHistoriesModel &) const = default;
 };

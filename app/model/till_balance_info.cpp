@@ -46,7 +46,7 @@ std::array<double Count::*, 17> countFields()
 }
 
 template<typename Count>
-Count readCount(const ordered_json &json)
+Count readCount(const Json &json)
 {
     Count count;
     const auto fields = countFields<Count>();
@@ -59,9 +59,9 @@ Count readCount(const ordered_json &json)
 }
 
 template<typename Count>
-ordered_json writeCount(const Count &count)
+Json writeCount(const Count &count)
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     const auto fields = countFields<Count>();
     for (std::size_t i = 0; i < kCountKeys.size(); ++i)
         write::always(json, kCountKeys[i].writeKey, count.*fields[i]);
@@ -70,22 +70,22 @@ ordered_json writeCount(const Count &count)
 
 } // namespace
 
-StartingBalanceInfoModel StartingBalanceInfoModel::fromJson(const ordered_json &json)
+StartingBalanceInfoModel StartingBalanceInfoModel::fromJson(const Json &json)
 {
     return readCount<StartingBalanceInfoModel>(json);
 }
 
-ordered_json StartingBalanceInfoModel::toJson() const
+Json StartingBalanceInfoModel::toJson() const
 {
     return writeCount(*this);
 }
 
-ClosingBalanceInfoModel ClosingBalanceInfoModel::fromJson(const ordered_json &json)
+ClosingBalanceInfoModel ClosingBalanceInfoModel::fromJson(const Json &json)
 {
     return readCount<ClosingBalanceInfoModel>(json);
 }
 
-ordered_json ClosingBalanceInfoModel::toJson() const
+Json ClosingBalanceInfoModel::toJson() const
 {
     return writeCount(*this);
 }

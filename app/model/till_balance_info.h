@@ -5,7 +5,7 @@
 // as the starting count (set-up, opening, cash movements) or the closing count (closing, unlinking). The two
 // records are the same count under two names.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 namespace pos {
 
@@ -33,9 +33,9 @@ public:
 
     // Never fails: a missing or malformed count is 0. The coins are read under "0.01" ... "0.50", or, where that
     // key is missing, under "1p" ... "50p" as toJson writes them.
-    static StartingBalanceInfoModel fromJson(const nlohmann::ordered_json &json);
+    static StartingBalanceInfoModel fromJson(const Json &json);
     // All 17 counts as reals, the coins under "1p" ... "50p".
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const StartingBalanceInfoModel &) const = default;
 };
@@ -62,8 +62,8 @@ public:
     double twoThousand = 0;
 
     // As StartingBalanceInfoModel::fromJson.
-    static ClosingBalanceInfoModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ClosingBalanceInfoModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ClosingBalanceInfoModel &) const = default;
 };

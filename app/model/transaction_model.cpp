@@ -5,7 +5,7 @@
 
 namespace pos {
 
-TransactionModel TransactionModel::fromJson(const ordered_json &json)
+TransactionModel TransactionModel::fromJson(const Json &json)
 {
     read::requireObject(json, "TransactionModel");
     TransactionModel t;
@@ -44,7 +44,7 @@ TransactionModel TransactionModel::fromJson(const ordered_json &json)
     return t;
 }
 
-TransactionsModel TransactionsModel::fromJson(const ordered_json &json)
+TransactionsModel TransactionsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "TransactionsModel");
     TransactionsModel page;

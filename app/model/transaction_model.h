@@ -13,7 +13,7 @@
 #include "model/supplier.h"
 #include "model/terminal.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +44,7 @@ public:
     std::optional<TerminalModel> terminalData;
 
     // Every key is checked for its type, also those not kept (the populated ledger entry among them).
-    static TransactionModel fromJson(const nlohmann::ordered_json &json);
+    static TransactionModel fromJson(const Json &json);
 
     bool operator==(const TransactionModel &) const = default;
 };
@@ -56,7 +56,7 @@ public:
     QList<TransactionModel> transactions;
     std::optional<int> page;
 
-    static TransactionsModel fromJson(const nlohmann::ordered_json &json);
+    static TransactionsModel fromJson(const Json &json);
 
     bool operator==(const TransactionsModel &) const = default;
 };

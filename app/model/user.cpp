@@ -5,7 +5,7 @@
 
 namespace pos {
 
-UserModel UserModel::fromJson(const ordered_json &json)
+UserModel UserModel::fromJson(const Json &json)
 {
     read::requireObject(json, "UserModel");
     UserModel u;
@@ -38,7 +38,7 @@ UserModel UserModel::fromJson(const ordered_json &json)
     return u;
 }
 
-UsersModel UsersModel::fromJson(const ordered_json &list)
+UsersModel UsersModel::fromJson(const Json &list)
 {
     UsersModel users;
     users.users = read::recordListOf<UserModel>(list, "users");

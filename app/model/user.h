@@ -3,7 +3,7 @@
 // The profile of a user who signs in to the application (owners and managers). Read only: from the user's
 // "User" document and from the user search.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +30,7 @@ public:
     bool meetupInvites = true;
 
     // Every key is checked for its type, also those not kept.
-    static UserModel fromJson(const nlohmann::ordered_json &json);
+    static UserModel fromJson(const Json &json);
 
     bool operator==(const UserModel &) const = default;
 };
@@ -41,7 +41,7 @@ class UsersModel
 public:
     QList<UserModel> users;
 
-    static UsersModel fromJson(const nlohmann::ordered_json &list);
+    static UsersModel fromJson(const Json &list);
 
     bool operator==(const UsersModel &) const = default;
 };

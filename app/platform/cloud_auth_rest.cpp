@@ -11,17 +11,15 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include "model/json.h"
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <nlohmann/json.hpp>
 
 Q_LOGGING_CATEGORY(lcCloudAuth, "pos.cloudauth")
 
 namespace pos {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // An ID token this close to its expiry is renewed before it is handed out.
 constexpr qint64 kRenewMarginMs = 5 * 60 * 1000;
@@ -179,7 +177,8 @@ QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
     if (!status.isValid() || !isHttpStatusError(reply->error()))
         throw CloudAuthError(QStringLiteral("network-request-failed"),
                              QStringLiteral("A network error has occurred: %1").arg(reply->errorString()));
-    const Json object = Json::parse(reply->readAll(), nullptr, false);
+    const QByteArray received = reply->readAll();
+    const Json object = parseJsonOrDiscarded(std::string_view(received.constData(), std::size_t(received.size())));
     if (!object.is_object())
         throw CloudAuthError(QStringLiteral("internal-error"),
                              QStringLiteral("The sign-in service sent a reply that could not be read."));
@@ -217,7 +216,7 @@ bool emailVerifiedClaim(const QString &idToken)
         return false;
     const QByteArray payload =
         QByteArray::fromBase64(parts.at(1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const Json claims = Json::parse(payload, nullptr, false);
+    const Json claims = parseJsonOrDiscarded(std::string_view(payload.constData(), std::size_t(payload.size())));
     if (!claims.is_object())
         return false;
     const auto it = claims.find("email_verified");
@@ -434,7 +433,7 @@ QCoro::Task<void> RestCloudAuth::restore()
         co_return;
     // A sign-in made while the store was being read wins over the kept one.
     if (kept && self->m_generation == generation) {
-        const Json stored = Json::parse(kept->toStdString(), nullptr, false);
+        const Json stored = parseJsonOrDiscarded(kept->toStdString());
         Session session;
         if (stored.is_object()) {
             session.user.uid = textOf(stored, "uid");

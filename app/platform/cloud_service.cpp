@@ -3,7 +3,7 @@
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <memory>
 
@@ -29,7 +29,7 @@ struct LaterDeleter
 // The message and status of a Google-style error body, when the body is one.
 bool readErrorBody(const QByteArray &body, QString &message, QString &status)
 {
-    const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json json = parseJsonOrDiscarded(std::string_view(body.constData(), std::size_t(body.size())));
     if (!json.is_object())
         return false;
     auto error = json.find("error");

@@ -3,6 +3,7 @@
 #include "config/build_config.h"
 #include "model/json_value.h"
 #include "platform/cloud_service.h"
+#include "util/credential_keys.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -12,7 +13,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <cxxabi.h>
 
@@ -21,21 +22,14 @@
 
 namespace pos {
 
-using ordered_json = nlohmann::ordered_json;
-
 namespace {
 
 const QString kFiltered = QStringLiteral("[Filtered]");
 const char *const kClientName = "marvessa-native";
 
-// Key names whose values are credentials.
-const QString kCredentialKey = QStringLiteral(R"(password|passwd|pin|staffpin|authorization|\w*token)");
-
 bool isCredentialKey(const QString &key)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(?:%1)$").arg(kCredentialKey),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(key).hasMatch();
+    return pos::isCredentialKey(QStringView(key));
 }
 
 bool isAuthScheme(QStringView word)
@@ -52,8 +46,34 @@ bool endsUnquotedValue(QChar c)
     return c.isSpace() || QStringView(u"&,;}])\"'\\<>").contains(c);
 }
 
+// The end of a list or map written in the text from `start` (its opening bracket), brackets inside quotes aside.
+qsizetype bracketedEnd(const QString &text, qsizetype start)
+{
+    const qsizetype n = text.size();
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = start; i < n; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            quote = c;
+        else if (c == QLatin1Char('[') || c == QLatin1Char('{'))
+            ++depth;
+        else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0)
+            return i + 1;
+    }
+    return n;
+}
+
 // The end of the value that starts at `start`: a quoted value up to its closing quote (a quote escaped as \" when
-// the value sits inside JSON text), an unquoted one up to the next separator. Sets `valueStart` past the quote.
+// the value sits inside JSON text), a list or map up to its closing bracket, an unquoted one up to the next
+// separator. Sets `valueStart` past an opening quote.
 qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart)
 {
     const qsizetype n = text.size();
@@ -71,6 +91,9 @@ qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart)
         return std::min(i, n);
     }
     valueStart = start;
+    // A PIN given as a list goes whole.
+    if (start < n && (text[start] == QLatin1Char('[') || text[start] == QLatin1Char('{')))
+        return bracketedEnd(text, start);
     qsizetype i = start;
     while (i < n && !endsUnquotedValue(text[i]))
         ++i;
@@ -88,28 +111,59 @@ qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart)
     return i;
 }
 
+bool isKeyCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+// Whether the key written just before `end` (a separator; closing quotes and white space skipped) names a
+// credential: one word ("newPassword", "staff_pin") or, written with spaces, a phrase ("Account number").
+bool credentialKeyBefore(const QString &text, qsizetype end)
+{
+    qsizetype i = end;
+    while (i > 0 && (text[i - 1].isSpace() || text[i - 1] == QLatin1Char('"') || text[i - 1] == QLatin1Char('\'') ||
+                     text[i - 1] == QLatin1Char('\\')))
+        --i;
+    const qsizetype keyEnd = i;
+    while (i > 0 && isKeyCharacter(text[i - 1]))
+        --i;
+    if (i == keyEnd)
+        return false;
+    const QStringView key = QStringView(text).mid(i, keyEnd - i);
+    if (pos::isCredentialKey(key))
+        return true;
+    QStringList words = keyWords(key);
+    for (int more = 0; more < 2; ++more) {
+        qsizetype wordEnd = i;
+        while (wordEnd > 0 && (text[wordEnd - 1] == QLatin1Char(' ') || text[wordEnd - 1] == QLatin1Char('\t')))
+            --wordEnd;
+        qsizetype wordStart = wordEnd;
+        while (wordStart > 0 && text[wordStart - 1].isLetter())
+            --wordStart;
+        if (wordEnd == i || wordStart == wordEnd)
+            break;
+        words = keyWords(QStringView(text).mid(wordStart, wordEnd - wordStart)) + words;
+        i = wordStart;
+    }
+    return endsInCredentialPhrase(words);
+}
+
+// Values after a credential key and any separator ("key=value", "key: value", "key:\tvalue", "key => value",
+// JSON's "key": "value"), whatever white space stands around the separator.
 QString scrubKeyValues(const QString &text)
 {
-    static const QRegularExpression key(QStringLiteral(R"(\b(?:%1)\b)").arg(kCredentialKey),
-                                        QRegularExpression::CaseInsensitiveOption);
     QString out;
     qsizetype copied = 0;
     const qsizetype n = text.size();
-    QRegularExpressionMatchIterator matches = key.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (match.capturedStart() < copied)
+    for (qsizetype at = 0; at < n; ++at) {
+        if (text[at] != QLatin1Char(':') && text[at] != QLatin1Char('='))
             continue;
-        qsizetype i = match.capturedEnd();
-        // The closing quote of a quoted key ("pin": or \"pin\":), then the separator.
-        while (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\'') || text[i] == QLatin1Char('\\')))
-            ++i;
-        while (i < n && text[i] == QLatin1Char(' '))
-            ++i;
-        if (i >= n || (text[i] != QLatin1Char(':') && text[i] != QLatin1Char('=')))
+        if (!credentialKeyBefore(text, at))
             continue;
-        ++i;
-        while (i < n && text[i] == QLatin1Char(' '))
+        qsizetype i = at + 1;
+        while (i < n && (text[i] == QLatin1Char('=') || text[i] == QLatin1Char('>') || text[i] == QLatin1Char(':')))
+            ++i;
+        while (i < n && text[i].isSpace())
             ++i;
         qsizetype start = i;
         const qsizetype end = valueEnd(text, i, start);
@@ -118,6 +172,7 @@ QString scrubKeyValues(const QString &text)
         out += QStringView(text).mid(copied, start - copied);
         out += kFiltered;
         copied = end;
+        at = end - 1;
     }
     out += QStringView(text).mid(copied);
     return out;
@@ -137,24 +192,30 @@ QString scrubCredentials(const QString &text)
     static const QRegularExpression bearer(QStringLiteral(R"((\bbearer\s+)[A-Za-z0-9\-._~+/]+=*)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression webToken(QStringLiteral(R"(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)"));
-    QString scrubbed = scrubKeyValues(text);
+    // The user-info of an address ("https://user:pw@host"), and a bare "user:secret@host".
+    static const QRegularExpression addressUser(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/?#@]*@)"));
+    static const QRegularExpression bareUser(QStringLiteral(R"((?<![\w.+%\-:/@])[\w.+%\-]+:[^\s/?#@:'"]+@(?=[\w\[]))"));
+    QString scrubbed = text;
+    scrubbed.replace(addressUser, QStringLiteral("\\1"));
+    scrubbed.replace(bareUser, QString());
+    scrubbed = scrubKeyValues(scrubbed);
     scrubbed.replace(bearer, QStringLiteral("\\1") + kFiltered);
     scrubbed.replace(webToken, kFiltered);
     return scrubbed;
 }
 
-ordered_json scrubCredentialData(const ordered_json &data)
+Json scrubCredentialData(const Json &data)
 {
     if (data.is_string())
         return scrubCredentials(QString::fromStdString(data.get<std::string>())).toStdString();
     if (data.is_array()) {
-        ordered_json list = ordered_json::array();
-        for (const ordered_json &element : data)
+        Json list = Json::array();
+        for (const Json &element : data)
             list.push_back(scrubCredentialData(element));
         return list;
     }
     if (data.is_object()) {
-        ordered_json map = ordered_json::object();
+        Json map = Json::object();
         for (auto it = data.begin(); it != data.end(); ++it) {
             if (isCredentialKey(QString::fromStdString(it.key())))
                 map[it.key()] = kFiltered.toStdString();
@@ -224,9 +285,9 @@ HttpCrashReporter::HttpCrashReporter(CrashReporterOptions options)
 
 HttpCrashReporter::~HttpCrashReporter() = default;
 
-ordered_json HttpCrashReporter::baseEvent(const char *level) const
+Json HttpCrashReporter::baseEvent(const char *level) const
 {
-    ordered_json event;
+    Json event;
     event["event_id"] = eventId().toStdString();
     event["timestamp"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     event["level"] = level;
@@ -240,9 +301,9 @@ void HttpCrashReporter::captureException(const QString &type, const QString &val
 {
     if (!isEnabled())
         return;
-    ordered_json event = baseEvent("error");
-    event["exception"] = {{"values", ordered_json::array({{{"type", type.toStdString()},
-                                                           {"value", scrubCredentials(value).toStdString()}}})}};
+    Json event = baseEvent("error");
+    event["exception"] = {
+        {"values", Json::array({{{"type", type.toStdString()}, {"value", scrubCredentials(value).toStdString()}}})}};
     if (extra.get().is_object() && !extra.get().empty())
         event["extra"] = scrubCredentialData(extra.get());
     send(event);
@@ -253,11 +314,11 @@ void HttpCrashReporter::captureMessage(const QString &formatted, const QString &
 {
     if (!isEnabled())
         return;
-    ordered_json event = baseEvent(level.isEmpty() ? "info" : level.toUtf8().constData());
+    Json event = baseEvent(level.isEmpty() ? "info" : level.toUtf8().constData());
     event["message"] = {{"formatted", scrubCredentials(formatted).toStdString()},
                         {"message", scrubCredentials(message).toStdString()}};
     if (!tags.isEmpty()) {
-        ordered_json tagMap = ordered_json::object();
+        Json tagMap = Json::object();
         for (auto it = tags.cbegin(); it != tags.cend(); ++it)
             tagMap[it.key().toStdString()] = scrubCredentials(it.value()).toStdString();
         event["tags"] = tagMap;
@@ -265,7 +326,7 @@ void HttpCrashReporter::captureMessage(const QString &formatted, const QString &
     send(event);
 }
 
-void HttpCrashReporter::send(const ordered_json &event)
+void HttpCrashReporter::send(const Json &event)
 {
     QNetworkRequest request(m_dsn->storeUrl);
     request.setTransferTimeout(cloud::kTransferTimeoutMs);

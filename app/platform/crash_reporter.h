@@ -9,7 +9,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <exception>
 #include <memory>
@@ -69,8 +69,8 @@ public:
                         const QMap<QString, QString> &tags) override;
 
 private:
-    nlohmann::ordered_json baseEvent(const char *level) const;
-    void send(const nlohmann::ordered_json &event);
+    Json baseEvent(const char *level) const;
+    void send(const Json &event);
 
     CrashReporterOptions m_options;
     std::optional<CrashReportDsn> m_dsn;
@@ -87,7 +87,7 @@ void setCrashReporter(CrashReporter *reporter);
 // and any ...token key (as key=value, key: value or JSON), "Bearer ..." credentials and JSON web tokens.
 QString scrubCredentials(const QString &text);
 // The same for JSON data: values under credential keys are replaced, texts are scrubbed.
-nlohmann::ordered_json scrubCredentialData(const nlohmann::ordered_json &data);
+Json scrubCredentialData(const Json &data);
 
 // The dynamic type name of an exception, for reports ("std::runtime_error").
 QString exceptionTypeName(const std::exception &error);

@@ -9,15 +9,13 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace pos {
-
-using ordered_json = nlohmann::ordered_json;
 
 namespace {
 
@@ -33,7 +31,7 @@ const QString kService = QStringLiteral("firestore");
     throw CloudError(kService, QStringLiteral("invalid-argument"), what);
 }
 
-QString text(const ordered_json &value)
+QString text(const Json &value)
 {
     return QString::fromStdString(value.get<std::string>());
 }
@@ -91,9 +89,9 @@ QString fieldPath(const QString &field)
     return parts.join(QLatin1Char('.'));
 }
 
-ordered_json fieldReference(const QString &field)
+Json fieldReference(const QString &field)
 {
-    return ordered_json{{"fieldPath", fieldPath(field).toStdString()}};
+    return Json{{"fieldPath", fieldPath(field).toStdString()}};
 }
 
 const char *operatorName(FieldOperator op)
@@ -123,9 +121,9 @@ const char *operatorName(FieldOperator op)
     return "EQUAL";
 }
 
-ordered_json filterJson(const FieldFilter &filter)
+Json filterJson(const FieldFilter &filter)
 {
-    const ordered_json &value = filter.value.get();
+    const Json &value = filter.value.get();
     // Null and NaN compare only through the unary filters.
     const bool isEquality = filter.op == FieldOperator::equal || filter.op == FieldOperator::notEqual;
     const bool negated = filter.op == FieldOperator::notEqual;
@@ -149,7 +147,7 @@ QString documentPathOfName(const QString &name)
     return name.mid(at + marker.size());
 }
 
-DocumentSnapshot readDocument(const ordered_json &document)
+DocumentSnapshot readDocument(const Json &document)
 {
     if (!document.is_object())
         malformed(QStringLiteral("a document is not a map"));
@@ -160,19 +158,22 @@ DocumentSnapshot readDocument(const ordered_json &document)
     if (path.isEmpty())
         malformed(QStringLiteral("unexpected document name \"%1\"").arg(text(*name)));
     auto fields = document.find("fields");
-    ordered_json data = fields == document.end() ? ordered_json::object() : document_value::decodeFields(*fields);
+    Json data = fields == document.end() ? Json::object() : document_value::decodeFields(*fields);
     return DocumentSnapshot(path, JsonValue(data));
 }
 
-ordered_json parseReply(const QByteArray &body)
+Json parseReply(const QByteArray &body)
 {
-    ordered_json json = ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (json.is_discarded())
+    try {
+        return parseJson(std::string_view(body.constData(), std::size_t(body.size())));
+    } catch (const JsonNestingError &error) {
+        malformed(QStringLiteral("the reply is %1").arg(QString::fromUtf8(error.what())));
+    } catch (const Json::parse_error &) {
         malformed(QStringLiteral("the reply is not JSON"));
-    return json;
+    }
 }
 
-double decodeDouble(const ordered_json &value)
+double decodeDouble(const Json &value)
 {
     if (value.is_number())
         return value.get<double>();
@@ -192,7 +193,7 @@ double decodeDouble(const ordered_json &value)
     malformed(QStringLiteral("a doubleValue is not a number"));
 }
 
-qint64 decodeInteger(const ordered_json &value)
+qint64 decodeInteger(const Json &value)
 {
     if (value.is_number_integer())
         return value.get<qint64>();
@@ -284,12 +285,12 @@ Names namesFor(const DocumentDatabaseOptions &options)
     return names;
 }
 
-ordered_json fieldsBody(const JsonValue &data)
+Json fieldsBody(const JsonValue &data)
 {
-    return ordered_json{{"fields", document_value::encodeFields(data.get())}};
+    return Json{{"fields", document_value::encodeFields(data.get())}};
 }
 
-QByteArray bodyBytes(const ordered_json &json)
+QByteArray bodyBytes(const Json &json)
 {
     return QByteArray::fromStdString(json.dump());
 }
@@ -338,12 +339,12 @@ QCoro::Task<DocumentSnapshot> RestDocumentDatabase::getDocument(QString path)
     pathSegments(path, true);
     const QString resource = names.resourceRoot + QLatin1Char('/') + path;
     // batchGet tells a missing document apart from a missing database, which both answer 404 to a plain GET.
-    const ordered_json request{{"documents", ordered_json::array({resource.toStdString()})}};
-    const ordered_json reply =
+    const Json request{{"documents", Json::array({resource.toStdString()})}};
+    const Json reply =
         parseReply(co_await send(Method::post, names.urlRoot + QStringLiteral(":batchGet"), bodyBytes(request)));
     if (!reply.is_array())
         malformed(QStringLiteral("the batchGet reply is not a list"));
-    for (const ordered_json &entry : reply) {
+    for (const Json &entry : reply) {
         if (!entry.is_object())
             continue;
         if (auto found = entry.find("found"); found != entry.end())
@@ -364,19 +365,19 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
         url += QLatin1Char('/') + encodedPath(pathSegments(query.parent, true));
     url += QStringLiteral(":runQuery");
 
-    ordered_json structured;
-    structured["from"] = ordered_json::array({{{"collectionId", query.collection.toStdString()}}});
+    Json structured;
+    structured["from"] = Json::array({{{"collectionId", query.collection.toStdString()}}});
     if (query.filters.size() == 1) {
         structured["where"] = filterJson(query.filters.front());
     } else if (query.filters.size() > 1) {
-        ordered_json filters = ordered_json::array();
+        Json filters = Json::array();
         for (const FieldFilter &filter : std::as_const(query.filters))
             filters.push_back(filterJson(filter));
         structured["where"] = {{"compositeFilter", {{"op", "AND"}, {"filters", filters}}}};
     }
 
     QList<QueryOrder> orderBy = query.orderBy;
-    ordered_json cursorValues = ordered_json::array();
+    Json cursorValues = Json::array();
     if (query.startAfter) {
         for (const JsonValue &value : std::as_const(query.startAfter->values))
             cursorValues.push_back(document_value::encode(value.get()));
@@ -396,7 +397,7 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
             invalidArgument(QStringLiteral("A query cursor has more values than the query has orderings"));
     }
     if (!orderBy.isEmpty()) {
-        ordered_json orders = ordered_json::array();
+        Json orders = Json::array();
         for (const QueryOrder &order : std::as_const(orderBy))
             orders.push_back({{"field", fieldReference(order.field)},
                               {"direction", order.direction == SortDirection::ascending ? "ASCENDING" : "DESCENDING"}});
@@ -410,12 +411,12 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
         structured["limit"] = *query.limit;
     }
 
-    const ordered_json request{{"structuredQuery", structured}};
-    const ordered_json reply = parseReply(co_await send(Method::post, url, bodyBytes(request)));
+    const Json request{{"structuredQuery", structured}};
+    const Json reply = parseReply(co_await send(Method::post, url, bodyBytes(request)));
     if (!reply.is_array())
         malformed(QStringLiteral("the runQuery reply is not a list"));
     QList<DocumentSnapshot> documents;
-    for (const ordered_json &entry : reply) {
+    for (const Json &entry : reply) {
         if (!entry.is_object())
             malformed(QStringLiteral("a runQuery entry is not a map"));
         if (auto document = entry.find("document"); document != entry.end())
@@ -493,13 +494,13 @@ std::optional<qint64> parseTimestamp(const QString &value)
     return ms;
 }
 
-ordered_json decode(const ordered_json &value)
+Json decode(const Json &value)
 {
     if (!value.is_object() || value.empty())
         malformed(QStringLiteral("a field value is not a typed value"));
     const auto first = value.begin();
     const std::string kind = first.key();
-    const ordered_json &inner = first.value();
+    const Json &inner = first.value();
     if (kind == "nullValue")
         return nullptr;
     if (kind == "booleanValue") {
@@ -526,7 +527,7 @@ ordered_json decode(const ordered_json &value)
         if (!inner.is_string())
             malformed(QStringLiteral("a referenceValue is not a text"));
         const QString path = documentPathOfName(text(inner));
-        return path.isEmpty() ? inner : ordered_json(path.toStdString());
+        return path.isEmpty() ? inner : Json(path.toStdString());
     }
     if (kind == "geoPointValue") {
         if (!inner.is_object())
@@ -536,57 +537,57 @@ ordered_json decode(const ordered_json &value)
             auto it = inner.find(key);
             return it == inner.end() ? 0.0 : decodeDouble(*it);
         };
-        return ordered_json{{"latitude", coordinate("latitude")}, {"longitude", coordinate("longitude")}};
+        return Json{{"latitude", coordinate("latitude")}, {"longitude", coordinate("longitude")}};
     }
     if (kind == "mapValue") {
         if (!inner.is_object())
             malformed(QStringLiteral("a mapValue is not a map"));
         auto fields = inner.find("fields");
-        return fields == inner.end() ? ordered_json::object() : decodeFields(*fields);
+        return fields == inner.end() ? Json::object() : decodeFields(*fields);
     }
     if (kind == "arrayValue") {
         if (!inner.is_object())
             malformed(QStringLiteral("an arrayValue is not a map"));
-        ordered_json list = ordered_json::array();
+        Json list = Json::array();
         auto values = inner.find("values");
         if (values == inner.end())
             return list;
         if (!values->is_array())
             malformed(QStringLiteral("an arrayValue's values are not a list"));
-        for (const ordered_json &element : *values)
+        for (const Json &element : *values)
             list.push_back(decode(element));
         return list;
     }
     malformed(QStringLiteral("unknown value type \"%1\"").arg(QString::fromStdString(kind)));
 }
 
-ordered_json decodeFields(const ordered_json &fields)
+Json decodeFields(const Json &fields)
 {
     if (!fields.is_object())
         malformed(QStringLiteral("a document's fields are not a map"));
-    ordered_json data = ordered_json::object();
+    Json data = Json::object();
     for (const auto &[key, value] : fields.items())
         data[key] = decode(value);
     return data;
 }
 
-ordered_json encode(const ordered_json &value)
+Json encode(const Json &value)
 {
     switch (value.type()) {
-    case ordered_json::value_t::null:
-    case ordered_json::value_t::discarded:
+    case Json::value_t::null:
+    case Json::value_t::discarded:
         return {{"nullValue", nullptr}};
-    case ordered_json::value_t::boolean:
+    case Json::value_t::boolean:
         return {{"booleanValue", value.get<bool>()}};
-    case ordered_json::value_t::number_integer:
+    case Json::value_t::number_integer:
         return {{"integerValue", std::to_string(value.get<std::int64_t>())}};
-    case ordered_json::value_t::number_unsigned: {
+    case Json::value_t::number_unsigned: {
         const std::uint64_t n = value.get<std::uint64_t>();
         if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             invalidArgument(QStringLiteral("An integer is too large for the document database"));
         return {{"integerValue", std::to_string(n)}};
     }
-    case ordered_json::value_t::number_float: {
+    case Json::value_t::number_float: {
         const double d = value.get<double>();
         if (std::isnan(d))
             return {{"doubleValue", "NaN"}};
@@ -594,18 +595,18 @@ ordered_json encode(const ordered_json &value)
             return {{"doubleValue", d > 0 ? "Infinity" : "-Infinity"}};
         return {{"doubleValue", d}};
     }
-    case ordered_json::value_t::string:
+    case Json::value_t::string:
         return {{"stringValue", value.get<std::string>()}};
-    case ordered_json::value_t::binary: {
+    case Json::value_t::binary: {
         const auto &bytes = value.get_binary();
         const QByteArray raw(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         return {{"bytesValue", raw.toBase64().toStdString()}};
     }
-    case ordered_json::value_t::object:
+    case Json::value_t::object:
         return {{"mapValue", {{"fields", encodeFields(value)}}}};
-    case ordered_json::value_t::array: {
-        ordered_json values = ordered_json::array();
-        for (const ordered_json &element : value)
+    case Json::value_t::array: {
+        Json values = Json::array();
+        for (const Json &element : value)
             values.push_back(encode(element));
         return {{"arrayValue", {{"values", values}}}};
     }
@@ -613,11 +614,11 @@ ordered_json encode(const ordered_json &value)
     return {{"nullValue", nullptr}};
 }
 
-ordered_json encodeFields(const ordered_json &data)
+Json encodeFields(const Json &data)
 {
     if (!data.is_object())
         invalidArgument(QStringLiteral("A document's data must be a map"));
-    ordered_json fields = ordered_json::object();
+    Json fields = Json::object();
     for (const auto &[key, value] : data.items())
         fields[key] = encode(value);
     return fields;

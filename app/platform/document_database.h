@@ -16,7 +16,7 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <memory>
 #include <optional>
@@ -151,14 +151,14 @@ namespace document_value {
 // is sent as a text), reals (also "NaN" and the infinities), bools, null, maps, lists; timestampValue as epoch
 // milliseconds (an integer), referenceValue as the document path ("Store/s1"), geoPointValue as a map of
 // "latitude" and "longitude", bytesValue as its base64 text. Throws CloudError on a value it cannot read.
-nlohmann::ordered_json decode(const nlohmann::ordered_json &value);
+Json decode(const Json &value);
 // A "fields" map of typed values as a plain JSON map.
-nlohmann::ordered_json decodeFields(const nlohmann::ordered_json &fields);
+Json decodeFields(const Json &fields);
 // Plain JSON as a typed value: integers as integerValue, reals as doubleValue, maps as mapValue, lists as
 // arrayValue.
-nlohmann::ordered_json encode(const nlohmann::ordered_json &value);
+Json encode(const Json &value);
 // A plain JSON map as a "fields" map; throws CloudError when `data` is not a map.
-nlohmann::ordered_json encodeFields(const nlohmann::ordered_json &data);
+Json encodeFields(const Json &data);
 
 // An RFC 3339 time ("2024-01-02T03:04:05.678901Z") as epoch milliseconds, truncated to the millisecond.
 std::optional<qint64> parseTimestamp(const QString &text);

@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <QTimer>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <cmath>
 #include <optional>
@@ -18,16 +18,14 @@ DocumentListener::~DocumentListener() = default;
 
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
-
 // Equal as documents: map keys in any order, types kept apart (1 is not 1.0), NaN equal to NaN so that a field
 // holding NaN does not count as a change on every read.
-bool sameValue(const ordered_json &a, const ordered_json &b)
+bool sameValue(const Json &a, const Json &b)
 {
     if (a.type() != b.type())
         return false;
     switch (a.type()) {
-    case ordered_json::value_t::object: {
+    case Json::value_t::object: {
         if (a.size() != b.size())
             return false;
         for (auto it = a.begin(); it != a.end(); ++it) {
@@ -37,7 +35,7 @@ bool sameValue(const ordered_json &a, const ordered_json &b)
         }
         return true;
     }
-    case ordered_json::value_t::array: {
+    case Json::value_t::array: {
         if (a.size() != b.size())
             return false;
         for (size_t i = 0; i < a.size(); ++i) {
@@ -46,7 +44,7 @@ bool sameValue(const ordered_json &a, const ordered_json &b)
         }
         return true;
     }
-    case ordered_json::value_t::number_float: {
+    case Json::value_t::number_float: {
         const double x = a.get<double>();
         const double y = b.get<double>();
         return x == y || (std::isnan(x) && std::isnan(y));

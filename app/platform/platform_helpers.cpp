@@ -5,6 +5,7 @@
 #include "platform/crash_reporter.h"
 #include "util/toast.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
@@ -29,7 +30,15 @@ namespace {
 
 const QString kUnknownError = QStringLiteral("An unknown error occurred");
 
-// Awaits the end of a dialog opened with open(): its result, or Rejected when the dialog is destroyed first.
+// Awaits the end of a dialog opened with open(): its result, or that the dialog was destroyed first (its screen
+// closed under it). A destroyed dialog resumes the awaiter from the event loop once it is gone: `destroyed` comes
+// from inside the dialog's destructor, where nothing of it may be touched any more.
+struct DialogOutcome
+{
+    int result = QDialog::Rejected;
+    bool destroyed = false;
+};
+
 class DialogClosed
 {
 public:
@@ -38,30 +47,41 @@ public:
     {
     }
 
-    bool await_ready() const noexcept { return m_dialog.isNull(); }
+    bool await_ready() const noexcept
+    {
+        if (m_dialog.isNull())
+            m_state->outcome.destroyed = true;
+        return m_dialog.isNull();
+    }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_state->handle = handle;
-        auto finish = [state = m_state](int result) {
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog, [state = m_state](int result) {
             if (state->done)
                 return;
             state->done = true;
-            state->result = result;
+            state->outcome.result = result;
             state->handle.resume();
-        };
-        QObject::connect(m_dialog, &QDialog::finished, m_dialog, finish);
-        QObject::connect(m_dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+        });
+        QObject::connect(m_dialog, &QObject::destroyed, [state = m_state] {
+            if (state->done)
+                return;
+            state->done = true;
+            state->outcome.destroyed = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
+        });
         m_dialog->open();
     }
 
-    int await_resume() const noexcept { return m_state->result; }
+    DialogOutcome await_resume() const noexcept { return m_state->outcome; }
 
 private:
     struct State
     {
         std::coroutine_handle<> handle;
-        int result = QDialog::Rejected;
+        DialogOutcome outcome;
         bool done = false;
     };
 
@@ -193,12 +213,12 @@ QCoro::Task<std::optional<ImageFile>> pickImageFromFiles(QWidget *context)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(imageFileFilter());
 
-    const int result = co_await DialogClosed(dialog);
-    if (!dialog)
+    const DialogOutcome outcome = co_await DialogClosed(dialog);
+    if (outcome.destroyed || !dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty())
+    if (outcome.result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
 
     const QString path = files.front();

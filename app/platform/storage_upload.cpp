@@ -10,13 +10,11 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 
 namespace pos {
-
-using ordered_json = nlohmann::ordered_json;
 
 namespace {
 
@@ -39,7 +37,7 @@ QString bucketName(const QString &bucket)
 }
 
 // The first of the comma-separated download tokens of an object's metadata; empty when it has none.
-QString firstDownloadToken(const ordered_json &metadata)
+QString firstDownloadToken(const Json &metadata)
 {
     if (!metadata.is_object())
         return {};
@@ -49,9 +47,9 @@ QString firstDownloadToken(const ordered_json &metadata)
     return QString::fromStdString(tokens->get<std::string>()).section(QLatin1Char(','), 0, 0).trimmed();
 }
 
-ordered_json parseMetadata(const QByteArray &body)
+Json parseMetadata(const QByteArray &body)
 {
-    ordered_json json = ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    Json json = parseJsonOrDiscarded(std::string_view(body.constData(), std::size_t(body.size())));
     if (!json.is_object())
         throw CloudError(kService, QStringLiteral("malformed-reply"),
                          QStringLiteral("the reply is not object metadata"));
@@ -122,11 +120,11 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     };
 
     // The multipart upload: one part of JSON metadata, one of the bytes.
-    ordered_json resource{{"name", objectPath.toStdString()}, {"contentType", metadata.contentType.toStdString()}};
+    Json resource{{"name", objectPath.toStdString()}, {"contentType", metadata.contentType.toStdString()}};
     if (!metadata.contentLanguage.isEmpty())
         resource["contentLanguage"] = metadata.contentLanguage.toStdString();
     if (!metadata.custom.isEmpty()) {
-        ordered_json custom = ordered_json::object();
+        Json custom = Json::object();
         for (auto it = metadata.custom.cbegin(); it != metadata.custom.cend(); ++it)
             custom[it.key().toStdString()] = it.value().toStdString();
         resource["metadata"] = custom;
@@ -146,7 +144,7 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     authorise(request);
     request.setRawHeader("X-Goog-Upload-Protocol", "multipart");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/related; boundary=" + boundary));
-    ordered_json stored = parseMetadata(co_await cloud::finish(network->post(request, body), kService));
+    Json stored = parseMetadata(co_await cloud::finish(network->post(request, body), kService));
 
     auto name = stored.find("name");
     const QString storedName =
@@ -188,7 +186,7 @@ QCoro::Task<QString> uploadImage(ImageFile file, ImageUploadServices services)
         const ApiImageUploadResult reply = co_await services.postUploadImage(readBytes(file), file.name);
         if (!reply.success)
             throw std::runtime_error(reply.message.toStdString());
-        const ordered_json &data = reply.data.get();
+        const Json &data = reply.data.get();
         auto result = data.is_object() ? data.find("result") : data.end();
         if (!data.is_object() || result == data.end() || !result->is_string())
             throw std::runtime_error("The upload reply has no picture address");

@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 
@@ -36,7 +36,7 @@ QString itemName(const QString &name)
     return replaceMorethan1WhiteSpacesWithWhiteSpace(replaceSpecialCharactersWithWhiteSpace(name)).trimmed();
 }
 
-QString jsonText(const nlohmann::ordered_json &value)
+QString jsonText(const Json &value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
@@ -121,7 +121,7 @@ QByteArray buildPurchaseQuote(const CartModel &cart, const StaffModel &staff, co
                 throw PrintError(QStringLiteral("The item '%1' has no condition").arg(batch.name));
             out += detail(QStringLiteral("Condition"), *batch.condition);
             out += detail(QStringLiteral("Notes"), line.notes);
-            const nlohmann::ordered_json &fields = batch.customFields.get();
+            const Json &fields = batch.customFields.get();
             if (fields.is_object()) {
                 for (auto it = fields.begin(); it != fields.end(); ++it)
                     out +=

@@ -9,7 +9,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #if defined(__GLIBC__)
 #include <execinfo.h>
@@ -27,9 +27,9 @@ QtMessageHandler g_previous = nullptr;
 std::atomic<bool> g_installed{false};
 thread_local bool t_reporting = false;
 
-nlohmann::ordered_json stackTrace()
+Json stackTrace()
 {
-    nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+    Json frames = Json::array();
 #if defined(__GLIBC__)
     void *addresses[48];
     const int count = backtrace(addresses, 48);
@@ -43,7 +43,7 @@ nlohmann::ordered_json stackTrace()
     return frames;
 }
 
-void sendFrameworkError(QtMsgType type, const QString &text, nlohmann::ordered_json extra)
+void sendFrameworkError(QtMsgType type, const QString &text, Json extra)
 {
     const QString kind = type == QtFatalMsg ? QStringLiteral("QtFatalMsg") : QStringLiteral("QtCriticalMsg");
     try {
@@ -58,7 +58,7 @@ void frameworkErrorHandler(QtMsgType type, const QMessageLogContext &context, co
 {
     if ((type == QtCriticalMsg || type == QtFatalMsg) && !t_reporting) {
         t_reporting = true;
-        nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+        Json extra = Json::object();
         extra["category"] = context.category ? context.category : "";
         extra["file"] = context.file ? context.file : "";
         extra["line"] = context.line;

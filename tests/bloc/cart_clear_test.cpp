@@ -205,7 +205,7 @@ TEST_F(CartClearTest, AfterAnyClearOfASalesCartARemovedOfferCanApplyAgain)
     };
     const OfferModel offer = autoOffer(QStringLiteral("o1"), 10, {QStringLiteral("phone")});
     // The clears fetch the offers of the store they are given.
-    const nlohmann::ordered_json body = {{"result", nlohmann::ordered_json::array({offer.toJson()})}};
+    const Json body = {{"result", Json::array({offer.toJson()})}};
     api.on("GET", "/products/offer/available/T2", ScriptedReply::json(200, QByteArray::fromStdString(body.dump())));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

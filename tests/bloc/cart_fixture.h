@@ -16,8 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace pos::test {
 
@@ -120,10 +120,10 @@ protected:
     // Scripts the store's offers and loads them.
     void serveOffers(const QList<OfferModel> &offers)
     {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        Json list = Json::array();
         for (const OfferModel &offer : offers)
             list.push_back(offer.toJson());
-        const nlohmann::ordered_json body = {{"result", list}};
+        const Json body = {{"result", list}};
         api.on("GET", "/products/offer/available/T", ScriptedReply::json(200, QByteArray::fromStdString(body.dump())));
         ++expectedFetches;
         runTask(bloc.fetchOfferActiveOffers(QStringLiteral("T")));

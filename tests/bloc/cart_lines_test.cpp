@@ -1,5 +1,7 @@
 #include "cart_fixture.h"
 
+#include <limits>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -136,6 +138,24 @@ TEST_F(CartLinesTest, WholeNumberFlowsRefuseFractionsAndCutHeldQuantities)
     bloc.addToCart(line(phone, phoneBatch, 1.5), CartType::sales);
     bloc.addToCart(line(phone, phoneBatch, 1), CartType::sales);
     EXPECT_DOUBLE_EQ(heldLine(CartType::sales, "phone#b1")->quantity.toDouble(), 2.5);
+}
+
+// Lines are counted in whole units: a quantity with no integer form (1e19), or a sum past the integer range, is
+// refused rather than converted into some other number.
+TEST_F(CartLinesTest, QuantitiesBeyondTheIntegerRangeAreRefused)
+{
+    const QString tooLarge = QStringLiteral("Quantity is too large");
+    bloc.addToCart(line(phone, phoneBatch, 1e19), CartType::sales);
+    bloc.addToCart(line(phone, phoneBatch, 1e19), CartType::purchase);
+    bloc.addToCartV2(line(phone, phoneBatch, 1e19), CartType::sales, false);
+    EXPECT_TRUE(sales().items.isEmpty());
+    EXPECT_TRUE(bloc.currentCart(CartType::purchase).items.isEmpty());
+
+    const qint64 top = std::numeric_limits<qint64>::max();
+    holdLines(CartType::purchase, {line(phone, phoneBatch, Number(top))});
+    bloc.addToCart(line(phone, phoneBatch, 1), CartType::purchase);
+    EXPECT_EQ(heldLine(CartType::purchase, "phone#b1")->quantity, Number(top));
+    EXPECT_EQ(toasts.messages(), (QStringList{tooLarge, tooLarge, tooLarge, tooLarge}));
 }
 
 TEST_F(CartLinesTest, LinesOfOtherUnitsAreRefusedInEveryFlow)

@@ -166,7 +166,7 @@ inline CartModel fullCart(const CartModel &current)
     cart.supplier = QStringLiteral("old-supplier");
     cart.job = QStringLiteral("J1");
     cart.invoice = postedInvoice(QStringLiteral("INV-0"));
-    cart.shippingAddress = nlohmann::ordered_json{{"line1", "1 High Street"}, {"postcode", "AB1 2CD"}};
+    cart.shippingAddress = Json{{"line1", "1 High Street"}, {"postcode", "AB1 2CD"}};
     cart.paymentMethods.insert(QStringLiteral("Cash"), Number(10.0));
     cart.couponCodes = {QStringLiteral("SAVE10")};
     cart.feeOrDiscount = {fixedDiscount(5), fixedFee(2)};

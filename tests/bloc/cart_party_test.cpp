@@ -9,7 +9,7 @@ const QString kSyncFailed = QStringLiteral("Failed to sync cart to server");
 
 QByteArray resultBody(const CartModel &cart)
 {
-    nlohmann::ordered_json body;
+    Json body;
     body["result"] = cart.toJson();
     return QByteArray::fromStdString(body.dump());
 }
@@ -357,7 +357,7 @@ TEST_F(JobCartSyncTest, ASyncSendsTheJobCartAndTakesTheServersAnswer)
     const QList<RecordedRequest> sent = jobRequests();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].method, QStringLiteral("PUT"));
-    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(sent[0].body.toStdString());
+    const Json body = Json::parse(sent[0].body.toStdString());
     EXPECT_EQ(body["staff"], "S");
     EXPECT_EQ(body["terminal"], "U");
     EXPECT_EQ(body["cart"], local.toJson());

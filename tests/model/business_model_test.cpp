@@ -11,7 +11,7 @@
 
 using namespace pos;
 using namespace pos::test;
-using json = nlohmann::ordered_json;
+using json = Json;
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 using namespace pos;
 using namespace pos::test;
-using json = nlohmann::ordered_json;
+using json = Json;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 namespace pos::test {
 
-inline void expectGolden(const nlohmann::ordered_json &written, const std::string &golden)
+inline void expectGolden(const Json &written, const std::string &golden)
 {
     if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDENS")) {
         std::ofstream(modelDataPath(golden)) << written.dump(2) << '\n';

@@ -12,30 +12,30 @@
 
 namespace pos::test {
 
-inline nlohmann::ordered_json invoiceJson()
+inline Json invoiceJson()
 {
     return loadModelJson("invoice.json");
 }
 
-inline nlohmann::ordered_json saleJson()
+inline Json saleJson()
 {
     return loadModelJson("sale.json");
 }
 
-inline nlohmann::ordered_json purchaseJson()
+inline Json purchaseJson()
 {
     return loadModelJson("purchase.json");
 }
 
-inline nlohmann::ordered_json bundleJson()
+inline Json bundleJson()
 {
     return loadModelJson("posted_bundle.json");
 }
 
 // The smallest invoice header that reads.
-inline nlohmann::ordered_json minimalInvoiceJson()
+inline Json minimalInvoiceJson()
 {
-    nlohmann::ordered_json json = {{"_id", "inv-min"}, {"createdOn", 1714000000000}};
+    Json json = {{"_id", "inv-min"}, {"createdOn", 1714000000000}};
     for (const char *total : {"totalPaid", "totalBalance", "totalCostPrice", "totalBasePrice", "totalPrice", "totalVat",
                               "totalGst", "totalSgst", "totalCgst", "totalIgst", "totalUtgst"})
         json[total] = 0;
@@ -43,7 +43,7 @@ inline nlohmann::ordered_json minimalInvoiceJson()
 }
 
 // Compares a writer's output with its golden file, key order, nulls and integer-or-real included.
-inline void expectGolden(const nlohmann::ordered_json &written, const std::string &golden)
+inline void expectGolden(const Json &written, const std::string &golden)
 {
     SCOPED_TRACE(golden);
     if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDENS")) {

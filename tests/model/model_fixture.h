@@ -4,7 +4,7 @@
 
 #include "model/record_read_error.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +26,17 @@ inline std::string modelDataPath(const std::string &name)
     return std::string(POS_TEST_DATA_DIR) + "/model/" + name;
 }
 
-inline nlohmann::ordered_json loadModelJson(const std::string &name)
+inline Json loadModelJson(const std::string &name)
 {
     std::ifstream in(modelDataPath(name));
     if (!in)
         throw std::runtime_error("missing fixture " + name);
-    return nlohmann::ordered_json::parse(in);
+    return Json::parse(in);
 }
 
 // The key a read failed on, or "<no failure>".
-template<typename F> QString failedKey(F &&read)
+template<typename F>
+QString failedKey(F &&read)
 {
     try {
         (void)read();
@@ -46,13 +47,13 @@ template<typename F> QString failedKey(F &&read)
 }
 
 // A copy of `json` with `key` set to `value`, or removed when value is discarded.
-inline nlohmann::ordered_json with(nlohmann::ordered_json json, const std::string &key, nlohmann::ordered_json value)
+inline Json with(Json json, const std::string &key, Json value)
 {
     json[key] = std::move(value);
     return json;
 }
 
-inline nlohmann::ordered_json without(nlohmann::ordered_json json, const std::string &key)
+inline Json without(Json json, const std::string &key)
 {
     json.erase(key);
     return json;

@@ -7,7 +7,7 @@
 
 using namespace pos;
 using namespace pos::test;
-using json = ordered_json;
+using json = Json;
 
 namespace {
 

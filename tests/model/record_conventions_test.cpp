@@ -1,12 +1,16 @@
 #include "model/cart_item_model.h"
 #include "model/json_read.h"
 #include "model/product/offer_enums.h"
+#include "model/product/product_model.h"
 #include "util/enum/enums.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace pos;
-using json = ordered_json;
+using json = Json;
 
 namespace {
 
@@ -41,13 +45,13 @@ TEST(RecordConventions, ReadTermsAcrossValueKinds)
     {
         const char *label;
         json object;
-        Outcome required;    // required<double>
-        Outcome integer;     // required<qint64>
-        Outcome defaulted;   // orDefault<double>(.., 7)
-        Outcome optional;    // optional<double>
-        Outcome parsed;      // parsed
-        Outcome lenient;     // lenient
-        Outcome text;        // orDefault<QString>(.., "d")
+        Outcome required;  // required<double>
+        Outcome integer;   // required<qint64>
+        Outcome defaulted; // orDefault<double>(.., 7)
+        Outcome optional;  // optional<double>
+        Outcome parsed;    // parsed
+        Outcome lenient;   // lenient
+        Outcome text;      // orDefault<QString>(.., "d")
     };
     const Outcome fail{false, "k"};
     auto ok = [](QString v) { return Outcome{true, v}; };
@@ -177,8 +181,17 @@ TEST(RecordConventions, EnumerationsHaveNamesPositionsAndQualifiedTexts)
     EXPECT_EQ(enumFromName<CustomerAccountType>(u"premium", Qt::CaseInsensitive), CustomerAccountType::PREMIUM);
     EXPECT_FALSE(enumFromName<CustomerAccountType>(u"premium"));
 
-    const QStringList flows{"guest_sales", "guest_sales_return", "sales", "sales_return", "customer_purchase",
-                            "customer_purchase_return", "purchase", "purchase_return", "buyback", "saleback", "job"};
+    const QStringList flows{"guest_sales",
+                            "guest_sales_return",
+                            "sales",
+                            "sales_return",
+                            "customer_purchase",
+                            "customer_purchase_return",
+                            "purchase",
+                            "purchase_return",
+                            "buyback",
+                            "saleback",
+                            "job"};
     QStringList names;
     for (CartType t : enumValues<CartType>())
         names.append(enumName(t));
@@ -189,9 +202,11 @@ TEST(RecordConventions, EnumerationsHaveNamesPositionsAndQualifiedTexts)
         CartType cart;
         InvoiceType invoice;
     };
-    for (const Start &s : {Start{CartType::guest_sales, InvoiceType::Sales}, {CartType::sales, InvoiceType::Sales},
+    for (const Start &s : {Start{CartType::guest_sales, InvoiceType::Sales},
+                           {CartType::sales, InvoiceType::Sales},
                            {CartType::guest_sales_return, InvoiceType::SalesReturn},
-                           {CartType::sales_return, InvoiceType::SalesReturn}, {CartType::job, InvoiceType::Service},
+                           {CartType::sales_return, InvoiceType::SalesReturn},
+                           {CartType::job, InvoiceType::Service},
                            {CartType::purchase, InvoiceType::Purchase},
                            {CartType::purchase_return, InvoiceType::PurchaseReturn},
                            {CartType::customer_purchase, InvoiceType::PurchaseCustomer},
@@ -236,13 +251,82 @@ TEST(RecordConventions, ProductUnitTypeParse)
         QString text;
         ProductUnitType expected;
     };
-    for (const Case &c : {Case{"KILOGRAM", ProductUnitType::kilogram}, {"pound", ProductUnitType::pound},
-                          {"Litre", ProductUnitType::litre}, {"unit", ProductUnitType::unit},
-                          {"kg", ProductUnitType::unit}, {"", ProductUnitType::unit},
+    for (const Case &c : {Case{"KILOGRAM", ProductUnitType::kilogram},
+                          {"pound", ProductUnitType::pound},
+                          {"Litre", ProductUnitType::litre},
+                          {"unit", ProductUnitType::unit},
+                          {"kg", ProductUnitType::unit},
+                          {"", ProductUnitType::unit},
                           // Our own writers' qualified form reads back unchanged.
                           {"ProductUnitType.kilogram", ProductUnitType::kilogram},
                           {"ProductUnitType.litre", ProductUnitType::litre},
                           {"ProductUnitType.gram", ProductUnitType::unit}})
         EXPECT_EQ(CartItemModel::_parseProductUnitType(c.text), c.expected) << c.text.toStdString();
     EXPECT_EQ(CartItemModel::_parseProductUnitType(enumQualified(ProductUnitType::pound)), ProductUnitType::pound);
+}
+
+// Documents carry NaN and the infinities; as JSON they are written as null, so a record holding one would not read
+// back (or would read back changed). Every term that takes a number refuses them, naming the key.
+TEST(RecordConventions, NonFiniteNumbersAreRefusedNamingTheKey)
+{
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        const json object = {{"n", bad}};
+        const std::function<QString()> reads[] = {
+            [&] { return num(read::required<double>(object, "n")); },
+            [&] { return num(read::optional<double>(object, "n").value_or(0)); },
+            [&] { return num(read::orDefault<double>(object, "n", 1.0)); },
+            [&] { return read::required<Number>(object, "n").toString(); },
+            [&] { return read::orDefault<Number>(object, "n", Number(1)).toString(); },
+            [&] { return num(read::lenient(object, "n")); },
+            [&] { return num(read::parsed(object, "n")); },
+            [&] { return QString::number(read::truncated(object, "n")); },
+        };
+        for (const auto &readIt : reads) {
+            const Outcome outcome = attempt(readIt);
+            EXPECT_FALSE(outcome.ok) << outcome.value.toStdString();
+            EXPECT_EQ(outcome.value, "n");
+        }
+    }
+    const Outcome discount = attempt([] {
+        return ProductDiscountModel::fromJson(json{{"value", std::numeric_limits<double>::infinity()}}).toString();
+    });
+    EXPECT_FALSE(discount.ok);
+    EXPECT_EQ(discount.value, "value");
+}
+
+// A real that has no integer form (a far-future 1e19) fails the read instead of turning into some other integer.
+TEST(RecordConventions, NumbersBeyondTheIntegerRangeFailWhereTheyAreTakenAsIntegers)
+{
+    for (double far : {1e19, -1e19, 9223372036854775808.0, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(far);
+        const Outcome outcome = attempt([&] {
+            return QString::number(ProductDiscountModel::fromJson(json{{"value", 5}, {"expireOn", far}}).expireOn);
+        });
+        EXPECT_FALSE(outcome.ok) << outcome.value.toStdString();
+        EXPECT_EQ(outcome.value, "expireOn");
+    }
+    // The range's own ends still read.
+    EXPECT_EQ(ProductDiscountModel::fromJson(json{{"value", 5}, {"expireOn", -9223372036854775808.0}}).expireOn,
+              std::numeric_limits<qint64>::min());
+    EXPECT_EQ(ProductDiscountModel::fromJson(json{{"value", 5}, {"expireOn", 4102444800000.9}}).expireOn,
+              4102444800000);
+
+    EXPECT_FALSE(Number(1e19).fitsInteger());
+    EXPECT_EQ(Number(1e19).toInteger(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Number(-1e19).toInteger(), std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(Number(-9223372036854775808.0).fitsInteger());
+    EXPECT_FALSE(Number(9223372036854775808.0).fitsInteger());
+}
+
+// Text that is not UTF-8 inside a list or map: the JSON library throws its own error when writing it, and a reader
+// must only ever throw RecordReadError.
+TEST(RecordConventions, InvalidUtf8InsideAValueFailsTheReadWithTheReadersError)
+{
+    const json object = {{"n", json::array({std::string("\xff\xfe"), 1})}, {"m", {{"k", std::string("a\xc3")}}}};
+    EXPECT_THROW(read::parsed(object, "n"), RecordReadError);
+    EXPECT_THROW(read::parsed(object, "m"), RecordReadError);
+    EXPECT_EQ(read::lenient(object, "n"), 0.0);
+    EXPECT_EQ(read::requiredTextForm(object, "m"), QString::fromUtf8("{\"k\":\"a\xef\xbf\xbd\"}"));
 }

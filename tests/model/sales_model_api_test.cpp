@@ -6,7 +6,7 @@
 
 using namespace pos;
 using namespace pos::test;
-using json = ordered_json;
+using json = Json;
 
 namespace {
 

@@ -10,10 +10,9 @@
 
 #include <QTcpServer>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-using nlohmann::ordered_json;
 using namespace pos;
 using pos::test::runTask;
 
@@ -27,16 +26,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(pos::test::useAuthEmulator()) << pos::test::kNoAuthEmulator; }
 
     // The emulator's record of the mails it would have sent to an address.
-    QList<ordered_json> mailsTo(const QString &email)
+    QList<Json> mailsTo(const QString &email)
     {
         const QString project = config::value(config::Setting::POS_FIREBASE_PROJECT_ID);
         const auto reply =
             pos::test::emulatorCall("GET", QStringLiteral("/emulator/v1/projects/%1/oobCodes").arg(project));
         EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
-        QList<ordered_json> mails;
-        const ordered_json all = ordered_json::parse(reply.body.toStdString(), nullptr, false);
+        QList<Json> mails;
+        const Json all = Json::parse(reply.body.toStdString(), nullptr, false);
         if (all.is_object() && all.contains("oobCodes")) {
-            for (const ordered_json &code : all["oobCodes"]) {
+            for (const Json &code : all["oobCodes"]) {
                 if (code.value("email", "") == email.toStdString())
                     mails.append(code);
             }
@@ -45,14 +44,14 @@ protected:
     }
 
     // The account as the emulator sees it for an ID token.
-    ordered_json lookup(const QString &idToken)
+    Json lookup(const QString &idToken)
     {
         const auto reply = pos::test::emulatorCall(
             "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup?key=fake-api-key"),
-            QByteArray::fromStdString(ordered_json{{"idToken", idToken.toStdString()}}.dump()));
+            QByteArray::fromStdString(Json{{"idToken", idToken.toStdString()}}.dump()));
         if (reply.status != 200)
             return nullptr;
-        return ordered_json::parse(reply.body.toStdString())["users"][0];
+        return Json::parse(reply.body.toStdString())["users"][0];
     }
 
     qint64 clockMs = QDateTime::currentMSecsSinceEpoch();
@@ -189,7 +188,7 @@ TEST_F(CloudAuthAuthEmulatorTest, APasswordResetMailIsRequestedForTheAddress)
     runTask(auth.signOut());
 
     runTask(auth.sendPasswordResetEmail(email));
-    const QList<ordered_json> mails = mailsTo(email.toLower());
+    const QList<Json> mails = mailsTo(email.toLower());
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails.at(0).value("requestType", ""), "PASSWORD_RESET");
 
@@ -206,14 +205,14 @@ TEST_F(CloudAuthAuthEmulatorTest, AVerifiedAddressShowsAfterReload)
     const QString email = pos::test::uniqueEmail(QStringLiteral("verify"));
     runTask(auth.createUserWithEmailAndPassword(email, kPassword));
     runTask(auth.sendEmailVerification());
-    const QList<ordered_json> mails = mailsTo(email.toLower());
+    const QList<Json> mails = mailsTo(email.toLower());
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails.at(0).value("requestType", ""), "VERIFY_EMAIL");
 
     // The user follows the link.
     const auto applied = pos::test::emulatorCall(
         "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:update?key=fake-api-key"),
-        QByteArray::fromStdString(ordered_json{{"oobCode", mails.at(0).value("oobCode", "")}}.dump()));
+        QByteArray::fromStdString(Json{{"oobCode", mails.at(0).value("oobCode", "")}}.dump()));
     ASSERT_EQ(applied.status, 200) << applied.body.toStdString();
 
     EXPECT_FALSE(auth.currentUser()->emailVerified);
@@ -228,7 +227,7 @@ TEST_F(CloudAuthAuthEmulatorTest, ACredentialTheServiceNoLongerAcceptsSignsTheUs
     const QString token = runTask(auth.idToken(false));
     const auto deleted = pos::test::emulatorCall(
         "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:delete?key=fake-api-key"),
-        QByteArray::fromStdString(ordered_json{{"idToken", token.toStdString()}}.dump()));
+        QByteArray::fromStdString(Json{{"idToken", token.toStdString()}}.dump()));
     ASSERT_EQ(deleted.status, 200);
 
     QList<std::optional<CloudUser>> reports;
@@ -296,8 +295,8 @@ TEST_F(CloudAuthRestTest, ServiceRepliesBecomeClearErrors)
     }
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_EQ(server.requests().at(0).query, "key=key%20with%20space");
-    EXPECT_EQ(ordered_json::parse(server.requests().at(0).body.toStdString()),
-              (ordered_json{{"email", "a@example.com"}, {"password", "secret1"}, {"returnSecureToken", true}}));
+    EXPECT_EQ(Json::parse(server.requests().at(0).body.toStdString()),
+              (Json{{"email", "a@example.com"}, {"password", "secret1"}, {"returnSecureToken", true}}));
 }
 
 TEST_F(CloudAuthRestTest, NoServiceAndNoKeyAreReportedWithoutSendingAnything)

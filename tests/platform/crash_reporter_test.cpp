@@ -8,8 +8,8 @@
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -18,7 +18,6 @@
 namespace pos {
 namespace {
 
-using nlohmann::ordered_json;
 using test::RecordingHttpServer;
 using test::ScriptedReply;
 
@@ -67,12 +66,12 @@ protected:
         return reporter;
     }
 
-    ordered_json onlyEvent()
+    Json onlyEvent()
     {
         EXPECT_TRUE(server.waitForRequests(1));
         if (server.requests().isEmpty())
             return {};
-        return ordered_json::parse(server.requests().front().body.toStdString());
+        return Json::parse(server.requests().front().body.toStdString());
     }
 
     RecordingHttpServer server;
@@ -84,7 +83,7 @@ TEST_F(CrashReporterTest, SendsAnErrorAsAnExceptionEventWithoutItsPasswordOrPin)
     reportErrorToSentry(std::runtime_error(
         R"(Login failed for {"email":"ann@example.com","password":"hunter2 and more","staffPin":"4321"})"));
 
-    const ordered_json event = onlyEvent();
+    const Json event = onlyEvent();
     const test::RecordedRequest &request = server.requests().front();
     const QString auth = QString::fromUtf8(request.header("X-Sentry-Auth"));
     EXPECT_TRUE(auth.startsWith(QStringLiteral("Sentry ")));
@@ -120,7 +119,7 @@ TEST_F(CrashReporterTest, SendsAMessageEventUnderItsTagWithoutTokens)
                        "Authorization: Bearer abc.DEF-ghi idToken=eyJhbGciOiJub25lIn0.eyJzdWIiOiIxIn0."),
         QStringLiteral("_paySales Error"));
 
-    const ordered_json event = onlyEvent();
+    const Json event = onlyEvent();
     EXPECT_EQ(event["level"], "info");
     EXPECT_EQ(event["message"]["message"], "_paySales Error");
     EXPECT_EQ(event["tags"]["tag"], "_paySales Error");
@@ -138,12 +137,11 @@ TEST_F(CrashReporterTest, ScrubsExtraDataByKey)
 {
     auto reporter = install(dsn());
     reporter->captureException(QStringLiteral("pos::CloudError"), QStringLiteral("refused"),
-                               ordered_json::parse(R"({"staffPin": 1234, "request": {"refreshToken": "r-1",
+                               Json::parse(R"({"staffPin": 1234, "request": {"refreshToken": "r-1",
                                    "PASSWORD": "p-1", "store": "s1"}, "note": "sent pin=9876", "list": ["fcmToken: f-1"]})"));
 
-    const ordered_json event = onlyEvent();
-    EXPECT_EQ(event["extra"],
-              ordered_json::parse(R"({"staffPin": "[Filtered]", "request": {"refreshToken": "[Filtered]",
+    const Json event = onlyEvent();
+    EXPECT_EQ(event["extra"], Json::parse(R"({"staffPin": "[Filtered]", "request": {"refreshToken": "[Filtered]",
         "PASSWORD": "[Filtered]", "store": "s1"}, "note": "sent pin=[Filtered]", "list": ["fcmToken: [Filtered]"]})"));
 }
 
@@ -217,6 +215,66 @@ TEST(ScrubCredentialsTest, ReplacesCredentialValuesAndKeepsTheRest)
     };
     for (const auto &c : cases)
         EXPECT_EQ(scrubCredentials(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
+}
+
+TEST(ScrubCredentialsTest, NoSpellingOfACredentialSurvives)
+{
+    // Each text holds the secret "s3cr3t" (or a PIN of its digits) once; none may be left after scrubbing.
+    const char *const texts[] = {
+        "newPassword=s3cr3t",
+        "pinCode: 4711",
+        "staff_pin=4711",
+        "password2=s3cr3t",
+        "password:\ts3cr3t",
+        "password\n= s3cr3t",
+        "Password => s3cr3t",
+        "accountNumber=47114711",
+        "nameOnCard=s3cr3t",
+        "sortCode: 47-11-47",
+        "pin=[4,7,1,1]",
+        R"({"pin": [4, 7, 1, 1]})",
+        R"({\"pinCode\":\"4711\"})",
+        "x-api-key: s3cr3t",
+        "apiKey=s3cr3t",
+        "api_key=s3cr3t",
+        "client_secret=s3cr3t",
+        "card number: 47114711",
+        "Account Number: 47114711",
+        "connecting to https://ann:s3cr3t@db.example/x failed",
+        "connecting to ann:s3cr3t@db.example failed",
+        "REFRESH_TOKEN=s3cr3t",
+    };
+    for (const char *text : texts) {
+        const QString scrubbed = scrubCredentials(QString::fromUtf8(text));
+        EXPECT_FALSE(scrubbed.contains(QStringLiteral("s3cr3t")) || scrubbed.contains(QStringLiteral("4711")) ||
+                     scrubbed.contains(QStringLiteral("47-11")) || scrubbed.contains(QStringLiteral("7, 1")) ||
+                     scrubbed.contains(QStringLiteral("7,1")))
+            << text << " -> " << scrubbed.toStdString();
+    }
+    // What is not a credential stays.
+    EXPECT_EQ(scrubCredentials(QStringLiteral("shipping: 2 days, spinner=on, https://db.example/x, ann@example.com")),
+              QStringLiteral("shipping: 2 days, spinner=on, https://db.example/x, ann@example.com"));
+    EXPECT_EQ(scrubCredentials(QStringLiteral("https://ann@db.example/x")), QStringLiteral("https://db.example/x"));
+}
+
+TEST(ScrubCredentialsTest, ExtraDataLosesEveryCredentialValueWhateverItsType)
+{
+    const Json data = Json::parse(R"({"newPassword": "s3cr3t", "pinCode": [4, 7, 1, 1], "staff_pin": 4711,
+        "password2": {"value": "s3cr3t"}, "accountNumber": 47114711, "nameOnCard": "ANN", "sortCode": "47-11-47",
+        "apiKey": "s3cr3t", "secret": "s3cr3t", "cardNumber": "47114711", "note": "ok",
+        "address": "https://ann:s3cr3t@db.example/x"})");
+    const Json scrubbed = scrubCredentialData(data);
+    const std::string text = scrubbed.dump();
+    for (const char *secret : {"s3cr3t", "4711", "ANN", "47-11"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    EXPECT_EQ(scrubbed["note"], "ok");
+    EXPECT_EQ(scrubbed["address"], "https://db.example/x");
+    // The keys stay in their order.
+    std::vector<std::string> keys;
+    for (auto it = scrubbed.begin(); it != scrubbed.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys.front(), "newPassword");
+    EXPECT_EQ(keys.back(), "address");
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -17,16 +17,15 @@
 namespace pos {
 namespace {
 
-using nlohmann::ordered_json;
 using test::RecordingHttpServer;
 using test::runTask;
 using test::ScriptedReply;
 
 const QString kDocs = QStringLiteral("/v1/projects/demo/databases/(default)/documents");
 
-QByteArray foundReply(const QString &path, const ordered_json &fields)
+QByteArray foundReply(const QString &path, const Json &fields)
 {
-    const ordered_json reply = ordered_json::array(
+    const Json reply = Json::array(
         {{{"found",
            {{"name", "projects/demo/databases/(default)/documents/" + path.toStdString()}, {"fields", fields}}}}});
     return QByteArray::fromStdString(reply.dump());
@@ -51,7 +50,7 @@ protected:
 
 TEST(DocumentValueTest, DecodesEveryTypedValueIntoPlainJson)
 {
-    const ordered_json fields = ordered_json::parse(R"({
+    const Json fields = Json::parse(R"({
         "text": {"stringValue": "Till 1"},
         "count": {"integerValue": "9007199254740993"},
         "negative": {"integerValue": "-4"},
@@ -71,7 +70,7 @@ TEST(DocumentValueTest, DecodesEveryTypedValueIntoPlainJson)
         "nested": {"mapValue": {"fields": {"list": {"arrayValue": {"values": [{"integerValue": "1"},
                                                                               {"stringValue": "x"}]}}}}}
     })");
-    const ordered_json data = document_value::decodeFields(fields);
+    const Json data = document_value::decodeFields(fields);
 
     EXPECT_EQ(data["text"], "Till 1");
     ASSERT_TRUE(data["count"].is_number_integer());
@@ -86,26 +85,26 @@ TEST(DocumentValueTest, DecodesEveryTypedValueIntoPlainJson)
     EXPECT_EQ(data["at"].get<qint64>(), 1704164645678) << "nanoseconds are truncated to the millisecond";
     EXPECT_EQ(data["atOffset"].get<qint64>(), 1704164645000);
     EXPECT_EQ(data["store"], "Store/s1");
-    EXPECT_EQ(data["where"], ordered_json::parse(R"({"latitude": 51.5, "longitude": 0.0})"));
+    EXPECT_EQ(data["where"], Json::parse(R"({"latitude": 51.5, "longitude": 0.0})"));
     EXPECT_EQ(data["blob"], "AAEC");
-    EXPECT_EQ(data["empty"], ordered_json::object());
-    EXPECT_EQ(data["none"], ordered_json::array());
-    EXPECT_EQ(data["nested"], ordered_json::parse(R"({"list": [1, "x"]})"));
+    EXPECT_EQ(data["empty"], Json::object());
+    EXPECT_EQ(data["none"], Json::array());
+    EXPECT_EQ(data["nested"], Json::parse(R"({"list": [1, "x"]})"));
 }
 
 TEST(DocumentValueTest, EncodesIntegersAndRealsApart)
 {
-    const ordered_json data = ordered_json::parse(R"({"n": 3, "r": 3.0, "big": 9007199254740993, "list": [true, null],
+    const Json data = Json::parse(R"({"n": 3, "r": 3.0, "big": 9007199254740993, "list": [true, null],
                                                       "map": {"k": "v"}})");
-    const ordered_json fields = document_value::encodeFields(data);
-    EXPECT_EQ(fields["n"], ordered_json::parse(R"({"integerValue": "3"})"));
-    EXPECT_EQ(fields["r"], ordered_json::parse(R"({"doubleValue": 3.0})"));
-    EXPECT_EQ(fields["big"], ordered_json::parse(R"({"integerValue": "9007199254740993"})"));
+    const Json fields = document_value::encodeFields(data);
+    EXPECT_EQ(fields["n"], Json::parse(R"({"integerValue": "3"})"));
+    EXPECT_EQ(fields["r"], Json::parse(R"({"doubleValue": 3.0})"));
+    EXPECT_EQ(fields["big"], Json::parse(R"({"integerValue": "9007199254740993"})"));
     EXPECT_EQ(fields["list"],
-              ordered_json::parse(R"({"arrayValue": {"values": [{"booleanValue": true}, {"nullValue": null}]}})"));
-    EXPECT_EQ(fields["map"], ordered_json::parse(R"({"mapValue": {"fields": {"k": {"stringValue": "v"}}}})"));
+              Json::parse(R"({"arrayValue": {"values": [{"booleanValue": true}, {"nullValue": null}]}})"));
+    EXPECT_EQ(fields["map"], Json::parse(R"({"mapValue": {"fields": {"k": {"stringValue": "v"}}}})"));
     EXPECT_EQ(document_value::encode(std::numeric_limits<double>::quiet_NaN()),
-              ordered_json::parse(R"({"doubleValue": "NaN"})"));
+              Json::parse(R"({"doubleValue": "NaN"})"));
     EXPECT_EQ(document_value::decodeFields(fields), data);
 }
 
@@ -115,9 +114,9 @@ TEST(DocumentValueTest, RefusesValuesItCannotRead)
                             R"({"timestampValue": "2024-02-30T00:00:00Z"})", R"({"booleanValue": "true"})",
                             R"({"fancyValue": 1})", R"("plain")", R"({"arrayValue": {"values": 3}})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(document_value::decode(ordered_json::parse(bad)), CloudError);
+        EXPECT_THROW(document_value::decode(Json::parse(bad)), CloudError);
     }
-    EXPECT_THROW(document_value::encodeFields(ordered_json::array()), CloudError);
+    EXPECT_THROW(document_value::encodeFields(Json::array()), CloudError);
 }
 
 TEST_F(DocumentDatabaseTest, SendsTheSignedInUsersTokenToTheCloudService)
@@ -130,7 +129,7 @@ TEST_F(DocumentDatabaseTest, SendsTheSignedInUsersTokenToTheCloudService)
 
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer id-token-1");
-    const auto body = ordered_json::parse(server.requests()[0].body.toStdString());
+    const auto body = Json::parse(server.requests()[0].body.toStdString());
     EXPECT_EQ(body["documents"][0], "projects/demo/databases/(default)/documents/Terminal/t1");
     EXPECT_TRUE(snapshot.exists());
     EXPECT_EQ(snapshot.id(), "t1");
@@ -157,7 +156,7 @@ TEST_F(DocumentDatabaseTest, EncodesIdsIntoTheAddressAndRefusesPathsThatLeaveThe
         200, R"({"name": "projects/demo/databases/(default)/documents/Job/a b?c&d", "fields": {}})"));
     RestDocumentDatabase db = database();
 
-    runTask(db.setDocument(QStringLiteral("Job/a b?c&d"), ordered_json::object()));
+    runTask(db.setDocument(QStringLiteral("Job/a b?c&d"), Json::object()));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "PATCH");
     EXPECT_EQ(server.requests()[0].path, kDocs + QStringLiteral("/Job/a%20b%3Fc%26d"));
@@ -201,6 +200,29 @@ TEST_F(DocumentDatabaseTest, ReportsTheServicesErrorAndMalformedReplies)
     }
 }
 
+TEST_F(DocumentDatabaseTest, RefusesADocumentNestedTooDeepBeforeDecodingIt)
+{
+    // A list in a list 100,000 times: decoding, copying or writing it would recurse once per level.
+    QByteArray value;
+    for (int i = 0; i < 100000; ++i)
+        value += R"({"arrayValue":{"values":[)";
+    value += R"({"nullValue":null})";
+    for (int i = 0; i < 100000; ++i)
+        value += "]}}";
+    const QByteArray body = R"([{"found": {"name": "projects/demo/databases/(default)/documents/Store/s1",
+                                          "fields": {"deep": )" +
+                            value + "}}}]";
+    server.on(QStringLiteral("POST"), kDocs + QStringLiteral(":batchGet"), ScriptedReply::json(200, body));
+    RestDocumentDatabase db = database();
+    try {
+        runTask(db.getDocument(QStringLiteral("Store/s1")));
+        FAIL() << "no error";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), "malformed-reply");
+        EXPECT_TRUE(error.message().contains(QStringLiteral("nested deeper than 512 levels"))) << error.what();
+    }
+}
+
 TEST_F(DocumentDatabaseTest, WritesAStructuredQuery)
 {
     server.on(QStringLiteral("POST"), kDocs + QStringLiteral("/Store/s1:runQuery"),
@@ -209,29 +231,29 @@ TEST_F(DocumentDatabaseTest, WritesAStructuredQuery)
 
     DocumentQuery query(QStringLiteral("Notes"));
     query.parent = QStringLiteral("Store/s1");
-    query.where(QStringLiteral("status"), FieldOperator::in, ordered_json::array({"open", "held"}))
+    query.where(QStringLiteral("status"), FieldOperator::in, Json::array({"open", "held"}))
         .where(QStringLiteral("closedAt"), FieldOperator::equal, JsonValue())
-        .where(QStringLiteral("my field"), FieldOperator::greaterThan, ordered_json(2.5))
+        .where(QStringLiteral("my field"), FieldOperator::greaterThan, Json(2.5))
         .orderedBy(QStringLiteral("createdAt"), SortDirection::descending)
         .limitedTo(10)
-        .startingAfter(QueryCursor{{ordered_json(1700000000000LL)}, QStringLiteral("Store/s1/Notes/n7")});
+        .startingAfter(QueryCursor{{Json(1700000000000LL)}, QStringLiteral("Store/s1/Notes/n7")});
     const QList<DocumentSnapshot> rows = runTask(db.runQuery(query));
 
     EXPECT_TRUE(rows.isEmpty());
     ASSERT_EQ(server.requests().size(), 1);
-    const auto sent = ordered_json::parse(server.requests()[0].body.toStdString())["structuredQuery"];
-    EXPECT_EQ(sent["from"], ordered_json::parse(R"([{"collectionId": "Notes"}])"));
-    EXPECT_EQ(sent["where"], ordered_json::parse(R"({"compositeFilter": {"op": "AND", "filters": [
+    const auto sent = Json::parse(server.requests()[0].body.toStdString())["structuredQuery"];
+    EXPECT_EQ(sent["from"], Json::parse(R"([{"collectionId": "Notes"}])"));
+    EXPECT_EQ(sent["where"], Json::parse(R"({"compositeFilter": {"op": "AND", "filters": [
         {"fieldFilter": {"field": {"fieldPath": "status"}, "op": "IN",
                          "value": {"arrayValue": {"values": [{"stringValue": "open"}, {"stringValue": "held"}]}}}},
         {"unaryFilter": {"op": "IS_NULL", "field": {"fieldPath": "closedAt"}}},
         {"fieldFilter": {"field": {"fieldPath": "`my field`"}, "op": "GREATER_THAN", "value": {"doubleValue": 2.5}}}
     ]}})"));
     // The document name breaks ties, so the ordering gains __name__ in the same direction.
-    EXPECT_EQ(sent["orderBy"], ordered_json::parse(R"([
+    EXPECT_EQ(sent["orderBy"], Json::parse(R"([
         {"field": {"fieldPath": "createdAt"}, "direction": "DESCENDING"},
         {"field": {"fieldPath": "__name__"}, "direction": "DESCENDING"}])"));
-    EXPECT_EQ(sent["startAt"], ordered_json::parse(R"({"values": [{"integerValue": "1700000000000"},
+    EXPECT_EQ(sent["startAt"], Json::parse(R"({"values": [{"integerValue": "1700000000000"},
         {"referenceValue": "projects/demo/databases/(default)/documents/Store/s1/Notes/n7"}], "before": false})"));
     EXPECT_EQ(sent["limit"], 10);
 }
@@ -245,10 +267,10 @@ protected:
 
 TEST_F(PollingListenerTest, ReportsTheFirstStateThenOnlyRealChangesAndALastingFailureOnce)
 {
-    const ordered_json a{{"inUseBy", {{"stringValue", "s1"}}}, {"cash", {{"doubleValue", "NaN"}}}};
+    const Json a{{"inUseBy", {{"stringValue", "s1"}}}, {"cash", {{"doubleValue", "NaN"}}}};
     // The same document with its fields in another order.
-    const ordered_json aReordered{{"cash", {{"doubleValue", "NaN"}}}, {"inUseBy", {{"stringValue", "s1"}}}};
-    const ordered_json b{{"inUseBy", {{"stringValue", ""}}}, {"cash", {{"doubleValue", "NaN"}}}};
+    const Json aReordered{{"cash", {{"doubleValue", "NaN"}}}, {"inUseBy", {{"stringValue", "s1"}}}};
+    const Json b{{"inUseBy", {{"stringValue", ""}}}, {"cash", {{"doubleValue", "NaN"}}}};
     const ScriptedReply failure =
         ScriptedReply::json(503, R"({"error": {"message": "Unavailable", "status": "UNAVAILABLE"}})");
     server.onSequence(

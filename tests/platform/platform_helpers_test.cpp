@@ -13,9 +13,12 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 namespace pos {
 namespace {
@@ -245,6 +248,31 @@ TEST_F(PickImageTest, GivesNothingWhenCancelledOrWhenTheScreenGoes)
     ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QFileDialog *>() != nullptr; }));
     delete screen;
     EXPECT_FALSE(test::runTask(std::move(orphaned)));
+}
+
+// The screen closes while its picker is open: the picker's caller goes on only once the dialog is entirely gone
+// (resuming from inside the dialog's destructor touched a half-destroyed dialog).
+TEST_F(PickImageTest, ClosingTheScreenUnderAnOpenPickerGivesNothingAfterTheDialogIsGone)
+{
+    window.show();
+    auto *screen = new QWidget(&window);
+    screen->show();
+    QPointer<QFileDialog> dialog;
+    std::optional<bool> dialogGoneWhenResumed;
+    auto watched = [](QWidget *context, const QPointer<QFileDialog> &open,
+                      std::optional<bool> &gone) -> QCoro::Task<std::optional<ImageFile>> {
+        std::optional<ImageFile> picked = co_await pickImageFromFiles(context);
+        gone = open.isNull();
+        co_return picked;
+    }(screen, dialog, dialogGoneWhenResumed);
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = screen->findChild<QFileDialog *>();
+        return !dialog.isNull();
+    }));
+
+    delete screen;
+    EXPECT_FALSE(test::runTask(std::move(watched)));
+    EXPECT_EQ(dialogGoneWhenResumed, std::optional<bool>(true));
 }
 
 } // namespace

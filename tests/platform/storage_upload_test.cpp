@@ -7,8 +7,8 @@
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -16,7 +16,6 @@
 namespace pos {
 namespace {
 
-using nlohmann::ordered_json;
 using test::RecordedRequest;
 using test::RecordingHttpServer;
 using test::runTask;
@@ -39,7 +38,7 @@ QString queryValue(const RecordedRequest &request, const QString &key)
 struct MultipartBody
 {
     QByteArray metadataType;
-    ordered_json metadata;
+    Json metadata;
     QByteArray fileType;
     QByteArray file;
 };
@@ -73,7 +72,7 @@ MultipartBody readMultipart(const RecordedRequest &request)
     };
     QByteArray metadata;
     split(chunks[0], parts.metadataType, metadata);
-    parts.metadata = ordered_json::parse(metadata.toStdString(), nullptr, false);
+    parts.metadata = Json::parse(metadata.toStdString(), nullptr, false);
     split(chunks[1], parts.fileType, parts.file);
     return parts;
 }
@@ -109,9 +108,9 @@ protected:
 TEST_F(StorageUploadTest, UploadsUnderTheUsersDatedPathWithMetadataAndReturnsTheDownloadAddress)
 {
     server.on(QStringLiteral("POST"), objects(), [](const RecordedRequest &request) {
-        const ordered_json stored{{"name", queryValue(request, QStringLiteral("name")).toStdString()},
-                                  {"bucket", kBucket.toStdString()},
-                                  {"downloadTokens", "dl-token-1,dl-token-2"}};
+        const Json stored{{"name", queryValue(request, QStringLiteral("name")).toStdString()},
+                          {"bucket", kBucket.toStdString()},
+                          {"downloadTokens", "dl-token-1,dl-token-2"}};
         return ScriptedReply::json(200, QByteArray::fromStdString(stored.dump()));
     });
     RestStorageUploader storage(options());
@@ -131,10 +130,10 @@ TEST_F(StorageUploadTest, UploadsUnderTheUsersDatedPathWithMetadataAndReturnsThe
 
     const MultipartBody body = readMultipart(request);
     EXPECT_TRUE(body.metadataType.startsWith("application/json"));
-    EXPECT_EQ(body.metadata, ordered_json::parse(QStringLiteral(R"({"name": "%1", "contentType": "image/jpeg",
+    EXPECT_EQ(body.metadata, Json::parse(QStringLiteral(R"({"name": "%1", "contentType": "image/jpeg",
         "contentLanguage": "en", "metadata": {"activity": "image"}})")
-                                                     .arg(path)
-                                                     .toStdString()));
+                                             .arg(path)
+                                             .toStdString()));
     EXPECT_EQ(body.fileType, "image/jpeg");
     EXPECT_EQ(body.file, kPicture);
 
@@ -209,15 +208,13 @@ TEST(ApiImageUploadTest, TakesTheBackendRoadWithoutASignedInUser)
         const char *address; // nullptr: raises `error`
         const char *error;
     } cases[] = {
-        {{true, QStringLiteral("Success"), ordered_json{{"result", "https://cdn.example/p.jpg"}}},
+        {{true, QStringLiteral("Success"), Json{{"result", "https://cdn.example/p.jpg"}}},
          "https://cdn.example/p.jpg",
          nullptr},
-        {{false, QStringLiteral("Something went wrong. Please try again."), ordered_json{{"result", nullptr}}},
+        {{false, QStringLiteral("Something went wrong. Please try again."), Json{{"result", nullptr}}},
          nullptr,
          "Something went wrong. Please try again."},
-        {{true, QStringLiteral("Success"), ordered_json{{"other", 1}}},
-         nullptr,
-         "The upload reply has no picture address"},
+        {{true, QStringLiteral("Success"), Json{{"other", 1}}}, nullptr, "The upload reply has no picture address"},
     };
     for (const auto &c : cases) {
         QByteArray sentBytes;

@@ -7,8 +7,8 @@
 
 #include "support/run_task.h"
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -19,11 +19,10 @@
 namespace pos {
 namespace {
 
-using nlohmann::ordered_json;
 using test::runTask;
 
 // Equal whatever the key order.
-::testing::AssertionResult sameJson(const ordered_json &actual, const ordered_json &expected)
+::testing::AssertionResult sameJson(const Json &actual, const Json &expected)
 {
     if (nlohmann::json::parse(actual.dump()) == nlohmann::json::parse(expected.dump()))
         return ::testing::AssertionSuccess();
@@ -69,14 +68,14 @@ protected:
     }
 
     // Writes a document of typed values straight through the REST protocol, as another client would.
-    void writeTyped(const QString &path, const ordered_json &fields)
+    void writeTyped(const QString &path, const Json &fields)
     {
         QNetworkAccessManager network;
         QNetworkRequest request(QUrl(
             QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3").arg(host, projectId, path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.sendCustomRequest(
-            request, "PATCH", QByteArray::fromStdString(ordered_json{{"fields", fields}}.dump()));
+        QNetworkReply *reply =
+            network.sendCustomRequest(request, "PATCH", QByteArray::fromStdString(Json{{"fields", fields}}.dump()));
         ASSERT_TRUE(test::waitUntil([reply] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
             << reply->readAll().toStdString();
@@ -90,7 +89,7 @@ protected:
 
 TEST_F(EmulatorTest, ReadsEveryTypedValueAsPlainJson)
 {
-    writeTyped(QStringLiteral("Terminal/t1"), ordered_json::parse(R"({
+    writeTyped(QStringLiteral("Terminal/t1"), Json::parse(R"({
         "name": {"stringValue": "Front till"},
         "receiptThermalPrinterPort": {"integerValue": "9100"},
         "cashInTill": {"doubleValue": 125.5},
@@ -99,7 +98,7 @@ TEST_F(EmulatorTest, ReadsEveryTypedValueAsPlainJson)
         "inUseBy": {"nullValue": null},
         "shiftStartTime": {"timestampValue": "2024-05-06T07:08:09.123456Z"},
         "storeRef": {"referenceValue": "projects/)" + projectId.toStdString() +
-                                                                  R"(/databases/(default)/documents/Store/s1"},
+                                                          R"(/databases/(default)/documents/Store/s1"},
         "location": {"geoPointValue": {"latitude": 37.615223, "longitude": -122.389977}},
         "logo": {"bytesValue": "AAECAw=="},
         "deviceDetails": {"mapValue": {"fields": {"os": {"stringValue": "Windows"}, "build": {"integerValue": "22631"}}}},
@@ -114,7 +113,7 @@ TEST_F(EmulatorTest, ReadsEveryTypedValueAsPlainJson)
     ASSERT_TRUE(snapshot.exists());
     EXPECT_EQ(snapshot.id(), "t1");
     EXPECT_EQ(snapshot.path(), "Terminal/t1");
-    EXPECT_TRUE(sameJson(snapshot.data(), ordered_json::parse(R"({
+    EXPECT_TRUE(sameJson(snapshot.data(), Json::parse(R"({
         "name": "Front till", "receiptThermalPrinterPort": 9100, "cashInTill": 125.5, "round": 20.0, "lock": true,
         "inUseBy": null, "shiftStartTime": 1714979289123, "storeRef": "Store/s1",
         "location": {"latitude": 37.615223, "longitude": -122.389977}, "logo": "AAECAw==",
@@ -136,7 +135,7 @@ TEST_F(EmulatorTest, ReportsAMissingDocument)
 
 TEST_F(EmulatorTest, WritesCreatesUpdatesAndDeletesDocuments)
 {
-    const ordered_json store = ordered_json::parse(R"({"name": "High Street", "barcodeSuffix": "HS", "decimal": 2,
+    const Json store = Json::parse(R"({"name": "High Street", "barcodeSuffix": "HS", "decimal": 2,
         "taxRate": 20.0, "sessionTimeout": 300, "address": {"city": "Leeds", "line 1": "1 High St"}, "tags": ["a"]})");
     const DocumentSnapshot written = runTask(db->setDocument(QStringLiteral("Store/s1"), store));
     EXPECT_TRUE(sameJson(written.data(), store));
@@ -148,15 +147,15 @@ TEST_F(EmulatorTest, WritesCreatesUpdatesAndDeletesDocuments)
 
     // An update touches only the given fields, a field name with a space included.
     runTask(db->updateDocument(QStringLiteral("Store/s1"),
-                               ordered_json::parse(R"({"name": "Market Street", "opening hours": "9-5"})")));
+                               Json::parse(R"({"name": "Market Street", "opening hours": "9-5"})")));
     const DocumentSnapshot updated = runTask(db->getDocument(QStringLiteral("Store/s1")));
-    ordered_json expected = store;
+    Json expected = store;
     expected["name"] = "Market Street";
     expected["opening hours"] = "9-5";
     EXPECT_TRUE(sameJson(updated.data(), expected));
 
     try {
-        runTask(db->updateDocument(QStringLiteral("Store/none"), ordered_json{{"name", "x"}}));
+        runTask(db->updateDocument(QStringLiteral("Store/none"), Json{{"name", "x"}}));
         ADD_FAILURE() << "an update of a missing document succeeded";
     } catch (const CloudError &error) {
         EXPECT_EQ(error.code(), "NOT_FOUND");
@@ -165,16 +164,16 @@ TEST_F(EmulatorTest, WritesCreatesUpdatesAndDeletesDocuments)
         << "the failed update created nothing";
 
     const DocumentSnapshot staff =
-        runTask(db->createDocument(QStringLiteral("Staff"), QStringLiteral("st1"), ordered_json{{"name", "ANN"}}));
+        runTask(db->createDocument(QStringLiteral("Staff"), QStringLiteral("st1"), Json{{"name", "ANN"}}));
     EXPECT_EQ(staff.path(), "Staff/st1");
     try {
-        runTask(db->createDocument(QStringLiteral("Staff"), QStringLiteral("st1"), ordered_json{{"name", "BOB"}}));
+        runTask(db->createDocument(QStringLiteral("Staff"), QStringLiteral("st1"), Json{{"name", "BOB"}}));
         ADD_FAILURE() << "a second create of the same id succeeded";
     } catch (const CloudError &error) {
         EXPECT_EQ(error.code(), "ALREADY_EXISTS");
     }
     const DocumentSnapshot generated =
-        runTask(db->createDocument(QStringLiteral("Staff"), QString(), ordered_json{{"name", "CAT"}}));
+        runTask(db->createDocument(QStringLiteral("Staff"), QString(), Json{{"name", "CAT"}}));
     EXPECT_FALSE(generated.id().isEmpty());
     EXPECT_EQ(runTask(db->getDocument(generated.path())).data()["name"], "CAT");
 
@@ -198,21 +197,20 @@ protected:
             {"id": "j5", "store": "s1", "createdAt": 300, "total": 7.25, "status": "open",   "tags": ["case"]},
             {"id": "j6", "store": "s1", "createdAt": 400, "total": 0.0,  "status": "open",   "tags": ["screen"]}
         ])";
-        for (ordered_json job : ordered_json::parse(jobs)) {
+        for (Json job : Json::parse(jobs)) {
             const QString id = QString::fromStdString(job["id"].get<std::string>());
             job.erase("id");
             runTask(db->setDocument(QStringLiteral("Job/") + id, job));
         }
         // Another collection with the same fields stays out of the results.
-        runTask(
-            db->setDocument(QStringLiteral("Invoice/i1"), ordered_json::parse(R"({"store": "s1", "createdAt": 1})")));
+        runTask(db->setDocument(QStringLiteral("Invoice/i1"), Json::parse(R"({"store": "s1", "createdAt": 1})")));
     }
 };
 
 TEST_F(EmulatorQueryTest, PagesThroughAFilteredOrderedQuery)
 {
     DocumentQuery query(QStringLiteral("Job"));
-    query.where(QStringLiteral("store"), FieldOperator::equal, ordered_json("s1"))
+    query.where(QStringLiteral("store"), FieldOperator::equal, Json("s1"))
         .orderedBy(QStringLiteral("createdAt"), SortDirection::descending)
         .limitedTo(2);
     const QList<DocumentSnapshot> first = runTask(db->runQuery(query));
@@ -233,9 +231,9 @@ TEST_F(EmulatorQueryTest, PagesThroughAFilteredOrderedQuery)
     EXPECT_EQ(idsOf(runTask(db->runQuery(byDocument))), (QStringList{"j4", "j2", "j1"}));
 
     DocumentQuery ascending(QStringLiteral("Job"));
-    ascending.where(QStringLiteral("store"), FieldOperator::equal, ordered_json("s1"))
+    ascending.where(QStringLiteral("store"), FieldOperator::equal, Json("s1"))
         .orderedBy(QStringLiteral("createdAt"))
-        .startingAfter(QueryCursor{{ordered_json(300)}, QStringLiteral("Job/j4")});
+        .startingAfter(QueryCursor{{Json(300)}, QStringLiteral("Job/j4")});
     EXPECT_EQ(idsOf(runTask(db->runQuery(ascending))), (QStringList{"j5", "j6"}));
 }
 
@@ -245,7 +243,7 @@ TEST_F(EmulatorQueryTest, FiltersWithEachOperator)
     {
         const char *field;
         FieldOperator op;
-        ordered_json value;
+        Json value;
         QStringList ids; // in document-name order
     } cases[] = {
         {"createdAt", FieldOperator::lessThan, 300, {"j1", "j2"}},
@@ -253,10 +251,10 @@ TEST_F(EmulatorQueryTest, FiltersWithEachOperator)
         {"total", FieldOperator::greaterThan, 10.5, {"j2", "j4"}},
         {"createdAt", FieldOperator::greaterThanOrEqual, 300, {"j3", "j4", "j5", "j6"}},
         {"status", FieldOperator::notEqual, "open", {"j2", "j4"}},
-        {"status", FieldOperator::in, ordered_json::array({"held", "closed"}), {"j2", "j4"}},
-        {"status", FieldOperator::notIn, ordered_json::array({"open", "held"}), {"j2"}},
+        {"status", FieldOperator::in, Json::array({"held", "closed"}), {"j2", "j4"}},
+        {"status", FieldOperator::notIn, Json::array({"open", "held"}), {"j2"}},
         {"tags", FieldOperator::arrayContains, "battery", {"j2", "j4"}},
-        {"tags", FieldOperator::arrayContainsAny, ordered_json::array({"case", "battery"}), {"j2", "j4", "j5"}},
+        {"tags", FieldOperator::arrayContainsAny, Json::array({"case", "battery"}), {"j2", "j4", "j5"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.value.dump());
@@ -271,8 +269,7 @@ TEST_F(EmulatorQueryTest, FiltersWithEachOperator)
 
 TEST_F(EmulatorTest, ListenerReportsTheFirstStateThenOnlyRealChanges)
 {
-    runTask(
-        db->setDocument(QStringLiteral("Terminal/t1"), ordered_json::parse(R"({"inUseBy": "", "cashInTill": 10.0})")));
+    runTask(db->setDocument(QStringLiteral("Terminal/t1"), Json::parse(R"({"inUseBy": "", "cashInTill": 10.0})")));
     PollingDocumentListener listener(*db, std::chrono::milliseconds(50));
     QList<DocumentSnapshot> reports;
     QStringList errors;
@@ -283,21 +280,20 @@ TEST_F(EmulatorTest, ListenerReportsTheFirstStateThenOnlyRealChanges)
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 1; }));
     EXPECT_EQ(reports[0].data()["inUseBy"], "");
 
-    runTask(db->updateDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", "st1"}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/t1"), Json{{"inUseBy", "st1"}}));
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(reports[1].data()["inUseBy"], "st1");
     EXPECT_EQ(reports[1].data()["cashInTill"], 10.0);
 
     // Writing the same values again is no change.
-    runTask(db->setDocument(QStringLiteral("Terminal/t1"),
-                            ordered_json::parse(R"({"inUseBy": "st1", "cashInTill": 10.0})")));
+    runTask(db->setDocument(QStringLiteral("Terminal/t1"), Json::parse(R"({"inUseBy": "st1", "cashInTill": 10.0})")));
     EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 2; }, std::chrono::milliseconds(400)));
 
     runTask(db->deleteDocument(QStringLiteral("Terminal/t1")));
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 3; }));
     EXPECT_FALSE(reports[2].exists());
 
-    runTask(db->setDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", "st2"}}));
+    runTask(db->setDocument(QStringLiteral("Terminal/t1"), Json{{"inUseBy", "st2"}}));
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 4; }));
     EXPECT_EQ(reports[3].data()["inUseBy"], "st2");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -312,13 +308,13 @@ TEST_F(EmulatorTest, ListenerReportsAMissingDocumentFirstAndStopsWhenDestroyed)
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 1; }));
     EXPECT_FALSE(reports[0].exists());
 
-    runTask(db->setDocument(QStringLiteral("Terminal/late"), ordered_json{{"lock", true}}));
+    runTask(db->setDocument(QStringLiteral("Terminal/late"), Json{{"lock", true}}));
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 2; }));
     EXPECT_TRUE(reports[1].exists());
 
     EXPECT_TRUE(subscription->isActive());
     subscription.reset();
-    runTask(db->setDocument(QStringLiteral("Terminal/late"), ordered_json{{"lock", false}}));
+    runTask(db->setDocument(QStringLiteral("Terminal/late"), Json{{"lock", false}}));
     EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 2; }, std::chrono::milliseconds(400)));
 }
 
@@ -335,7 +331,7 @@ TEST_F(EmulatorTest, HonoursTheEmulatorHostVariableAndSendsNoToken)
     options.projectId = projectId;
     RestDocumentDatabase fromEnvironment(options);
 
-    runTask(fromEnvironment.setDocument(QStringLiteral("Staff/st9"), ordered_json{{"pin", "0000"}}));
+    runTask(fromEnvironment.setDocument(QStringLiteral("Staff/st9"), Json{{"pin", "0000"}}));
     EXPECT_EQ(runTask(db->getDocument(QStringLiteral("Staff/st9"))).data()["pin"], "0000");
     EXPECT_EQ(tokenRequests, 0);
 }

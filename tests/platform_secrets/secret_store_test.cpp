@@ -16,8 +16,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 using namespace pos;
 using pos::test::runTask;
@@ -175,7 +175,7 @@ TEST_F(CloudSessionAuthEmulatorTest, TheSignInIsKeptForTheNextRunOnlyInTheSecret
 
     const std::optional<QString> kept = runTask(SecretStore().read(QStringLiteral("cloudSession")));
     ASSERT_TRUE(kept.has_value());
-    const nlohmann::ordered_json session = nlohmann::ordered_json::parse(kept->toStdString());
+    const Json session = Json::parse(kept->toStdString());
     const QByteArray refreshToken = QByteArray::fromStdString(session.value("refreshToken", ""));
     ASSERT_FALSE(refreshToken.isEmpty());
     EXPECT_FALSE(anyFileContains(home.path(), refreshToken));

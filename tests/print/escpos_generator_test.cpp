@@ -2,7 +2,7 @@
 #include "print/print_fixture.h"
 #include "support/escpos_decoder.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +192,7 @@ TEST(EscPosProfileTest, UnknownProfilesAndCodePagesFailWithTheirNames)
 
 TEST(EscPosProfileTest, CapabilityTableListsTheProfilesInOrderWithTheirCodePages)
 {
-    const auto json = nlohmann::ordered_json::parse(escpos::capabilitiesJson().toStdString());
+    const auto json = Json::parse(escpos::capabilitiesJson().toStdString());
     QStringList names;
     for (const auto &[name, profile] : json.at("profiles").items())
         names.append(QString::fromStdString(name));

@@ -13,7 +13,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST_F(PurchaseQuoteTest, RowsTotalsAndPartyOfTheQuote)
     staff.firstName = QStringLiteral("Alex");
     CartItemModel phone = cartLine(QStringLiteral("iPhone (14)/Pro"), 150, 1, {"A1", "B2"});
     ProductBatchModel batch = *phone.productBatch;
-    batch.customFields = nlohmann::ordered_json{{"Colour", "Blue"}, {"Storage", 256}};
+    batch.customFields = Json{{"Colour", "Blue"}, {"Storage", 256}};
     phone.productBatch = batch;
     const CartModel cart = cartOf({phone, cartLine(QStringLiteral("Case"), 20.5, 2)});
     const QByteArray quote =

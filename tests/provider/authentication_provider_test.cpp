@@ -7,15 +7,13 @@
 #include "support/run_task.h"
 #include "util/clock.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 
 namespace pos::test {
 namespace {
-
-using nlohmann::ordered_json;
 
 TEST_F(SessionTest, BindsAtInitAndReadsTheStaffMemberFromTheFirstSnapshot)
 {
@@ -100,8 +98,8 @@ TEST_F(SessionTest, ForgetsTheBindingForGoodWhenTheTerminalIsNotBoundToThisMachi
     struct Row
     {
         const char *name;
-        ordered_json documentChange; // applied to the terminal document while bound
-        QString machineId;           // this machine's id from then on
+        Json documentChange; // applied to the terminal document while bound
+        QString machineId;   // this machine's id from then on
         bool machineIdUnreadable;
     };
     const Row rows[] = {
@@ -188,7 +186,7 @@ TEST_F(SessionTest, ReplacesTheTerminalOnlyWhenATillSettingChanges)
     struct Row
     {
         const char *field;
-        ordered_json value;
+        Json value;
         bool replaces;
     };
     const Row rows[] = {
@@ -346,7 +344,7 @@ TEST_F(SessionTest, EndsAShiftOfMoreThanTwentyHours)
     struct Row
     {
         const char *name;
-        ordered_json shiftStartTime;
+        Json shiftStartTime;
         const char *inUseBy;
         bool loggedOut;
     };
@@ -378,7 +376,7 @@ TEST_F(SessionTest, EndsAShiftOfMoreThanTwentyHours)
             const RecordedRequest &request = apiServer.requests().constFirst();
             EXPECT_EQ(request.method, "PUT");
             EXPECT_EQ(request.path, QStringLiteral("/logout/terminal/") + id);
-            EXPECT_EQ(ordered_json::parse(request.body.toStdString()), (ordered_json{{"inUseBy", "st1"}}));
+            EXPECT_EQ(Json::parse(request.body.toStdString()), (Json{{"inUseBy", "st1"}}));
         } else {
             EXPECT_TRUE(apiServer.requests().isEmpty());
         }
@@ -476,7 +474,7 @@ TEST_F(SessionTest, DisposeEndsBothSubscriptionsAndTheNotifications)
     const int delivered = tracking->log->delivered;
     notifications = 0;
     emit auth.authStateChanged(std::nullopt);
-    runTask(database->updateDocument(QStringLiteral("Terminal/t1"), ordered_json{{"inUseBy", ""}}));
+    runTask(database->updateDocument(QStringLiteral("Terminal/t1"), Json{{"inUseBy", ""}}));
     letListenerRun();
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(tracking->log->created, created);

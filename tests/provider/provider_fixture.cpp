@@ -23,8 +23,6 @@ namespace pos::test {
 
 namespace {
 
-using nlohmann::ordered_json;
-
 class TrackedSubscription : public DocumentSubscription
 {
 public:
@@ -136,34 +134,34 @@ void SessionTest::SetUp()
     tracking = std::make_shared<TrackingListener>(*slowable, kInterval);
 }
 
-ordered_json SessionTest::terminalDocument(const ordered_json &changes)
+Json SessionTest::terminalDocument(const Json &changes)
 {
-    ordered_json data{{"name", "Till 1"},
-                      {"store", "s1"},
-                      {"lock", false},
-                      {"deleted", false},
-                      {"blocked", false},
-                      {"synced", true},
-                      {"createdOn", 1000},
-                      {"startingBalance", 10},
-                      {"closingBalance", 0},
-                      {"employee", nullptr},
-                      {"inUseBy", "st1"},
-                      {"pin", "0000"},
-                      {"shiftStartTime", nullptr},
-                      {"shiftEndTime", nullptr},
-                      {"serverTimestamp", nullptr},
-                      {"updatedOn", nullptr},
-                      {"createdBy", nullptr},
-                      {"syncedOn", nullptr},
-                      {"serverId", nullptr},
-                      {"deviceId", "machine-test-1"},
-                      {"setupTime", kSetupTime},
-                      {"cashInTill", 12.5},
-                      {"inUseStartTime", 1700000000500},
-                      {"inUseEndTime", 1700000100000},
-                      {"receiptThermalPrinterIP", "127.0.0.1"},
-                      {"labelThermalPrinterIP", "127.0.0.1"}};
+    Json data{{"name", "Till 1"},
+              {"store", "s1"},
+              {"lock", false},
+              {"deleted", false},
+              {"blocked", false},
+              {"synced", true},
+              {"createdOn", 1000},
+              {"startingBalance", 10},
+              {"closingBalance", 0},
+              {"employee", nullptr},
+              {"inUseBy", "st1"},
+              {"pin", "0000"},
+              {"shiftStartTime", nullptr},
+              {"shiftEndTime", nullptr},
+              {"serverTimestamp", nullptr},
+              {"updatedOn", nullptr},
+              {"createdBy", nullptr},
+              {"syncedOn", nullptr},
+              {"serverId", nullptr},
+              {"deviceId", "machine-test-1"},
+              {"setupTime", kSetupTime},
+              {"cashInTill", 12.5},
+              {"inUseStartTime", 1700000000500},
+              {"inUseEndTime", 1700000100000},
+              {"receiptThermalPrinterIP", "127.0.0.1"},
+              {"labelThermalPrinterIP", "127.0.0.1"}};
     if (changes.is_object()) {
         for (auto it = changes.begin(); it != changes.end(); ++it)
             data[it.key()] = it.value();
@@ -171,17 +169,17 @@ ordered_json SessionTest::terminalDocument(const ordered_json &changes)
     return data;
 }
 
-ordered_json SessionTest::storeDocument(const QString &name)
+Json SessionTest::storeDocument(const QString &name)
 {
     return SessionFixture::storeDocument({{"name", name.toStdString()}});
 }
 
-ordered_json SessionTest::staffDocument(const QString &firstName)
+Json SessionTest::staffDocument(const QString &firstName)
 {
     return SessionFixture::staffDocument({{"firstName", firstName.toStdString()}});
 }
 
-void SessionTest::change(const QString &path, const ordered_json &fields)
+void SessionTest::change(const QString &path, const Json &fields)
 {
     const int delivered = tracking->log->delivered;
     runTask(database->updateDocument(path, fields));
@@ -189,7 +187,7 @@ void SessionTest::change(const QString &path, const ordered_json &fields)
         << "the listener was not handed the change of " << path.toStdString();
 }
 
-void SessionTest::writeBoundTerminal(const ordered_json &changes)
+void SessionTest::writeBoundTerminal(const Json &changes)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street")));
     write(QStringLiteral("Staff/st1"), staffDocument(QStringLiteral("jane")));

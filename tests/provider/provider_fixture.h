@@ -80,15 +80,15 @@ protected:
 
     // Terminal "t1" as terminalDocument(changes) has it, store "s1" named "High Street" and staff "st1" named
     // "jane"; the binding is left to bindPreferences().
-    void writeBoundTerminal(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    void writeBoundTerminal(const Json &changes = Json());
     // Terminal "t1" with only the fields the session needs: its tests change the till settings one at a time, each
     // to a value the record fixture may already hold.
-    static nlohmann::ordered_json terminalDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
-    static nlohmann::ordered_json storeDocument(const QString &name);
-    static nlohmann::ordered_json staffDocument(const QString &firstName);
+    static Json terminalDocument(const Json &changes = Json());
+    static Json storeDocument(const QString &name);
+    static Json staffDocument(const QString &firstName);
 
     // Changes fields of a document and waits until the session's listener has been handed the change.
-    void change(const QString &path, const nlohmann::ordered_json &fields);
+    void change(const QString &path, const Json &fields);
 
     // The session's parts over the wrappers; the machine id can be made unreadable.
     AuthenticationServices services();

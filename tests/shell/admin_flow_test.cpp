@@ -20,19 +20,18 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
 using Page = AdminAreaScreen::Page;
 
 const QString kPassword = QStringLiteral("secret12");
 
-ordered_json userDocument(const QString &uid, bool profileCreated, bool usernameCreated)
+Json userDocument(const QString &uid, bool profileCreated, bool usernameCreated)
 {
-    ordered_json data = ordered_json::object();
+    Json data = Json::object();
     data["_id"] = uid.toStdString();
     data["username"] = "owner1";
     data["name"] = "Ada Owner";

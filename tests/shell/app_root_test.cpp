@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {

@@ -20,7 +20,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 

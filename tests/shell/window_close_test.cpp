@@ -5,7 +5,7 @@
 #include "shell/window_close_hook.h"
 #include "support/run_task.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {

@@ -15,8 +15,6 @@
 
 namespace pos::test {
 
-using nlohmann::ordered_json;
-
 namespace {
 
 // What a test may change; each is put back as it was.
@@ -32,7 +30,7 @@ constexpr const char *kIsolatedVariables[] = {"HOME",
                                               "POS_CRASH_REPORT_DSN",
                                               "TZ"};
 
-ordered_json withChanges(ordered_json data, const ordered_json &changes)
+Json withChanges(Json data, const Json &changes)
 {
     if (changes.is_object()) {
         for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -123,54 +121,54 @@ void SessionFixture::TearDown()
     IsolatedTest::TearDown();
 }
 
-ordered_json SessionFixture::terminalDocument(const ordered_json &changes)
+Json SessionFixture::terminalDocument(const Json &changes)
 {
-    ordered_json data = loadModelJson("terminal.json");
+    Json data = loadModelJson("terminal.json");
     data.erase("_id");
-    const ordered_json linked{{"name", "Till 1"},
-                              {"store", "s1"},
-                              {"lock", false},
-                              {"deleted", false},
-                              {"blocked", false},
-                              {"synced", true},
-                              {"createdOn", 1000},
-                              {"startingBalance", 10},
-                              {"closingBalance", 0},
-                              {"employee", nullptr},
-                              {"inUseBy", "st1"},
-                              {"pin", "0000"},
-                              {"shiftStartTime", nullptr},
-                              {"shiftEndTime", nullptr},
-                              {"serverTimestamp", nullptr},
-                              {"updatedOn", nullptr},
-                              {"createdBy", nullptr},
-                              {"syncedOn", nullptr},
-                              {"serverId", nullptr},
-                              {"deviceId", "machine-test-1"},
-                              {"setupTime", kSetupTime},
-                              {"cashInTill", 12.5},
-                              {"inUseStartTime", 1700000000500},
-                              {"inUseEndTime", 1700000100000},
-                              {"receiptThermalPrinterIP", "127.0.0.1"},
-                              {"labelThermalPrinterIP", "127.0.0.1"}};
+    const Json linked{{"name", "Till 1"},
+                      {"store", "s1"},
+                      {"lock", false},
+                      {"deleted", false},
+                      {"blocked", false},
+                      {"synced", true},
+                      {"createdOn", 1000},
+                      {"startingBalance", 10},
+                      {"closingBalance", 0},
+                      {"employee", nullptr},
+                      {"inUseBy", "st1"},
+                      {"pin", "0000"},
+                      {"shiftStartTime", nullptr},
+                      {"shiftEndTime", nullptr},
+                      {"serverTimestamp", nullptr},
+                      {"updatedOn", nullptr},
+                      {"createdBy", nullptr},
+                      {"syncedOn", nullptr},
+                      {"serverId", nullptr},
+                      {"deviceId", "machine-test-1"},
+                      {"setupTime", kSetupTime},
+                      {"cashInTill", 12.5},
+                      {"inUseStartTime", 1700000000500},
+                      {"inUseEndTime", 1700000100000},
+                      {"receiptThermalPrinterIP", "127.0.0.1"},
+                      {"labelThermalPrinterIP", "127.0.0.1"}};
     return withChanges(withChanges(std::move(data), linked), changes);
 }
 
-ordered_json SessionFixture::storeDocument(const ordered_json &changes)
+Json SessionFixture::storeDocument(const Json &changes)
 {
-    ordered_json data = loadModelJson("store.json");
+    Json data = loadModelJson("store.json");
     data.erase("_id");
     return withChanges(std::move(data), changes);
 }
 
-ordered_json SessionFixture::staffDocument(const ordered_json &changes)
+Json SessionFixture::staffDocument(const Json &changes)
 {
-    ordered_json data = loadModelJson("staff.json");
+    Json data = loadModelJson("staff.json");
     data.erase("_id");
     return withChanges(std::move(data), changes);
 }
 
-void SessionFixture::write(const QString &path, const ordered_json &data)
+void SessionFixture::write(const QString &path, const Json &data)
 {
     runTask(database->setDocument(path, data));
 }
@@ -180,12 +178,11 @@ DocumentSnapshot SessionFixture::read(const QString &path)
     return runTask(database->getDocument(path));
 }
 
-void SessionFixture::writeBoundTerminal(const ordered_json &terminalChanges, const ordered_json &storeChanges,
-                                        const ordered_json &staffChanges)
+void SessionFixture::writeBoundTerminal(const Json &terminalChanges, const Json &storeChanges, const Json &staffChanges)
 {
     write(QStringLiteral("Store/s1"), storeDocument(storeChanges));
     write(QStringLiteral("Staff/st1"), staffDocument(staffChanges));
-    ordered_json terminal = terminalDocument(terminalChanges);
+    Json terminal = terminalDocument(terminalChanges);
     if (!terminalChanges.contains("deviceId"))
         terminal["deviceId"] = machineId.toStdString();
     write(QStringLiteral("Terminal/t1"), terminal);

@@ -29,9 +29,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "model/json.h"
 #include <QCoroTask>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <memory>
@@ -96,19 +96,18 @@ protected:
 
     // Terminal "t1" as its document: the record fixture, in store "s1", linked to machine "machine-test-1" at
     // kSetupTime, with "st1" logged in and both printers on 127.0.0.1; `changes` replace fields.
-    static nlohmann::ordered_json terminalDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    static Json terminalDocument(const Json &changes = Json());
     // The store and staff record fixtures as documents (no "_id"), `changes` replacing fields.
-    static nlohmann::ordered_json storeDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
-    static nlohmann::ordered_json staffDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    static Json storeDocument(const Json &changes = Json());
+    static Json staffDocument(const Json &changes = Json());
 
     // Writes a document as the backend would.
-    void write(const QString &path, const nlohmann::ordered_json &data);
+    void write(const QString &path, const Json &data);
     DocumentSnapshot read(const QString &path);
     // Store "s1", staff "st1" and terminal "t1" (each fixture document with its changes), and the binding of "t1"
     // at kSetupTime in the preferences.
-    void writeBoundTerminal(const nlohmann::ordered_json &terminalChanges = nlohmann::ordered_json(),
-                            const nlohmann::ordered_json &storeChanges = nlohmann::ordered_json(),
-                            const nlohmann::ordered_json &staffChanges = nlohmann::ordered_json());
+    void writeBoundTerminal(const Json &terminalChanges = Json(), const Json &storeChanges = Json(),
+                            const Json &staffChanges = Json());
     void bindPreferences(const QString &terminalId, qint64 setupTime = kSetupTime);
 
     // Signs a new administrator up on the sign-in emulator (and so in); its id is `uid`.

@@ -16,11 +16,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
-
-using nlohmann::ordered_json;
 
 void SignInScreenTest::SetUp()
 {
@@ -43,7 +41,7 @@ void SignInScreenTest::useLoopbackSignInService()
 
 ScriptedReply SignInScreenTest::signedInReply(const QString &email, const QString &uid)
 {
-    ordered_json body = ordered_json::object();
+    Json body = Json::object();
     body["kind"] = "identitytoolkit#VerifyPasswordResponse";
     body["localId"] = uid.toStdString();
     body["email"] = email.toStdString();
@@ -116,10 +114,10 @@ int SignInAuthEmulatorTest::mailsTo(const QString &email, const std::string &req
     const QString project = config::value(config::Setting::POS_FIREBASE_PROJECT_ID);
     const EmulatorReply reply = emulatorCall("GET", QStringLiteral("/emulator/v1/projects/%1/oobCodes").arg(project));
     EXPECT_EQ(reply.status, 200);
-    const ordered_json all = ordered_json::parse(reply.body.toStdString(), nullptr, false);
+    const Json all = Json::parse(reply.body.toStdString(), nullptr, false);
     int count = 0;
     if (all.is_object() && all.contains("oobCodes")) {
-        for (const ordered_json &code : all["oobCodes"]) {
+        for (const Json &code : all["oobCodes"]) {
             if (code.value("email", "") == email.toLower().toStdString() &&
                 code.value("requestType", "") == requestType)
                 ++count;

@@ -16,8 +16,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "model/json_fwd.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <memory>

@@ -33,12 +33,20 @@ bool isWholeQuantity(const Number &quantity)
     return std::isfinite(value) && std::trunc(value) == value;
 }
 
-// Both integers stay an integer; otherwise the real sum.
-Number sumQuantities(const Number &a, const Number &b)
+// Both integers stay an integer; otherwise the real sum. None when the sum has no integer form (lines are counted
+// in whole units further on).
+std::optional<Number> sumQuantities(const Number &a, const Number &b)
 {
-    if (a.isInteger() && b.isInteger())
-        return Number(a.toInteger() + b.toInteger());
-    return Number(a.toDouble() + b.toDouble());
+    if (a.isInteger() && b.isInteger()) {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(a.toInteger(), b.toInteger(), &sum))
+            return std::nullopt;
+        return Number(sum);
+    }
+    const Number sum(a.toDouble() + b.toDouble());
+    if (!sum.fitsInteger())
+        return std::nullopt;
+    return sum;
 }
 
 // Whether any incoming serial number is on a line of the cart already (the line under `replacedKey` excepted, as its
@@ -211,6 +219,10 @@ void addToCart(const CartLineRules &rules, const CartItemModel &item, const Cart
         errorToast(cart_text::kQuantityNotPositive);
         return;
     }
+    if (!item.quantity.fitsInteger()) {
+        errorToast(cart_text::kQuantityTooLarge);
+        return;
+    }
     const CartItemModel *held = cart.items.find(item.id);
     if (item.quantity.toDouble() <= 0) {
         // A line is never kept at nothing: setting it to zero or less takes it out.
@@ -239,13 +251,18 @@ void addToCart(const CartLineRules &rules, const CartItemModel &item, const Cart
             return;
         line = item;
     } else {
-        Number quantity;
+        std::optional<Number> sum;
         if (rules.wholeNumbers) {
-            const qint64 incoming = item.quantity.toInteger();
-            quantity = Number(quantityOverRight ? incoming : held->quantity.toInteger() + incoming);
+            const Number incoming(item.quantity.toInteger());
+            sum = quantityOverRight ? incoming : sumQuantities(Number(held->quantity.toInteger()), incoming);
         } else {
-            quantity = quantityOverRight ? item.quantity : sumQuantities(held->quantity, item.quantity);
+            sum = quantityOverRight ? item.quantity : sumQuantities(held->quantity, item.quantity);
         }
+        if (!sum || !held->quantity.fitsInteger()) {
+            errorToast(cart_text::kQuantityTooLarge);
+            return;
+        }
+        const Number quantity = *sum;
         if (exceedsLimit(rules, item, quantity, true))
             return;
         line = mergedLine(rules, *held, item, quantity, quantityOverRight);
@@ -274,6 +291,10 @@ void addToCartV2(const CartLineRules &rules, const CartItemModel &item, const Ca
         errorToast(cart_text::kWholeQuantity);
         return;
     }
+    if (!item.quantity.fitsInteger()) {
+        errorToast(cart_text::kQuantityTooLarge);
+        return;
+    }
     const CartItemModel *held = cart.items.find(item.id);
     if ((isSerialised && held != nullptr && held->sn == item.sn) || serialAlreadyInCart(cart, item.sn, nullptr)) {
         errorToast(cart_text::kAlreadyInCart);
@@ -288,7 +309,15 @@ void addToCartV2(const CartLineRules &rules, const CartItemModel &item, const Ca
         if (isSerialised)
             message = (several ? QStringLiteral("Items") : QStringLiteral("Item")) + QStringLiteral(" added to cart.");
     } else {
-        const Number quantity(held->quantity.toInteger() + item.quantity.toInteger());
+        const std::optional<Number> sum =
+            held->quantity.fitsInteger()
+                ? sumQuantities(Number(held->quantity.toInteger()), Number(item.quantity.toInteger()))
+                : std::nullopt;
+        if (!sum) {
+            errorToast(cart_text::kQuantityTooLarge);
+            return;
+        }
+        const Number quantity = *sum;
         if (isSerialised) {
             line.id = item.id;
             line.productUnitType = item.productUnitType;
@@ -336,7 +365,11 @@ void removeFromCart(const CartLineRules &rules, const CartItemModel &item, const
     }
     const qint64 current = isFiniteQuantity(held->quantity) ? held->quantity.toInteger() : 0;
     const qint64 given = item.quantity.toInteger();
-    const qint64 remaining = quantityOverRight ? given : current - given;
+    qint64 remaining = given;
+    if (!item.quantity.fitsInteger() || (!quantityOverRight && __builtin_sub_overflow(current, given, &remaining))) {
+        errorToast(cart_text::kQuantityTooLarge);
+        return;
+    }
 
     CartModel next = cart;
     if (current > 0 && remaining > 0) {

@@ -24,6 +24,7 @@ inline constexpr char kMaximumItems[] = "Maximum items added to cart !";
 inline constexpr char kAlreadyInCart[] = "Item already added to cart";
 inline constexpr char kLineMissing[] = "Cart doesnt have the selected item";
 inline constexpr char kWholeQuantity[] = "Quantity must be a whole number";
+inline constexpr char kQuantityTooLarge[] = "Quantity is too large";
 } // namespace cart_text
 
 struct CartLineRules

@@ -5,7 +5,7 @@
 
 namespace pos {
 
-CategoryModel CategoryModel::fromJson(const ordered_json &json)
+CategoryModel CategoryModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CategoryModel");
     CategoryModel c;
@@ -32,9 +32,9 @@ CategoryModel CategoryModel::fromJson(const ordered_json &json)
     return c;
 }
 
-ordered_json CategoryModel::toJson() const
+Json CategoryModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "id", id);
     write::always(json, "mandatoryStock", mandatoryStock);
     write::always(json, "mandatorySerialNumber", mandatorySerialNumber);
@@ -58,7 +58,7 @@ ordered_json CategoryModel::toJson() const
     return json;
 }
 
-CategoriesModel CategoriesModel::fromJson(const ordered_json &json)
+CategoriesModel CategoriesModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CategoriesModel");
     CategoriesModel page;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -35,8 +35,8 @@ public:
     std::optional<QString> updatedAt;
     std::optional<qint64> v; // "__v", the backend's document version
 
-    static CategoryModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static CategoryModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const CategoryModel &other) const = default;
 };
@@ -47,7 +47,7 @@ class CategoriesModel
 public:
     QList<CategoryModel> categories;
 
-    static CategoriesModel fromJson(const nlohmann::ordered_json &json);
+    static CategoriesModel fromJson(const Json &json);
 
     bool operator==(const CategoriesModel &other) const = default;
 };

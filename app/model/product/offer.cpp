@@ -30,13 +30,13 @@ E _enumDecode(const QString &source, std::string_view key)
 
 // The value under `key` in its text form, "null" when absent or null, decoded strictly.
 template<PosEnum E>
-E decodedTextOf(const ordered_json &json, std::string_view key)
+E decodedTextOf(const Json &json, std::string_view key)
 {
     return _enumDecode<E>(read::optionalTextForm(json, key).value_or(QStringLiteral("null")), key);
 }
 
 // An optional list whose elements are each taken in their text form (a number as "12").
-std::optional<QStringList> textList(const ordered_json &json, std::string_view key)
+std::optional<QStringList> textList(const Json &json, std::string_view key)
 {
     const std::optional<QList<JsonValue>> values = read::optional<QList<JsonValue>>(json, key);
     if (!values)
@@ -49,7 +49,7 @@ std::optional<QStringList> textList(const ordered_json &json, std::string_view k
 }
 
 template<typename R>
-std::optional<QList<R>> optionalRecords(const ordered_json &json, std::string_view key)
+std::optional<QList<R>> optionalRecords(const Json &json, std::string_view key)
 {
     if (read::isMissing(json, key))
         return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<QList<R>> optionalRecords(const ordered_json &json, std::string_vi
 }
 
 // A required number cut toward zero to whole milliseconds.
-qint64 truncatedMs(const ordered_json &json, std::string_view key)
+qint64 truncatedMs(const Json &json, std::string_view key)
 {
     const Number number = read::required<Number>(json, key);
     if (number.isInteger())
@@ -140,9 +140,9 @@ std::optional<CouponDateTime> parseIso8601(const QString &text)
 enum class UnparsableText { readsAsAbsent, fails };
 
 // A coupon date: an integer is epoch ms in UTC, a text an ISO 8601 moment; absent, null and other values are none.
-std::optional<CouponDateTime> _parseDate(const ordered_json &json, std::string_view key, UnparsableText unparsable)
+std::optional<CouponDateTime> _parseDate(const Json &json, std::string_view key, UnparsableText unparsable)
 {
-    const ordered_json *value = read::find(json, key);
+    const Json *value = read::find(json, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (value->is_number_integer() || value->is_number_unsigned()) {
@@ -204,7 +204,7 @@ bool CouponDateTime::operator==(const CouponDateTime &other) const
            microsecond == other.microsecond;
 }
 
-OfferCustomerEligibilityModel OfferCustomerEligibilityModel::fromJson(const ordered_json &json)
+OfferCustomerEligibilityModel OfferCustomerEligibilityModel::fromJson(const Json &json)
 {
     read::requireObject(json, "OfferCustomerEligibilityModel");
     OfferCustomerEligibilityModel e;
@@ -216,9 +216,9 @@ OfferCustomerEligibilityModel OfferCustomerEligibilityModel::fromJson(const orde
     return e;
 }
 
-ordered_json OfferCustomerEligibilityModel::toJson() const
+Json OfferCustomerEligibilityModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "type", type);
     write::omittedWhenNull(json, "segmentTags", segmentTags);
     write::omittedWhenNull(json, "customerIds", customerIds);
@@ -226,7 +226,7 @@ ordered_json OfferCustomerEligibilityModel::toJson() const
     return json;
 }
 
-OfferRedemptionModel OfferRedemptionModel::fromJson(const ordered_json &json)
+OfferRedemptionModel OfferRedemptionModel::fromJson(const Json &json)
 {
     read::requireObject(json, "OfferRedemptionModel");
     OfferRedemptionModel r;
@@ -239,15 +239,15 @@ OfferRedemptionModel OfferRedemptionModel::fromJson(const ordered_json &json)
     return r;
 }
 
-ordered_json OfferRedemptionModel::toJson() const
+Json OfferRedemptionModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "modes", modes);
     write::always(json, "autoApplyRank", autoApplyRank);
     return json;
 }
 
-OfferTargetModel OfferTargetModel::fromJson(const ordered_json &json)
+OfferTargetModel OfferTargetModel::fromJson(const Json &json)
 {
     read::requireObject(json, "OfferTargetModel");
     OfferTargetModel t;
@@ -257,16 +257,16 @@ OfferTargetModel OfferTargetModel::fromJson(const ordered_json &json)
     return t;
 }
 
-ordered_json OfferTargetModel::toJson() const
+Json OfferTargetModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "scope", scope);
     write::omittedWhenNull(json, "productIds", productIds);
     write::omittedWhenNull(json, "categoryIds", categoryIds);
     return json;
 }
 
-PointsConfigModel PointsConfigModel::fromJson(const ordered_json &json)
+PointsConfigModel PointsConfigModel::fromJson(const Json &json)
 {
     read::requireObject(json, "PointsConfigModel");
     PointsConfigModel p;
@@ -278,9 +278,9 @@ PointsConfigModel PointsConfigModel::fromJson(const ordered_json &json)
     return p;
 }
 
-ordered_json PointsConfigModel::toJson() const
+Json PointsConfigModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "redeemEnabled", redeemEnabled);
     write::always(json, "pointsPerCurrencyUnit", pointsPerCurrencyUnit);
     write::always(json, "minPointsToRedeem", minPointsToRedeem);
@@ -289,7 +289,7 @@ ordered_json PointsConfigModel::toJson() const
     return json;
 }
 
-BxgyBuyItemModel BxgyBuyItemModel::fromJson(const ordered_json &json)
+BxgyBuyItemModel BxgyBuyItemModel::fromJson(const Json &json)
 {
     read::requireObject(json, "BxgyBuyItemModel");
     BxgyBuyItemModel b;
@@ -300,9 +300,9 @@ BxgyBuyItemModel BxgyBuyItemModel::fromJson(const ordered_json &json)
     return b;
 }
 
-ordered_json BxgyBuyItemModel::toJson() const
+Json BxgyBuyItemModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::omittedWhenNull(json, "productId", productId);
     write::omittedWhenNull(json, "categoryId", categoryId);
     write::always(json, "quantity", quantity);
@@ -310,7 +310,7 @@ ordered_json BxgyBuyItemModel::toJson() const
     return json;
 }
 
-BxgyRewardItemModel BxgyRewardItemModel::fromJson(const ordered_json &json)
+BxgyRewardItemModel BxgyRewardItemModel::fromJson(const Json &json)
 {
     read::requireObject(json, "BxgyRewardItemModel");
     BxgyRewardItemModel r;
@@ -323,9 +323,9 @@ BxgyRewardItemModel BxgyRewardItemModel::fromJson(const ordered_json &json)
     return r;
 }
 
-ordered_json BxgyRewardItemModel::toJson() const
+Json BxgyRewardItemModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::omittedWhenNull(json, "productId", productId);
     write::omittedWhenNull(json, "categoryId", categoryId);
     write::always(json, "quantity", quantity);
@@ -335,7 +335,7 @@ ordered_json BxgyRewardItemModel::toJson() const
     return json;
 }
 
-BxgyBundleModel BxgyBundleModel::fromJson(const ordered_json &json)
+BxgyBundleModel BxgyBundleModel::fromJson(const Json &json)
 {
     read::requireObject(json, "BxgyBundleModel");
     BxgyBundleModel b;
@@ -344,15 +344,15 @@ BxgyBundleModel BxgyBundleModel::fromJson(const ordered_json &json)
     return b;
 }
 
-ordered_json BxgyBundleModel::toJson() const
+Json BxgyBundleModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "buy", buy);
     write::always(json, "rewards", rewards);
     return json;
 }
 
-BxgyModel BxgyModel::fromJson(const ordered_json &json)
+BxgyModel BxgyModel::fromJson(const Json &json)
 {
     read::requireObject(json, "BxgyModel");
     BxgyModel b;
@@ -362,16 +362,16 @@ BxgyModel BxgyModel::fromJson(const ordered_json &json)
     return b;
 }
 
-ordered_json BxgyModel::toJson() const
+Json BxgyModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "bundles", bundles);
     write::always(json, "repeatPerMultiple", repeatPerMultiple);
     write::always(json, "maxApplicationsPerOrder", maxApplicationsPerOrder);
     return json;
 }
 
-CouponCodeModel CouponCodeModel::fromJson(const ordered_json &json)
+CouponCodeModel CouponCodeModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CouponCodeModel");
     CouponCodeModel c;
@@ -393,9 +393,9 @@ CouponCodeModel CouponCodeModel::fromJson(const ordered_json &json)
     return c;
 }
 
-ordered_json CouponCodeModel::toJson() const
+Json CouponCodeModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "code", code);
     write::omittedWhenNull(json, "startsAt", isoText(startsAt));
     write::omittedWhenNull(json, "endsAt", isoText(endsAt));
@@ -413,7 +413,7 @@ ordered_json CouponCodeModel::toJson() const
     return json;
 }
 
-OfferModel OfferModel::fromJson(const ordered_json &json)
+OfferModel OfferModel::fromJson(const Json &json)
 {
     read::requireObject(json, "OfferModel");
     OfferModel o;
@@ -462,9 +462,9 @@ OfferModel OfferModel::fromJson(const ordered_json &json)
     return o;
 }
 
-ordered_json OfferModel::toJson() const
+Json OfferModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "title", title);
     write::omittedWhenNull(json, "handle", handle);
@@ -479,7 +479,7 @@ ordered_json OfferModel::toJson() const
     write::omittedWhenNull(json, "productConditions", productConditions);
     write::omittedWhenNull(json, "redemption", redemption);
     write::omittedWhenNull(json, "customerEligibility", customerEligibility);
-    ordered_json minimums = ordered_json::object();
+    Json minimums = Json::object();
     write::always(minimums, "minSubtotal", minSubtotal);
     write::always(minimums, "minItems", minItems);
     json["minimums"] = std::move(minimums);
@@ -504,14 +504,14 @@ ordered_json OfferModel::toJson() const
     return json;
 }
 
-QList<OfferModel> OfferModel::listFromJson(const ordered_json &json)
+QList<OfferModel> OfferModel::listFromJson(const Json &json)
 {
     if (!json.is_array())
         read::fail("offers", QStringLiteral("must be a list"));
     QList<OfferModel> offers;
     offers.reserve(qsizetype(json.size()));
     for (std::size_t i = 0; i < json.size(); ++i) {
-        const ordered_json &element = json[i];
+        const Json &element = json[i];
         if (element.is_null())
             continue;
         try {

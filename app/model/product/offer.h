@@ -10,7 +10,7 @@
 #include "model/product/offer_enums.h"
 #include "model/product/product_model.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,8 +45,8 @@ public:
     std::optional<QStringList> customerIds;
     bool firstTimeCustomerOnly = false;
 
-    static OfferCustomerEligibilityModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static OfferCustomerEligibilityModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const OfferCustomerEligibilityModel &) const = default;
 };
@@ -57,8 +57,8 @@ public:
     QList<RedemptionMode> modes;
     std::optional<Number> autoApplyRank; // the lower rank wins between automatic offers that save the same
 
-    static OfferRedemptionModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static OfferRedemptionModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const OfferRedemptionModel &) const = default;
 };
@@ -70,8 +70,8 @@ public:
     std::optional<QStringList> productIds;
     std::optional<QStringList> categoryIds;
 
-    static OfferTargetModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static OfferTargetModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const OfferTargetModel &) const = default;
 };
@@ -85,8 +85,8 @@ public:
     std::optional<Number> maxPointsPerOrder;
     std::optional<Number> earnRatePerCurrency;
 
-    static PointsConfigModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static PointsConfigModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const PointsConfigModel &) const = default;
 };
@@ -99,8 +99,8 @@ public:
     Number quantity;
     std::optional<QStringList> conditions;
 
-    static BxgyBuyItemModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static BxgyBuyItemModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const BxgyBuyItemModel &) const = default;
 };
@@ -115,8 +115,8 @@ public:
     Number discountValue;
     std::optional<QStringList> conditions;
 
-    static BxgyRewardItemModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static BxgyRewardItemModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const BxgyRewardItemModel &) const = default;
 };
@@ -127,8 +127,8 @@ public:
     QList<BxgyBuyItemModel> buy;
     QList<BxgyRewardItemModel> rewards;
 
-    static BxgyBundleModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static BxgyBundleModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const BxgyBundleModel &) const = default;
 };
@@ -140,8 +140,8 @@ public:
     bool repeatPerMultiple = false; // once per full multiple of the buy quantities; else at most once
     std::optional<Number> maxApplicationsPerOrder;
 
-    static BxgyModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static BxgyModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const BxgyModel &) const = default;
 };
@@ -164,8 +164,8 @@ public:
     std::optional<QString> storeId;
     std::optional<QString> businessId;
 
-    static CouponCodeModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static CouponCodeModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const CouponCodeModel &) const = default;
 };
@@ -209,12 +209,12 @@ public:
     std::optional<bool> blocked;
     std::optional<JsonValue> metadata; // a map, or none
 
-    static OfferModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static OfferModel fromJson(const Json &json);
+    Json toJson() const;
 
     // A list of offers, read offer by offer: an offer that fails its read is left out (and logged) so one bad offer
     // does not hide the store's other offers; null elements are skipped. Fails only when `json` is not a list.
-    static QList<OfferModel> listFromJson(const nlohmann::ordered_json &json);
+    static QList<OfferModel> listFromJson(const Json &json);
 
     bool operator==(const OfferModel &) const = default;
 };

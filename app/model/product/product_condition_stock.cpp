@@ -8,14 +8,14 @@ namespace {
 
 // A reply's list of records: null elements are left out, every other element must be a map.
 template<typename R>
-QList<R> listSkippingNulls(const ordered_json &json)
+QList<R> listSkippingNulls(const Json &json)
 {
-    return read::recordListSkippingNulls<R>(ordered_json{{"data", json}}, "data");
+    return read::recordListSkippingNulls<R>(Json{{"data", json}}, "data");
 }
 
 } // namespace
 
-ProductAvailabilityByConditionModel ProductAvailabilityByConditionModel::fromJson(const ordered_json &json)
+ProductAvailabilityByConditionModel ProductAvailabilityByConditionModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductAvailabilityByConditionModel");
     ProductAvailabilityByConditionModel a;
@@ -34,9 +34,9 @@ ProductAvailabilityByConditionModel ProductAvailabilityByConditionModel::fromJso
     return a;
 }
 
-ordered_json ProductAvailabilityByConditionModel::toJson() const
+Json ProductAvailabilityByConditionModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "condition", condition);
     write::always(json, "totalRemainingStock", totalRemainingStock);
@@ -52,12 +52,12 @@ ordered_json ProductAvailabilityByConditionModel::toJson() const
     return json;
 }
 
-QList<ProductAvailabilityByConditionModel> ProductAvailabilityByConditionModel::listFromJson(const ordered_json &json)
+QList<ProductAvailabilityByConditionModel> ProductAvailabilityByConditionModel::listFromJson(const Json &json)
 {
     return listSkippingNulls<ProductAvailabilityByConditionModel>(json);
 }
 
-ProductBatchByConditionModel ProductBatchByConditionModel::fromJson(const ordered_json &json)
+ProductBatchByConditionModel ProductBatchByConditionModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductBatchByConditionModel");
     ProductBatchByConditionModel b;
@@ -71,9 +71,9 @@ ProductBatchByConditionModel ProductBatchByConditionModel::fromJson(const ordere
     return b;
 }
 
-ordered_json ProductBatchByConditionModel::toJson() const
+Json ProductBatchByConditionModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "batchId", batchId);
     write::always(json, "productBatch", productBatch);
     write::always(json, "purchaseModel", purchaseModel);
@@ -84,7 +84,7 @@ ordered_json ProductBatchByConditionModel::toJson() const
     return json;
 }
 
-QList<ProductBatchByConditionModel> ProductBatchByConditionModel::listFromJson(const ordered_json &json)
+QList<ProductBatchByConditionModel> ProductBatchByConditionModel::listFromJson(const Json &json)
 {
     return listSkippingNulls<ProductBatchByConditionModel>(json);
 }

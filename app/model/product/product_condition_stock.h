@@ -6,7 +6,7 @@
 #include "model/invoice_line.h"
 #include "model/product_batch_model.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -31,10 +31,10 @@ public:
     int totalBuyBack = 0;
     int batchCount = 0;
 
-    static ProductAvailabilityByConditionModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductAvailabilityByConditionModel fromJson(const Json &json);
+    Json toJson() const;
     // The backend's list, null elements skipped.
-    static QList<ProductAvailabilityByConditionModel> listFromJson(const nlohmann::ordered_json &json);
+    static QList<ProductAvailabilityByConditionModel> listFromJson(const Json &json);
 
     bool operator==(const ProductAvailabilityByConditionModel &) const = default;
 };
@@ -50,10 +50,10 @@ public:
     int itemsInBuyBack = 0;
     int lostTotal = 0;
 
-    static ProductBatchByConditionModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductBatchByConditionModel fromJson(const Json &json);
+    Json toJson() const;
     // The backend's list, null elements skipped.
-    static QList<ProductBatchByConditionModel> listFromJson(const nlohmann::ordered_json &json);
+    static QList<ProductBatchByConditionModel> listFromJson(const Json &json);
 
     bool operator==(const ProductBatchByConditionModel &) const = default;
 };

@@ -6,7 +6,7 @@
 
 namespace pos {
 
-ProductDiscountModel ProductDiscountModel::fromJson(const ordered_json &json)
+ProductDiscountModel ProductDiscountModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductDiscountModel");
     ProductDiscountModel d;
@@ -14,13 +14,13 @@ ProductDiscountModel ProductDiscountModel::fromJson(const ordered_json &json)
     d.value = read::required<Number>(json, "value");
     // A discount without an end is read as ending now, so it has lapsed by the time anything applies it.
     const std::optional<Number> expireOn = read::optional<Number>(json, "expireOn");
-    d.expireOn = expireOn ? expireOn->toInteger() : Clock::nowMs();
+    d.expireOn = expireOn ? read::whole(*expireOn, "expireOn") : Clock::nowMs();
     return d;
 }
 
-ordered_json ProductDiscountModel::toJson() const
+Json ProductDiscountModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "type", type);
     write::always(json, "value", value);
     write::always(json, "expireOn", expireOn);
@@ -35,12 +35,12 @@ QString ProductDiscountModel::toString() const
 
 namespace {
 
-ProductDiscountMap readDiscountMap(const ordered_json &json)
+ProductDiscountMap readDiscountMap(const Json &json)
 {
     ProductDiscountMap discounts;
     if (read::isMissing(json, "discount"))
         return discounts;
-    const ordered_json &map = *read::find(json, "discount");
+    const Json &map = *read::find(json, "discount");
     read::requireObject(map, "discount");
     for (auto it = map.begin(); it != map.end(); ++it) {
         try {
@@ -52,16 +52,16 @@ ProductDiscountMap readDiscountMap(const ordered_json &json)
     return discounts;
 }
 
-ordered_json writeDiscountMap(const ProductDiscountMap &discounts)
+Json writeDiscountMap(const ProductDiscountMap &discounts)
 {
-    ordered_json map = ordered_json::object();
+    Json map = Json::object();
     for (const auto &[condition, discount] : discounts)
         map[condition.toStdString()] = discount.toJson();
     return map;
 }
 
 // The backend may name a batch more than once; each is kept once, at its first place.
-QList<JsonValue> distinctList(const ordered_json &json, std::string_view key)
+QList<JsonValue> distinctList(const Json &json, std::string_view key)
 {
     QList<JsonValue> distinct;
     for (const JsonValue &element : read::orDefault<QList<JsonValue>>(json, key, {})) {
@@ -73,7 +73,7 @@ QList<JsonValue> distinctList(const ordered_json &json, std::string_view key)
 
 } // namespace
 
-ProductModel ProductModel::fromJson(const ordered_json &json)
+ProductModel ProductModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductModel");
     ProductModel p;
@@ -126,9 +126,9 @@ ProductModel ProductModel::fromJson(const ordered_json &json)
     return p;
 }
 
-ordered_json ProductModel::toJson() const
+Json ProductModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "enableStock", enableStock);
     write::always(json, "remainingStock", remainingStock);
     write::always(json, "deleted", deleted);
@@ -185,7 +185,7 @@ std::optional<ProductDiscountModel> ProductModel::discountFor(const QString &con
     return std::nullopt;
 }
 
-ProductsModel ProductsModel::fromJson(const ordered_json &json)
+ProductsModel ProductsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductsModel");
     ProductsModel page;
@@ -197,9 +197,9 @@ ProductsModel ProductsModel::fromJson(const ordered_json &json)
     return page;
 }
 
-ordered_json ProductsModel::toJson() const
+Json ProductsModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "itemsPerPage", itemsPerPage);
     write::always(json, "page", page);
     write::always(json, "products", products);

@@ -4,7 +4,7 @@
 #include "model/number.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -23,8 +23,8 @@ public:
     Number value;        // the amount or the percentage
     qint64 expireOn = 0; // applies while now is before this moment (epoch ms)
 
-    static ProductDiscountModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductDiscountModel fromJson(const Json &json);
+    Json toJson() const;
     QString toString() const;
 
     bool operator==(const ProductDiscountModel &other) const = default;
@@ -88,8 +88,8 @@ public:
     // Read only; the writer leaves it out.
     ProductUnitType productUnitType = ProductUnitType::unit;
 
-    static ProductModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductModel fromJson(const Json &json);
+    Json toJson() const;
 
     // The discount for a batch condition, if the product has one.
     std::optional<ProductDiscountModel> discountFor(const QString &condition) const;
@@ -105,8 +105,8 @@ public:
     int page = 0;
     QList<ProductModel> products;
 
-    static ProductsModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ProductsModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ProductsModel &other) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-GlobalInventoryModel GlobalInventoryModel::fromJson(const ordered_json &json)
+GlobalInventoryModel GlobalInventoryModel::fromJson(const Json &json)
 {
     read::requireObject(json, "GlobalInventoryModel");
     GlobalInventoryModel g;
@@ -24,9 +24,9 @@ GlobalInventoryModel GlobalInventoryModel::fromJson(const ordered_json &json)
     return g;
 }
 
-ordered_json GlobalInventoryModel::toJson() const
+Json GlobalInventoryModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "id", id);
     write::always(json, "name", name);
     write::always(json, "description", description);
@@ -63,7 +63,7 @@ ProductModel GlobalInventoryModel::toNewProduct() const
     return p;
 }
 
-ProductScanModel ProductScanModel::fromJson(const ordered_json &json)
+ProductScanModel ProductScanModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductScanModel");
     ProductScanModel s;

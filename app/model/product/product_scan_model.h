@@ -7,7 +7,7 @@
 #include "model/product_batch_model.h"
 #include "util/enum/enums.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QString>
 
@@ -33,8 +33,8 @@ public:
     std::optional<qint64> createdOn;
     std::optional<QString> createdBy;
 
-    static GlobalInventoryModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static GlobalInventoryModel fromJson(const Json &json);
+    Json toJson() const;
 
     // The new store product prepared from the article: its texts (empty when absent), its code also as the
     // barcode, condition "New", a stock-tracked product without serial numbers, prices and tax rates 0.
@@ -57,7 +57,7 @@ public:
     std::optional<QString> serialNumberSelected;
     std::optional<int> serialNumberIndex; // the unit's index in the batch's serialNumberIndexes
 
-    static ProductScanModel fromJson(const nlohmann::ordered_json &json);
+    static ProductScanModel fromJson(const Json &json);
 
     bool operator==(const ProductScanModel &) const = default;
 };

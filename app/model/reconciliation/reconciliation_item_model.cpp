@@ -22,7 +22,7 @@ QString ReconciliationItemModel::labelSku() const
     return newSku.value_or(sku);
 }
 
-ReconciliationItemModel ReconciliationItemModel::fromJson(const ordered_json &json)
+ReconciliationItemModel ReconciliationItemModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationItemModel");
     ReconciliationItemModel i;
@@ -63,9 +63,9 @@ ReconciliationItemModel ReconciliationItemModel::fromJson(const ordered_json &js
     return i;
 }
 
-ordered_json ReconciliationItemModel::toJson() const
+Json ReconciliationItemModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "name", name);
     write::always(json, "image", image);
     write::always(json, "quantityInStock", quantityInStock);
@@ -103,7 +103,7 @@ ordered_json ReconciliationItemModel::toJson() const
     return json;
 }
 
-ReconciliationItemsModel ReconciliationItemsModel::fromJson(const ordered_json &json)
+ReconciliationItemsModel ReconciliationItemsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationItemsModel");
     ReconciliationItemsModel page;

@@ -3,7 +3,7 @@
 // One batch or serial line of a stock-take: the quantities the records hold, the quantity scanned and the line's
 // status. The key "quantityTranferred" is spelt so by the backend.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -71,8 +71,8 @@ public:
     // The code a label prints: the new SKU once there is one.
     QString labelSku() const;
 
-    static ReconciliationItemModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ReconciliationItemModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ReconciliationItemModel &) const = default;
 };
@@ -84,7 +84,7 @@ public:
     QList<ReconciliationItemModel> reconciliationItems;
     std::optional<int> page;
 
-    static ReconciliationItemsModel fromJson(const nlohmann::ordered_json &json);
+    static ReconciliationItemsModel fromJson(const Json &json);
 
     bool operator==(const ReconciliationItemsModel &) const = default;
 };

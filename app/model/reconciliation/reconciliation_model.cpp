@@ -4,7 +4,7 @@
 
 namespace pos {
 
-ReconciliationModel ReconciliationModel::fromJson(const ordered_json &json)
+ReconciliationModel ReconciliationModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationModel");
     ReconciliationModel r;
@@ -33,9 +33,9 @@ ReconciliationModel ReconciliationModel::fromJson(const ordered_json &json)
     return r;
 }
 
-ordered_json ReconciliationModel::toJson() const
+Json ReconciliationModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "id", id);
     write::always(json, "deleted", deleted);
     write::always(json, "blocked", blocked);
@@ -54,7 +54,7 @@ ordered_json ReconciliationModel::toJson() const
     return json;
 }
 
-ReconciliationsModel ReconciliationsModel::fromJson(const ordered_json &json)
+ReconciliationsModel ReconciliationsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationsModel");
     ReconciliationsModel page;

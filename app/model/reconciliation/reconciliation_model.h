@@ -2,7 +2,7 @@
 
 // A stock-take: a count of a store's stock against what staff scan, with its number, status and closing notes.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -37,10 +37,10 @@ public:
     // The stock-take number shown to users.
     int reconciliationId = 0;
 
-    static ReconciliationModel fromJson(const nlohmann::ordered_json &json);
+    static ReconciliationModel fromJson(const Json &json);
     // The id goes under "id"; neither the number nor the closing keys are written, so the output does not read
     // back.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const ReconciliationModel &) const = default;
 };
@@ -52,7 +52,7 @@ public:
     QList<ReconciliationModel> reconciliations;
     std::optional<int> page;
 
-    static ReconciliationsModel fromJson(const nlohmann::ordered_json &json);
+    static ReconciliationsModel fromJson(const Json &json);
 
     bool operator==(const ReconciliationsModel &) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-ReconciliationScanHistoryModel ReconciliationScanHistoryModel::fromJson(const ordered_json &json)
+ReconciliationScanHistoryModel ReconciliationScanHistoryModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationScanHistoryModel");
     ReconciliationScanHistoryModel s;
@@ -40,9 +40,9 @@ ReconciliationScanHistoryModel ReconciliationScanHistoryModel::fromJson(const or
     return s;
 }
 
-ordered_json ReconciliationScanHistoryModel::toJson() const
+Json ReconciliationScanHistoryModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "quantityScanned", quantityScanned);
     write::always(json, "quantityInStock", quantityInStock);
     write::always(json, "quantityInReserve", quantityInReserve);
@@ -75,7 +75,7 @@ ordered_json ReconciliationScanHistoryModel::toJson() const
     return json;
 }
 
-ReconciliationScanHistoriesModel ReconciliationScanHistoriesModel::fromJson(const ordered_json &json)
+ReconciliationScanHistoriesModel ReconciliationScanHistoriesModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationScanHistoriesModel");
     ReconciliationScanHistoriesModel page;

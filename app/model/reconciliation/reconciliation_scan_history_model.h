@@ -2,7 +2,7 @@
 
 // One scan made against a stock-take line. The key "quantityTranferred" is spelt so by the backend.
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -46,8 +46,8 @@ public:
     // A second id text as the backend sends it.
     QString secondId;
 
-    static ReconciliationScanHistoryModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ReconciliationScanHistoryModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ReconciliationScanHistoryModel &) const = default;
 };
@@ -59,7 +59,7 @@ public:
     QList<ReconciliationScanHistoryModel> reconciliationScanHistories;
     std::optional<int> page;
 
-    static ReconciliationScanHistoriesModel fromJson(const nlohmann::ordered_json &json);
+    static ReconciliationScanHistoriesModel fromJson(const Json &json);
 
     bool operator==(const ReconciliationScanHistoriesModel &) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace pos {
 
-ReconciliationTaskModel ReconciliationTaskModel::fromJson(const ordered_json &json)
+ReconciliationTaskModel ReconciliationTaskModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationTaskModel");
     ReconciliationTaskModel t;
@@ -54,9 +54,9 @@ ReconciliationTaskModel ReconciliationTaskModel::fromJson(const ordered_json &js
     return t;
 }
 
-ordered_json ReconciliationTaskModel::toJson() const
+Json ReconciliationTaskModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "quantityInStock", quantityInStock);
     write::always(json, "quantityScanned", quantityScanned);
     write::always(json, "quantityInReserve", quantityInReserve);
@@ -99,7 +99,7 @@ ordered_json ReconciliationTaskModel::toJson() const
     return json;
 }
 
-ReconciliationTasksModel ReconciliationTasksModel::fromJson(const ordered_json &json)
+ReconciliationTasksModel ReconciliationTasksModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ReconciliationTasksModel");
     ReconciliationTasksModel page;

@@ -6,7 +6,7 @@
 #include "model/number.h"
 #include "model/staff.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -62,8 +62,8 @@ public:
     // Read only: never written.
     StaffModel staffData;
 
-    static ReconciliationTaskModel fromJson(const nlohmann::ordered_json &json);
-    nlohmann::ordered_json toJson() const;
+    static ReconciliationTaskModel fromJson(const Json &json);
+    Json toJson() const;
 
     bool operator==(const ReconciliationTaskModel &) const = default;
 };
@@ -75,7 +75,7 @@ public:
     QList<ReconciliationTaskModel> reconciliationTasks;
     std::optional<int> page;
 
-    static ReconciliationTasksModel fromJson(const nlohmann::ordered_json &json);
+    static ReconciliationTasksModel fromJson(const Json &json);
 
     bool operator==(const ReconciliationTasksModel &) const = default;
 };

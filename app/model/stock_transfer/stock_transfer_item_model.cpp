@@ -10,14 +10,14 @@ namespace {
 
 // An id and its populated record, both required.
 template<typename R>
-R idAndRecord(const ordered_json &json, std::string_view idKey, std::string_view recordKey)
+R idAndRecord(const Json &json, std::string_view idKey, std::string_view recordKey)
 {
     read::check<QString>(json, idKey);
     return read::record<R>(json, recordKey);
 }
 
 // The same for a staff member, who may come without their PIN-password.
-StaffModel idAndStaff(const ordered_json &json, std::string_view idKey, std::string_view recordKey)
+StaffModel idAndStaff(const Json &json, std::string_view idKey, std::string_view recordKey)
 {
     read::check<QString>(json, idKey);
     if (read::isMissing(json, recordKey))
@@ -27,7 +27,7 @@ StaffModel idAndStaff(const ordered_json &json, std::string_view idKey, std::str
 
 } // namespace
 
-StockTransferItemModel StockTransferItemModel::fromJson(const ordered_json &json)
+StockTransferItemModel StockTransferItemModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StockTransferItemModel");
     StockTransferItemModel i;
@@ -74,7 +74,7 @@ StockTransferItemModel StockTransferItemModel::fromJson(const ordered_json &json
     return i;
 }
 
-StockTransferItemsModel StockTransferItemsModel::fromJson(const ordered_json &json)
+StockTransferItemsModel StockTransferItemsModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StockTransferItemsModel");
     StockTransferItemsModel page;

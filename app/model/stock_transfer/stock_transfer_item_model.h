@@ -8,7 +8,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -45,7 +45,7 @@ public:
     std::optional<Number> transferId;
 
     // Every key is checked for its type, also those not kept.
-    static StockTransferItemModel fromJson(const nlohmann::ordered_json &json);
+    static StockTransferItemModel fromJson(const Json &json);
 
     bool operator==(const StockTransferItemModel &) const = default;
 };
@@ -57,7 +57,7 @@ public:
     QList<StockTransferItemModel> stockTransferItems;
     std::optional<int> page;
 
-    static StockTransferItemsModel fromJson(const nlohmann::ordered_json &json);
+    static StockTransferItemsModel fromJson(const Json &json);
 
     bool operator==(const StockTransferItemsModel &) const = default;
 };

@@ -7,7 +7,7 @@ namespace pos {
 namespace {
 
 // A required ISO 8601 date-time text; a text that is not one fails the read.
-QDateTime isoDateTime(const ordered_json &json, std::string_view key)
+QDateTime isoDateTime(const Json &json, std::string_view key)
 {
     const QString text = read::required<QString>(json, key);
     QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -26,7 +26,7 @@ QString isoText(const QDateTime &moment)
 
 } // namespace
 
-StockTransferModel StockTransferModel::fromJson(const ordered_json &json)
+StockTransferModel StockTransferModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StockTransferModel");
     StockTransferModel t;
@@ -57,9 +57,9 @@ StockTransferModel StockTransferModel::fromJson(const ordered_json &json)
     return t;
 }
 
-ordered_json StockTransferModel::toJson() const
+Json StockTransferModel::toJson() const
 {
-    ordered_json json = ordered_json::object();
+    Json json = Json::object();
     write::always(json, "_id", id);
     write::always(json, "status", status);
     write::always(json, "createdStaffId", createdStaffId);
@@ -88,7 +88,7 @@ ordered_json StockTransferModel::toJson() const
     return json;
 }
 
-StockTransfersModel StockTransfersModel::fromJson(const ordered_json &json)
+StockTransfersModel StockTransfersModel::fromJson(const Json &json)
 {
     read::requireObject(json, "StockTransfersModel");
     StockTransfersModel page;

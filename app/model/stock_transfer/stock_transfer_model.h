@@ -6,7 +6,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,10 +48,10 @@ public:
     // Read only: never written.
     Number totalCostPrice;
 
-    static StockTransferModel fromJson(const nlohmann::ordered_json &json);
+    static StockTransferModel fromJson(const Json &json);
     // 22 keys: the two date-times as ISO 8601 texts, the creating member without their PIN-password, never the
     // total cost price.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
 
     bool operator==(const StockTransferModel &) const = default;
 };
@@ -63,7 +63,7 @@ public:
     QList<StockTransferModel> stockTransfers;
     std::optional<int> page;
 
-    static StockTransfersModel fromJson(const nlohmann::ordered_json &json);
+    static StockTransfersModel fromJson(const Json &json);
 
     bool operator==(const StockTransfersModel &) const = default;
 };

@@ -12,7 +12,7 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <exception>
 #include <stdexcept>

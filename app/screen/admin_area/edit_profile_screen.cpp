@@ -21,7 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 Q_LOGGING_CATEGORY(lcEditProfile, "pos.profile.edit")
 
@@ -99,7 +99,7 @@ std::optional<UserModel> userOf(const DocumentSnapshot &snapshot)
 {
     if (!snapshot.exists() || snapshot.data().empty())
         return std::nullopt;
-    nlohmann::ordered_json data = snapshot.data();
+    Json data = snapshot.data();
     if (!data.contains("_id"))
         data["_id"] = snapshot.id().toStdString();
     return UserModel::fromJson(data);

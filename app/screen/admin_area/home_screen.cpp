@@ -18,7 +18,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 Q_LOGGING_CATEGORY(lcHome, "pos.home")
 

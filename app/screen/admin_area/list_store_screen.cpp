@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 Q_LOGGING_CATEGORY(lcStoreList, "pos.stores")
 
@@ -151,10 +151,10 @@ QCoro::Task<void> ListStoreScreen::poll()
         co_return;
     const QString uid = m_services.currentUserId();
     DocumentQuery query(QStringLiteral("Store"));
-    query.where(QStringLiteral("admin"), FieldOperator::arrayContains, nlohmann::ordered_json(uid.toStdString()))
-        .where(QStringLiteral("env"), FieldOperator::equal, nlohmann::ordered_json("productionRelease"))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, nlohmann::ordered_json(false))
-        .where(QStringLiteral("blocked"), FieldOperator::equal, nlohmann::ordered_json(false))
+    query.where(QStringLiteral("admin"), FieldOperator::arrayContains, Json(uid.toStdString()))
+        .where(QStringLiteral("env"), FieldOperator::equal, Json("productionRelease"))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
+        .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
         .orderedBy(QStringLiteral("name"));
     const std::shared_ptr<DocumentDatabase> database = m_services.database;
     QPointer<ListStoreScreen> self(this);

@@ -19,7 +19,7 @@
 
 #include <QCoroSignal>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <cmath>
 
@@ -27,9 +27,7 @@ namespace pos {
 
 namespace {
 
-using nlohmann::ordered_json;
-
-std::optional<int> intOrNull(const ordered_json &value)
+std::optional<int> intOrNull(const Json &value)
 {
     if (value.is_number_integer())
         return int(value.get<qint64>());
@@ -117,18 +115,18 @@ QWidget *placeholderSection(const QString &title, const ZplPlaceholders &placeho
 
 Q_LOGGING_CATEGORY(lcLabelSettings, "pos.screen.printer_config")
 
-LabelSettingsCard::LabelSettingsCard(const ordered_json &settingsJson, std::function<void()> onChange, QWidget *parent)
+LabelSettingsCard::LabelSettingsCard(const Json &settingsJson, std::function<void()> onChange, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("labelSettingsCard"));
-    const ordered_json empty = ordered_json::object();
-    const ordered_json &json = settingsJson.is_object() ? settingsJson : empty;
+    const Json empty = Json::object();
+    const Json &json = settingsJson.is_object() ? settingsJson : empty;
     const int serialTail = json.contains("serialNumberLast") ? intOrNull(json["serialNumberLast"]).value_or(0) : 0;
     QList<std::pair<int, int>> ranges;
     if (json.contains("productNameSplit") && json["productNameSplit"].is_object()) {
-        const ordered_json &split = json["productNameSplit"];
+        const Json &split = json["productNameSplit"];
         if (split.contains("ranges") && split["ranges"].is_array()) {
-            for (const ordered_json &range : split["ranges"]) {
+            for (const Json &range : split["ranges"]) {
                 if (!range.is_object())
                     continue;
                 ranges.append({range.contains("start") ? intOrNull(range["start"]).value_or(0) : 0,
@@ -174,15 +172,15 @@ LabelSettingsCard::LabelSettingsCard(const ordered_json &settingsJson, std::func
     }
 }
 
-LabelSettingsForm::LabelSettingsForm(const std::optional<ordered_json> &settingsJson,
-                                     std::function<void(const ordered_json &)> onChanged, QWidget *parent)
+LabelSettingsForm::LabelSettingsForm(const std::optional<Json> &settingsJson,
+                                     std::function<void(const Json &)> onChanged, QWidget *parent)
     : QWidget(parent)
     , m_onChanged(std::move(onChanged))
 {
-    const ordered_json json = settingsJson && settingsJson->is_object() ? *settingsJson : ordered_json::object();
+    const Json json = settingsJson && settingsJson->is_object() ? *settingsJson : Json::object();
     if (json.contains("productNameSplit") && json["productNameSplit"].is_object() &&
         json["productNameSplit"].contains("ranges") && json["productNameSplit"]["ranges"].is_array()) {
-        for (const ordered_json &range : json["productNameSplit"]["ranges"]) {
+        for (const Json &range : json["productNameSplit"]["ranges"]) {
             RangeRow row;
             if (range.is_object()) {
                 if (range.contains("start"))
@@ -293,17 +291,17 @@ void LabelSettingsForm::notify()
         m_onChanged(currentJson());
 }
 
-ordered_json LabelSettingsForm::currentJson() const
+Json LabelSettingsForm::currentJson() const
 {
-    ordered_json split = ordered_json::object();
+    Json split = Json::object();
     if (!m_rows.isEmpty()) {
-        ordered_json ranges = ordered_json::array();
+        Json ranges = Json::array();
         for (const RangeRow &row : m_rows)
             if (row.start && row.end)
-                ranges.push_back(ordered_json{{"start", *row.start}, {"end", *row.end}});
+                ranges.push_back(Json{{"start", *row.start}, {"end", *row.end}});
         split["ranges"] = ranges;
     }
-    return ordered_json{{"productNameSplit", split}, {"serialNumberLast", m_serialNumberLast.value_or(1)}};
+    return Json{{"productNameSplit", split}, {"serialNumberLast", m_serialNumberLast.value_or(1)}};
 }
 
 std::optional<QString> LabelSettingsForm::validateAll() const
@@ -326,15 +324,14 @@ std::optional<QString> LabelSettingsForm::validateAll() const
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<ordered_json>> showEditLabelSettingsDialog(QWidget *parent,
-                                                                     std::optional<ordered_json> settingsJson)
+QCoro::Task<std::optional<Json>> showEditLabelSettingsDialog(QWidget *parent, std::optional<Json> settingsJson)
 {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("editLabelSettingsDialog"));
     dialog->setWindowTitle(QStringLiteral("Edit Label Settings"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto reported = std::make_shared<std::optional<ordered_json>>();
-    auto result = std::make_shared<std::optional<ordered_json>>();
+    auto reported = std::make_shared<std::optional<Json>>();
+    auto result = std::make_shared<std::optional<Json>>();
 
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(QStringLiteral("Edit Label Settings"), dialog);
@@ -346,7 +343,7 @@ QCoro::Task<std::optional<ordered_json>> showEditLabelSettingsDialog(QWidget *pa
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(500);
     scroll->setWidget(new LabelSettingsForm(
-        settingsJson, [reported](const ordered_json &json) { *reported = json; }, scroll));
+        settingsJson, [reported](const Json &json) { *reported = json; }, scroll));
     layout->addWidget(scroll);
     auto *actions = new QHBoxLayout;
     actions->addStretch();

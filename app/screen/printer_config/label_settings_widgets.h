@@ -6,7 +6,7 @@
 #include "model/custom_zpl_label.h"
 #include "print/zpl_labels.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -29,8 +29,7 @@ class LabelSettingsCard : public QWidget
 {
     Q_OBJECT
 public:
-    LabelSettingsCard(const nlohmann::ordered_json &settingsJson, std::function<void()> onChange,
-                      QWidget *parent = nullptr);
+    LabelSettingsCard(const Json &settingsJson, std::function<void()> onChange, QWidget *parent = nullptr);
 };
 
 // Edits one kind's settings; reports the settings as JSON after every change.
@@ -38,12 +37,12 @@ class LabelSettingsForm : public QWidget
 {
     Q_OBJECT
 public:
-    LabelSettingsForm(const std::optional<nlohmann::ordered_json> &settingsJson,
-                      std::function<void(const nlohmann::ordered_json &)> onChanged, QWidget *parent = nullptr);
+    LabelSettingsForm(const std::optional<Json> &settingsJson, std::function<void(const Json &)> onChanged,
+                      QWidget *parent = nullptr);
     ~LabelSettingsForm() override;
 
     // {"productNameSplit": {"ranges": [...]} or {}, "serialNumberLast": count}.
-    nlohmann::ordered_json currentJson() const;
+    Json currentJson() const;
     // The first problem, or none.
     std::optional<QString> validateAll() const;
 
@@ -59,7 +58,7 @@ private:
     void rebuildRows();
     void notify();
 
-    std::function<void(const nlohmann::ordered_json &)> m_onChanged;
+    std::function<void(const Json &)> m_onChanged;
     QList<RangeRow> m_rows;
     std::optional<int> m_serialNumberLast;
     QLineEdit *m_serialField = nullptr;
@@ -68,8 +67,7 @@ private:
 };
 
 // Opens "Edit Label Settings" for one kind; the saved settings as JSON, or none when cancelled.
-QCoro::Task<std::optional<nlohmann::ordered_json>>
-showEditLabelSettingsDialog(QWidget *parent, std::optional<nlohmann::ordered_json> settingsJson);
+QCoro::Task<std::optional<Json>> showEditLabelSettingsDialog(QWidget *parent, std::optional<Json> settingsJson);
 
 // The groups of the placeholder help, in order: "Product Batch", "Job", "BuyBack".
 QList<std::pair<QString, ZplPlaceholders>> buildGroups(const LabelSettings &buyback, const LabelSettings &job,

@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 
@@ -510,7 +510,7 @@ void TerminalPrinterConfigurationScreen::refresh()
 void TerminalPrinterConfigurationScreen::loadCapabilities()
 {
     try {
-        const auto json = nlohmann::ordered_json::parse(escpos::capabilitiesJson().toStdString());
+        const auto json = Json::parse(escpos::capabilitiesJson().toStdString());
         m_profiles.clear();
         for (const auto &[name, profile] : json.at("profiles").items()) {
             QStringList pages;
@@ -562,10 +562,10 @@ void TerminalPrinterConfigurationScreen::addDiscoveredPrinter(const UsbPrinter &
 QCoro::Task<void> TerminalPrinterConfigurationScreen::changeLabelSettings(QString kind)
 {
     QPointer<TerminalPrinterConfigurationScreen> self(this);
-    std::optional<nlohmann::ordered_json> current;
+    std::optional<Json> current;
     if (m_labelSettings.contains(kind))
         current = m_labelSettings.value(kind).toJson();
-    const std::optional<nlohmann::ordered_json> result = co_await showEditLabelSettingsDialog(this, current);
+    const std::optional<Json> result = co_await showEditLabelSettingsDialog(this, current);
     if (!self || !result)
         co_return;
     try {

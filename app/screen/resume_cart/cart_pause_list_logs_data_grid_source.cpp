@@ -12,7 +12,7 @@
 #include <QLocale>
 #include <QPointer>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 
@@ -40,10 +40,10 @@ QList<PauseCartColumn> pauseCartColumns(bool isCustomer)
 
 QList<CartModel> readPausedCarts(const JsonValue &data)
 {
-    const nlohmann::ordered_json &object = data.get();
+    const Json &object = data.get();
     read::requireObject(object, "paused carts");
     QList<CartModel> carts;
-    const nlohmann::ordered_json *list = read::find(object, "carts");
+    const Json *list = read::find(object, "carts");
     if (!list || list->is_null())
         return carts;
     if (!list->is_array())

@@ -13,7 +13,7 @@
 
 #include <QDebug>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 

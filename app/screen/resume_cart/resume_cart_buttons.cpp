@@ -8,7 +8,7 @@
 
 #include <QDebug>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 

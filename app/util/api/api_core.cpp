@@ -3,6 +3,7 @@
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
 #include "platform/preferences.h"
+#include "util/credential_keys.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,8 +12,10 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <memory>
+
+#include "model/json.h"
 #include <QCoroNetworkReply>
-#include <nlohmann/json.hpp>
 
 Q_LOGGING_CATEGORY(lcApi, "pos.api")
 
@@ -33,8 +36,6 @@ ApiTransportError::ApiTransportError(int networkError, const QString &reason)
 namespace api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 const QString kSuccess = QStringLiteral("Success");
 const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");
@@ -101,7 +102,11 @@ Json parseReplyObject(const HttpReply &reply)
     const std::string text = decodeBody(reply.contentType, reply.body).toStdString();
     Json value;
     try {
-        value = Json::parse(text);
+        value = parseJson(text);
+    } catch (const JsonNestingError &error) {
+        throw ApiParseError(reply.statusCode, QStringLiteral("The server's reply (status %1) is %2")
+                                                  .arg(reply.statusCode)
+                                                  .arg(QString::fromUtf8(error.what())));
     } catch (const Json::parse_error &error) {
         throw ApiParseError(reply.statusCode, QStringLiteral("The server's reply (status %1) could not be read: %2")
                                                   .arg(reply.statusCode)
@@ -174,7 +179,22 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         reply->deleteLater();
         manager->deleteLater();
     });
+    // No time-out, but no reply without end either: a body past the limit is dropped as it arrives.
+    const qint64 limit = config::maxReplyBytes();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit, tooLarge](qint64 received, qint64 total) {
+                         if (!*tooLarge && (received > limit || total > limit)) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     co_await qCoro(reply).waitForFinished();
+    if (*tooLarge)
+        throw ApiTransportError(static_cast<int>(QNetworkReply::OperationCanceledError),
+                                QStringLiteral("The server's reply is larger than %1 and was not read")
+                                    .arg(limit % (1024 * 1024) == 0 ? QStringLiteral("%1 MB").arg(limit / (1024 * 1024))
+                                                                    : QStringLiteral("%1 bytes").arg(limit)));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !carriesHttpStatus(reply->error()))
@@ -333,13 +353,7 @@ QString QueryBuilder::appendTo(const QString &path) const
 
 bool isMaskedLogKey(std::string_view key)
 {
-    static constexpr std::string_view exact[] = {"password",      "pin",      "staffPin",  "idToken",
-                                                 "accountNumber", "sortCode", "nameOnCard"};
-    for (std::string_view name : exact) {
-        if (key == name)
-            return true;
-    }
-    return key.ends_with("token") || key.ends_with("Token");
+    return isCredentialKey(key);
 }
 
 Json maskedForLog(const Json &value)
@@ -370,8 +384,7 @@ QString maskedUrlForLog(const QUrl &url)
 {
     QUrl masked(url);
     const QString mask = QString::fromLatin1(kLogMask.data(), static_cast<qsizetype>(kLogMask.size()));
-    if (!masked.password().isEmpty())
-        masked.setPassword(mask);
+    masked.setUserInfo(QString());
     if (masked.hasQuery()) {
         QStringList items = masked.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
         for (QString &item : items) {

@@ -16,8 +16,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "model/json_fwd.h"
 #include <QCoroTask>
-#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string_view>
@@ -102,14 +102,15 @@ private:
     QStringList m_items;
 };
 
-// Log masking. The values of "password", "pin", "staffPin", "idToken", of every key ending in "token" or "Token",
-// and of the bank keys "accountNumber", "sortCode" and "nameOnCard" never reach the log, at any depth.
+// Log masking. The values of every credential key (util/credential_keys.h: "password", "pin", "staffPin",
+// "idToken", any token, secret or API key, the bank and card keys), whatever their type, never reach the log, at
+// any depth.
 inline constexpr std::string_view kLogMask = "********";
 bool isMaskedLogKey(std::string_view key);
-nlohmann::ordered_json maskedForLog(const nlohmann::ordered_json &value);
+Json maskedForLog(const Json &value);
 QString maskedBodyForLog(const JsonValue &body);
-// An address for the log with its credential query values ("authorization" and the masked keys) and any
-// password in it masked. Browser links carry the credential in the query, so they are never logged whole.
+// An address for the log with its credential query values ("authorization" and the masked keys) masked and its
+// user-info removed. Browser links carry the credential in the query, so they are never logged whole.
 QString maskedUrlForLog(const QUrl &url);
 
 } // namespace pos::api

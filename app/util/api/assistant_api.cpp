@@ -12,14 +12,12 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include "model/json.h"
 #include <QCoroNetworkReply>
-#include <nlohmann/json.hpp>
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The file name as browsers put it into a form part: a quote or a line break can't end the header value early.
 QByteArray quotedFileName(const QString &fileName)
@@ -52,7 +50,11 @@ JsonValue decodeUploadReply(int statusCode, const QByteArray &contentType, const
     if (body.isEmpty())
         return {};
     try {
-        return Json::parse(decodeReply(contentType, body).toStdString());
+        return parseJson(decodeReply(contentType, body).toStdString());
+    } catch (const JsonNestingError &error) {
+        throw ApiParseError(statusCode, QStringLiteral("The server's reply (status %1) is %2")
+                                            .arg(statusCode)
+                                            .arg(QString::fromUtf8(error.what())));
     } catch (const Json::parse_error &error) {
         throw ApiParseError(statusCode, QStringLiteral("The server's reply (status %1) could not be read: %2")
                                             .arg(statusCode)

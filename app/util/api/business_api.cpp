@@ -8,13 +8,11 @@
 #include "model/user.h"
 #include "util/api/api_core.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A create carries no id: the backend gives one.
 template<typename Record>

@@ -5,13 +5,11 @@
 #include "model/number.h"
 #include "util/api/api_core.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 Json cartEnvelope(const CartModel &cart)
 {

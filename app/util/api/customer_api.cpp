@@ -7,13 +7,11 @@
 #include "model/terminal.h"
 #include "util/api/api_core.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 const QString kCustomers = QStringLiteral("customers");
 const QString kSuppliers = QStringLiteral("suppliers");

@@ -6,13 +6,11 @@
 #include "model/terminal.h"
 #include "util/api/api_core.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 Json text(const QString &value)
 {

@@ -9,13 +9,11 @@
 #include "util/api/api_core.h"
 #include "util/api/invoice_api.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The list filters shared by the stock-takes and their tasks, in the backend's order.
 QString reconciliationListPath(const QString &resource, const QDateTime &from, int page, const QString &query,
@@ -211,8 +209,8 @@ QCoro::Task<void> downloadReconciliationReport(const ReconciliationModel &reconc
     });
 }
 
-QCoro::Task<ApiResponse> postStockTransfer(const StoreModel &toStore, const nlohmann::ordered_json &items,
-                                           const StoreModel &fromStore, const StaffModel &staff)
+QCoro::Task<ApiResponse> postStockTransfer(const StoreModel &toStore, const Json &items, const StoreModel &fromStore,
+                                           const StaffModel &staff)
 {
     Json body = Json::object();
     write::always(body, "to", toStore.id);
@@ -221,7 +219,7 @@ QCoro::Task<ApiResponse> postStockTransfer(const StoreModel &toStore, const nloh
     return _makeRequest(Request::post, QStringLiteral("stock/transfer/") + segment(fromStore.id), body);
 }
 
-QCoro::Task<ApiResponse> putAcceptStockTransfer(const nlohmann::ordered_json &items, const StaffModel &staff,
+QCoro::Task<ApiResponse> putAcceptStockTransfer(const Json &items, const StaffModel &staff,
                                                 const TerminalModel &terminal)
 {
     Json body = Json::object();
@@ -231,8 +229,7 @@ QCoro::Task<ApiResponse> putAcceptStockTransfer(const nlohmann::ordered_json &it
     return _makeRequest(Request::put, QStringLiteral("stock/transfer/accept"), body);
 }
 
-QCoro::Task<ApiResponse> putcancelStockTransfer(const QString &cancelReason, const nlohmann::ordered_json &items,
-                                                const StaffModel &staff)
+QCoro::Task<ApiResponse> putcancelStockTransfer(const QString &cancelReason, const Json &items, const StaffModel &staff)
 {
     Json body = Json::object();
     write::always(body, "staffInCharge", staff.id);

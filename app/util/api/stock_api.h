@@ -10,8 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "model/json_fwd.h"
 #include <QCoroTask>
-#include <nlohmann/json_fwd.hpp>
 
 namespace pos {
 class ReconciliationItemModel;
@@ -71,12 +71,12 @@ QCoro::Task<void> downloadReconciliationReport(const ReconciliationModel &reconc
 // Stock transfers. The item lists are the screens' maps, sent as they are:
 // send {sku, productBatchId, quantityToTransfer, serialNumber}, accept {stockTransferItemId, quantityToAccept},
 // cancel {stockTransferId, quantityToCancel}.
-QCoro::Task<ApiResponse> postStockTransfer(const StoreModel &toStore, const nlohmann::ordered_json &items,
-                                           const StoreModel &fromStore, const StaffModel &staff);
+QCoro::Task<ApiResponse> postStockTransfer(const StoreModel &toStore, const Json &items, const StoreModel &fromStore,
+                                           const StaffModel &staff);
 // Data: the posted document of the acceptance (SalesModelAPI).
-QCoro::Task<ApiResponse> putAcceptStockTransfer(const nlohmann::ordered_json &items, const StaffModel &staff,
+QCoro::Task<ApiResponse> putAcceptStockTransfer(const Json &items, const StaffModel &staff,
                                                 const TerminalModel &terminal);
-QCoro::Task<ApiResponse> putcancelStockTransfer(const QString &cancelReason, const nlohmann::ordered_json &items,
+QCoro::Task<ApiResponse> putcancelStockTransfer(const QString &cancelReason, const Json &items,
                                                 const StaffModel &staff);
 // Data: a list of suggestions, each with a "name".
 QCoro::Task<ApiResponse> getStockTransferAutocomplete(const QString &query, const QString &storeId);

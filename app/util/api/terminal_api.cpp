@@ -10,13 +10,11 @@
 #include <QDate>
 #include <QDateTime>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::api {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The position the backend expects with every new profile.
 constexpr double kProfileLatitude = 37.615223;

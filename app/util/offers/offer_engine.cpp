@@ -18,6 +18,13 @@ double numberOr0(const std::optional<Number> &number)
     return number ? number->toDouble() : 0.0;
 }
 
+// A count as a whole number, compared without converting it to an integer type: an offer may carry any number,
+// and a real beyond the integer range has no integer form.
+double wholeCount(const Number &count)
+{
+    return count.isInteger() ? double(count.toInteger()) : std::trunc(count.toDouble());
+}
+
 // value limited to 0..upper; an upper bound below 0 leaves nothing.
 double limitTo(double value, double upper)
 {
@@ -128,7 +135,7 @@ double bundleApplications(const OfferCart &cart, const BxgyModel &bxgy, const Bx
     // A bundle without buy items asks for nothing and applies once.
     double applications = bxgy.repeatPerMultiple && smallestMultiple > 0 ? smallestMultiple : 1.0;
     if (bxgy.maxApplicationsPerOrder)
-        applications = limitTo(applications, double(bxgy.maxApplicationsPerOrder->toInteger()));
+        applications = limitTo(applications, wholeCount(*bxgy.maxApplicationsPerOrder));
     return applications;
 }
 
@@ -301,7 +308,7 @@ OfferEvaluation OfferEngine::evaluate(const OfferCart &cart, const OfferModel &o
         return OfferEvaluation::refused(offer, QStringLiteral("Offer not active"));
 
     if (offer.totalUsageLimit && offer.usageCount &&
-        offer.usageCount->toInteger() >= offer.totalUsageLimit->toInteger()) {
+        wholeCount(*offer.usageCount) >= wholeCount(*offer.totalUsageLimit)) {
         return OfferEvaluation::refused(offer, QStringLiteral("Offer usage limit reached"));
     }
 

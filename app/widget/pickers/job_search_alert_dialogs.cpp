@@ -4,7 +4,7 @@
 #include "util/api/business_api.h"
 #include "util/api/customer_api.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::job {
 

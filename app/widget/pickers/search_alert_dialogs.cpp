@@ -6,7 +6,7 @@
 #include "util/api/product_api.h"
 #include "util/api/terminal_api.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 

@@ -14,10 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::test;
 using Page = AdminAreaScreen::Page;
@@ -27,9 +26,9 @@ namespace {
 const QString kPassword = QStringLiteral("secret12");
 
 // A User document as the backend writes it.
-ordered_json userDocument(const QString &uid, bool profileCreated, bool usernameCreated)
+Json userDocument(const QString &uid, bool profileCreated, bool usernameCreated)
 {
-    ordered_json data = ordered_json::object();
+    Json data = Json::object();
     data["_id"] = uid.toStdString();
     data["username"] = "owner1";
     data["name"] = "Ada Owner";
@@ -101,7 +100,7 @@ TEST_F(AdminAreaAuthEmulatorTest, FollowsTheSignInAndTheUserDocumentFromSignInTo
     const QString uid = auth.currentUser()->uid;
 
     // A document without fields still counts as missing.
-    write(AdminAreaScreen::userDocumentPath(uid), ordered_json::object());
+    write(AdminAreaScreen::userDocumentPath(uid), Json::object());
     // The listener has seen it a few times over; the page and its one registration stay.
     QTest::qWait(int(kPollInterval.count()) * 6);
     EXPECT_EQ(area->page(), Page::completingLogin);
@@ -116,7 +115,7 @@ TEST_F(AdminAreaAuthEmulatorTest, FollowsTheSignInAndTheUserDocumentFromSignInTo
 
     // Another change that keeps the profile unmade keeps the form (and what the user typed in it).
     QPointer<QWidget> form = area->currentPage();
-    ordered_json renamed = userDocument(uid, false, false);
+    Json renamed = userDocument(uid, false, false);
     renamed["name"] = "Ada B. Owner";
     write(AdminAreaScreen::userDocumentPath(uid), renamed);
     ASSERT_TRUE(waitUntil([&] { return area->user() && area->user()->name == QStringLiteral("Ada B. Owner"); }));
@@ -178,7 +177,7 @@ TEST_F(AdminAreaAuthEmulatorTest, AnUnreadableUserDocumentIsToastedAndKeepsTheCo
     auto area = makeArea();
     ASSERT_TRUE(waitForPage(*area, Page::completingLogin));
 
-    ordered_json bad = userDocument(user.uid, false, false);
+    Json bad = userDocument(user.uid, false, false);
     bad["username"] = 42;
     write(AdminAreaScreen::userDocumentPath(user.uid), bad);
     ASSERT_TRUE(waitUntil([&] { return !toasts.shown().isEmpty(); }));

@@ -20,8 +20,6 @@ namespace pos::test {
 
 namespace {
 
-using nlohmann::ordered_json;
-
 } // namespace
 
 void AdminScreenTest::SetUp()
@@ -68,10 +66,9 @@ AdminServices AdminScreenTest::services()
     return services;
 }
 
-ordered_json AdminScreenTest::storeDocument(const QString &name, const ordered_json &admins,
-                                            const ordered_json &changes)
+Json AdminScreenTest::storeDocument(const QString &name, const Json &admins, const Json &changes)
 {
-    ordered_json data = SessionFixture::storeDocument();
+    Json data = SessionFixture::storeDocument();
     data["name"] = name.toStdString();
     data["admin"] = admins;
     data["env"] = "productionRelease";
@@ -80,22 +77,22 @@ ordered_json AdminScreenTest::storeDocument(const QString &name, const ordered_j
     return data;
 }
 
-ordered_json AdminScreenTest::userDocument(const ordered_json &changes)
+Json AdminScreenTest::userDocument(const Json &changes)
 {
-    ordered_json data{{"_id", "user-1"},
-                      {"location", {{"type", "Point"}, {"coordinates", {-122.389977, 37.615223}}}},
-                      {"verified", true},
-                      {"username", "janedoe"},
-                      {"name", "Jane Doe"},
-                      {"image", ""},
-                      {"status", "Busy"},
-                      {"dob", 631152000000},
-                      {"gender", 2},
-                      {"usernameCreated", true},
-                      {"profileCreated", true},
-                      {"lowVisibility", false},
-                      {"chatInvites", true},
-                      {"meetupInvites", false}};
+    Json data{{"_id", "user-1"},
+              {"location", {{"type", "Point"}, {"coordinates", {-122.389977, 37.615223}}}},
+              {"verified", true},
+              {"username", "janedoe"},
+              {"name", "Jane Doe"},
+              {"image", ""},
+              {"status", "Busy"},
+              {"dob", 631152000000},
+              {"gender", 2},
+              {"usernameCreated", true},
+              {"profileCreated", true},
+              {"lowVisibility", false},
+              {"chatInvites", true},
+              {"meetupInvites", false}};
     if (changes.is_object())
         data.update(changes);
     return data;
@@ -109,7 +106,7 @@ void AdminScreenTest::acceptUploads()
             if (key == QLatin1String("name"))
                 name = value;
         }
-        const ordered_json stored{{"name", name.toStdString()}, {"downloadTokens", "dl-token"}};
+        const Json stored{{"name", name.toStdString()}, {"downloadTokens", "dl-token"}};
         return ScriptedReply::json(200, QByteArray::fromStdString(stored.dump()));
     });
 }

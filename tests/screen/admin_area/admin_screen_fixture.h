@@ -29,10 +29,9 @@ protected:
     AdminServices services();
 
     // The store fixture named `name`, listed for `admins`.
-    static nlohmann::ordered_json storeDocument(const QString &name, const nlohmann::ordered_json &admins,
-                                                const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    static Json storeDocument(const QString &name, const Json &admins, const Json &changes = Json());
     // A User document as the backend writes it once the profile exists.
-    static nlohmann::ordered_json userDocument(const nlohmann::ordered_json &changes = nlohmann::ordered_json());
+    static Json userDocument(const Json &changes = Json());
 
     // Scripts the storage service to accept every upload, answering with a download token.
     void acceptUploads();

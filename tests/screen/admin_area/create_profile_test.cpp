@@ -15,12 +15,10 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {
-
-using nlohmann::ordered_json;
 
 class CreateProfileAuthEmulatorTest : public AdminScreenTest
 {
@@ -37,7 +35,7 @@ protected:
     static UserModel newUser()
     {
         return UserModel::fromJson(
-            userDocument(ordered_json{{"username", ""}, {"usernameCreated", false}, {"profileCreated", false}}));
+            userDocument(Json{{"username", ""}, {"usernameCreated", false}, {"profileCreated", false}}));
     }
 
     std::unique_ptr<CreateProfile> open(UserModel user = newUser())
@@ -160,7 +158,7 @@ TEST_F(CreateProfileAuthEmulatorTest, UploadsThePictureAndSendsTheProfileWithThe
     EXPECT_TRUE(storageServer.requests()[0].query.contains(uid));
     const QList<RecordedRequest> sent = profileRequests();
     ASSERT_EQ(sent.size(), 1);
-    const ordered_json body = ordered_json::parse(sent[0].body.toStdString());
+    const Json body = Json::parse(sent[0].body.toStdString());
     EXPECT_EQ(body["username"], "janedoe");
     EXPECT_EQ(body["name"], "Jane Doe");
     EXPECT_EQ(body["gender"], 2);
@@ -197,8 +195,7 @@ TEST_F(CreateProfileAuthEmulatorTest, ShowsTheBackendsRefusalLeavesSavingAndReus
     // One upload for both saves, and both sent the same address.
     EXPECT_EQ(storageServer.requests().size(), 1);
     const QList<RecordedRequest> sent = profileRequests();
-    EXPECT_EQ(ordered_json::parse(sent[0].body.toStdString())["image"],
-              ordered_json::parse(sent[1].body.toStdString())["image"]);
+    EXPECT_EQ(Json::parse(sent[0].body.toStdString())["image"], Json::parse(sent[1].body.toStdString())["image"]);
 }
 
 TEST_F(CreateProfileAuthEmulatorTest, APictureChosenAfterARefusedSaveIsUploadedForTheNextSave)
@@ -267,7 +264,7 @@ TEST_F(CreateProfileAuthEmulatorTest, SendsAPickedBirthDateAsItsLocalMidnightAnd
     pickPicture(*screen);
     pressSave(*screen);
     ASSERT_TRUE(waitUntil([&] { return profileRequests().size() == 1 && !screen->saving(); }));
-    EXPECT_EQ(ordered_json::parse(profileRequests()[0].body.toStdString())["dob"],
+    EXPECT_EQ(Json::parse(profileRequests()[0].body.toStdString())["dob"],
               QDateTime(QDate(2000, 2, 29), QTime(0, 0)).toMSecsSinceEpoch());
 }
 

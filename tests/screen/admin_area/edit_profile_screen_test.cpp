@@ -16,8 +16,6 @@
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
-
 class EditProfileScreenAuthEmulatorTest : public AdminScreenTest
 {
 protected:
@@ -34,9 +32,9 @@ protected:
 
     QString userPath() const { return QStringLiteral("User/") + uid; }
 
-    std::unique_ptr<EditProfileScreen> openLoaded(const ordered_json &changes = ordered_json())
+    std::unique_ptr<EditProfileScreen> openLoaded(const Json &changes = Json())
     {
-        ordered_json document = userDocument({{"image", picture.toStdString()}});
+        Json document = userDocument({{"image", picture.toStdString()}});
         if (changes.is_object())
             document.update(changes);
         write(userPath(), document);
@@ -57,12 +55,12 @@ protected:
         QTest::mouseClick(find<QPushButton>(&screen, QStringLiteral("saveProfileButton")), Qt::LeftButton);
     }
 
-    QList<ordered_json> sentEdits() const
+    QList<Json> sentEdits() const
     {
-        QList<ordered_json> bodies;
+        QList<Json> bodies;
         for (const RecordedRequest &request : apiServer.requests()) {
             if (request.path == QLatin1String("/users/profile/edit"))
-                bodies.append(ordered_json::parse(request.body.toStdString()));
+                bodies.append(Json::parse(request.body.toStdString()));
         }
         return bodies;
     }
@@ -79,7 +77,7 @@ protected:
 
 TEST_F(EditProfileScreenAuthEmulatorTest, ShowsNothingUntilTheDocumentHasDataThenFillsTheFormOnce)
 {
-    write(userPath(), ordered_json::object());
+    write(userPath(), Json::object());
     auto screen = std::make_unique<EditProfileScreen>(services());
     screen->resize(1280, 720);
     screen->show();
@@ -104,7 +102,7 @@ TEST_F(EditProfileScreenAuthEmulatorTest, ShowsNothingUntilTheDocumentHasDataThe
     // Later changes of the document leave the user's edits alone.
     auto *fullName = find<QLineEdit>(screen.get(), QStringLiteral("fullName"));
     fullName->setText(QStringLiteral("Jane Q Doe"));
-    runTask(database->updateDocument(userPath(), ordered_json{{"name", "Someone Else"}, {"chatInvites", false}}));
+    runTask(database->updateDocument(userPath(), Json{{"name", "Someone Else"}, {"chatInvites", false}}));
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(fullName->text(), QStringLiteral("Jane Q Doe"));
     EXPECT_TRUE(find<QCheckBox>(screen.get(), QStringLiteral("chatInvites"))->isChecked());
@@ -123,7 +121,7 @@ TEST_F(EditProfileScreenAuthEmulatorTest, SavesTheFormWithTheCurrentPictureAndTh
 
     pressSave(*screen);
     ASSERT_TRUE(waitUntil([&] { return sentEdits().size() == 1 && !screen->saving(); }));
-    const ordered_json body = sentEdits().first();
+    const Json body = sentEdits().first();
     EXPECT_EQ(body["username"], "janedoe");
     EXPECT_EQ(body["name"], "Jane Doe");
     EXPECT_EQ(body["status"], "Busy");
@@ -174,7 +172,7 @@ TEST_F(EditProfileScreenAuthEmulatorTest, UploadsAPickedPictureOnceAndANewerPick
     ASSERT_TRUE(waitUntil([&] { return sentEdits().size() == 3 && !screen->saving(); }));
     EXPECT_EQ(uploads(), 2);
 
-    const QList<ordered_json> sent = sentEdits();
+    const QList<Json> sent = sentEdits();
     const std::string first = sent[0]["image"].get<std::string>();
     EXPECT_NE(first, picture.toStdString());
     EXPECT_EQ(sent[1]["image"], first);

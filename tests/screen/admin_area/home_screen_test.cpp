@@ -16,8 +16,6 @@
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
-
 class HomeScreenAuthEmulatorTest : public AdminScreenTest
 {
 protected:
@@ -60,7 +58,7 @@ protected:
         return profile ? profile->data().name + QLatin1Char('|') + profile->data().jobdesk : QString();
     }
 
-    ordered_json mine() const { return ordered_json::array({uid.toStdString()}); }
+    Json mine() const { return Json::array({uid.toStdString()}); }
 
     QStringList changes;
 };
@@ -123,7 +121,7 @@ TEST_F(HomeScreenAuthEmulatorTest, FollowsARenameOfTheStoreKeepingTheSelectedPag
     EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));
     EXPECT_TRUE(shown<QPushButton>(screen.get(), QStringLiteral("myStoresEntry"))->property("selected").toBool());
 
-    runTask(database->updateDocument(QStringLiteral("Store/s1"), ordered_json{{"name", "Harbour Street"}}));
+    runTask(database->updateDocument(QStringLiteral("Store/s1"), Json{{"name", "Harbour Street"}}));
     ASSERT_TRUE(waitUntil([&] { return profileText(screen.get()).startsWith(QStringLiteral("Harbour Street")); }));
     EXPECT_EQ(screen->selectedPage(), HomeScreen::kMyStoresPage);
     EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));

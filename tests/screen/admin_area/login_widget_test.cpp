@@ -13,18 +13,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::test;
 
 namespace {
 
-ordered_json bodyOf(const RecordedRequest &request)
+Json bodyOf(const RecordedRequest &request)
 {
-    return ordered_json::parse(request.body.toStdString(), nullptr, false);
+    return Json::parse(request.body.toStdString(), nullptr, false);
 }
 
 // A messaging service that hands out a token, standing in at the platform seam where this machine has none.
@@ -115,7 +114,7 @@ TEST_F(LoginWidgetAuthEmulatorTest, SendsTheSignedInUsersFreshIdTokenAndTheDevic
     LoginWidget page(&auth);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return loginCalls().size() == 1; }));
-    const ordered_json body = bodyOf(loginCalls().at(0));
+    const Json body = bodyOf(loginCalls().at(0));
     EXPECT_EQ(body.value("fcmToken", ""), "device-token-1");
     const QString sent = QString::fromStdString(body.value("idToken", ""));
     // A forced refresh: a token of the signed-in user, the one now held.
@@ -123,7 +122,7 @@ TEST_F(LoginWidgetAuthEmulatorTest, SendsTheSignedInUsersFreshIdTokenAndTheDevic
     EXPECT_EQ(sent, runTask(auth.idToken(false)));
     const EmulatorReply lookup =
         emulatorCall("POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup?key=fake-api-key"),
-                     QByteArray::fromStdString(ordered_json{{"idToken", sent.toStdString()}}.dump()));
+                     QByteArray::fromStdString(Json{{"idToken", sent.toStdString()}}.dump()));
     EXPECT_EQ(lookup.status, 200);
     EXPECT_TRUE(lookup.body.contains(auth.currentUser()->uid.toUtf8()));
     (void)earlier;

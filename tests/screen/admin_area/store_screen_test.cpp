@@ -16,8 +16,6 @@
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
-
 class StoreScreenAuthEmulatorTest : public AdminScreenTest
 {
 protected:
@@ -63,7 +61,7 @@ protected:
         return screen.findChild<QStackedWidget *>()->currentWidget()->objectName();
     }
 
-    ordered_json mine() const { return ordered_json::array({uid.toStdString()}); }
+    Json mine() const { return Json::array({uid.toStdString()}); }
 };
 
 TEST_F(StoreScreenAuthEmulatorTest, ListsTheAdministratorsLiveStoresByNameAndFollowsNewOnes)
@@ -73,7 +71,7 @@ TEST_F(StoreScreenAuthEmulatorTest, ListsTheAdministratorsLiveStoresByNameAndFol
     write(QStringLiteral("Store/s3"), storeDocument(QStringLiteral("Deleted"), mine(), {{"deleted", true}}));
     write(QStringLiteral("Store/s4"), storeDocument(QStringLiteral("Blocked"), mine(), {{"blocked", true}}));
     write(QStringLiteral("Store/s5"), storeDocument(QStringLiteral("Staging"), mine(), {{"env", "staging"}}));
-    write(QStringLiteral("Store/s6"), storeDocument(QStringLiteral("Elsewhere"), ordered_json::array({"someone"})));
+    write(QStringLiteral("Store/s6"), storeDocument(QStringLiteral("Elsewhere"), Json::array({"someone"})));
 
     auto screen = open(services());
     ASSERT_TRUE(waitUntil([&] { return list(screen.get())->hasReply(); }));
@@ -220,7 +218,7 @@ TEST_F(StoreScreenAuthEmulatorTest, TheAvatarShowsTheUsersPictureAndOpensTheProf
     waitUntil([&] { return false; }, std::chrono::milliseconds(300));
     EXPECT_FALSE(avatar->isVisible());
 
-    runTask(database->updateDocument(QStringLiteral("User/") + uid, ordered_json{{"image", picture.toStdString()}}));
+    runTask(database->updateDocument(QStringLiteral("User/") + uid, Json{{"image", picture.toStdString()}}));
     ASSERT_TRUE(waitUntil([&] { return avatar->state() == NetworkImage::State::loaded; }));
     EXPECT_TRUE(avatar->isVisible());
     EXPECT_EQ(avatar->address(), picture);

@@ -13,21 +13,19 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <gtest/gtest.h>
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
-
 class PrinterConfigTest : public SessionFixture
 {
 protected:
-    TerminalPrinterConfigurationScreen &open(const ordered_json &terminalChanges = ordered_json::object())
+    TerminalPrinterConfigurationScreen &open(const Json &terminalChanges = Json::object())
     {
-        ordered_json changes = {{"labelPrinterType", "network"}};
+        Json changes = {{"labelPrinterType", "network"}};
         for (auto it = terminalChanges.begin(); it != terminalChanges.end(); ++it)
             changes[it.key()] = it.value();
         writeBoundTerminal(changes);
@@ -74,7 +72,7 @@ TEST_F(PrinterConfigTest, UpdateSendsTheRecordUnchangedAndHandsItToTheSession)
     runTask(screen->update());
     ASSERT_EQ(apiServer.requests().size(), 1);
     EXPECT_EQ(apiServer.requests().at(0).method, QStringLiteral("PUT"));
-    EXPECT_EQ(ordered_json::parse(apiServer.requests().at(0).body.toStdString()), before.toJson());
+    EXPECT_EQ(Json::parse(apiServer.requests().at(0).body.toStdString()), before.toJson());
     EXPECT_EQ(toasts.messages(), QStringList({"Terminal Updated !"}));
     EXPECT_EQ(toasts.shown().at(0).toast.type, CustomToastType::success);
     EXPECT_EQ(session->terminal()->toJson(), before.toJson());
@@ -92,7 +90,7 @@ TEST_F(PrinterConfigTest, EditsReachTheSessionOnlyWhenTheBackendAcceptsThem)
 
     runTask(screen->update());
     ASSERT_EQ(apiServer.requests().size(), 1);
-    const ordered_json sent = ordered_json::parse(apiServer.requests().at(0).body.toStdString());
+    const Json sent = Json::parse(apiServer.requests().at(0).body.toStdString());
     EXPECT_EQ(sent["receiptThermalPrinterPort"], 9200);
     EXPECT_EQ(sent["receiptPaperSize"], 58);
     ASSERT_EQ(toasts.shown().size(), 1);
@@ -158,7 +156,7 @@ TEST_F(PrinterConfigTest, StoredProfileAndCodeTableTheTableLacksAreKeptAndShown)
     EXPECT_EQ(find<QComboBox>("labelCodeTable")->currentText(), QStringLiteral("KATAKANA"));
     runTask(screen->update());
     ASSERT_EQ(apiServer.requests().size(), 1);
-    const ordered_json sent = ordered_json::parse(apiServer.requests().at(0).body.toStdString());
+    const Json sent = Json::parse(apiServer.requests().at(0).body.toStdString());
     EXPECT_EQ(sent["receiptPrinterEscProfile"], "XP-58");
     EXPECT_EQ(sent["receiptPrinterEscCodePage"], "CP999");
     EXPECT_EQ(sent["labelPrinterEscCodePage"], "KATAKANA");
@@ -188,18 +186,18 @@ TEST_F(PrinterConfigTest, TestPrintsReachTheLoopbackPrinters)
 
 TEST(LabelSettingsFormTest, StartsAtSixAddsRangesAndReportsProblems)
 {
-    QList<ordered_json> reported;
-    LabelSettingsForm form(std::nullopt, [&](const ordered_json &json) { reported.append(json); });
+    QList<Json> reported;
+    LabelSettingsForm form(std::nullopt, [&](const Json &json) { reported.append(json); });
     EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("serialNumberLast"))->text(), QStringLiteral("6"));
     QPushButton *add = form.findChild<QPushButton *>(QStringLiteral("addRange"));
     add->click();
     add->click();
     ASSERT_EQ(reported.size(), 2);
-    EXPECT_EQ(reported.last(), ordered_json::parse(R"({"productNameSplit":{"ranges":[{"start":0,"end":38},
+    EXPECT_EQ(reported.last(), Json::parse(R"({"productNameSplit":{"ranges":[{"start":0,"end":38},
                                                     {"start":38,"end":76}]},"serialNumberLast":6})"));
     EXPECT_FALSE(form.validateAll());
 
-    LabelSettingsForm overlapping(ordered_json::parse(R"({"serialNumberLast":0,"productNameSplit":{"ranges":[
+    LabelSettingsForm overlapping(Json::parse(R"({"serialNumberLast":0,"productNameSplit":{"ranges":[
                                                       {"start":0,"end":38},{"start":30,"end":60}]}})"),
                                   {});
     EXPECT_EQ(overlapping.validateAll(), QStringLiteral("serialNumberLast must be at least 1"));
@@ -214,8 +212,7 @@ TEST(LabelSettingsFormTest, StartsAtSixAddsRangesAndReportsProblems)
 
 TEST(LabelSettingsCardTest, SummarisesTheSettings)
 {
-    LabelSettingsCard card(
-        ordered_json::parse(R"({"productNameSplit":{"ranges":[{"start":3.7},5,{"start":1,"end":9}]}})"), {});
+    LabelSettingsCard card(Json::parse(R"({"productNameSplit":{"ranges":[{"start":3.7},5,{"start":1,"end":9}]}})"), {});
     EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("serialTailChip"))->text(),
               QStringLiteral("Serial Tail • <b>last 0 chars</b>"));
     EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("rangesChip"))->text(), QStringLiteral("Ranges • <b>2</b>"));

@@ -8,8 +8,6 @@
 
 namespace pos::test::pausecart {
 
-using nlohmann::ordered_json;
-
 namespace {
 
 // The flow screens a resume goes to; each shows its path.
@@ -31,10 +29,10 @@ QList<RouteEntry> flowRoutes()
 
 } // namespace
 
-ordered_json pausedCart(const QString &id, const QString &type, const ordered_json &changes)
+Json pausedCart(const QString &id, const QString &type, const Json &changes)
 {
     // A stored sales cart with its lines, made walk-in and given this test's header.
-    ordered_json cart = loadModelJson("cart_sales.json");
+    Json cart = loadModelJson("cart_sales.json");
     cart["_id"] = id.toStdString();
     cart["store"] = "s1";
     cart["type"] = type.toStdString();
@@ -46,13 +44,13 @@ ordered_json pausedCart(const QString &id, const QString &type, const ordered_js
     cart.erase("appliedOffers");
     cart["reference"] = "REF-" + id.toStdString();
     cart["notes"] = "parked at lunch";
-    cart["couponCodes"] = ordered_json::array({"SPRING"});
-    cart["paymentMethods"] = ordered_json::object({{"Cash", 5}});
+    cart["couponCodes"] = Json::array({"SPRING"});
+    cart["paymentMethods"] = Json::object({{"Cash", 5}});
     // The manual fee only: the offer pass of the sales flows works the offer discount out afresh.
-    cart["feeOrDiscount"] = ordered_json::array({cart["feeOrDiscount"][0]});
+    cart["feeOrDiscount"] = Json::array({cart["feeOrDiscount"][0]});
     cart["staffData"] = loadModelJson("staff.json");
     cart["staffData"]["name"] = "Jane Doe";
-    ordered_json terminal = loadModelJson("terminal.json");
+    Json terminal = loadModelJson("terminal.json");
     terminal["_id"] = "t9";
     terminal["name"] = "Back Till";
     cart["terminalData"] = terminal;
@@ -61,28 +59,28 @@ ordered_json pausedCart(const QString &id, const QString &type, const ordered_js
     return cart;
 }
 
-QByteArray cartsReply(const ordered_json &carts, int page)
+QByteArray cartsReply(const Json &carts, int page)
 {
-    ordered_json result = ordered_json::object();
+    Json result = Json::object();
     result["carts"] = carts;
     result["page"] = page;
-    ordered_json body = ordered_json::object();
+    Json body = Json::object();
     body["result"] = result;
     return QByteArray::fromStdString(body.dump());
 }
 
-ordered_json customerJson(const QString &id, const QString &name)
+Json customerJson(const QString &id, const QString &name)
 {
-    ordered_json customer = loadModelJson("customer.json");
+    Json customer = loadModelJson("customer.json");
     customer["_id"] = id.toStdString();
     customer["name"] = name.toStdString();
     customer["email"] = (id + "@example.com").toStdString();
     return customer;
 }
 
-ordered_json supplierJson(const QString &id, const QString &name)
+Json supplierJson(const QString &id, const QString &name)
 {
-    ordered_json supplier = loadModelJson("supplier.json");
+    Json supplier = loadModelJson("supplier.json");
     supplier["_id"] = id.toStdString();
     supplier["name"] = name.toStdString();
     supplier["email"] = (id + "@example.com").toStdString();

@@ -13,20 +13,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
 
 namespace pos::test::pausecart {
 
 // A paused cart as the server lists it; `changes` replace keys.
-nlohmann::ordered_json pausedCart(const QString &id, const QString &type,
-                                  const nlohmann::ordered_json &changes = nlohmann::ordered_json::object());
+Json pausedCart(const QString &id, const QString &type, const Json &changes = Json::object());
 // A reply of the paused-cart list.
-QByteArray cartsReply(const nlohmann::ordered_json &carts, int page);
-nlohmann::ordered_json customerJson(const QString &id, const QString &name);
-nlohmann::ordered_json supplierJson(const QString &id, const QString &name);
+QByteArray cartsReply(const Json &carts, int page);
+Json customerJson(const QString &id, const QString &name);
+Json supplierJson(const QString &id, const QString &name);
 
 class PauseCartTest : public SessionFixture
 {

@@ -28,7 +28,6 @@
 namespace pos::test::pausecart {
 namespace {
 
-using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 std::string text(const QString &value)
@@ -117,8 +116,8 @@ protected:
 
 TEST_F(PauseCartListTest, CustomerModeListsEveryTypeButSupplierPurchases)
 {
-    ordered_json carts = ordered_json::array();
-    ordered_json withCustomer = ordered_json::object();
+    Json carts = Json::array();
+    Json withCustomer = Json::object();
     withCustomer["customer"] = "c1";
     withCustomer["customerData"] = customerJson("c1", "Ann Smith");
     carts.push_back(pausedCart("A", "Sales", withCustomer));
@@ -189,8 +188,8 @@ TEST_F(PauseCartListTest, CustomerModeListsEveryTypeButSupplierPurchases)
 
 TEST_F(PauseCartListTest, SupplierModeListsOnlySupplierPurchases)
 {
-    ordered_json carts = ordered_json::array();
-    ordered_json withSupplier = ordered_json::object();
+    Json carts = Json::array();
+    Json withSupplier = Json::object();
     withSupplier["supplier"] = "sup1";
     withSupplier["supplierData"] = supplierJson("sup1", "Parts Ltd");
     carts.push_back(pausedCart("A", "Sales"));
@@ -226,14 +225,13 @@ TEST_F(PauseCartListTest, FirstPageFailuresEmptyPagesAndOtherModePages)
         QString title;
         QString message;
     };
-    ordered_json purchases = ordered_json::array({pausedCart("B", "Purchase")});
-    ordered_json unreadable =
-        ordered_json::array({ordered_json::object({{"_id", 5}, {"type", ordered_json::array()}})});
+    Json purchases = Json::array({pausedCart("B", "Purchase")});
+    Json unreadable = Json::array({Json::object({{"_id", 5}, {"type", Json::array()}})});
     const QList<Row> rows = {
         {"refused", ScriptedReply::json(422, R"({"result":"Store not found"})"),
          CartPauseListDatagridScreen::State::failed, "Something went wrong !", "Store not found"},
-        {"no carts", ScriptedReply::json(200, cartsReply(ordered_json::array(), 1)),
-         CartPauseListDatagridScreen::State::empty, "No data present for selected duration !", ""},
+        {"no carts", ScriptedReply::json(200, cartsReply(Json::array(), 1)), CartPauseListDatagridScreen::State::empty,
+         "No data present for selected duration !", ""},
         {"only the other mode's carts", ScriptedReply::json(200, cartsReply(purchases, 1)),
          CartPauseListDatagridScreen::State::grid, "", ""},
         {"a cart that can't be read", ScriptedReply::json(200, cartsReply(unreadable, 1)),
@@ -264,7 +262,7 @@ TEST_F(PauseCartListTest, FirstPageFailuresEmptyPagesAndOtherModePages)
 
 TEST_F(PauseCartListTest, FilterChangesReloadWithTheirValues)
 {
-    serveCarts(cartsReply(ordered_json::array({pausedCart("A", "Sales")}), 1));
+    serveCarts(cartsReply(Json::array({pausedCart("A", "Sales")}), 1));
     PauseCartListingScreen screen(true, store, services());
     settled(screen);
     CustomerModel customer = CustomerModel::fromJson(customerJson("c1", "Ann Smith"));
@@ -318,12 +316,12 @@ TEST_F(PauseCartListTest, FilterChangesReloadWithTheirValues)
 
 TEST_F(PauseCartListTest, PartyChosenThroughThePicker)
 {
-    serveCarts(cartsReply(ordered_json::array({pausedCart("A", "Sales")}), 1));
-    ordered_json customers = ordered_json::object();
-    customers["customers"] = ordered_json::array({customerJson("c5", "Bea Jones")});
+    serveCarts(cartsReply(Json::array({pausedCart("A", "Sales")}), 1));
+    Json customers = Json::object();
+    customers["customers"] = Json::array({customerJson("c5", "Bea Jones")});
     customers["page"] = 1;
     customers["itemsPerPage"] = 10;
-    ordered_json reply = ordered_json::object();
+    Json reply = Json::object();
     reply["result"] = customers;
     apiServer.on("GET", "/customers", ScriptedReply::json(200, QByteArray::fromStdString(reply.dump())));
 
@@ -357,20 +355,19 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
 {
     apiServer.on("GET", "/cart/s1", [&](const RecordedRequest &request) {
         const QString page = request.queryItems().first().second;
-        ordered_json carts = ordered_json::array();
+        Json carts = Json::array();
         if (page == "0") {
-            carts = ordered_json::array({pausedCart("A", "Sales"), pausedCart("B", "Sales")});
+            carts = Json::array({pausedCart("A", "Sales"), pausedCart("B", "Sales")});
             return ScriptedReply::json(200, cartsReply(carts, 1));
         }
         if (page == "1") {
             // B was on the first page; D comes twice; P belongs to the supplier mode.
-            carts =
-                ordered_json::array({pausedCart("B", "Sales"), pausedCart("C", "BuyBackPurchase"),
-                                     pausedCart("D", "Sales"), pausedCart("D", "Sales"), pausedCart("P", "Purchase")});
+            carts = Json::array({pausedCart("B", "Sales"), pausedCart("C", "BuyBackPurchase"), pausedCart("D", "Sales"),
+                                 pausedCart("D", "Sales"), pausedCart("P", "Purchase")});
             return ScriptedReply::json(200, cartsReply(carts, 4));
         }
         if (page == "4") {
-            carts = ordered_json::array({pausedCart("C", "Sales"), pausedCart("E", "PurchaseCustomer")});
+            carts = Json::array({pausedCart("C", "Sales"), pausedCart("E", "PurchaseCustomer")});
             return ScriptedReply::json(200, cartsReply(carts, 5));
         }
         return ScriptedReply::json(422, R"({"result":"No more pages"})");
@@ -420,8 +417,8 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
 
 TEST_F(PauseCartListTest, Screenshot)
 {
-    ordered_json carts = ordered_json::array();
-    ordered_json withCustomer = ordered_json::object();
+    Json carts = Json::array();
+    Json withCustomer = Json::object();
     withCustomer["customer"] = "c1";
     withCustomer["customerData"] = customerJson("c1", "Ann Smith");
     carts.push_back(pausedCart("6571f0a2c3d4e5f601234567", "Sales", withCustomer));

@@ -20,13 +20,12 @@
 namespace pos::test::pausecart {
 namespace {
 
-using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 class ResumeCartTest : public PauseCartTest
 {
 protected:
-    static CartModel cart(const QString &id, const QString &type, const ordered_json &changes = ordered_json::object())
+    static CartModel cart(const QString &id, const QString &type, const Json &changes = Json::object())
     {
         return CartModel::fromJson(pausedCart(id, type, changes));
     }
@@ -55,10 +54,10 @@ protected:
 
 TEST_F(ResumeCartTest, ResumeRoutesEachTypeIntoItsFlow)
 {
-    ordered_json withCustomer = ordered_json::object();
+    Json withCustomer = Json::object();
     withCustomer["customer"] = "c1";
     withCustomer["customerData"] = customerJson("c1", "Ann Smith");
-    ordered_json withSupplier = ordered_json::object();
+    Json withSupplier = Json::object();
     withSupplier["supplier"] = "sup1";
     withSupplier["supplierData"] = supplierJson("sup1", "Parts Ltd");
     struct Row
@@ -71,7 +70,7 @@ TEST_F(ResumeCartTest, ResumeRoutesEachTypeIntoItsFlow)
         QString supplier;
     };
     // A record without the id does not make a customer sale.
-    ordered_json recordOnly = ordered_json::object();
+    Json recordOnly = Json::object();
     recordOnly["customerData"] = customerJson("c2", "Dee Park");
     const QList<Row> rows = {
         {"walk-in sale", cart("W", "Sales"), CartType::guest_sales, "/terminal/customer/guest", "", ""},
@@ -131,11 +130,11 @@ TEST_F(ResumeCartTest, ResumeRoutesEachTypeIntoItsFlow)
 
 TEST_F(ResumeCartTest, CustomerSaleDecidedByTheCustomerIdFetchesTheRecord)
 {
-    ordered_json onlyId = ordered_json::object();
+    Json onlyId = Json::object();
     onlyId["customer"] = "c7";
     const CartModel paused = cart("S7", "Sales", onlyId);
     ASSERT_FALSE(paused.customerData.has_value());
-    ordered_json reply = ordered_json::object();
+    Json reply = Json::object();
     reply["result"] = customerJson("c7", "Cal Reed");
     apiServer.on("GET", "/customers/detail/c7", ScriptedReply::json(200, QByteArray::fromStdString(reply.dump())));
     acceptResume("S7");
@@ -159,9 +158,9 @@ TEST_F(ResumeCartTest, CustomerSaleDecidedByTheCustomerIdFetchesTheRecord)
     EXPECT_GT(resumed, fetched);
 
     // A supplier purchase that names its supplier only: the supplier is fetched the same way.
-    ordered_json supplierId = ordered_json::object();
+    Json supplierId = Json::object();
     supplierId["supplier"] = "sup2";
-    ordered_json supplierReply = ordered_json::object();
+    Json supplierReply = Json::object();
     supplierReply["result"] = supplierJson("sup2", "Spares Co");
     apiServer.on("GET", "/suppliers/detail/sup2",
                  ScriptedReply::json(200, QByteArray::fromStdString(supplierReply.dump())));
@@ -176,7 +175,7 @@ TEST_F(ResumeCartTest, CustomerSaleDecidedByTheCustomerIdFetchesTheRecord)
 
 TEST_F(ResumeCartTest, RefusalsLeaveTheLiveCartsAndTheServerAlone)
 {
-    ordered_json onlyId = ordered_json::object();
+    Json onlyId = Json::object();
     onlyId["customer"] = "c8";
     apiServer.on("GET", "/customers/detail/c8", ScriptedReply::json(404, R"({"result":"Customer not found"})"));
     apiServer.on("PUT", "/cart/resume/R", ScriptedReply::json(422, R"({"result":"Cart already resumed"})"));
@@ -209,8 +208,7 @@ TEST_F(ResumeCartTest, RefusalsLeaveTheLiveCartsAndTheServerAlone)
 
 TEST_F(ResumeCartTest, ResumeButtonAsksThenResumes)
 {
-    apiServer.on("GET", "/cart/s1",
-                 ScriptedReply::json(200, cartsReply(ordered_json::array({pausedCart("W", "Sales")}), 1)));
+    apiServer.on("GET", "/cart/s1", ScriptedReply::json(200, cartsReply(Json::array({pausedCart("W", "Sales")}), 1)));
     QWidget window;
     auto *screen = new PauseCartListingScreen(true, store, services(), &window);
     window.resize(1280, 720);
@@ -268,9 +266,9 @@ TEST_F(ResumeCartTest, CancelAsksThenDiscardsAndReloads)
     int listed = 0;
     apiServer.on("GET", "/cart/s1", [&](const RecordedRequest &) {
         ++listed;
-        ordered_json carts = ordered_json::array({pausedCart("K", "Sales")});
+        Json carts = Json::array({pausedCart("K", "Sales")});
         if (listed > 1)
-            carts = ordered_json::array({pausedCart("L", "Sales")});
+            carts = Json::array({pausedCart("L", "Sales")});
         return ScriptedReply::json(200, cartsReply(carts, 1));
     });
     ScriptedReply slowCancel = ScriptedReply::json(200, R"({"result":{"ok":true}})");
@@ -311,8 +309,7 @@ TEST_F(ResumeCartTest, CancelAsksThenDiscardsAndReloads)
 
 TEST_F(ResumeCartTest, FailedCancelIsToastedAndKeepsTheQuestionOpen)
 {
-    apiServer.on("GET", "/cart/s1",
-                 ScriptedReply::json(200, cartsReply(ordered_json::array({pausedCart("K", "Sales")}), 1)));
+    apiServer.on("GET", "/cart/s1", ScriptedReply::json(200, cartsReply(Json::array({pausedCart("K", "Sales")}), 1)));
     apiServer.on("PUT", "/cart/resume/K", ScriptedReply::json(422, R"({"result":"Cart is locked"})"));
     QWidget window;
     auto *screen = new PauseCartListingScreen(true, store, services(), &window);

@@ -16,10 +16,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::test;
 
@@ -55,9 +54,9 @@ protected:
     std::unique_ptr<EmailLoginScreen> form;
 };
 
-ordered_json bodyOf(const RecordedRequest &request)
+Json bodyOf(const RecordedRequest &request)
 {
-    return ordered_json::parse(request.body.toStdString(), nullptr, false);
+    return Json::parse(request.body.toStdString(), nullptr, false);
 }
 
 class RecordingUrlOpener : public UrlOpener
@@ -159,7 +158,7 @@ TEST_F(EmailLoginScreenTest, SignInSendsTheNormalisedEmailOnceWhileTheButtonWait
 
     ASSERT_TRUE(waitUntil([&] { return !form->loading(); }));
     ASSERT_EQ(signInCalls(QStringLiteral("accounts:signInWithPassword")).size(), 1);
-    const ordered_json body = bodyOf(signInCalls(QStringLiteral("accounts:signInWithPassword")).at(0));
+    const Json body = bodyOf(signInCalls(QStringLiteral("accounts:signInWithPassword")).at(0));
     EXPECT_EQ(body.value("email", ""), "user@x.com");
     EXPECT_EQ(body.value("password", ""), "Pass Word1");
     EXPECT_EQ(textOf("submitButton"), "Sign In");
@@ -278,7 +277,7 @@ TEST_F(EmailLoginScreenTest, AnEmptyResetIsRefusedAtOnceAndAFailedOneIsToasted)
     clickButton(form.get(), "forgotPasswordButton");
     ASSERT_TRUE(waitUntil([&] { return !form->resetting(); }));
     ASSERT_EQ(signInCalls(QStringLiteral("accounts:sendOobCode")).size(), 1);
-    const ordered_json body = bodyOf(signInCalls(QStringLiteral("accounts:sendOobCode")).at(0));
+    const Json body = bodyOf(signInCalls(QStringLiteral("accounts:sendOobCode")).at(0));
     EXPECT_EQ(body.value("email", ""), "Nobody@Shop.Example");
     EXPECT_EQ(body.value("requestType", ""), "PASSWORD_RESET");
     ASSERT_EQ(toasts.shown().size(), 1);

@@ -10,15 +10,17 @@
 #include "support/run_task.h"
 
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "model/json.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using pos::test::RecordedRequest;
@@ -63,9 +65,9 @@ protected:
     RestCloudAuth auth{pos::test::inMemoryAuthOptions([this] { return clockMs; })};
 };
 
-ordered_json parsed(const QByteArray &bytes)
+Json parsed(const QByteArray &bytes)
 {
-    return ordered_json::parse(bytes.toStdString());
+    return Json::parse(bytes.toStdString());
 }
 
 } // namespace
@@ -78,26 +80,26 @@ TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
         QByteArray body;
         ApiResponseStatus expected;
         QString message;
-        ordered_json data;
+        Json data;
     };
-    const ordered_json forbidden = {{"result", "Staff has no access"}};
-    const ordered_json unprocessable = {{"result", {{"field", "name"}}}, {"code", 7}};
+    const Json forbidden = {{"result", "Staff has no access"}};
+    const Json unprocessable = {{"result", {{"field", "name"}}}, {"code", 7}};
     const Case cases[] = {
         {200, R"({"result":{"a":1,"b":[true,null]}})", ApiResponseStatus::success, "Success",
-         ordered_json{{"a", 1}, {"b", {true, nullptr}}}},
+         Json{{"a", 1}, {"b", {true, nullptr}}}},
         {200, R"({"other":1})", ApiResponseStatus::success, "Success", nullptr},
         {403, R"({"result":"Staff has no access"})", ApiResponseStatus::failure, "Staff has no access", forbidden},
         {404, R"({"result":"Terminal not found"})", ApiResponseStatus::failure, "Terminal not found",
-         ordered_json{{"result", "Terminal not found"}}},
+         Json{{"result", "Terminal not found"}}},
         {422, R"({"result":{"field":"name"},"code":7})", ApiResponseStatus::failure, R"({"field":"name"})",
          unprocessable},
-        {404, R"({"message":"gone"})", ApiResponseStatus::failure, "null", ordered_json{{"message", "gone"}}},
-        {201, R"({"result":"created"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "created"}}},
-        {400, R"({"result":"bad"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "bad"}}},
-        {401, R"({"result":"who"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "who"}}},
-        {500, R"({"result":"boom"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "boom"}}},
-        {503, R"({})", ApiResponseStatus::failure, kGeneric, ordered_json::object()},
-        {302, R"({"result":"moved"})", ApiResponseStatus::failure, kGeneric, ordered_json{{"result", "moved"}}},
+        {404, R"({"message":"gone"})", ApiResponseStatus::failure, "null", Json{{"message", "gone"}}},
+        {201, R"({"result":"created"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "created"}}},
+        {400, R"({"result":"bad"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "bad"}}},
+        {401, R"({"result":"who"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "who"}}},
+        {500, R"({"result":"boom"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "boom"}}},
+        {503, R"({})", ApiResponseStatus::failure, kGeneric, Json::object()},
+        {302, R"({"result":"moved"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "moved"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
@@ -142,7 +144,7 @@ TEST_F(ApiCoreTest, ARepliesBodyThatIsNoJsonObjectThrowsWhateverTheStatus)
         reply.contentType = c.contentType;
         server.on(QStringLiteral("*"), QStringLiteral("/items"), reply);
         EXPECT_THROW(call(Request::get, QStringLiteral("items")), ApiParseError);
-        EXPECT_THROW(call(Request::post, QStringLiteral("items"), ordered_json{{"a", 1}}), ApiParseError);
+        EXPECT_THROW(call(Request::post, QStringLiteral("items"), Json{{"a", 1}}), ApiParseError);
     }
 }
 
@@ -152,7 +154,7 @@ TEST(ApiCoreMappingTest, NotModifiedCarryingAnObjectSucceedsWithItsResult)
         _chechResponseStatus(HttpReply{304, "application/json", R"({"result":[1,"two"],"page":1})"});
     EXPECT_EQ(response.status, ApiResponseStatus::success);
     EXPECT_EQ(response.message, "Success");
-    EXPECT_EQ(response.data.get(), (ordered_json{1, "two"}));
+    EXPECT_EQ(response.data.get(), (Json{1, "two"}));
     EXPECT_THROW(_chechResponseStatus(HttpReply{304, "application/json", ""}), ApiParseError);
 }
 
@@ -246,7 +248,7 @@ TEST_F(ApiCoreTest, EveryCallSendsTheFourHeadersInOrder)
     RawHttpListener listener;
     qputenv("POS_API_BASE_URL", listener.baseUrl().toUtf8());
     call(Request::get, QStringLiteral("items"));
-    call(Request::post, QStringLiteral("items"), ordered_json{{"a", 1}});
+    call(Request::post, QStringLiteral("items"), Json{{"a", 1}});
     const QList<QList<QByteArray>> heads = listener.headers();
     ASSERT_EQ(heads.size(), 2);
     // Signed out and no staff token stored: the token is empty and the mode is the staff token's.
@@ -277,7 +279,7 @@ TEST_F(ApiCoreTest, EachMethodSendsItsBody)
         JsonValue body;
         QByteArray sent;
     };
-    const ordered_json body = {{"inUseBy", "staff-1"}, {"note", "\xC3\xA9t\xC3\xA9"}, {"n", 2.5}};
+    const Json body = {{"inUseBy", "staff-1"}, {"note", "\xC3\xA9t\xC3\xA9"}, {"n", 2.5}};
     const Case cases[] = {
         {Request::get, "GET", JsonValue(), ""},
         {Request::get, "GET", JsonValue(body), ""},
@@ -371,7 +373,7 @@ TEST_F(ApiCoreTest, ACallWithoutAServerThrowsATransportError)
     probe.close();
     qputenv("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
     try {
-        call(Request::put, QStringLiteral("terminals/setup/t1"), ordered_json{{"deviceInfo", ordered_json::object()}});
+        call(Request::put, QStringLiteral("terminals/setup/t1"), Json{{"deviceInfo", Json::object()}});
         FAIL() << "no error thrown";
     } catch (const ApiTransportError &error) {
         EXPECT_EQ(error.networkError(), QNetworkReply::ConnectionRefusedError);
@@ -379,9 +381,78 @@ TEST_F(ApiCoreTest, ACallWithoutAServerThrowsATransportError)
     }
 }
 
+TEST_F(ApiCoreTest, AReplyNestedTooDeepIsRefusedBeforeItIsCopiedOrWritten)
+{
+    // About 200 KB of brackets: copying the value into the response, or writing a refusal's text, recursed once per
+    // level and overflowed the stack.
+    const QByteArray deep = "{\"result\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    for (int status : {200, 403}) {
+        SCOPED_TRACE(status);
+        server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(status, deep));
+        try {
+            call(Request::get, QStringLiteral("items"));
+            FAIL() << "no error thrown";
+        } catch (const ApiParseError &error) {
+            EXPECT_EQ(error.statusCode(), status);
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("nested deeper than 512 levels")))
+                << error.what();
+        }
+    }
+
+    // The limit itself: 512 levels (the reply object and 511 lists) read, one more is refused.
+    auto nested = [](int lists) { return "{\"result\":" + QByteArray(lists, '[') + QByteArray(lists, ']') + "}"; };
+    server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(403, nested(511)));
+    const ApiResponse refused = call(Request::get, QStringLiteral("items"));
+    EXPECT_EQ(refused.status, ApiResponseStatus::failure);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("[[[")));
+    server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, nested(512)));
+    EXPECT_THROW(call(Request::get, QStringLiteral("items")), ApiParseError);
+}
+
+TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
+{
+    qputenv("POS_MAX_REPLY_BYTES", "1048576");
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+
+    // A server that answers with a chunked body it never finishes, as fast as the client takes it in.
+    QTcpServer endless;
+    ASSERT_TRUE(endless.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> client;
+    qint64 sent = 0;
+    bool hungUp = false;
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [&] {
+        if (!client || client->state() != QAbstractSocket::ConnectedState || client->bytesToWrite() > (1 << 20))
+            return;
+        const QByteArray chunk(64 * 1024, ' ');
+        client->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        sent += chunk.size();
+    });
+    QObject::connect(&endless, &QTcpServer::newConnection, [&] {
+        client = endless.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::disconnected, [&] { hungUp = true; });
+        client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        pump.start(1);
+    });
+    qputenv("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(endless.serverPort()).toUtf8());
+
+    try {
+        call(Request::get, QStringLiteral("items"));
+        FAIL() << "no error thrown";
+    } catch (const ApiTransportError &error) {
+        EXPECT_EQ(error.networkError(), QNetworkReply::OperationCanceledError);
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("The server's reply is larger than 1 MB and was not read"));
+    }
+    EXPECT_TRUE(pos::test::waitUntil([&] { return hungUp; }));
+    // The client hung up once it held the limit: the server got rid of little more than that, not an endless body.
+    EXPECT_GT(sent, 1 << 20);
+    EXPECT_LT(sent, 8 << 20);
+}
+
 TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
 {
-    const ordered_json body = {
+    const Json body = {
         {"inUseBy", "staff-7"},
         {"password", "4321"},
         {"terminal",
@@ -392,7 +463,12 @@ TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
         {"idToken", "id-secret"},
         {"token", "staff-secret"},
         {"customAuthToken", {{"nested", "custom-secret"}}},
-        {"tokenCount", 3},
+        {"newPassword", "new-secret"},
+        {"pinCode", {4, 7, 1, 1}},
+        {"apiKey", "api-secret"},
+        {"client_secret", "client-secret"},
+        {"spinCount", 3},
+        {"shipping", "post"},
     };
     LogCapture log;
     call(Request::put, QStringLiteral("login/terminal/t1"), body);
@@ -402,9 +478,9 @@ TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
     ASSERT_GE(log.lines().size(), 6);
     EXPECT_EQ(log.lines().at(0), "Request.put login/terminal/t1");
     ASSERT_TRUE(log.lines().at(1).startsWith("BODY: "));
-    const ordered_json logged = ordered_json::parse(log.lines().at(1).mid(6).toStdString());
+    const Json logged = Json::parse(log.lines().at(1).mid(6).toStdString());
     const std::string mask(kLogMask);
-    const ordered_json expected = {
+    const Json expected = {
         {"inUseBy", "staff-7"},
         {"password", mask},
         {"terminal", {{"name", "Front till"}, {"pin", mask}, {"bank", {{"accountNumber", mask}, {"sortCode", mask}}}}},
@@ -412,11 +488,16 @@ TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
         {"idToken", mask},
         {"token", mask},
         {"customAuthToken", mask},
-        {"tokenCount", 3},
+        {"newPassword", mask},
+        {"pinCode", mask},
+        {"apiKey", mask},
+        {"client_secret", mask},
+        {"spinCount", 3},
+        {"shipping", "post"},
     };
     EXPECT_EQ(logged, expected);
     for (const char *secret : {"4321", "9876", "12345678", "12-34-56", "1111", "fcm-secret", "J SMITH", "id-secret",
-                               "staff-secret", "custom-secret"})
+                               "staff-secret", "custom-secret", "new-secret", "api-secret", "client-secret"})
         EXPECT_FALSE(log.all().contains(QLatin1String(secret))) << secret;
 
     EXPECT_EQ(log.lines().at(2), "Request.get terminals/detail/t1");
@@ -434,7 +515,8 @@ TEST(ApiLogTest, BrowserLinksAreLoggedWithoutTheirCredential)
     const QString logged = maskedUrlForLog(link);
     EXPECT_EQ(logged, "http://127.0.0.1:8081/invoices/pdf/inv-1?store=s1&authorization=********"
                       "&authorizationMode=id_token&token=********");
-    EXPECT_FALSE(maskedUrlForLog(QUrl(QStringLiteral("http://user:pw-secret@127.0.0.1/x"))).contains("pw-secret"));
+    EXPECT_EQ(maskedUrlForLog(QUrl(QStringLiteral("http://user:pw-secret@127.0.0.1/x?apiKey=k1"))),
+              "http://127.0.0.1/x?apiKey=********");
 }
 
 TEST(ApiTypesTest, RequestValuesAndTheirTextForms)
@@ -484,7 +566,7 @@ TEST_F(ApiCoreAuthEmulatorTest, AUserWhoseTokenCantBeRenewedSendsInvalidToken)
     // The account goes away, and the held token expires: renewing it is refused.
     const auto deleted = pos::test::emulatorCall(
         "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:delete?key=fake-api-key"),
-        QByteArray::fromStdString(ordered_json{{"idToken", idToken.toStdString()}}.dump()));
+        QByteArray::fromStdString(Json{{"idToken", idToken.toStdString()}}.dump()));
     ASSERT_EQ(deleted.status, 200) << deleted.body.toStdString();
     clockMs += 2 * 3600 * 1000;
 

@@ -12,9 +12,8 @@
 
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -95,7 +94,7 @@ class AssistantApiTest : public EndpointTest
 TEST_F(AssistantApiTest, TheAssistantGetsTheTrimmedQuestionOnTheDedicatedServer)
 {
     const QList<AssistantTurn> history{{"user", "What is in stock?"}, {"assistant", "Three phones."}};
-    const ordered_json turns = ordered_json::parse(
+    const Json turns = Json::parse(
         R"([{"role":"user","content":"What is in stock?"},{"role":"assistant","content":"Three phones."}])");
     expectWireTable({
         {"askAIAssistant",
@@ -118,7 +117,7 @@ TEST_F(AssistantApiTest, TheAssistantGetsTheTrimmedQuestionOnTheDedicatedServer)
          ExpectedBody::exactJson({{"storeId", "store&1"},
                                   {"question", "Hello"},
                                   {"timezone", "UTC"},
-                                  {"conversationHistory", ordered_json::array()},
+                                  {"conversationHistory", Json::array()},
                                   {"mode", "kiosk"}})},
     });
 }
@@ -140,7 +139,7 @@ TEST_F(AssistantApiTest, TheHistorySentKeepsTheLastEightEarlierTurnsWithoutTheQu
     const RecordedCall call =
         callAndRecord([&] { return askAIAssistant(history, "Best seller?", "store 1", "Europe/London"); });
 
-    const ordered_json sent = ordered_json::parse(call.request.body.toStdString());
+    const Json sent = Json::parse(call.request.body.toStdString());
     QStringList contents;
     for (const auto &turn : sent.at("conversationHistory"))
         contents.append(QString::fromStdString(turn.at("content").get<std::string>()));
@@ -179,7 +178,7 @@ TEST_F(AssistantApiTest, TheUploadSendsOneImagePartWithTheCredentialInTheQueryOn
     // The upload keeps the whole reply as data, its "result" the address.
     EXPECT_TRUE(call.response.isSuccess());
     EXPECT_EQ(call.response.message, "Success");
-    EXPECT_EQ(call.response.data.get(), ordered_json::parse(R"({"result":"https://127.0.0.1/pictures/p1.jpg"})"));
+    EXPECT_EQ(call.response.data.get(), Json::parse(R"({"result":"https://127.0.0.1/pictures/p1.jpg"})"));
 }
 
 TEST_F(AssistantApiTest, AFileNameCannotBreakOutOfItsPartHeader)
@@ -203,19 +202,19 @@ TEST_F(AssistantApiTest, TheUploadMapsItsReplyItself)
         QByteArray body;
         ApiResponseStatus expected;
         QString message;
-        ordered_json data;
+        Json data;
     };
     const QString generic = QStringLiteral("Something went wrong. Please try again.");
     const Case cases[] = {
         {"200 with an empty body", 200, "", ApiResponseStatus::success, "Success", nullptr},
-        {"200 with a list", 200, "[1,2]", ApiResponseStatus::success, "Success", ordered_json::parse("[1,2]")},
+        {"200 with a list", 200, "[1,2]", ApiResponseStatus::success, "Success", Json::parse("[1,2]")},
         {"201 is no success", 201, R"({"result":"stored"})", ApiResponseStatus::failure, generic,
-         ordered_json::parse(R"({"result":"stored"})")},
+         Json::parse(R"({"result":"stored"})")},
         // Unlike the request core, the backend's own text is not passed on.
         {"403", 403, R"({"result":"Not allowed"})", ApiResponseStatus::failure, generic,
-         ordered_json::parse(R"({"result":"Not allowed"})")},
+         Json::parse(R"({"result":"Not allowed"})")},
         {"422", 422, R"({"result":"Too big"})", ApiResponseStatus::failure, generic,
-         ordered_json::parse(R"({"result":"Too big"})")},
+         Json::parse(R"({"result":"Too big"})")},
         {"500 with an empty body", 500, "", ApiResponseStatus::failure, generic, nullptr},
     };
     for (const Case &c : cases) {

@@ -10,9 +10,8 @@
 #include "model/user.h"
 #include "util/api/endpoint_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -21,7 +20,7 @@ namespace {
 
 const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
-ordered_json withoutId(ordered_json json)
+Json withoutId(Json json)
 {
     json.erase("_id");
     return json;

@@ -6,9 +6,8 @@
 #include "model/cart.h"
 #include "util/api/endpoint_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;

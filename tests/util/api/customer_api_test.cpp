@@ -11,9 +11,8 @@
 #include "model/terminal.h"
 #include "util/api/endpoint_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -71,7 +70,7 @@ TerminalModel sampleTerminal()
     return terminal;
 }
 
-ordered_json withoutId(ordered_json json)
+Json withoutId(Json json)
 {
     EXPECT_TRUE(json.contains("_id")) << "the writer has no _id, so its removal proves nothing";
     json.erase("_id");
@@ -99,7 +98,7 @@ struct Family
     std::function<QCoro::Task<ApiResponse>()> byId;
     std::function<QCoro::Task<ApiResponse>()> post;
     std::function<QCoro::Task<ApiResponse>()> put;
-    ordered_json written;
+    Json written;
     std::function<QCoro::Task<ApiResponse>()> remove;
     std::function<QCoro::Task<ApiResponse>(std::optional<QString>, std::optional<QString>)> blackList;
     std::function<QCoro::Task<ApiResponse>(std::optional<QString>, bool withParties)> timeline;

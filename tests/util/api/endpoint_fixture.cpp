@@ -6,7 +6,7 @@
 
 #include <QStandardPaths>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 
@@ -47,7 +47,7 @@ const char *serverName(Server server)
 QStringList bodyKeys(const QByteArray &json)
 {
     QStringList keys;
-    const auto value = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
+    const auto value = Json::parse(json.toStdString(), nullptr, false);
     if (!value.is_object())
         return keys;
     for (auto it = value.begin(); it != value.end(); ++it)
@@ -55,10 +55,9 @@ QStringList bodyKeys(const QByteArray &json)
     return keys;
 }
 
-ExpectedBody ExpectedBody::exactJson(const nlohmann::ordered_json &json)
+ExpectedBody ExpectedBody::exactJson(const Json &json)
 {
-    return exact(
-        QByteArray::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    return exact(QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
 EndpointTest::EndpointTest()

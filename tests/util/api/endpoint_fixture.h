@@ -15,9 +15,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "model/json_fwd.h"
 #include <QCoroTask>
 #include <gtest/gtest.h>
-#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <vector>
@@ -50,7 +50,7 @@ struct ExpectedBody
     static ExpectedBody none() { return {}; }
     static ExpectedBody exact(const QByteArray &json) { return {Kind::exact, json, {}}; }
     // The value's compact text, as the request core writes it.
-    static ExpectedBody exactJson(const nlohmann::ordered_json &json);
+    static ExpectedBody exactJson(const Json &json);
     static ExpectedBody keysInOrder(const QStringList &keys) { return {Kind::keys, {}, keys}; }
 };
 

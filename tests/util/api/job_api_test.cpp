@@ -10,9 +10,8 @@
 #include "model/terminal.h"
 #include "util/api/endpoint_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -60,7 +59,7 @@ TEST_F(JobApiTest, EveryOperationSendsItsWireForm)
     const StaffModel technician = staffNamed(QStringLiteral("tech/2"));
     TerminalModel terminal;
     terminal.id = QStringLiteral("till=1");
-    ordered_json created = job.toJson();
+    Json created = job.toJson();
     ASSERT_TRUE(created.contains("_id"));
     created.erase("_id");
 

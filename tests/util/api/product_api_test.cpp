@@ -7,9 +7,8 @@
 #include "model/product_batch_model.h"
 #include "util/api/endpoint_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -58,7 +57,7 @@ CategoryModel sampleCategory()
     return category;
 }
 
-ordered_json without(ordered_json json, std::initializer_list<const char *> keys)
+Json without(Json json, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
         EXPECT_TRUE(json.contains(key)) << "the writer has no " << key; // else the removal proves nothing
@@ -398,17 +397,17 @@ TEST_F(ProductApiTest, EveryOperationSendsItsWireForm)
 TEST_F(ProductApiTest, ABatchChangeAddsAChosenConditionAfterTheRecordsKeys)
 {
     const ProductBatchModel batch = sampleBatch();
-    const ordered_json written = batch.toJson();
+    const Json written = batch.toJson();
 
     RecordedCall call = callAndRecord([&] { return putProductBatch(batch, QString()); });
     EXPECT_EQ(call.request.body.toStdString(), written.dump());
 
     call = callAndRecord([&] { return putProductBatch(batch, QStringLiteral("cond-9")); });
-    const ordered_json sent = ordered_json::parse(call.request.body.toStdString());
+    const Json sent = Json::parse(call.request.body.toStdString());
     ASSERT_EQ(sent.size(), written.size() + 1);
     EXPECT_EQ(bodyKeys(call.request.body).constLast().toStdString(), "conditionId");
     EXPECT_EQ(sent["conditionId"], "cond-9");
-    ordered_json rest = sent;
+    Json rest = sent;
     rest.erase("conditionId");
     EXPECT_EQ(rest.dump(), written.dump());
 }

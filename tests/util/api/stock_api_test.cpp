@@ -16,9 +16,8 @@
 
 #include <QDateTime>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -105,11 +104,11 @@ TEST_F(StockApiTest, EveryOperationSendsItsWireForm)
     const QDateTime from = utc(1700000000123);
     const QDateTime to = utc(1700086399999);
 
-    const ordered_json sendItems = ordered_json::parse(
-        R"([{"sku":"SKU12","productBatchId":"b1","quantityToTransfer":2,"serialNumber":null},)"
-        R"({"sku":"SKU13SN1","productBatchId":"b2","quantityToTransfer":1,"serialNumber":"SN-B"}])");
-    const ordered_json acceptItems = ordered_json::parse(R"([{"stockTransferItemId":"sti1","quantityToAccept":3}])");
-    const ordered_json cancelItems = ordered_json::parse(R"([{"stockTransferId":"st1","quantityToCancel":1}])");
+    const Json sendItems =
+        Json::parse(R"([{"sku":"SKU12","productBatchId":"b1","quantityToTransfer":2,"serialNumber":null},)"
+                    R"({"sku":"SKU13SN1","productBatchId":"b2","quantityToTransfer":1,"serialNumber":"SN-B"}])");
+    const Json acceptItems = Json::parse(R"([{"stockTransferItemId":"sti1","quantityToAccept":3}])");
+    const Json cancelItems = Json::parse(R"([{"stockTransferId":"st1","quantityToCancel":1}])");
 
     const QueryItems listQuery{
         {"page", "2"},           {"type", "in progress"}, {"searchField", "notes"}, {"from", "1700000000123"},
@@ -294,7 +293,7 @@ TEST_F(StockApiTest, ARepliedItemAndAFailedStatusInfoReachTheCallerUnread)
                  ScriptedReply::json(200, R"({"result":{"_id":"item?2","newSku":"SKU99"}})"));
     RecordedCall call = callAndRecord([&] { return moveReconciliationItemToFound(1, sampleItem(), "s", "1"); });
     EXPECT_TRUE(call.response.isSuccess());
-    EXPECT_EQ(call.response.data.get(), ordered_json::parse(R"({"_id":"item?2","newSku":"SKU99"})"));
+    EXPECT_EQ(call.response.data.get(), Json::parse(R"({"_id":"item?2","newSku":"SKU99"})"));
 
     // Not scanned is an answer: the backend's 404 comes back as a failure with its text, nothing thrown.
     apiServer.on("GET", "/reconciliation/items/info/" + kEncodedReconciliationId + "/SKU12SN0",

@@ -13,11 +13,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <ctime>
 
-using nlohmann::ordered_json;
 using namespace pos;
 using namespace pos::api;
 using namespace pos::test;
@@ -60,7 +59,7 @@ ClosingBalanceInfoModel closingCount()
     return count;
 }
 
-ordered_json withoutId(ordered_json json)
+Json withoutId(Json json)
 {
     json.erase("_id");
     return json;
@@ -79,8 +78,8 @@ TEST_F(TerminalApiTest, EveryOperationSendsItsWireForm)
     const ClosingBalanceInfoModel closing = closingCount();
     const QString staff = QStringLiteral("staff 7");
     const QString machineId = getDeviceUniqueId();
-    const ordered_json startingJson = starting.toJson();
-    const ordered_json closingJson = closing.toJson();
+    const Json startingJson = starting.toJson();
+    const Json closingJson = closing.toJson();
     ProfileEdit edit;
     edit.username = QStringLiteral("  sam ");
     edit.name = QStringLiteral("\tSam Doe ");
@@ -136,7 +135,7 @@ TEST_F(TerminalApiTest, EveryOperationSendsItsWireForm)
          {},
          ExpectedBody::exactJson({{"startingBalanceInfo", startingJson},
                                   {"deviceId", machineId.toStdString()},
-                                  {"deviceInfo", ordered_json::object()}})},
+                                  {"deviceInfo", Json::object()}})},
         {"putUnlinkTerminal",
          [&] { return putUnlinkTerminal(closing, kTerminalId); },
          "PUT",

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 
@@ -52,17 +52,16 @@ StoreModel PickerTest::store()
     return store;
 }
 
-ScriptedReply PickerTest::page(const nlohmann::ordered_json &page, std::chrono::milliseconds delay)
+ScriptedReply PickerTest::page(const Json &page, std::chrono::milliseconds delay)
 {
-    nlohmann::ordered_json body;
+    Json body;
     body["result"] = page;
     ScriptedReply reply = ScriptedReply::json(200, QByteArray::fromStdString(body.dump()));
     reply.delay = delay;
     return reply;
 }
 
-nlohmann::ordered_json PickerTest::customer(const QString &id, const QString &name, const QString &address,
-                                            const QString &postalCode)
+Json PickerTest::customer(const QString &id, const QString &name, const QString &address, const QString &postalCode)
 {
     CustomerModel customer;
     customer.id = id;

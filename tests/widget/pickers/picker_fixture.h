@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "model/json_fwd.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 
@@ -30,9 +30,9 @@ class PickerTest : public ::testing::Test
 public:
     static StoreModel store();
     // {"result": page}
-    static ScriptedReply page(const nlohmann::ordered_json &page, std::chrono::milliseconds delay = {});
-    static nlohmann::ordered_json customer(const QString &id, const QString &name, const QString &address = {},
-                                           const QString &postalCode = {});
+    static ScriptedReply page(const Json &page, std::chrono::milliseconds delay = {});
+    static Json customer(const QString &id, const QString &name, const QString &address = {},
+                         const QString &postalCode = {});
 
 protected:
     PickerTest();

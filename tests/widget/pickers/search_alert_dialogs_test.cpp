@@ -18,13 +18,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-using nlohmann::ordered_json;
 
 namespace pos::test {
 namespace {
@@ -33,29 +31,29 @@ using namespace std::chrono_literals;
 
 using QueryItems = QList<QPair<QString, QString>>;
 
-ordered_json customersPage(const std::vector<ordered_json> &customers)
+Json customersPage(const std::vector<Json> &customers)
 {
-    ordered_json page;
-    page["customers"] = ordered_json::array();
-    for (const ordered_json &customer : customers)
+    Json page;
+    page["customers"] = Json::array();
+    for (const Json &customer : customers)
         page["customers"].push_back(customer);
     page["page"] = 0;
     page["itemsPerPage"] = 20;
     return page;
 }
 
-ordered_json namedPage(const char *listKey, const std::vector<ordered_json> &records)
+Json namedPage(const char *listKey, const std::vector<Json> &records)
 {
-    ordered_json page;
-    page[listKey] = ordered_json::array();
-    for (const ordered_json &record : records)
+    Json page;
+    page[listKey] = Json::array();
+    for (const Json &record : records)
         page[listKey].push_back(record);
     page["page"] = 0;
     page["itemsPerPage"] = 20;
     return page;
 }
 
-ordered_json supplierJson(const QString &id, const QString &name)
+Json supplierJson(const QString &id, const QString &name)
 {
     SupplierModel supplier;
     supplier.id = id;
@@ -65,7 +63,7 @@ ordered_json supplierJson(const QString &id, const QString &name)
     return supplier.toJson();
 }
 
-ordered_json staffJson(const QString &id, const QString &name, std::optional<QString> phone)
+Json staffJson(const QString &id, const QString &name, std::optional<QString> phone)
 {
     StaffModel staff;
     staff.id = id;
@@ -76,7 +74,7 @@ ordered_json staffJson(const QString &id, const QString &name, std::optional<QSt
     return staff.toJson();
 }
 
-ordered_json terminalJson(const QString &id, const QString &name)
+Json terminalJson(const QString &id, const QString &name)
 {
     TerminalModel terminal;
     terminal.id = id;
@@ -87,18 +85,18 @@ ordered_json terminalJson(const QString &id, const QString &name)
     return terminal.toJson();
 }
 
-ordered_json categoryJson(const QString &id, const QString &name)
+Json categoryJson(const QString &id, const QString &name)
 {
     CategoryModel category;
     category.id = id;
     category.name = name;
-    ordered_json json = category.toJson();
+    Json json = category.toJson();
     // The API sends the id as "_id".
     json["_id"] = json["id"];
     return json;
 }
 
-ordered_json productJson(const QString &id, const QString &name)
+Json productJson(const QString &id, const QString &name)
 {
     ProductModel product;
     product.id = id;
@@ -114,7 +112,7 @@ struct PickerCase
     std::function<SearchAlertDialog *(QWidget *)> make;
     QString path;
     const char *listKey;
-    std::function<ordered_json()> record;
+    std::function<Json()> record;
     QueryItems openingQuery;
     QString title;
     QString emptyText;
@@ -476,7 +474,7 @@ TEST_F(PickerTest, RowsShowTheRecordsPictureInACircle)
     image.body = png;
     image.contentType = "image/png";
     server.on(QStringLiteral("GET"), QStringLiteral("/ada.png"), image);
-    ordered_json withPicture = customer("1", "ANNE");
+    Json withPicture = customer("1", "ANNE");
     withPicture["image"] = (server.baseUrl() + QStringLiteral("ada.png")).toStdString();
     server.on(
         QStringLiteral("GET"), QStringLiteral("/customers"),

@@ -370,7 +370,7 @@ TEST_F(CartItemQuantityTest, TheRepairJobDialogWaitsForTheSync)
         return synced;
     }());
     answer.reference = QStringLiteral("from the server");
-    nlohmann::ordered_json body;
+    Json body;
     body["result"] = answer.toJson();
     ScriptedReply slow = ScriptedReply::json(200, QByteArray::fromStdString(body.dump()));
     slow.delay = std::chrono::milliseconds(300);
