@@ -150,12 +150,13 @@ TEST_F(CartLinesTest, QuantitiesBeyondTheIntegerRangeAreRefused)
     bloc.addToCartV2(line(phone, phoneBatch, 1e19), CartType::sales, false);
     EXPECT_TRUE(sales().items.isEmpty());
     EXPECT_TRUE(bloc.currentCart(CartType::purchase).items.isEmpty());
+    EXPECT_EQ(toasts.messages(), (QStringList{tooLarge, tooLarge, tooLarge}));
 
     const qint64 top = std::numeric_limits<qint64>::max();
     holdLines(CartType::purchase, {line(phone, phoneBatch, Number(top))});
     bloc.addToCart(line(phone, phoneBatch, 1), CartType::purchase);
     EXPECT_EQ(heldLine(CartType::purchase, "phone#b1")->quantity, Number(top));
-    EXPECT_EQ(toasts.messages(), (QStringList{tooLarge, tooLarge, tooLarge, tooLarge}));
+    EXPECT_EQ(toasts.messages(), QStringList{tooLarge});
 }
 
 TEST_F(CartLinesTest, LinesOfOtherUnitsAreRefusedInEveryFlow)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include <ctime>
 
 #include <string>
 
@@ -96,13 +98,18 @@ TEST(JsonObjectMap, ALargeObjectParsesAndReadsQuickly)
     for (int i = 0; i < 160000; ++i)
         text += (i ? ",\"" : "\"") + keyName(i) + "\":" + std::to_string(i);
     text += "}";
-    QElapsedTimer timer;
-    timer.start();
+    // The thread's own processor time, so a busy machine does not count.
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const qint64 start = cpuMs();
     const Json object = parseJson(text);
     long long sum = 0;
     for (int i = 0; i < 160000; i += 7)
         sum += object.at(keyName(i)).get<long long>();
-    const qint64 elapsed = timer.elapsed();
+    const qint64 elapsed = cpuMs() - start;
     EXPECT_EQ(object.size(), 160000u);
     EXPECT_EQ(object.begin().key(), "key0");
     EXPECT_EQ(sum, 1828628571LL);

@@ -132,8 +132,11 @@ CartPauseListDatagridScreen::CartPauseListDatagridScreen(StoreModel store, QStri
                                           "border: none; padding: 10px 8px; }")
                                .arg(primary));
     m_table->viewport()->installEventFilter(this);
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value >= m_table->verticalScrollBar()->maximum())
+    // Only the user reaching the end asks for more. The range also changes by itself: the loading bar hiding
+    // shrinks it, and a position at the old end is then moved to the new one, which is no reason to ask again.
+    connect(m_table->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+        const QScrollBar *bar = m_table->verticalScrollBar();
+        if (bar->sliderPosition() > 0 && bar->sliderPosition() >= bar->maximum())
             loadMoreRows();
     });
     gridLayout->addWidget(m_table, 1);

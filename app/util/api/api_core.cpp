@@ -1,4 +1,5 @@
 #include "util/api/api_core.h"
+#include "util/api/reply_limit.h"
 
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
@@ -180,21 +181,10 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         manager->deleteLater();
     });
     // No time-out, but no reply without end either: a body past the limit is dropped as it arrives.
-    const qint64 limit = config::maxReplyBytes();
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, limit, tooLarge](qint64 received, qint64 total) {
-                         if (!*tooLarge && (received > limit || total > limit)) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
+    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
     co_await qCoro(reply).waitForFinished();
     if (*tooLarge)
-        throw ApiTransportError(static_cast<int>(QNetworkReply::OperationCanceledError),
-                                QStringLiteral("The server's reply is larger than %1 and was not read")
-                                    .arg(limit % (1024 * 1024) == 0 ? QStringLiteral("%1 MB").arg(limit / (1024 * 1024))
-                                                                    : QStringLiteral("%1 bytes").arg(limit)));
+        throw replyTooLarge();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !carriesHttpStatus(reply->error()))
@@ -286,6 +276,30 @@ QString successMessage()
 QString genericFailureMessage()
 {
     return kGenericFailure;
+}
+
+std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
+{
+    const qint64 limit = config::maxReplyBytes();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit, tooLarge](qint64 received, qint64 total) {
+                         if (!*tooLarge && (received > limit || total > limit)) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    return tooLarge;
+}
+
+ApiTransportError replyTooLarge()
+{
+    const qint64 limit = config::maxReplyBytes();
+    const qint64 mb = 1024 * 1024;
+    const QString size =
+        limit % mb == 0 ? QStringLiteral("%1 MB").arg(limit / mb) : QStringLiteral("%1 bytes").arg(limit);
+    return ApiTransportError(static_cast<int>(QNetworkReply::OperationCanceledError),
+                             QStringLiteral("The server's reply is larger than %1 and was not read").arg(size));
 }
 
 bool carriesHttpStatus(QNetworkReply::NetworkError error)

@@ -2,6 +2,7 @@
 
 #include "model/json_read.h"
 #include "util/api/api_core.h"
+#include "util/api/reply_limit.h"
 
 #include <QHttpMultiPart>
 #include <QHttpPart>
@@ -131,7 +132,10 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
         reply->deleteLater();
         manager->deleteLater();
     });
+    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
     co_await qCoro(reply).waitForFinished();
+    if (*tooLarge)
+        throw replyTooLarge();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !carriesHttpStatus(reply->error()))

@@ -402,7 +402,7 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
     // Scrolling to the end asks for the next page.
     QScrollBar *bar = body->table()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 3 && !source->isLoadingMore(); }));
     EXPECT_EQ(source->shownIds(), QStringList({"A", "B", "C", "D", "E"}));
     EXPECT_EQ(source->nextPage(), 5);
@@ -413,6 +413,49 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
     EXPECT_EQ(toasts.messages(), QStringList({"No more pages"}));
     EXPECT_EQ(source->shownIds().size(), 5);
     EXPECT_EQ(source->nextPage(), 5);
+}
+
+// The loading bar hiding after a load shrinks the scroll range under a position at the end; that asked for the page
+// after next by itself (page=5 right after page=4). Only the user reaching the end asks, one request at a time.
+TEST_F(PauseCartListTest, OnlyTheUserReachingTheEndAsksForMore)
+{
+    apiServer.on("GET", "/cart/s1", [&](const RecordedRequest &request) {
+        if (request.queryItems().first().second == "0") {
+            Json carts = Json::array();
+            for (const char *id : {"A", "B", "C", "D", "E", "F", "G", "H"})
+                carts.push_back(pausedCart(QString::fromLatin1(id), "Sales"));
+            return ScriptedReply::json(200, cartsReply(carts, 1));
+        }
+        // Only a cart already shown: no rows come, so the range goes back to what it was.
+        return ScriptedReply::json(200, cartsReply(Json::array({pausedCart("A", "Sales")}), 2));
+    });
+    PauseCartListingScreen screen(true, store, services());
+    screen.resize(1280, 300);
+    screen.show();
+    CartPauseListDatagridScreen *body = settled(screen);
+    CartPauseListLogsDataGridSource *source = body->source();
+    ASSERT_NE(source, nullptr);
+    QScrollBar *bar = body->table()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    const int end = bar->maximum();
+
+    // The user goes to the end: one request; the bar shows and the range grows by its height. Going to the new end
+    // while it loads asks for nothing more.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_TRUE(source->isLoadingMore());
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > end; }));
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(waitUntil([&] { return !source->isLoadingMore(); }));
+
+    // The bar hides and the range shrinks back under the position: nothing is asked for.
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() == end; }));
+    QTest::qWait(300);
+    EXPECT_EQ(listRequests().size(), 2);
+
+    // The user reaching the end again asks for the next page.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 3 && !source->isLoadingMore(); }));
+    EXPECT_EQ(listRequests().at(2).queryItems().first(), (QPair<QString, QString>("page", "2")));
 }
 
 TEST_F(PauseCartListTest, Screenshot)
