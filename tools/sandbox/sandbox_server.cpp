@@ -644,8 +644,8 @@ QCoro::Task<QString> SandboxServer::verifyIdToken(QString idToken)
     if (idToken.isEmpty() || m_options.authHost.isEmpty() || idToken.size() > 8192)
         co_return QString();
     const QString key = digest(idToken);
-    if (auto it = m_verifiedIdTokens.constFind(key); it != m_verifiedIdTokens.constEnd())
-        co_return QString(*it);
+    if (auto it = m_verifiedIdTokens.constFind(key); it != m_verifiedIdTokens.constEnd() && it->until > nowMs())
+        co_return QString(it->uid);
     QNetworkRequest request{
         QUrl(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/accounts:lookup?key=%2")
                  .arg(m_options.authHost, QString::fromLatin1(QUrl::toPercentEncoding(m_options.apiKey))))};
@@ -662,8 +662,12 @@ QCoro::Task<QString> SandboxServer::verifyIdToken(QString idToken)
     } catch (const CloudError &) {
         uid.clear();
     }
-    if (!uid.isEmpty())
-        m_verifiedIdTokens.insert(key, uid);
+    if (!uid.isEmpty()) {
+        // Asked again after a while, so an expired token stops working here too.
+        if (m_verifiedIdTokens.size() > 1000)
+            m_verifiedIdTokens.clear();
+        m_verifiedIdTokens.insert(key, VerifiedToken{uid, nowMs() + 5 * 60 * 1000});
+    }
     co_return uid;
 }
 

@@ -133,7 +133,12 @@ private:
     std::unique_ptr<RestDocumentDatabase> m_documents;
     std::unique_ptr<QNetworkAccessManager> m_network;
     // Verified ID tokens (by digest) and their account ids, so each is checked with the emulator once.
-    QHash<QString, QString> m_verifiedIdTokens;
+    struct VerifiedToken
+    {
+        QString uid;
+        qint64 until = 0;
+    };
+    QHash<QString, VerifiedToken> m_verifiedIdTokens;
     QString m_adminUid;
     quint16 m_port = 0;
 };
