@@ -13,6 +13,8 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 namespace pos::test {
