@@ -7,7 +7,6 @@
 #include "screen/admin_area/admin_area_screen.h"
 #include "screen/sign_in/authentication_screen.h"
 #include "shell/app.h"
-#include "support/recording_toast_sink.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/app_theme.h"
@@ -34,9 +33,8 @@ protected:
         if (HasFatalFailure())
             return;
         // The application's own document database and listener, as tools/run-app configures them.
-        qputenv("FIRESTORE_EMULATOR_HOST", firestoreHost.toUtf8());
-        qputenv("POS_FIREBASE_PROJECT_ID", projectId.toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        setEnvironment("FIRESTORE_EMULATOR_HOST", firestoreHost.toUtf8());
+        setEnvironment("POS_FIREBASE_PROJECT_ID", projectId.toUtf8());
         auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         palette = app->palette();
         font = app->font();
@@ -49,8 +47,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        qunsetenv("FIRESTORE_EMULATOR_HOST");
-        qunsetenv("POS_FIREBASE_PROJECT_ID");
         auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         app->setStyleSheet(QString());
         app->setFont(font);
@@ -75,7 +71,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    RecordingToastSink toasts;
     std::unique_ptr<QMainWindow> window;
     App *root = nullptr;
     QPalette palette;

@@ -13,8 +13,10 @@
 
 namespace pos::test {
 
-SandboxTest::SandboxTest()
-    : auth(inMemoryAuthOptions())
+SandboxTest::SandboxTest() = default;
+
+SandboxTest::SandboxTest(bool secretStore)
+    : m_secretStore(secretStore)
 {
 }
 
@@ -22,13 +24,16 @@ SandboxTest::~SandboxTest() = default;
 
 void SandboxTest::SetUp()
 {
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    IsolatedTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    if (m_secretStore)
+        setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus);
     firestoreHost = firestoreEmulatorHost();
     ASSERT_FALSE(firestoreHost.isEmpty()) << "no document-database emulator: run these tests through ctest";
     ASSERT_TRUE(useAuthEmulator()) << kNoAuthEmulator;
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("POS_UPDATE_FEED_URL", "");
+    setEnvironment("POS_UPDATE_FEED_URL", "");
 
     projectId = QStringLiteral("sb-%1").arg(QRandomGenerator::global()->generate() % 100000000);
     // Short enough for the sign-in form (at most 50 characters), unique in the run's one sign-in project.
@@ -44,11 +49,10 @@ void SandboxTest::SetUp()
     server = std::make_unique<sandbox::SandboxServer>(options);
     ASSERT_NO_THROW(runTask(server->start(), std::chrono::seconds(60)));
 
-    qputenv("POS_API_BASE_URL", server->apiUrl().toUtf8());
-    qputenv("POS_DEDICATED_SERVER_URL", server->dedicatedServerUrl().toUtf8());
-    qputenv("POS_STORAGE_BASE_URL", server->storageUrl().toUtf8());
-    qputenv("POS_CRASH_REPORT_DSN", server->crashReportDsn().toUtf8());
-    CloudAuth::setDefaultInstance(&auth);
+    setEnvironment("POS_API_BASE_URL", server->apiUrl().toUtf8());
+    setEnvironment("POS_DEDICATED_SERVER_URL", server->dedicatedServerUrl().toUtf8());
+    setEnvironment("POS_STORAGE_BASE_URL", server->storageUrl().toUtf8());
+    setEnvironment("POS_CRASH_REPORT_DSN", server->crashReportDsn().toUtf8());
 
     DocumentDatabaseOptions documents;
     documents.projectId = projectId;
@@ -58,10 +62,14 @@ void SandboxTest::SetUp()
 
 void SandboxTest::TearDown()
 {
-    CloudAuth::setDefaultInstance(nullptr);
     server.reset();
-    if (firestoreHost.isEmpty() || projectId.isEmpty())
-        return;
+    if (!firestoreHost.isEmpty() && !projectId.isEmpty())
+        deleteProject();
+    IsolatedTest::TearDown();
+}
+
+void SandboxTest::deleteProject()
+{
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.deleteResource(
         QNetworkRequest(QUrl(QStringLiteral("http://%1/emulator/v1/projects/%2/databases/(default)/documents")

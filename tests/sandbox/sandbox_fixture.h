@@ -1,28 +1,27 @@
 #pragma once
 
-// The sandbox backend started in this process against the run's emulators: its own database file, its own
-// document-database project and its own administrator account, and the application's settings pointed at it (the
-// API, the dedicated server, storage and crash reports). The cloud sign-in starts signed out.
+// The sandbox backend started in this process against the run's emulators, on top of the isolated set-up: its own
+// database file, its own document-database project and its own administrator account, and the application's
+// settings pointed at it (the API, the dedicated server, storage and crash reports). The cloud sign-in starts
+// signed out.
 
-#include "platform/cloud_auth_rest.h"
 #include "platform/document_database.h"
 #include "sandbox_server.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "support/session_fixture.h"
 
 #include <memory>
 
 namespace pos::test {
 
-class SandboxTest : public ::testing::Test
+class SandboxTest : public IsolatedTest
 {
 protected:
     static inline const QString kAdminPassword = QStringLiteral("sandbox-pass-1");
 
     SandboxTest();
     ~SandboxTest() override;
+    // With `secretStore`, the D-Bus session of the run stays reachable (the staff token is kept there).
+    explicit SandboxTest(bool secretStore);
     void SetUp() override;
     void TearDown() override;
 
@@ -32,10 +31,12 @@ protected:
     QString firestoreHost;
     QString projectId;
     QString adminEmail;
-    QTemporaryDir home;
-    RestCloudAuth auth;
     std::unique_ptr<sandbox::SandboxServer> server;
     std::shared_ptr<RestDocumentDatabase> database; // the sandbox's project, as the application reads it
+
+private:
+    void deleteProject();
+    bool m_secretStore = false;
 };
 
 } // namespace pos::test

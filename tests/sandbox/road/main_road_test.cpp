@@ -34,6 +34,11 @@ const QString kMachine = QStringLiteral("sandbox-road-machine");
 class SandboxMainRoadAuthEmulator : public SandboxTest
 {
 protected:
+    SandboxMainRoadAuthEmulator()
+        : SandboxTest(true)
+    {
+    }
+
     void SetUp() override
     {
         SandboxTest::SetUp();
