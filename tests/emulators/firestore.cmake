@@ -5,7 +5,7 @@
 set(POS_FIRESTORE_EMULATOR "/usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud_firestore_emulator"
     CACHE FILEPATH "Launcher of the Cloud Firestore emulator")
 set(POS_FIRESTORE_STATE_DIR "${CMAKE_CURRENT_BINARY_DIR}/firestore-emulator")
-set(POS_FIRESTORE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/firestore_emulator.sh")
+set(POS_FIRESTORE_SCRIPT "${PROJECT_SOURCE_DIR}/tools/emulators/firestore_emulator.sh")
 
 add_test(NAME firestore_emulator_start
          COMMAND bash "${POS_FIRESTORE_SCRIPT}" start "${POS_FIRESTORE_STATE_DIR}" "${POS_FIRESTORE_EMULATOR}")

@@ -8,8 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 emulators="${POS_EMULATORS_DIR:-$HOME/.cache/pos-emulators}"
 firebase="$emulators/node_modules/.bin/firebase"
 if [ ! -x "$firebase" ]; then
-  echo "The sign-in emulator is not installed. Install it with:" >&2
-  echo "  npm install --prefix \"$emulators\" --no-audit --no-fund firebase-tools@15" >&2
+  echo "The sign-in emulator is not installed in $emulators: run tools/install-deps" >&2
   exit 1
 fi
 

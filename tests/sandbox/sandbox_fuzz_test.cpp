@@ -1,0 +1,229 @@
+// Malformed input never brings the sandbox down: a few hundred random paths and bodies, with and without a
+// credential, each answered with a 4xx, the sandbox still serving afterwards, and no PIN, password or token in its log.
+
+#include "sandbox/sandbox_fixture.h"
+#include "sandbox_seed.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace pos::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+};
+
+class SandboxFuzzAuthEmulator : public SandboxTest
+{
+protected:
+    Answer send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
+                const QByteArray &token = {}, const QByteArray &mode = {})
+    {
+        QNetworkRequest request(QUrl(server->baseUrl() + pathAndQuery));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty()) {
+            request.setRawHeader("Authorization", token);
+            request.setRawHeader("AuthorizationMode", mode);
+        }
+        std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
+        waitUntil([&] { return reply->isFinished(); });
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    }
+
+    QString randomText(int maxLength)
+    {
+        // Letters and marks only, so a PIN's digits can only come from the PIN itself.
+        static const QString alphabet = QStringLiteral("abcXYZ-_.~!$&'()*+,;=:@ %/?#[]\"\\\u00e9\u4e2d");
+        QString out;
+        const int length = int(random.bounded(maxLength + 1));
+        for (int i = 0; i < length; ++i)
+            out.append(alphabet.at(int(random.bounded(alphabet.size()))));
+        return out;
+    }
+
+    ordered_json randomJson(int depth)
+    {
+        switch (random.bounded(depth > 2 ? 5 : 7)) {
+        case 0:
+            return nullptr;
+        case 1:
+            return random.bounded(2) == 1;
+        case 2:
+            return random.bounded(2) == 1 ? ordered_json(-1e308) : ordered_json(qint64(random.generate64()));
+        case 3:
+            return randomText(12).toStdString();
+        case 4:
+            return ordered_json::array();
+        case 5: {
+            ordered_json list = ordered_json::array();
+            for (int i = int(random.bounded(4)); i > 0; --i)
+                list.push_back(randomJson(depth + 1));
+            return list;
+        }
+        default: {
+            static const char *keys[] = {"data",
+                                         "items",
+                                         "store",
+                                         "terminal",
+                                         "staff",
+                                         "inUseBy",
+                                         "password",
+                                         "startingBalanceInfo",
+                                         "closingBalanceInfo",
+                                         "depositInfo",
+                                         "deviceId",
+                                         "paymentMethods",
+                                         "idToken",
+                                         "notes",
+                                         "1p",
+                                         "20",
+                                         "username"};
+            ordered_json object = ordered_json::object();
+            for (int i = int(random.bounded(5)); i > 0; --i)
+                object[keys[random.bounded(int(std::size(keys)))]] = randomJson(depth + 1);
+            // A PIN rides along in many bodies: it must never reach the log.
+            if (random.bounded(2) == 1)
+                object["password"] = kPin.toStdString();
+            return object;
+        }
+        }
+    }
+
+    static inline const QString kPin = QStringLiteral("2222");
+    QNetworkAccessManager network;
+    QRandomGenerator random{20261215};
+};
+
+TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsServing)
+{
+    signInAdministrator();
+    const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
+    const Answer setup =
+        send("PUT", QStringLiteral("api/terminals/setup/") + sandbox::kTerminalId,
+             R"({"startingBalanceInfo":{"20":5},"deviceId":"fuzz-machine","deviceInfo":{}})", idToken, "id_token");
+    ASSERT_EQ(setup.status, 200) << setup.body.toStdString();
+    const Answer login =
+        send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
+             QByteArray::fromStdString(ordered_json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
+    ASSERT_EQ(login.status, 200) << login.body.toStdString();
+    const QByteArray staffToken =
+        QByteArray::fromStdString(ordered_json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
+
+    LogCapture log("pos.sandbox", LogCapture::EveryLine);
+    const char *methods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+    const char *routes[] = {"api/login",
+                            "api/sales/v3",
+                            "api/cart/pause",
+                            "api/users/profile",
+                            "api/terminals/open/t-demo",
+                            "api/terminals/close/t-demo",
+                            "api/terminals/till-to-safe/t-demo",
+                            "api/terminals/setup/t-demo",
+                            "api/terminals/unlock/t-demo",
+                            "api/login/terminal/t-demo",
+                            "api/logout/terminal/t-demo",
+                            "api/products/scan/s-other/x",
+                            "storage/b/bucket/o",
+                            "crash/api/1/store",
+                            ""};
+    int answered = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray method = methods[random.bounded(int(std::size(methods)))];
+        QString path;
+        if (i % 2 == 0) {
+            // A known write route with a body that does not fit it.
+            path = QString::fromLatin1(routes[random.bounded(int(std::size(routes)))]);
+        } else {
+            static const char *areas[] = {"api", "dedicated", "storage", "crash", "updates", "x"};
+            path = QString::fromLatin1(areas[random.bounded(int(std::size(areas)))]);
+            for (int n = int(random.bounded(1, 5)); n > 0; --n)
+                path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(randomText(10)));
+            if (random.bounded(3) == 0)
+                path += QStringLiteral("?page=") + QString::fromLatin1(QUrl::toPercentEncoding(randomText(6)));
+        }
+        QByteArray body;
+        switch (random.bounded(4)) {
+        case 0:
+            body = QByteArray::fromStdString(randomJson(0).dump());
+            break;
+        case 1:
+            body.resize(int(random.bounded(64)));
+            for (char &c : body)
+                c = char(random.bounded(256));
+            break;
+        case 2:
+            body = QByteArray::fromStdString(randomJson(0).dump()).left(int(random.bounded(1, 40)));
+            break;
+        default:
+            break;
+        }
+        const int credential = int(random.bounded(3));
+        const Answer answer = credential == 0   ? send(method, path, body)
+                              : credential == 1 ? send(method, path, body, staffToken, "jwt")
+                                                : send(method, path, body, idToken, "id_token");
+        EXPECT_GE(answer.status, 400) << method.constData() << " /" << path.toStdString() << " " << body.toStdString();
+        EXPECT_LT(answer.status, 500) << method.constData() << " /" << path.toStdString() << " " << body.toStdString()
+                                      << " -> " << answer.body.toStdString();
+        if (answer.status >= 400 && answer.status < 500) {
+            ++answered;
+            // Every refusal has a text the application can show.
+            if (answer.body.startsWith('{')) {
+                const ordered_json reply = ordered_json::parse(answer.body.toStdString(), nullptr, false);
+                EXPECT_TRUE(reply.is_object() && reply.contains("result") && reply["result"].is_string())
+                    << answer.body.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(answered, 300);
+
+    // Still serving, with the state unharmed.
+    const Answer detail =
+        send("GET", QStringLiteral("api/terminals/detail/") + sandbox::kTerminalId, {}, staffToken, "jwt");
+    ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
+    const ordered_json terminal = ordered_json::parse(detail.body.toStdString())["result"];
+    EXPECT_EQ(terminal["inUseBy"], "st-blair");
+    EXPECT_EQ(terminal["cashInTill"], 100.0);
+
+    const QString logged = log.all();
+    EXPECT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.contains(QStringLiteral("********")));
+    EXPECT_FALSE(logged.contains(kPin)) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QString::fromLatin1(staffToken)));
+    EXPECT_FALSE(logged.contains(QString::fromLatin1(idToken)));
+    EXPECT_FALSE(logged.contains(kAdminPassword));
+}
+
+TEST_F(SandboxFuzzAuthEmulator, APeerOtherThanLoopbackGetsNoAnswerAndTheSandboxListensOnLoopbackOnly)
+{
+    ASSERT_FALSE(server->servers().isEmpty());
+    EXPECT_EQ(server->servers().first()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_TRUE(sandbox::isLoopbackHost(QStringLiteral("127.0.0.1:8085")));
+    for (const char *host : {"192.168.1.13:8085", "10.0.0.1:9099", "example.com:80", "127.0.0.1", "127.0.0.1:0",
+                             "localhost.example.com:80"})
+        EXPECT_FALSE(sandbox::isLoopbackHost(QString::fromLatin1(host))) << host;
+
+    // An emulator elsewhere than this machine is refused before anything is sent.
+    sandbox::SandboxOptions options = server->options();
+    options.databaseFile = home.filePath(QStringLiteral("other/sandbox.sqlite"));
+    options.firestoreHost = QStringLiteral("192.168.1.13:8085");
+    sandbox::SandboxServer elsewhere(options);
+    EXPECT_THROW(runTask(elsewhere.start()), sandbox::SandboxError);
+}
+
+} // namespace
+} // namespace pos::test

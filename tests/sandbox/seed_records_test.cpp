@@ -1,0 +1,128 @@
+// Every record the sandbox seeds passes the application's own readers: the API's records through fromJson, and the
+// documents the sandbox writes to the document database, read back from the emulator, through the document readers.
+
+#include "model/business.h"
+#include "model/customer.h"
+#include "model/payment_methord_model.h"
+#include "model/product/category_model.h"
+#include "model/product/offer.h"
+#include "model/product/product_model.h"
+#include "model/product_batch_model.h"
+#include "model/product_condition.h"
+#include "model/staff.h"
+#include "model/staff_role.h"
+#include "model/store.h"
+#include "model/store_type.h"
+#include "model/terminal.h"
+#include "model/user.h"
+#include "sandbox/sandbox_fixture.h"
+#include "sandbox_seed.h"
+#include "sandbox_store.h"
+#include "support/run_task.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace pos::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+class SandboxSeedAuthEmulator : public SandboxTest
+{
+};
+
+TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
+{
+    using Reader = std::function<void(const ordered_json &)>;
+    const struct
+    {
+        const char *collection;
+        int atLeast;
+        Reader read;
+    } apiRecords[] = {
+        {"Product", 12, [](const ordered_json &j) { (void)ProductModel::fromJson(j); }},
+        {"ProductBatch", 12, [](const ordered_json &j) { (void)ProductBatchModel::fromJson(j); }},
+        {"Category", 3, [](const ordered_json &j) { (void)CategoryModel::fromJson(j); }},
+        {"Customer", 1, [](const ordered_json &j) { (void)CustomerModel::fromJson(j); }},
+        {"Offer", 1, [](const ordered_json &j) { (void)OfferModel::fromJson(j); }},
+        {"Terminal", 1, [](const ordered_json &j) { (void)TerminalModel::fromJson(j); }},
+        {"Staff", 3, [](const ordered_json &j) { (void)StaffModel::fromJson(j); }},
+        {"Store", 1, [](const ordered_json &j) { (void)StoreModel::fromJson(j); }},
+        {"User", 1, [](const ordered_json &j) { (void)UserModel::fromJson(j); }},
+    };
+    for (const auto &row : apiRecords) {
+        const QList<ordered_json> records = server->store().all(QString::fromLatin1(row.collection));
+        EXPECT_GE(records.size(), row.atLeast) << row.collection;
+        for (const ordered_json &record : records)
+            EXPECT_NO_THROW(row.read(record)) << row.collection << ": " << record.dump();
+    }
+
+    // The documents, as the application reads them from the emulator.
+    using DocumentReader = std::function<void(const DocumentSnapshot &)>;
+    const struct
+    {
+        const char *collection;
+        DocumentReader read;
+    } documents[] = {
+        {"Business", [](const DocumentSnapshot &d) { (void)BusinessModel::fromDocumentSnapshot(d); }},
+        {"Store", [](const DocumentSnapshot &d) { (void)StoreModel::fromDocumentSnapshot(d); }},
+        {"Terminal", [](const DocumentSnapshot &d) { (void)TerminalModel::fromDocumentSnapshot(d); }},
+        {"Staff", [](const DocumentSnapshot &d) { (void)StaffModel::fromDocumentSnapshot(d); }},
+        {"User", [](const DocumentSnapshot &d) { (void)UserModel::fromJson(d.data()); }},
+        {"PaymentMethod", [](const DocumentSnapshot &d) { (void)PaymentMethodModel::fromJson(d.data()); }},
+        {"StoreType", [](const DocumentSnapshot &d) { (void)StoreTypeModel(d); }},
+        {"StaffRole", [](const DocumentSnapshot &d) { (void)StaffRoleModel(d); }},
+        {"ProductCondition", [](const DocumentSnapshot &d) { (void)ProductConditionModel(d); }},
+    };
+    for (const auto &row : documents) {
+        const QList<DocumentSnapshot> found =
+            runTask(database->runQuery(DocumentQuery(QString::fromLatin1(row.collection))));
+        EXPECT_FALSE(found.isEmpty()) << row.collection;
+        for (const DocumentSnapshot &document : found)
+            EXPECT_NO_THROW(row.read(document)) << document.path().toStdString() << ": " << document.data().dump();
+    }
+
+    // The store the administrator's list shows: theirs, live, in pounds to 2 decimals, with 127.0.0.1 printers only.
+    const StoreModel store =
+        StoreModel::fromDocumentSnapshot(runTask(database->getDocument(QStringLiteral("Store/") + sandbox::kStoreId)));
+    EXPECT_EQ(store.admin, QStringList{server->adminUid()});
+    EXPECT_EQ(store.currencyCode, QStringLiteral("GBP"));
+    EXPECT_EQ(store.decimal, 2);
+    const QStringList methods = [&] {
+        QStringList names;
+        for (const DocumentSnapshot &d : runTask(database->runQuery(DocumentQuery(QStringLiteral("PaymentMethod")))))
+            names.append(PaymentMethodModel::fromJson(d.data()).name);
+        names.sort();
+        return names;
+    }();
+    EXPECT_EQ(methods, (QStringList{QStringLiteral("Bank Direct"), QStringLiteral("Card"), QStringLiteral("Cash")}));
+    for (const DocumentSnapshot &d : runTask(database->runQuery(DocumentQuery(QStringLiteral("Terminal"))))) {
+        const TerminalModel terminal = TerminalModel::fromDocumentSnapshot(d);
+        EXPECT_EQ(terminal.receiptThermalPrinterIP, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(terminal.labelThermalPrinterIP, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(terminal.receiptThermalPrinterPort, server->printerPort());
+    }
+
+    // Batches in several conditions, some with IMEIs; no staff PIN kept as it was typed.
+    QStringList conditions;
+    int serialised = 0;
+    for (const ordered_json &json : server->store().all(QStringLiteral("ProductBatch"))) {
+        const ProductBatchModel batch = ProductBatchModel::fromJson(json);
+        if (!conditions.contains(batch.condition.value_or(QString())))
+            conditions.append(batch.condition.value_or(QString()));
+        serialised += batch.serialNumberIndexes.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(conditions.size(), 3);
+    EXPECT_GE(serialised, 4);
+    for (const sandbox::DemoStaff &member : sandbox::demoStaff()) {
+        const StaffModel staff = StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), member.id));
+        EXPECT_NE(staff.password, member.pin);
+        EXPECT_TRUE(sandbox::secretMatches(member.pin, staff.password));
+        EXPECT_FALSE(sandbox::secretMatches(QStringLiteral("9999"), staff.password));
+    }
+}
+
+} // namespace
+} // namespace pos::test

@@ -1,0 +1,42 @@
+#pragma once
+
+// The sandbox's first state: one store of a business with one terminal, three staff members, categories, a dozen
+// products with batches in several conditions (some with IMEIs), customers, the payment methods and one automatic
+// offer. Every record is written with the record's own writer, so the application's readers take it back.
+
+#include <QList>
+#include <QString>
+
+namespace pos::sandbox {
+
+class SandboxStore;
+
+// The collections of the document database that the sandbox keeps, in the order they are written.
+const QStringList &documentCollections();
+
+struct DemoStaff
+{
+    QString id;
+    QString name;
+    QString role;
+    QString pin; // only the seed knows it; the store keeps a digest
+};
+
+inline const QString kBusinessId = QStringLiteral("b-demo");
+inline const QString kStoreId = QStringLiteral("s-demo");
+inline const QString kTerminalId = QStringLiteral("t-demo");
+inline const QString kLoopbackAddress = QStringLiteral("127.0.0.1");
+
+const QList<DemoStaff> &demoStaff();
+
+// Writes the first state into an empty store. The terminal's printers are at 127.0.0.1:`printerPort`.
+void seed(SandboxStore &store, qint64 nowMs, int printerPort);
+
+// Makes the signed-in administrator `uid` the owner of the business and its store, with a finished profile: the
+// sign-in emulator gives the account a new id at every start.
+void adoptAdministrator(SandboxStore &store, const QString &uid, const QString &email, qint64 nowMs);
+
+// Points every terminal's printers at 127.0.0.1:`printerPort` (the port may differ from one start to the next).
+void pointPrintersAt(SandboxStore &store, int printerPort);
+
+} // namespace pos::sandbox

@@ -1,0 +1,146 @@
+#pragma once
+
+// The sandbox backend: a loopback stand-in for the cloud services, so the application can be run and tried by hand
+// with nothing but this machine. One port on 127.0.0.1 serves, by path prefix:
+//
+//   /api/        the backend API (POS_API_BASE_URL), with real state for the main road of a sale
+//   /dedicated/  the dedicated server (POS_DEDICATED_SERVER_URL)
+//   /storage/    picture upload and download (POS_STORAGE_BASE_URL)
+//   /crash/      the crash-report store (POS_CRASH_REPORT_DSN "http://sandbox@127.0.0.1:<port>/crash/1")
+//   /updates/    an update feed that never has a newer version
+//
+// State lives in SQLite. The documents the application reads (terminals, stores, staff, ...) are written to the
+// document-database emulator, and the administrator's account to the sign-in emulator; both forget everything when
+// they stop, so every start writes them afresh, and every API call that changes a document writes it again.
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
+
+class QHttpServerResponder;
+class QNetworkAccessManager;
+class QTcpSocket;
+
+namespace pos {
+class RestDocumentDatabase;
+}
+
+namespace pos::sandbox {
+
+class LoopbackPrinter;
+class SandboxStore;
+struct IssuedToken;
+
+struct SandboxOptions
+{
+    QString databaseFile;     // the SQLite file
+    bool reset = false;       // forget the state and seed afresh
+    quint16 port = 0;         // 0: any free port
+    quint16 printerPort = 0;  // the loopback printer's; 0: any free port
+    QString printerOutputDir; // where printed documents are saved; beside the database when empty
+    QString projectId = QStringLiteral("demo-pos");
+    QString firestoreHost; // "127.0.0.1:<port>" of the document-database emulator; empty: no documents
+    QString authHost;      // "127.0.0.1:<port>" of the sign-in emulator; empty: no administrator
+    QString apiKey = QStringLiteral("sandbox");
+    QString adminEmail;
+    QString adminPassword;
+
+    // The user's data folder, the emulators of FIRESTORE_EMULATOR_HOST and FIREBASE_AUTH_EMULATOR_HOST, and the
+    // demo account of POS_SANDBOX_ADMIN_EMAIL and POS_SANDBOX_ADMIN_PASSWORD (demo values when unset).
+    static SandboxOptions fromEnvironment();
+    static QString defaultDatabaseFile();
+};
+
+// Thrown by start() when the sandbox can't come up.
+class SandboxError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A host for the sandbox to talk to: "127.0.0.1:<port>" or "localhost:<port>" only.
+bool isLoopbackHost(const QString &hostAndPort);
+
+class SandboxServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    explicit SandboxServer(SandboxOptions options, QObject *parent = nullptr);
+    ~SandboxServer() override;
+
+    // Opens (and on first use seeds) the database, listens, opens the printer, makes the administrator's account
+    // and writes every document. Throws SandboxError.
+    QCoro::Task<void> start();
+
+    const SandboxOptions &options() const { return m_options; }
+    quint16 port() const { return m_port; }
+    quint16 printerPort() const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>/"
+    QString apiUrl() const { return baseUrl() + QStringLiteral("api/"); }
+    QString dedicatedServerUrl() const { return baseUrl() + QStringLiteral("dedicated/"); }
+    QString storageUrl() const { return baseUrl() + QStringLiteral("storage/"); }
+    QString crashReportDsn() const;
+    QString updateFeedUrl() const { return baseUrl() + QStringLiteral("updates/appcast.xml"); }
+    // The administrator's account id in the sign-in emulator (empty without one).
+    const QString &adminUid() const { return m_adminUid; }
+
+    SandboxStore &store() const { return *m_store; }
+    LoopbackPrinter &printer() const { return *m_printer; }
+
+    // Writes the record's document to the document database, as the API does after each change.
+    QCoro::Task<void> writeDocument(QString collection, QString id);
+    QCoro::Task<void> writeAllDocuments();
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+public:
+    struct Incoming;
+    struct Reply;
+    struct Caller;
+
+private:
+    QCoro::Task<void> respond(std::shared_ptr<Incoming> in, std::shared_ptr<QHttpServerResponder> responder,
+                              QPointer<QTcpSocket> socket);
+    QCoro::Task<Reply> dispatch(std::shared_ptr<Incoming> in);
+    QCoro::Task<Reply> api(std::shared_ptr<Incoming> in);
+    Reply storage(const Incoming &in);
+    QCoro::Task<Caller> identify(const Incoming &in);
+    QCoro::Task<QString> verifyIdToken(QString idToken);
+    QCoro::Task<void> ensureAdministrator();
+
+    QCoro::Task<Reply> setupTerminal(const Incoming &in, const Caller &caller, QString terminalId);
+    QCoro::Task<Reply> unlinkTerminal(const Incoming &in, const Caller &caller, QString terminalId);
+    QCoro::Task<Reply> loginTerminal(const Incoming &in, QString terminalId);
+    QCoro::Task<Reply> unlockTerminal(const Incoming &in, const Caller &caller, QString terminalId);
+    QCoro::Task<Reply> logoutTerminal(const Incoming &in, const Caller &caller, QString terminalId);
+    QCoro::Task<Reply> till(const Incoming &in, const Caller &caller, QString action, QString terminalId);
+    QCoro::Task<Reply> postSales(const Incoming &in, const Caller &caller);
+    QCoro::Task<Reply> adminLogin(const Incoming &in, const Caller &caller);
+    QCoro::Task<Reply> createProfile(const Incoming &in, const Caller &caller);
+
+    SandboxOptions m_options;
+    std::unique_ptr<SandboxStore> m_store;
+    std::unique_ptr<LoopbackPrinter> m_printer;
+    std::unique_ptr<RestDocumentDatabase> m_documents;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    // Verified ID tokens (by digest) and their account ids, so each is checked with the emulator once.
+    struct VerifiedToken
+    {
+        QString uid;
+        qint64 until = 0;
+    };
+    QHash<QString, VerifiedToken> m_verifiedIdTokens;
+    QString m_adminUid;
+    quint16 m_port = 0;
+};
+
+} // namespace pos::sandbox

@@ -1,0 +1,242 @@
+#include "sandbox_store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+namespace pos::sandbox {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kDigestRounds = 20000;
+
+QSqlDatabase database(const QString &connection)
+{
+    return QSqlDatabase::database(connection, false);
+}
+
+QSqlQuery prepared(const QString &connection, const QString &sql)
+{
+    QSqlQuery query(database(connection));
+    if (!query.prepare(sql))
+        throw StoreError(("The sandbox database refused a statement: " + query.lastError().text()).toStdString());
+    return query;
+}
+
+void run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw StoreError(("The sandbox database failed: " + query.lastError().text()).toStdString());
+}
+
+QString tokenDigest(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+SandboxStore::SandboxStore(const QString &fileName)
+    : m_fileName(fileName)
+    , m_connection(QStringLiteral("sandbox-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        throw StoreError("Qt's SQLite driver is missing (apt-get install libqt6sql6-sqlite)");
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(fileName);
+    if (!db.open())
+        throw StoreError(("The sandbox database could not be opened: " + db.lastError().text()).toStdString());
+    const QStringList schema = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
+                       "body TEXT NOT NULL, PRIMARY KEY (collection, id))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, staff TEXT NOT NULL, "
+                       "terminal TEXT NOT NULL)"),
+    };
+    for (const QString &statement : schema) {
+        QSqlQuery query = prepared(m_connection, statement);
+        run(query);
+    }
+}
+
+SandboxStore::~SandboxStore()
+{
+    {
+        QSqlDatabase db = database(m_connection);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool SandboxStore::isEmpty() const
+{
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT COUNT(*) FROM records"));
+    run(query);
+    return !query.next() || query.value(0).toLongLong() == 0;
+}
+
+void SandboxStore::clear()
+{
+    transaction([&] {
+        for (const char *table : {"records", "counters", "tokens"}) {
+            QSqlQuery query = prepared(m_connection, QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            run(query);
+        }
+    });
+}
+
+std::optional<ordered_json> SandboxStore::get(const QString &collection, const QString &id) const
+{
+    QSqlQuery query =
+        prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND id = ?"));
+    query.addBindValue(collection);
+    query.addBindValue(id);
+    run(query);
+    if (!query.next())
+        return std::nullopt;
+    return ordered_json::parse(query.value(0).toString().toStdString());
+}
+
+QList<ordered_json> SandboxStore::all(const QString &collection) const
+{
+    QSqlQuery query =
+        prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? ORDER BY id"));
+    query.addBindValue(collection);
+    run(query);
+    QList<ordered_json> records;
+    while (query.next())
+        records.append(ordered_json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
+void SandboxStore::put(const QString &collection, const QString &id, const ordered_json &record)
+{
+    QSqlQuery query = prepared(
+        m_connection, QStringLiteral("INSERT OR REPLACE INTO records (collection, id, body) VALUES (?, ?, ?)"));
+    query.addBindValue(collection);
+    query.addBindValue(id);
+    query.addBindValue(QString::fromStdString(record.dump()));
+    run(query);
+}
+
+void SandboxStore::remove(const QString &collection, const QString &id)
+{
+    QSqlQuery query = prepared(m_connection, QStringLiteral("DELETE FROM records WHERE collection = ? AND id = ?"));
+    query.addBindValue(collection);
+    query.addBindValue(id);
+    run(query);
+}
+
+qint64 SandboxStore::next(const QString &counter, qint64 start)
+{
+    qint64 value = start;
+    transaction([&] {
+        QSqlQuery read = prepared(m_connection, QStringLiteral("SELECT value FROM counters WHERE name = ?"));
+        read.addBindValue(counter);
+        run(read);
+        if (read.next())
+            value = read.value(0).toLongLong() + 1;
+        QSqlQuery write =
+            prepared(m_connection, QStringLiteral("INSERT OR REPLACE INTO counters (name, value) VALUES (?, ?)"));
+        write.addBindValue(counter);
+        write.addBindValue(value);
+        run(write);
+    });
+    return value;
+}
+
+void SandboxStore::saveToken(const QString &token, const IssuedToken &issued)
+{
+    QSqlQuery query = prepared(
+        m_connection, QStringLiteral("INSERT OR REPLACE INTO tokens (digest, staff, terminal) VALUES (?, ?, ?)"));
+    query.addBindValue(tokenDigest(token));
+    query.addBindValue(issued.staff);
+    query.addBindValue(issued.terminal);
+    run(query);
+}
+
+std::optional<IssuedToken> SandboxStore::token(const QString &token) const
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT staff, terminal FROM tokens WHERE digest = ?"));
+    query.addBindValue(tokenDigest(token));
+    run(query);
+    if (!query.next())
+        return std::nullopt;
+    return IssuedToken{query.value(0).toString(), query.value(1).toString()};
+}
+
+void SandboxStore::revokeTokens(const QString &staff, const QString &terminal)
+{
+    QSqlQuery query = prepared(m_connection, QStringLiteral("DELETE FROM tokens WHERE staff = ? AND terminal = ?"));
+    query.addBindValue(staff);
+    query.addBindValue(terminal);
+    run(query);
+}
+
+void SandboxStore::begin()
+{
+    if (!database(m_connection).transaction())
+        throw StoreError("The sandbox database could not start a transaction");
+}
+
+void SandboxStore::commit()
+{
+    if (!database(m_connection).commit())
+        throw StoreError("The sandbox database could not commit");
+}
+
+void SandboxStore::rollback()
+{
+    database(m_connection).rollback();
+}
+
+QString digestSecret(const QString &secret)
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, kDigestRounds, 32);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(kDigestRounds)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()));
+}
+
+bool secretMatches(const QString &secret, const QString &digest)
+{
+    const QStringList parts = digest.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int rounds = parts[1].toInt(&ok);
+    if (!ok || rounds < 1 || rounds > 1000000)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
+    if (salt.isEmpty() || expected.isEmpty())
+        return false;
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, rounds,
+                                                              quint64(expected.size()));
+    // Compared in full whatever the first difference, so the time taken tells nothing.
+    if (key.size() != expected.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < key.size(); ++i)
+        difference |= static_cast<unsigned char>(key[i] ^ expected[i]);
+    return difference == 0;
+}
+
+} // namespace pos::sandbox

@@ -1,0 +1,101 @@
+#pragma once
+
+// The sandbox's state: every record as its writer's JSON, one row per record in a SQLite file, plus the counters
+// that number invoices and batches and the staff tokens it issued (kept only as digests).
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+namespace pos::sandbox {
+
+class StoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct IssuedToken
+{
+    QString staff;
+    QString terminal;
+};
+
+class SandboxStore
+{
+public:
+    // Opens (or creates) the database file; throws StoreError when it can't.
+    explicit SandboxStore(const QString &fileName);
+    ~SandboxStore();
+    SandboxStore(const SandboxStore &) = delete;
+    SandboxStore &operator=(const SandboxStore &) = delete;
+
+    const QString &fileName() const { return m_fileName; }
+
+    // True until something has been written.
+    bool isEmpty() const;
+    // Forgets every record, counter and token.
+    void clear();
+
+    std::optional<nlohmann::ordered_json> get(const QString &collection, const QString &id) const;
+    // In id order.
+    QList<nlohmann::ordered_json> all(const QString &collection) const;
+    void put(const QString &collection, const QString &id, const nlohmann::ordered_json &record);
+    void remove(const QString &collection, const QString &id);
+
+    // The counter's next value (the first is `start`).
+    qint64 next(const QString &counter, qint64 start = 1);
+
+    void saveToken(const QString &token, const IssuedToken &issued);
+    std::optional<IssuedToken> token(const QString &token) const;
+    // Ends every token issued to the staff member on the terminal.
+    void revokeTokens(const QString &staff, const QString &terminal);
+
+    // Runs `work` in one transaction: all of it is stored, or none when it throws.
+    // Nested calls join the outermost transaction.
+    template<typename Work>
+    void transaction(Work &&work)
+    {
+        if (m_depth > 0) {
+            ++m_depth;
+            try {
+                work();
+            } catch (...) {
+                --m_depth;
+                throw;
+            }
+            --m_depth;
+            return;
+        }
+        begin();
+        m_depth = 1;
+        try {
+            work();
+        } catch (...) {
+            m_depth = 0;
+            rollback();
+            throw;
+        }
+        m_depth = 0;
+        commit();
+    }
+
+private:
+    void begin();
+    void commit();
+    void rollback();
+
+    QString m_fileName;
+    QString m_connection;
+    int m_depth = 0;
+};
+
+// The text kept for a PIN or password: a salted PBKDF2 digest, never the secret itself.
+QString digestSecret(const QString &secret);
+bool secretMatches(const QString &secret, const QString &digest);
+
+} // namespace pos::sandbox
