@@ -13,14 +13,14 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <memory>
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
+using pos::Json;
 
 struct Answer
 {
@@ -56,7 +56,7 @@ protected:
         return out;
     }
 
-    ordered_json randomJson(int depth)
+    Json randomJson(int depth)
     {
         switch (random.bounded(depth > 2 ? 5 : 7)) {
         case 0:
@@ -64,13 +64,13 @@ protected:
         case 1:
             return random.bounded(2) == 1;
         case 2:
-            return random.bounded(2) == 1 ? ordered_json(-1e308) : ordered_json(qint64(random.generate64()));
+            return random.bounded(2) == 1 ? Json(-1e308) : Json(qint64(random.generate64()));
         case 3:
             return randomText(12).toStdString();
         case 4:
-            return ordered_json::array();
+            return Json::array();
         case 5: {
-            ordered_json list = ordered_json::array();
+            Json list = Json::array();
             for (int i = int(random.bounded(4)); i > 0; --i)
                 list.push_back(randomJson(depth + 1));
             return list;
@@ -93,7 +93,7 @@ protected:
                                          "1p",
                                          "20",
                                          "username"};
-            ordered_json object = ordered_json::object();
+            Json object = Json::object();
             for (int i = int(random.bounded(5)); i > 0; --i)
                 object[keys[random.bounded(int(std::size(keys)))]] = randomJson(depth + 1);
             // A PIN rides along in many bodies: it must never reach the log.
@@ -119,10 +119,10 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
     ASSERT_EQ(setup.status, 200) << setup.body.toStdString();
     const Answer login =
         send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
-             QByteArray::fromStdString(ordered_json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
+             QByteArray::fromStdString(Json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
     ASSERT_EQ(login.status, 200) << login.body.toStdString();
     const QByteArray staffToken =
-        QByteArray::fromStdString(ordered_json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
+        QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
 
     LogCapture log("pos.sandbox", LogCapture::EveryLine);
     const char *methods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
@@ -183,7 +183,7 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
             ++answered;
             // Every refusal has a text the application can show.
             if (answer.body.startsWith('{')) {
-                const ordered_json reply = ordered_json::parse(answer.body.toStdString(), nullptr, false);
+                const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
                 EXPECT_TRUE(reply.is_object() && reply.contains("result") && reply["result"].is_string())
                     << answer.body.toStdString();
             }
@@ -195,7 +195,7 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
     const Answer detail =
         send("GET", QStringLiteral("api/terminals/detail/") + sandbox::kTerminalId, {}, staffToken, "jwt");
     ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
-    const ordered_json terminal = ordered_json::parse(detail.body.toStdString())["result"];
+    const Json terminal = Json::parse(detail.body.toStdString())["result"];
     EXPECT_EQ(terminal["inUseBy"], "st-blair");
     EXPECT_EQ(terminal["cashInTill"], 100.0);
 

@@ -13,7 +13,7 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <memory>
 

@@ -20,14 +20,14 @@
 #include "sandbox_store.h"
 #include "support/run_task.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <functional>
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
+using pos::Json;
 
 class SandboxSeedAuthEmulator : public SandboxTest
 {
@@ -35,27 +35,27 @@ class SandboxSeedAuthEmulator : public SandboxTest
 
 TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
 {
-    using Reader = std::function<void(const ordered_json &)>;
+    using Reader = std::function<void(const Json &)>;
     const struct
     {
         const char *collection;
         int atLeast;
         Reader read;
     } apiRecords[] = {
-        {"Product", 12, [](const ordered_json &j) { (void)ProductModel::fromJson(j); }},
-        {"ProductBatch", 12, [](const ordered_json &j) { (void)ProductBatchModel::fromJson(j); }},
-        {"Category", 3, [](const ordered_json &j) { (void)CategoryModel::fromJson(j); }},
-        {"Customer", 1, [](const ordered_json &j) { (void)CustomerModel::fromJson(j); }},
-        {"Offer", 1, [](const ordered_json &j) { (void)OfferModel::fromJson(j); }},
-        {"Terminal", 1, [](const ordered_json &j) { (void)TerminalModel::fromJson(j); }},
-        {"Staff", 3, [](const ordered_json &j) { (void)StaffModel::fromJson(j); }},
-        {"Store", 1, [](const ordered_json &j) { (void)StoreModel::fromJson(j); }},
-        {"User", 1, [](const ordered_json &j) { (void)UserModel::fromJson(j); }},
+        {"Product", 12, [](const Json &j) { (void)ProductModel::fromJson(j); }},
+        {"ProductBatch", 12, [](const Json &j) { (void)ProductBatchModel::fromJson(j); }},
+        {"Category", 3, [](const Json &j) { (void)CategoryModel::fromJson(j); }},
+        {"Customer", 1, [](const Json &j) { (void)CustomerModel::fromJson(j); }},
+        {"Offer", 1, [](const Json &j) { (void)OfferModel::fromJson(j); }},
+        {"Terminal", 1, [](const Json &j) { (void)TerminalModel::fromJson(j); }},
+        {"Staff", 3, [](const Json &j) { (void)StaffModel::fromJson(j); }},
+        {"Store", 1, [](const Json &j) { (void)StoreModel::fromJson(j); }},
+        {"User", 1, [](const Json &j) { (void)UserModel::fromJson(j); }},
     };
     for (const auto &row : apiRecords) {
-        const QList<ordered_json> records = server->store().all(QString::fromLatin1(row.collection));
+        const QList<Json> records = server->store().all(QString::fromLatin1(row.collection));
         EXPECT_GE(records.size(), row.atLeast) << row.collection;
-        for (const ordered_json &record : records)
+        for (const Json &record : records)
             EXPECT_NO_THROW(row.read(record)) << row.collection << ": " << record.dump();
     }
 
@@ -108,7 +108,7 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
     // Batches in several conditions, some with IMEIs; no staff PIN kept as it was typed.
     QStringList conditions;
     int serialised = 0;
-    for (const ordered_json &json : server->store().all(QStringLiteral("ProductBatch"))) {
+    for (const Json &json : server->store().all(QStringLiteral("ProductBatch"))) {
         const ProductBatchModel batch = ProductBatchModel::fromJson(json);
         if (!conditions.contains(batch.condition.value_or(QString())))
             conditions.append(batch.condition.value_or(QString()));

@@ -11,11 +11,11 @@
 #include "model/terminal.h"
 #include "sandbox_store.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::sandbox {
 
-using nlohmann::ordered_json;
+using pos::Json;
 
 namespace {
 
@@ -115,9 +115,9 @@ const QList<SeedProduct> &seedProducts()
     return products;
 }
 
-ordered_json namedDocument(const char *id, const char *name)
+Json namedDocument(const char *id, const char *name)
 {
-    ordered_json data = ordered_json::object();
+    Json data = Json::object();
     data["_id"] = id;
     data["name"] = name;
     data["deleted"] = false;
@@ -237,7 +237,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
                       namedDocument(method.id, method.name));
 
         store.put(QStringLiteral("Business"), kBusinessId, demoBusiness(nowMs).toJson());
-        ordered_json storeJson = demoStore(nowMs).toJson();
+        Json storeJson = demoStore(nowMs).toJson();
         // The administrator's store list asks for the stores of the live environment only.
         storeJson["env"] = "productionRelease";
         store.put(QStringLiteral("Store"), kStoreId, storeJson);
@@ -270,7 +270,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
             category.updatedOn = nowMs;
             category.serverTimestamp = nowMs;
             category.serverId = category.id;
-            ordered_json json = category.toJson();
+            Json json = category.toJson();
             // Listings carry the backend's "_id"; the writer's "id" is for the create and change calls.
             json["_id"] = named.id;
             store.put(QStringLiteral("Category"), category.id, json);
@@ -296,7 +296,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
                 product.price = 59;
                 product.costPrice = 20;
             }
-            ordered_json remainingByCondition = ordered_json::object();
+            Json remainingByCondition = Json::object();
             for (const SeedBatch &seedBatch : seedProduct.batches) {
                 const qint64 batchId = store.next(QStringLiteral("batchId"), 1001);
                 ProductBatchModel batch;
@@ -336,8 +336,8 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
                 batch.v = 0;
                 store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
 
-                product.batches.append(ordered_json(batch.id.toStdString()));
-                product.remainingBatches.append(ordered_json(batch.id.toStdString()));
+                product.batches.append(Json(batch.id.toStdString()));
+                product.remainingBatches.append(Json(batch.id.toStdString()));
                 product.remainingStock += quantity;
                 product.costPrice = seedBatch.costPrice;
                 product.price = seedBatch.price;
@@ -346,7 +346,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
             }
             product.remainingStockByCondition = remainingByCondition;
             for (auto it = remainingByCondition.begin(); it != remainingByCondition.end(); ++it)
-                product.remainingStockConditions.append(ordered_json(it.key()));
+                product.remainingStockConditions.append(Json(it.key()));
             product.allConditionsAreInStock = !seedProduct.batches.isEmpty();
             store.put(QStringLiteral("Product"), product.id, product.toJson());
         }
@@ -403,18 +403,18 @@ void adoptAdministrator(SandboxStore &store, const QString &uid, const QString &
 {
     store.transaction([&] {
         for (const QString &collection : {QStringLiteral("Business"), QStringLiteral("Store")}) {
-            for (ordered_json record : store.all(collection)) {
-                record["admin"] = ordered_json::array({uid.toStdString()});
+            for (Json record : store.all(collection)) {
+                record["admin"] = Json::array({uid.toStdString()});
                 record["createdBy"] = uid.toStdString();
                 if (collection == QLatin1String("Business"))
-                    record["access"] = ordered_json::array({uid.toStdString()});
+                    record["access"] = Json::array({uid.toStdString()});
                 store.put(collection, QString::fromStdString(record.value("_id", std::string())), record);
             }
         }
         // Earlier starts' accounts are gone from the sign-in emulator: their profiles go too.
-        for (const ordered_json &user : store.all(QStringLiteral("User")))
+        for (const Json &user : store.all(QStringLiteral("User")))
             store.remove(QStringLiteral("User"), QString::fromStdString(user.value("_id", std::string())));
-        ordered_json user = ordered_json::object();
+        Json user = Json::object();
         user["_id"] = uid.toStdString();
         user["username"] = "demo-admin";
         user["name"] = "Demo Administrator";
@@ -432,7 +432,7 @@ void adoptAdministrator(SandboxStore &store, const QString &uid, const QString &
 void pointPrintersAt(SandboxStore &store, int printerPort)
 {
     store.transaction([&] {
-        for (ordered_json terminal : store.all(QStringLiteral("Terminal"))) {
+        for (Json terminal : store.all(QStringLiteral("Terminal"))) {
             terminal["receiptThermalPrinterIP"] = kLoopbackAddress.toStdString();
             terminal["labelThermalPrinterIP"] = kLoopbackAddress.toStdString();
             terminal["receiptThermalPrinterPort"] = printerPort;

@@ -34,7 +34,7 @@
 #include <QUrlQuery>
 #include <QUuid>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ Q_LOGGING_CATEGORY(lcSandbox, "pos.sandbox")
 
 namespace pos::sandbox {
 
-using nlohmann::ordered_json;
+using pos::Json;
 
 namespace {
 
@@ -99,17 +99,17 @@ bool isSecretKey(const std::string &key)
     return endsWith("token") || endsWith("Token");
 }
 
-ordered_json masked(const ordered_json &value)
+Json masked(const Json &value)
 {
     if (value.is_object()) {
-        ordered_json out = ordered_json::object();
+        Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = isSecretKey(it.key()) ? ordered_json("********") : masked(it.value());
+            out[it.key()] = isSecretKey(it.key()) ? Json("********") : masked(it.value());
         return out;
     }
     if (value.is_array()) {
-        ordered_json out = ordered_json::array();
-        for (const ordered_json &element : value)
+        Json out = Json::array();
+        for (const Json &element : value)
             out.push_back(masked(element));
         return out;
     }
@@ -121,13 +121,13 @@ std::string text(const QString &value)
     return value.toStdString();
 }
 
-QString qtext(const ordered_json &value)
+QString qtext(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 // A text the body must hold.
-QString requiredText(const ordered_json &body, const char *key)
+QString requiredText(const Json &body, const char *key)
 {
     auto it = body.find(key);
     if (it == body.end() || !it->is_string())
@@ -135,7 +135,7 @@ QString requiredText(const ordered_json &body, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-const ordered_json &requiredObject(const ordered_json &body, const char *key)
+const Json &requiredObject(const Json &body, const char *key)
 {
     auto it = body.find(key);
     if (it == body.end() || !it->is_object())
@@ -144,7 +144,7 @@ const ordered_json &requiredObject(const ordered_json &body, const char *key)
 }
 
 // What a cash count comes to: the writer's keys ("1p" to "50p", "1" to "2000") or the reader's ("0.01" to "0.50").
-double countTotal(const ordered_json &count)
+double countTotal(const Json &count)
 {
     static const struct
     {
@@ -192,20 +192,20 @@ QString queryValue(const QUrlQuery &query, const char *key)
 }
 
 // One page of `records` as the listings send it: the page's list under `key`, and the page to ask for next.
-ordered_json pageOfRecords(const QList<ordered_json> &records, int page, const char *key)
+Json pageOfRecords(const QList<Json> &records, int page, const char *key)
 {
-    ordered_json list = ordered_json::array();
+    Json list = Json::array();
     const qsizetype first = qsizetype(page) * kItemsPerPage;
     for (qsizetype i = first; i < records.size() && i < first + kItemsPerPage; ++i)
         list.push_back(records[i]);
-    ordered_json reply = ordered_json::object();
+    Json reply = Json::object();
     reply["itemsPerPage"] = kItemsPerPage;
     reply["page"] = first + kItemsPerPage < records.size() ? page + 1 : page;
     reply[key] = list;
     return reply;
 }
 
-bool containsText(const ordered_json &record, const QString &needle, std::initializer_list<const char *> keys)
+bool containsText(const Json &record, const QString &needle, std::initializer_list<const char *> keys)
 {
     if (needle.isEmpty())
         return true;
@@ -218,13 +218,13 @@ bool containsText(const ordered_json &record, const QString &needle, std::initia
     return false;
 }
 
-QStringList textList(const ordered_json &record, const char *key)
+QStringList textList(const Json &record, const char *key)
 {
     QStringList out;
     auto it = record.find(key);
     if (it == record.end() || !it->is_array())
         return out;
-    for (const ordered_json &element : *it) {
+    for (const Json &element : *it) {
         if (element.is_string())
             out.append(QString::fromStdString(element.get<std::string>()));
     }
@@ -277,7 +277,7 @@ struct SandboxServer::Incoming
     QByteArray authorizationMode;
     QByteArray contentType;
     QByteArray rawBody;
-    ordered_json body; // the JSON body (an object), null when there is none
+    Json body; // the JSON body (an object), null when there is none
 };
 
 struct SandboxServer::Reply
@@ -286,14 +286,14 @@ struct SandboxServer::Reply
     QByteArray body;
     QByteArray contentType = "application/json";
 
-    static Reply json(int status, const ordered_json &value)
+    static Reply json(int status, const Json &value)
     {
         return {status, QByteArray::fromStdString(value.dump()), "application/json"};
     }
-    static Reply result(const ordered_json &value) { return json(200, ordered_json{{"result", value}}); }
+    static Reply result(const Json &value) { return json(200, Json{{"result", value}}); }
     static Reply failure(int status, const QString &message)
     {
-        return json(status, ordered_json{{"result", message.toStdString()}});
+        return json(status, Json{{"result", message.toStdString()}});
     }
 };
 
@@ -413,7 +413,7 @@ QCoro::Task<void> SandboxServer::ensureAdministrator()
     if (m_options.adminEmail.isEmpty() || m_options.adminPassword.size() < 6)
         throw SandboxError("The demo account needs an e-mail address and a password of at least 6 characters");
     const QString base = QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/").arg(m_options.authHost);
-    ordered_json credentials{{"email", text(m_options.adminEmail)},
+    Json credentials{{"email", text(m_options.adminEmail)},
                              {"password", text(m_options.adminPassword)},
                              {"returnSecureToken", true}};
     const QByteArray body = QByteArray::fromStdString(credentials.dump());
@@ -433,8 +433,8 @@ QCoro::Task<void> SandboxServer::ensureAdministrator()
     }
     if (reply.isEmpty())
         reply = co_await post(base + QStringLiteral("accounts:signInWithPassword") + key, body);
-    const ordered_json account = ordered_json::parse(reply.toStdString(), nullptr, false);
-    const QString uid = account.is_object() ? qtext(account.value("localId", ordered_json())) : QString();
+    const Json account = Json::parse(reply.toStdString(), nullptr, false);
+    const QString uid = account.is_object() ? qtext(account.value("localId", Json())) : QString();
     if (uid.isEmpty())
         throw SandboxError("The sign-in emulator gave the demo account no id");
     m_adminUid = uid;
@@ -445,7 +445,7 @@ QCoro::Task<void> SandboxServer::writeDocument(QString collection, QString id)
 {
     if (!m_documents)
         co_return;
-    const std::optional<ordered_json> record = m_store->get(collection, id);
+    const std::optional<Json> record = m_store->get(collection, id);
     const QString path = collection + QLatin1Char('/') + id;
     if (!record) {
         co_await m_documents->deleteDocument(path);
@@ -459,8 +459,8 @@ QCoro::Task<void> SandboxServer::writeAllDocuments()
     if (!m_documents)
         co_return;
     for (const QString &collection : documentCollections()) {
-        for (const ordered_json &record : m_store->all(collection)) {
-            const QString id = qtext(record.value("_id", ordered_json()));
+        for (const Json &record : m_store->all(collection)) {
+            const QString id = qtext(record.value("_id", Json()));
             if (id.isEmpty())
                 continue;
             co_await m_documents->setDocument(collection + QLatin1Char('/') + id, record);
@@ -552,8 +552,8 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::dispatch(std::shared_ptr<Incomi
     if (area == QLatin1String("api") || area == QLatin1String("dedicated")) {
         if (!in->rawBody.isEmpty() || (in->method != QLatin1String("GET") && in->method != QLatin1String("OTHER"))) {
             const QByteArray &raw = in->rawBody;
-            in->body = raw.isEmpty() ? ordered_json::object()
-                                     : ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+            in->body = raw.isEmpty() ? Json::object()
+                                     : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
             if (in->body.is_discarded() || !in->body.is_object())
                 refuse(400, QStringLiteral("The body is not a JSON object"));
         }
@@ -568,15 +568,15 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::dispatch(std::shared_ptr<Incomi
         co_return storage(*in);
     if (area == QLatin1String("crash") && in->method == QLatin1String("POST") && in->segments.size() == 4 &&
         in->segments[1] == QLatin1String("api") && in->segments[3] == QLatin1String("store")) {
-        const ordered_json event =
-            ordered_json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
+        const Json event =
+            Json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
         if (event.is_discarded() || !event.is_object())
             co_return Reply::failure(400, QStringLiteral("The event is not a JSON object"));
         // Kept for a look afterwards; the reporter has already taken credentials out of it.
         const QString id = QUuid::createUuid().toString(QUuid::Id128);
         m_store->put(QStringLiteral("CrashReport"), id, event);
         qCInfo(lcSandbox).noquote() << "A crash report came in:" << in->rawBody.size() << "bytes, kept as" << id;
-        co_return Reply::json(200, ordered_json{{"id", text(id)}});
+        co_return Reply::json(200, Json{{"id", text(id)}});
     }
     if (area == QLatin1String("updates") && in->method == QLatin1String("GET") && in->segments.size() == 2 &&
         in->segments[1] == QLatin1String("appcast.xml")) {
@@ -607,7 +607,7 @@ SandboxServer::Reply SandboxServer::storage(const Incoming &in)
         if (!bytes)
             return Reply::failure(400, QStringLiteral("The upload is not a multipart body"));
         const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        ordered_json object{{"_id", text(bucket + QLatin1Char('/') + name)},
+        Json object{{"_id", text(bucket + QLatin1Char('/') + name)},
                             {"name", text(name)},
                             {"bucket", text(bucket)},
                             {"contentType", "image/jpeg"},
@@ -621,17 +621,17 @@ SandboxServer::Reply SandboxServer::storage(const Incoming &in)
     }
     if (in.method == QLatin1String("GET") && s.size() >= 5) {
         const QString name = s.mid(4).join(QLatin1Char('/'));
-        const std::optional<ordered_json> object =
+        const std::optional<Json> object =
             m_store->get(QStringLiteral("StorageObject"), bucket + QLatin1Char('/') + name);
         if (!object)
             return Reply::failure(404, QStringLiteral("No such object"));
         if (queryValue(in.query, "alt") == QLatin1String("media")) {
-            if (queryValue(in.query, "token") != qtext(object->value("downloadTokens", ordered_json())))
+            if (queryValue(in.query, "token") != qtext(object->value("downloadTokens", Json())))
                 return Reply::failure(403, QStringLiteral("The download token does not match"));
             return Reply{200, QByteArray::fromBase64(QByteArray::fromStdString(object->value("data", std::string()))),
                          QByteArray::fromStdString(object->value("contentType", std::string("image/jpeg")))};
         }
-        ordered_json metadata = *object;
+        Json metadata = *object;
         metadata.erase("data");
         metadata.erase("_id");
         return Reply::json(200, metadata);
@@ -651,14 +651,14 @@ QCoro::Task<QString> SandboxServer::verifyIdToken(QString idToken)
                  .arg(m_options.authHost, QString::fromLatin1(QUrl::toPercentEncoding(m_options.apiKey))))};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(cloud::kTransferTimeoutMs);
-    const QByteArray body = QByteArray::fromStdString(ordered_json{{"idToken", text(idToken)}}.dump());
+    const QByteArray body = QByteArray::fromStdString(Json{{"idToken", text(idToken)}}.dump());
     QString uid;
     try {
         const QByteArray reply =
             co_await cloud::finish(m_network->post(request, body), QStringLiteral("Sign-in emulator"));
-        const ordered_json users = ordered_json::parse(reply.toStdString(), nullptr, false);
+        const Json users = Json::parse(reply.toStdString(), nullptr, false);
         if (users.is_object() && users.contains("users") && users["users"].is_array() && !users["users"].empty())
-            uid = qtext(users["users"][0].value("localId", ordered_json()));
+            uid = qtext(users["users"][0].value("localId", Json()));
     } catch (const CloudError &) {
         uid.clear();
     }
@@ -699,11 +699,11 @@ struct Records
 {
     SandboxStore &store;
 
-    ordered_json required(const QString &collection, const QString &id, const QString &what) const
+    Json required(const QString &collection, const QString &id, const QString &what) const
     {
         if (id.isEmpty())
             refuse(404, QStringLiteral("No %1 was named").arg(what));
-        std::optional<ordered_json> record = store.get(collection, id);
+        std::optional<Json> record = store.get(collection, id);
         if (!record || record->value("deleted", false))
             refuse(404, QStringLiteral("No %1 with the id %2").arg(what, id));
         return *record;
@@ -717,12 +717,12 @@ bool mayUseStore(SandboxStore &store, const SandboxServer::Caller &caller, const
     if (storeId.isEmpty())
         return false;
     if (caller.kind == Kind::administrator) {
-        const std::optional<ordered_json> record = store.get(QStringLiteral("Store"), storeId);
+        const std::optional<Json> record = store.get(QStringLiteral("Store"), storeId);
         return record && textList(*record, "admin").contains(caller.uid);
     }
     if (caller.kind == Kind::staff) {
-        const std::optional<ordered_json> terminal = store.get(QStringLiteral("Terminal"), caller.terminal);
-        return terminal && qtext(terminal->value("store", ordered_json())) == storeId;
+        const std::optional<Json> terminal = store.get(QStringLiteral("Terminal"), caller.terminal);
+        return terminal && qtext(terminal->value("store", Json())) == storeId;
     }
     return false;
 }
@@ -773,17 +773,17 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         requireStore(*m_store, caller, storeId);
         const QString search = queryValue(in->query, "query");
         const int page = pageOf(in->query);
-        QList<ordered_json> found;
-        for (const ordered_json &terminal : m_store->all(QStringLiteral("Terminal"))) {
-            if (qtext(terminal.value("store", ordered_json())) == storeId && !terminal.value("deleted", false) &&
+        QList<Json> found;
+        for (const Json &terminal : m_store->all(QStringLiteral("Terminal"))) {
+            if (qtext(terminal.value("store", Json())) == storeId && !terminal.value("deleted", false) &&
                 containsText(terminal, search, {"name"}))
                 found.append(terminal);
         }
         co_return Reply::result(pageOfRecords(found, page, "terminals"));
     }
     if (is(GET, {"terminals", "detail", "*"})) {
-        const ordered_json terminal = records.required(QStringLiteral("Terminal"), s[2], QStringLiteral("terminal"));
-        requireStore(*m_store, caller, qtext(terminal.value("store", ordered_json())));
+        const Json terminal = records.required(QStringLiteral("Terminal"), s[2], QStringLiteral("terminal"));
+        requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
         co_return Reply::result(terminal);
     }
     if (is(PUT, {"terminals", "setup", "*"}))
@@ -805,9 +805,9 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         const QString search = queryValue(in->query, "query");
         const QString category = queryValue(in->query, "category");
         const int page = pageOf(in->query);
-        QList<ordered_json> found;
-        for (const ordered_json &product : m_store->all(QStringLiteral("Product"))) {
-            if (qtext(product.value("store", ordered_json())) != storeId || product.value("deleted", false))
+        QList<Json> found;
+        for (const Json &product : m_store->all(QStringLiteral("Product"))) {
+            if (qtext(product.value("store", Json())) != storeId || product.value("deleted", false))
                 continue;
             if (!category.isEmpty() && !textList(product, "categories").contains(category))
                 continue;
@@ -821,9 +821,9 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         const QString code = s[3];
         requireStore(*m_store, caller, storeId);
         const QString prefix = qtext(records.required(QStringLiteral("Store"), storeId, QStringLiteral("store"))
-                                         .value("barcodeSuffix", ordered_json()));
-        for (const ordered_json &batchJson : m_store->all(QStringLiteral("ProductBatch"))) {
-            if (qtext(batchJson.value("store", ordered_json())) != storeId || batchJson.value("deleted", false))
+                                         .value("barcodeSuffix", Json()));
+        for (const Json &batchJson : m_store->all(QStringLiteral("ProductBatch"))) {
+            if (qtext(batchJson.value("store", Json())) != storeId || batchJson.value("deleted", false))
                 continue;
             const ProductBatchModel batch = ProductBatchModel::fromJson(batchJson);
             std::optional<qsizetype> unit;
@@ -838,12 +838,12 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
             }
             if (!matches)
                 continue;
-            const std::optional<ordered_json> product =
+            const std::optional<Json> product =
                 m_store->get(QStringLiteral("Product"), batch.product.value_or(QString()));
-            ordered_json scan = ordered_json::object();
+            Json scan = Json::object();
             scan["barcode"] = text(code);
             scan["resultType"] = "SKU";
-            scan["product"] = product ? *product : ordered_json();
+            scan["product"] = product ? *product : Json();
             scan["productBatch"] = batchJson;
             if (unit) {
                 scan["serialNumberSelected"] = text(batch.serialNumberIndexes[*unit]);
@@ -851,24 +851,24 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
             }
             co_return Reply::result(scan);
         }
-        for (const ordered_json &product : m_store->all(QStringLiteral("Product"))) {
-            if (qtext(product.value("store", ordered_json())) != storeId || product.value("deleted", false))
+        for (const Json &product : m_store->all(QStringLiteral("Product"))) {
+            if (qtext(product.value("store", Json())) != storeId || product.value("deleted", false))
                 continue;
-            const QString ean = qtext(product.value("eanOrUpc", ordered_json()));
-            const QString barcode = qtext(product.value("barcode", ordered_json()));
+            const QString ean = qtext(product.value("eanOrUpc", Json()));
+            const QString barcode = qtext(product.value("barcode", Json()));
             if ((!ean.isEmpty() && ean == code) || (!barcode.isEmpty() && barcode == code)) {
-                ordered_json scan{{"barcode", text(code)}, {"resultType", "PRODUCT"}, {"product", product}};
+                Json scan{{"barcode", text(code)}, {"resultType", "PRODUCT"}, {"product", product}};
                 co_return Reply::result(scan);
             }
         }
         co_return Reply::failure(404, QStringLiteral("No product found for %1").arg(code));
     }
     if (is(GET, {"product", "batch", "in-stock", "*"})) {
-        const ordered_json product = records.required(QStringLiteral("Product"), s[3], QStringLiteral("product"));
-        requireStore(*m_store, caller, qtext(product.value("store", ordered_json())));
-        ordered_json batches = ordered_json::array();
-        for (const ordered_json &batch : m_store->all(QStringLiteral("ProductBatch"))) {
-            if (qtext(batch.value("product", ordered_json())) == s[3] && !batch.value("deleted", false) &&
+        const Json product = records.required(QStringLiteral("Product"), s[3], QStringLiteral("product"));
+        requireStore(*m_store, caller, qtext(product.value("store", Json())));
+        Json batches = Json::array();
+        for (const Json &batch : m_store->all(QStringLiteral("ProductBatch"))) {
+            if (qtext(batch.value("product", Json())) == s[3] && !batch.value("deleted", false) &&
                 ProductBatchModel::fromJson(batch).getAvailableToSale().toDouble() > 0)
                 batches.push_back(batch);
         }
@@ -879,17 +879,17 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         requireStore(*m_store, caller, storeId);
         const QString search = queryValue(in->query, "query");
         const int page = pageOf(in->query);
-        QList<ordered_json> found;
-        for (const ordered_json &category : m_store->all(QStringLiteral("Category"))) {
-            if (qtext(category.value("store", ordered_json())) == storeId && !category.value("deleted", false) &&
+        QList<Json> found;
+        for (const Json &category : m_store->all(QStringLiteral("Category"))) {
+            if (qtext(category.value("store", Json())) == storeId && !category.value("deleted", false) &&
                 containsText(category, search, {"name"}))
                 found.append(category);
         }
         co_return Reply::result(pageOfRecords(found, page, "categories"));
     }
     if (is(GET, {"categories", "*"})) {
-        const ordered_json category = records.required(QStringLiteral("Category"), s[1], QStringLiteral("category"));
-        requireStore(*m_store, caller, qtext(category.value("store", ordered_json())));
+        const Json category = records.required(QStringLiteral("Category"), s[1], QStringLiteral("category"));
+        requireStore(*m_store, caller, qtext(category.value("store", Json())));
         co_return Reply::result(category);
     }
     if (is(GET, {"customers"})) {
@@ -897,25 +897,25 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         requireStore(*m_store, caller, storeId);
         const QString search = queryValue(in->query, "query");
         const int page = pageOf(in->query);
-        QList<ordered_json> found;
-        for (const ordered_json &customer : m_store->all(QStringLiteral("Customer"))) {
-            if (qtext(customer.value("store", ordered_json())) == storeId && !customer.value("deleted", false) &&
+        QList<Json> found;
+        for (const Json &customer : m_store->all(QStringLiteral("Customer"))) {
+            if (qtext(customer.value("store", Json())) == storeId && !customer.value("deleted", false) &&
                 containsText(customer, search, {"firstName", "lastName", "name", "email", "phone"}))
                 found.append(customer);
         }
         co_return Reply::result(pageOfRecords(found, page, "customers"));
     }
     if (is(GET, {"customers", "detail", "*"})) {
-        const ordered_json customer = records.required(QStringLiteral("Customer"), s[2], QStringLiteral("customer"));
-        requireStore(*m_store, caller, qtext(customer.value("store", ordered_json())));
+        const Json customer = records.required(QStringLiteral("Customer"), s[2], QStringLiteral("customer"));
+        requireStore(*m_store, caller, qtext(customer.value("store", Json())));
         co_return Reply::result(customer);
     }
     if (is(GET, {"products", "offer", "available", "*"})) {
         requireStore(*m_store, caller, s[3]);
-        ordered_json offers = ordered_json::array();
+        Json offers = Json::array();
         const qint64 now = nowMs();
-        for (const ordered_json &offer : m_store->all(QStringLiteral("Offer"))) {
-            if (qtext(offer.value("storeId", ordered_json())) == s[3] && offer.value("status", "") == "active" &&
+        for (const Json &offer : m_store->all(QStringLiteral("Offer"))) {
+            if (qtext(offer.value("storeId", Json())) == s[3] && offer.value("status", "") == "active" &&
                 offer.value("startsAt", qint64(0)) <= now && now < offer.value("endsAt", qint64(0)))
                 offers.push_back(offer);
         }
@@ -925,8 +925,8 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         co_return co_await postSales(*in, caller);
 
     if (is(POST, {"cart", "pause"})) {
-        ordered_json cart = in->body;
-        const QString storeId = qtext(cart.value("store", ordered_json()));
+        Json cart = in->body;
+        const QString storeId = qtext(cart.value("store", Json()));
         requireStore(*m_store, caller, storeId);
         const QString id = QStringLiteral("cart-%1").arg(m_store->next(QStringLiteral("cart")));
         cart["_id"] = text(id);
@@ -942,21 +942,21 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         const QString type = queryValue(in->query, "type");
         const QString search = queryValue(in->query, "query");
         const int page = pageOf(in->query);
-        QList<ordered_json> found;
-        for (const ordered_json &cart : m_store->all(QStringLiteral("PausedCart"))) {
-            if (qtext(cart.value("store", ordered_json())) != s[1])
+        QList<Json> found;
+        for (const Json &cart : m_store->all(QStringLiteral("PausedCart"))) {
+            if (qtext(cart.value("store", Json())) != s[1])
                 continue;
-            if (!type.isEmpty() && type != QLatin1String("All") && qtext(cart.value("type", ordered_json())) != type)
+            if (!type.isEmpty() && type != QLatin1String("All") && qtext(cart.value("type", Json())) != type)
                 continue;
             if (containsText(cart, search, {"reference", "notes", "staff", "terminal", "customer"}))
                 found.append(cart);
         }
-        ordered_json reply = pageOfRecords(found, page, "carts");
+        Json reply = pageOfRecords(found, page, "carts");
         co_return Reply::result(reply);
     }
     if (is(PUT, {"cart", "resume", "*"})) {
-        const ordered_json cart = records.required(QStringLiteral("PausedCart"), s[2], QStringLiteral("paused cart"));
-        requireStore(*m_store, caller, qtext(cart.value("store", ordered_json())));
+        const Json cart = records.required(QStringLiteral("PausedCart"), s[2], QStringLiteral("paused cart"));
+        requireStore(*m_store, caller, qtext(cart.value("store", Json())));
         m_store->remove(QStringLiteral("PausedCart"), s[2]);
         co_return Reply::result(nullptr);
     }
@@ -975,14 +975,14 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::adminLogin(const Incoming &in, 
         co_return Reply::failure(403, QStringLiteral("The ID token does not belong to the signed-in user"));
     if (!m_store->get(QStringLiteral("User"), uid)) {
         // A newly registered user: the application asks for the profile next.
-        ordered_json user{
+        Json user{
             {"_id", text(uid)},        {"username", ""},
             {"verified", false},       {"location", {{"type", "Point"}, {"coordinates", {-122.389977, 37.615223}}}},
             {"profileCreated", false}, {"usernameCreated", false},
             {"created", nowMs()}};
         m_store->put(QStringLiteral("User"), uid, user);
     }
-    ordered_json user = *m_store->get(QStringLiteral("User"), uid);
+    Json user = *m_store->get(QStringLiteral("User"), uid);
     user["lastLoggedIn"] = nowMs();
     m_store->put(QStringLiteral("User"), uid, user);
     co_await writeDocument(QStringLiteral("User"), uid);
@@ -993,7 +993,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::createProfile(const Incoming &i
 {
     if (caller.kind != Caller::Kind::administrator)
         co_return Reply::failure(403, QStringLiteral("Sign in to the administration first"));
-    std::optional<ordered_json> user = m_store->get(QStringLiteral("User"), caller.uid);
+    std::optional<Json> user = m_store->get(QStringLiteral("User"), caller.uid);
     if (!user)
         co_return Reply::failure(404, QStringLiteral("No profile to complete: sign in again"));
     const QString username = requiredText(in.body, "username").trimmed();
@@ -1019,8 +1019,8 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::setupTerminal(const Incoming &i
     if (caller.kind != Caller::Kind::administrator)
         co_return Reply::failure(403, QStringLiteral("Only the store's administrator can set a terminal up"));
     Records records{*m_store};
-    ordered_json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
-    requireStore(*m_store, caller, qtext(terminal.value("store", ordered_json())));
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
     const double total = countTotal(requiredObject(in.body, "startingBalanceInfo"));
     const QString deviceId = requiredText(in.body, "deviceId");
     if (deviceId.trimmed().isEmpty())
@@ -1028,7 +1028,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::setupTerminal(const Incoming &i
     const qint64 now = nowMs();
     terminal["setup"] = true;
     terminal["deviceId"] = text(deviceId);
-    terminal["deviceInfo"] = ordered_json::object();
+    terminal["deviceInfo"] = Json::object();
     terminal["setupTime"] = now;
     terminal["setupBy"] = text(caller.uid);
     // The set-up count opens the till.
@@ -1049,13 +1049,13 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::unlinkTerminal(const Incoming &
                                                                 QString terminalId)
 {
     Records records{*m_store};
-    ordered_json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
-    requireStore(*m_store, caller, qtext(terminal.value("store", ordered_json())));
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
     if (caller.kind == Caller::Kind::staff && caller.terminal != terminalId)
         co_return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
     const double total = countTotal(requiredObject(in.body, "closingBalanceInfo"));
     const qint64 now = nowMs();
-    const QString staff = qtext(terminal.value("inUseBy", ordered_json()));
+    const QString staff = qtext(terminal.value("inUseBy", Json()));
     if (!staff.isEmpty())
         m_store->revokeTokens(staff, terminalId);
     terminal["setup"] = false;
@@ -1076,18 +1076,18 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::unlinkTerminal(const Incoming &
 QCoro::Task<SandboxServer::Reply> SandboxServer::loginTerminal(const Incoming &in, QString terminalId)
 {
     Records records{*m_store};
-    ordered_json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
     if (!terminal.value("setup", false))
         co_return Reply::failure(422, QStringLiteral("The terminal is not set up"));
     const QString staffId = requiredText(in.body, "inUseBy");
     const QString pin = requiredText(in.body, "password");
-    const std::optional<ordered_json> staff = m_store->get(QStringLiteral("Staff"), staffId);
+    const std::optional<Json> staff = m_store->get(QStringLiteral("Staff"), staffId);
     if (!staff || staff->value("deleted", false) || staff->value("blocked", false) ||
-        qtext(staff->value("store", ordered_json())) != qtext(terminal.value("store", ordered_json())))
+        qtext(staff->value("store", Json())) != qtext(terminal.value("store", Json())))
         co_return Reply::failure(404, QStringLiteral("No such staff member in this store"));
-    if (!secretMatches(pin, qtext(staff->value("password", ordered_json()))))
+    if (!secretMatches(pin, qtext(staff->value("password", Json()))))
         co_return Reply::failure(403, QStringLiteral("Incorrect PIN"));
-    const QString previous = qtext(terminal.value("inUseBy", ordered_json()));
+    const QString previous = qtext(terminal.value("inUseBy", Json()));
     if (!previous.isEmpty())
         m_store->revokeTokens(previous, terminalId);
     const QString token = randomToken();
@@ -1101,20 +1101,20 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::loginTerminal(const Incoming &i
     terminal["updatedOn"] = now;
     m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
     co_await writeDocument(QStringLiteral("Terminal"), terminalId);
-    co_return Reply::result(ordered_json{{"token", text(token)}});
+    co_return Reply::result(Json{{"token", text(token)}});
 }
 
 QCoro::Task<SandboxServer::Reply> SandboxServer::unlockTerminal(const Incoming &in, const Caller &caller,
                                                                 QString terminalId)
 {
     Records records{*m_store};
-    ordered_json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
     if (caller.kind != Caller::Kind::staff || caller.terminal != terminalId ||
-        caller.staff != qtext(terminal.value("inUseBy", ordered_json())))
+        caller.staff != qtext(terminal.value("inUseBy", Json())))
         co_return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
     const QString pin = requiredText(in.body, "password");
-    const ordered_json staff = records.required(QStringLiteral("Staff"), caller.staff, QStringLiteral("staff member"));
-    if (!secretMatches(pin, qtext(staff.value("password", ordered_json()))))
+    const Json staff = records.required(QStringLiteral("Staff"), caller.staff, QStringLiteral("staff member"));
+    if (!secretMatches(pin, qtext(staff.value("password", Json()))))
         co_return Reply::failure(403, QStringLiteral("Incorrect PIN"));
     terminal["timeout"] = false;
     terminal["updatedOn"] = nowMs();
@@ -1127,12 +1127,12 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::logoutTerminal(const Incoming &
                                                                 QString terminalId)
 {
     Records records{*m_store};
-    ordered_json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
-    requireStore(*m_store, caller, qtext(terminal.value("store", ordered_json())));
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
     if (caller.kind == Caller::Kind::staff && caller.terminal != terminalId)
         co_return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
     const QString staffId = requiredText(in.body, "inUseBy");
-    if (staffId != qtext(terminal.value("inUseBy", ordered_json())))
+    if (staffId != qtext(terminal.value("inUseBy", Json())))
         co_return Reply::failure(422, QStringLiteral("This staff member is not logged in to the terminal"));
     m_store->revokeTokens(staffId, terminalId);
     terminal["inUseBy"] = "";
@@ -1148,7 +1148,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::till(const Incoming &in, const 
                                                       QString terminalId)
 {
     Records records{*m_store};
-    ordered_json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
     if (caller.kind != Caller::Kind::staff || caller.terminal != terminalId)
         co_return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
     if (requiredText(in.body, "staff") != caller.staff)
@@ -1195,7 +1195,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::postSales(const Incoming &in, c
 {
     if (caller.kind != Caller::Kind::staff)
         co_return Reply::failure(403, QStringLiteral("Sales are posted from a terminal by its staff member"));
-    const ordered_json &cartJson = requiredObject(in.body, "data");
+    const Json &cartJson = requiredObject(in.body, "data");
     const CartModel cart = CartModel::fromJson(cartJson);
     if (cart.terminal != caller.terminal || cart.staff != caller.staff)
         co_return Reply::failure(403, QStringLiteral("The cart belongs to another terminal or staff member"));
@@ -1203,11 +1203,11 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::postSales(const Incoming &in, c
     if (cart.items.isEmpty())
         co_return Reply::failure(422, QStringLiteral("The cart is empty"));
     Records records{*m_store};
-    const ordered_json storeJson = records.required(QStringLiteral("Store"), cart.store, QStringLiteral("store"));
+    const Json storeJson = records.required(QStringLiteral("Store"), cart.store, QStringLiteral("store"));
     const StoreModel store = StoreModel::fromJson(storeJson);
     const double scale = std::pow(10.0, std::clamp(store.decimal, 0, 6));
     const auto round = [scale](double amount) { return std::round(amount * scale) / scale; };
-    ordered_json terminalJson = records.required(QStringLiteral("Terminal"), cart.terminal, QStringLiteral("terminal"));
+    Json terminalJson = records.required(QStringLiteral("Terminal"), cart.terminal, QStringLiteral("terminal"));
     if (terminalJson.value("lock", true))
         co_return Reply::failure(422, QStringLiteral("The till is closed"));
 
@@ -1263,7 +1263,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::postSales(const Incoming &in, c
     const double total = round(subtotal - offers + adjustments);
     double paid = 0;
     double cash = 0;
-    ordered_json payments = ordered_json::object();
+    Json payments = Json::object();
     for (auto it = cart.paymentMethods.begin(); it != cart.paymentMethods.end(); ++it) {
         const double amount = it->second.toDouble();
         if (!std::isfinite(amount) || amount < 0)
@@ -1321,7 +1321,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::postSales(const Incoming &in, c
             batch.updatedOn = now;
             m_store->put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
 
-            ordered_json productJson = *m_store->get(QStringLiteral("Product"), line.product.id);
+            Json productJson = *m_store->get(QStringLiteral("Product"), line.product.id);
             productJson["remainingStock"] = productJson.value("remainingStock", 0.0) - line.quantity;
             m_store->put(QStringLiteral("Product"), line.product.id, productJson);
 
@@ -1369,12 +1369,12 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::postSales(const Incoming &in, c
     bundle.staff = StaffModel::fromJson(records.required(QStringLiteral("Staff"), cart.staff, QStringLiteral("staff")));
     bundle.terminal = TerminalModel::fromJson(terminalJson);
     if (cart.customer && !cart.customer->isEmpty()) {
-        if (const std::optional<ordered_json> customer = m_store->get(QStringLiteral("Customer"), *cart.customer))
+        if (const std::optional<Json> customer = m_store->get(QStringLiteral("Customer"), *cart.customer))
             bundle.customer = CustomerModel::fromJson(*customer);
     }
     // The bundle's writer leaves out what only the backend adds: the touched batches and this payment.
-    ordered_json reply = bundle.toJson();
-    ordered_json batches = ordered_json::array();
+    Json reply = bundle.toJson();
+    Json batches = Json::array();
     for (const ProductBatchModel &batch : std::as_const(bundle.productBatches))
         batches.push_back(batch.toJson());
     reply["productBatches"] = batches;

@@ -19,7 +19,7 @@
 #include <QString>
 
 #include <QCoroTask>
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <memory>
 #include <optional>

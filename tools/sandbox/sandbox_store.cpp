@@ -11,11 +11,11 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::sandbox {
 
-using nlohmann::ordered_json;
+using pos::Json;
 
 namespace {
 
@@ -97,7 +97,7 @@ void SandboxStore::clear()
     });
 }
 
-std::optional<ordered_json> SandboxStore::get(const QString &collection, const QString &id) const
+std::optional<Json> SandboxStore::get(const QString &collection, const QString &id) const
 {
     QSqlQuery query =
         prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND id = ?"));
@@ -106,22 +106,22 @@ std::optional<ordered_json> SandboxStore::get(const QString &collection, const Q
     run(query);
     if (!query.next())
         return std::nullopt;
-    return ordered_json::parse(query.value(0).toString().toStdString());
+    return Json::parse(query.value(0).toString().toStdString());
 }
 
-QList<ordered_json> SandboxStore::all(const QString &collection) const
+QList<Json> SandboxStore::all(const QString &collection) const
 {
     QSqlQuery query =
         prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? ORDER BY id"));
     query.addBindValue(collection);
     run(query);
-    QList<ordered_json> records;
+    QList<Json> records;
     while (query.next())
-        records.append(ordered_json::parse(query.value(0).toString().toStdString()));
+        records.append(Json::parse(query.value(0).toString().toStdString()));
     return records;
 }
 
-void SandboxStore::put(const QString &collection, const QString &id, const ordered_json &record)
+void SandboxStore::put(const QString &collection, const QString &id, const Json &record)
 {
     QSqlQuery query = prepared(
         m_connection, QStringLiteral("INSERT OR REPLACE INTO records (collection, id, body) VALUES (?, ?, ?)"));

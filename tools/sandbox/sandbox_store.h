@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
+#include "model/json_fwd.h"
 
 #include <optional>
 #include <stdexcept>
@@ -41,10 +41,10 @@ public:
     // Forgets every record, counter and token.
     void clear();
 
-    std::optional<nlohmann::ordered_json> get(const QString &collection, const QString &id) const;
+    std::optional<pos::Json> get(const QString &collection, const QString &id) const;
     // In id order.
-    QList<nlohmann::ordered_json> all(const QString &collection) const;
-    void put(const QString &collection, const QString &id, const nlohmann::ordered_json &record);
+    QList<pos::Json> all(const QString &collection) const;
+    void put(const QString &collection, const QString &id, const pos::Json &record);
     void remove(const QString &collection, const QString &id);
 
     // The counter's next value (the first is `start`).

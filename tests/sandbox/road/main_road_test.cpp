@@ -21,12 +21,12 @@
 #include "util/api/terminal_api.h"
 #include "util/device_info.h"
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
+using pos::Json;
 using namespace pos::api;
 
 const QString kMachine = QStringLiteral("sandbox-road-machine");
