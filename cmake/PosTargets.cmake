@@ -5,11 +5,42 @@ function(pos_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# Precompiled headers: Qt and nlohmann JSON are the bulk of every translation unit.
+# Precompiled headers: Qt and nlohmann JSON are the bulk of every translation unit. Each kind is compiled once, in a
+# small holder target, and every target of that kind reuses it: one header per target cost a minute of build and
+# a hundred megabytes of disk each. The holders compile without the compiler cache: a header cached from another
+# checkout would bring that checkout's copy of model/json.h along.
 set(POS_PCH_CORE <QString> <QList> <QHash> <QMap> <QVariant> <QObject> <QDateTime> <QRegularExpression>
                  <optional> <vector> <string> <functional> <memory> <stdexcept>)
 set(POS_PCH_JSON "${PROJECT_SOURCE_DIR}/app/model/json.h")
 set(POS_PCH_WIDGETS <QWidget> <QLabel> <QPushButton> <QLayout> <QTimer>)
+set(POS_PCH_TEST <gtest/gtest.h>)
+
+set(POS_PCH_SOURCE "${PROJECT_BINARY_DIR}/generated/pos_pch_holder.cpp")
+file(WRITE "${POS_PCH_SOURCE}.in" "// Only here to carry a precompiled header.\n")
+configure_file("${POS_PCH_SOURCE}.in" "${POS_PCH_SOURCE}" COPYONLY)
+
+# pos_pch_holder(<kind> <library|executable> <links> <headers>): the target pos_pch_<kind>. Executables and
+# libraries differ in -fPIE/-fPIC, which a precompiled header must match, hence a holder of each form.
+function(pos_pch_holder kind form links)
+  if(form STREQUAL "executable")
+    file(WRITE "${PROJECT_BINARY_DIR}/generated/pos_pch_main.cpp.in" "int main() { return 0; }\n")
+    configure_file("${PROJECT_BINARY_DIR}/generated/pos_pch_main.cpp.in"
+                   "${PROJECT_BINARY_DIR}/generated/pos_pch_main.cpp" COPYONLY)
+    add_executable(pos_pch_${kind} "${PROJECT_BINARY_DIR}/generated/pos_pch_main.cpp")
+  else()
+    add_library(pos_pch_${kind} STATIC "${POS_PCH_SOURCE}")
+  endif()
+  target_link_libraries(pos_pch_${kind} PRIVATE ${links})
+  target_include_directories(pos_pch_${kind} PRIVATE "${PROJECT_SOURCE_DIR}/app")
+  set_target_properties(pos_pch_${kind} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  pos_warnings(pos_pch_${kind})
+  target_precompile_headers(pos_pch_${kind} PRIVATE ${ARGN})
+endfunction()
+
+pos_pch_holder(core library "Qt6::Core" ${POS_PCH_CORE})
+pos_pch_holder(json library "Qt6::Core;nlohmann_json::nlohmann_json" ${POS_PCH_CORE} ${POS_PCH_JSON})
+pos_pch_holder(widgets library "Qt6::Widgets;nlohmann_json::nlohmann_json" ${POS_PCH_CORE} ${POS_PCH_JSON}
+               ${POS_PCH_WIDGETS})
 
 # pos_layer(<name> SOURCES ... LINKS ... [JSON] [WIDGETS])
 # One static library per layer; a layer links only the layers beneath it.
@@ -27,14 +58,13 @@ function(pos_layer name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/app" "${PROJECT_BINARY_DIR}/generated")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   pos_warnings(${name})
-  set(pch ${POS_PCH_CORE})
-  if(ARG_JSON)
-    list(APPEND pch ${POS_PCH_JSON})
-  endif()
   if(ARG_WIDGETS)
-    list(APPEND pch ${POS_PCH_WIDGETS})
+    target_precompile_headers(${name} REUSE_FROM pos_pch_widgets)
+  elseif(ARG_JSON)
+    target_precompile_headers(${name} REUSE_FROM pos_pch_json)
+  else()
+    target_precompile_headers(${name} REUSE_FROM pos_pch_core)
   endif()
-  target_precompile_headers(${name} PRIVATE ${pch})
 endfunction()
 
 # pos_feature(<name> LINKS <layers> [TEST_LINKS <targets>])

@@ -20,7 +20,7 @@ if(POS_FIRESTORE_TEST_SOURCES)
   target_compile_definitions(platform_firestore_tests PRIVATE
                              POS_FIRESTORE_PORT_FILE="${POS_FIRESTORE_STATE_DIR}/port")
   pos_warnings(platform_firestore_tests)
-  target_precompile_headers(platform_firestore_tests PRIVATE ${POS_PCH_CORE} <gtest/gtest.h>)
+  target_precompile_headers(platform_firestore_tests REUSE_FROM pos_pch_test)
   gtest_discover_tests(platform_firestore_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED firestore_emulator
                                   LABELS emulator)
