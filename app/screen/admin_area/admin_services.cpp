@@ -4,6 +4,8 @@
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 
+#include <QPointer>
+
 namespace pos {
 
 namespace {
@@ -38,6 +40,34 @@ QString AdminServices::currentUserId() const
         return {};
     const auto user = auth->currentUser();
     return user ? user->uid : QString();
+}
+
+std::unique_ptr<DocumentSubscription>
+AdminServices::followCurrentUser(QObject *owner, std::function<void(const DocumentSnapshot &)> onSnapshot) const
+{
+    const QString uid = currentUserId();
+    if (!listener || uid.isEmpty())
+        return {};
+    return listener->listen(
+        QStringLiteral("User/") + uid,
+        [owner = QPointer<QObject>(owner), onSnapshot = std::move(onSnapshot)](const DocumentSnapshot &snapshot) {
+            if (owner)
+                onSnapshot(snapshot);
+        });
+}
+
+void AdminServices::signOutInBackground(std::function<void(const std::exception &)> onError) const
+{
+    if (!auth)
+        return;
+    [](CloudAuth *cloud, std::function<void(const std::exception &)> report) -> QCoro::Task<void> {
+        try {
+            co_await cloud->signOut();
+        } catch (const std::exception &error) {
+            if (report)
+                report(error);
+        }
+    }(auth, std::move(onError));
 }
 
 } // namespace pos

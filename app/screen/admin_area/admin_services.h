@@ -22,6 +22,8 @@ namespace pos {
 class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
+class DocumentSnapshot;
+class DocumentSubscription;
 
 struct AdminServices
 {
@@ -45,6 +47,14 @@ struct AdminServices
 
     // The signed-in user's id; empty when nobody is signed in.
     QString currentUserId() const;
+
+    // Follows the signed-in user's document until the subscription ends or `owner` is destroyed; none when nobody
+    // is signed in or nothing follows documents.
+    std::unique_ptr<DocumentSubscription>
+    followCurrentUser(QObject *owner, std::function<void(const DocumentSnapshot &)> onSnapshot) const;
+
+    // Signs out without waiting; a failure leaves the user signed in and goes to `onError`.
+    void signOutInBackground(std::function<void(const std::exception &)> onError) const;
 };
 
 } // namespace pos

@@ -193,15 +193,8 @@ bool EditProfileScreen::saving() const
 
 void EditProfileScreen::follow()
 {
-    const QString uid = m_services.currentUserId();
-    if (!m_services.listener || uid.isEmpty())
-        return;
-    QPointer<EditProfileScreen> self(this);
     m_subscription =
-        m_services.listener->listen(QStringLiteral("User/") + uid, [self](const DocumentSnapshot &snapshot) {
-            if (self)
-                self->onUserDocument(snapshot);
-        });
+        m_services.followCurrentUser(this, [this](const DocumentSnapshot &snapshot) { onUserDocument(snapshot); });
 }
 
 void EditProfileScreen::onUserDocument(const DocumentSnapshot &snapshot)

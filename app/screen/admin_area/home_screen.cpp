@@ -245,17 +245,8 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
 
 void HomeScreen::signOut()
 {
-    CloudAuth *auth = m_services.auth;
-    if (!auth)
-        return;
-    // Not waited for; a failure leaves the user signed in and is only logged.
-    [](CloudAuth *cloud) -> QCoro::Task<void> {
-        try {
-            co_await cloud->signOut();
-        } catch (const std::exception &error) {
-            qCDebug(lcHome).noquote() << "Sign-out failed:" << error.what();
-        }
-    }(auth);
+    m_services.signOutInBackground(
+        [](const std::exception &error) { qCDebug(lcHome).noquote() << "Sign-out failed:" << error.what(); });
 }
 
 } // namespace pos

@@ -151,15 +151,8 @@ QWidget *StoreScreen::buildStoreList()
 
 void StoreScreen::followUser()
 {
-    const QString uid = m_services.currentUserId();
-    if (!m_services.listener || uid.isEmpty())
-        return;
-    QPointer<StoreScreen> self(this);
     m_userSubscription =
-        m_services.listener->listen(QStringLiteral("User/") + uid, [self](const DocumentSnapshot &snapshot) {
-            if (self)
-                self->onUserSnapshot(snapshot);
-        });
+        m_services.followCurrentUser(this, [this](const DocumentSnapshot &snapshot) { onUserSnapshot(snapshot); });
 }
 
 void StoreScreen::onUserSnapshot(const DocumentSnapshot &snapshot)
@@ -269,16 +262,7 @@ void StoreScreen::closeProfile()
 
 void StoreScreen::signOut()
 {
-    CloudAuth *auth = m_services.auth;
-    if (!auth)
-        return;
-    [](CloudAuth *cloud) -> QCoro::Task<void> {
-        try {
-            co_await cloud->signOut();
-        } catch (const std::exception &error) {
-            handleError(error);
-        }
-    }(auth);
+    m_services.signOutInBackground([](const std::exception &error) { handleError(error); });
 }
 
 } // namespace pos
