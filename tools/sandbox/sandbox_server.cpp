@@ -16,6 +16,7 @@
 #include "platform/document_database.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
+#include "util/credential_keys.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -85,26 +86,13 @@ QString randomToken()
     return QString::fromLatin1(bytes.toHex());
 }
 
-// The values no log line may show, at any depth.
-bool isSecretKey(const std::string &key)
-{
-    static const char *exact[] = {"password", "pin", "staffPin", "idToken", "accountNumber", "sortCode", "nameOnCard"};
-    for (const char *name : exact) {
-        if (key == name)
-            return true;
-    }
-    const auto endsWith = [&key](std::string_view tail) {
-        return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return endsWith("token") || endsWith("Token");
-}
-
+// The values no log line may show, at any depth: the keys of the one credential rule the request log uses.
 Json masked(const Json &value)
 {
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = isSecretKey(it.key()) ? Json("********") : masked(it.value());
+            out[it.key()] = isCredentialKey(it.key()) ? Json("********") : masked(it.value());
         return out;
     }
     if (value.is_array()) {
@@ -414,8 +402,8 @@ QCoro::Task<void> SandboxServer::ensureAdministrator()
         throw SandboxError("The demo account needs an e-mail address and a password of at least 6 characters");
     const QString base = QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/").arg(m_options.authHost);
     Json credentials{{"email", text(m_options.adminEmail)},
-                             {"password", text(m_options.adminPassword)},
-                             {"returnSecureToken", true}};
+                     {"password", text(m_options.adminPassword)},
+                     {"returnSecureToken", true}};
     const QByteArray body = QByteArray::fromStdString(credentials.dump());
     auto post = [this](const QString &url, const QByteArray &payload) {
         QNetworkRequest request{QUrl(url)};
@@ -552,8 +540,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::dispatch(std::shared_ptr<Incomi
     if (area == QLatin1String("api") || area == QLatin1String("dedicated")) {
         if (!in->rawBody.isEmpty() || (in->method != QLatin1String("GET") && in->method != QLatin1String("OTHER"))) {
             const QByteArray &raw = in->rawBody;
-            in->body = raw.isEmpty() ? Json::object()
-                                     : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+            in->body = raw.isEmpty() ? Json::object() : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
             if (in->body.is_discarded() || !in->body.is_object())
                 refuse(400, QStringLiteral("The body is not a JSON object"));
         }
@@ -568,8 +555,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::dispatch(std::shared_ptr<Incomi
         co_return storage(*in);
     if (area == QLatin1String("crash") && in->method == QLatin1String("POST") && in->segments.size() == 4 &&
         in->segments[1] == QLatin1String("api") && in->segments[3] == QLatin1String("store")) {
-        const Json event =
-            Json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
+        const Json event = Json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
         if (event.is_discarded() || !event.is_object())
             co_return Reply::failure(400, QStringLiteral("The event is not a JSON object"));
         // Kept for a look afterwards; the reporter has already taken credentials out of it.
@@ -608,12 +594,12 @@ SandboxServer::Reply SandboxServer::storage(const Incoming &in)
             return Reply::failure(400, QStringLiteral("The upload is not a multipart body"));
         const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
         Json object{{"_id", text(bucket + QLatin1Char('/') + name)},
-                            {"name", text(name)},
-                            {"bucket", text(bucket)},
-                            {"contentType", "image/jpeg"},
-                            {"size", std::to_string(bytes->size())},
-                            {"downloadTokens", text(token)},
-                            {"data", bytes->toBase64().toStdString()}};
+                    {"name", text(name)},
+                    {"bucket", text(bucket)},
+                    {"contentType", "image/jpeg"},
+                    {"size", std::to_string(bytes->size())},
+                    {"downloadTokens", text(token)},
+                    {"data", bytes->toBase64().toStdString()}};
         m_store->put(QStringLiteral("StorageObject"), bucket + QLatin1Char('/') + name, object);
         object.erase("data");
         object.erase("_id");
@@ -820,8 +806,8 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         const QString storeId = s[2];
         const QString code = s[3];
         requireStore(*m_store, caller, storeId);
-        const QString prefix = qtext(records.required(QStringLiteral("Store"), storeId, QStringLiteral("store"))
-                                         .value("barcodeSuffix", Json()));
+        const QString prefix = qtext(
+            records.required(QStringLiteral("Store"), storeId, QStringLiteral("store")).value("barcodeSuffix", Json()));
         for (const Json &batchJson : m_store->all(QStringLiteral("ProductBatch"))) {
             if (qtext(batchJson.value("store", Json())) != storeId || batchJson.value("deleted", false))
                 continue;
