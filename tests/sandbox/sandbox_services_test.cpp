@@ -1,6 +1,7 @@
 // The sandbox's other addresses through the application's own clients: a picture uploaded to storage comes back
 // from its download address (and not with another token), a crash report is kept, the update feed never offers
-// a newer version, and what the seeded terminal prints is saved by the loopback printer.
+// a newer version, what the seeded terminal prints is saved by the loopback printer, and the store's listings
+// answer the administrator's endpoint calls (search, category, another store refused).
 
 #include "loopback_printer.h"
 #include "model/terminal.h"
@@ -13,6 +14,9 @@
 #include "sandbox_store.h"
 #include "support/loopback_printer.h"
 #include "support/run_task.h"
+#include "util/api/customer_api.h"
+#include "util/api/product_api.h"
+#include "util/api/terminal_api.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -74,6 +78,40 @@ TEST_F(SandboxServicesAuthEmulator, StorageCrashReportsAndTheUpdateFeedAnswerThe
     ASSERT_EQ(feed.status, 200);
     const Appcast appcast = Appcast::parse(feed.body, QUrl(server->updateFeedUrl()));
     EXPECT_FALSE(appcast.newestUpdate(QStringLiteral("0.0.1")).has_value());
+}
+
+TEST_F(SandboxServicesAuthEmulator, TheStoresListingsAnswerTheAdministratorsCalls)
+{
+    using namespace pos::api;
+    signInAdministrator();
+    const auto names = [](const ApiResponse &reply, const char *key) {
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << key << ": " << reply.message.toStdString();
+        QStringList out;
+        if (reply.status != ApiResponseStatus::success)
+            return out;
+        const Json &data = reply.data.get();
+        EXPECT_TRUE(data["page"].is_number_integer() && data["itemsPerPage"].is_number_integer()) << data.dump();
+        for (const Json &record : data[key])
+            out.append(QString::fromStdString(record.value("name", record.value("firstName", std::string()))));
+        return out;
+    };
+    EXPECT_EQ(names(runTask(getProduct(0, QString(), sandbox::kStoreId)), "products").size(), 12);
+    EXPECT_EQ(names(runTask(getProduct(0, QStringLiteral("charger"), sandbox::kStoreId)), "products"),
+              QStringList{QStringLiteral("Fast Charger 20W")});
+    ProductFilter accessories;
+    accessories.category = CategoryModel();
+    accessories.category->id = QStringLiteral("c-accessories");
+    const QStringList inCategory = names(runTask(getProduct(0, QString(), sandbox::kStoreId, accessories)), "products");
+    EXPECT_TRUE(inCategory.contains(QStringLiteral("USB-C Cable 1m")) && !inCategory.contains(QStringLiteral("Aurora")))
+        << inCategory.join(QLatin1String(", ")).toStdString();
+    EXPECT_GE(names(runTask(getCategory(0, QString(), sandbox::kStoreId)), "categories").size(), 3);
+    EXPECT_EQ(names(runTask(getTerminal(QString(), sandbox::kStoreId)), "terminals").size(), 1);
+    EXPECT_GE(
+        names(runTask(getCustomer(QStringLiteral("name"), 0, QString(), QStringLiteral("asc"), sandbox::kStoreId)),
+              "customers")
+            .size(),
+        1);
+    EXPECT_EQ(runTask(getProduct(0, QString(), QStringLiteral("s-other"))).status, ApiResponseStatus::failure);
 }
 
 TEST_F(SandboxServicesAuthEmulator, TheLoopbackPrinterSavesEachDocumentTheSeededTerminalPrints)
