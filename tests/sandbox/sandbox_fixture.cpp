@@ -5,6 +5,7 @@
 #include "platform/cloud_auth.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -28,8 +29,14 @@ void SandboxTest::SetUp()
     IsolatedTest::SetUp();
     if (HasFatalFailure())
         return;
-    if (m_secretStore)
+    if (m_secretStore) {
         setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus);
+        // The run's keyring is shared by every test process at once, and the staff token is kept under the
+        // application's name: a name of this test's own keeps another test's login from replacing or removing it.
+        m_applicationName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("marvessa-tests-") +
+                                             QUuid::createUuid().toString(QUuid::Id128));
+    }
     firestoreHost = firestoreEmulatorHost();
     ASSERT_FALSE(firestoreHost.isEmpty()) << "no document-database emulator: run these tests through ctest";
     ASSERT_TRUE(useAuthEmulator()) << kNoAuthEmulator;
@@ -65,6 +72,8 @@ void SandboxTest::TearDown()
     server.reset();
     if (!firestoreHost.isEmpty() && !projectId.isEmpty())
         deleteProject();
+    if (!m_applicationName.isEmpty())
+        QCoreApplication::setApplicationName(m_applicationName);
     IsolatedTest::TearDown();
 }
 

@@ -20,7 +20,8 @@ protected:
 
     SandboxTest();
     ~SandboxTest() override;
-    // With `secretStore`, the D-Bus session of the run stays reachable (the staff token is kept there).
+    // With `secretStore`, the D-Bus session of the run stays reachable (the staff token is kept there, under an
+    // application name of the test's own).
     explicit SandboxTest(bool secretStore);
     void SetUp() override;
     void TearDown() override;
@@ -37,6 +38,7 @@ protected:
 private:
     void deleteProject();
     bool m_secretStore = false;
+    QString m_applicationName; // put back after a test with the secret store
 };
 
 } // namespace pos::test

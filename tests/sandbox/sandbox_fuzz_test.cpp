@@ -208,6 +208,30 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
     EXPECT_FALSE(logged.contains(kAdminPassword));
 }
 
+TEST_F(SandboxFuzzAuthEmulator, EveryCredentialSpellingIsMaskedInTheLog)
+{
+    // The request log's one rule: any key whose words name a password, PIN, token, secret, API key or card.
+    const char *keys[] = {"newPassword",  "Password",     "confirmPin", "staff_pin",    "apiKey",
+                          "clientSecret", "refreshToken", "cardNumber", "accountNumber"};
+    LogCapture log("pos.sandbox", LogCapture::EveryLine);
+    QStringList values;
+    for (const char *key : keys) {
+        const QString value = QStringLiteral("hidden-%1-value").arg(QLatin1String(key));
+        values.append(value);
+        Json body = Json::object();
+        body["notes"] = "kept";
+        body["nested"] = Json::array({Json{{key, value.toStdString()}}});
+        body[key] = value.toStdString();
+        const Answer answer = send("PUT", QStringLiteral("api/staff/edit"), QByteArray::fromStdString(body.dump()));
+        EXPECT_GE(answer.status, 400) << key;
+        EXPECT_LT(answer.status, 500) << key;
+    }
+    const QString logged = log.all();
+    EXPECT_TRUE(logged.contains(QStringLiteral("kept"))) << logged.toStdString();
+    for (const QString &value : values)
+        EXPECT_FALSE(logged.contains(value)) << value.toStdString() << " in " << logged.toStdString();
+}
+
 TEST_F(SandboxFuzzAuthEmulator, APeerOtherThanLoopbackGetsNoAnswerAndTheSandboxListensOnLoopbackOnly)
 {
     ASSERT_FALSE(server->servers().isEmpty());

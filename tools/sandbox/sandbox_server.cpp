@@ -16,6 +16,7 @@
 #include "platform/document_database.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
+#include "util/credential_keys.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -37,6 +38,7 @@
 #include "model/json.h"
 
 #include <cmath>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcSandbox, "pos.sandbox")
 
@@ -85,26 +87,13 @@ QString randomToken()
     return QString::fromLatin1(bytes.toHex());
 }
 
-// The values no log line may show, at any depth.
-bool isSecretKey(const std::string &key)
-{
-    static const char *exact[] = {"password", "pin", "staffPin", "idToken", "accountNumber", "sortCode", "nameOnCard"};
-    for (const char *name : exact) {
-        if (key == name)
-            return true;
-    }
-    const auto endsWith = [&key](std::string_view tail) {
-        return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return endsWith("token") || endsWith("Token");
-}
-
+// The values no log line may show, at any depth: the keys of the one credential rule the request log uses.
 Json masked(const Json &value)
 {
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = isSecretKey(it.key()) ? Json("********") : masked(it.value());
+            out[it.key()] = isCredentialKey(it.key()) ? Json("********") : masked(it.value());
         return out;
     }
     if (value.is_array()) {
@@ -414,8 +403,8 @@ QCoro::Task<void> SandboxServer::ensureAdministrator()
         throw SandboxError("The demo account needs an e-mail address and a password of at least 6 characters");
     const QString base = QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/").arg(m_options.authHost);
     Json credentials{{"email", text(m_options.adminEmail)},
-                             {"password", text(m_options.adminPassword)},
-                             {"returnSecureToken", true}};
+                     {"password", text(m_options.adminPassword)},
+                     {"returnSecureToken", true}};
     const QByteArray body = QByteArray::fromStdString(credentials.dump());
     auto post = [this](const QString &url, const QByteArray &payload) {
         QNetworkRequest request{QUrl(url)};
@@ -466,6 +455,12 @@ QCoro::Task<void> SandboxServer::writeAllDocuments()
             co_await m_documents->setDocument(collection + QLatin1Char('/') + id, record);
         }
     }
+}
+
+QCoro::Task<void> SandboxServer::saveTerminal(QString terminalId, Json terminal)
+{
+    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
+    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
 }
 
 bool SandboxServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -552,8 +547,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::dispatch(std::shared_ptr<Incomi
     if (area == QLatin1String("api") || area == QLatin1String("dedicated")) {
         if (!in->rawBody.isEmpty() || (in->method != QLatin1String("GET") && in->method != QLatin1String("OTHER"))) {
             const QByteArray &raw = in->rawBody;
-            in->body = raw.isEmpty() ? Json::object()
-                                     : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+            in->body = raw.isEmpty() ? Json::object() : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
             if (in->body.is_discarded() || !in->body.is_object())
                 refuse(400, QStringLiteral("The body is not a JSON object"));
         }
@@ -568,8 +562,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::dispatch(std::shared_ptr<Incomi
         co_return storage(*in);
     if (area == QLatin1String("crash") && in->method == QLatin1String("POST") && in->segments.size() == 4 &&
         in->segments[1] == QLatin1String("api") && in->segments[3] == QLatin1String("store")) {
-        const Json event =
-            Json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
+        const Json event = Json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
         if (event.is_discarded() || !event.is_object())
             co_return Reply::failure(400, QStringLiteral("The event is not a JSON object"));
         // Kept for a look afterwards; the reporter has already taken credentials out of it.
@@ -608,12 +601,12 @@ SandboxServer::Reply SandboxServer::storage(const Incoming &in)
             return Reply::failure(400, QStringLiteral("The upload is not a multipart body"));
         const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
         Json object{{"_id", text(bucket + QLatin1Char('/') + name)},
-                            {"name", text(name)},
-                            {"bucket", text(bucket)},
-                            {"contentType", "image/jpeg"},
-                            {"size", std::to_string(bytes->size())},
-                            {"downloadTokens", text(token)},
-                            {"data", bytes->toBase64().toStdString()}};
+                    {"name", text(name)},
+                    {"bucket", text(bucket)},
+                    {"contentType", "image/jpeg"},
+                    {"size", std::to_string(bytes->size())},
+                    {"downloadTokens", text(token)},
+                    {"data", bytes->toBase64().toStdString()}};
         m_store->put(QStringLiteral("StorageObject"), bucket + QLatin1Char('/') + name, object);
         object.erase("data");
         object.erase("_id");
@@ -695,21 +688,6 @@ QCoro::Task<SandboxServer::Caller> SandboxServer::identify(const Incoming &in)
 
 namespace {
 
-struct Records
-{
-    SandboxStore &store;
-
-    Json required(const QString &collection, const QString &id, const QString &what) const
-    {
-        if (id.isEmpty())
-            refuse(404, QStringLiteral("No %1 was named").arg(what));
-        std::optional<Json> record = store.get(collection, id);
-        if (!record || record->value("deleted", false))
-            refuse(404, QStringLiteral("No %1 with the id %2").arg(what, id));
-        return *record;
-    }
-};
-
 // Whether the caller may see and change the store's records: its administrator, or staff of one of its terminals.
 bool mayUseStore(SandboxStore &store, const SandboxServer::Caller &caller, const QString &storeId)
 {
@@ -731,6 +709,57 @@ void requireStore(SandboxStore &store, const SandboxServer::Caller &caller, cons
 {
     if (!mayUseStore(store, caller, storeId))
         refuse(403, QStringLiteral("You have no access to this store"));
+}
+
+struct Records
+{
+    SandboxStore &store;
+
+    Json required(const QString &collection, const QString &id, const QString &what) const
+    {
+        if (id.isEmpty())
+            refuse(404, QStringLiteral("No %1 was named").arg(what));
+        std::optional<Json> record = store.get(collection, id);
+        if (!record || record->value("deleted", false))
+            refuse(404, QStringLiteral("No %1 with the id %2").arg(what, id));
+        return *record;
+    }
+
+    // The record, once the caller may use the store it belongs to.
+    Json ofCallersStore(const SandboxServer::Caller &caller, const QString &collection, const QString &id,
+                        const QString &what) const
+    {
+        Json record = required(collection, id, what);
+        requireStore(store, caller, qtext(record.value("store", Json())));
+        return record;
+    }
+
+    // The terminal a call changes: its store's administrator may name any of the store's, staff only their own.
+    Json callersTerminal(const SandboxServer::Caller &caller, const QString &terminalId) const
+    {
+        Json terminal = ofCallersStore(caller, QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+        if (caller.kind == SandboxServer::Caller::Kind::staff && caller.terminal != terminalId)
+            refuse(403, QStringLiteral("You are not logged in to this terminal"));
+        return terminal;
+    }
+};
+
+// One page of the store's live records of `collection` that hold the request's "query" text under one of
+// `searchKeys` (and pass `keep`), as the listings send them under `listKey`.
+Json storeListing(SandboxStore &store, const SandboxServer::Caller &caller, const QString &storeId,
+                  const QUrlQuery &query, const QString &collection, std::initializer_list<const char *> searchKeys,
+                  const char *listKey, const std::function<bool(const Json &)> &keep = {})
+{
+    requireStore(store, caller, storeId);
+    const QString search = queryValue(query, "query");
+    const int page = pageOf(query);
+    QList<Json> found;
+    for (const Json &record : store.all(collection)) {
+        if (qtext(record.value("store", Json())) == storeId && !record.value("deleted", false) &&
+            (!keep || keep(record)) && containsText(record, search, searchKeys))
+            found.append(record);
+    }
+    return pageOfRecords(found, page, listKey);
 }
 
 } // namespace
@@ -768,24 +797,12 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
     if (is(PUT, {"users", "profile"}))
         co_return co_await createProfile(*in, caller);
 
-    if (is(GET, {"terminals"})) {
-        const QString storeId = queryValue(in->query, "store");
-        requireStore(*m_store, caller, storeId);
-        const QString search = queryValue(in->query, "query");
-        const int page = pageOf(in->query);
-        QList<Json> found;
-        for (const Json &terminal : m_store->all(QStringLiteral("Terminal"))) {
-            if (qtext(terminal.value("store", Json())) == storeId && !terminal.value("deleted", false) &&
-                containsText(terminal, search, {"name"}))
-                found.append(terminal);
-        }
-        co_return Reply::result(pageOfRecords(found, page, "terminals"));
-    }
-    if (is(GET, {"terminals", "detail", "*"})) {
-        const Json terminal = records.required(QStringLiteral("Terminal"), s[2], QStringLiteral("terminal"));
-        requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
-        co_return Reply::result(terminal);
-    }
+    if (is(GET, {"terminals"}))
+        co_return Reply::result(storeListing(*m_store, caller, queryValue(in->query, "store"), in->query,
+                                             QStringLiteral("Terminal"), {"name"}, "terminals"));
+    if (is(GET, {"terminals", "detail", "*"}))
+        co_return Reply::result(
+            records.ofCallersStore(caller, QStringLiteral("Terminal"), s[2], QStringLiteral("terminal")));
     if (is(PUT, {"terminals", "setup", "*"}))
         co_return co_await setupTerminal(*in, caller, s[2]);
     if (is(PUT, {"terminals", "unlink", "*"}))
@@ -800,28 +817,19 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         co_return co_await logoutTerminal(*in, caller, s[2]);
 
     if (is(GET, {"products"})) {
-        const QString storeId = queryValue(in->query, "store");
-        requireStore(*m_store, caller, storeId);
-        const QString search = queryValue(in->query, "query");
         const QString category = queryValue(in->query, "category");
-        const int page = pageOf(in->query);
-        QList<Json> found;
-        for (const Json &product : m_store->all(QStringLiteral("Product"))) {
-            if (qtext(product.value("store", Json())) != storeId || product.value("deleted", false))
-                continue;
-            if (!category.isEmpty() && !textList(product, "categories").contains(category))
-                continue;
-            if (containsText(product, search, {"name", "eanOrUpc", "barcode", "description"}))
-                found.append(product);
-        }
-        co_return Reply::result(pageOfRecords(found, page, "products"));
+        co_return Reply::result(
+            storeListing(*m_store, caller, queryValue(in->query, "store"), in->query, QStringLiteral("Product"),
+                         {"name", "eanOrUpc", "barcode", "description"}, "products", [&category](const Json &product) {
+                             return category.isEmpty() || textList(product, "categories").contains(category);
+                         }));
     }
     if (is(GET, {"products", "scan", "*", "*"})) {
         const QString storeId = s[2];
         const QString code = s[3];
         requireStore(*m_store, caller, storeId);
-        const QString prefix = qtext(records.required(QStringLiteral("Store"), storeId, QStringLiteral("store"))
-                                         .value("barcodeSuffix", Json()));
+        const QString prefix = qtext(
+            records.required(QStringLiteral("Store"), storeId, QStringLiteral("store")).value("barcodeSuffix", Json()));
         for (const Json &batchJson : m_store->all(QStringLiteral("ProductBatch"))) {
             if (qtext(batchJson.value("store", Json())) != storeId || batchJson.value("deleted", false))
                 continue;
@@ -864,8 +872,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         co_return Reply::failure(404, QStringLiteral("No product found for %1").arg(code));
     }
     if (is(GET, {"product", "batch", "in-stock", "*"})) {
-        const Json product = records.required(QStringLiteral("Product"), s[3], QStringLiteral("product"));
-        requireStore(*m_store, caller, qtext(product.value("store", Json())));
+        (void)records.ofCallersStore(caller, QStringLiteral("Product"), s[3], QStringLiteral("product"));
         Json batches = Json::array();
         for (const Json &batch : m_store->all(QStringLiteral("ProductBatch"))) {
             if (qtext(batch.value("product", Json())) == s[3] && !batch.value("deleted", false) &&
@@ -874,42 +881,19 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         }
         co_return Reply::result(batches);
     }
-    if (is(GET, {"categories"})) {
-        const QString storeId = queryValue(in->query, "store");
-        requireStore(*m_store, caller, storeId);
-        const QString search = queryValue(in->query, "query");
-        const int page = pageOf(in->query);
-        QList<Json> found;
-        for (const Json &category : m_store->all(QStringLiteral("Category"))) {
-            if (qtext(category.value("store", Json())) == storeId && !category.value("deleted", false) &&
-                containsText(category, search, {"name"}))
-                found.append(category);
-        }
-        co_return Reply::result(pageOfRecords(found, page, "categories"));
-    }
-    if (is(GET, {"categories", "*"})) {
-        const Json category = records.required(QStringLiteral("Category"), s[1], QStringLiteral("category"));
-        requireStore(*m_store, caller, qtext(category.value("store", Json())));
-        co_return Reply::result(category);
-    }
-    if (is(GET, {"customers"})) {
-        const QString storeId = queryValue(in->query, "store");
-        requireStore(*m_store, caller, storeId);
-        const QString search = queryValue(in->query, "query");
-        const int page = pageOf(in->query);
-        QList<Json> found;
-        for (const Json &customer : m_store->all(QStringLiteral("Customer"))) {
-            if (qtext(customer.value("store", Json())) == storeId && !customer.value("deleted", false) &&
-                containsText(customer, search, {"firstName", "lastName", "name", "email", "phone"}))
-                found.append(customer);
-        }
-        co_return Reply::result(pageOfRecords(found, page, "customers"));
-    }
-    if (is(GET, {"customers", "detail", "*"})) {
-        const Json customer = records.required(QStringLiteral("Customer"), s[2], QStringLiteral("customer"));
-        requireStore(*m_store, caller, qtext(customer.value("store", Json())));
-        co_return Reply::result(customer);
-    }
+    if (is(GET, {"categories"}))
+        co_return Reply::result(storeListing(*m_store, caller, queryValue(in->query, "store"), in->query,
+                                             QStringLiteral("Category"), {"name"}, "categories"));
+    if (is(GET, {"categories", "*"}))
+        co_return Reply::result(
+            records.ofCallersStore(caller, QStringLiteral("Category"), s[1], QStringLiteral("category")));
+    if (is(GET, {"customers"}))
+        co_return Reply::result(storeListing(*m_store, caller, queryValue(in->query, "store"), in->query,
+                                             QStringLiteral("Customer"),
+                                             {"firstName", "lastName", "name", "email", "phone"}, "customers"));
+    if (is(GET, {"customers", "detail", "*"}))
+        co_return Reply::result(
+            records.ofCallersStore(caller, QStringLiteral("Customer"), s[2], QStringLiteral("customer")));
     if (is(GET, {"products", "offer", "available", "*"})) {
         requireStore(*m_store, caller, s[3]);
         Json offers = Json::array();
@@ -938,25 +922,15 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
         co_return Reply::result(nullptr);
     }
     if (is(GET, {"cart", "*"})) {
-        requireStore(*m_store, caller, s[1]);
         const QString type = queryValue(in->query, "type");
-        const QString search = queryValue(in->query, "query");
-        const int page = pageOf(in->query);
-        QList<Json> found;
-        for (const Json &cart : m_store->all(QStringLiteral("PausedCart"))) {
-            if (qtext(cart.value("store", Json())) != s[1])
-                continue;
-            if (!type.isEmpty() && type != QLatin1String("All") && qtext(cart.value("type", Json())) != type)
-                continue;
-            if (containsText(cart, search, {"reference", "notes", "staff", "terminal", "customer"}))
-                found.append(cart);
-        }
-        Json reply = pageOfRecords(found, page, "carts");
-        co_return Reply::result(reply);
+        co_return Reply::result(storeListing(
+            *m_store, caller, s[1], in->query, QStringLiteral("PausedCart"),
+            {"reference", "notes", "staff", "terminal", "customer"}, "carts", [&type](const Json &cart) {
+                return type.isEmpty() || type == QLatin1String("All") || qtext(cart.value("type", Json())) == type;
+            }));
     }
     if (is(PUT, {"cart", "resume", "*"})) {
-        const Json cart = records.required(QStringLiteral("PausedCart"), s[2], QStringLiteral("paused cart"));
-        requireStore(*m_store, caller, qtext(cart.value("store", Json())));
+        (void)records.ofCallersStore(caller, QStringLiteral("PausedCart"), s[2], QStringLiteral("paused cart"));
         m_store->remove(QStringLiteral("PausedCart"), s[2]);
         co_return Reply::result(nullptr);
     }
@@ -1019,8 +993,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::setupTerminal(const Incoming &i
     if (caller.kind != Caller::Kind::administrator)
         co_return Reply::failure(403, QStringLiteral("Only the store's administrator can set a terminal up"));
     Records records{*m_store};
-    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
-    requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
+    Json terminal = records.ofCallersStore(caller, QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
     const double total = countTotal(requiredObject(in.body, "startingBalanceInfo"));
     const QString deviceId = requiredText(in.body, "deviceId");
     if (deviceId.trimmed().isEmpty())
@@ -1040,19 +1013,14 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::setupTerminal(const Incoming &i
     terminal["inUseBy"] = "";
     terminal["inUse"] = false;
     terminal["updatedOn"] = now;
-    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
-    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
+    co_await saveTerminal(terminalId, terminal);
     co_return Reply::result(terminal);
 }
 
 QCoro::Task<SandboxServer::Reply> SandboxServer::unlinkTerminal(const Incoming &in, const Caller &caller,
                                                                 QString terminalId)
 {
-    Records records{*m_store};
-    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
-    requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
-    if (caller.kind == Caller::Kind::staff && caller.terminal != terminalId)
-        co_return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
+    Json terminal = Records{*m_store}.callersTerminal(caller, terminalId);
     const double total = countTotal(requiredObject(in.body, "closingBalanceInfo"));
     const qint64 now = nowMs();
     const QString staff = qtext(terminal.value("inUseBy", Json()));
@@ -1068,8 +1036,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::unlinkTerminal(const Incoming &
     terminal["inUseBy"] = "";
     terminal["inUse"] = false;
     terminal["updatedOn"] = now;
-    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
-    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
+    co_await saveTerminal(terminalId, terminal);
     co_return Reply::result(nullptr);
 }
 
@@ -1099,8 +1066,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::loginTerminal(const Incoming &i
     terminal["shiftStartTime"] = now;
     terminal["inUseStartTime"] = now;
     terminal["updatedOn"] = now;
-    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
-    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
+    co_await saveTerminal(terminalId, terminal);
     co_return Reply::result(Json{{"token", text(token)}});
 }
 
@@ -1118,19 +1084,14 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::unlockTerminal(const Incoming &
         co_return Reply::failure(403, QStringLiteral("Incorrect PIN"));
     terminal["timeout"] = false;
     terminal["updatedOn"] = nowMs();
-    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
-    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
+    co_await saveTerminal(terminalId, terminal);
     co_return Reply::result(nullptr);
 }
 
 QCoro::Task<SandboxServer::Reply> SandboxServer::logoutTerminal(const Incoming &in, const Caller &caller,
                                                                 QString terminalId)
 {
-    Records records{*m_store};
-    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
-    requireStore(*m_store, caller, qtext(terminal.value("store", Json())));
-    if (caller.kind == Caller::Kind::staff && caller.terminal != terminalId)
-        co_return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
+    Json terminal = Records{*m_store}.callersTerminal(caller, terminalId);
     const QString staffId = requiredText(in.body, "inUseBy");
     if (staffId != qtext(terminal.value("inUseBy", Json())))
         co_return Reply::failure(422, QStringLiteral("This staff member is not logged in to the terminal"));
@@ -1139,8 +1100,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::logoutTerminal(const Incoming &
     terminal["inUse"] = false;
     terminal["inUseEndTime"] = nowMs();
     terminal["shiftEndTime"] = nowMs();
-    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
-    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
+    co_await saveTerminal(terminalId, terminal);
     co_return Reply::result(nullptr);
 }
 
@@ -1186,8 +1146,7 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::till(const Incoming &in, const 
         }
     }
     terminal["updatedOn"] = now;
-    m_store->put(QStringLiteral("Terminal"), terminalId, terminal);
-    co_await writeDocument(QStringLiteral("Terminal"), terminalId);
+    co_await saveTerminal(terminalId, terminal);
     co_return Reply::result(nullptr);
 }
 

@@ -18,8 +18,8 @@
 #include <QPointer>
 #include <QString>
 
-#include <QCoroTask>
 #include "model/json_fwd.h"
+#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -97,6 +97,8 @@ public:
     // Writes the record's document to the document database, as the API does after each change.
     QCoro::Task<void> writeDocument(QString collection, QString id);
     QCoro::Task<void> writeAllDocuments();
+    // Stores the changed terminal and writes its document, as every terminal call does.
+    QCoro::Task<void> saveTerminal(QString terminalId, pos::Json terminal);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
