@@ -25,30 +25,27 @@ PaperSize getPaperSize(int widthMm)
     return PaperSize::mm80;
 }
 
+namespace {
+
+struct PaperMetrics
+{
+    int characters;
+    int dots;
+};
+
+// Characters per line at normal size and printable dots, in the order of PaperSize.
+constexpr PaperMetrics kPaperMetrics[] = {{32, 372}, {42, 503}, {48, 558}};
+
+} // namespace
+
 int paperCharactersPerLine(PaperSize size)
 {
-    switch (size) {
-    case PaperSize::mm58:
-        return 32;
-    case PaperSize::mm72:
-        return 42;
-    case PaperSize::mm80:
-        break;
-    }
-    return 48;
+    return kPaperMetrics[int(size)].characters;
 }
 
 int paperWidthDots(PaperSize size)
 {
-    switch (size) {
-    case PaperSize::mm58:
-        return 372;
-    case PaperSize::mm72:
-        return 503;
-    case PaperSize::mm80:
-        break;
-    }
-    return 558;
+    return kPaperMetrics[int(size)].dots;
 }
 
 namespace escpos {
@@ -68,31 +65,17 @@ struct ProfileEntry
 // terminals are set up with. Numbers are the printers' ESC t numbers.
 const QList<ProfileEntry> &profileTable()
 {
+    // The generic profile's tables; the terminals' printer has these and three more.
+    static const QList<std::pair<int, QString>> common = {
+        {0, QStringLiteral("CP437")},  {2, QStringLiteral("CP850")},  {3, QStringLiteral("CP860")},
+        {4, QStringLiteral("CP863")},  {5, QStringLiteral("CP865")},  {16, QStringLiteral("WPC1252")},
+        {17, QStringLiteral("CP866")}, {18, QStringLiteral("CP852")}, {19, QStringLiteral("CP858")}};
     static const QList<ProfileEntry> table = {
-        {"default",
-         {{0, QStringLiteral("CP437")},
-          {2, QStringLiteral("CP850")},
-          {3, QStringLiteral("CP860")},
-          {4, QStringLiteral("CP863")},
-          {5, QStringLiteral("CP865")},
-          {16, QStringLiteral("WPC1252")},
-          {17, QStringLiteral("CP866")},
-          {18, QStringLiteral("CP852")},
-          {19, QStringLiteral("CP858")}}},
+        {"default", common},
         {"simple", {{0, QStringLiteral("CP437")}}},
-        {"TP806L",
-         {{0, QStringLiteral("CP437")},
-          {2, QStringLiteral("CP850")},
-          {3, QStringLiteral("CP860")},
-          {4, QStringLiteral("CP863")},
-          {5, QStringLiteral("CP865")},
-          {16, QStringLiteral("WPC1252")},
-          {17, QStringLiteral("CP866")},
-          {18, QStringLiteral("CP852")},
-          {19, QStringLiteral("CP858")},
-          {40, QStringLiteral("ISO_8859-15")},
-          {45, QStringLiteral("WPC1250")},
-          {46, QStringLiteral("WPC1251")}}},
+        {"TP806L", common + QList<std::pair<int, QString>>{{40, QStringLiteral("ISO_8859-15")},
+                                                           {45, QStringLiteral("WPC1250")},
+                                                           {46, QStringLiteral("WPC1251")}}},
     };
     return table;
 }
@@ -290,6 +273,16 @@ QByteArray Generator::styleChanges(const Styles &styles)
     return out;
 }
 
+QByteArray Generator::alignment(Align align)
+{
+    Styles styles;
+    styles.align = align;
+    styles.bold = m_bold;
+    styles.height = m_height;
+    styles.width = m_width;
+    return styleChanges(styles);
+}
+
 QByteArray Generator::codeTableSelect(const Styles &styles) const
 {
     const std::optional<QString> &table = styles.codeTable ? styles.codeTable : m_globalCodeTable;
@@ -422,12 +415,7 @@ QByteArray Generator::barcode39(const Barcode39 &barcode)
     for (QChar c : barcode.data)
         if (!isCode39Character(c))
             throw PrintError(QStringLiteral("Exception: Barcode: Data is not valid"));
-    Styles styles;
-    styles.align = barcode.align;
-    styles.bold = m_bold;
-    styles.height = m_height;
-    styles.width = m_width;
-    QByteArray out = styleChanges(styles);
+    QByteArray out = alignment(barcode.align);
     out += kGs + 'H' + hriByte(barcode.textPosition);
     if (barcode.moduleWidth)
         out += kGs + 'w' + char(std::clamp(*barcode.moduleWidth, 1, 6));
@@ -468,12 +456,7 @@ QByteArray Generator::barcode128(const QString &data, int height, Align align, B
     }
     if (encoded.size() < 3 || encoded.size() > 255)
         throw PrintError(QStringLiteral("Exception: Barcode: Wrong data range"));
-    Styles styles;
-    styles.align = align;
-    styles.bold = m_bold;
-    styles.height = m_height;
-    styles.width = m_width;
-    QByteArray out = styleChanges(styles);
+    QByteArray out = alignment(align);
     out += kGs + 'H' + hriByte(textPosition);
     out += kGs + 'h' + char(std::clamp(height, 1, 255));
     out += kGs + 'k' + char(73) + char(encoded.size()) + encoded;
@@ -485,12 +468,7 @@ QByteArray Generator::qrcode(const QString &text, int moduleSize, Align align)
     const QByteArray data = text.toUtf8();
     if (data.isEmpty() || data.size() > 7089)
         throw PrintError(QStringLiteral("Exception: QR code: Wrong data range"));
-    Styles styles;
-    styles.align = align;
-    styles.bold = m_bold;
-    styles.height = m_height;
-    styles.width = m_width;
-    QByteArray out = styleChanges(styles);
+    QByteArray out = alignment(align);
     // Model 2, module size, error correction L, store the data, print it.
     out += kGs + bytes({'(', 'k', 4, 0, 0x31, 0x41, 0x32, 0x00});
     out += kGs + bytes({'(', 'k', 3, 0, 0x31, 0x43, std::clamp(moduleSize, 1, 16)});

@@ -140,6 +140,8 @@ public:
 
 private:
     QByteArray styleChanges(const Styles &styles);
+    // Only the alignment changed, bold and size kept: what barcodes and QR codes need.
+    QByteArray alignment(Align align);
     QByteArray codeTableSelect(const Styles &styles) const;
     QByteArray line(const QByteArray &encoded, const Styles &styles, int linesAfter);
 

@@ -129,16 +129,12 @@ QCoro::Task<void> generateJobLabel(CustomerModel customer, JobModel job, Termina
 
 QCoro::Task<void> printJobLabel(CustomerModel customer, JobModel job, TerminalModel terminal)
 {
-    LabelDocuments documents;
+    // The transport never throws: whatever arrives here is a failure of the build, and nothing was sent.
     try {
-        documents = buildJobLabel(customer, job, terminal);
+        co_await generateJobLabel(std::move(customer), std::move(job), std::move(terminal));
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
-        co_return;
     }
-    const bool zpl = terminal.labelPrinterDeviceCommand == QLatin1String("zpl");
-    co_await printNetworkPrinter(zpl ? documents.zpl : documents.escPos, terminal,
-                                 getPaperSize(terminal.labelPaperSize), PrinterPurpose::Label);
 }
 
 QByteArray buildJobQuote(const CustomerModel &customer, const JobModel &job, const StoreModel &store,
@@ -223,14 +219,12 @@ QCoro::Task<void> generateJobQuote(CustomerModel customer, JobModel job, StoreMo
 QCoro::Task<void> printJobQuote(CustomerModel customer, JobModel job, StoreModel store, TerminalModel terminal,
                                 bool bookedNow)
 {
-    QByteArray document;
     try {
-        document = buildJobQuote(customer, job, store, terminal, bookedNow);
+        co_await generateJobQuote(std::move(customer), std::move(job), std::move(store), std::move(terminal),
+                                  bookedNow);
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
-        co_return;
     }
-    co_await printNetworkPrinter(document, terminal, getPaperSize(terminal.receiptPaperSize), PrinterPurpose::Reciept);
 }
 
 } // namespace pos

@@ -6,6 +6,8 @@
 #include "support/run_task.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,30 @@ TEST(PrinterTransportTest, RefusedPortGivesTheTimeoutToastWithinFiveSecondsForEs
         print(QByteArray("LABEL"), terminal, PrinterPurpose::Label);
         EXPECT_LT(clock.elapsed(), 5000) << command;
         EXPECT_EQ(toasts.messages(), QStringList({"Error. Printer connection timeout"})) << command;
+        ASSERT_EQ(toasts.shown().size(), 1);
+        EXPECT_EQ(toasts.shown().first().toast.type, CustomToastType::error);
+    }
+}
+
+TEST(PrinterTransportTest, PrinterThatDropsTheConnectionWhileTakingTheDocumentIsToasted)
+{
+    // A printer that hangs up on every connection at once: a document larger than the socket buffers cannot have
+    // been delivered, and the user must hear of it.
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&printer, &QTcpServer::newConnection, &printer, [&printer] {
+        while (QTcpSocket *socket = printer.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    const QByteArray document(32 * 1024 * 1024, 'x');
+    for (const char *command : {"esc", "zpl"}) {
+        RecordingToastSink toasts;
+        TerminalModel terminal = loopbackTerminal(9100, int(printer.serverPort()));
+        terminal.labelPrinterDeviceCommand = QString::fromLatin1(command);
+        print(document, terminal, PrinterPurpose::Label);
+        EXPECT_EQ(toasts.messages(), QStringList({"Error. Printer connection lost while printing"})) << command;
         ASSERT_EQ(toasts.shown().size(), 1);
         EXPECT_EQ(toasts.shown().first().toast.type, CustomToastType::error);
     }

@@ -133,6 +133,19 @@ TEST_F(PurchaseQuoteTest, RowsTotalsAndPartyOfTheQuote)
         "",
     };
     EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    // The styles: big store name and notice, centred bold headings, plain rules, bold cells around a plain one.
+    const QStringList styled = {
+        "{init}{table 16}{align center}{bold on}{size 2x2}{table 16}Phone Shop",
+        "{size 1x1}{table 16}1 High Street",
+        "{table 16}Phone : 01234 567890",
+        "{table 16}Email : shop@example.com",
+        "{table 16}VAT : GB123456789",
+        "{align left}{bold off}{table 16}" + rule,
+        "{align center}{bold on}{size 2x2}{table 16}THIS IS JUST A QUOTE",
+        "{align left}{bold off}{size 1x1}{table 16}" + rule,
+        "{bold on}{pos 0}{table 16}POS{bold off}{pos 209}{table 16} : {bold on}{pos 251}{table 16}Till 1",
+    };
+    EXPECT_EQ(decodeEscPos(quote).mid(0, styled.size()), styled);
     EXPECT_TRUE(quote.startsWith(hexBytes("1B40 1B7410")));
     EXPECT_TRUE(quote.endsWith(hexBytes("1D5630")));
     // A quote never opens the drawer.
@@ -215,6 +228,12 @@ TEST(JobQuoteTest, RowsOfTheQuoteAndTheDepositKickOnlyAtBooking)
     EXPECT_TRUE(
         decodeEscPos(booked).join(QLatin1Char('\n')).contains(QStringLiteral("{code39 h60 w2 text none *0770 090*}")));
     EXPECT_EQ(booked.count(hexBytes("1B40 1B7410")), 2);
+    // Bold label, plain colon, bold value; after the barcode the reset and the big notice.
+    const QStringList styled = decodeEscPos(booked);
+    EXPECT_TRUE(styled.contains(QStringLiteral(
+        "{bold on}{pos 0}{table 16}Customer{bold off}{pos 209}{table 16}:{bold on}{pos 251}{table 16}Priya")));
+    EXPECT_TRUE(styled.contains(
+        QStringLiteral("{init}{table 16}{align center}{bold on}{size 2x2}{table 16}THIS IS ONLY A QUOTE")));
     // Kick, then the cut.
     EXPECT_TRUE(booked.endsWith(hexBytes("1B7030 3330 1B7031 3330 0A0A0A0A0A 1D5630")));
 

@@ -1,5 +1,5 @@
-// Every printing test runs with the loopback guard: a connection to any address but 127.0.0.1 fails the test
-// before it is attempted.
+// Linked into every test executable that can reach the printer transport (tests/CMakeLists.txt): a connection to
+// any address but 127.0.0.1 fails the test before it is attempted.
 
 #include "print/printer_transport.h"
 #include "support/loopback_printer.h"
