@@ -1,6 +1,7 @@
 #include "platform/cloud_auth_rest.h"
 
 #include "config/build_config.h"
+#include "platform/cloud_service.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -171,7 +172,10 @@ QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
         reply->deleteLater();
         manager->deleteLater();
     });
+    const std::shared_ptr<bool> tooLarge = cloud::abortWhenTooLarge(reply);
     co_await qCoro(reply).waitForFinished();
+    if (*tooLarge)
+        throw CloudAuthError(QStringLiteral("network-request-failed"), cloud::replyTooLargeMessage());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isHttpStatusError(reply->error()))

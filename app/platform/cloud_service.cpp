@@ -1,5 +1,7 @@
 #include "platform/cloud_service.h"
 
+#include "config/build_config.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 
@@ -53,11 +55,37 @@ bool readErrorBody(const QByteArray &body, QString &message, QString &status)
 
 } // namespace
 
+std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
+{
+    const qint64 limit = config::maxReplyBytes();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit, tooLarge](qint64 received, qint64 total) {
+                         if (!*tooLarge && (received > limit || total > limit)) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    return tooLarge;
+}
+
+QString replyTooLargeMessage()
+{
+    const qint64 limit = config::maxReplyBytes();
+    const qint64 mb = 1024 * 1024;
+    const QString size =
+        limit % mb == 0 ? QStringLiteral("%1 MB").arg(limit / mb) : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("The server's reply is larger than %1 and was not read").arg(size);
+}
+
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)
 {
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(rawReply);
+    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(rawReply);
     if (!reply->isFinished())
         co_await reply.get();
+    if (*tooLarge)
+        throw CloudError(service, QStringLiteral("reply-too-large"), replyTooLargeMessage());
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();

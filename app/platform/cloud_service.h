@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QNetworkReply;
@@ -39,11 +40,19 @@ namespace cloud {
 
 // Awaits `reply` (which the caller has handed over: it is deleted later) and returns its body when the status is
 // 2xx. Otherwise throws CloudError: the error body's message ({"error": {"message", "status"}}) when it has one,
-// else the transport's error text. `service` names the service in the error.
+// else the transport's error text; "reply-too-large" for a body past the reply limit. `service` names the service
+// in the error.
 QCoro::Task<QByteArray> finish(QNetworkReply *reply, QString service);
 
 // How long one request may go without progress before it is abandoned.
 constexpr int kTransferTimeoutMs = 30000;
+
+// Aborts `reply` as soon as its body (or the length it announces) passes the longest reply read, the build setting
+// POS_MAX_REPLY_BYTES (64 MB): a body that never ends would otherwise grow memory without bound. The flag says
+// afterwards whether it did. finish() applies it; callers reading a reply themselves call it right after sending.
+std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply);
+// What such a failure says: "The server's reply is larger than 64 MB and was not read".
+QString replyTooLargeMessage();
 
 } // namespace cloud
 

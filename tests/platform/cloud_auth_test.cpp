@@ -5,9 +5,11 @@
 
 #include "config/build_config.h"
 #include "emulators/auth_emulator.h"
+#include "support/endless_reply_server.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
 
 #include "model/json.h"
@@ -297,6 +299,27 @@ TEST_F(CloudAuthRestTest, ServiceRepliesBecomeClearErrors)
     EXPECT_EQ(server.requests().at(0).query, "key=key%20with%20space");
     EXPECT_EQ(Json::parse(server.requests().at(0).body.toStdString()),
               (Json{{"email", "a@example.com"}, {"password", "secret1"}, {"returnSecureToken", true}}));
+}
+
+// A reply whose body never ends is dropped at the reply limit instead of growing memory without bound.
+TEST_F(CloudAuthRestTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
+{
+    qputenv("POS_MAX_REPLY_BYTES", "1048576");
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    pos::test::EndlessReplyServer endless;
+    ASSERT_NE(endless.start(), 0);
+    qputenv("FIREBASE_AUTH_EMULATOR_HOST", QStringLiteral("127.0.0.1:%1").arg(endless.port()).toUtf8());
+    try {
+        runTask(auth.signInWithEmailAndPassword(QStringLiteral("a@example.com"), kPassword));
+        FAIL() << "no error";
+    } catch (const CloudAuthError &error) {
+        EXPECT_EQ(error.code(), "network-request-failed");
+        EXPECT_EQ(QString::fromUtf8(error.what()), "The server's reply is larger than 1 MB and was not read");
+    }
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_TRUE(pos::test::waitUntil([&] { return endless.hungUp(); }));
+    EXPECT_GT(endless.sent(), 1 << 20);
+    EXPECT_LT(endless.sent(), 8 << 20);
 }
 
 TEST_F(CloudAuthRestTest, NoServiceAndNoKeyAreReportedWithoutSendingAnything)

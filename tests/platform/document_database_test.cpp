@@ -5,11 +5,14 @@
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 
+#include "support/endless_reply_server.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
 #include "model/json.h"
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -221,6 +224,29 @@ TEST_F(DocumentDatabaseTest, RefusesADocumentNestedTooDeepBeforeDecodingIt)
         EXPECT_EQ(error.code(), "malformed-reply");
         EXPECT_TRUE(error.message().contains(QStringLiteral("nested deeper than 512 levels"))) << error.what();
     }
+}
+
+// A reply whose body never ends is dropped at the reply limit instead of growing memory without bound.
+TEST_F(DocumentDatabaseTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
+{
+    qputenv("POS_MAX_REPLY_BYTES", "1048576");
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    test::EndlessReplyServer endless;
+    ASSERT_NE(endless.start(), 0);
+    DocumentDatabaseOptions options;
+    options.projectId = QStringLiteral("demo");
+    options.serviceUrl = endless.baseUrl() + QStringLiteral("v1/");
+    RestDocumentDatabase db(options);
+    try {
+        runTask(db.getDocument(QStringLiteral("Store/s1")));
+        FAIL() << "no error";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), "reply-too-large");
+        EXPECT_EQ(error.message(), "The server's reply is larger than 1 MB and was not read");
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return endless.hungUp(); }));
+    EXPECT_GT(endless.sent(), 1 << 20);
+    EXPECT_LT(endless.sent(), 8 << 20);
 }
 
 TEST_F(DocumentDatabaseTest, WritesAStructuredQuery)

@@ -4,12 +4,14 @@
 #include "platform/platform_helpers.h"
 #include "platform/storage_upload.h"
 
+#include "support/endless_reply_server.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
 #include "model/json.h"
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -189,6 +191,29 @@ TEST_F(StorageUploadTest, RaisesTheStorageServicesMessage)
     } catch (const std::exception &error) {
         EXPECT_EQ(errorMessage(error), "Permission denied.");
     }
+}
+
+// A reply whose body never ends is dropped at the reply limit instead of growing memory without bound.
+TEST_F(StorageUploadTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
+{
+    qputenv("POS_MAX_REPLY_BYTES", "1048576");
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    test::EndlessReplyServer endless;
+    ASSERT_NE(endless.start(), 0);
+    StorageOptions endlessOptions = options();
+    endlessOptions.baseUrl = endless.baseUrl() + QStringLiteral("v0/");
+    RestStorageUploader storage(endlessOptions);
+    try {
+        runTask(uploadImage(ImageFile{{}, QStringLiteral("a.jpg"), kPicture},
+                            signedIn(storage, QDateTime::currentDateTime())));
+        FAIL() << "no error";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), "reply-too-large");
+        EXPECT_EQ(error.message(), "The server's reply is larger than 1 MB and was not read");
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return endless.hungUp(); }));
+    EXPECT_GT(endless.sent(), 1 << 20);
+    EXPECT_LT(endless.sent(), 8 << 20);
 }
 
 TEST(ApiImageUploadTest, TakesTheBackendRoadWithoutASignedInUser)

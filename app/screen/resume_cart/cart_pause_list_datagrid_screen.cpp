@@ -133,10 +133,18 @@ CartPauseListDatagridScreen::CartPauseListDatagridScreen(StoreModel store, QStri
                                .arg(primary));
     m_table->viewport()->installEventFilter(this);
     // Only the user reaching the end asks for more. The range also changes by itself: the loading bar hiding
-    // shrinks it, and a position at the old end is then moved to the new one, which is no reason to ask again.
+    // shrinks it, and a position at the old end is then moved back to the new one, which is no reason to ask
+    // again. So the end counts when a scroll-bar action reaches it, or when the position moves forward onto it
+    // (dragging the list, the keyboard, which set the position without an action).
     connect(m_table->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
         const QScrollBar *bar = m_table->verticalScrollBar();
         if (bar->sliderPosition() > 0 && bar->sliderPosition() >= bar->maximum())
+            loadMoreRows();
+    });
+    connect(m_table->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        const bool forward = value > m_lastScrollValue;
+        m_lastScrollValue = value;
+        if (forward && value > 0 && value >= m_table->verticalScrollBar()->maximum())
             loadMoreRows();
     });
     gridLayout->addWidget(m_table, 1);

@@ -73,6 +73,8 @@ private:
     QTableView *m_table = nullptr;
     QProgressBar *m_loadMoreBar = nullptr;
     QPointer<CartPauseListLogsDataGridSource> m_source;
+    // The scroll position last seen, to tell a move forward from the range moving it back.
+    int m_lastScrollValue = 0;
 };
 
 } // namespace pos

@@ -3,6 +3,7 @@
 
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
+#include "platform/cloud_service.h"
 #include "platform/preferences.h"
 #include "util/credential_keys.h"
 
@@ -280,26 +281,12 @@ QString genericFailureMessage()
 
 std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
 {
-    const qint64 limit = config::maxReplyBytes();
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, limit, tooLarge](qint64 received, qint64 total) {
-                         if (!*tooLarge && (received > limit || total > limit)) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    return tooLarge;
+    return cloud::abortWhenTooLarge(reply);
 }
 
 ApiTransportError replyTooLarge()
 {
-    const qint64 limit = config::maxReplyBytes();
-    const qint64 mb = 1024 * 1024;
-    const QString size =
-        limit % mb == 0 ? QStringLiteral("%1 MB").arg(limit / mb) : QStringLiteral("%1 bytes").arg(limit);
-    return ApiTransportError(static_cast<int>(QNetworkReply::OperationCanceledError),
-                             QStringLiteral("The server's reply is larger than %1 and was not read").arg(size));
+    return ApiTransportError(static_cast<int>(QNetworkReply::OperationCanceledError), cloud::replyTooLargeMessage());
 }
 
 bool carriesHttpStatus(QNetworkReply::NetworkError error)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The longest backend reply body read (the build setting POS_MAX_REPLY_BYTES, 64 MB): there is no time-out, but no
-// reply without end either.
+// The longest backend reply body read (the build setting POS_MAX_REPLY_BYTES, 64 MB; the cloud services' clients
+// share it, platform/cloud_service.h): there is no time-out, but no reply without end either.
 
 #include "util/api/api_response.h"
 

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScroller>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -456,6 +457,21 @@ TEST_F(PauseCartListTest, OnlyTheUserReachingTheEndAsksForMore)
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 3 && !source->isLoadingMore(); }));
     EXPECT_EQ(listRequests().at(2).queryItems().first(), (QPair<QString, QString>("page", "2")));
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() == end; }));
+
+    // Dragging the list and the keyboard move the position without a scroll-bar action: reaching the end that way
+    // asks too, and so does nothing else.
+    QTest::keyClick(body->table(), Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == 0; }));
+    QTest::keyClick(body->table(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 4 && !source->isLoadingMore(); }));
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() == end; }));
+    bar->setValue(0);
+    QScroller::scroller(body->table()->viewport())->scrollTo(QPointF(0, end), 0);
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 5 && !source->isLoadingMore(); }));
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() == end; }));
+    QTest::qWait(300);
+    EXPECT_EQ(listRequests().size(), 5);
 }
 
 TEST_F(PauseCartListTest, Screenshot)

@@ -5,18 +5,17 @@
 
 #include "emulators/auth_emulator.h"
 #include "platform/cloud_auth_rest.h"
+#include "support/endless_reply_server.h"
 #include "support/log_capture.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
 #include <QNetworkReply>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -415,26 +414,9 @@ TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
     const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
 
     // A server that answers with a chunked body it never finishes, as fast as the client takes it in.
-    QTcpServer endless;
-    ASSERT_TRUE(endless.listen(QHostAddress::LocalHost, 0));
-    QPointer<QTcpSocket> client;
-    qint64 sent = 0;
-    bool hungUp = false;
-    QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (!client || client->state() != QAbstractSocket::ConnectedState || client->bytesToWrite() > (1 << 20))
-            return;
-        const QByteArray chunk(64 * 1024, ' ');
-        client->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
-        sent += chunk.size();
-    });
-    QObject::connect(&endless, &QTcpServer::newConnection, [&] {
-        client = endless.nextPendingConnection();
-        QObject::connect(client, &QTcpSocket::disconnected, [&] { hungUp = true; });
-        client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
-        pump.start(1);
-    });
-    qputenv("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(endless.serverPort()).toUtf8());
+    pos::test::EndlessReplyServer endless;
+    ASSERT_NE(endless.start(), 0);
+    qputenv("POS_API_BASE_URL", endless.baseUrl().toUtf8());
 
     try {
         call(Request::get, QStringLiteral("items"));
@@ -444,10 +426,10 @@ TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
         EXPECT_EQ(QString::fromUtf8(error.what()),
                   QStringLiteral("The server's reply is larger than 1 MB and was not read"));
     }
-    EXPECT_TRUE(pos::test::waitUntil([&] { return hungUp; }));
+    EXPECT_TRUE(pos::test::waitUntil([&] { return endless.hungUp(); }));
     // The client hung up once it held the limit: the server got rid of little more than that, not an endless body.
-    EXPECT_GT(sent, 1 << 20);
-    EXPECT_LT(sent, 8 << 20);
+    EXPECT_GT(endless.sent(), 1 << 20);
+    EXPECT_LT(endless.sent(), 8 << 20);
 }
 
 TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
