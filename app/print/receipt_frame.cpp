@@ -121,6 +121,12 @@ std::optional<QString> stockCodes(const StoreModel &store, const QString &batchI
         return std::nullopt;
     if (serials.isEmpty())
         return store.barcodeSuffix + batchId;
+    return serialStockCodes(store, serials, productBatch, batches);
+}
+
+QString serialStockCodes(const StoreModel &store, const QStringList &serials,
+                         const std::optional<QString> &productBatch, const QList<ProductBatchModel> &batches)
+{
     const auto batch = std::find_if(batches.begin(), batches.end(), [&](const ProductBatchModel &candidate) {
         return productBatch && candidate.id == *productBatch;
     });
@@ -405,9 +411,10 @@ void ReceiptBuilder::keepLine(const QString &purpose)
     rule();
 }
 
-void ReceiptBuilder::qrAndThanks()
+void ReceiptBuilder::qrAndThanks(bool leadingEmptyLine)
 {
-    emptyLines(1);
+    if (leadingEmptyLine)
+        emptyLines(1);
     // A store without an address for the code prints none rather than failing the receipt.
     if (!m_store.urlForQRCode.isEmpty()) {
         m_bytes += m_generator.qrcode(m_store.urlForQRCode, 8, Align::center);

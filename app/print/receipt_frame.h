@@ -50,6 +50,11 @@ double jsonNumber(const JsonValue &value, const char *key);
 std::optional<QString> stockCodes(const StoreModel &store, const QString &batchId, const QStringList &serials,
                                   const std::optional<QString> &productBatch, const QList<ProductBatchModel> &batches);
 
+// One code per serial number found in the line's batch of the bundle ("SN" and its place there); a serial the
+// batch does not list gets none. The empty text when the batch is not in the bundle.
+QString serialStockCodes(const StoreModel &store, const QStringList &serials,
+                         const std::optional<QString> &productBatch, const QList<ProductBatchModel> &batches);
+
 enum class ItemColumns {
     // "#" 1, "Item" 5, "Rate" 2, "Qty" 2, "Value" 2.
     sales,
@@ -116,8 +121,9 @@ public:
     // "Keep this invoice for your exchanges*" (or "services*" for a job), then a rule.
     void keepLine(bool hasJob);
     void keepLine(const QString &purpose);
-    // Empty line, the QR code of the store's address, empty line, the thanks note and a rule.
-    void qrAndThanks();
+    // Empty line (unless the caller printed its own), the QR code of the store's address, empty line, the thanks
+    // note and a rule.
+    void qrAndThanks(bool leadingEmptyLine = true);
     // The drawer pulses on pins 2 and 5 at checkout, then the cut. Returns the finished document.
     QByteArray close(PrintOccasion occasion);
 
