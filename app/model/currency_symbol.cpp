@@ -42,6 +42,19 @@ const QHash<QString, QString> &symbolTable()
 
 } // namespace
 
+QString currencyCodeForSymbol(const QString &symbol)
+{
+    QString found;
+    for (auto it = symbolTable().cbegin(); it != symbolTable().cend(); ++it) {
+        if (it.value() != symbol)
+            continue;
+        if (!found.isEmpty())
+            return {};
+        found = it.key();
+    }
+    return found;
+}
+
 QString currencySymbolForCode(const QString &isoCode)
 {
     return symbolTable().value(isoCode.trimmed().toUpper());

@@ -30,7 +30,8 @@ QString serialTail(const QString &serial)
     return lastChars(serial, 3);
 }
 
-// Info block: name, condition, date with serial tail and price, the SKU's barcode.
+} // namespace
+
 QByteArray infoBlock(const TerminalModel &terminal, const QString &name, const QString &condition, const QString &date,
                      const QString &tail, const QString &currencySymbol, const QString &price, const QString &sku)
 {
@@ -52,7 +53,6 @@ QByteArray infoBlock(const TerminalModel &terminal, const QString &name, const Q
     return out;
 }
 
-// Price block: name, "Condition" and the condition, the price large.
 QByteArray priceBlock(const TerminalModel &terminal, const QString &name, const QString &condition,
                       const QString &currencySymbol, const QString &price)
 {
@@ -69,6 +69,8 @@ QByteArray priceBlock(const TerminalModel &terminal, const QString &name, const 
     out += g.text(QString());
     return out;
 }
+
+namespace {
 
 const QString &requiredCondition(const PurchaseModel &line)
 {

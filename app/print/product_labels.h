@@ -37,6 +37,13 @@ QCoro::Task<void> printBuyBackLabel(SalesModelAPI bundle, StoreModel store, Term
 QCoro::Task<void> reprintProductBatch(ProductBatchModel batch, int unitIndex, StoreModel store, TerminalModel terminal,
                                       QString imeiOrSn = QString());
 
+// The two ESC/POS halves of one unit's label. Info: name, condition, date with serial tail and price, the stock
+// code's barcode. Price: name, "Condition : " and the condition, the price large.
+QByteArray infoBlock(const TerminalModel &terminal, const QString &name, const QString &condition, const QString &date,
+                     const QString &tail, const QString &currencySymbol, const QString &price, const QString &sku);
+QByteArray priceBlock(const TerminalModel &terminal, const QString &name, const QString &condition,
+                      const QString &currencySymbol, const QString &price);
+
 // Local date of epoch milliseconds as DD/MM/YYYY.
 QString labelDate(qint64 epochMs);
 

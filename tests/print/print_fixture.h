@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
+
+#include "support/escpos_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,22 @@ inline QByteArray goldenPrintFile(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing golden file " << name.toStdString();
     return file.readAll();
+}
+
+// The printed text of each decoded line, cells separated by " | " and commands left out.
+inline QStringList printedLines(const QByteArray &bytes)
+{
+    static const QRegularExpression position(QStringLiteral("\\{pos \\d+\\}"));
+    static const QRegularExpression command(QStringLiteral("\\{[^}]*\\}"));
+    QStringList lines;
+    for (QString line : decodeEscPos(bytes)) {
+        line.replace(position, QStringLiteral(" | "));
+        line.remove(command);
+        if (line.startsWith(QStringLiteral(" | ")))
+            line = line.mid(3);
+        lines.append(line.trimmed());
+    }
+    return lines;
 }
 
 inline QByteArray hexBytes(const char *hex)
