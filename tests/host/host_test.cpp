@@ -73,8 +73,8 @@ QStringList decodedArguments(const QStringList &lines)
 TEST(Host, PassesEveryArgumentInOrderAsUtf8AndExitsZeroWhenTheWindowCloses)
 {
     Install install(POS_PROBE_APP_LIBRARY);
-    const QStringList arguments{"first", "", "with spaces inside", QString::fromUtf8("caf\u00e9 \u20ac \u65e5\u672c"),
-                                "-style", "last"};
+    const QStringList arguments{
+        "first", "", "with spaces inside", QString::fromUtf8("caf\u00e9 \u20ac \u65e5\u672c"), "-style", "last"};
     ASSERT_EQ(install.run(arguments), 0) << install.stderrText.toStdString();
 
     const QStringList lines = install.probeLines();
