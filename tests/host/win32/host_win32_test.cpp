@@ -104,16 +104,21 @@ RunResult run(const std::wstring &program, const std::wstring &commandLine,
 {
     for (const auto &[name, value] : environment)
         SetEnvironmentVariableW(name.c_str(), value.c_str());
+    // Output to a file, not a pipe: a process the child starts (Wine's desktop, on the first window) may keep an
+    // inherited pipe open long after the child has ended.
+    static int runs = 0;
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    const std::wstring outputPath = std::wstring(base) + L"marvessa-test-output-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++runs) + L".txt";
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    CreatePipe(&readEnd, &writeEnd, &inherit, 0);
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
@@ -121,23 +126,21 @@ RunResult run(const std::wstring &program, const std::wstring &commandLine,
     RunResult result;
     const BOOL started =
         CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(writeEnd);
+    CloseHandle(output);
     for (const auto &[name, value] : environment)
         SetEnvironmentVariableW(name.c_str(), nullptr);
     if (!started) {
-        CloseHandle(readEnd);
         ADD_FAILURE() << "cannot start the program, error " << GetLastError();
+        DeleteFileW(outputPath.c_str());
         return result;
     }
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        result.output.append(buffer, got);
-    CloseHandle(readEnd);
     if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
         ADD_FAILURE() << "the program did not end in time";
     }
+    result.output = readFile(outputPath);
+    DeleteFileW(outputPath.c_str());
     GetExitCodeProcess(process.hProcess, &result.exitCode);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
