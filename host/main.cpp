@@ -2,12 +2,16 @@
 // beside the executable and hands it the command line, then runs the event loop until the window closes.
 
 #include "app_entry.h"
+#include "core/host_core.h"
+#include "core/version.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QPainter>
 #include <QStringDecoder>
+#include <QSvgRenderer>
 
 #include <cstdio>
 #include <string>
@@ -37,6 +41,23 @@ std::vector<std::string> collectLaunchArguments(int argc, char **argv)
     return arguments;
 }
 
+// The application's mark at the sizes the Windows executable carries too.
+QIcon applicationIcon()
+{
+    QSvgRenderer mark(QStringLiteral(":/host/marvessa.svg"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        mark.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -44,10 +65,14 @@ int main(int argc, char **argv)
     // Taken before QApplication, which removes the arguments it understands itself.
     const std::vector<std::string> arguments = collectLaunchArguments(argc, argv);
 
-    QApplication::setOrganizationName(QStringLiteral("Kestrune"));
-    QApplication::setApplicationName(QStringLiteral("marvessa"));
-    QApplication::setApplicationVersion(QStringLiteral("1.8.0+80"));
+    // The names form the per-user folder of the preference file.
+    QApplication::setOrganizationName(QStringLiteral(POS_COMPANY_NAME));
+    QApplication::setApplicationName(QStringLiteral(POS_PRODUCT_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(POS_VERSION_TEXT));
     QApplication application(argc, argv);
+    // The desktop entry's name, so the desktop matches the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("marvessa"));
+    QApplication::setWindowIcon(applicationIcon());
 
     const QString libraryPath =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(POS_APP_LIBRARY_RELATIVE_PATH));
@@ -65,10 +90,13 @@ int main(int argc, char **argv)
     }
 
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Point of Sales"));
-    // Logical pixels: Qt scales them by the monitor's DPI.
-    window.move(10, 10);
-    window.resize(1280, 720);
+    window.setWindowTitle(QString::fromUtf8(pos::host::kMainWindowTitle));
+    // Logical pixels: Qt itself scales them by the monitor's DPI.
+    const pos::host::WindowPlacement placement =
+        pos::host::scaledPlacement(pos::host::kMainWindowPlacement, pos::host::kLogicalDpi);
+    window.move(placement.x, placement.y);
+    window.resize(placement.width, placement.height);
+    window.setWindowIcon(QApplication::windowIcon());
 
     std::vector<const char *> argumentPointers;
     argumentPointers.reserve(arguments.size() + 1);

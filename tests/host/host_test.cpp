@@ -1,4 +1,5 @@
 #include "app_entry.h"
+#include "platform/update_signature.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,8 @@ QStringList decodedArguments(const QStringList &lines)
 TEST(Host, PassesEveryArgumentInOrderAsUtf8AndExitsZeroWhenTheWindowCloses)
 {
     Install install(POS_PROBE_APP_LIBRARY);
-    const QStringList arguments{"first", "", "with spaces inside", QString::fromUtf8("caf\u00e9 \u20ac \u65e5\u672c"),
-                                "-style", "last"};
+    const QStringList arguments{
+        "first", "", "with spaces inside", QString::fromUtf8("caf\u00e9 \u20ac \u65e5\u672c"), "-style", "last"};
     ASSERT_EQ(install.run(arguments), 0) << install.stderrText.toStdString();
 
     const QStringList lines = install.probeLines();
@@ -83,6 +84,8 @@ TEST(Host, PassesEveryArgumentInOrderAsUtf8AndExitsZeroWhenTheWindowCloses)
     EXPECT_TRUE(lines.contains("visible:0"));
     EXPECT_TRUE(lines.contains("size:1280x720"));
     EXPECT_TRUE(lines.contains("argc:6"));
+    // The window carries the application's mark at every size the Windows icon has.
+    EXPECT_TRUE(lines.contains("icon:16x16,32x32,48x48,64x64,128x128,256x256,")) << lines.join(' ').toStdString();
     // Qt's own options ("-style") are passed on too: the host hands over the command line untouched.
     EXPECT_EQ(decodedArguments(lines), arguments);
 }
@@ -119,4 +122,19 @@ TEST(Host, TheRealApplicationLibraryOffersTheEntry)
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     EXPECT_NE(library.resolve(POS_APP_ENTRY_SYMBOL), nullptr);
     EXPECT_TRUE(QString(POS_REAL_APP_LIBRARY).endsWith("bin/data/libapp.so"));
+}
+
+TEST(Host, TheLibrarysUpdateKeyIsTheFileTheWindowsResourceIsBuiltFrom)
+{
+    // The Windows tests compare the executable's resource with the same file.
+    const QString path = QStringLiteral(POS_UPDATE_KEY_PEM);
+    if (path.isEmpty()) {
+        EXPECT_TRUE(pos::compiledUpdatePublicKeyPem().isEmpty()) << "a build without a key carries none";
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(pos::compiledUpdatePublicKeyPem(), bytes);
+    EXPECT_FALSE(QByteArray(bytes).replace("\r\n", "").contains('\n')) << "every line ends in CR LF";
 }

@@ -4,6 +4,7 @@
 #include "app_entry.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -15,6 +16,10 @@ extern "C" Q_DECL_EXPORT int pos_app_entry(QMainWindow *window, int argc, const 
     out.write("title:" + window->windowTitle().toUtf8().toHex() + "\n");
     out.write("visible:" + QByteArray(window->isVisible() ? "1" : "0") + "\n");
     out.write("size:" + QByteArray::number(window->width()) + "x" + QByteArray::number(window->height()) + "\n");
+    QByteArray sizes;
+    for (const QSize &size : window->windowIcon().availableSizes())
+        sizes += QByteArray::number(size.width()) + "x" + QByteArray::number(size.height()) + ",";
+    out.write("icon:" + sizes + "\n");
     out.write("argc:" + QByteArray::number(argc) + "\n");
     for (int i = 0; i < argc; ++i)
         out.write("arg:" + QByteArray(argv[i]).toHex() + "\n");
