@@ -54,6 +54,12 @@ public:
     {
     }
 
+    QCoro::Task<void> setStaffToken(QString value) override
+    {
+        token = value;
+        ++writes;
+        co_return;
+    }
     QCoro::Task<void> removeStaffToken() override
     {
         token.clear();
@@ -62,6 +68,7 @@ public:
     }
 
     QString token = QStringLiteral("staff-token");
+    int writes = 0;
     int removals = 0;
 };
 
