@@ -91,6 +91,13 @@ RedirectFunction AppRouter::redirectRules(std::function<RedirectInput()> readInp
 
 void AppRouter::setRoute(const QString &pattern, ScreenFactory factory)
 {
+    // A route of the shell keeps its place in its branch.
+    for (ShellEntry &entry : m_shellEntries) {
+        if (entry.pattern == pattern) {
+            const_cast<RouteNode *>(entry.chain.last())->factory = std::move(factory);
+            return;
+        }
+    }
     for (RouteEntry &route : m_routes) {
         if (route.pattern == pattern) {
             route.factory = std::move(factory);
@@ -132,6 +139,13 @@ bool fits(const QStringList &wanted, const QStringList &segments, QHash<QString,
 
 void AppRouter::setShellRoute(ShellRoute shell)
 {
+    // Screens already given to flat terminal routes move into the shell; the busy pages go.
+    QList<RouteEntry> given;
+    for (const RouteEntry &route : std::as_const(m_routes)) {
+        const auto *plain = route.factory.target<QWidget *(*)(const RouteMatch &)>();
+        if (isTerminalPath(route.pattern) && !(plain && *plain == &loadingScreen))
+            given.append(route);
+    }
     m_routes.erase(std::remove_if(m_routes.begin(), m_routes.end(),
                                   [](const RouteEntry &route) { return isTerminalPath(route.pattern); }),
                    m_routes.end());
@@ -148,6 +162,10 @@ void AppRouter::setShellRoute(ShellRoute shell)
         };
     for (int branch = 0; branch < m_shell->branches.size(); ++branch)
         walk(branch, m_shell->branches.at(branch), QString(), {});
+    for (RouteEntry &route : given) {
+        if (shellEntry(route.pattern))
+            setRoute(route.pattern, std::move(route.factory));
+    }
 }
 
 const AppRouter::ShellEntry *AppRouter::shellEntry(const QString &pattern) const

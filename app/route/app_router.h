@@ -83,7 +83,8 @@ public:
         connect(source, signal, this, &AppRouter::refresh);
     }
 
-    // Gives `pattern` its screen: replaces the factory of a route already in the table, else adds the route last.
+    // Gives `pattern` its screen: replaces the factory of a route already in the table (the shell's included, which
+    // keeps its place in its branch), else adds the route last.
     void setRoute(const QString &pattern, ScreenFactory factory);
 
     // The first route that `location` matches, or none.
@@ -95,7 +96,8 @@ public:
     // can't be made.
     QWidget *makeScreen(const QString &location) const;
 
-    // Makes `shell` the table's last top-level route, in place of every "/terminal" route listed flat.
+    // Makes `shell` the table's last top-level route, in place of every "/terminal" route listed flat; a screen
+    // already given to one of those moves to the shell's route of the same path.
     void setShellRoute(ShellRoute shell);
     bool hasShellRoute() const { return m_shell.has_value(); }
 

@@ -13,6 +13,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/user_activity.h"
 #include "route/app_router.h"
+#include "screen/terminal/list_terminal_screen.h"
 #include "shell/app_routes.h"
 #include "shell/window_close_hook.h"
 #include "util/api/assistant_api.h"

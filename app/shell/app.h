@@ -90,6 +90,8 @@ public:
     const ScreenContext &screenContext() const { return m_context; }
     const std::shared_ptr<MessagingTokenSource> &messaging() const { return m_messaging; }
     CloudAuth &cloudAuth() const;
+    // What the terminal's screens are given: the long-lived objects above, the router once built.
+    TerminalServices terminalServices() const;
     int buildCount() const { return m_builds; }
 
     // What the redirect rules read now: the window's width, the session and the cloud sign-in state.
@@ -102,6 +104,8 @@ private:
     AppServices m_services;
     ScreenServices m_screens;
     std::shared_ptr<MessagingTokenSource> m_messaging;
+    // Follows the live lists of the terminal's screens.
+    std::shared_ptr<QueryListener> m_queryListener;
     std::unique_ptr<AuthenticationProvider> m_session;
     std::unique_ptr<UserActivityProvider> m_activity;
     std::unique_ptr<CartBloc> m_cartBloc;

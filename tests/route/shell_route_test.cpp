@@ -176,3 +176,25 @@ TEST(Navigator, OpenScreenCompletesWithTheValueThePageClosesWith)
     QWidget stray;
     EXPECT_FALSE(test::runTask(Navigator::openScreen(&stray, new QWidget)).isValid());
 }
+
+TEST(ShellRoute, ScreensGivenToShellPathsShowInTheirBranchWhicheverComesFirst)
+{
+    int shells = 0;
+    AppRouter router(AppRouter::defaultRoutes(), stay);
+    const auto screen = [](const QString &name) {
+        return [name](const RouteMatch &) {
+            auto *page = new QWidget;
+            page->setObjectName(name);
+            return page;
+        };
+    };
+    // Given while the terminal's routes were still flat, and given after the shell took their place.
+    router.setRoute(QStringLiteral("/terminal/customer/x"), screen(QStringLiteral("earlyScreen")));
+    router.setShellRoute(twoBranches(&shells));
+    router.setRoute(QStringLiteral("/terminal/a"), screen(QStringLiteral("lateScreen")));
+    router.go(QStringLiteral("/terminal/customer/x"));
+    EXPECT_EQ(router.shellBranches()->navigator(1)->currentWidget()->objectName(), "earlyScreen");
+    router.go(QStringLiteral("/terminal/a"));
+    EXPECT_EQ(router.shellBranches()->navigator(0)->currentWidget()->objectName(), "lateScreen");
+    EXPECT_EQ(stackOf(router, 0), QStringList({"/terminal", "/terminal/a"}));
+}
