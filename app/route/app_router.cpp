@@ -168,6 +168,14 @@ void AppRouter::setShellRoute(ShellRoute shell)
     }
 }
 
+QList<RouteEntry> AppRouter::allRoutes() const
+{
+    QList<RouteEntry> all = m_routes;
+    for (const ShellEntry &entry : m_shellEntries)
+        all.append({entry.pattern, entry.chain.last()->factory});
+    return all;
+}
+
 const AppRouter::ShellEntry *AppRouter::shellEntry(const QString &pattern) const
 {
     for (const ShellEntry &entry : m_shellEntries) {

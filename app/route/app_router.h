@@ -89,8 +89,10 @@ public:
 
     // The first route that `location` matches, or none.
     std::optional<RouteMatch> match(const QString &location) const;
-    // The table as it stands.
+    // The table as it stands, the shell's routes not included.
     const QList<RouteEntry> &routes() const { return m_routes; }
+    // Every route: the table's, then the shell's, parents before their children.
+    QList<RouteEntry> allRoutes() const;
     // A new screen of the route `location` matches, without the redirect and without showing it: for a screen that
     // shows another module's screen inside its own. The caller owns it; null when no route matches or its screen
     // can't be made.

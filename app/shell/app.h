@@ -27,6 +27,7 @@ class CartBlocProvider;
 class DocumentDatabase;
 class DocumentListener;
 class MessagingTokenSource;
+class QueryListener;
 class StaffUnlockTerminalBloc;
 class StaffUnlockTerminalBlocProvider;
 class TerminalAuthBloc;
@@ -90,8 +91,6 @@ public:
     const ScreenContext &screenContext() const { return m_context; }
     const std::shared_ptr<MessagingTokenSource> &messaging() const { return m_messaging; }
     CloudAuth &cloudAuth() const;
-    // What the terminal's screens are given: the long-lived objects above, the router once built.
-    TerminalServices terminalServices() const;
     int buildCount() const { return m_builds; }
 
     // What the redirect rules read now: the window's width, the session and the cloud sign-in state.
@@ -113,6 +112,8 @@ private:
     std::unique_ptr<StaffUnlockTerminalBloc> m_staffUnlockTerminalBloc;
     QPointer<AppRouter> m_router;
     QPointer<WindowCloseHook> m_closeHook;
+    // The terminal module's list of a store's terminals, which the administration home shows.
+    TerminalListFactory m_terminalScreen;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -19,12 +19,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
 
 class MemoryTokenPreferences : public LocalSessionPreferences
 {
@@ -56,7 +55,7 @@ QByteArray terminalJson(const QString &id, const QString &store)
     terminal.id = id;
     terminal.name = QStringLiteral("Till 1");
     terminal.store = store;
-    return QByteArray::fromStdString(ordered_json{{"result", terminal.toJson()}}.dump());
+    return QByteArray::fromStdString(Json{{"result", terminal.toJson()}}.dump());
 }
 
 class TerminalLoginTest : public ::testing::Test

@@ -277,7 +277,7 @@ TEST_F(ShellRoot, TheStaffLoginWaitsWithAuthenticatingUntilTheSessionHoldsTheTer
     writeBoundTerminal();
     App *root = showRoot(window.get(), services());
     ASSERT_FALSE(root->session().terminal().has_value());
-    std::unique_ptr<QWidget> page(staffLoginPage(root->terminalServices()));
+    std::unique_ptr<QWidget> page(staffLoginPage(root->screenContext()));
     ASSERT_NE(page, nullptr);
     auto *text = page->findChild<QLabel *>(QStringLiteral("authenticatingText"));
     ASSERT_NE(text, nullptr);

@@ -30,19 +30,18 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos::test {
 namespace {
 
-using nlohmann::ordered_json;
 
 class TerminalSessionTest : public ShellTest
 {
 protected:
-    ordered_json staffDocument(const QString &name, const nlohmann::ordered_json &changes = {})
+    Json staffDocument(const QString &name, const Json &changes = {})
     {
-        ordered_json staff = loadModelJson("staff.json");
+        Json staff = loadModelJson("staff.json");
         staff.erase("_id");
         staff["store"] = "s1";
         staff["name"] = name.toStdString();
@@ -55,7 +54,7 @@ protected:
         return staff;
     }
 
-    void change(const QString &path, const ordered_json &fields) { runTask(database->updateDocument(path, fields)); }
+    void change(const QString &path, const Json &fields) { runTask(database->updateDocument(path, fields)); }
 
     // The till's requests (not the reads the screens make).
     QList<RecordedRequest> tillRequests() const
@@ -92,7 +91,7 @@ protected:
         return waitUntil([&] { return root.router()->location() == location; });
     }
 
-    static QStringList keysOf(const ordered_json &object)
+    static QStringList keysOf(const Json &object)
     {
         QStringList keys;
         for (auto it = object.begin(); it != object.end(); ++it)
@@ -114,7 +113,7 @@ TEST_F(TerminalSessionTest, AStaffMemberPicksTheirPhotoAndTypesTheirPinToLogIn)
     detail.id = QStringLiteral("t1");
     detail.store = QStringLiteral("s1");
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
-                 ScriptedReply::json(200, QByteArray::fromStdString(ordered_json{{"result", detail.toJson()}}.dump())));
+                 ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", detail.toJson()}}.dump())));
 
     App &root = showBoundRoot(false);
     ASSERT_TRUE(settlesAt(root, QStringLiteral("/staff-login")));
@@ -210,7 +209,7 @@ protected:
             shell->inactivityTimer()->stop();
         return showTillConfigAlertDialog(window.get(), *root.session().store(),
                                          terminal ? *terminal : *root.session().terminal(), status, staff,
-                                         root.terminalServices());
+                                         root.screenContext());
     }
 
     static void count(TillConfigAlertDialog *dialog, const QString &key, const QString &text)
@@ -305,7 +304,7 @@ TEST_F(TillDialogTest, DISABLED_EachModeSendsItsRequestWithTheCountsInOrder)
             << toasts.messages().join(" | ").toStdString();
         const QList<RecordedRequest> sent = requestsTo(c.path);
         ASSERT_EQ(sent.size(), 1);
-        const ordered_json body = ordered_json::parse(sent[0].body.toStdString());
+        const Json body = Json::parse(sent[0].body.toStdString());
         EXPECT_EQ(keysOf(body), c.bodyKeys);
         EXPECT_EQ(keysOf(body[c.countKey.toStdString()]), denominationKeys);
         EXPECT_EQ(body[c.countKey.toStdString()]["20"], 3.0);
@@ -402,7 +401,7 @@ TEST_F(TillDialogTest, SetUpBindsThisComputerAndLandsOnTheStaffLogin)
     window->show();
     ASSERT_TRUE(waitUntil([&] { return !root.session().loading(); }));
     StoreModel store = StoreModel::fromJson([] {
-        ordered_json s = loadModelJson("store.json");
+        Json s = loadModelJson("store.json");
         s["_id"] = "s1";
         return s;
     }());
@@ -416,18 +415,18 @@ TEST_F(TillDialogTest, SetUpBindsThisComputerAndLandsOnTheStaffLogin)
     TerminalModel setUp = terminal;
     setUp.setupTime = kSetupTime;
     apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/setup/t1"),
-                 ScriptedReply::json(200, QByteArray::fromStdString(ordered_json{{"result", setUp.toJson()}}.dump())));
+                 ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", setUp.toJson()}}.dump())));
     QPointer<TillConfigAlertDialog> dialog = showTillConfigAlertDialog(
-        window.get(), store, terminal, TerminalStatus::setUp, std::nullopt, root.terminalServices());
+        window.get(), store, terminal, TerminalStatus::setUp, std::nullopt, root.screenContext());
     count(dialog, QStringLiteral("50"), QStringLiteral("2"));
     enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
     ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/setup/t1")).isEmpty(); },
                           std::chrono::seconds(30)))
         << toasts.messages().join(" | ").toStdString();
-    const ordered_json body =
-        ordered_json::parse(requestsTo(QStringLiteral("/terminals/setup/t1"))[0].body.toStdString());
+    const Json body =
+        Json::parse(requestsTo(QStringLiteral("/terminals/setup/t1"))[0].body.toStdString());
     EXPECT_EQ(keysOf(body), (QStringList{"startingBalanceInfo", "deviceId", "deviceInfo"}));
-    EXPECT_EQ(body["deviceInfo"], ordered_json::object());
+    EXPECT_EQ(body["deviceInfo"], Json::object());
     ASSERT_TRUE(waitUntil([&] { return preferences->terminal() == QStringLiteral("t1"); }));
     EXPECT_EQ(preferences->setupTime(), kSetupTime);
     EXPECT_TRUE(settlesAt(root, QStringLiteral("/staff-login"))) << root.router()->location().toStdString();
@@ -564,7 +563,7 @@ TEST_F(TerminalSessionTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAS
     unbound.preferences = std::make_shared<ShellPreferences>(home.filePath(QStringLiteral("unbound.ini")));
     unbound.machineId = [] { return QStringLiteral("other"); };
     AuthenticationProvider empty(unbound);
-    TerminalServices services = root.terminalServices();
+    ScreenContext services = root.screenContext();
     services.session = &empty;
     AppRouter bare(AppRouter::defaultRoutes(), [](const QString &) { return std::nullopt; });
     services.router = &bare;
@@ -581,9 +580,9 @@ TEST_F(TerminalSessionTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAS
 TEST_F(TerminalSessionTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsShowTheirState)
 {
     writeBoundTerminal({{"setup", true}, {"lock", false}, {"name", "B Till"}});
-    const ordered_json base = runTask(database->getDocument(QStringLiteral("Terminal/t1"))).data();
-    const auto terminal = [&base](const char *name, ordered_json changes) {
-        ordered_json t = base;
+    const Json base = runTask(database->getDocument(QStringLiteral("Terminal/t1"))).data();
+    const auto terminal = [&base](const char *name, Json changes) {
+        Json t = base;
         t["name"] = name;
         t["setup"] = false;
         t["lock"] = true;
@@ -593,13 +592,13 @@ TEST_F(TerminalSessionTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsS
         return t;
     };
     write(QStringLiteral("Terminal/t2"), terminal("A Till", {{"setup", true}, {"lock", true}}));
-    write(QStringLiteral("Terminal/t3"), terminal("C Till", ordered_json::object()));
+    write(QStringLiteral("Terminal/t3"), terminal("C Till", Json::object()));
     write(QStringLiteral("Terminal/t4"), terminal("D Till", {{"blocked", true}}));
     write(QStringLiteral("Terminal/t5"), terminal("E Till", {{"deleted", true}}));
     write(QStringLiteral("Terminal/t6"), terminal("F Till", {{"store", "s2"}}));
     App &root = showBoundRoot();
     StoreModel store = *root.session().store();
-    auto list = std::make_unique<ListTerminalScreen>(store, root.terminalServices());
+    auto list = std::make_unique<ListTerminalScreen>(store, root.screenContext());
     list->resize(1000, 600);
     list->show();
     ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 4; }));
@@ -642,7 +641,7 @@ TEST_F(TerminalSessionTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsS
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("4x"));
     dialog->findChild<QPushButton *>(QStringLiteral("changePinUpdate"))->click();
     ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/t2")).isEmpty(); }));
-    const ordered_json sent = ordered_json::parse(requestsTo(QStringLiteral("/terminals/t2"))[0].body.toStdString());
+    const Json sent = Json::parse(requestsTo(QStringLiteral("/terminals/t2"))[0].body.toStdString());
     EXPECT_EQ(sent["pin"], "1234x");
     EXPECT_EQ(sent["receiptThermalPrinterPort"], 9101);
     EXPECT_EQ(sent["lock"], false);
@@ -652,7 +651,7 @@ TEST_F(TerminalSessionTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsS
     // A store with only deleted terminals.
     StoreModel other = store;
     other.id = QStringLiteral("s9");
-    ListTerminalScreen none(other, root.terminalServices());
+    ListTerminalScreen none(other, root.screenContext());
     ASSERT_TRUE(waitUntil([&] { return none.findChild<QLabel *>(QStringLiteral("terminalListText")) != nullptr; }));
     EXPECT_EQ(none.findChild<QLabel *>(QStringLiteral("terminalListText"))->text(),
               QStringLiteral("No terminal found"));

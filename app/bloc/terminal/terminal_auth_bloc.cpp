@@ -10,7 +10,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 
@@ -122,7 +122,7 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(AuthenticationProvider &ses
             if (!sessionAlive)
                 throw std::runtime_error("the session has ended");
             const QString linkedTerminalId = sessionAlive->storedTerminalId().value_or(QString());
-            const nlohmann::ordered_json &result = login.data.get();
+            const Json &result = login.data.get();
             if (!result.is_object() || !result.contains("token") || !result["token"].is_string())
                 throw std::runtime_error("the login reply carries no token");
             co_await sessionAlive->storeStaffToken(QString::fromStdString(result["token"].get<std::string>()));

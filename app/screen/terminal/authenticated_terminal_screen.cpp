@@ -38,7 +38,7 @@
 #include <QWidgetAction>
 
 #include <QCoroSignal>
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 
@@ -88,7 +88,7 @@ QWidget *makeNotificationPrefixIcon(const QColor &color, QWidget *parent)
     return holder;
 }
 
-SelectedUserUiInTerminal::SelectedUserUiInTerminal(TerminalServices services, QWidget *parent)
+SelectedUserUiInTerminal::SelectedUserUiInTerminal(ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
 {
@@ -148,7 +148,7 @@ void SelectedUserUiInTerminal::rebuild()
     row->addWidget(panel);
 }
 
-AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches, TerminalServices services,
+AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches, ScreenContext services,
                                                          QWidget *parent)
     : QWidget(parent)
     , m_branches(branches)
@@ -688,7 +688,7 @@ QCoro::Task<void> AuthenticatedTerminalScreen::showInactivityDialog()
         if (m_inactivityDialog)
             m_inactivityDialog->closeWithoutValue();
         m_inactivityTimer->stop();
-        [](QPointer<AuthenticatedTerminalScreen> self, TerminalServices services) -> QCoro::Task<void> {
+        [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services) -> QCoro::Task<void> {
             bool accepted = false;
             try {
                 AuthenticationProvider *session = services.session;
@@ -760,7 +760,7 @@ void AuthenticatedTerminalScreen::_logOutAlert()
                      if (auto *logOut = (*holder)->findChild<QPushButton *>(QStringLiteral("dialogButton1")))
                          logOut->setText(QStringLiteral("Logging out..."));
                  }
-                 [](QPointer<AuthenticatedTerminalScreen> self, TerminalServices services,
+                 [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services,
                     std::shared_ptr<QPointer<CustomAlertDialog>> holder) -> QCoro::Task<void> {
                      try {
                          AuthenticationProvider *session = services.session;

@@ -5,7 +5,7 @@
 // button, and the current branch's page. While the terminal is timed out the time-out screen stands in its place.
 // The shell also watches for inactivity and ends a shift of more than 20 hours when first shown.
 
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -28,7 +28,7 @@ class AuthenticatedTerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
-    AuthenticatedTerminalScreen(ShellBranches *branches, TerminalServices services, QWidget *parent = nullptr);
+    AuthenticatedTerminalScreen(ShellBranches *branches, ScreenContext services, QWidget *parent = nullptr);
     ~AuthenticatedTerminalScreen() override;
 
     ShellBranches *branches() const { return m_branches; }
@@ -68,7 +68,7 @@ private:
     int dialogThreshold() const;
 
     ShellBranches *m_branches;
-    TerminalServices m_services;
+    ScreenContext m_services;
     QStackedWidget *m_content = nullptr;
     QWidget *m_waiting = nullptr;
     QWidget *m_shellPage = nullptr;
@@ -92,11 +92,11 @@ class SelectedUserUiInTerminal : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SelectedUserUiInTerminal(TerminalServices services, QWidget *parent = nullptr);
+    explicit SelectedUserUiInTerminal(ScreenContext services, QWidget *parent = nullptr);
 
 private:
     void rebuild();
-    TerminalServices m_services;
+    ScreenContext m_services;
 };
 
 // The icon of the "Notifications" entry: black while the entry is selected, white otherwise.

@@ -21,7 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 
@@ -53,7 +53,7 @@ QWidget *dialogParentOf(QWidget *card)
 
 } // namespace
 
-TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, TerminalServices services, QWidget *parent)
+TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
@@ -140,7 +140,7 @@ void TerminalCard::changePin()
     dialog->open();
 }
 
-QCoro::Task<void> TerminalCard::updateTerminalPin(TerminalServices services, QString terminalId, QDialog *dialog,
+QCoro::Task<void> TerminalCard::updateTerminalPin(ScreenContext services, QString terminalId, QDialog *dialog,
                                                   QString pin)
 {
     QPointer<QDialog> open(dialog);
@@ -153,7 +153,7 @@ QCoro::Task<void> TerminalCard::updateTerminalPin(TerminalServices services, QSt
         // back as they are; only the PIN changes.
         if (!services.database)
             throw std::runtime_error("The terminal's record can't be read");
-        const std::shared_ptr<DocumentDatabase> database = services.database;
+        DocumentDatabase *database = services.database;
         const DocumentSnapshot document = co_await database->getDocument(QStringLiteral("Terminal/") + terminalId);
         if (!document.exists())
             throw std::runtime_error("The terminal's record can't be read");
@@ -177,7 +177,7 @@ QCoro::Task<void> TerminalCard::updateTerminalPin(TerminalServices services, QSt
         button->setEnabled(true);
 }
 
-ListTerminalScreen::ListTerminalScreen(StoreModel store, TerminalServices services, QWidget *parent)
+ListTerminalScreen::ListTerminalScreen(StoreModel store, ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_services(std::move(services))
@@ -195,8 +195,8 @@ ListTerminalScreen::ListTerminalScreen(StoreModel store, TerminalServices servic
     if (!m_services.queryListener)
         return;
     DocumentQuery query(QStringLiteral("Terminal"));
-    query.where(QStringLiteral("store"), FieldOperator::equal, nlohmann::ordered_json(m_store.id.toStdString()))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, nlohmann::ordered_json(false))
+    query.where(QStringLiteral("store"), FieldOperator::equal, Json(m_store.id.toStdString()))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
         .orderedBy(QStringLiteral("name"));
     QPointer<ListTerminalScreen> self(this);
     m_subscription = m_services.queryListener->listen(
@@ -270,7 +270,7 @@ void ListTerminalScreen::showTerminals(const QList<TerminalModel> &terminals)
     m_list->addStretch();
 }
 
-TerminalScreen::TerminalScreen(StoreModel store, TerminalServices services, QWidget *parent)
+TerminalScreen::TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("terminalScreen"));

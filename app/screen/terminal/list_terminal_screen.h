@@ -6,7 +6,7 @@
 
 #include "model/store.h"
 #include "model/terminal.h"
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 #include <QWidget>
 
@@ -26,7 +26,7 @@ class TerminalCard : public QWidget
 {
     Q_OBJECT
 public:
-    TerminalCard(StoreModel store, TerminalModel terminal, TerminalServices services, QWidget *parent = nullptr);
+    TerminalCard(StoreModel store, TerminalModel terminal, ScreenContext services, QWidget *parent = nullptr);
 
     const TerminalModel &terminal() const { return m_terminal; }
     // The PIN dialog.
@@ -34,19 +34,19 @@ public:
 
 private:
     // Outlives the card: the live list may replace it while the dialog is open.
-    static QCoro::Task<void> updateTerminalPin(TerminalServices services, QString terminalId, QDialog *dialog,
+    static QCoro::Task<void> updateTerminalPin(ScreenContext services, QString terminalId, QDialog *dialog,
                                                QString pin);
 
     StoreModel m_store;
     TerminalModel m_terminal;
-    TerminalServices m_services;
+    ScreenContext m_services;
 };
 
 class ListTerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ListTerminalScreen(StoreModel store, TerminalServices services, QWidget *parent = nullptr);
+    ListTerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
     ~ListTerminalScreen() override;
 
     QList<TerminalCard *> cards() const;
@@ -56,7 +56,7 @@ private:
     void showText(const QString &text);
 
     StoreModel m_store;
-    TerminalServices m_services;
+    ScreenContext m_services;
     QVBoxLayout *m_list = nullptr;
     QWidget *m_listHolder = nullptr;
     std::unique_ptr<DocumentSubscription> m_subscription;
@@ -67,7 +67,7 @@ class TerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
-    TerminalScreen(StoreModel store, TerminalServices services, QWidget *parent = nullptr);
+    TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
 };
 
 } // namespace pos

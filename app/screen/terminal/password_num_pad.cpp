@@ -36,7 +36,7 @@ PasswordNumPadButton::PasswordNumPadButton(int digit, std::function<void(int)> o
     });
 }
 
-PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, TerminalServices services, QWidget *parent)
+PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_padType(padType)
     , m_services(std::move(services))
@@ -61,10 +61,10 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, TerminalServices serv
         change->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         change->setMinimumSize(56, 56);
         connect(change, &QToolButton::clicked, this, [this] {
-            if (!m_services.authBloc || m_services.authBloc->isDisposed())
+            if (!m_services.terminalAuthBloc || m_services.terminalAuthBloc->isDisposed())
                 return;
-            m_services.authBloc->changeSelectedStaff(std::nullopt);
-            m_services.authBloc->clearPinList();
+            m_services.terminalAuthBloc->changeSelectedStaff(std::nullopt);
+            m_services.terminalAuthBloc->clearPinList();
         });
         grid->addWidget(change, 3, 0);
     }
@@ -84,10 +84,10 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, TerminalServices serv
     backspace->setFont(font);
     connect(backspace, &QToolButton::clicked, this, [this] {
         if (m_padType == PasswordNumPadType::staffTillLogin) {
-            if (m_services.authBloc)
-                m_services.authBloc->backSpaceFn();
-        } else if (m_services.unlockBloc) {
-            m_services.unlockBloc->backSpaceFn();
+            if (m_services.terminalAuthBloc)
+                m_services.terminalAuthBloc->backSpaceFn();
+        } else if (m_services.staffUnlockTerminalBloc) {
+            m_services.staffUnlockTerminalBloc->backSpaceFn();
         }
     });
     grid->addWidget(backspace, 3, 2);
@@ -120,10 +120,10 @@ void PasswordNumPad::press(int digit)
         return;
     const TerminalModel terminal = *session->terminal();
     if (m_padType == PasswordNumPadType::staffTillLogin) {
-        if (m_services.authBloc)
-            m_services.authBloc->changePin(*session, digit, terminal);
-    } else if (m_services.unlockBloc) {
-        m_services.unlockBloc->changePin(digit, terminal);
+        if (m_services.terminalAuthBloc)
+            m_services.terminalAuthBloc->changePin(*session, digit, terminal);
+    } else if (m_services.staffUnlockTerminalBloc) {
+        m_services.staffUnlockTerminalBloc->changePin(digit, terminal);
     }
 }
 
@@ -134,10 +134,10 @@ void PasswordNumPad::handOver(const PinKey &key)
         return;
     const TerminalModel terminal = *session->terminal();
     if (m_padType == PasswordNumPadType::staffTillLogin) {
-        if (m_services.authBloc)
-            m_services.authBloc->changePinFromRawKeyboard(*session, key, terminal);
-    } else if (m_services.unlockBloc) {
-        m_services.unlockBloc->changePinFromRawKeyboard(key, terminal);
+        if (m_services.terminalAuthBloc)
+            m_services.terminalAuthBloc->changePinFromRawKeyboard(*session, key, terminal);
+    } else if (m_services.staffUnlockTerminalBloc) {
+        m_services.staffUnlockTerminalBloc->changePinFromRawKeyboard(key, terminal);
     }
 }
 

@@ -4,7 +4,7 @@
 // check runs, and the picture panel beside them.
 
 #include "bloc/terminal/pin_entry.h"
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 #include "util/enum/enums.h"
 
 #include <QColor>
@@ -37,7 +37,7 @@ class PasswordNumPad : public QWidget
 {
     Q_OBJECT
 public:
-    PasswordNumPad(PasswordNumPadType padType, TerminalServices services, QWidget *parent = nullptr);
+    PasswordNumPad(PasswordNumPadType padType, ScreenContext services, QWidget *parent = nullptr);
 
     PasswordNumPadType padType() const { return m_padType; }
     // The gap between two key rows at the window width.
@@ -56,7 +56,7 @@ private:
     void handOver(const PinKey &key);
 
     PasswordNumPadType m_padType;
-    TerminalServices m_services;
+    ScreenContext m_services;
     // Keys held down now, for "Backspace held" on later events.
     QSet<int> m_held;
 };

@@ -1,6 +1,7 @@
 #include "screen/terminal/terminal_action_selectors.h"
 
 #include "provider/authentication.h"
+#include "route/route_paths.h"
 #include "route/app_router.h"
 #include "widget/tiles/gradient_card.h"
 
@@ -22,7 +23,7 @@ std::function<void()> goTo(AppRouter *router, QString location)
 }
 
 // The guest tiles start with no party: both are cleared, then, a moment later, the guest page.
-std::function<void()> clearThenGo(TerminalServices services, QString location)
+std::function<void()> clearThenGo(ScreenContext services, QString location)
 {
     QPointer<AuthenticationProvider> session(services.session);
     QPointer<AppRouter> router(services.router);
@@ -45,30 +46,30 @@ void fill(QWidget *screen, const QList<GradientCard *> &tiles)
 
 } // namespace
 
-TerminalCustomerActionSelectorScreen::TerminalCustomerActionSelectorScreen(TerminalServices services, QWidget *parent)
+TerminalCustomerActionSelectorScreen::TerminalCustomerActionSelectorScreen(ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("terminalCustomerActionSelectorScreen"));
     fill(this, {new GradientCard(QStringLiteral("Search\nCustomer"),
-                                 goTo(m_services.router, QStringLiteral("/terminal/customer/listing"))),
+                                 goTo(m_services.router, paths::customerListing)),
                 new GradientCard(QStringLiteral("Guest\nCheckout"),
-                                 clearThenGo(m_services, QStringLiteral("/terminal/customer/guest"))),
+                                 clearThenGo(m_services, paths::customerGuest)),
                 new GradientCard(QStringLiteral("Guest\nReturn"),
-                                 clearThenGo(m_services, QStringLiteral("/terminal/customer/guest-sales-list"))),
+                                 clearThenGo(m_services, paths::customerGuestSalesList)),
                 new GradientCard(QStringLiteral("Resume\nCart"),
-                                 goTo(m_services.router, QStringLiteral("/terminal/customer/cart/resume")))});
+                                 goTo(m_services.router, paths::customerCartResume))});
 }
 
-TerminalSupplierActionSelectorScreen::TerminalSupplierActionSelectorScreen(TerminalServices services, QWidget *parent)
+TerminalSupplierActionSelectorScreen::TerminalSupplierActionSelectorScreen(ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("terminalSupplierActionSelectorScreen"));
     fill(this, {new GradientCard(QStringLiteral("Search\nSupplier"),
-                                 goTo(m_services.router, QStringLiteral("/terminal/supplier/listing"))),
+                                 goTo(m_services.router, paths::supplierListing)),
                 new GradientCard(QStringLiteral("Resume\nCart"),
-                                 goTo(m_services.router, QStringLiteral("/terminal/supplier/cart/resume")))});
+                                 goTo(m_services.router, paths::supplierCartResume))});
 }
 
 } // namespace pos

@@ -3,7 +3,7 @@
 // The starting points of the customer and supplier branches while no party is current: find a party, sell or take
 // a return without one, or take up a paused cart.
 
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 #include <QWidget>
 
@@ -13,20 +13,20 @@ class TerminalCustomerActionSelectorScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TerminalCustomerActionSelectorScreen(TerminalServices services, QWidget *parent = nullptr);
+    explicit TerminalCustomerActionSelectorScreen(ScreenContext services, QWidget *parent = nullptr);
 
 private:
-    TerminalServices m_services;
+    ScreenContext m_services;
 };
 
 class TerminalSupplierActionSelectorScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TerminalSupplierActionSelectorScreen(TerminalServices services, QWidget *parent = nullptr);
+    explicit TerminalSupplierActionSelectorScreen(ScreenContext services, QWidget *parent = nullptr);
 
 private:
-    TerminalServices m_services;
+    ScreenContext m_services;
 };
 
 } // namespace pos

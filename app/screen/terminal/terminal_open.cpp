@@ -16,7 +16,7 @@
 namespace pos {
 
 TerminalOpenScreen::TerminalOpenScreen(StaffModel staff, TerminalModel terminal, StoreModel store,
-                                       TerminalServices services, QWidget *parent)
+                                       ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))

@@ -6,7 +6,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class TerminalOpenScreen : public QWidget
 {
     Q_OBJECT
 public:
-    TerminalOpenScreen(StaffModel staff, TerminalModel terminal, StoreModel store, TerminalServices services,
+    TerminalOpenScreen(StaffModel staff, TerminalModel terminal, StoreModel store, ScreenContext services,
                        QWidget *parent = nullptr);
 
     QCoro::Task<void> logOut();
@@ -27,7 +27,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     StoreModel m_store;
-    TerminalServices m_services;
+    ScreenContext m_services;
 };
 
 } // namespace pos

@@ -3,7 +3,9 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
+#include "route/route_paths.h"
 #include "screen/terminal/authenticated_terminal_screen.h"
+#include "screen/terminal/list_terminal_screen.h"
 #include "screen/terminal/terminal_action_selectors.h"
 #include "screen/terminal/terminal_open.h"
 #include "screen/terminal/terminal_staff_auth_screen.h"
@@ -33,7 +35,7 @@ QWidget *busyPage(const RouteMatch &)
 }
 
 // The page of a route whose screen comes later, behind the checks the route makes of the session.
-RouteScreenFactory guarded(const TerminalServices &services, Needs needs, RouteScreenFactory screen = busyPage)
+RouteScreenFactory guarded(const ScreenContext &services, Needs needs, RouteScreenFactory screen = busyPage)
 {
     QPointer<AuthenticationProvider> session(services.session);
     return [session, needs, screen](const RouteMatch &match) -> QWidget * {
@@ -57,7 +59,7 @@ RouteNode node(QString path, RouteScreenFactory factory, QList<RouteNode> childr
 }
 
 // A menu page: tiles that each go to a full path.
-RouteScreenFactory menuPage(const TerminalServices &services, QList<QPair<QString, QString>> tiles,
+RouteScreenFactory menuPage(const ScreenContext &services, QList<QPair<QString, QString>> tiles,
                             QString title = QString())
 {
     QPointer<AppRouter> router(services.router);
@@ -102,77 +104,77 @@ QWidget *dashboardLinkPage(QPointer<AppRouter> router, const QString &dashboard)
 }
 
 // "action" only parents the action pages: reached by itself it leads on to the branch's top route.
-RouteNode actionNode(const QString &top, QList<RouteNode> children)
+RouteNode actionNode(const QString &top, const QString &path, QList<RouteNode> children)
 {
     RouteNode action = node(
-        QStringLiteral("action"), [](const RouteMatch &) { return TerminalRoute::_buildLoadingPage(); },
+        path, [](const RouteMatch &) { return TerminalRoute::_buildLoadingPage(); },
         std::move(children));
-    action.onTop = [top](const RouteMatch &match) -> std::optional<QString> {
-        if (match.fullPath == top + QStringLiteral("/action"))
+    action.onTop = [top, path](const RouteMatch &match) -> std::optional<QString> {
+        if (match.fullPath == path)
             return top;
         return std::nullopt;
     };
     return action;
 }
 
-RouteNode customerBranch(const TerminalServices &services)
+RouteNode customerBranch(const ScreenContext &services)
 {
     QPointer<AuthenticationProvider> session(services.session);
     QPointer<AppRouter> router(services.router);
-    const TerminalServices copy = services;
+    const ScreenContext copy = services;
     RouteNode top =
-        node(QStringLiteral("/terminal/customer"), [session, router, copy](const RouteMatch &) -> QWidget * {
+        node(paths::terminalCustomer, [session, router, copy](const RouteMatch &) -> QWidget * {
             if (session && session->customer())
-                return dashboardLinkPage(router, QStringLiteral("/terminal/customer/dashboard"));
+                return dashboardLinkPage(router, paths::customerDashboard);
             return new TerminalCustomerActionSelectorScreen(copy);
         });
     const Needs sellerNeeds = kStoreAndTerminal | kStaff;
     top.children = {
-        node(QStringLiteral("cart/resume"), guarded(services, kStore)),
-        node(QStringLiteral("dashboard"), guarded(services, kCustomer | kStore)),
-        node(QStringLiteral("listing"), guarded(services, kStoreAndTerminal)),
-        node(QStringLiteral("create-customer"), guarded(services, kStoreAndTerminal)),
-        node(QStringLiteral("guest"), guarded(services, sellerNeeds)),
-        node(QStringLiteral("guest-sales-list"), guarded(services, sellerNeeds)),
-        node(QStringLiteral("guest-return"), guarded(services, sellerNeeds)),
-        actionNode(QStringLiteral("/terminal/customer"),
-                   {node(QStringLiteral("sales-list"), guarded(services, kStoreAndTerminal)),
-                    node(QStringLiteral("sales-return"), guarded(services, sellerNeeds)),
-                    node(QStringLiteral("create-sale"), guarded(services, sellerNeeds)),
-                    node(QStringLiteral("saleback"), guarded(services, sellerNeeds)),
-                    node(QStringLiteral("buyback-list"), guarded(services, kStoreAndTerminal)),
-                    node(QStringLiteral("buyback"), guarded(services, sellerNeeds)),
-                    node(QStringLiteral("purchase-return"), guarded(services, kStoreAndTerminal)),
-                    node(QStringLiteral("purchase-list"), guarded(services, kStoreAndTerminal)),
-                    node(QStringLiteral("create-purchase"), guarded(services, sellerNeeds)),
-                    node(QStringLiteral("settle-due"), guarded(services, kStoreAndTerminal)),
-                    node(QStringLiteral("services"), busyPage)}),
+        node(paths::customerCartResume, guarded(services, kStore)),
+        node(paths::customerDashboard, guarded(services, kCustomer | kStore)),
+        node(paths::customerListing, guarded(services, kStoreAndTerminal)),
+        node(paths::customerCreate, guarded(services, kStoreAndTerminal)),
+        node(paths::customerGuest, guarded(services, sellerNeeds)),
+        node(paths::customerGuestSalesList, guarded(services, sellerNeeds)),
+        node(paths::customerGuestReturn, guarded(services, sellerNeeds)),
+        actionNode(paths::terminalCustomer, paths::customerAction,
+                   {node(paths::customerSalesList, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerSalesReturn, guarded(services, sellerNeeds)),
+                    node(paths::customerCreateSale, guarded(services, sellerNeeds)),
+                    node(paths::customerSaleback, guarded(services, sellerNeeds)),
+                    node(paths::customerBuybackList, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerBuyback, guarded(services, sellerNeeds)),
+                    node(paths::customerPurchaseReturn, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerPurchaseList, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerCreatePurchase, guarded(services, sellerNeeds)),
+                    node(paths::customerSettleDue, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerServices, busyPage)}),
     };
     return top;
 }
 
-RouteNode supplierBranch(const TerminalServices &services)
+RouteNode supplierBranch(const ScreenContext &services)
 {
     QPointer<AuthenticationProvider> session(services.session);
     QPointer<AppRouter> router(services.router);
-    const TerminalServices copy = services;
+    const ScreenContext copy = services;
     RouteNode top =
-        node(QStringLiteral("/terminal/supplier"), [session, router, copy](const RouteMatch &) -> QWidget * {
+        node(paths::terminalSupplier, [session, router, copy](const RouteMatch &) -> QWidget * {
             if (session && session->supplier())
-                return dashboardLinkPage(router, QStringLiteral("/terminal/supplier/dashboard"));
+                return dashboardLinkPage(router, paths::supplierDashboard);
             return new TerminalSupplierActionSelectorScreen(copy);
         });
     const Needs buyerNeeds = kStoreAndTerminal | kStaff;
     top.children = {
-        node(QStringLiteral("cart/resume"), guarded(services, kStore)),
-        node(QStringLiteral("dashboard"), guarded(services, kSupplier | kStore)),
-        node(QStringLiteral("listing"), guarded(services, kStoreAndTerminal)),
-        node(QStringLiteral("create-supplier"), guarded(services, kStoreAndTerminal)),
-        actionNode(QStringLiteral("/terminal/supplier"),
-                   {node(QStringLiteral("create-purchase"), guarded(services, buyerNeeds)),
-                    node(QStringLiteral("purchase-return"), guarded(services, buyerNeeds)),
-                    node(QStringLiteral("purchase-list"), guarded(services, kStoreAndTerminal)),
-                    node(QStringLiteral("settle-due"), guarded(services, kStoreAndTerminal))}),
+        node(paths::supplierCartResume, guarded(services, kStore)),
+        node(paths::supplierDashboard, guarded(services, kSupplier | kStore)),
+        node(paths::supplierListing, guarded(services, kStoreAndTerminal)),
+        node(paths::supplierCreate, guarded(services, kStoreAndTerminal)),
+        actionNode(paths::terminalSupplier, paths::supplierAction,
+                   {node(paths::supplierCreatePurchase, guarded(services, buyerNeeds)),
+                    node(paths::supplierPurchaseReturn, guarded(services, buyerNeeds)),
+                    node(paths::supplierPurchaseList, guarded(services, kStoreAndTerminal)),
+                    node(paths::supplierSettleDue, guarded(services, kStoreAndTerminal))}),
     };
     return top;
 }
@@ -191,7 +193,7 @@ QWidget *TerminalRoute::_buildLoadingPage()
     return page;
 }
 
-ShellRoute TerminalRoute::getRoutes(const TerminalServices &services)
+ShellRoute TerminalRoute::getRoutes(const ScreenContext &services)
 {
     ShellRoute shell;
     shell.builder = [services](ShellBranches *branches) -> QWidget * {
@@ -200,63 +202,63 @@ ShellRoute TerminalRoute::getRoutes(const TerminalServices &services)
     const Needs all = kStoreAndTerminal;
     const auto stockTransfer = [&](const QString &path) { return node(path, guarded(services, all)); };
     shell.branches = {
-        node(QStringLiteral("/terminal"), guarded(services, all | kStaff)),
+        node(paths::terminal, guarded(services, all | kStaff)),
         customerBranch(services),
         supplierBranch(services),
         node(
-            QStringLiteral("/terminal/inventory"),
+            paths::terminalInventory,
             menuPage(services,
-                     {{QStringLiteral("Categories"), QStringLiteral("/terminal/inventory/categories")},
-                      {QStringLiteral("Products"), QStringLiteral("/terminal/inventory/products")},
-                      {QStringLiteral("Product\nBatches"), QStringLiteral("/terminal/inventory/product-batches")},
-                      {QStringLiteral("Stock\nTransfer"), QStringLiteral("/terminal/inventory/stock-transfer")},
-                      {QStringLiteral("Stock\nTake"), QStringLiteral("/terminal/inventory/reconciliation")}}),
-            {node(QStringLiteral("categories"), guarded(services, all)),
-             node(QStringLiteral("products"), guarded(services, all)),
-             node(QStringLiteral("product-batches"), guarded(services, all)),
-             node(QStringLiteral("stock-transfer"),
+                     {{QStringLiteral("Categories"), paths::inventoryCategories},
+                      {QStringLiteral("Products"), paths::inventoryProducts},
+                      {QStringLiteral("Product\nBatches"), paths::inventoryProductBatches},
+                      {QStringLiteral("Stock\nTransfer"), paths::stockTransfer},
+                      {QStringLiteral("Stock\nTake"), paths::inventoryReconciliation}}),
+            {node(paths::inventoryCategories, guarded(services, all)),
+             node(paths::inventoryProducts, guarded(services, all)),
+             node(paths::inventoryProductBatches, guarded(services, all)),
+             node(paths::stockTransfer,
                   guarded(services, all,
                           menuPage(services,
                                    {{QStringLiteral("Create\ntransfer"),
-                                     QStringLiteral("/terminal/inventory/stock-transfer/list")},
-                                    {QStringLiteral("Sent"), QStringLiteral("/terminal/inventory/stock-transfer/sent")},
+                                     paths::stockTransferList},
+                                    {QStringLiteral("Sent"), paths::stockTransferSent},
                                     {QStringLiteral("Received"),
-                                     QStringLiteral("/terminal/inventory/stock-transfer/received")}},
+                                     paths::stockTransferReceived}},
                                    QStringLiteral("Stock Transfer"))),
-                  {stockTransfer(QStringLiteral("list")), stockTransfer(QStringLiteral("create")),
-                   stockTransfer(QStringLiteral("sent")), stockTransfer(QStringLiteral("sent-item-list")),
-                   stockTransfer(QStringLiteral("sent-item-list-action")), stockTransfer(QStringLiteral("received")),
-                   stockTransfer(QStringLiteral("received-item-list")),
-                   stockTransfer(QStringLiteral("received-item-list-action"))}),
-             node(QStringLiteral("reconciliation"), guarded(services, all))}),
-        node(QStringLiteral("/terminal/users"),
-             menuPage(services, {{QStringLiteral("Customers"), QStringLiteral("/terminal/users/customers")},
-                                 {QStringLiteral("Staff"), QStringLiteral("/terminal/users/staff")},
-                                 {QStringLiteral("Suppliers"), QStringLiteral("/terminal/users/suppliers")}}),
-             {node(QStringLiteral("customers"), guarded(services, all)),
-              node(QStringLiteral("staff"), guarded(services, all)),
-              node(QStringLiteral("suppliers"), guarded(services, all))}),
-        node(QStringLiteral("/terminal/reports"),
+                  {stockTransfer(paths::stockTransferList), stockTransfer(paths::stockTransferCreate),
+                   stockTransfer(paths::stockTransferSent), stockTransfer(paths::stockTransferSentItemList),
+                   stockTransfer(paths::stockTransferSentItemListAction), stockTransfer(paths::stockTransferReceived),
+                   stockTransfer(paths::stockTransferReceivedItemList),
+                   stockTransfer(paths::stockTransferReceivedItemListAction)}),
+             node(paths::inventoryReconciliation, guarded(services, all))}),
+        node(paths::terminalUsers,
+             menuPage(services, {{QStringLiteral("Customers"), paths::usersCustomers},
+                                 {QStringLiteral("Staff"), paths::usersStaff},
+                                 {QStringLiteral("Suppliers"), paths::usersSuppliers}}),
+             {node(paths::usersCustomers, guarded(services, all)),
+              node(paths::usersStaff, guarded(services, all)),
+              node(paths::usersSuppliers, guarded(services, all))}),
+        node(paths::terminalReports,
              menuPage(services,
-                      {{QStringLiteral("Activity"), QStringLiteral("/terminal/reports/activity")},
-                       {QStringLiteral("Invoices"), QStringLiteral("/terminal/reports/invoices")},
-                       {QStringLiteral("Reserves"), QStringLiteral("/terminal/reports/reserves")},
-                       {QStringLiteral("Terminal\nHistory"), QStringLiteral("/terminal/reports/terminal-history")},
-                       {QStringLiteral("BuyBack"), QStringLiteral("/terminal/reports/buyback")}}),
-             {node(QStringLiteral("activity"), guarded(services, all)),
-              node(QStringLiteral("invoices"), guarded(services, all),
-                   {node(QStringLiteral("view"), guarded(services, all)),
-                    node(QStringLiteral("buyback-extend"), guarded(services, all))}),
-              node(QStringLiteral("reserves"), guarded(services, all | kStaff)),
-              node(QStringLiteral("terminal-history"), guarded(services, all)),
-              node(QStringLiteral("buyback"), guarded(services, all))}),
-        node(QStringLiteral("/terminal/repair-reports"), guarded(services, all | kStaff)),
-        node(QStringLiteral("/terminal/notifications"), guarded(services, kStore)),
-        node(QStringLiteral("/terminal/settings"),
-             menuPage(services, {{QStringLiteral("Printer"), QStringLiteral("/terminal/settings/printer-config")},
-                                 {QStringLiteral("Store"), QStringLiteral("/terminal/settings/store-settings")}}),
-             {node(QStringLiteral("printer-config"), guarded(services, all | kStaff)),
-              node(QStringLiteral("store-settings"), guarded(services, all))}),
+                      {{QStringLiteral("Activity"), paths::reportsActivity},
+                       {QStringLiteral("Invoices"), paths::reportsInvoices},
+                       {QStringLiteral("Reserves"), paths::reportsReserves},
+                       {QStringLiteral("Terminal\nHistory"), paths::reportsTerminalHistory},
+                       {QStringLiteral("BuyBack"), paths::reportsBuyback}}),
+             {node(paths::reportsActivity, guarded(services, all)),
+              node(paths::reportsInvoices, guarded(services, all),
+                   {node(paths::reportsInvoicesView, guarded(services, all)),
+                    node(paths::reportsInvoicesBuybackExtend, guarded(services, all))}),
+              node(paths::reportsReserves, guarded(services, all | kStaff)),
+              node(paths::reportsTerminalHistory, guarded(services, all)),
+              node(paths::reportsBuyback, guarded(services, all))}),
+        node(paths::terminalRepairReports, guarded(services, all | kStaff)),
+        node(paths::terminalNotifications, guarded(services, kStore)),
+        node(paths::terminalSettings,
+             menuPage(services, {{QStringLiteral("Printer"), paths::terminalPrinterConfig},
+                                 {QStringLiteral("Store"), paths::terminalStoreSettings}}),
+             {node(paths::terminalPrinterConfig, guarded(services, all | kStaff)),
+              node(paths::terminalStoreSettings, guarded(services, all))}),
     };
     return shell;
 }
@@ -265,7 +267,7 @@ namespace {
 
 // The staff login shows only once the session holds the terminal and its store; until then a waiting text. The
 // rules keep the user on this page while the session fills in, so the page follows the session itself.
-void fillStaffLoginPage(QWidget *page, const TerminalServices &services)
+void fillStaffLoginPage(QWidget *page, const ScreenContext &services)
 {
     const AuthenticationProvider *session = services.session;
     const bool ready = session && session->store().has_value() && session->terminal().has_value();
@@ -288,7 +290,7 @@ void fillStaffLoginPage(QWidget *page, const TerminalServices &services)
 
 } // namespace
 
-QWidget *staffLoginPage(const TerminalServices &services)
+QWidget *staffLoginPage(const ScreenContext &services)
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("staffLoginPage"));
@@ -302,19 +304,27 @@ QWidget *staffLoginPage(const TerminalServices &services)
     return page;
 }
 
-void addTerminalRoutes(AppRouter &router, const TerminalServices &services)
+void addTerminalRoutes(AppRouter &router, const ScreenContext &services)
 {
     QPointer<AuthenticationProvider> session(services.session);
-    router.setRoute(QStringLiteral("/staff-login"),
+    router.setRoute(paths::staffLogin,
                     [services](const RouteMatch &) -> QWidget * { return staffLoginPage(services); });
-    router.setRoute(QStringLiteral("/terminal-timeout"),
+    router.setRoute(paths::terminalTimeout,
                     [services](const RouteMatch &) -> QWidget * { return new TerminalTimeoutScreen(services); });
-    router.setRoute(QStringLiteral("/open-terminal"), [session, services](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::openTerminal, [session, services](const RouteMatch &) -> QWidget * {
         if (!session || !session->staff() || !session->terminal() || !session->store())
             return TerminalRoute::_buildLoadingPage();
         return new TerminalOpenScreen(*session->staff(), *session->terminal(), *session->store(), services);
     });
     router.setShellRoute(TerminalRoute::getRoutes(services));
+}
+
+TerminalListFactory terminalScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new TerminalScreen(store, *shared, parent);
+    };
 }
 
 } // namespace pos

@@ -5,7 +5,7 @@
 // busy page; a page that needs the session's store and terminal shows "Loading ..." while either is missing.
 
 #include "route/shell_route.h"
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 namespace pos {
 
@@ -15,7 +15,7 @@ class TerminalRoute
 {
 public:
     // The shell route with its nine branches, in menu order.
-    static ShellRoute getRoutes(const TerminalServices &services);
+    static ShellRoute getRoutes(const ScreenContext &services);
 
     // A page of the shell: "Loading ..." centred.
     static QWidget *_buildLoadingPage();
@@ -23,9 +23,14 @@ public:
 
 // The page of "/staff-login": "Authenticating ..." until the session holds the terminal and its store, then the
 // staff login; it follows the session by itself.
-QWidget *staffLoginPage(const TerminalServices &services);
+QWidget *staffLoginPage(const ScreenContext &services);
 
-// Registers the terminal's pages and the shell with `router`.
-void addTerminalRoutes(AppRouter &router, const TerminalServices &services);
+// Registers the terminal's pages and the shell with `router`. Before the other modules' routes: those of paths
+// inside the shell take their places in its branches.
+void addTerminalRoutes(AppRouter &router, const ScreenContext &context);
+
+// The administration home's "Point of Sales" page of a store (its terminals), made with what `context` holds when
+// the page is made; the context must outlive the factory.
+TerminalListFactory terminalScreenFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -16,7 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 namespace pos {
 
@@ -61,7 +61,7 @@ QString photoOf(const StaffModel &staff, const StoreModel &store)
 
 } // namespace
 
-TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, TerminalServices services,
+TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, ScreenContext services,
                                                  QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
@@ -107,18 +107,18 @@ TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel
 
     layOutBesidePicture(this, body);
 
-    if (m_services.authBloc && !m_services.authBloc->isDisposed()) {
-        m_services.authBloc->selectedStaff()
+    if (m_services.terminalAuthBloc && !m_services.terminalAuthBloc->isDisposed()) {
+        m_services.terminalAuthBloc->selectedStaff()
             .subscribe(this, [this](const std::optional<StaffModel> &staff) { showSelected(staff); })
             .release();
-        m_services.authBloc->pin()
+        m_services.terminalAuthBloc->pin()
             .subscribe(this,
                        [this](const QList<int> &digits) {
                            if (m_circles)
                                m_circles->setCount(static_cast<int>(digits.size()));
                        })
             .release();
-        m_services.authBloc->loading().subscribe(this, [this](const bool &loading) { showLoading(loading); }).release();
+        m_services.terminalAuthBloc->loading().subscribe(this, [this](const bool &loading) { showLoading(loading); }).release();
     }
     fetchPage();
 }
@@ -156,7 +156,7 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     m_photo = makeStaffPhoto(photoOf(staff, m_store), 60, content);
     m_photo->setCursor(Qt::PointingHandCursor);
     m_photo->installEventFilter(new TapFilter(m_photo, [this] {
-        TerminalAuthBloc *bloc = m_services.authBloc;
+        TerminalAuthBloc *bloc = m_services.terminalAuthBloc;
         // While a check runs the photo does nothing.
         if (!bloc || bloc->isDisposed() || bloc->loading().value())
             return;
@@ -187,9 +187,9 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     m_pinEntry = scroll;
     m_body->addWidget(scroll);
     m_body->setCurrentWidget(scroll);
-    if (m_services.authBloc) {
-        m_circles->setCount(static_cast<int>(m_services.authBloc->pin().value().size()));
-        showLoading(m_services.authBloc->loading().value());
+    if (m_services.terminalAuthBloc) {
+        m_circles->setCount(static_cast<int>(m_services.terminalAuthBloc->pin().value().size()));
+        showLoading(m_services.terminalAuthBloc->loading().value());
     }
 }
 
@@ -220,19 +220,19 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
     m_fetching = true;
     m_gridState->setText(m_staff.isEmpty() ? QStringLiteral("Loading ...") : QStringLiteral("Loading more ..."));
     DocumentQuery query(QStringLiteral("Staff"));
-    query.where(QStringLiteral("store"), FieldOperator::equal, nlohmann::ordered_json(m_store.id.toStdString()))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, nlohmann::ordered_json(false))
-        .where(QStringLiteral("blocked"), FieldOperator::equal, nlohmann::ordered_json(false))
+    query.where(QStringLiteral("store"), FieldOperator::equal, Json(m_store.id.toStdString()))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
+        .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
         .orderedBy(QStringLiteral("name"))
         .limitedTo(kPageSize);
     if (m_lastName) {
         QueryCursor cursor;
-        cursor.values = {nlohmann::ordered_json(m_lastName->toStdString())};
+        cursor.values = {Json(m_lastName->toStdString())};
         cursor.documentPath = m_lastPath;
         query.startingAfter(cursor);
     }
     QPointer<TerminalStaffAuthScreen> self(this);
-    const std::shared_ptr<DocumentDatabase> database = m_services.database;
+    DocumentDatabase *database = m_services.database;
     QList<StaffModel> page;
     QString lastPath;
     QString failure;
@@ -276,8 +276,8 @@ void TerminalStaffAuthScreen::addCells(const QList<StaffModel> &staff)
         QWidget *photo = makeStaffPhoto(photoOf(member, m_store), 60, cell);
         photo->setCursor(Qt::PointingHandCursor);
         photo->installEventFilter(new TapFilter(photo, [this, member] {
-            if (m_services.authBloc && !m_services.authBloc->isDisposed())
-                m_services.authBloc->changeSelectedStaff(member);
+            if (m_services.terminalAuthBloc && !m_services.terminalAuthBloc->isDisposed())
+                m_services.terminalAuthBloc->changeSelectedStaff(member);
         }));
         column->addWidget(photo, 0, Qt::AlignHCenter);
         auto *name = new QLabel(member.firstName, cell);

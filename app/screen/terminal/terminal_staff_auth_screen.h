@@ -6,7 +6,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 #include <QList>
 #include <QPointer>
@@ -32,7 +32,7 @@ class TerminalStaffAuthScreen : public QWidget
 public:
     static constexpr int kPageSize = 50;
 
-    TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, TerminalServices services,
+    TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, ScreenContext services,
                             QWidget *parent = nullptr);
     ~TerminalStaffAuthScreen() override;
 
@@ -55,7 +55,7 @@ private:
 
     StoreModel m_store;
     TerminalModel m_terminal;
-    TerminalServices m_services;
+    ScreenContext m_services;
     QStackedWidget *m_body = nullptr;
     QScrollArea *m_gridArea = nullptr;
     QWidget *m_grid = nullptr;

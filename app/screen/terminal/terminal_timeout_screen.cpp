@@ -20,7 +20,7 @@
 
 namespace pos {
 
-TerminalTimeoutScreen::TerminalTimeoutScreen(TerminalServices services, QWidget *parent)
+TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
 {
@@ -84,11 +84,11 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(TerminalServices services, QWidget 
     layOutBesidePicture(lower, body);
     outer->addWidget(lower, 1);
 
-    if (m_services.unlockBloc && !m_services.unlockBloc->isDisposed()) {
-        m_services.unlockBloc->pin()
+    if (m_services.staffUnlockTerminalBloc && !m_services.staffUnlockTerminalBloc->isDisposed()) {
+        m_services.staffUnlockTerminalBloc->pin()
             .subscribe(this, [this](const QList<int> &digits) { m_circles->setCount(static_cast<int>(digits.size())); })
             .release();
-        m_services.unlockBloc->loading()
+        m_services.staffUnlockTerminalBloc->loading()
             .subscribe(this,
                        [this](const bool &loading) {
                            m_circles->setVisible(!loading);

@@ -3,7 +3,7 @@
 // The page of a timed-out terminal: the staff member logged in, a PIN pad to unlock, and a logout button. What
 // follows an unlock or a logout reaches the screen through the session.
 
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class TerminalTimeoutScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TerminalTimeoutScreen(TerminalServices services, QWidget *parent = nullptr);
+    explicit TerminalTimeoutScreen(ScreenContext services, QWidget *parent = nullptr);
 
     // The title bar's "Logout".
     QCoro::Task<void> logout();
@@ -27,7 +27,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TerminalServices m_services;
+    ScreenContext m_services;
     PinCircles *m_circles = nullptr;
     BusyIndicator *m_busy = nullptr;
     bool m_checkedShift = false;

@@ -4,7 +4,9 @@
 #include "model/till_balance_info.h"
 #include "platform/cloud_auth.h"
 #include "platform/document_database.h"
+#include "print/open_drawer.h"
 #include "provider/authentication.h"
+#include "route/route_paths.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "util/api/terminal_api.h"
@@ -25,7 +27,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include "model/json.h"
 
 #include <stdexcept>
 
@@ -56,7 +58,7 @@ const QList<TillConfigAlertDialog::Denomination> &TillConfigAlertDialog::denomin
 }
 
 TillConfigAlertDialog::TillConfigAlertDialog(StoreModel store, TerminalModel terminal, TerminalStatus status,
-                                             std::optional<StaffModel> staff, TerminalServices services,
+                                             std::optional<StaffModel> staff, ScreenContext services,
                                              QWidget *parent)
     : QDialog(parent)
     , m_store(std::move(store))
@@ -196,9 +198,8 @@ void TillConfigAlertDialog::buildContent()
     };
     connect(button(QStringLiteral("Cancel"), QStringLiteral("tillCancel")), &QPushButton::clicked, this,
             &QDialog::reject);
-    // The drawer kick goes to the receipt printer, which this build can't reach yet: the button stays inert.
-    QPushButton *drawer = button(QStringLiteral("Open Drawer"), QStringLiteral("openDrawer"));
-    drawer->setEnabled(false);
+    connect(button(QStringLiteral("Open Drawer"), QStringLiteral("openDrawer")), &QPushButton::clicked, this,
+            [this] { _verifyTillPin([this] { return _openDrawer(); }, QStringLiteral("Open Drawer")); });
     if (m_status == TerminalStatus::moveCash) {
         connect(button(QStringLiteral("Cash In"), QStringLiteral("cashIn")), &QPushButton::clicked, this,
                 [this] { _verifyTillPin([this] { return _safeToTill(); }, QStringLiteral("Cash In")); });
@@ -496,6 +497,12 @@ QCoro::Task<void> TillConfigAlertDialog::_tillToSafe()
     }
 }
 
+QCoro::Task<void> TillConfigAlertDialog::_openDrawer()
+{
+    // No busy state and no message: the transport toasts its own failures, and the dialog stays open.
+    co_await openDrawer(m_terminal);
+}
+
 QCoro::Task<void> TillConfigAlertDialog::_setup()
 {
     if (m_total <= 0) {
@@ -527,7 +534,7 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
     // Without the binding on this computer the administrator stays signed in and can try again.
     if (!bound)
         co_return;
-    if (CloudAuth *auth = m_services.auth) {
+    if (CloudAuth *auth = m_services.cloudAuth) {
         try {
             co_await auth->signOut();
         } catch (const std::exception &error) {
@@ -539,7 +546,7 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
     QPointer<AppRouter> router = m_services.router;
     accept();
     if (router)
-        router->go(QStringLiteral("/"));
+        router->go(paths::landing);
 }
 
 QCoro::Task<void> TillConfigAlertDialog::updateStream(qint64 setupTime, bool *bound)
@@ -557,7 +564,7 @@ QCoro::Task<void> TillConfigAlertDialog::updateStream(qint64 setupTime, bool *bo
 TillConfigAlertDialog *showTillConfigAlertDialog(QWidget *parent, const StoreModel &store,
                                                  const TerminalModel &terminal, TerminalStatus status,
                                                  const std::optional<StaffModel> &staff,
-                                                 const TerminalServices &services)
+                                                 const ScreenContext &services)
 {
     auto *dialog = new TillConfigAlertDialog(store, terminal, status, staff, services, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

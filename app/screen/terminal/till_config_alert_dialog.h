@@ -7,7 +7,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
-#include "screen/terminal/terminal_services.h"
+#include "route/screen_context.h"
 #include "util/api/api_response.h"
 #include "util/enum/enums.h"
 
@@ -46,7 +46,7 @@ public:
     static constexpr int kFieldCount = 12;
 
     TillConfigAlertDialog(StoreModel store, TerminalModel terminal, TerminalStatus status,
-                          std::optional<StaffModel> staff, TerminalServices services, QWidget *parent = nullptr);
+                          std::optional<StaffModel> staff, ScreenContext services, QWidget *parent = nullptr);
     ~TillConfigAlertDialog() override;
 
     TerminalStatus status() const { return m_status; }
@@ -84,13 +84,14 @@ private:
     QCoro::Task<void> _unlink();
     QCoro::Task<void> _safeToTill();
     QCoro::Task<void> _tillToSafe();
+    QCoro::Task<void> _openDrawer();
     QCoro::Task<void> updateStream(qint64 setupTime, bool *bound);
 
     StoreModel m_store;
     TerminalModel m_terminal;
     TerminalStatus m_status;
     std::optional<StaffModel> m_staff;
-    TerminalServices m_services;
+    ScreenContext m_services;
 
     double m_total = 0;
     bool m_isLoading = false;
@@ -110,6 +111,6 @@ private:
 TillConfigAlertDialog *showTillConfigAlertDialog(QWidget *parent, const StoreModel &store,
                                                  const TerminalModel &terminal, TerminalStatus status,
                                                  const std::optional<StaffModel> &staff,
-                                                 const TerminalServices &services);
+                                                 const ScreenContext &services);
 
 } // namespace pos
