@@ -7,6 +7,7 @@
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "screen/admin_area/store_screen.h"
+#include "screen/terminal/terminal_routes.h"
 #include "shell/app_routes.h"
 #include "shell/custom_scroll_behavior.h"
 #include "shell/shell_fixture.h"

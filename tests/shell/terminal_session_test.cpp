@@ -16,8 +16,10 @@
 #include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/terminal_timeout_screen.h"
 #include "screen/terminal/till_config_alert_dialog.h"
+#include "print/printer_transport.h"
 #include "shell/app.h"
 #include "shell/shell_fixture.h"
+#include "support/loopback_printer.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/tiles/gradient_card.h"
@@ -234,7 +236,7 @@ protected:
     }
 };
 
-// Off for now: after the first PIN prompt the action does not complete on this machine (under investigation).
+// Off: a cart text is freed twice at the end of a run with a staff shell (being found).
 TEST_F(TillDialogTest, DISABLED_EachModeSendsItsRequestWithTheCountsInOrder)
 {
     // Over the staff login (no shell behind the dialog), acting for st1.
@@ -318,7 +320,7 @@ TEST_F(TillDialogTest, DISABLED_EachModeSendsItsRequestWithTheCountsInOrder)
     }
 }
 
-// Off for now, as above.
+// Off, as above.
 TEST_F(TillDialogTest, DISABLED_RefusesNothingCountedAWrongPinAndAnEmptyPin)
 {
     writeBoundTerminal({{"inUseBy", ""}});
@@ -390,6 +392,43 @@ TEST_F(TillDialogTest, DISABLED_RefusesNothingCountedAWrongPinAndAnEmptyPin)
     EXPECT_FALSE(dialog->isLoading());
     EXPECT_EQ(dialog->countField(QStringLiteral("10"))->text(), QStringLiteral("1"));
     EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("tillAction"))->isVisible());
+}
+
+TEST_F(TillDialogTest, OpenDrawerSendsTheThreeCommandsToTheReceiptPrinterAfterThePin)
+{
+    // Any printer address but loopback fails the test before a connection is tried.
+    setPrinterConnectGuard(loopbackOnlyPrinterGuard);
+    LoopbackPrinter printer;
+    writeBoundTerminal({{"inUseBy", ""}});
+    App &root = showBoundRoot(false);
+    TerminalModel terminal = *root.session().terminal();
+    ASSERT_EQ(terminal.receiptThermalPrinterIP, QStringLiteral("127.0.0.1"));
+    terminal.receiptThermalPrinterPort = printer.port();
+    terminal.receiptPaperSize = 76;
+    QPointer<TillConfigAlertDialog> dialog = openTill(root, TerminalStatus::close, std::nullopt, terminal);
+
+    // A wrong PIN sends nothing.
+    enterPin(dialog, QStringLiteral("openDrawer"), QStringLiteral("9999"));
+    ASSERT_TRUE(
+        waitUntil([&] { return toasts.messages().contains(QStringLiteral("You entered wrong terminal pin")); },
+                          std::chrono::seconds(30)));
+    EXPECT_FALSE(printer.waitForConnections(1, std::chrono::milliseconds(200)));
+    dialog->pinPrompt()->close();
+
+    toasts.clear();
+    enterPin(dialog, QStringLiteral("openDrawer"), QStringLiteral("0000"));
+    ASSERT_TRUE(printer.waitForConnections(1)) << toasts.messages().join(" | ").toStdString();
+    // Initialise, pulse on pin 2, pulse on pin 5; the printer's "esc" command adds its own initialise after.
+    const QByteArray kick = QByteArray::fromHex("1B40" "1B7030" "3330" "1B7031" "3330");
+    EXPECT_EQ(printer.connections().first(),
+              terminal.receiptPrinterDeviceCommand == QLatin1String("esc") ? kick + QByteArray::fromHex("1B40") : kick);
+    // No busy state, no message, the dialog stays open; and no till request.
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    EXPECT_FALSE(dialog->isLoading());
+    EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
+    EXPECT_TRUE(tillRequests().isEmpty());
+    dialog->reject();
+    setPrinterConnectGuard({});
 }
 
 TEST_F(TillDialogTest, SetUpBindsThisComputerAndLandsOnTheStaffLogin)
@@ -535,13 +574,17 @@ TEST_F(TerminalSessionTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAS
     for (const char *path :
          {"/terminal", "/terminal/inventory/categories", "/terminal/inventory/stock-transfer/received-item-list-action",
           "/terminal/users/staff", "/terminal/reports/invoices/view", "/terminal/reports/terminal-history",
-          "/terminal/repair-reports", "/terminal/notifications", "/terminal/settings/printer-config",
-          "/terminal/customer/guest", "/terminal/customer/create-customer", "/terminal/supplier/listing"}) {
+          "/terminal/repair-reports", "/terminal/notifications", "/terminal/customer/guest", "/terminal/customer/create-customer", "/terminal/supplier/listing"}) {
         SCOPED_TRACE(path);
         router->go(QString::fromLatin1(path));
         EXPECT_EQ(router->location(), QString::fromLatin1(path));
         EXPECT_NE(dynamic_cast<LoadingWidget *>(shownPage(root)), nullptr);
     }
+    // The printer configuration, registered by its own module, takes its place in the settings branch.
+    router->go(QStringLiteral("/terminal/settings/printer-config"));
+    EXPECT_EQ(router->shellBranches()->currentBranch(), 8);
+    EXPECT_EQ(QString::fromLatin1(shownPage(root)->metaObject()->className()),
+              QStringLiteral("pos::TerminalPrinterConfigurationScreen"));
     router->go(QStringLiteral("/terminal/customer/action"));
     EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
     // A tile goes to its full path inside its branch, which keeps its stack while another is shown.
@@ -560,7 +603,7 @@ TEST_F(TerminalSessionTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAS
     unbound.auth = &auth;
     unbound.database = database;
     unbound.listener = listener;
-    unbound.preferences = std::make_shared<ShellPreferences>(home.filePath(QStringLiteral("unbound.ini")));
+    unbound.preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("unbound.ini")));
     unbound.machineId = [] { return QStringLiteral("other"); };
     AuthenticationProvider empty(unbound);
     ScreenContext services = root.screenContext();
