@@ -30,6 +30,9 @@ constexpr Entry kEntries[] = {
     {Setting::POS_PRINTER_CLIENT_DOWNLOAD_URL, "POS_PRINTER_CLIENT_DOWNLOAD_URL",
      POS_DEFAULT_PRINTER_CLIENT_DOWNLOAD_URL},
     {Setting::POS_MAX_REPLY_BYTES, "POS_MAX_REPLY_BYTES", POS_DEFAULT_MAX_REPLY_BYTES},
+    {Setting::POS_WEB_STORE_URL, "POS_WEB_STORE_URL", POS_DEFAULT_WEB_STORE_URL},
+    {Setting::POS_MAKER_SITE_URL, "POS_MAKER_SITE_URL", POS_DEFAULT_MAKER_SITE_URL},
+    {Setting::POS_SUPPORT_SITE_URL, "POS_SUPPORT_SITE_URL", POS_DEFAULT_SUPPORT_SITE_URL},
 };
 
 const Entry &entry(Setting setting)
@@ -89,6 +92,21 @@ QString termsAndConditionsUrl()
 QString printerClientDownloadUrl()
 {
     return value(Setting::POS_PRINTER_CLIENT_DOWNLOAD_URL).trimmed();
+}
+
+QString webStoreUrl()
+{
+    return value(Setting::POS_WEB_STORE_URL).trimmed();
+}
+
+QString makerSiteUrl()
+{
+    return value(Setting::POS_MAKER_SITE_URL).trimmed();
+}
+
+QString supportSiteUrl()
+{
+    return value(Setting::POS_SUPPORT_SITE_URL).trimmed();
 }
 
 QString appVersion()

@@ -20,6 +20,9 @@ enum class Setting {
     POS_TERMS_AND_CONDITIONS_URL,
     POS_PRINTER_CLIENT_DOWNLOAD_URL,
     POS_MAX_REPLY_BYTES,
+    POS_WEB_STORE_URL,
+    POS_MAKER_SITE_URL,
+    POS_SUPPORT_SITE_URL,
 };
 
 // The variable's name, as used for both the cache variable and the environment override.
@@ -39,6 +42,11 @@ QString updateFeedUrl();
 QString termsAndConditionsUrl();
 // The download page of the browser printing client that the printer configuration links to; empty when none.
 QString printerClientDownloadUrl();
+// The web store, the maker's web site and its support site, which the terminal's menu opens; each empty when the
+// build has none.
+QString webStoreUrl();
+QString makerSiteUrl();
+QString supportSiteUrl();
 QString appVersion();
 // The largest backend reply body the request core reads (64 MB unless the build says otherwise); a text that is
 // not a positive number gives the 64 MB.

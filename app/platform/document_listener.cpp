@@ -15,6 +15,7 @@ namespace pos {
 
 DocumentSubscription::~DocumentSubscription() = default;
 DocumentListener::~DocumentListener() = default;
+QueryListener::~QueryListener() = default;
 
 namespace {
 
@@ -59,14 +60,32 @@ bool sameSnapshot(const DocumentSnapshot &a, const DocumentSnapshot &b)
     return a.path() == b.path() && a.exists() == b.exists() && sameValue(a.data(), b.data());
 }
 
+bool sameResult(const QList<DocumentSnapshot> &a, const QList<DocumentSnapshot> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameSnapshot(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool sameResult(const DocumentSnapshot &a, const DocumentSnapshot &b)
+{
+    return sameSnapshot(a, b);
+}
+
+// One subscription's state: what it reads (a document or a query's result) and what it last reported.
+template<typename Result>
 struct PollState
 {
-    DocumentDatabase *database = nullptr;
-    QString path;
-    SnapshotHandler onSnapshot;
+    std::function<QCoro::Task<Result>()> read;
+    QString what; // for the debug log
+    std::function<void(const Result &)> onSnapshot;
     ListenErrorHandler onError;
     bool active = true;
-    std::optional<DocumentSnapshot> last;
+    std::optional<Result> last;
     QString lastError;
     QTimer *timer = nullptr; // owned; deleted later, as it may be firing when the subscription ends
 
@@ -77,7 +96,8 @@ struct PollState
     }
 };
 
-void reportError(PollState &state, const std::exception &error)
+template<typename Result>
+void reportError(PollState<Result> &state, const std::exception &error)
 {
     const QString text = QString::fromUtf8(error.what());
     // A lasting failure (no connection) is reported once, not on every read.
@@ -92,15 +112,16 @@ void reportError(PollState &state, const std::exception &error)
             qDebug() << "Document listener error handler failed:" << e.what();
         }
     } else {
-        qDebug().noquote() << "Listening to" << state.path << "failed:" << text;
+        qDebug().noquote() << "Listening to" << state.what << "failed:" << text;
     }
 }
 
-QCoro::Task<void> poll(std::shared_ptr<PollState> state)
+template<typename Result>
+QCoro::Task<void> poll(std::shared_ptr<PollState<Result>> state)
 {
-    std::optional<DocumentSnapshot> snapshot;
+    std::optional<Result> snapshot;
     try {
-        snapshot = co_await state->database->getDocument(state->path);
+        snapshot = co_await state->read();
     } catch (const std::exception &error) {
         if (state->active)
             reportError(*state, error);
@@ -110,16 +131,16 @@ QCoro::Task<void> poll(std::shared_ptr<PollState> state)
     }
     if (snapshot && state->active) {
         state->lastError.clear();
-        if (!state->last || !sameSnapshot(*state->last, *snapshot)) {
+        if (!state->last || !sameResult(*state->last, *snapshot)) {
             state->last = snapshot;
             // A copy: the handler may end the subscription, and with it the handler.
-            SnapshotHandler handler = state->onSnapshot;
+            auto handler = state->onSnapshot;
             try {
                 handler(*snapshot);
             } catch (const std::exception &e) {
-                qDebug().noquote() << "Snapshot handler for" << state->path << "failed:" << e.what();
+                qDebug().noquote() << "Snapshot handler for" << state->what << "failed:" << e.what();
             } catch (...) {
-                qDebug().noquote() << "Snapshot handler for" << state->path << "failed";
+                qDebug().noquote() << "Snapshot handler for" << state->what << "failed";
             }
         }
     }
@@ -127,10 +148,11 @@ QCoro::Task<void> poll(std::shared_ptr<PollState> state)
         state->timer->start();
 }
 
+template<typename Result>
 class PollingSubscription : public DocumentSubscription
 {
 public:
-    explicit PollingSubscription(std::shared_ptr<PollState> state)
+    explicit PollingSubscription(std::shared_ptr<PollState<Result>> state)
         : m_state(std::move(state))
     {
     }
@@ -153,8 +175,29 @@ public:
     bool isActive() const override { return m_state->active; }
 
 private:
-    std::shared_ptr<PollState> m_state;
+    std::shared_ptr<PollState<Result>> m_state;
 };
+
+template<typename Result>
+std::unique_ptr<DocumentSubscription> startPolling(std::shared_ptr<PollState<Result>> state,
+                                                   std::chrono::milliseconds interval)
+{
+    state->timer = new QTimer;
+    state->timer->setSingleShot(true);
+    state->timer->setInterval(interval);
+    // The next read is timed from the end of the last one, so reads never overlap.
+    QObject::connect(state->timer, &QTimer::timeout, state->timer, [weak = std::weak_ptr(state)] {
+        if (auto s = weak.lock(); s && s->active)
+            poll(s);
+    });
+    auto subscription = std::make_unique<PollingSubscription<Result>>(state);
+    // The first read starts from the event loop, so the caller holds the subscription before any report.
+    QTimer::singleShot(0, state->timer, [weak = std::weak_ptr(state)] {
+        if (auto s = weak.lock(); s && s->active)
+            poll(s);
+    });
+    return subscription;
+}
 
 } // namespace
 
@@ -167,26 +210,31 @@ PollingDocumentListener::PollingDocumentListener(DocumentDatabase &database, std
 std::unique_ptr<DocumentSubscription> PollingDocumentListener::listen(QString path, SnapshotHandler onSnapshot,
                                                                       ListenErrorHandler onError)
 {
-    auto state = std::make_shared<PollState>();
-    state->database = &m_database;
-    state->path = std::move(path);
+    auto state = std::make_shared<PollState<DocumentSnapshot>>();
+    DocumentDatabase *database = &m_database;
+    state->read = [database, path] { return database->getDocument(path); };
+    state->what = path;
     state->onSnapshot = std::move(onSnapshot);
     state->onError = std::move(onError);
-    state->timer = new QTimer;
-    state->timer->setSingleShot(true);
-    state->timer->setInterval(m_interval);
-    // The next read is timed from the end of the last one, so reads never overlap.
-    QObject::connect(state->timer, &QTimer::timeout, state->timer, [weak = std::weak_ptr<PollState>(state)] {
-        if (auto s = weak.lock(); s && s->active)
-            poll(s);
-    });
-    auto subscription = std::make_unique<PollingSubscription>(state);
-    // The first read starts from the event loop, so the caller holds the subscription before any report.
-    QTimer::singleShot(0, state->timer, [weak = std::weak_ptr<PollState>(state)] {
-        if (auto s = weak.lock(); s && s->active)
-            poll(s);
-    });
-    return subscription;
+    return startPolling(std::move(state), m_interval);
+}
+
+PollingQueryListener::PollingQueryListener(DocumentDatabase &database, std::chrono::milliseconds interval)
+    : m_database(database)
+    , m_interval(interval)
+{
+}
+
+std::unique_ptr<DocumentSubscription>
+PollingQueryListener::listen(const DocumentQuery &query, QuerySnapshotHandler onSnapshot, ListenErrorHandler onError)
+{
+    auto state = std::make_shared<PollState<QList<DocumentSnapshot>>>();
+    DocumentDatabase *database = &m_database;
+    state->read = [database, query] { return database->runQuery(query); };
+    state->what = QStringLiteral("the query on ") + query.collection;
+    state->onSnapshot = std::move(onSnapshot);
+    state->onError = std::move(onError);
+    return startPolling(std::move(state), m_interval);
 }
 
 } // namespace pos

@@ -9,6 +9,7 @@
 
 #include "model/document_snapshot.h"
 
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 namespace pos {
 
 class DocumentDatabase;
+struct DocumentQuery;
 
 class DocumentSubscription
 {
@@ -60,6 +62,37 @@ public:
 
     [[nodiscard]] std::unique_ptr<DocumentSubscription> listen(QString path, SnapshotHandler onSnapshot,
                                                                ListenErrorHandler onError = {}) override;
+
+private:
+    DocumentDatabase &m_database;
+    std::chrono::milliseconds m_interval;
+};
+
+// Following the result of one query: the documents that match it, in its order. The subscription reports the
+// result once on subscription and then whenever it changes (a document added, removed, changed or moved), until it
+// is cancelled or destroyed. A failed read goes to the error handler; the subscription stays and tries again.
+using QuerySnapshotHandler = std::function<void(const QList<DocumentSnapshot> &)>;
+
+class QueryListener
+{
+public:
+    virtual ~QueryListener();
+
+    [[nodiscard]] virtual std::unique_ptr<DocumentSubscription>
+    listen(const DocumentQuery &query, QuerySnapshotHandler onSnapshot, ListenErrorHandler onError = {}) = 0;
+};
+
+// Runs the query at a short interval and reports only real changes.
+class PollingQueryListener : public QueryListener
+{
+public:
+    static constexpr std::chrono::milliseconds kDefaultInterval = PollingDocumentListener::kDefaultInterval;
+
+    // The database must outlive the subscriptions.
+    explicit PollingQueryListener(DocumentDatabase &database, std::chrono::milliseconds interval = kDefaultInterval);
+
+    [[nodiscard]] std::unique_ptr<DocumentSubscription>
+    listen(const DocumentQuery &query, QuerySnapshotHandler onSnapshot, ListenErrorHandler onError = {}) override;
 
 private:
     DocumentDatabase &m_database;

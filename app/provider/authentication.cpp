@@ -116,6 +116,16 @@ bool AuthenticationProvider::followsTerminal() const
     return m_terminalSubscription && m_terminalSubscription->isActive();
 }
 
+CloudAuth *AuthenticationProvider::cloudAuth() const
+{
+    return m_auth.data();
+}
+
+std::optional<QString> AuthenticationProvider::storedTerminalId() const
+{
+    return m_preferences->terminal();
+}
+
 void AuthenticationProvider::notify()
 {
     if (!m_disposed)
@@ -235,6 +245,14 @@ void AuthenticationProvider::forgetStaffTokenLater()
     forgetStaffToken();
 }
 
+QCoro::Task<void> AuthenticationProvider::storeStaffToken(QString token)
+{
+    const std::shared_ptr<SessionPreferences> preferences = m_preferences;
+    // Counted before the write: a logout the listener reports while it runs already belongs to the member before.
+    ++m_staffTokenWrites;
+    co_await preferences->setStaffToken(std::move(token));
+}
+
 QCoro::Task<bool> AuthenticationProvider::forgetStaffToken()
 {
     const std::shared_ptr<SessionPreferences> preferences = m_preferences;
@@ -284,6 +302,9 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
             co_return;
         }
 
+        // The same member logging in again starts a new shift: a token stored before this belongs to that login.
+        const bool newShift = m_terminal->shiftStartTime != next.shiftStartTime;
+
         if (m_terminal->setupTime != m_setupTime) {
             m_terminal = next;
             notify();
@@ -300,15 +321,22 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
         bool readStaff = false;
         if (next.inUseBy.isEmpty()) {
             if (m_staff || !m_terminal->inUseBy.isEmpty()) {
-                // The staff member logged out.
+                // The staff member logged out. The token goes with them, unless a login stored a newer one after
+                // the member held here was taken on (this logout was read before that login reached the document).
+                const bool newerLogin = m_staffTokenWrites != m_staffTokenWritesAtLogin;
                 m_terminal = next;
                 m_staff.reset();
                 notify();
-                forgetStaffTokenLater();
+                if (newerLogin)
+                    qCDebug(lcSession) << "A logout seen after a newer login: the newer staff token is kept";
+                else
+                    forgetStaffTokenLater();
             }
         } else {
             // The first login, or another staff member logged in.
             readStaff = !m_staff || m_staff->id != next.inUseBy;
+            if (!readStaff && newShift)
+                m_staffTokenWritesAtLogin = m_staffTokenWrites;
         }
         if (readStaff) {
             std::optional<StaffModel> staff;
@@ -328,6 +356,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 std::rethrow_exception(failure);
             }
             m_staff = std::move(staff);
+            m_staffTokenWritesAtLogin = m_staffTokenWrites;
             notify();
         }
 
@@ -343,24 +372,37 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
     }
 }
 
-QCoro::Task<void> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal)
+QCoro::Task<bool> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal)
 {
     qCDebug(lcSession) << "setup terminal called";
+    // The binding is written first: when this machine can't keep it, the session stays as it was.
+    const std::optional<QString> previousTerminal = m_preferences->terminal();
+    const std::optional<qint64> previousSetupTime = m_preferences->setupTime();
     try {
-        // Runs of the earlier binding must not land on this one.
-        cancelTerminalSubscription();
-        ++m_initRun;
-        m_terminalId = terminal.id;
-        m_terminal = terminal;
-        m_setupTime = setupTime;
-        m_store = std::move(store);
         m_preferences->setTerminal(terminal.id);
         m_preferences->setSetupTime(setupTime);
-        co_await init();
     } catch (const std::exception &error) {
         qCDebug(lcSession).noquote() << "The terminal could not be set up:" << errorText(error);
+        try {
+            m_preferences->setTerminal(previousTerminal.value_or(QString()));
+            if (previousSetupTime)
+                m_preferences->setSetupTime(*previousSetupTime);
+        } catch (const std::exception &) {
+            // The binding it held is unreadable either way; the next start finds no terminal here.
+        }
         toast(errorText(error));
+        co_return false;
     }
+    // Runs of the earlier binding must not land on this one.
+    cancelTerminalSubscription();
+    ++m_initRun;
+    m_terminalId = terminal.id;
+    m_terminal = terminal;
+    m_setupTime = setupTime;
+    m_store = std::move(store);
+    // A failed read of the documents is shown by init and followed up by the listener: the binding stands.
+    co_await init();
+    co_return true;
 }
 
 QCoro::Task<void> AuthenticationProvider::clearUsers()

@@ -76,12 +76,17 @@ public:
     void setCartsInitialised(bool initialised = true) { m_cartsInitialised = initialised; }
     // Whether the terminal's document is being followed.
     bool followsTerminal() const;
+    // The preference "terminal" read now (it may have changed since the last init); none when never stored.
+    std::optional<QString> storedTerminalId() const;
+    // The cloud sign-in the session follows.
+    CloudAuth *cloudAuth() const;
 
     // Restores the binding from the preferences and follows the terminal's document. Failures are shown as a
     // toast; `loading` ends either way.
     QCoro::Task<void> init();
     // Binds this machine to the terminal the backend has just set up (`setupTime` is the set-up time it returned).
-    QCoro::Task<void> setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal);
+    // False, after a toast of the error, when the binding could not be kept on this machine.
+    QCoro::Task<bool> setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal);
 
     // The party of the current cart: at most one of customer and supplier. Setting one notifies twice: once
     // cleared, once set.
@@ -99,8 +104,11 @@ public:
     // counts as started in 1970). The listener sees the logout when the terminal's document changes.
     static QCoro::Task<void> checkJWTstatus(AuthenticationProvider *session);
 
-    // Removes the staff token from the secret store: on staff logout, session time-out and when the terminal is
-    // unlinked. False (and a debug line) when the store can't be written.
+    // Keeps the token a staff login returned, for the requests that follow; throws when it can't be stored.
+    QCoro::Task<void> storeStaffToken(QString token);
+    // Removes the staff token from the secret store. The session does so itself when the terminal's staff member
+    // logs out and when the binding is forgotten; a timed-out terminal keeps it, as the unlock and the logout carry
+    // it. False (and a debug line) when the store can't be written.
     QCoro::Task<bool> forgetStaffToken();
 
     // Ends both subscriptions; no notification after this.
@@ -146,6 +154,10 @@ private:
     quint64 m_initRun = 0;
     quint64 m_listenerRun = 0;
     quint64 m_subscriptionGeneration = 0;
+    // Counts the tokens stored by logins; the count when the held staff member was taken on. A logout seen after a
+    // newer login has stored its token must not remove that token.
+    quint64 m_staffTokenWrites = 0;
+    quint64 m_staffTokenWritesAtLogin = 0;
 };
 
 } // namespace pos

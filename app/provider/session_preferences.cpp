@@ -34,6 +34,12 @@ void LocalSessionPreferences::forgetTerminal()
     m_preferences.setTerminal(QString());
 }
 
+QCoro::Task<void> LocalSessionPreferences::setStaffToken(QString token)
+{
+    const Preferences preferences = m_preferences;
+    co_await preferences.setStaffToken(std::move(token));
+}
+
 QCoro::Task<void> LocalSessionPreferences::removeStaffToken()
 {
     // A copy: the coroutine may outlive this object.

@@ -25,6 +25,8 @@ public:
     virtual void setSetupTime(qint64 setupTime) = 0;
     // Forgets the binding: the terminal id is kept empty, which reads as "no terminal set up here".
     virtual void forgetTerminal() = 0;
+    // Keeps the token of a staff login; throws when the secret store can't be written.
+    virtual QCoro::Task<void> setStaffToken(QString token) = 0;
     // Throws when the secret store can't be written.
     virtual QCoro::Task<void> removeStaffToken() = 0;
 };
@@ -42,6 +44,7 @@ public:
     void setTerminal(const QString &terminalId) override;
     void setSetupTime(qint64 setupTime) override;
     void forgetTerminal() override;
+    QCoro::Task<void> setStaffToken(QString token) override;
     QCoro::Task<void> removeStaffToken() override;
 
 private:

@@ -3,8 +3,10 @@
 // The one path-based router: the route table, the redirect run before every navigation and again at every change
 // of the refresh source, and the stack of screens it shows.
 
+#include "route/navigator.h"
 #include "route/redirect_route.h"
 #include "route/route_paths.h"
+#include "route/shell_route.h"
 
 #include <QHash>
 #include <QList>
@@ -31,6 +33,8 @@ struct RouteMatch
     // The values of the pattern's ":name" segments.
     QHash<QString, QString> params;
     QString query;
+    // The value handed over with the navigation; invalid when none was given.
+    QVariant extra;
 };
 
 // Builds the screen of a route; the router owns what it returns.
@@ -79,29 +83,42 @@ public:
         connect(source, signal, this, &AppRouter::refresh);
     }
 
-    // Gives `pattern` its screen: replaces the factory of a route already in the table, else adds the route last.
+    // Gives `pattern` its screen: replaces the factory of a route already in the table (the shell's included, which
+    // keeps its place in its branch), else adds the route last.
     void setRoute(const QString &pattern, ScreenFactory factory);
 
     // The first route that `location` matches, or none.
     std::optional<RouteMatch> match(const QString &location) const;
-    // The table as it stands.
+    // The table as it stands, the shell's routes not included.
     const QList<RouteEntry> &routes() const { return m_routes; }
+    // Every route: the table's, then the shell's, parents before their children.
+    QList<RouteEntry> allRoutes() const;
     // A new screen of the route `location` matches, without the redirect and without showing it: for a screen that
     // shows another module's screen inside its own. The caller owns it; null when no route matches or its screen
     // can't be made.
     QWidget *makeScreen(const QString &location) const;
 
-    // Replaces the stack with the screen of `location` (after the redirect).
-    void go(const QString &location);
-    // Pushes the screen of `location` (after the redirect) above the current one.
-    void openScreen(const QString &location);
-    // Closes the top screen; the first one stays.
+    // Makes `shell` the table's last top-level route, in place of every "/terminal" route listed flat; a screen
+    // already given to one of those moves to the shell's route of the same path.
+    void setShellRoute(ShellRoute shell);
+    bool hasShellRoute() const { return m_shell.has_value(); }
+
+    // Replaces the stack with the screen of `location` (after the redirect). Inside the terminal shell only the
+    // matched branch's stack changes: the pages of the chain down to the matched route, those already shown kept.
+    void go(const QString &location, const QVariant &extra = QVariant());
+    // Pushes the screen of `location` (after the redirect) above the current one; inside the shell, on its branch.
+    void openScreen(const QString &location, const QVariant &extra = QVariant());
+    // Closes the top screen of the current stack; the first one stays.
     void pop();
+    // Shows the shell's branch `index` as it was left (after the redirect); with `initialLocation`, at its top.
+    void goBranch(int index, bool initialLocation = false);
 
     // The location of the top screen; empty before the first go().
     QString location() const;
     bool showsErrorPage() const;
-    QStackedWidget *view() const { return m_view; }
+    Navigator *view() const { return m_view; }
+    // The shell's branch container while the shell is shown, else null.
+    ShellBranches *shellBranches() const { return m_branches; }
 
 public slots:
     // Runs the redirect again for the current location; a redirect replaces the stack.
@@ -118,23 +135,34 @@ private:
         // Set when the chain ends in the error page.
         QString error;
     };
-    struct Page
+    // A route of the shell, flattened: its branch and the routes of its chain, top first.
+    struct ShellEntry
     {
-        QString location;
-        QPointer<QWidget> widget;
-        bool error = false;
+        QString pattern;
+        int branch = 0;
+        QList<const RouteNode *> chain;
     };
 
     Resolution resolve(const QString &location) const;
     std::optional<QString> runRedirect(const std::optional<RouteMatch> &match) const;
     QWidget *buildScreen(const Resolution &resolution) const;
-    void clearPages();
-    void pushPage(const Resolution &resolution);
+    QWidget *buildShellPage(const ShellEntry &entry, int depth, const RouteMatch &match) const;
+    const ShellEntry *shellEntry(const QString &pattern) const;
+    void apply(const Resolution &resolution, const QVariant &extra, bool push);
+    void showInShell(const Resolution &resolution, const QVariant &extra, bool push);
+    void ensureShell();
+    void pushRootPage(const Resolution &resolution, const QVariant &extra);
+    void announce();
+    void runOnTop();
+    Navigator *currentStack() const;
 
     QList<RouteEntry> m_routes;
     RedirectFunction m_redirect;
-    QPointer<QStackedWidget> m_view;
-    QList<Page> m_pages;
+    QPointer<Navigator> m_view;
+    std::optional<ShellRoute> m_shell;
+    QList<ShellEntry> m_shellEntries;
+    QPointer<ShellBranches> m_branches;
+    QPointer<QWidget> m_shellScreen;
 };
 
 } // namespace pos

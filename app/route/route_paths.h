@@ -30,15 +30,71 @@ inline const QString terminalSettings = QStringLiteral("/terminal/settings");
 // The terminal's printer settings.
 inline const QString terminalPrinterConfig = QStringLiteral("/terminal/settings/printer-config");
 
-// The pages of the customer and supplier branches.
-inline const QString customerDashboard = QStringLiteral("/terminal/customer/dashboard");
-inline const QString supplierDashboard = QStringLiteral("/terminal/supplier/dashboard");
-inline const QString customerGuest = QStringLiteral("/terminal/customer/guest");
+// The customer branch's pages.
 inline const QString customerCartResume = QStringLiteral("/terminal/customer/cart/resume");
-inline const QString supplierCartResume = QStringLiteral("/terminal/supplier/cart/resume");
+inline const QString customerDashboard = QStringLiteral("/terminal/customer/dashboard");
+inline const QString customerListing = QStringLiteral("/terminal/customer/listing");
+inline const QString customerCreate = QStringLiteral("/terminal/customer/create-customer");
+inline const QString customerGuest = QStringLiteral("/terminal/customer/guest");
+inline const QString customerGuestSalesList = QStringLiteral("/terminal/customer/guest-sales-list");
+inline const QString customerGuestReturn = QStringLiteral("/terminal/customer/guest-return");
+inline const QString customerAction = QStringLiteral("/terminal/customer/action");
+inline const QString customerSalesList = QStringLiteral("/terminal/customer/action/sales-list");
+inline const QString customerSalesReturn = QStringLiteral("/terminal/customer/action/sales-return");
 inline const QString customerCreateSale = QStringLiteral("/terminal/customer/action/create-sale");
-inline const QString customerCreatePurchase = QStringLiteral("/terminal/customer/action/create-purchase");
+inline const QString customerSaleback = QStringLiteral("/terminal/customer/action/saleback");
+inline const QString customerBuybackList = QStringLiteral("/terminal/customer/action/buyback-list");
 inline const QString customerBuyback = QStringLiteral("/terminal/customer/action/buyback");
+inline const QString customerPurchaseReturn = QStringLiteral("/terminal/customer/action/purchase-return");
+inline const QString customerPurchaseList = QStringLiteral("/terminal/customer/action/purchase-list");
+inline const QString customerCreatePurchase = QStringLiteral("/terminal/customer/action/create-purchase");
+inline const QString customerSettleDue = QStringLiteral("/terminal/customer/action/settle-due");
+inline const QString customerServices = QStringLiteral("/terminal/customer/action/services");
+
+// The supplier branch's pages.
+inline const QString supplierCartResume = QStringLiteral("/terminal/supplier/cart/resume");
+inline const QString supplierDashboard = QStringLiteral("/terminal/supplier/dashboard");
+inline const QString supplierListing = QStringLiteral("/terminal/supplier/listing");
+inline const QString supplierCreate = QStringLiteral("/terminal/supplier/create-supplier");
+inline const QString supplierAction = QStringLiteral("/terminal/supplier/action");
 inline const QString supplierCreatePurchase = QStringLiteral("/terminal/supplier/action/create-purchase");
+inline const QString supplierPurchaseReturn = QStringLiteral("/terminal/supplier/action/purchase-return");
+inline const QString supplierPurchaseList = QStringLiteral("/terminal/supplier/action/purchase-list");
+inline const QString supplierSettleDue = QStringLiteral("/terminal/supplier/action/settle-due");
+
+// The inventory branch's pages.
+inline const QString inventoryCategories = QStringLiteral("/terminal/inventory/categories");
+inline const QString inventoryProducts = QStringLiteral("/terminal/inventory/products");
+inline const QString inventoryProductBatches = QStringLiteral("/terminal/inventory/product-batches");
+inline const QString stockTransfer = QStringLiteral("/terminal/inventory/stock-transfer");
+inline const QString stockTransferList = QStringLiteral("/terminal/inventory/stock-transfer/list");
+inline const QString stockTransferCreate = QStringLiteral("/terminal/inventory/stock-transfer/create");
+inline const QString stockTransferSent = QStringLiteral("/terminal/inventory/stock-transfer/sent");
+inline const QString stockTransferSentItemList = QStringLiteral("/terminal/inventory/stock-transfer/sent-item-list");
+inline const QString stockTransferSentItemListAction =
+    QStringLiteral("/terminal/inventory/stock-transfer/sent-item-list-action");
+inline const QString stockTransferReceived = QStringLiteral("/terminal/inventory/stock-transfer/received");
+inline const QString stockTransferReceivedItemList =
+    QStringLiteral("/terminal/inventory/stock-transfer/received-item-list");
+inline const QString stockTransferReceivedItemListAction =
+    QStringLiteral("/terminal/inventory/stock-transfer/received-item-list-action");
+inline const QString inventoryReconciliation = QStringLiteral("/terminal/inventory/reconciliation");
+
+// The users branch's pages.
+inline const QString usersCustomers = QStringLiteral("/terminal/users/customers");
+inline const QString usersStaff = QStringLiteral("/terminal/users/staff");
+inline const QString usersSuppliers = QStringLiteral("/terminal/users/suppliers");
+
+// The reports branch's pages.
+inline const QString reportsActivity = QStringLiteral("/terminal/reports/activity");
+inline const QString reportsInvoices = QStringLiteral("/terminal/reports/invoices");
+inline const QString reportsInvoicesView = QStringLiteral("/terminal/reports/invoices/view");
+inline const QString reportsInvoicesBuybackExtend = QStringLiteral("/terminal/reports/invoices/buyback-extend");
+inline const QString reportsReserves = QStringLiteral("/terminal/reports/reserves");
+inline const QString reportsTerminalHistory = QStringLiteral("/terminal/reports/terminal-history");
+inline const QString reportsBuyback = QStringLiteral("/terminal/reports/buyback");
+
+// The settings branch's pages (besides the printer configuration above).
+inline const QString terminalStoreSettings = QStringLiteral("/terminal/settings/store-settings");
 
 } // namespace pos::paths

@@ -25,7 +25,9 @@ class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
 class MessagingTokenSource;
+class QueryListener;
 class StaffUnlockTerminalBloc;
+class StoreModel;
 class TerminalAuthBloc;
 class UserActivityProvider;
 struct ImageFile;
@@ -33,6 +35,8 @@ struct ImageUploadServices;
 
 // Opens the picture picker over `context`: the chosen file, or nothing when cancelled.
 using ImagePicker = std::function<QCoro::Task<std::optional<ImageFile>>(QWidget *context)>;
+// A store's own screen made by another module (the administration home shows the store's terminals with it).
+using TerminalListFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
 
 struct ScreenContext
 {
@@ -47,6 +51,8 @@ struct ScreenContext
     // The document database read with the signed-in user's ID token, and what follows its documents.
     DocumentDatabase *database = nullptr;
     DocumentListener *listener = nullptr;
+    // Follows the results of queries of `database` (the live lists).
+    QueryListener *queryListener = nullptr;
     // The picture upload and the picture picker.
     const ImageUploadServices *upload = nullptr;
     const ImagePicker *pickImage = nullptr;
@@ -54,6 +60,8 @@ struct ScreenContext
     MessagingTokenSource *messaging = nullptr;
     // The current time in epoch milliseconds, as records and rules read it.
     qint64 (*nowMs)() = nullptr;
+    // The terminals of a store, for the administration home's "Point of Sales" page; null: none.
+    const TerminalListFactory *terminalScreen = nullptr;
 };
 
 } // namespace pos

@@ -104,6 +104,13 @@ App::App(AppServices services, QWidget *parent)
     m_context.pickImage = &m_screens.pickImage;
     m_context.messaging = m_messaging.get();
     m_context.nowMs = &Clock::nowMs;
+    if (m_screens.database) {
+        const auto *polling = dynamic_cast<const PollingDocumentListener *>(m_screens.listener.get());
+        m_queryListener = std::make_shared<PollingQueryListener>(
+            *m_screens.database, polling ? polling->interval() : PollingQueryListener::kDefaultInterval);
+    }
+    m_context.queryListener = m_queryListener.get();
+    fillModuleScreens(m_context, m_terminalScreen);
 }
 
 App::~App()
@@ -215,7 +222,7 @@ QList<RouteEntry> appRouteScreens(App &app)
 {
     AppRouter table({}, {});
     addAppRoutes(table, app.screenContext());
-    return table.routes();
+    return table.allRoutes();
 }
 
 App *showRoot(QMainWindow *window, AppServices services)

@@ -27,6 +27,7 @@ class CartBlocProvider;
 class DocumentDatabase;
 class DocumentListener;
 class MessagingTokenSource;
+class QueryListener;
 class StaffUnlockTerminalBloc;
 class StaffUnlockTerminalBlocProvider;
 class TerminalAuthBloc;
@@ -102,6 +103,8 @@ private:
     AppServices m_services;
     ScreenServices m_screens;
     std::shared_ptr<MessagingTokenSource> m_messaging;
+    // Follows the live lists of the terminal's screens.
+    std::shared_ptr<QueryListener> m_queryListener;
     std::unique_ptr<AuthenticationProvider> m_session;
     std::unique_ptr<UserActivityProvider> m_activity;
     std::unique_ptr<CartBloc> m_cartBloc;
@@ -109,6 +112,8 @@ private:
     std::unique_ptr<StaffUnlockTerminalBloc> m_staffUnlockTerminalBloc;
     QPointer<AppRouter> m_router;
     QPointer<WindowCloseHook> m_closeHook;
+    // The terminal module's list of a store's terminals, which the administration home shows.
+    TerminalListFactory m_terminalScreen;
     ScreenContext m_context;
     int m_builds = 0;
 };

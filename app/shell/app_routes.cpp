@@ -5,16 +5,25 @@
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
+#include "screen/terminal/terminal_routes.h"
 
 namespace pos {
 
 void addAppRoutes(AppRouter &router, const ScreenContext &context)
 {
+    // The terminal's shell first: the pages below inside it take their places in its branches.
+    addTerminalRoutes(router, context);
     addLandingRoutes(router, context);
     addSignInRoutes(router, context);
     addAdminAreaRoutes(router, context);
     addResumeCartRoutes(router, context);
     addPrinterConfigRoutes(router, context);
+}
+
+void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen)
+{
+    terminalScreen = terminalScreenFactory(context);
+    context.terminalScreen = &terminalScreen;
 }
 
 } // namespace pos

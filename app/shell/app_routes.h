@@ -2,11 +2,16 @@
 
 // Each feature module's routes, one line a module; routes no module registers keep the shared loading page.
 
+#include "route/screen_context.h"
+
 namespace pos {
 
 class AppRouter;
-struct ScreenContext;
 
 void addAppRoutes(AppRouter &router, const ScreenContext &context);
+
+// The screens one module makes for another, which the root puts in the context: the terminal list of a store for
+// the administration home. `context` must outlive them.
+void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen);
 
 } // namespace pos

@@ -318,6 +318,69 @@ TEST_F(EmulatorTest, ListenerReportsAMissingDocumentFirstAndStopsWhenDestroyed)
     EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 2; }, std::chrono::milliseconds(400)));
 }
 
+TEST_F(EmulatorTest, QueryListenerReportsTheMatchingDocumentsInOrderAndEachChange)
+{
+    runTask(db->setDocument(QStringLiteral("Terminal/b"),
+                            ordered_json::parse(R"({"store": "s1", "deleted": false, "name": "B"})")));
+    runTask(db->setDocument(QStringLiteral("Terminal/a"),
+                            ordered_json::parse(R"({"store": "s1", "deleted": false, "name": "A"})")));
+    runTask(db->setDocument(QStringLiteral("Terminal/gone"),
+                            ordered_json::parse(R"({"store": "s1", "deleted": true, "name": "0"})")));
+    runTask(db->setDocument(QStringLiteral("Terminal/other"),
+                            ordered_json::parse(R"({"store": "s2", "deleted": false, "name": "0"})")));
+    PollingQueryListener listener(*db, std::chrono::milliseconds(50));
+    DocumentQuery query(QStringLiteral("Terminal"));
+    query.where(QStringLiteral("store"), FieldOperator::equal, ordered_json("s1"))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, ordered_json(false))
+        .orderedBy(QStringLiteral("name"));
+    QList<QStringList> reports;
+    QStringList errors;
+    auto subscription = listener.listen(
+        query, [&](const QList<DocumentSnapshot> &documents) { reports.append(idsOf(documents)); },
+        [&](const std::exception &e) { errors.append(QString::fromUtf8(e.what())); });
+
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 1; }));
+    EXPECT_EQ(reports[0], (QStringList{"a", "b"}));
+
+    // A rename moves the document; a change of a field alone is a change too; an unchanged result is not.
+    runTask(db->updateDocument(QStringLiteral("Terminal/a"), ordered_json{{"name", "C"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports[1], (QStringList{"b", "a"}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/b"), ordered_json{{"lock", true}}));
+    ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 3; }));
+    EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 3; }, std::chrono::milliseconds(300)));
+
+    // Deleted ones leave the result; an empty result is reported too.
+    runTask(db->updateDocument(QStringLiteral("Terminal/a"), ordered_json{{"deleted", true}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/b"), ordered_json{{"deleted", true}}));
+    ASSERT_TRUE(test::waitUntil([&] { return !reports.isEmpty() && reports.last().isEmpty(); }));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    subscription.reset();
+    const qsizetype seen = reports.size();
+    runTask(db->updateDocument(QStringLiteral("Terminal/a"), ordered_json{{"deleted", false}}));
+    EXPECT_FALSE(test::waitUntil([&] { return reports.size() > seen; }, std::chrono::milliseconds(300)));
+}
+
+TEST_F(EmulatorTest, QueryListenerReportsAFailedQueryOnceAndKeepsTrying)
+{
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.emulatorHost = QStringLiteral("127.0.0.1:1");
+    RestDocumentDatabase unreachable(options);
+    PollingQueryListener listener(unreachable, std::chrono::milliseconds(30));
+    QStringList errors;
+    int reports = 0;
+    auto subscription = listener.listen(
+        DocumentQuery(QStringLiteral("Terminal")), [&](const QList<DocumentSnapshot> &) { ++reports; },
+        [&](const std::exception &e) { errors.append(QString::fromUtf8(e.what())); });
+    ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(errors.size(), 1) << "a lasting failure is reported once";
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(subscription->isActive());
+}
+
 TEST_F(EmulatorTest, HonoursTheEmulatorHostVariableAndSendsNoToken)
 {
     qputenv("FIRESTORE_EMULATOR_HOST", host.toUtf8());

@@ -259,6 +259,46 @@ TEST_F(SessionTest, FollowsStaffLoginsAndLogoutsAndForgetsTheTokenAtALogout)
     EXPECT_EQ(preferences->token, "staff-token-2");
 }
 
+TEST_F(SessionTest, ALogoutSeenAfterTheNextLoginKeepsTheNewTokenAndATimeOutKeepsIt)
+{
+    writeBoundTerminal({{"shiftStartTime", 1000}});
+    write(QStringLiteral("Staff/st2"), staffDocument(QStringLiteral("john")));
+    bindPreferences(QStringLiteral("t1"));
+    AuthenticationProvider &s = startBoundSession();
+
+    // A timed-out terminal keeps its member's token: the unlock and the logout carry it.
+    change(QStringLiteral("Terminal/t1"), {{"timeout", true}});
+    ASSERT_TRUE(waitUntil([&] { return s.terminal()->timeout; }));
+    change(QStringLiteral("Terminal/t1"), {{"timeout", false}});
+    letListenerRun();
+    EXPECT_EQ(preferences->removals, 0);
+
+    // st1 logs out and st2 logs in before the listener has read the logout: st2's token must stay.
+    runTask(s.storeStaffToken(QStringLiteral("token-st2")));
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", ""}});
+    EXPECT_FALSE(s.staff());
+    letListenerRun();
+    EXPECT_EQ(preferences->removals, 0);
+    EXPECT_EQ(preferences->token, QStringLiteral("token-st2"));
+
+    // st2's own logout removes it.
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st2"}, {"shiftStartTime", 2000}});
+    ASSERT_TRUE(waitUntil([&] { return s.staff() && s.staff()->id == "st2"; }));
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", ""}});
+    EXPECT_TRUE(waitUntil([&] { return preferences->removals == 1; }));
+    EXPECT_TRUE(preferences->token.isEmpty());
+
+    // The same member logging in again, with the logout between missed by the listener: the new shift start tells
+    // the new login, and its logout removes its token.
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st2"}, {"shiftStartTime", 3000}});
+    ASSERT_TRUE(waitUntil([&] { return s.staff() && s.staff()->id == "st2"; }));
+    runTask(s.storeStaffToken(QStringLiteral("token-st2-again")));
+    change(QStringLiteral("Terminal/t1"), {{"shiftStartTime", 4000}});
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", ""}});
+    EXPECT_TRUE(waitUntil([&] { return preferences->removals == 2; }));
+    EXPECT_TRUE(preferences->token.isEmpty());
+}
+
 TEST_F(SessionTest, DropsAStaffReadOvertakenByALogout)
 {
     writeBoundTerminal({{"inUseBy", ""}});

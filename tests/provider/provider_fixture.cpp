@@ -134,41 +134,6 @@ void SessionTest::SetUp()
     tracking = std::make_shared<TrackingListener>(*slowable, kInterval);
 }
 
-Json SessionTest::terminalDocument(const Json &changes)
-{
-    Json data{{"name", "Till 1"},
-              {"store", "s1"},
-              {"lock", false},
-              {"deleted", false},
-              {"blocked", false},
-              {"synced", true},
-              {"createdOn", 1000},
-              {"startingBalance", 10},
-              {"closingBalance", 0},
-              {"employee", nullptr},
-              {"inUseBy", "st1"},
-              {"pin", "0000"},
-              {"shiftStartTime", nullptr},
-              {"shiftEndTime", nullptr},
-              {"serverTimestamp", nullptr},
-              {"updatedOn", nullptr},
-              {"createdBy", nullptr},
-              {"syncedOn", nullptr},
-              {"serverId", nullptr},
-              {"deviceId", "machine-test-1"},
-              {"setupTime", kSetupTime},
-              {"cashInTill", 12.5},
-              {"inUseStartTime", 1700000000500},
-              {"inUseEndTime", 1700000100000},
-              {"receiptThermalPrinterIP", "127.0.0.1"},
-              {"labelThermalPrinterIP", "127.0.0.1"}};
-    if (changes.is_object()) {
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            data[it.key()] = it.value();
-    }
-    return data;
-}
-
 Json SessionTest::storeDocument(const QString &name)
 {
     return SessionFixture::storeDocument({{"name", name.toStdString()}});
@@ -194,13 +159,11 @@ void SessionTest::writeBoundTerminal(const Json &changes)
     write(QStringLiteral("Terminal/t1"), terminalDocument(changes));
 }
 
-AuthenticationServices SessionTest::services()
+AuthenticationServices SessionTest::sessionServices()
 {
-    AuthenticationServices services;
-    services.auth = &auth;
+    AuthenticationServices services = SessionFixture::sessionServices();
     services.database = slowable;
     services.listener = tracking;
-    services.preferences = preferences;
     services.machineId = [this] {
         if (machineIdUnreadable)
             throw std::runtime_error("the machine id can't be read");
@@ -220,9 +183,7 @@ AuthenticationProvider &SessionTest::startSession()
 AuthenticationProvider &SessionTest::startBoundSession(bool withStaff)
 {
     AuthenticationProvider &s = startSession();
-    const bool bound = waitUntil(
-        [&] { return s.terminal() && s.store() && tracking->log->delivered > 0 && (!withStaff || s.staff()); });
-    EXPECT_TRUE(bound) << "the session did not bind; toasts: " << toasts.messages().join(" | ").toStdString();
+    expectBound(s, withStaff, [this] { return tracking->log->delivered > 0; });
     return s;
 }
 

@@ -83,7 +83,7 @@ protected:
     void writeBoundTerminal(const Json &changes = Json());
     // Terminal "t1" with only the fields the session needs: its tests change the till settings one at a time, each
     // to a value the record fixture may already hold.
-    static Json terminalDocument(const Json &changes = Json());
+    static Json terminalDocument(const Json &changes = Json()) { return linkedTerminalFields(changes); }
     static Json storeDocument(const QString &name);
     static Json staffDocument(const QString &firstName);
 
@@ -91,7 +91,8 @@ protected:
     void change(const QString &path, const Json &fields);
 
     // The session's parts over the wrappers; the machine id can be made unreadable.
-    AuthenticationServices services();
+    AuthenticationServices sessionServices() override;
+    AuthenticationServices services() { return sessionServices(); }
     // A session over this fixture's services; `notifications` counts its changed() signals from now on.
     AuthenticationProvider &startSession();
     // Starts the session and waits until it holds the terminal, the store and (when `withStaff`) the staff member.

@@ -7,6 +7,7 @@
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "screen/admin_area/store_screen.h"
+#include "screen/terminal/terminal_routes.h"
 #include "shell/app_routes.h"
 #include "shell/custom_scroll_behavior.h"
 #include "shell/shell_fixture.h"
@@ -83,28 +84,13 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
     QStringList registered;
     for (const RouteEntry &route : appRouteScreens(*root))
         registered.append(route.pattern);
-    // The screens of the terminal shell, the kiosk and the terminal pages come with later work.
-    const QStringList later{"/kiosk/self-checkout",
-                            "/open-terminal",
-                            "/terminal-timeout",
-                            "/terminal",
-                            "/terminal/customer",
-                            "/terminal/supplier",
-                            "/terminal/inventory",
-                            "/terminal/users",
-                            "/terminal/reports",
-                            "/terminal/repair-reports",
-                            "/terminal/notifications",
-                            "/terminal/settings",
-                            "/terminal/customer/dashboard",
-                            "/terminal/supplier/dashboard",
-                            "/terminal/customer/guest",
-                            "/terminal/customer/action/create-sale",
-                            "/terminal/customer/action/create-purchase",
-                            "/terminal/customer/action/buyback",
-                            "/terminal/supplier/action/create-purchase"};
+    // The kiosk comes with later work; the terminal's pages and its shell register themselves (their pages of later
+    // screens are checked with the terminal's routes).
+    const QStringList later{"/kiosk/self-checkout"};
+    const QStringList terminalPages{"/open-terminal", "/terminal-timeout", "/staff-login"};
     for (const RouteEntry &route : AppRouter::defaultRoutes()) {
-        if (registered.contains(route.pattern) || route.pattern == QStringLiteral("/not-supported"))
+        if (registered.contains(route.pattern) || route.pattern == QStringLiteral("/not-supported") ||
+            terminalPages.contains(route.pattern) || route.pattern.startsWith(QStringLiteral("/terminal")))
             continue;
         SCOPED_TRACE(route.pattern.toStdString());
         EXPECT_TRUE(later.contains(route.pattern));
@@ -113,6 +99,11 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
     }
     for (const QString &pattern : later)
         EXPECT_FALSE(registered.contains(pattern)) << pattern.toStdString();
+    // The shell took the place of the flat terminal routes.
+    ASSERT_NE(root->router(), nullptr);
+    EXPECT_TRUE(root->router()->hasShellRoute());
+    EXPECT_EQ(root->router()->match(QStringLiteral("/terminal/inventory/stock-transfer/received-item-list"))->fullPath,
+              QStringLiteral("/terminal/inventory/stock-transfer/received-item-list"));
 }
 
 TEST_F(ShellRoot, ThePausedCartRoutesWaitForTheTerminalsStore)
@@ -287,13 +278,7 @@ TEST_F(ShellRoot, TheStaffLoginWaitsWithAuthenticatingUntilTheSessionHoldsTheTer
     writeBoundTerminal();
     App *root = showRoot(window.get(), services());
     ASSERT_FALSE(root->session().terminal().has_value());
-    ScreenFactory factory;
-    for (RouteEntry &route : appRouteScreens(*root)) {
-        if (route.pattern == QStringLiteral("/staff-login"))
-            factory = route.factory;
-    }
-    ASSERT_TRUE(factory);
-    std::unique_ptr<QWidget> page(factory(RouteMatch{"/staff-login", "/staff-login", "/staff-login", {}, {}}));
+    std::unique_ptr<QWidget> page(staffLoginPage(root->screenContext()));
     ASSERT_NE(page, nullptr);
     auto *text = page->findChild<QLabel *>(QStringLiteral("authenticatingText"));
     ASSERT_NE(text, nullptr);
@@ -305,7 +290,8 @@ TEST_F(ShellRoot, TheStaffLoginWaitsWithAuthenticatingUntilTheSessionHoldsTheTer
 
     // The same page moves on once the session has bound, without a new navigation.
     ASSERT_TRUE(waitUntil([&] { return root->session().terminal() && root->session().store(); }));
-    EXPECT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("loadingWidget")) != nullptr; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("terminalStaffAuthScreen")) != nullptr; }));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("authenticatingText")), nullptr);
 }
 

@@ -43,8 +43,10 @@ TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBack
         {"refused", 422, R"({"message":"Terminal is not in use"})"},
         {"server error", 500, R"({"message":"boom"})"},
     };
-    writeBoundTerminal();
+    writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
     App &root = showBoundRoot();
+    // A shift under way, and the shell's own start (carts, their offers) over before counting.
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
     for (const LogoutReply &reply : replies) {
         SCOPED_TRACE(reply.name);
         apiServer.clearRequests();
@@ -74,8 +76,10 @@ TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBack
 
 TEST_F(ShellWindowClose, WhenTheCallCannotBeMadeTheWindowStaysOpenWithTheError)
 {
-    writeBoundTerminal();
+    writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
     showBoundRoot();
+    // A shift under way, and the shell's own start (carts, their offers) over before counting.
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
     // Nothing listens on the backend's address any more.
     QString address;
     {
@@ -102,6 +106,7 @@ TEST_F(ShellWindowClose, WhenTheCallCannotBeMadeTheWindowStaysOpenWithTheError)
 
     // Once the backend is back, the next close goes through.
     qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
+    apiServer.clearRequests();
     EXPECT_FALSE(window->close());
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(apiServer.requests().size(), 1);

@@ -30,15 +30,6 @@ constexpr const char *kIsolatedVariables[] = {"HOME",
                                               "POS_CRASH_REPORT_DSN",
                                               "TZ"};
 
-Json withChanges(Json data, const Json &changes)
-{
-    if (changes.is_object()) {
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            data[it.key()] = it.value();
-    }
-    return data;
-}
-
 } // namespace
 
 IsolatedTest::IsolatedTest()
@@ -121,10 +112,17 @@ void SessionFixture::TearDown()
     IsolatedTest::TearDown();
 }
 
-Json SessionFixture::terminalDocument(const Json &changes)
+Json SessionFixture::withChanges(Json data, const Json &changes)
 {
-    Json data = loadModelJson("terminal.json");
-    data.erase("_id");
+    if (changes.is_object()) {
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            data[it.key()] = it.value();
+    }
+    return data;
+}
+
+Json SessionFixture::linkedTerminalFields(const Json &changes)
+{
     const Json linked{{"name", "Till 1"},
                       {"store", "s1"},
                       {"lock", false},
@@ -151,7 +149,14 @@ Json SessionFixture::terminalDocument(const Json &changes)
                       {"inUseEndTime", 1700000100000},
                       {"receiptThermalPrinterIP", "127.0.0.1"},
                       {"labelThermalPrinterIP", "127.0.0.1"}};
-    return withChanges(withChanges(std::move(data), linked), changes);
+    return withChanges(linked, changes);
+}
+
+Json SessionFixture::terminalDocument(const Json &changes)
+{
+    Json data = loadModelJson("terminal.json");
+    data.erase("_id");
+    return withChanges(withChanges(std::move(data), linkedTerminalFields()), changes);
 }
 
 Json SessionFixture::storeDocument(const Json &changes)
@@ -217,10 +222,15 @@ AuthenticationServices SessionFixture::sessionServices()
 AuthenticationProvider &SessionFixture::startBoundSession(bool withStaff)
 {
     session = std::make_unique<AuthenticationProvider>(sessionServices());
-    AuthenticationProvider &s = *session;
-    const bool bound = waitUntil([&] { return s.terminal() && s.store() && (!withStaff || s.staff()); });
+    expectBound(*session, withStaff);
+    return *session;
+}
+
+void SessionFixture::expectBound(AuthenticationProvider &s, bool withStaff, const std::function<bool()> &also)
+{
+    const bool bound =
+        waitUntil([&] { return s.terminal() && s.store() && (!withStaff || s.staff()) && (!also || also()); });
     EXPECT_TRUE(bound) << "the session did not bind; toasts: " << toasts.messages().join(" | ").toStdString();
-    return s;
 }
 
 } // namespace pos::test

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,12 @@ public:
     {
     }
 
+    QCoro::Task<void> setStaffToken(QString value) override
+    {
+        token = value;
+        ++writes;
+        co_return;
+    }
     QCoro::Task<void> removeStaffToken() override
     {
         token.clear();
@@ -62,6 +69,7 @@ public:
     }
 
     QString token = QStringLiteral("staff-token");
+    int writes = 0;
     int removals = 0;
 };
 
@@ -97,6 +105,11 @@ protected:
     // Terminal "t1" as its document: the record fixture, in store "s1", linked to machine "machine-test-1" at
     // kSetupTime, with "st1" logged in and both printers on 127.0.0.1; `changes` replace fields.
     static Json terminalDocument(const Json &changes = Json());
+    // Only the fields of that terminal the session reads (store, binding, staff, till, printers), `changes`
+    // replacing fields.
+    static Json linkedTerminalFields(const Json &changes = Json());
+    // `data` with the fields of `changes` replaced.
+    static Json withChanges(Json data, const Json &changes);
     // The store and staff record fixtures as documents (no "_id"), `changes` replacing fields.
     static Json storeDocument(const Json &changes = Json());
     static Json staffDocument(const Json &changes = Json());
@@ -113,11 +126,15 @@ protected:
     // Signs a new administrator up on the sign-in emulator (and so in); its id is `uid`.
     void signInAdministrator();
 
-    // The session's parts: this fixture's sign-in, database, listener, preferences and machine id.
-    AuthenticationServices sessionServices();
+    // The session's parts: this fixture's sign-in, database, listener, preferences and machine id. A family fixture
+    // may put its own wrappers around them.
+    virtual AuthenticationServices sessionServices();
     // A session over sessionServices(), kept in `session`, once it holds the terminal, the store and (when
     // `withStaff`) the staff member.
     AuthenticationProvider &startBoundSession(bool withStaff = true);
+    // Waits until `s` holds the terminal, the store, (when `withStaff`) the staff member and whatever `also` asks;
+    // a failure names the toasts shown meanwhile.
+    void expectBound(AuthenticationProvider &s, bool withStaff, const std::function<bool()> &also = {});
 
     QString host;
     QString projectId;

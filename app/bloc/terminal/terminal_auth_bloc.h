@@ -1,23 +1,31 @@
 #pragma once
 
 // The staff PIN login of a linked terminal: the staff member picked on the login grid, the digits entered so far
-// and whether a login is under way. The login itself gives the session its empty carts through the cart owner.
+// and whether a login is under way. The fourth digit sends the login; the backend then changes the terminal's
+// document, and the session brings the change to the screens. The bloc never changes the session's staff member
+// itself: it only keeps the token the login returns and gives the session its empty carts.
 
+#include "bloc/terminal/pin_entry.h"
 #include "model/staff.h"
+#include "model/terminal.h"
 #include "util/value_stream.h"
 
 #include <QList>
 
+#include <QCoroTask>
+
+#include <memory>
 #include <optional>
 
 namespace pos {
 
+class AuthenticationProvider;
 class CartBloc;
 
 class TerminalAuthBloc
 {
 public:
-    static constexpr int kPinLength = 4;
+    static constexpr int kPinLength = pin_entry::kPinLength;
 
     // The cart owner must outlive the bloc.
     explicit TerminalAuthBloc(CartBloc &cartBloc);
@@ -39,15 +47,32 @@ public:
     void changePin(QList<int> digits);
     void changeLoading(bool loading);
 
+    // Stores a digit; the fourth sends the login for the chosen staff member to `terminal` and completes when the
+    // login has ended. A digit while four are held (a login in flight) changes nothing. The session serves the
+    // login: the cloud user it signs out, the token it keeps, the carts-initialised flag.
+    QCoro::Task<void> changePin(AuthenticationProvider &session, int digit, TerminalModel terminal);
+    void backSpaceFn();
+    void clearPinList();
+    // Keyboard entry: a digit key as changePin, Backspace as backSpaceFn.
+    QCoro::Task<void> changePinFromRawKeyboard(AuthenticationProvider &session, PinKey key, TerminalModel terminal);
+
+    // Logs `staff` out of `terminal`; the outcome is a toast, and it never fails, so what its callers do after it
+    // runs either way. True when the backend accepted the logout.
+    static QCoro::Task<bool> logOutStaffFromTerminal(StaffModel staff, TerminalModel terminal);
+
     // Closes the three streams; their last values stay readable. Running it again does nothing.
     void dispose();
     bool isDisposed() const { return m_loading.isClosed(); }
 
 private:
+    QCoro::Task<void> _loginToTerminal(AuthenticationProvider &session, TerminalModel terminal);
+
     CartBloc *m_cartBloc;
     ValueStream<std::optional<StaffModel>> m_selectedStaff{std::optional<StaffModel>()};
     ValueStream<QList<int>> m_pin{QList<int>()};
     ValueStream<bool> m_loading{false};
+    // Cleared when the bloc goes, for logins still awaiting a reply.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace pos

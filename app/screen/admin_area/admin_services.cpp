@@ -29,6 +29,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.upload = *context.upload;
     if (context.pickImage)
         services.pickImage = *context.pickImage;
+    if (context.terminalScreen)
+        services.terminalScreen = *context.terminalScreen;
     if (const auto *polling = dynamic_cast<const PollingDocumentListener *>(context.listener))
         services.storeListInterval = polling->interval();
     return services;

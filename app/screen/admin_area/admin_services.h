@@ -18,6 +18,10 @@
 #include <optional>
 
 namespace pos {
+class StoreModel;
+}
+
+namespace pos {
 
 class CloudAuth;
 class DocumentDatabase;
@@ -38,6 +42,8 @@ struct AdminServices
     ImagePicker pickImage;
     // How often the store list asks the database again (it follows a query, which the listener does not).
     std::chrono::milliseconds storeListInterval{2000};
+    // The "Point of Sales" page of a store: its terminals. None: the page only says what it is for.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalScreen;
     // Pairs of a user id and the one store that user may open; a user not listed may open every store.
     QList<QPair<QString, QString>> storeAccessAllowList;
 

@@ -232,8 +232,14 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
             m_services, body);
         layout->addWidget(list, 1);
     } else {
-        // The store's terminals come with the terminal screens; until then the page says what it is for.
         title->setText(QStringLiteral("Point of Sales"));
+        if (m_services.terminalScreen) {
+            if (QWidget *terminals = m_services.terminalScreen(m_store, body)) {
+                layout->addWidget(terminals, 1);
+                return body;
+            }
+        }
+        // Without the terminal screens the page says what it is for.
         auto *placeholder = new QLabel(QStringLiteral("The terminals of %1 are listed here.").arg(m_store.name), body);
         placeholder->setObjectName(QStringLiteral("terminalScreenPlaceholder"));
         placeholder->setAlignment(Qt::AlignCenter);

@@ -5,7 +5,7 @@ namespace pos {
 class AppRouter;
 struct ScreenContext;
 
-// "/" and the staff login's waiting page: what shows while the session loads or fills in.
+// "/": what shows while the session loads.
 void addLandingRoutes(AppRouter &router, const ScreenContext &context);
 
 } // namespace pos

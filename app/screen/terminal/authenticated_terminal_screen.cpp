@@ -1,0 +1,835 @@
+#include "screen/terminal/authenticated_terminal_screen.h"
+
+#include "bloc/cart_bloc.h"
+#include "bloc/terminal/terminal_auth_bloc.h"
+#include "config/build_config.h"
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "model/staff_sales_status_model.h"
+#include "platform/intent.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "provider/user_activity.h"
+#include "route/app_router.h"
+#include "route/shell_route.h"
+#include "screen/terminal/password_num_pad.h"
+#include "screen/terminal/terminal_timeout_screen.h"
+#include "screen/terminal/till_config_alert_dialog.h"
+#include "util/api/terminal_api.h"
+#include "util/money.h"
+#include "util/toast.h"
+#include "widget/busy_indicator.h"
+#include "widget/drawer/fan_side_drawer.h"
+#include "widget/responsive_breakpoints.h"
+#include "widget/root_navigator.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <QCoroSignal>
+#include "model/json.h"
+
+#include <stdexcept>
+
+namespace pos {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcShellScreen, "pos.terminal.shell")
+
+constexpr int kDesktopFirstWidth = 1440;
+
+// "09:05 AM": a 12-hour clock, 12 for noon and midnight, in local time.
+QString formatTime(qint64 epochMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMs).toString(QStringLiteral("hh:mm AP"));
+}
+
+QString joinAddress(const QString &base, const QString &path)
+{
+    if (base.isEmpty())
+        return QString();
+    return base.endsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path;
+}
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+QWidget *makeNotificationPrefixIcon(const QColor &color, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("notificationPrefixIcon"));
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(16, 0, 0, 0);
+    auto *icon = new QLabel(QStringLiteral("🔔"), holder);
+    icon->setObjectName(QStringLiteral("notificationBell"));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    icon->setProperty("iconColor", color);
+    row->addWidget(icon);
+    return holder;
+}
+
+SelectedUserUiInTerminal::SelectedUserUiInTerminal(ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("selectedUserUi"));
+    new QHBoxLayout(this);
+    rebuild();
+    if (m_services.session)
+        connect(m_services.session, &AuthenticationProvider::changed, this, &SelectedUserUiInTerminal::rebuild);
+}
+
+void SelectedUserUiInTerminal::rebuild()
+{
+    QLayout *row = layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const AuthenticationProvider *session = m_services.session;
+    if (!session || (!session->customer() && !session->supplier())) {
+        setVisible(false);
+        return;
+    }
+    setVisible(true);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("partyPanel"));
+    panel->setStyleSheet(QStringLiteral("#partyPanel { border: 1px solid grey; border-radius: 10px; }"));
+    auto *panelRow = new QHBoxLayout(panel);
+    const auto photo = [panel, panelRow](const std::optional<QString> &image) {
+        if (image && !image->isEmpty())
+            panelRow->addWidget(makeStaffPhoto(*image, 18, panel));
+    };
+    auto *column = new QVBoxLayout;
+    if (const auto &customer = session->customer()) {
+        photo(customer->image);
+        auto *name = boldLabel(customer->name, panel);
+        name->setObjectName(QStringLiteral("partyName"));
+        name->setStyleSheet(QStringLiteral("color: white;"));
+        column->addWidget(name);
+        QString line = customer->accountType == CustomerAccountType::PREMIUM ? QStringLiteral("★ Full Access")
+                                                                             : QStringLiteral("✓ Limited Access");
+        if (customer->rewardPoints.toDouble() > 0)
+            line += QStringLiteral(" • 👛 ") + customer->rewardPoints.toString() + QStringLiteral(" Points");
+        auto *access = new QLabel(line, panel);
+        access->setObjectName(QStringLiteral("partyAccess"));
+        access->setStyleSheet(QStringLiteral("color: white;"));
+        column->addWidget(access);
+    } else {
+        const SupplierModel &supplier = *session->supplier();
+        photo(supplier.image);
+        auto *name = boldLabel(supplier.name, panel);
+        name->setObjectName(QStringLiteral("partyName"));
+        name->setStyleSheet(QStringLiteral("color: white;"));
+        column->addWidget(name);
+    }
+    panelRow->addLayout(column);
+    row->addWidget(panel);
+}
+
+AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches, ScreenContext services,
+                                                         QWidget *parent)
+    : QWidget(parent)
+    , m_branches(branches)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("authenticatedTerminalScreen"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    setAutoFillBackground(true);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0x0d, 0x47, 0xa1));
+    setPalette(dark);
+
+    m_sideColumn = new QWidget(this);
+    m_sideColumn->setObjectName(QStringLiteral("sideMenuColumn"));
+    new QVBoxLayout(m_sideColumn);
+    row->addWidget(m_sideColumn);
+
+    auto *right = new QWidget(this);
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    m_titleBar = new QWidget(right);
+    m_titleBar->setObjectName(QStringLiteral("shellTitleBar"));
+    new QHBoxLayout(m_titleBar);
+    rightColumn->addWidget(m_titleBar);
+    m_content = new QStackedWidget(right);
+    m_content->setObjectName(QStringLiteral("shellContent"));
+    rightColumn->addWidget(m_content, 1);
+    row->addWidget(right, 1);
+
+    // The drawer of narrow windows, over the page.
+    m_drawerPanel = new QWidget(this);
+    m_drawerPanel->setObjectName(QStringLiteral("menuDrawer"));
+    m_drawerPanel->setAutoFillBackground(true);
+    m_drawerPanel->setPalette(dark);
+    new QVBoxLayout(m_drawerPanel);
+    m_drawerPanel->hide();
+
+    m_waiting = new QWidget(m_content);
+    auto *waitingColumn = new QVBoxLayout(m_waiting);
+    waitingColumn->addWidget(new BusyIndicator(40, Qt::white, m_waiting), 0, Qt::AlignCenter);
+    m_waiting->setObjectName(QStringLiteral("shellWaiting"));
+    m_content->addWidget(m_waiting);
+    m_shellPage = new QWidget(m_content);
+    m_shellPage->setObjectName(QStringLiteral("shellPage"));
+    auto *pageColumn = new QVBoxLayout(m_shellPage);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    if (m_branches) {
+        m_branches->setParent(m_shellPage);
+        m_branches->setAutoFillBackground(true);
+        pageColumn->addWidget(m_branches);
+        connect(m_branches, &ShellBranches::locationChanged, this, &AuthenticatedTerminalScreen::onLocationChanged);
+    }
+    m_content->addWidget(m_shellPage);
+
+    buildMenu();
+    m_wide = width() >= kDesktopFirstWidth;
+    rebuildTitleBar();
+
+    m_inactivityTimer = new QTimer(this);
+    m_inactivityTimer->setInterval(1000);
+    connect(m_inactivityTimer, &QTimer::timeout, this, &AuthenticatedTerminalScreen::timerLogic);
+    qApp->installEventFilter(this);
+    refreshContent();
+}
+
+AuthenticatedTerminalScreen::~AuthenticatedTerminalScreen()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    m_inactivityTimer->stop();
+    if (m_inactivityDialog)
+        m_inactivityDialog->deleteLater();
+}
+
+CustomAlertDialog *AuthenticatedTerminalScreen::inactivityDialog() const
+{
+    return m_inactivityDialog.data();
+}
+
+int AuthenticatedTerminalScreen::getSelectedIndex(const QString &location)
+{
+    const QString path =
+        location.left(location.indexOf(QLatin1Char('?')) < 0 ? location.size() : location.indexOf(QLatin1Char('?')));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return 0;
+    static const QStringList sections = {QStringLiteral("customer"),      QStringLiteral("supplier"),
+                                         QStringLiteral("inventory"),     QStringLiteral("users"),
+                                         QStringLiteral("reports"),       QStringLiteral("repair-reports"),
+                                         QStringLiteral("notifications"), QStringLiteral("settings")};
+    const qsizetype at = sections.indexOf(parts.at(1));
+    return at < 0 ? 0 : static_cast<int>(at) + 1;
+}
+
+int AuthenticatedTerminalScreen::getSelectedIndex() const
+{
+    return getSelectedIndex(m_branches ? m_branches->location() : QString());
+}
+
+void AuthenticatedTerminalScreen::buildMenu()
+{
+    const auto branchEntry = [this](int index) {
+        return [this, index] {
+            if (m_branches)
+                m_branches->goBranch(index, index == m_branches->currentBranch());
+            m_drawerPanel->hide();
+        };
+    };
+    const QStringList labels = {
+        QStringLiteral("Dashboard"),      QStringLiteral("Customer"),      QStringLiteral("Supplier"),
+        QStringLiteral("Inventory"),      QStringLiteral("Users"),         QStringLiteral("Reports"),
+        QStringLiteral("Repair Reports"), QStringLiteral("Notifications"), QStringLiteral("Settings")};
+    const QList<QStyle::StandardPixmap> icons = {
+        QStyle::SP_ComputerIcon,  QStyle::SP_DirHomeIcon,           QStyle::SP_DriveNetIcon,
+        QStyle::SP_DirIcon,       QStyle::SP_DirLinkIcon,           QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_BrowserReload, QStyle::SP_MessageBoxInformation, QStyle::SP_FileDialogContentsView};
+    QList<DrawerMenuItem> items;
+    const int selected = getSelectedIndex();
+    for (int i = 0; i < labels.size(); ++i) {
+        DrawerMenuItem item;
+        item.label = labels.at(i);
+        item.icon = style()->standardIcon(icons.at(i));
+        item.iconSize = 24;
+        item.onTap = branchEntry(i);
+        if (i == 7) {
+            item.iconWidget = [selected](QWidget *parent) {
+                return makeNotificationPrefixIcon(selected == 7 ? QColor(Qt::black) : QColor(Qt::white), parent);
+            };
+        }
+        items.append(item);
+    }
+    DrawerMenuItem admin;
+    admin.label = QStringLiteral("Admin");
+    admin.icon = style()->standardIcon(QStyle::SP_FileDialogInfoView);
+    admin.onTap = [this] { openAdmin(); };
+    items.append(admin);
+    DrawerMenuItem news;
+    news.label = QStringLiteral("What's New ?");
+    news.icon = style()->standardIcon(QStyle::SP_ArrowUp);
+    news.onTap = [] {
+        const QString address = joinAddress(config::makerSiteUrl(), QStringLiteral("blog"));
+        if (!address.isEmpty())
+            openUrl(address);
+    };
+    items.append(news);
+    DrawerMenuItem help;
+    help.label = QStringLiteral("Help & Support");
+    help.icon = style()->standardIcon(QStyle::SP_DialogHelpButton);
+    help.onTap = [] {
+        const QString address = config::supportSiteUrl();
+        if (!address.isEmpty())
+            openUrl(address);
+    };
+    items.append(help);
+    m_menu = new FanSideDrawer(selected, items, FanSideDrawerStyle(), m_sideColumn);
+    m_menu->setObjectName(QStringLiteral("terminalMenu"));
+}
+
+void AuthenticatedTerminalScreen::onLocationChanged()
+{
+    if (m_menu) {
+        const int selected = getSelectedIndex();
+        m_menu->setSelectedIndex(selected);
+        if (auto *bell = m_menu->findChild<QLabel *>(QStringLiteral("notificationBell"))) {
+            const QColor color = selected == 7 ? QColor(Qt::black) : QColor(Qt::white);
+            bell->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+            bell->setProperty("iconColor", color);
+        }
+    }
+    // Another section shows the till's cash as the session holds it now.
+    rebuildTitleBar();
+    refreshContent();
+}
+
+void AuthenticatedTerminalScreen::rebuildTitleBar()
+{
+    QLayout *row = m_titleBar->layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const AuthenticationProvider *session = m_services.session;
+    const std::optional<TerminalModel> terminal = session ? session->terminal() : std::nullopt;
+    const std::optional<StaffModel> staff = session ? session->staff() : std::nullopt;
+    const std::optional<StoreModel> store = session ? session->store() : std::nullopt;
+    const QString terminalName = terminal ? terminal->name : QString();
+    auto *bar = static_cast<QHBoxLayout *>(row);
+
+    // The menu: on the left from DESKTOP, else in the drawer.
+    QLayout *sideLayout = m_sideColumn->layout();
+    QLayout *drawerLayout = m_drawerPanel->layout();
+    for (QLayout *layout : {sideLayout, drawerLayout}) {
+        while (QLayoutItem *item = layout->takeAt(0)) {
+            if (QWidget *widget = item->widget(); widget && widget != m_menu)
+                widget->deleteLater();
+            delete item;
+        }
+    }
+    const auto version = [this](QWidget *parent) {
+        auto *line = new QLabel(QStringLiteral("v.") + config::appVersion(), parent);
+        line->setObjectName(QStringLiteral("versionLine"));
+        line->setStyleSheet(QStringLiteral("color: white;"));
+        return line;
+    };
+    if (m_wide) {
+        m_drawerPanel->hide();
+        m_sideColumn->show();
+        m_menu->setParent(m_sideColumn);
+        sideLayout->addWidget(m_menu);
+        static_cast<QVBoxLayout *>(sideLayout)->addStretch();
+        sideLayout->addWidget(version(m_sideColumn));
+        auto *left = new QWidget(m_titleBar);
+        left->setFixedWidth(205);
+        auto *leftRow = new QHBoxLayout(left);
+        auto *name = boldLabel(QStringLiteral("🖩 ") + terminalName, left);
+        name->setObjectName(QStringLiteral("terminalName"));
+        name->setStyleSheet(QStringLiteral("color: white;"));
+        leftRow->addWidget(name);
+        bar->addWidget(left);
+    } else {
+        m_sideColumn->hide();
+        auto *title = new QLabel(terminalName, m_drawerPanel);
+        title->setObjectName(QStringLiteral("drawerTerminalName"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setStyleSheet(QStringLiteral("color: white;"));
+        drawerLayout->addWidget(title);
+        auto *divider = new QFrame(m_drawerPanel);
+        divider->setFrameShape(QFrame::HLine);
+        drawerLayout->addWidget(divider);
+        m_menu->setParent(m_drawerPanel);
+        drawerLayout->addWidget(m_menu);
+        static_cast<QVBoxLayout *>(drawerLayout)->addStretch();
+        drawerLayout->addWidget(version(m_drawerPanel));
+        auto *open = new QToolButton(m_titleBar);
+        open->setObjectName(QStringLiteral("openMenuDrawer"));
+        open->setText(QStringLiteral("☰"));
+        open->setToolTip(QStringLiteral("Menu"));
+        connect(open, &QToolButton::clicked, this, [this] {
+            m_drawerPanel->setGeometry(0, 0, m_menu->sizeHint().width() + 20, height());
+            m_drawerPanel->setVisible(!m_drawerPanel->isVisible());
+            m_drawerPanel->raise();
+        });
+        bar->addWidget(open);
+    }
+    m_menu->show();
+
+    bar->addStretch();
+    bar->addWidget(new SelectedUserUiInTerminal(m_services, m_titleBar));
+    bar->addStretch();
+
+    const QString cash =
+        store && terminal ? store->currencySymbol + QLatin1Char(' ') + moneyText(terminal->cashInTill, store->decimal)
+                          : QString();
+    const bool narrow = ResponsiveBreakpoints::of(this).smallerOrEqualTo(TABLET);
+    if (narrow) {
+        auto *photo = new QToolButton(m_titleBar);
+        photo->setObjectName(QStringLiteral("staffMenuButton"));
+        photo->setText(staff ? staff->name.left(1) : QString());
+        photo->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(photo);
+        menu->addAction(staff ? staff->name + QStringLiteral(" (") + staff->role.toUpper() + QLatin1Char(')')
+                              : QString())
+            ->setEnabled(false);
+        const QString login = terminal && terminal->shiftStartTime ? formatTime(*terminal->shiftStartTime) : QString();
+        menu->addAction(QStringLiteral("Login ") + login)->setEnabled(false);
+        QAction *orders = menu->addAction(QStringLiteral("Orders ..."));
+        orders->setEnabled(false);
+        menu->addSeparator();
+        connect(menu->addAction(cash + QStringLiteral("  Move Cash")), &QAction::triggered, this,
+                [this] { openTill(static_cast<int>(TerminalStatus::moveCash)); });
+        connect(menu->addAction(QStringLiteral("Close Till")), &QAction::triggered, this,
+                [this] { openTill(static_cast<int>(TerminalStatus::close)); });
+        photo->setMenu(menu);
+        bar->addWidget(photo);
+        auto *logOut = new QToolButton(m_titleBar);
+        logOut->setObjectName(QStringLiteral("logOutButton"));
+        logOut->setToolTip(QStringLiteral("Log Out"));
+        logOut->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        connect(logOut, &QToolButton::clicked, this, &AuthenticatedTerminalScreen::_logOutAlert);
+        bar->addWidget(logOut);
+        return;
+    }
+    auto *moveCash = new QPushButton(cash + QStringLiteral("\nMove Cash"), m_titleBar);
+    moveCash->setObjectName(QStringLiteral("moveCashButton"));
+    moveCash->setFlat(true);
+    moveCash->setStyleSheet(QStringLiteral("color: white; text-align: right;"));
+    connect(moveCash, &QPushButton::clicked, this, [this] { openTill(static_cast<int>(TerminalStatus::moveCash)); });
+    bar->addWidget(moveCash);
+    auto *closeTill = new QPushButton(QStringLiteral("🖩 Close Till"), m_titleBar);
+    closeTill->setObjectName(QStringLiteral("closeTillButton"));
+    connect(closeTill, &QPushButton::clicked, this, [this] { openTill(static_cast<int>(TerminalStatus::close)); });
+    bar->addWidget(closeTill);
+
+    auto *staffPanel = new QToolButton(m_titleBar);
+    staffPanel->setObjectName(QStringLiteral("staffPanel"));
+    staffPanel->setText(staff ? staff->name + QLatin1Char('\n') + staff->role.toUpper() : QString());
+    staffPanel->setStyleSheet(QStringLiteral("color: white;"));
+    staffPanel->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(staffPanel);
+    menu->setObjectName(QStringLiteral("staffMenu"));
+    const auto addRow = [menu](const QString &label, const QString &value, const QString &objectName) {
+        auto *action = new QWidgetAction(menu);
+        auto *rowWidget = new QWidget(menu);
+        auto *rowLayout = new QHBoxLayout(rowWidget);
+        rowLayout->addWidget(new QLabel(label, rowWidget));
+        rowLayout->addStretch();
+        auto *valueLabel = new QLabel(value, rowWidget);
+        valueLabel->setObjectName(objectName);
+        rowLayout->addWidget(valueLabel);
+        action->setDefaultWidget(rowWidget);
+        menu->addAction(action);
+        return valueLabel;
+    };
+    addRow(QStringLiteral("Login time"),
+           terminal && terminal->shiftStartTime ? formatTime(*terminal->shiftStartTime) : QString(),
+           QStringLiteral("loginTime"));
+    QLabel *ordersValue = addRow(QStringLiteral("Orders "), QStringLiteral("..."), QStringLiteral("ordersCount"));
+    QLabel *totalValue = addRow(QStringLiteral("Total Sales "), QStringLiteral("..."), QStringLiteral("totalSales"));
+    connect(menu, &QMenu::aboutToShow, this, [this, ordersValue, totalValue] {
+        ordersValue->setText(QStringLiteral("..."));
+        totalValue->setText(QStringLiteral("..."));
+        fillStaffSales(ordersValue, totalValue);
+    });
+    staffPanel->setMenu(menu);
+    bar->addWidget(staffPanel);
+
+    auto *logOut =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Log Out"), m_titleBar);
+    logOut->setObjectName(QStringLiteral("logOutButton"));
+    logOut->setToolTip(QStringLiteral("Log Out"));
+    logOut->setStyleSheet(QStringLiteral("QPushButton { background: #d32f2f; color: white; padding: 12px; }"));
+    connect(logOut, &QPushButton::clicked, this, &AuthenticatedTerminalScreen::_logOutAlert);
+    bar->addWidget(logOut);
+}
+
+QCoro::Task<void> AuthenticatedTerminalScreen::fillStaffSales(QPointer<QLabel> orders, QPointer<QLabel> total)
+{
+    const AuthenticationProvider *session = m_services.session;
+    if (!session || !session->staff())
+        co_return;
+    const QString staffId = session->staff()->id;
+    const std::optional<StoreModel> store = session->store();
+    QString ordersText = QStringLiteral("-");
+    QString totalText = QStringLiteral("-");
+    try {
+        const ApiResponse reply = co_await api::getSaleStatusStaff(staffId);
+        if (reply.isSuccess()) {
+            const StaffSalesStatusModel status = StaffSalesStatusModel::fromJson(reply.data.get());
+            ordersText = QString::number(status.count);
+            totalText = store ? store->currencySymbol + QLatin1Char(' ') + moneyText(status.totalPrice, store->decimal)
+                              : moneyText(status.totalPrice, 2);
+        }
+    } catch (const std::exception &error) {
+        // A failed request shows "-", never a made-up 0.
+        qCDebug(lcShellScreen).noquote() << "The staff member's sales could not be read:" << error.what();
+    }
+    if (orders)
+        orders->setText(ordersText);
+    if (total)
+        total->setText(totalText);
+}
+
+void AuthenticatedTerminalScreen::openTill(int status)
+{
+    const AuthenticationProvider *session = m_services.session;
+    if (!session || !session->store() || !session->terminal())
+        return;
+    showTillConfigAlertDialog(this, *session->store(), *session->terminal(), static_cast<TerminalStatus>(status),
+                              session->staff(), m_services);
+}
+
+void AuthenticatedTerminalScreen::refreshContent()
+{
+    const AuthenticationProvider *session = m_services.session;
+    if (!session || !session->staff()) {
+        m_content->setCurrentWidget(m_waiting);
+        return;
+    }
+    if (session->terminal() && session->terminal()->timeout) {
+        if (!m_timeoutPage) {
+            m_timeoutPage = new TerminalTimeoutScreen(m_services, m_content);
+            m_content->addWidget(m_timeoutPage);
+        }
+        m_content->setCurrentWidget(m_timeoutPage);
+        return;
+    }
+    if (!m_cartsChecked) {
+        m_content->setCurrentWidget(m_waiting);
+        QPointer<AuthenticatedTerminalScreen> self(this);
+        [](QPointer<AuthenticatedTerminalScreen> self) -> QCoro::Task<void> {
+            co_await self->checkCartInit();
+            if (!self)
+                co_return;
+            self->m_cartsChecked = true;
+            self->refreshContent();
+        }(self);
+        return;
+    }
+    m_content->setCurrentWidget(m_shellPage);
+}
+
+QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
+{
+    AuthenticationProvider *session = m_services.session;
+    QPointer<AuthenticationProvider> sessionAlive(session);
+    if (!session || session->cartsInitialised() || !m_services.cartBloc)
+        co_return true;
+    qCDebug(lcShellScreen) << "checkCartInit !";
+    try {
+        if (!session->staff() || !session->store() || !session->terminal())
+            throw std::runtime_error("the session is not complete");
+        // Copies: the session replaces its records while the carts are made.
+        const QString staffId = session->staff()->id;
+        const QString storeId = session->store()->id;
+        const QString terminalId = session->terminal()->id;
+        CartBloc *carts = m_services.cartBloc;
+        co_await carts->initAllCarts(staffId, storeId, terminalId);
+        if (sessionAlive)
+            sessionAlive->setCartsInitialised(true);
+    } catch (const std::exception &error) {
+        qCDebug(lcShellScreen).noquote() << "The carts could not be initialised:" << error.what();
+    }
+    co_return true;
+}
+
+int AuthenticatedTerminalScreen::timeoutSeconds() const
+{
+    const AuthenticationProvider *session = m_services.session;
+    return session && session->store() ? static_cast<int>(session->store()->terminalSessionTimeoutSeconds()) : 300;
+}
+
+int AuthenticatedTerminalScreen::dialogThreshold() const
+{
+    const AuthenticationProvider *session = m_services.session;
+    return session && session->store()
+               ? static_cast<int>(session->store()->terminalSessionShowInActivityDialogDuration.toDouble())
+               : 20;
+}
+
+void AuthenticatedTerminalScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    checkJWTstatus();
+    if (m_services.activity)
+        m_services.activity->changeRemainingSeconds(timeoutSeconds(), false);
+    startTimer();
+}
+
+void AuthenticatedTerminalScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= kDesktopFirstWidth;
+    if (wide != m_wide) {
+        m_wide = wide;
+        rebuildTitleBar();
+    }
+}
+
+QCoro::Task<void> AuthenticatedTerminalScreen::checkJWTstatus()
+{
+    co_await AuthenticationProvider::checkJWTstatus(m_services.session);
+}
+
+void AuthenticatedTerminalScreen::startTimer()
+{
+    m_inactivityTimer->start();
+}
+
+void AuthenticatedTerminalScreen::timerLogic()
+{
+    UserActivityProvider *activity = m_services.activity;
+    if (!activity)
+        return;
+    const int idle = timeoutSeconds() - activity->remainingSeconds();
+    if (idle > dialogThreshold() && !m_isInactivityDialogShown) {
+        m_isInactivityDialogShown = true;
+        showInactivityDialog();
+        return;
+    }
+    if (activity->remainingSeconds() > 0)
+        activity->changeRemainingSeconds(activity->remainingSeconds() - 1);
+}
+
+void AuthenticatedTerminalScreen::logUserInput()
+{
+    m_inactivityTimer->stop();
+    if (m_services.activity)
+        m_services.activity->changeRemainingSeconds(timeoutSeconds());
+    m_inactivityTimer->start();
+}
+
+bool AuthenticatedTerminalScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::NativeGesture: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // Input on the shell itself; a dialog over it counts for itself.
+        if (widget && m_started && (widget == this || isAncestorOf(widget)))
+            logUserInput();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> AuthenticatedTerminalScreen::showInactivityDialog()
+{
+    QPointer<AuthenticatedTerminalScreen> self(this);
+    const AuthenticationProvider *session = m_services.session;
+    const QString name = session && session->staff() ? session->staff()->name : QString();
+    QWidget *over = rootNavigatorKey() ? rootNavigatorKey() : window();
+    CustomAlertDialog *dialog = nullptr;
+    const auto logout = [this, self] {
+        if (!self)
+            return;
+        if (m_inactivityDialog)
+            m_inactivityDialog->closeWithoutValue();
+        m_inactivityTimer->stop();
+        [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services) -> QCoro::Task<void> {
+            bool accepted = false;
+            try {
+                AuthenticationProvider *session = services.session;
+                if (!session)
+                    throw std::runtime_error("No session");
+                co_await session->clearUsers();
+                if (!session->staff() || !session->terminal())
+                    throw std::runtime_error("No staff member is logged in to this terminal");
+                accepted = co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
+            } catch (const std::exception &error) {
+                toast(QString::fromUtf8(error.what()));
+            }
+            // Refused: the staff member is still here, so the count starts again.
+            if (self && !accepted)
+                self->logUserInput();
+        }(self, m_services);
+    };
+    const auto carryOn = [this, self] {
+        if (!self)
+            return;
+        if (m_services.activity)
+            m_services.activity->changeRemainingSeconds(timeoutSeconds());
+        m_inactivityTimer->stop();
+        m_inactivityTimer->start();
+        if (m_inactivityDialog)
+            m_inactivityDialog->closeWithoutValue();
+    };
+    dialog = new CustomAlertDialog(
+        {std::make_shared<AlertDialogCustomButton>(QStringLiteral("Logout"), logout,
+                                                   style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                                   QColor(0xf4, 0x43, 0x36)),
+         std::make_shared<AlertDialogCustomButton>(QStringLiteral("Continue"), carryOn,
+                                                   style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                                   QColor(0x21, 0x96, 0xf3))},
+        QStringLiteral("You're currently logged in as ") + name, QStringLiteral("If this isn't you please logout"),
+        nullptr, QColor(0xf4, 0x43, 0x36), style()->standardIcon(QStyle::SP_MessageBoxWarning), {}, true, over);
+    dialog->setObjectName(QStringLiteral("inactivityDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_inactivityDialog = dialog;
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (!self)
+        co_return;
+    // Whichever way it closed, a later idle spell may ask again.
+    m_isInactivityDialogShown = false;
+    if (m_services.activity && m_services.activity->remainingSeconds() > 0)
+        m_services.activity->changeRemainingSeconds(m_services.activity->remainingSeconds() - 1);
+}
+
+void AuthenticatedTerminalScreen::_logOutAlert()
+{
+    QPointer<AuthenticatedTerminalScreen> self(this);
+    QPointer<CustomAlertDialog> alert;
+    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+    alert = new CustomAlertDialog(
+        {std::make_shared<CancelAlertDialogButton>([holder] {
+             if (*holder)
+                 (*holder)->closeWithoutValue();
+         }),
+         std::make_shared<AlertDialogCustomButton>(
+             QStringLiteral("Log out"),
+             [this, self, holder] {
+                 if (!self || m_isLoggingOut)
+                     return;
+                 m_isLoggingOut = true;
+                 if (*holder) {
+                     if (auto *cancel = (*holder)->findChild<QPushButton *>(QStringLiteral("dialogButton0")))
+                         cancel->setEnabled(false);
+                     if (auto *logOut = (*holder)->findChild<QPushButton *>(QStringLiteral("dialogButton1")))
+                         logOut->setText(QStringLiteral("Logging out..."));
+                 }
+                 [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services,
+                    std::shared_ptr<QPointer<CustomAlertDialog>> holder) -> QCoro::Task<void> {
+                     try {
+                         AuthenticationProvider *session = services.session;
+                         if (!session || !session->staff() || !session->terminal())
+                             throw std::runtime_error("No staff member is logged in to this terminal");
+                         co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
+                         co_await session->clearUsers();
+                         if (*holder)
+                             (*holder)->closeWithoutValue();
+                     } catch (const std::exception &error) {
+                         handleError(error);
+                     }
+                     if (!self)
+                         co_return;
+                     self->m_isLoggingOut = false;
+                     if (*holder) {
+                         if (auto *cancel = (*holder)->findChild<QPushButton *>(QStringLiteral("dialogButton0")))
+                             cancel->setEnabled(true);
+                         if (auto *logOut = (*holder)->findChild<QPushButton *>(QStringLiteral("dialogButton1")))
+                             logOut->setText(QStringLiteral("Log out"));
+                     }
+                 }(self, m_services, holder);
+             },
+             style()->standardIcon(QStyle::SP_DialogCloseButton), QColor(0xf4, 0x43, 0x36))},
+        QStringLiteral("You are about to exit the app"), QStringLiteral("Are you sure want to log out?"), nullptr,
+        QColor(0xf4, 0x43, 0x36), style()->standardIcon(QStyle::SP_DialogCloseButton), {}, false, this);
+    *holder = alert;
+    alert->setObjectName(QStringLiteral("logOutAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+QCoro::Task<void> AuthenticatedTerminalScreen::openAdmin()
+{
+    if (m_isAdminLoading)
+        co_return;
+    QPointer<AuthenticatedTerminalScreen> self(this);
+    m_isAdminLoading = true;
+    const auto adminLabel = [this](const QString &text) {
+        if (!m_menu)
+            return;
+        for (QLabel *label : m_menu->findChildren<QLabel *>(QStringLiteral("drawerEntryLabel"))) {
+            if (label->text() == QLatin1String("Admin") || label->text() == QLatin1String("Please wait ..."))
+                label->setText(text);
+        }
+    };
+    adminLabel(QStringLiteral("Please wait ..."));
+    const QString store = config::webStoreUrl();
+    try {
+        const ApiResponse reply = co_await api::getUserCustomAuthToken();
+        if (reply.isSuccess() && reply.data.get().is_string()) {
+            // The web back office signs in with the token in the query; it is never logged.
+            QUrl address(joinAddress(store, QStringLiteral("login")));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("customAuthToken"),
+                               QString::fromStdString(reply.data.get().get<std::string>()));
+            address.setQuery(query);
+            if (!store.isEmpty())
+                openUrl(address.toString(QUrl::FullyEncoded));
+        } else if (!store.isEmpty()) {
+            openUrl(store);
+        }
+    } catch (const std::exception &error) {
+        toast(QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    m_isAdminLoading = false;
+    adminLabel(QStringLiteral("Admin"));
+}
+
+} // namespace pos

@@ -1,0 +1,105 @@
+#pragma once
+
+// The frame of every page under "/terminal" once a staff member is logged in: the side menu of the terminal's
+// sections, the title bar with the current party, the till's cash and actions, the staff panel and the log-out
+// button, and the current branch's page. While the terminal is timed out the time-out screen stands in its place.
+// The shell also watches for inactivity and ends a shift of more than 20 hours when first shown.
+
+#include "route/screen_context.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace pos {
+
+class CustomAlertDialog;
+class FanSideDrawer;
+class ShellBranches;
+
+class AuthenticatedTerminalScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    AuthenticatedTerminalScreen(ShellBranches *branches, ScreenContext services, QWidget *parent = nullptr);
+    ~AuthenticatedTerminalScreen() override;
+
+    ShellBranches *branches() const { return m_branches; }
+    // The side-menu entry of the location shown.
+    int getSelectedIndex() const;
+    static int getSelectedIndex(const QString &location);
+
+    // The inactivity watch.
+    QTimer *inactivityTimer() const { return m_inactivityTimer; }
+    bool isInactivityDialogShown() const { return m_isInactivityDialogShown; }
+    CustomAlertDialog *inactivityDialog() const;
+    void timerLogic();
+    void logUserInput();
+
+    QCoro::Task<bool> checkCartInit();
+    QCoro::Task<void> checkJWTstatus();
+    void _logOutAlert();
+    QCoro::Task<void> openAdmin();
+    bool isAdminLoading() const { return m_isAdminLoading; }
+    FanSideDrawer *menu() const { return m_menu; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildMenu();
+    void rebuildTitleBar();
+    void refreshContent();
+    void onLocationChanged();
+    void startTimer();
+    QCoro::Task<void> showInactivityDialog();
+    QCoro::Task<void> fillStaffSales(QPointer<QLabel> orders, QPointer<QLabel> total);
+    void openTill(int status);
+    int timeoutSeconds() const;
+    int dialogThreshold() const;
+
+    ShellBranches *m_branches;
+    ScreenContext m_services;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_waiting = nullptr;
+    QWidget *m_shellPage = nullptr;
+    QWidget *m_timeoutPage = nullptr;
+    QWidget *m_titleBar = nullptr;
+    QWidget *m_sideColumn = nullptr;
+    QWidget *m_drawerPanel = nullptr;
+    FanSideDrawer *m_menu = nullptr;
+    QTimer *m_inactivityTimer = nullptr;
+    QPointer<CustomAlertDialog> m_inactivityDialog;
+    bool m_isLoggingOut = false;
+    bool m_isInactivityDialogShown = false;
+    bool m_isAdminLoading = false;
+    bool m_started = false;
+    bool m_cartsChecked = false;
+    bool m_wide = false;
+};
+
+// The session's current customer or supplier, centred in the title bar; rebuilt at every session change.
+class SelectedUserUiInTerminal : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SelectedUserUiInTerminal(ScreenContext services, QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+    ScreenContext m_services;
+};
+
+// The icon of the "Notifications" entry: black while the entry is selected, white otherwise.
+QWidget *makeNotificationPrefixIcon(const QColor &color, QWidget *parent = nullptr);
+
+} // namespace pos

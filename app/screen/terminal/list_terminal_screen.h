@@ -1,0 +1,73 @@
+#pragma once
+
+// The store's terminals, live from the document database, one card each: set a terminal up on this computer,
+// unlink it, open or close its till, change its till PIN. And the "Point of Sales" page of the administration home
+// that shows the list.
+
+#include "model/store.h"
+#include "model/terminal.h"
+#include "route/screen_context.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class QDialog;
+class QLabel;
+class QVBoxLayout;
+
+namespace pos {
+
+class DocumentSubscription;
+
+class TerminalCard : public QWidget
+{
+    Q_OBJECT
+public:
+    TerminalCard(StoreModel store, TerminalModel terminal, ScreenContext services, QWidget *parent = nullptr);
+
+    const TerminalModel &terminal() const { return m_terminal; }
+    // The PIN dialog.
+    void changePin();
+
+private:
+    // Outlives the card: the live list may replace it while the dialog is open.
+    static QCoro::Task<void> updateTerminalPin(ScreenContext services, QString terminalId, QDialog *dialog,
+                                               QString pin);
+
+    StoreModel m_store;
+    TerminalModel m_terminal;
+    ScreenContext m_services;
+};
+
+class ListTerminalScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ListTerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+    ~ListTerminalScreen() override;
+
+    QList<TerminalCard *> cards() const;
+
+private:
+    void showTerminals(const QList<TerminalModel> &terminals);
+    void showText(const QString &text);
+
+    StoreModel m_store;
+    ScreenContext m_services;
+    QVBoxLayout *m_list = nullptr;
+    QWidget *m_listHolder = nullptr;
+    std::unique_ptr<DocumentSubscription> m_subscription;
+    bool m_hasResult = false;
+};
+
+class TerminalScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+};
+
+} // namespace pos

@@ -1,0 +1,330 @@
+#include "screen/terminal/terminal_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/loading_widget.h"
+#include "route/route_paths.h"
+#include "screen/terminal/authenticated_terminal_screen.h"
+#include "screen/terminal/list_terminal_screen.h"
+#include "screen/terminal/terminal_action_selectors.h"
+#include "screen/terminal/terminal_open.h"
+#include "screen/terminal/terminal_staff_auth_screen.h"
+#include "screen/terminal/terminal_timeout_screen.h"
+#include "widget/tiles/gradient_card.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+using Needs = int;
+constexpr Needs kNothing = 0;
+constexpr Needs kStoreAndTerminal = 1;
+constexpr Needs kStaff = 2;
+constexpr Needs kStore = 4;
+constexpr Needs kCustomer = 8;
+constexpr Needs kSupplier = 16;
+
+QWidget *busyPage(const RouteMatch &)
+{
+    return new LoadingWidget;
+}
+
+// The page of a route whose screen comes later, behind the checks the route makes of the session.
+RouteScreenFactory guarded(const ScreenContext &services, Needs needs, RouteScreenFactory screen = busyPage)
+{
+    QPointer<AuthenticationProvider> session(services.session);
+    return [session, needs, screen](const RouteMatch &match) -> QWidget * {
+        const bool missing = !session || ((needs & kStoreAndTerminal) && (!session->store() || !session->terminal())) ||
+                             ((needs & kStore) && !session->store()) || ((needs & kStaff) && !session->staff()) ||
+                             ((needs & kCustomer) && !session->customer()) ||
+                             ((needs & kSupplier) && !session->supplier());
+        if (missing)
+            return TerminalRoute::_buildLoadingPage();
+        return screen(match);
+    };
+}
+
+RouteNode node(QString path, RouteScreenFactory factory, QList<RouteNode> children = {})
+{
+    RouteNode n;
+    n.path = std::move(path);
+    n.factory = std::move(factory);
+    n.children = std::move(children);
+    return n;
+}
+
+// A menu page: tiles that each go to a full path.
+RouteScreenFactory menuPage(const ScreenContext &services, QList<QPair<QString, QString>> tiles,
+                            QString title = QString())
+{
+    QPointer<AppRouter> router(services.router);
+    return [router, tiles, title](const RouteMatch &) -> QWidget * {
+        QList<GradientCard *> cards;
+        for (const auto &[label, path] : tiles) {
+            cards.append(new GradientCard(label, [router, path = path] {
+                if (router)
+                    router->go(path);
+            }));
+        }
+        QWidget *menu = makeTileMenuPage(cards);
+        if (title.isEmpty())
+            return menu;
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("titledMenuPage"));
+        auto *column = new QVBoxLayout(page);
+        auto *bar = new QLabel(title, page);
+        bar->setObjectName(QStringLiteral("menuTitle"));
+        column->addWidget(bar);
+        menu->setParent(page);
+        column->addWidget(menu, 1);
+        return page;
+    };
+}
+
+// The top route of the customer or supplier branch while a party is current: a way to its dashboard.
+QWidget *dashboardLinkPage(QPointer<AppRouter> router, const QString &dashboard)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("dashboardLinkPage"));
+    auto *column = new QVBoxLayout(page);
+    auto *link = new QPushButton(QStringLiteral("View Dashboard"), page);
+    link->setObjectName(QStringLiteral("viewDashboard"));
+    link->setFlat(true);
+    QObject::connect(link, &QPushButton::clicked, page, [router, dashboard] {
+        if (router)
+            router->go(dashboard);
+    });
+    column->addWidget(link, 0, Qt::AlignCenter);
+    return page;
+}
+
+// "action" only parents the action pages: reached by itself it leads on to the branch's top route.
+RouteNode actionNode(const QString &top, const QString &path, QList<RouteNode> children)
+{
+    RouteNode action = node(
+        path, [](const RouteMatch &) { return TerminalRoute::_buildLoadingPage(); },
+        std::move(children));
+    action.onTop = [top, path](const RouteMatch &match) -> std::optional<QString> {
+        if (match.fullPath == path)
+            return top;
+        return std::nullopt;
+    };
+    return action;
+}
+
+RouteNode customerBranch(const ScreenContext &services)
+{
+    QPointer<AuthenticationProvider> session(services.session);
+    QPointer<AppRouter> router(services.router);
+    const ScreenContext copy = services;
+    RouteNode top =
+        node(paths::terminalCustomer, [session, router, copy](const RouteMatch &) -> QWidget * {
+            if (session && session->customer())
+                return dashboardLinkPage(router, paths::customerDashboard);
+            return new TerminalCustomerActionSelectorScreen(copy);
+        });
+    const Needs sellerNeeds = kStoreAndTerminal | kStaff;
+    top.children = {
+        node(paths::customerCartResume, guarded(services, kStore)),
+        node(paths::customerDashboard, guarded(services, kCustomer | kStore)),
+        node(paths::customerListing, guarded(services, kStoreAndTerminal)),
+        node(paths::customerCreate, guarded(services, kStoreAndTerminal)),
+        node(paths::customerGuest, guarded(services, sellerNeeds)),
+        node(paths::customerGuestSalesList, guarded(services, sellerNeeds)),
+        node(paths::customerGuestReturn, guarded(services, sellerNeeds)),
+        actionNode(paths::terminalCustomer, paths::customerAction,
+                   {node(paths::customerSalesList, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerSalesReturn, guarded(services, sellerNeeds)),
+                    node(paths::customerCreateSale, guarded(services, sellerNeeds)),
+                    node(paths::customerSaleback, guarded(services, sellerNeeds)),
+                    node(paths::customerBuybackList, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerBuyback, guarded(services, sellerNeeds)),
+                    node(paths::customerPurchaseReturn, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerPurchaseList, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerCreatePurchase, guarded(services, sellerNeeds)),
+                    node(paths::customerSettleDue, guarded(services, kStoreAndTerminal)),
+                    node(paths::customerServices, busyPage)}),
+    };
+    return top;
+}
+
+RouteNode supplierBranch(const ScreenContext &services)
+{
+    QPointer<AuthenticationProvider> session(services.session);
+    QPointer<AppRouter> router(services.router);
+    const ScreenContext copy = services;
+    RouteNode top =
+        node(paths::terminalSupplier, [session, router, copy](const RouteMatch &) -> QWidget * {
+            if (session && session->supplier())
+                return dashboardLinkPage(router, paths::supplierDashboard);
+            return new TerminalSupplierActionSelectorScreen(copy);
+        });
+    const Needs buyerNeeds = kStoreAndTerminal | kStaff;
+    top.children = {
+        node(paths::supplierCartResume, guarded(services, kStore)),
+        node(paths::supplierDashboard, guarded(services, kSupplier | kStore)),
+        node(paths::supplierListing, guarded(services, kStoreAndTerminal)),
+        node(paths::supplierCreate, guarded(services, kStoreAndTerminal)),
+        actionNode(paths::terminalSupplier, paths::supplierAction,
+                   {node(paths::supplierCreatePurchase, guarded(services, buyerNeeds)),
+                    node(paths::supplierPurchaseReturn, guarded(services, buyerNeeds)),
+                    node(paths::supplierPurchaseList, guarded(services, kStoreAndTerminal)),
+                    node(paths::supplierSettleDue, guarded(services, kStoreAndTerminal))}),
+    };
+    return top;
+}
+
+} // namespace
+
+QWidget *TerminalRoute::_buildLoadingPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("loadingPage"));
+    auto *column = new QVBoxLayout(page);
+    auto *text = new QLabel(QStringLiteral("Loading ..."), page);
+    text->setObjectName(QStringLiteral("loadingPageText"));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    return page;
+}
+
+ShellRoute TerminalRoute::getRoutes(const ScreenContext &services)
+{
+    ShellRoute shell;
+    shell.builder = [services](ShellBranches *branches) -> QWidget * {
+        return new AuthenticatedTerminalScreen(branches, services);
+    };
+    const Needs all = kStoreAndTerminal;
+    const auto stockTransfer = [&](const QString &path) { return node(path, guarded(services, all)); };
+    shell.branches = {
+        node(paths::terminal, guarded(services, all | kStaff)),
+        customerBranch(services),
+        supplierBranch(services),
+        node(
+            paths::terminalInventory,
+            menuPage(services,
+                     {{QStringLiteral("Categories"), paths::inventoryCategories},
+                      {QStringLiteral("Products"), paths::inventoryProducts},
+                      {QStringLiteral("Product\nBatches"), paths::inventoryProductBatches},
+                      {QStringLiteral("Stock\nTransfer"), paths::stockTransfer},
+                      {QStringLiteral("Stock\nTake"), paths::inventoryReconciliation}}),
+            {node(paths::inventoryCategories, guarded(services, all)),
+             node(paths::inventoryProducts, guarded(services, all)),
+             node(paths::inventoryProductBatches, guarded(services, all)),
+             node(paths::stockTransfer,
+                  guarded(services, all,
+                          menuPage(services,
+                                   {{QStringLiteral("Create\ntransfer"),
+                                     paths::stockTransferList},
+                                    {QStringLiteral("Sent"), paths::stockTransferSent},
+                                    {QStringLiteral("Received"),
+                                     paths::stockTransferReceived}},
+                                   QStringLiteral("Stock Transfer"))),
+                  {stockTransfer(paths::stockTransferList), stockTransfer(paths::stockTransferCreate),
+                   stockTransfer(paths::stockTransferSent), stockTransfer(paths::stockTransferSentItemList),
+                   stockTransfer(paths::stockTransferSentItemListAction), stockTransfer(paths::stockTransferReceived),
+                   stockTransfer(paths::stockTransferReceivedItemList),
+                   stockTransfer(paths::stockTransferReceivedItemListAction)}),
+             node(paths::inventoryReconciliation, guarded(services, all))}),
+        node(paths::terminalUsers,
+             menuPage(services, {{QStringLiteral("Customers"), paths::usersCustomers},
+                                 {QStringLiteral("Staff"), paths::usersStaff},
+                                 {QStringLiteral("Suppliers"), paths::usersSuppliers}}),
+             {node(paths::usersCustomers, guarded(services, all)),
+              node(paths::usersStaff, guarded(services, all)),
+              node(paths::usersSuppliers, guarded(services, all))}),
+        node(paths::terminalReports,
+             menuPage(services,
+                      {{QStringLiteral("Activity"), paths::reportsActivity},
+                       {QStringLiteral("Invoices"), paths::reportsInvoices},
+                       {QStringLiteral("Reserves"), paths::reportsReserves},
+                       {QStringLiteral("Terminal\nHistory"), paths::reportsTerminalHistory},
+                       {QStringLiteral("BuyBack"), paths::reportsBuyback}}),
+             {node(paths::reportsActivity, guarded(services, all)),
+              node(paths::reportsInvoices, guarded(services, all),
+                   {node(paths::reportsInvoicesView, guarded(services, all)),
+                    node(paths::reportsInvoicesBuybackExtend, guarded(services, all))}),
+              node(paths::reportsReserves, guarded(services, all | kStaff)),
+              node(paths::reportsTerminalHistory, guarded(services, all)),
+              node(paths::reportsBuyback, guarded(services, all))}),
+        node(paths::terminalRepairReports, guarded(services, all | kStaff)),
+        node(paths::terminalNotifications, guarded(services, kStore)),
+        node(paths::terminalSettings,
+             menuPage(services, {{QStringLiteral("Printer"), paths::terminalPrinterConfig},
+                                 {QStringLiteral("Store"), paths::terminalStoreSettings}}),
+             {node(paths::terminalPrinterConfig, guarded(services, all | kStaff)),
+              node(paths::terminalStoreSettings, guarded(services, all))}),
+    };
+    return shell;
+}
+
+namespace {
+
+// The staff login shows only once the session holds the terminal and its store; until then a waiting text. The
+// rules keep the user on this page while the session fills in, so the page follows the session itself.
+void fillStaffLoginPage(QWidget *page, const ScreenContext &services)
+{
+    const AuthenticationProvider *session = services.session;
+    const bool ready = session && session->store().has_value() && session->terminal().has_value();
+    QWidget *current = page->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (current && current->property("ready").toBool() == ready)
+        return;
+    delete current;
+    QWidget *content = nullptr;
+    if (ready) {
+        content = new TerminalStaffAuthScreen(*session->store(), *session->terminal(), services);
+    } else {
+        auto *text = new QLabel(QStringLiteral("Authenticating ..."));
+        text->setObjectName(QStringLiteral("authenticatingText"));
+        text->setAlignment(Qt::AlignCenter);
+        content = text;
+    }
+    content->setProperty("ready", ready);
+    page->layout()->addWidget(content);
+}
+
+} // namespace
+
+QWidget *staffLoginPage(const ScreenContext &services)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("staffLoginPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fillStaffLoginPage(page, services);
+    if (services.session) {
+        QObject::connect(services.session, &AuthenticationProvider::changed, page,
+                         [page, services] { fillStaffLoginPage(page, services); });
+    }
+    return page;
+}
+
+void addTerminalRoutes(AppRouter &router, const ScreenContext &services)
+{
+    QPointer<AuthenticationProvider> session(services.session);
+    router.setRoute(paths::staffLogin,
+                    [services](const RouteMatch &) -> QWidget * { return staffLoginPage(services); });
+    router.setRoute(paths::terminalTimeout,
+                    [services](const RouteMatch &) -> QWidget * { return new TerminalTimeoutScreen(services); });
+    router.setRoute(paths::openTerminal, [session, services](const RouteMatch &) -> QWidget * {
+        if (!session || !session->staff() || !session->terminal() || !session->store())
+            return TerminalRoute::_buildLoadingPage();
+        return new TerminalOpenScreen(*session->staff(), *session->terminal(), *session->store(), services);
+    });
+    router.setShellRoute(TerminalRoute::getRoutes(services));
+}
+
+TerminalListFactory terminalScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new TerminalScreen(store, *shared, parent);
+    };
+}
+
+} // namespace pos

@@ -1,0 +1,335 @@
+// The staff login, unlock and logout of a linked terminal, sent with the real client to a loopback backend. The
+// session is the real one, signed out, with the binding's terminal id in a real preferences file and the staff
+// token in memory.
+
+#include "bloc/cart_bloc.h"
+#include "bloc/terminal/staff_unlock_terminal_bloc.h"
+#include "bloc/terminal/terminal_auth_bloc.h"
+#include "platform/cloud_auth_rest.h"
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
+#include "provider/authentication.h"
+#include "provider/session_preferences.h"
+#include "support/log_capture.h"
+#include "support/recording_http_server.h"
+#include "support/recording_toast_sink.h"
+#include "support/run_task.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+
+class MemoryTokenPreferences : public LocalSessionPreferences
+{
+public:
+    using LocalSessionPreferences::LocalSessionPreferences;
+    QCoro::Task<void> setStaffToken(QString value) override
+    {
+        token = value;
+        ++writes;
+        co_return;
+    }
+    QCoro::Task<void> removeStaffToken() override
+    {
+        token.clear();
+        co_return;
+    }
+    QString token;
+    int writes = 0;
+};
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+QByteArray terminalJson(const QString &id, const QString &store)
+{
+    TerminalModel terminal;
+    terminal.id = id;
+    terminal.name = QStringLiteral("Till 1");
+    terminal.store = store;
+    return QByteArray::fromStdString(Json{{"result", terminal.toJson()}}.dump());
+}
+
+class TerminalLoginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        ASSERT_NE(api.start(), 0);
+        qputenv("POS_API_BASE_URL", api.baseUrl().toUtf8());
+        // The binding's terminal id without a set-up time: nothing is read from the database.
+        const QString file = home.filePath(QStringLiteral("prefs.ini"));
+        QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("terminal"), QStringLiteral("t1"));
+        CloudAuthOptions authOptions;
+        authOptions.persistSession = false;
+        auth = std::make_unique<RestCloudAuth>(authOptions);
+        AuthenticationServices services;
+        services.auth = auth.get();
+        DocumentDatabaseOptions options;
+        options.projectId = QStringLiteral("demo-login");
+        options.emulatorHost = QStringLiteral("127.0.0.1:1");
+        services.database = std::make_shared<RestDocumentDatabase>(options);
+        services.listener = std::make_shared<PollingDocumentListener>(*services.database);
+        preferences = std::make_shared<MemoryTokenPreferences>(Preferences(file));
+        services.preferences = preferences;
+        services.machineId = [] { return QStringLiteral("machine-1"); };
+        session = std::make_unique<AuthenticationProvider>(std::move(services));
+        ASSERT_TRUE(waitUntil([&] { return !session->loading(); }));
+
+        staff.id = QStringLiteral("st1");
+        staff.name = QStringLiteral("Ann Lee");
+        terminal.id = QStringLiteral("t1");
+        terminal.store = QStringLiteral("s1");
+        bloc.changeSelectedStaff(staff);
+    }
+
+    // Enters the digits on the pad; the last one's login is awaited.
+    void enter(const QList<int> &digits)
+    {
+        for (int i = 0; i < digits.size(); ++i) {
+            auto task = bloc.changePin(*session, digits[i], terminal);
+            if (i == digits.size() - 1)
+                runTask(std::move(task));
+        }
+    }
+
+    QList<RecordedRequest> requestsTo(const QString &path) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &r : api.requests()) {
+            if (r.path == path)
+                found.append(r);
+        }
+        return found;
+    }
+
+    QTemporaryDir home;
+    RecordingHttpServer api;
+    RecordingToastSink toasts;
+    std::unique_ptr<RestCloudAuth> auth;
+    std::shared_ptr<MemoryTokenPreferences> preferences;
+    std::unique_ptr<AuthenticationProvider> session;
+    CartBloc carts;
+    TerminalAuthBloc bloc{carts};
+    StaffModel staff;
+    TerminalModel terminal;
+};
+
+TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTheSessionItsCarts)
+{
+    api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+           ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
+    api.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
+           ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
+
+    // Three digits, Backspace, two more: the login carries the four held at that moment.
+    runTask(bloc.changePin(*session, 1, terminal));
+    runTask(bloc.changePin(*session, 2, terminal));
+    runTask(bloc.changePin(*session, 3, terminal));
+    EXPECT_TRUE(api.requests().isEmpty());
+    bloc.backSpaceFn();
+    EXPECT_EQ(bloc.pin().value(), (QList<int>{1, 2}));
+    enter({4, 5});
+
+    const QList<RecordedRequest> logins = requestsTo(QStringLiteral("/login/terminal/t1"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].method, QStringLiteral("PUT"));
+    EXPECT_EQ(logins[0].body, QByteArray(R"({"inUseBy":"st1","password":"1245"})"));
+    ASSERT_EQ(requestsTo(QStringLiteral("/terminals/detail/t1")).size(), 1);
+    EXPECT_EQ(preferences->token, QStringLiteral("staff-jwt-1"));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("You successfully logged in")});
+    EXPECT_EQ(toasts.shown().constFirst().toast.type, CustomToastType::success);
+    EXPECT_TRUE(session->cartsInitialised());
+    ASSERT_TRUE(waitUntil([&] { return carts.salesCart().hasValue(); }));
+    EXPECT_EQ(carts.salesCart().value().staff, QStringLiteral("st1"));
+    EXPECT_EQ(carts.salesCart().value().store, QStringLiteral("s1"));
+    EXPECT_EQ(carts.salesCart().value().terminal, QStringLiteral("t1"));
+    EXPECT_TRUE(bloc.pin().value().isEmpty());
+    EXPECT_FALSE(bloc.loading().value());
+    EXPECT_EQ(bloc.selectedStaff().value()->id, QStringLiteral("st1")) << "a login keeps the chosen member";
+    // The carts go on to fetch the store's offers; let that request land here, not on the next test's server.
+    EXPECT_TRUE(api.waitForRequests(3));
+}
+
+TEST_F(TerminalLoginTest, DigitsWhileALoginIsInFlightAreNotStoredAndSendNothing)
+{
+    ScriptedReply slow = ScriptedReply::json(403, R"({"result":"Wrong PIN"})");
+    slow.delay = std::chrono::milliseconds(300);
+    api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), slow);
+
+    for (int digit : {1, 2, 3})
+        runTask(bloc.changePin(*session, digit, terminal));
+    auto login = bloc.changePin(*session, 4, terminal);
+    ASSERT_TRUE(api.waitForRequests(1));
+    EXPECT_TRUE(bloc.loading().value());
+    EXPECT_EQ(bloc.pin().value().size(), 4);
+    runTask(bloc.changePin(*session, 7, terminal));
+    PinKey key;
+    key.label = QStringLiteral("8");
+    key.isPress = true;
+    runTask(bloc.changePinFromRawKeyboard(*session, key, terminal));
+    EXPECT_EQ(bloc.pin().value(), (QList<int>{1, 2, 3, 4}));
+    runTask(std::move(login));
+
+    EXPECT_EQ(requestsTo(QStringLiteral("/login/terminal/t1")).size(), 1);
+    // A refusal: the backend's message, the circles empty, no token.
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Failed to log in. Wrong PIN")});
+    EXPECT_TRUE(bloc.pin().value().isEmpty());
+    EXPECT_FALSE(bloc.loading().value());
+    EXPECT_EQ(preferences->writes, 0);
+    EXPECT_FALSE(session->cartsInitialised());
+}
+
+TEST_F(TerminalLoginTest, ALoginWhoseTerminalDetailFailsKeepsTheTokenAndLeavesTheCarts)
+{
+    api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+           ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-2"}})"));
+    api.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
+           ScriptedReply::json(404, R"({"result":"Terminal not found"})"));
+    enter({0, 0, 0, 0});
+    EXPECT_EQ(preferences->token, QStringLiteral("staff-jwt-2"));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Terminal not found")});
+    EXPECT_FALSE(carts.salesCart().hasValue());
+    EXPECT_FALSE(session->cartsInitialised());
+    EXPECT_TRUE(bloc.pin().value().isEmpty());
+}
+
+TEST_F(TerminalLoginTest, ALoginThatThrowsShowsFailedToLogInAndEmptiesTheCircles)
+{
+    struct Case
+    {
+        const char *name;
+        ScriptedReply reply;
+    };
+    ScriptedReply notJson;
+    notJson.body = "<html>bad gateway</html>";
+    notJson.contentType = "text/html";
+    const QList<Case> cases = {
+        {"reply not JSON", notJson},
+        {"token not text", ScriptedReply::json(200, R"({"result":{"token":42}})")},
+        {"no token", ScriptedReply::json(200, R"({"result":{}})")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        api.clearRequests();
+        api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), c.reply);
+        enter({5, 6, 7, 8});
+        EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Failed to log in")});
+        EXPECT_TRUE(bloc.pin().value().isEmpty());
+        EXPECT_FALSE(bloc.loading().value());
+        EXPECT_TRUE(requestsTo(QStringLiteral("/terminals/detail/t1")).isEmpty());
+        EXPECT_EQ(preferences->writes, 0);
+    }
+}
+
+TEST_F(TerminalLoginTest, KeyboardEntryTakesDigitKeysAndBackspaceAndRefusesMixedLabels)
+{
+    const auto press = [](const QString &label, bool backspaceHeld = false) {
+        PinKey key;
+        key.label = label;
+        key.isPress = true;
+        key.backspaceHeld = backspaceHeld;
+        return key;
+    };
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("3")), terminal));
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("9")), terminal));
+    EXPECT_EQ(bloc.pin().value(), (QList<int>{3, 9}));
+
+    // A release stores nothing; a label mixing a digit with other text is refused; a number past 9 only logs.
+    PinKey release = press(QStringLiteral("4"));
+    release.isPress = false;
+    runTask(bloc.changePinFromRawKeyboard(*session, release, terminal));
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("1a")), terminal));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Pin should be a digit")});
+    {
+        LogCapture log("default", LogCapture::EveryLine);
+        runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("12")), terminal));
+        EXPECT_TRUE(log.all().contains(QStringLiteral("error: pin entered")) &&
+                    log.all().contains(QStringLiteral("12")))
+            << log.all().toStdString();
+    }
+    EXPECT_EQ(bloc.pin().value(), (QList<int>{3, 9}));
+
+    // A digit pressed while Backspace is held is stored and removed by the same event; Backspace alone removes one
+    // more, and on an empty entry nothing.
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("5"), true), terminal));
+    EXPECT_EQ(bloc.pin().value(), (QList<int>{3, 9}));
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
+    runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
+    EXPECT_TRUE(bloc.pin().value().isEmpty());
+    EXPECT_TRUE(api.requests().isEmpty());
+}
+
+TEST_F(TerminalLoginTest, UnlockSendsOnlyThePinAndToastsEachOutcome)
+{
+    StaffUnlockTerminalBloc unlock;
+    ScriptedReply notJson;
+    notJson.body = "oops";
+    notJson.contentType = "text/plain";
+    struct Case
+    {
+        const char *name;
+        ScriptedReply reply;
+        QString toast;
+        CustomToastType type;
+    };
+    const QList<Case> cases = {
+        {"accepted", ScriptedReply::json(200, R"({"result":"ok"})"), QStringLiteral("Terminal successfully unlocked"),
+         CustomToastType::success},
+        {"refused", ScriptedReply::json(422, R"({"result":"Wrong PIN"})"),
+         QStringLiteral("Failed unlock terminal. Wrong PIN"), CustomToastType::error},
+        {"throws", notJson, QStringLiteral("Failed unlock terminal."), CustomToastType::error},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        api.clearRequests();
+        api.on(QStringLiteral("PUT"), QStringLiteral("/terminals/unlock/t1"), c.reply);
+        for (int digit : {9, 8, 7})
+            runTask(unlock.changePin(digit, terminal));
+        runTask(unlock.changePin(6, terminal));
+        ASSERT_EQ(api.requests().size(), 1);
+        EXPECT_EQ(api.requests()[0].method, QStringLiteral("PUT"));
+        EXPECT_EQ(api.requests()[0].body, QByteArray(R"({"password":"9876"})"));
+        ASSERT_EQ(toasts.shown().size(), 1);
+        EXPECT_EQ(toasts.shown()[0].toast.message, c.toast);
+        EXPECT_EQ(toasts.shown()[0].toast.type, c.type);
+        EXPECT_TRUE(unlock.pin().value().isEmpty());
+        EXPECT_FALSE(unlock.loading().value());
+    }
+}
+
+TEST_F(TerminalLoginTest, LogoutToastsItsOutcomeAndAlwaysCompletes)
+{
+    ScriptedReply notJson;
+    notJson.body = "down";
+    notJson.contentType = "text/plain";
+    api.onSequence(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
+                   {ScriptedReply::json(200, R"({"result":"ok"})"),
+                    ScriptedReply::json(403, R"({"result":"Not logged in"})"), notJson});
+    runTask(TerminalAuthBloc::logOutStaffFromTerminal(staff, terminal));
+    runTask(TerminalAuthBloc::logOutStaffFromTerminal(staff, terminal));
+    runTask(TerminalAuthBloc::logOutStaffFromTerminal(staff, terminal));
+    ASSERT_EQ(api.requests().size(), 3);
+    EXPECT_EQ(api.requests()[0].body, QByteArray(R"({"inUseBy":"st1"})"));
+    const QStringList shown = toasts.messages();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], QStringLiteral("You successfully logged out"));
+    EXPECT_EQ(shown[1], QStringLiteral("Not logged in"));
+    EXPECT_FALSE(shown[2].isEmpty());
+}
+
+} // namespace
+} // namespace pos::test
