@@ -33,8 +33,11 @@ Json batchJson(const QString &id, const QString &productId, double availableStoc
     batch["_id"] = id.toStdString();
     batch["product"] = productId.toStdString();
     batch["name"] = ("Batch " + id).toStdString();
-    batch["availableStock"] = availableStock;
-    batch["remainingStock"] = availableStock;
+    // Whole stock figures travel as integers, as the backend sends them.
+    const Json stock =
+        availableStock == double(qint64(availableStock)) ? Json(qint64(availableStock)) : Json(availableStock);
+    batch["availableStock"] = stock;
+    batch["remainingStock"] = stock;
     batch["createdOn"] = createdOn;
     batch["price"] = price;
     Json list = Json::array();
