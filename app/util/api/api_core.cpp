@@ -35,6 +35,15 @@ ApiTransportError::ApiTransportError(int networkError, const QString &reason)
 {
 }
 
+ApiPathValueError::ApiPathValueError(const QString &value)
+    : std::invalid_argument((value.isEmpty()
+                                 ? QStringLiteral("A request can't be sent with an empty path value")
+                                 : QStringLiteral("A request can't be sent with the path value \"%1\"").arg(value))
+                                .toStdString())
+    , m_value(value)
+{
+}
+
 namespace api {
 
 namespace {
@@ -307,6 +316,13 @@ QString encodeJson(const JsonValue &body)
 QString encodeComponent(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString segment(const QString &value)
+{
+    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
+        throw ApiPathValueError(value);
+    return encodeComponent(value);
 }
 
 QueryBuilder &QueryBuilder::add(const QString &key, const QString &value)

@@ -75,11 +75,9 @@ QString encodeJson(const JsonValue &body);
 // A value for a path segment or a query value: letters, digits and - _ . ~ stay, everything else becomes the
 // percent-encoded bytes of its UTF-8 form (a space is %20).
 QString encodeComponent(const QString &value);
-// One path segment of a request, encoded so.
-inline QString segment(const QString &value)
-{
-    return encodeComponent(value);
-}
+// One path segment of a request, encoded so. Throws ApiPathValueError, before anything is sent, for an empty, "."
+// or ".." value: the first would merge two segments and Qt would drop the other two (even percent-encoded).
+QString segment(const QString &value);
 
 // A query in the order the keys are added. Keys are written as given; values are percent-encoded; a missing value
 // is sent as "key=".

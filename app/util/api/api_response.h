@@ -62,4 +62,16 @@ private:
     int m_networkError;
 };
 
+// A path value that would change which resource a call reaches: empty, "." or "..". Qt drops dot segments even
+// when percent-encoded, so "products/scan/s1/.." would go out as "products/scan"; nothing is sent.
+class ApiPathValueError : public std::invalid_argument
+{
+public:
+    explicit ApiPathValueError(const QString &value);
+    QString value() const { return m_value; }
+
+private:
+    QString m_value;
+};
+
 } // namespace pos

@@ -5,6 +5,7 @@
 
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
+#include "support/run_task.h"
 #include "util/api/endpoint_fixture.h"
 
 #include "model/json.h"
@@ -422,4 +423,25 @@ TEST_F(ProductApiTest, SearchTextsAndIdsArriveEncodedAsOneValue)
     EXPECT_EQ(call.request.query.toStdString(), "page=0&searchField=name&query=");
     call = callAndRecord([&] { return getScannedProduct(QStringLiteral("+100%"), QStringLiteral("ü")); });
     EXPECT_EQ(call.request.path.toStdString(), "/products/scan/%C3%BC/%2B100%25");
+}
+
+// Qt drops dot segments (also percent-encoded ones) and an empty value merges two segments: a scanned ".." would
+// reach "products/scan" with the staff token. Such a value is refused before anything is sent, in any operation.
+TEST_F(ProductApiTest, PathValuesThatWouldChangeTheResourceAreRefusedBeforeSending)
+{
+    const QList<QString> values{QString(), QStringLiteral("."), QStringLiteral("..")};
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        EXPECT_THROW(runTask(getScannedProduct(value, kStoreId)), ApiPathValueError);
+        EXPECT_THROW(runTask(getScannedProduct(QStringLiteral("123"), value)), ApiPathValueError);
+        EXPECT_THROW(runTask(getProductBatchesInStock(value)), ApiPathValueError);
+        ProductModel product = sampleProduct();
+        product.id = value;
+        EXPECT_THROW(runTask(deleteProduct(product.id)), ApiPathValueError);
+    }
+    EXPECT_TRUE(apiServer.requests().isEmpty());
+    EXPECT_TRUE(dedicatedServer.requests().isEmpty());
+    // Dots inside a value, and a value that only looks like an encoded dot, still travel as one segment.
+    RecordedCall call = callAndRecord([&] { return getScannedProduct(QStringLiteral("..."), QStringLiteral("%2e")); });
+    EXPECT_EQ(call.request.path.toStdString(), "/products/scan/%252e/...");
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+// One code read at the till turned into a cart change: looked up on the backend, then by the kind of match and the
+// flow a line for the walk-in, sales or job cart, the batch selector, or in the purchase flows the batch form or
+// the offer to add an unknown product to the catalogue. It keeps no state: every call brings its cart, flow, store
+// and the caller's visibility.
+
+#include "model/cart.h"
+#include "model/product/product_scan_model.h"
+#include "model/store.h"
+#include "util/enum/enums.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class QWidget;
+
+namespace pos {
+
+class CartBloc;
+
+class BarcodeScanner
+{
+public:
+    // `context` is the caller's screen (the batch selector and dialogs open over it); `staffRole` is the logged-in
+    // staff member's role (the batch selector hides cost prices from the kiosk). Every failure is a toast.
+    static QCoro::Task<void> onBarcodeScanned(CartBloc &cartBloc, CartModel cart, CartType cartType, QWidget *context,
+                                              QString barcode, StoreModel store, bool visible,
+                                              QString staffRole = QString());
+
+    // Room for one more unit of the batch in the cart, under the line key.
+    static bool _isQtyAvailableToSaleInBatch(const QString &key, const CartModel &cart, const ProductBatchModel &batch);
+    // The serial number is among the batch's available ones, by value.
+    static bool _isGivenSnAvailableToSale(const ProductBatchModel &batch, const QString &serialNumber);
+
+private:
+    static QCoro::Task<void> _handleAllTypeOfSale(CartBloc &cartBloc, CartModel cart, CartType cartType,
+                                                  QWidget *context, ProductScanModel scan, StoreModel store,
+                                                  QString staffRole);
+    static void _handlePurchase(CartType cartType, QWidget *context, const ProductScanModel &scan,
+                                const StoreModel &store);
+    static QCoro::Task<void> addLine(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool isSerialised);
+};
+
+} // namespace pos

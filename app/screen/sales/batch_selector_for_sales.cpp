@@ -1,0 +1,300 @@
+#include "screen/sales/batch_selector_for_sales.h"
+
+#include "bloc/cart_bloc.h"
+#include "bloc/cart_unique_key_generator.h"
+#include "route/loading_widget.h"
+#include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
+#include "util/api/product_api.h"
+#include "util/money.h"
+#include "util/toast.h"
+#include "widget/controls/audio_feedback.h"
+#include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/responsive_helper.h"
+#include "widget/responsive_breakpoints.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcBatchSelector, "pos.sales.batches")
+
+namespace pos {
+
+namespace {
+
+QString plainNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+BatchSelectorForSales::BatchSelectorForSales(ProductModel product, StoreModel store, CartType cartType,
+                                             CartBloc &cartBloc, QString staffRole, LinePreparation preparation,
+                                             QWidget *parent)
+    : QDialog(parent)
+    , m_product(std::move(product))
+    , m_store(std::move(store))
+    , m_cartType(cartType)
+    , m_cartBloc(cartBloc)
+    , m_staffRole(std::move(staffRole))
+    , m_preparation(std::move(preparation))
+{
+    setObjectName(QStringLiteral("batchSelectorForSales"));
+    setWindowTitle(m_product.name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("close"));
+    close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget;
+    m_rows = new QVBoxLayout(body);
+    m_rows->addWidget(new LoadingWidget);
+    m_rows->addStretch(1);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+    if (parent)
+        resize(int(ResponsiveHelper::batchSelectorForSalesAlertDialogWidth(parent->window()->width())), 480);
+    // The add buttons show once the flow's cart is there.
+    m_cartSubscription = m_cartBloc.cartStream(m_cartType).subscribe(this, [this](const CartModel &) {
+        if (m_loaded)
+            showBatches();
+    });
+    load();
+}
+
+BatchSelectorForSales *BatchSelectorForSales::open(ProductModel product, StoreModel store, CartType cartType,
+                                                   CartBloc &cartBloc, QString staffRole, LinePreparation preparation,
+                                                   QWidget *context)
+{
+    auto *dialog =
+        new BatchSelectorForSales(std::move(product), std::move(store), cartType, cartBloc, std::move(staffRole),
+                                  std::move(preparation), context ? context->window() : nullptr);
+    dialog->setModal(true);
+    dialog->show();
+    return dialog;
+}
+
+QCoro::Task<void> BatchSelectorForSales::load()
+{
+    QPointer<BatchSelectorForSales> self(this);
+    QString failure;
+    try {
+        const ApiResponse response = co_await api::getProductBatchesInStock(m_product.id);
+        if (!self)
+            co_return;
+        if (response.isSuccess())
+            m_batches = readBatches(response.data);
+        else
+            failure = response.message;
+    } catch (const std::exception &error) {
+        failure = QString::fromStdString(error.what());
+    }
+    if (!self)
+        co_return;
+    m_loaded = true;
+    if (!failure.isEmpty()) {
+        toast(failure);
+        while (QLayoutItem *item = m_rows->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto *message = new QLabel(failure);
+        message->setObjectName(QStringLiteral("batchMessage"));
+        m_rows->addWidget(message, 0, Qt::AlignCenter);
+        co_return;
+    }
+    showBatches();
+}
+
+QStringList BatchSelectorForSales::detailTexts(const ProductBatchModel &batch, const StoreModel &store,
+                                               bool showCostPrice)
+{
+    QStringList texts;
+    texts << batch.condition.value_or(QString());
+    texts << QStringLiteral("SKU: ") + store.barcodeSuffix + QString::number(batch.batchId);
+    texts << QStringLiteral("Barcode: ") + batch.barcode;
+    if (batch.oldBarcode)
+        texts << QStringLiteral("Old Barcode: ") + *batch.oldBarcode;
+    texts << QStringLiteral("VAT: ") + plainNumber(batch.vat);
+    if (showCostPrice)
+        texts << QStringLiteral("Cost Price: ") +
+                     CartBloc::getPriceWithCurrencySymbolAndFloatDigit(batch.costPrice, store);
+    texts << QStringLiteral("Sell Price: ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(batch.price, store);
+    const double available = batch.getAvailableToSale().toDouble();
+    texts << QStringLiteral("Remaining Stock: ") + QString::number(std::llround(available));
+    texts << QStringLiteral("Lost Stock: ") + QString::number(std::llround(batch.lostStock.value_or(0)));
+    texts << QStringLiteral("Available for Sale: ") + batch.getAvailableToSale().toString();
+    return texts;
+}
+
+void BatchSelectorForSales::showBatches()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_batches.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("No product batch found."));
+        none->setObjectName(QStringLiteral("batchMessage"));
+        m_rows->addWidget(none, 0, Qt::AlignCenter);
+        m_rows->addStretch(1);
+        return;
+    }
+    const bool showCost = m_staffRole.toLower() != QLatin1String("kiosk");
+    const bool cartReady = m_cartBloc.cartStream(m_cartType).hasValue();
+    const bool compact = parentWidget() && parentWidget()->window()->width() <= 991;
+    for (const ProductBatchModel &batch : m_batches) {
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("batchRow"));
+        row->setProperty("batchId", batch.id);
+        row->setFrameShape(QFrame::StyledPanel);
+        row->setStyleSheet(QStringLiteral("#batchRow { border: 1px solid #ccc; border-radius: 8px; }"));
+        auto *rowLayout = new QHBoxLayout(row);
+        auto *image = new FixedSizeNetworkImage(batch.image.value_or(QString()));
+        image->setFixedSize(100, 100);
+        rowLayout->addWidget(image);
+        auto *details = new QVBoxLayout;
+        auto *name = new QLabel(batch.name);
+        name->setStyleSheet(QStringLiteral("font-size: 16pt;"));
+        details->addWidget(name);
+        const QStringList texts = detailTexts(batch, m_store, showCost);
+        auto *columns = new QHBoxLayout;
+        auto *first = new QVBoxLayout;
+        auto *second = new QVBoxLayout;
+        auto *third = new QVBoxLayout;
+        int index = 0;
+        auto *condition = new QLabel(texts.at(index++));
+        condition->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        first->addWidget(condition);
+        first->addWidget(new QLabel(texts.at(index++)));
+        first->addWidget(new QLabel(texts.at(index++)));
+        if (batch.oldBarcode)
+            first->addWidget(new QLabel(texts.at(index++)));
+        second->addWidget(new QLabel(texts.at(index++)));
+        if (showCost)
+            second->addWidget(new QLabel(texts.at(index++)));
+        second->addWidget(new QLabel(texts.at(index++)));
+        third->addWidget(new QLabel(texts.at(index++)));
+        auto *lost = new QLabel(texts.at(index++));
+        lost->setStyleSheet(QStringLiteral("color: red;"));
+        third->addWidget(lost);
+        auto *available = new QLabel(texts.at(index++));
+        available->setStyleSheet(QStringLiteral("color: green;"));
+        third->addWidget(available);
+        for (QVBoxLayout *column : {first, second, third})
+            column->addStretch(1);
+        columns->addLayout(first, 40);
+        columns->addLayout(second, 30);
+        columns->addLayout(third, 30);
+        details->addLayout(columns);
+        rowLayout->addLayout(details, 1);
+        if (cartReady) {
+            QAbstractButton *add = nullptr;
+            if (compact) {
+                auto *icon = new QToolButton;
+                icon->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+                icon->setToolTip(QStringLiteral("Add to cart"));
+                add = icon;
+            } else {
+                add = new QPushButton(QStringLiteral("Add to cart"));
+            }
+            add->setObjectName(QStringLiteral("addBatchToCart"));
+            connect(add, &QAbstractButton::clicked, this, [this, batch] { addToCart(batch); });
+            rowLayout->addWidget(add);
+        }
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+}
+
+void BatchSelectorForSales::openSerialSelector(const ProductBatchModel &batch, QStringList preselected,
+                                               bool applyPreparation)
+{
+    auto *selector = new ImeiOrSnNumberSelectorAlertDialog(m_product, batch, std::move(preselected), m_cartType,
+                                                           m_cartBloc, m_preparation, applyPreparation, this);
+    m_serialSelector = selector;
+    // Closing the serial selector closes this dialog too.
+    connect(selector, &QDialog::finished, this,
+            [this] { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); });
+    selector->setModal(true);
+    selector->show();
+}
+
+QCoro::Task<void> BatchSelectorForSales::addToCart(ProductBatchModel batch)
+{
+    QPointer<BatchSelectorForSales> self(this);
+    try {
+        runWithTapSound({});
+        const std::optional<CartModel> cart = currentCartOf(m_cartBloc, m_cartType);
+        if (!cart)
+            co_return;
+        const QString key = CartUniqueKeyGenerator::generate(m_product, batch);
+        const CartItemModel *existing = cart->items.find(key);
+        if (m_product.enableSerialNumber) {
+            if (existing) {
+                if (batch.getAvailableToSale().toDouble() > existing->quantity.toDouble())
+                    openSerialSelector(batch, existing->sn, false);
+                else
+                    toast(QStringLiteral("Maximum stock added to cart"));
+                co_return;
+            }
+            const QStringList serials = batch.serialNumberAvailable;
+            if (serials.isEmpty()) {
+                toast(QStringLiteral("Product is out of stock"));
+                co_return;
+            }
+            if (serials.size() > 1) {
+                openSerialSelector(batch, {}, true);
+                co_return;
+            }
+            CartItemModel line = saleLineFor(m_product, batch);
+            line.sn = {serials.first()};
+            line.selectedIndexes = {0};
+            if (m_preparation) {
+                const LinePreparation preparation = m_preparation;
+                std::optional<CartItemModel> prepared = co_await preparation(line, batch);
+                if (!self || !prepared)
+                    co_return;
+                line = *prepared;
+            }
+            CartBloc &cartBloc = m_cartBloc;
+            co_await putLineInCart(cartBloc, line, m_cartType, true);
+            co_return;
+        }
+        // The room test before every add, the job cart's included: the engine caps only the two sales carts.
+        if (!hasRoomForOneMore(key, *cart, batch)) {
+            toast(QStringLiteral("Maximum stock added to cart"));
+            co_return;
+        }
+        CartItemModel line = saleLineFor(m_product, batch);
+        if (existing) {
+            line.notes = existing->notes;
+        } else if (m_preparation) {
+            const LinePreparation preparation = m_preparation;
+            std::optional<CartItemModel> prepared = co_await preparation(line, batch);
+            if (!self || !prepared)
+                co_return;
+            line = *prepared;
+        }
+        CartBloc &cartBloc = m_cartBloc;
+        co_await putLineInCart(cartBloc, line, m_cartType, false);
+    } catch (const std::exception &error) {
+        // As the selector is a picker, a failure while adding is only logged.
+        qCDebug(lcBatchSelector) << "adding a batch failed:" << error.what();
+    }
+}
+
+} // namespace pos

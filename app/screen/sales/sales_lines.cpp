@@ -1,0 +1,88 @@
+#include "screen/sales/sales_lines.h"
+
+#include "bloc/cart_bloc.h"
+#include "bloc/cart_unique_key_generator.h"
+#include "model/json_value.h"
+#include "util/clock.h"
+
+#include "model/json.h"
+
+namespace pos {
+
+CartItemModel saleLineFor(const ProductModel &product, const std::optional<ProductBatchModel> &batch)
+{
+    CartItemModel line;
+    line.id = batch ? CartUniqueKeyGenerator::generate(product, *batch) : product.id;
+    line.quantity = 1;
+    line.productUnitType = product.productUnitType;
+    line.createdOn = Clock::nowMs();
+    line.productBatch = batch;
+    line.product = product;
+    line.notes = QString();
+    line.lineType = CartItemType::sale;
+    return line;
+}
+
+bool hasRoomForOneMore(const QString &key, const CartModel &cart, const ProductBatchModel &batch)
+{
+    const double available = batch.getAvailableToSale().toDouble();
+    const CartItemModel *line = cart.items.find(key);
+    if (!line)
+        return available > 0;
+    return available > 0 && available > line->quantity.toDouble();
+}
+
+std::optional<ProductBatchModel> oldestBatch(const QList<ProductBatchModel> &batches)
+{
+    std::optional<ProductBatchModel> oldest;
+    for (const ProductBatchModel &batch : batches) {
+        if (!oldest || batch.createdOn.value_or(0) <= oldest->createdOn.value_or(0))
+            oldest = batch;
+    }
+    return oldest;
+}
+
+bool takesPickedLines(CartType cartType)
+{
+    switch (cartType) {
+    case CartType::guest_sales:
+    case CartType::guest_sales_return:
+    case CartType::sales:
+    case CartType::sales_return:
+    case CartType::job:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<bool> putLineInCart(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool quantityOverRight)
+{
+    if (!takesPickedLines(cartType))
+        co_return false;
+    cartBloc.addToCart(line, cartType, quantityOverRight);
+    if (cartType == CartType::job)
+        co_await cartBloc.updateLocalCartWithServerCart();
+    co_return true;
+}
+
+std::optional<CartModel> currentCartOf(const CartBloc &cartBloc, CartType cartType)
+{
+    const auto stream = cartBloc.cartStream(cartType);
+    if (!stream.hasValue())
+        return std::nullopt;
+    return stream.value();
+}
+
+QList<ProductBatchModel> readBatches(const JsonValue &data)
+{
+    QList<ProductBatchModel> batches;
+    const Json &json = data.get();
+    if (!json.is_array())
+        throw std::runtime_error("The batches in stock are not a list");
+    for (const Json &entry : json)
+        batches.append(ProductBatchModel::fromJson(entry));
+    return batches;
+}
+
+} // namespace pos

@@ -1,0 +1,64 @@
+#pragma once
+
+// A keyboard-wedge scanner types its code as ordinary key strokes and ends it with Enter. The listener wraps a part
+// of a screen (shown unchanged), hears every key release of the application, whatever has the focus, collects the
+// characters that follow each other within the buffer duration and hands the code to its callback on Enter.
+// Every listener alive hears every key: an owner that must not act while hidden checks its own visibility.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+namespace pos {
+
+class BarcodeKeyboardListener : public QWidget
+{
+    Q_OBJECT
+public:
+    using ScanCallback = std::function<void(const QString &code)>;
+
+    // Takes ownership of `child`. The callback and the duration stay those of construction for the listener's life.
+    BarcodeKeyboardListener(QWidget *child, ScanCallback onBarcodeScanned, std::chrono::milliseconds bufferDuration,
+                            QWidget *parent = nullptr);
+    ~BarcodeKeyboardListener() override;
+
+    QWidget *child() const { return m_child; }
+    std::chrono::milliseconds bufferDuration() const { return m_bufferDuration; }
+    // The characters collected since the last code, in order.
+    const QStringList &scannedChars() const { return m_scannedChars; }
+
+    // The character a key release puts on the stream, or none for a key that does not count (keypad keys, the
+    // right Shift key, Tab, arrows, function and modifier keys, presses and auto-repeats).
+    static std::optional<QString> characterOf(const QKeyEvent &event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isNewDelivery(QObject *watched, const QKeyEvent *event);
+    void onKeyEvent(const QString &character);
+    void checkPendingCharCodesToClear();
+    void resetScannedCharCodes();
+
+    QWidget *m_child;
+    ScanCallback m_onBarcodeScanned;
+    std::chrono::milliseconds m_bufferDuration;
+    QStringList m_scannedChars;
+    std::optional<qint64> m_lastCharMs;
+    // The delivery last looked at: a key event reaches the window, the focus widget and its ancestors in turn, and
+    // is one key stroke.
+    const QEvent *m_lastEvent = nullptr;
+    quint64 m_lastTimestamp = 0;
+    int m_lastKey = 0;
+    QPointer<QObject> m_lastReceiver;
+};
+
+} // namespace pos

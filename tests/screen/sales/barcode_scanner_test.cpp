@@ -1,0 +1,164 @@
+// The scan handling against the recording backend: product codes filling the oldest batch first, batch codes with
+// their serial rules, the codes that never reach the backend, and the job cart following each scan.
+
+#include "screen/sales/barcode_scanner.h"
+
+#include "screen/sales/batch_selector_for_sales.h"
+#include "screen/sales/sales_fixture.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+
+using namespace pos;
+using namespace pos::test;
+using namespace pos::test::sales;
+
+namespace {
+
+class BarcodeScannerTest : public SalesTest
+{
+protected:
+    void scan(const QString &code, CartType cartType = CartType::sales, bool visible = true)
+    {
+        runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(cartType), cartType, nullptr, code, store, visible));
+    }
+    void serveScan(const QString &code, const Json &result)
+    {
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/scan/s1/") + code,
+                     ScriptedReply::json(200, resultReply(result)));
+    }
+    static double quantityOf(const CartModel &cart, const QString &key)
+    {
+        const CartItemModel *line = cart.items.find(key);
+        return line ? line->quantity.toDouble() : 0;
+    }
+};
+
+TEST_F(BarcodeScannerTest, AProductCodeFillsTheOlderBatchThenTheNewerThenRefuses)
+{
+    Json scanResult = Json::object();
+    scanResult["barcode"] = "5012345";
+    scanResult["resultType"] = "PRODUCT";
+    scanResult["product"] = productJson("p1", false, {"bOld", "bNew"});
+    serveScan("5012345", scanResult);
+    // The newer batch comes first in the reply: the older one is still filled first.
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p1"),
+                 ScriptedReply::json(200, resultReply(Json::array(
+                                              {batchJson("bNew", "p1", 2, 2000), batchJson("bOld", "p1", 2, 1000)}))));
+    QList<QPair<double, double>> seen;
+    for (int i = 0; i < 5; ++i) {
+        scan(QStringLiteral("5012345"));
+        seen.append({quantityOf(cart(CartType::sales), "p1#bOld"), quantityOf(cart(CartType::sales), "p1#bNew")});
+    }
+    const QList<QPair<double, double>> expected{{1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 2}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(toasts.messages().last(), "Maximum number of stock added to cart");
+    EXPECT_TRUE(toasts.messages().contains("Product Barcode Read - 5012345"));
+    EXPECT_EQ(requestsTo("/products/scan/s1/5012345").size(), 5);
+}
+
+TEST_F(BarcodeScannerTest, CodesThatNeverReachTheBackend)
+{
+    // Hidden screen: nothing is shown and nothing is asked.
+    scan(QStringLiteral("5012345"), CartType::sales, false);
+    EXPECT_TRUE(toasts.messages().isEmpty());
+    scan(QString());
+    EXPECT_EQ(toasts.messages(), QStringList{"Scanned barcode is empty !"});
+    // ".." would reach "products/scan" itself; "." the store's scan path.
+    for (const QString &code : {QStringLiteral(".."), QStringLiteral(".")}) {
+        toasts.clear();
+        scan(code);
+        ASSERT_EQ(toasts.messages().size(), 1);
+        EXPECT_TRUE(toasts.messages().first().contains(code)) << toasts.messages().first().toStdString();
+    }
+    EXPECT_TRUE(apiServer.requests().isEmpty());
+    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+}
+
+TEST_F(BarcodeScannerTest, ASerialNumberScannedTwiceIsRefusedTheSecondTime)
+{
+    Json scanResult = Json::object();
+    scanResult["barcode"] = "SKU7SN1";
+    scanResult["product"] = productJson("p2", true, {"b7"}); // no resultType: a batch code
+    scanResult["productBatch"] = batchJson("b7", "p2", 3, 1000, 250, {"IMEI-A", "IMEI-B", "IMEI-C"});
+    scanResult["serialNumberSelected"] = "IMEI-B";
+    scanResult["serialNumberIndex"] = 1;
+    serveScan("SKU7SN1", scanResult);
+    scan(QStringLiteral("SKU7SN1"));
+    const CartItemModel *line = cart(CartType::sales).items.find("p2#b7");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sn, QStringList{"IMEI-B"});
+    EXPECT_EQ(line->selectedIndexes, QList<int>{1});
+    toasts.clear();
+    scan(QStringLiteral("SKU7SN1"));
+    EXPECT_EQ(toasts.messages(), QStringList{"Item already added to cart"});
+    EXPECT_EQ(cart(CartType::sales).items.find("p2#b7")->quantity.toDouble(), 1);
+
+    // A number the backend no longer lists as available.
+    scanResult["serialNumberSelected"] = "IMEI-Z";
+    serveScan("SKU7SN9", scanResult);
+    toasts.clear();
+    scan(QStringLiteral("SKU7SN9"));
+    EXPECT_EQ(toasts.messages(), QStringList{"Product is out of stock"});
+}
+
+TEST_F(BarcodeScannerTest, TheResultKindsAndFlowsThatAddNothing)
+{
+    struct Case
+    {
+        const char *resultType;
+        Json product;
+        QString toast;
+    };
+    const QList<Case> cases{
+        {"GLOBAL_INVENTORY", nullptr, "Product not in stock in store, purchase - C1"},
+        {"PRODUCT_BATCH", nullptr, "ProductScanResultType.PRODUCT_BATCH scan implementation pending - C1"},
+        {"PRODUCT", productJson("p3", false, {}), "Product is out of stock"},
+        {"PRODUCT", productJson("p3", false, {"b1"}, 0), "Product is out of stock"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.resultType);
+        Json result = Json::object();
+        result["barcode"] = "C1";
+        result["resultType"] = row.resultType;
+        if (!row.product.is_null())
+            result["product"] = row.product;
+        serveScan("C1", result);
+        toasts.clear();
+        scan(QStringLiteral("C1"));
+        EXPECT_EQ(toasts.messages().last(), row.toast);
+    }
+    // A return or buyback flow looks the code up and does nothing more.
+    toasts.clear();
+    scan(QStringLiteral("C1"), CartType::buyback);
+    EXPECT_TRUE(toasts.messages().isEmpty());
+    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+    // A failed lookup shows the backend's message.
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/scan/s1/C2"),
+                 ScriptedReply::json(404, R"({"result":"No product found for C2"})"));
+    toasts.clear();
+    scan(QStringLiteral("C2"));
+    EXPECT_EQ(toasts.messages(), QStringList{"No product found for C2"});
+}
+
+TEST_F(BarcodeScannerTest, ASerialNumberedProductCodeOpensTheBatchSelector)
+{
+    Json result = Json::object();
+    result["barcode"] = "P4";
+    result["resultType"] = "PRODUCT";
+    result["product"] = productJson("p4", true, {"b1", "b2"});
+    serveScan("P4", result);
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p4"),
+                 ScriptedReply::json(200, resultReply(Json::array())));
+    QWidget screen;
+    screen.show();
+    runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(CartType::sales), CartType::sales, &screen, "P4", store,
+                                             true));
+    auto *selector = screen.findChild<BatchSelectorForSales *>();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return selector->loaded(); }));
+    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+    selector->close();
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "screen/sales/sales_fixture.h"
+
+#include "model/model_fixture.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace pos::test::sales {
+
+Json productJson(const QString &id, bool serials, const QStringList &remainingBatches, double remainingStock)
+{
+    Json product = loadModelJson("products_page.json")["products"][0];
+    product["_id"] = id.toStdString();
+    product["name"] = ("Handset " + id).toStdString();
+    product["type"] = "product";
+    product["enableStock"] = true;
+    product["enableSerialNumber"] = serials;
+    product["remainingStock"] = remainingStock;
+    product["discountActive"] = false;
+    product["productUnitType"] = "unit";
+    Json batches = Json::array();
+    for (const QString &batch : remainingBatches)
+        batches.push_back(batch.toStdString());
+    product["remainingBatches"] = batches;
+    return product;
+}
+
+Json batchJson(const QString &id, const QString &productId, double availableStock, qint64 createdOn, double price,
+               const QStringList &serials)
+{
+    Json batch = loadModelJson("product_batch.json");
+    batch["_id"] = id.toStdString();
+    batch["product"] = productId.toStdString();
+    batch["name"] = ("Batch " + id).toStdString();
+    // Whole stock figures travel as integers, as the backend sends them.
+    const Json stock =
+        availableStock == double(qint64(availableStock)) ? Json(qint64(availableStock)) : Json(availableStock);
+    batch["availableStock"] = stock;
+    batch["remainingStock"] = stock;
+    batch["createdOn"] = createdOn;
+    batch["price"] = price;
+    Json list = Json::array();
+    for (const QString &serial : serials)
+        list.push_back(serial.toStdString());
+    batch["serialNumberAvailable"] = list;
+    batch["serialNumberRemaining"] = list;
+    return batch;
+}
+
+QByteArray resultReply(const Json &result)
+{
+    Json body = Json::object();
+    body["result"] = result;
+    return QByteArray::fromStdString(body.dump());
+}
+
+void SalesTest::SetUp()
+{
+    IsolatedTest::SetUp();
+    store = StoreModel::fromJson(loadModelJson("store.json"));
+    store.id = QStringLiteral("s1");
+    store.decimal = 2;
+    store.currencySymbol = QStringLiteral("£");
+    staff = StaffModel::fromJson(loadModelJson("staff.json"));
+    staff.id = QStringLiteral("st1");
+    terminal = TerminalModel::fromJson(loadModelJson("terminal.json"));
+    terminal.id = QStringLiteral("t1");
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
+                 ScriptedReply::json(200, resultReply(Json::array())));
+    cartBloc = std::make_unique<CartBloc>();
+    runTask(cartBloc->initAllCarts(staff.id, store.id, terminal.id));
+    // The offer fetch that the start sends on its own.
+    apiServer.waitForRequests(1, std::chrono::seconds(2));
+    QCoreApplication::processEvents();
+    apiServer.clearRequests();
+    toasts.clear();
+}
+
+void SalesTest::TearDown()
+{
+    cartBloc.reset();
+    IsolatedTest::TearDown();
+}
+
+QList<RecordedRequest> SalesTest::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : apiServer.requests()) {
+        if (request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+bool SalesTest::waitForLines(CartType cartType, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        if (cartBloc->cartStream(cartType).hasValue() && cart(cartType).items.size() == count)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
+
+} // namespace pos::test::sales

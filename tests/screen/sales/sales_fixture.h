@@ -1,0 +1,51 @@
+#pragma once
+
+// The sales screens' set-up: the isolated environment with the backend on a loopback server and the toasts
+// recorded, the cart owner with every flow's cart started for store "s1", terminal "t1" and staff member "st1", and
+// records for products and batches built from the record fixtures.
+
+#include "bloc/cart_bloc.h"
+#include "model/product/product_model.h"
+#include "model/product_batch_model.h"
+#include "model/staff.h"
+#include "model/store.h"
+#include "model/terminal.h"
+#include "support/session_fixture.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "model/json.h"
+
+#include <memory>
+
+namespace pos::test::sales {
+
+// A stocked product "p1" (no serial numbers unless `serials`), with `remainingBatches` batch ids.
+Json productJson(const QString &id, bool serials, const QStringList &remainingBatches, double remainingStock = 4);
+// A batch of product `productId` with its stock, creation time, price and available serial numbers.
+Json batchJson(const QString &id, const QString &productId, double availableStock, qint64 createdOn, double price = 10,
+               const QStringList &serials = {});
+// {"result": result}
+QByteArray resultReply(const Json &result);
+
+class SalesTest : public IsolatedTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The requests that reached `path` (encoded), in order.
+    QList<RecordedRequest> requestsTo(const QString &path) const;
+    // Waits until the flow's cart holds `count` lines (or the time runs out).
+    bool waitForLines(CartType cartType, int count);
+    const CartModel &cart(CartType cartType) const { return cartBloc->currentCart(cartType); }
+
+    std::unique_ptr<CartBloc> cartBloc;
+    StoreModel store;
+    StaffModel staff;
+    TerminalModel terminal;
+};
+
+} // namespace pos::test::sales

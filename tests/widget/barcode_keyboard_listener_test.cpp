@@ -1,0 +1,148 @@
+// The keyboard-wedge listener driven with real key events: codes ended by Enter, the pause that starts a new code,
+// the keys that never count, one key stroke counted once however far it travels, and every listener hearing it.
+
+#include "widget/barcode_keyboard_listener.h"
+
+#include "util/clock.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pos;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Stroke
+{
+    int key;
+    QString text;
+    qint64 atMs;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+class BarcodeKeyboardListenerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        field = new QLineEdit;
+        listener = new BarcodeKeyboardListener(
+            field, [this](const QString &code) { codes.append(code); }, 100ms);
+        layout->addWidget(listener);
+        window->show();
+    }
+    void TearDown() override { Clock::setNowMsForTesting(std::nullopt); }
+
+    // Releases each key at its time (on the field, which passes the stroke on to its ancestors), letting the
+    // listener process it before the next.
+    void type(const QList<Stroke> &strokes, QWidget *target = nullptr)
+    {
+        for (const Stroke &stroke : strokes) {
+            Clock::setNowMsForTesting(stroke.atMs);
+            QKeyEvent release(QEvent::KeyRelease, stroke.key, stroke.modifiers, stroke.text);
+            QApplication::sendEvent(target ? target : field, &release);
+            QCoreApplication::processEvents();
+        }
+    }
+    static Stroke key(char c, qint64 atMs)
+    {
+        const QChar ch = QChar::fromLatin1(c);
+        const int code = ch.isLetter() ? int(ch.toUpper().unicode()) : int(ch.unicode());
+        return {code, QString(ch), atMs};
+    }
+    static Stroke enter(qint64 atMs) { return {Qt::Key_Return, QStringLiteral("\r"), atMs}; }
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit *field = nullptr;
+    BarcodeKeyboardListener *listener = nullptr;
+    QStringList codes;
+};
+
+TEST_F(BarcodeKeyboardListenerTest, CodesEndWithEnterAndAPauseStartsANewCode)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Stroke> strokes;
+        QString code;
+    };
+    const QList<Case> cases{
+        {"three letters 20 ms apart", {key('a', 0), key('b', 20), key('c', 40), enter(60)}, "abc"},
+        {"a pause of 150 ms clears the first two",
+         {key('1', 0), key('2', 20), key('3', 170), key('4', 200), enter(250)},
+         "34"},
+        {"a pause of exactly the duration keeps them", {key('1', 0), key('2', 100), enter(200)}, "12"},
+        {"spaces never reach a code",
+         {key('1', 0), key('2', 10), key(' ', 20), key('3', 30), key('4', 40), enter(50)},
+         "1234"},
+        {"Enter after the pause gives an empty code", {key('1', 0), enter(500)}, ""},
+        {"a lone Enter", {enter(1000)}, ""},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        codes.clear();
+        type(row.strokes);
+        EXPECT_EQ(codes, QStringList{row.code});
+        EXPECT_TRUE(listener->scannedChars().isEmpty());
+    }
+}
+
+TEST_F(BarcodeKeyboardListenerTest, KeypadKeysPressesAndRepeatsDoNotCount)
+{
+    type({{Qt::Key_1, "1", 0, Qt::KeypadModifier},
+          {Qt::Key_2, "2", 10, Qt::KeypadModifier},
+          key('7', 20),
+          {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
+          {Qt::Key_Tab, "\t", 35},
+          {Qt::Key_Left, "", 36},
+          {Qt::Key_F1, "", 37},
+          {Qt::Key_Shift, "", 38}});
+    EXPECT_TRUE(codes.isEmpty()) << "the keypad's Enter ends no code";
+    EXPECT_EQ(listener->scannedChars(), QStringList{"7"});
+
+    // Holding a key: presses and auto-repeated releases add nothing, the last release adds it once.
+    Clock::setNowMsForTesting(40);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"), i > 0);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"), true);
+        QApplication::sendEvent(field, &repeat);
+    }
+    QCoreApplication::processEvents();
+    type({key('8', 50), enter(60)});
+    EXPECT_EQ(codes, QStringList{"78"});
+}
+
+TEST_F(BarcodeKeyboardListenerTest, AStrokeThroughTheWindowCountsOnceAndEveryListenerHearsIt)
+{
+    QStringList secondCodes;
+    auto other = std::make_unique<BarcodeKeyboardListener>(
+        new QWidget, [&](const QString &code) { secondCodes.append(code); }, 200ms);
+    window->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    // Delivered by the window system: to the window, the focused field, then up its ancestors.
+    QWindow *handle = window->windowHandle();
+    for (char c : {'s', 'k', 'u', '1', '2'}) {
+        const QString text(QChar::fromLatin1(c));
+        QTest::sendKeyEvent(QTest::Release, handle, Qt::Key(QChar::fromLatin1(c).toUpper().unicode()), text,
+                            Qt::NoModifier);
+    }
+    QTest::sendKeyEvent(QTest::Release, handle, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codes, QStringList{"sku12"});
+    EXPECT_EQ(secondCodes, QStringList{"sku12"}) << "a listener on no visible screen hears the same keys";
+}
+
+} // namespace
