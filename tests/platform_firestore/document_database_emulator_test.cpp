@@ -321,17 +321,17 @@ TEST_F(EmulatorTest, ListenerReportsAMissingDocumentFirstAndStopsWhenDestroyed)
 TEST_F(EmulatorTest, QueryListenerReportsTheMatchingDocumentsInOrderAndEachChange)
 {
     runTask(db->setDocument(QStringLiteral("Terminal/b"),
-                            ordered_json::parse(R"({"store": "s1", "deleted": false, "name": "B"})")));
+                            Json::parse(R"({"store": "s1", "deleted": false, "name": "B"})")));
     runTask(db->setDocument(QStringLiteral("Terminal/a"),
-                            ordered_json::parse(R"({"store": "s1", "deleted": false, "name": "A"})")));
+                            Json::parse(R"({"store": "s1", "deleted": false, "name": "A"})")));
     runTask(db->setDocument(QStringLiteral("Terminal/gone"),
-                            ordered_json::parse(R"({"store": "s1", "deleted": true, "name": "0"})")));
+                            Json::parse(R"({"store": "s1", "deleted": true, "name": "0"})")));
     runTask(db->setDocument(QStringLiteral("Terminal/other"),
-                            ordered_json::parse(R"({"store": "s2", "deleted": false, "name": "0"})")));
+                            Json::parse(R"({"store": "s2", "deleted": false, "name": "0"})")));
     PollingQueryListener listener(*db, std::chrono::milliseconds(50));
     DocumentQuery query(QStringLiteral("Terminal"));
-    query.where(QStringLiteral("store"), FieldOperator::equal, ordered_json("s1"))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, ordered_json(false))
+    query.where(QStringLiteral("store"), FieldOperator::equal, Json("s1"))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
         .orderedBy(QStringLiteral("name"));
     QList<QStringList> reports;
     QStringList errors;
@@ -343,22 +343,22 @@ TEST_F(EmulatorTest, QueryListenerReportsTheMatchingDocumentsInOrderAndEachChang
     EXPECT_EQ(reports[0], (QStringList{"a", "b"}));
 
     // A rename moves the document; a change of a field alone is a change too; an unchanged result is not.
-    runTask(db->updateDocument(QStringLiteral("Terminal/a"), ordered_json{{"name", "C"}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/a"), Json{{"name", "C"}}));
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(reports[1], (QStringList{"b", "a"}));
-    runTask(db->updateDocument(QStringLiteral("Terminal/b"), ordered_json{{"lock", true}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/b"), Json{{"lock", true}}));
     ASSERT_TRUE(test::waitUntil([&] { return reports.size() == 3; }));
     EXPECT_FALSE(test::waitUntil([&] { return reports.size() > 3; }, std::chrono::milliseconds(300)));
 
     // Deleted ones leave the result; an empty result is reported too.
-    runTask(db->updateDocument(QStringLiteral("Terminal/a"), ordered_json{{"deleted", true}}));
-    runTask(db->updateDocument(QStringLiteral("Terminal/b"), ordered_json{{"deleted", true}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/a"), Json{{"deleted", true}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/b"), Json{{"deleted", true}}));
     ASSERT_TRUE(test::waitUntil([&] { return !reports.isEmpty() && reports.last().isEmpty(); }));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
     subscription.reset();
     const qsizetype seen = reports.size();
-    runTask(db->updateDocument(QStringLiteral("Terminal/a"), ordered_json{{"deleted", false}}));
+    runTask(db->updateDocument(QStringLiteral("Terminal/a"), Json{{"deleted", false}}));
     EXPECT_FALSE(test::waitUntil([&] { return reports.size() > seen; }, std::chrono::milliseconds(300)));
 }
 
