@@ -16,27 +16,10 @@ namespace {
 using receipt::ItemColumns;
 using receipt::ReceiptBuilder;
 using receipt::TotalsWidths;
+using receipt::bundleCustomer;
+using receipt::bundleStaff;
+using receipt::bundleTerminal;
 
-const TerminalModel &bundleTerminal(const SalesModelAPI &bundle)
-{
-    if (!bundle.terminal)
-        throw PrintError(QStringLiteral("The document has no terminal"));
-    return *bundle.terminal;
-}
-
-const StaffModel &bundleStaff(const SalesModelAPI &bundle)
-{
-    if (!bundle.staff)
-        throw PrintError(QStringLiteral("The document has no staff member"));
-    return *bundle.staff;
-}
-
-const CustomerModel &bundleCustomer(const SalesModelAPI &bundle)
-{
-    if (!bundle.customer)
-        throw PrintError(QStringLiteral("The document has no customer"));
-    return *bundle.customer;
-}
 
 const QString &condition(const PurchaseModel &line)
 {

@@ -440,4 +440,25 @@ QCoro::Task<void> sendReceipt(QByteArray document, TerminalModel terminal)
     co_await printNetworkPrinter(std::move(document), std::move(terminal), paper, PrinterPurpose::Reciept);
 }
 
+const TerminalModel &bundleTerminal(const SalesModelAPI &bundle)
+{
+    if (!bundle.terminal)
+        throw PrintError(QStringLiteral("The document has no terminal"));
+    return *bundle.terminal;
+}
+
+const StaffModel &bundleStaff(const SalesModelAPI &bundle)
+{
+    if (!bundle.staff)
+        throw PrintError(QStringLiteral("The document has no staff member"));
+    return *bundle.staff;
+}
+
+const CustomerModel &bundleCustomer(const SalesModelAPI &bundle)
+{
+    if (!bundle.customer)
+        throw PrintError(QStringLiteral("The document has no customer"));
+    return *bundle.customer;
+}
+
 } // namespace pos::receipt

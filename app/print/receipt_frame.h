@@ -7,6 +7,7 @@
 #include "model/customer.h"
 #include "model/json_value.h"
 #include "model/product_batch_model.h"
+#include "model/sales_model_api.h"
 #include "model/store.h"
 #include "model/terminal.h"
 #include "print/escpos.h"
@@ -140,6 +141,11 @@ private:
 
 // Hands a finished receipt to the terminal's receipt printer.
 QCoro::Task<void> sendReceipt(QByteArray document, TerminalModel terminal);
+
+// The posted bundle's parts a receipt cannot do without; PrintError when the bundle lacks one.
+const TerminalModel &bundleTerminal(const SalesModelAPI &bundle);
+const StaffModel &bundleStaff(const SalesModelAPI &bundle);
+const CustomerModel &bundleCustomer(const SalesModelAPI &bundle);
 
 } // namespace receipt
 } // namespace pos

@@ -18,29 +18,12 @@ namespace {
 using receipt::ItemColumns;
 using receipt::ReceiptBuilder;
 using receipt::TotalsWidths;
+using receipt::bundleCustomer;
+using receipt::bundleStaff;
+using receipt::bundleTerminal;
 
 constexpr qint64 kDayMs = 86'400'000;
 
-const TerminalModel &bundleTerminal(const SalesModelAPI &bundle)
-{
-    if (!bundle.terminal)
-        throw PrintError(QStringLiteral("The document has no terminal"));
-    return *bundle.terminal;
-}
-
-const StaffModel &bundleStaff(const SalesModelAPI &bundle)
-{
-    if (!bundle.staff)
-        throw PrintError(QStringLiteral("The document has no staff member"));
-    return *bundle.staff;
-}
-
-const CustomerModel &bundleCustomer(const SalesModelAPI &bundle)
-{
-    if (!bundle.customer)
-        throw PrintError(QStringLiteral("The document has no customer"));
-    return *bundle.customer;
-}
 
 // A balance counts only once it is still there at the store's decimals: 0.004 is nothing at 2 decimals.
 bool positive(double amount, const StoreModel &store)
