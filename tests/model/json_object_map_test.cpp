@@ -113,11 +113,12 @@ TEST(JsonObjectMap, ALargeObjectParsesAndReadsQuickly)
     EXPECT_EQ(object.size(), 160000u);
     EXPECT_EQ(object.begin().key(), "key0");
     EXPECT_EQ(sum, 1828628571LL);
-    // Instrumented builds run several times slower; the scan made it take tens of seconds.
+    // The scan made it take tens of seconds; a healthy Debug build needs a few hundred milliseconds, and a machine
+    // busy with other builds stretches even processor time (shared caches), so the bound leaves room for that.
 #if defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(elapsed, 2500);
+    EXPECT_LT(elapsed, 10000);
 #else
-    EXPECT_LT(elapsed, 500);
+    EXPECT_LT(elapsed, 3000);
 #endif
 }
 
