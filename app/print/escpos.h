@@ -69,6 +69,17 @@ struct Styles
     std::optional<QString> codeTable;
 };
 
+// Bold or not, aligned, and `size` times as high and as wide.
+inline Styles style(bool bold, Align align = Align::left, int size = 1)
+{
+    Styles s;
+    s.bold = bold;
+    s.align = align;
+    s.height = size;
+    s.width = size;
+    return s;
+}
+
 struct Column
 {
     Column(QString text, int width, Styles styles = Styles())

@@ -20,16 +20,8 @@ namespace {
 using escpos::Align;
 using escpos::Column;
 using escpos::Styles;
+using escpos::style;
 
-Styles style(bool bold, Align align = Align::left, int size = 1)
-{
-    Styles s;
-    s.bold = bold;
-    s.align = align;
-    s.height = size;
-    s.width = size;
-    return s;
-}
 
 QString itemName(const QString &name)
 {

@@ -25,16 +25,8 @@ namespace {
 using escpos::Align;
 using escpos::Column;
 using escpos::Styles;
+using escpos::style;
 
-Styles style(bool bold, Align align = Align::left, int size = 1)
-{
-    Styles s;
-    s.bold = bold;
-    s.align = align;
-    s.height = size;
-    s.width = size;
-    return s;
-}
 
 const Styles kPlain = style(false);
 const Styles kTitle = style(true, Align::center, 2);
