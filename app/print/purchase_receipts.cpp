@@ -37,10 +37,12 @@ QString purchaseStockCodes(const StoreModel &store, const SalesModelAPI &bundle,
     return receipt::serialStockCodes(store, serials, line.productBatch, bundle.productBatches);
 }
 
+// A whole rate without decimals, any other with the store's. Written from the double itself: a rate from the
+// backend may be beyond any integer type.
 QString purchaseRateText(double rate, int decimals)
 {
     if (rate == std::trunc(rate))
-        return QString::number(qint64(rate));
+        return QString::number(rate, 'f', 0);
     return moneyText(rate, decimals);
 }
 
@@ -60,7 +62,7 @@ void purchaseItems(ReceiptBuilder &r, const SalesModelAPI &bundle, const QList<P
         r.detailRow(QStringLiteral("Condition"), condition(line));
         if (withVat && store.enableVATReceipt) {
             const double vat = calculatePurchaseVatForLine(line);
-            if (vat > 0 && line.vat > 0)
+            if (vat > 0 && line.vat > 0 && std::isfinite(line.vat))
                 r.detailRow(QStringLiteral("VAT"), r.money(vat) + QStringLiteral(" (") +
                                                        purchaseRateText(line.vat, store.decimal) +
                                                        QStringLiteral("%)"));
@@ -280,10 +282,12 @@ QByteArray buildBuyBackPurchaseInvoice(const SalesModelAPI &bundle, bool withSig
     r.labelRow(QStringLiteral("Staff"), staffName);
     r.labelRow(QStringLiteral("BuyBack Date"), receipt::dateValue(invoice.createdOn));
     r.labelRow(QStringLiteral("BuyBack Time"), receipt::timeValue(invoice.createdOn));
-    if (invoice.buyBackDuration && invoice.extensionDuration)
-        r.labelRow(QStringLiteral("BuyBack Expire"),
-                   receipt::dateValue(buyBackCollectDate(invoice.createdOn, *invoice.buyBackDuration,
-                                                         *invoice.extensionDuration, nowMs)));
+    if (invoice.buyBackDuration && invoice.extensionDuration) {
+        const std::optional<qint64> expiry =
+            buyBackCollectDate(invoice.createdOn, *invoice.buyBackDuration, *invoice.extensionDuration, nowMs);
+        if (expiry)
+            r.labelRow(QStringLiteral("BuyBack Expire"), receipt::dateValue(*expiry));
+    }
     r.referenceAndNotes(invoice.reference, invoice.notes);
     r.partyBlock(QStringLiteral("Customer"), customer.name, customer.phone);
 

@@ -23,7 +23,8 @@ using receipt::bundleStaff;
 using receipt::bundleTerminal;
 
 constexpr qint64 kDayMs = 86'400'000;
-
+// The furthest a date can be from 1970 and still be written: 100 million days either way.
+constexpr double kLatestMs = 8.64e15;
 
 // A balance counts only once it is still there at the store's decimals: 0.004 is nothing at 2 decimals.
 bool positive(double amount, const StoreModel &store)
@@ -141,15 +142,19 @@ void buyBackFeeFooter(ReceiptBuilder &r, const SalesModelAPI &bundle)
 
 } // namespace
 
-qint64 buyBackCollectDate(qint64 createdOn, double buyBackDuration, double extensionDuration, qint64 nowMs)
+std::optional<qint64> buyBackCollectDate(qint64 createdOn, double buyBackDuration, double extensionDuration,
+                                         qint64 nowMs)
 {
-    const double elapsedDays = double(nowMs - createdOn) / kDayMs;
+    // In floating point: time stamps and terms from the backend may be anything, and an overflow or a conversion
+    // out of range would be undefined.
+    const double elapsedDays = (double(nowMs) - double(createdOn)) / kDayMs;
     double days = buyBackDuration;
     // Without extension periods the number of periods run into is undefined: the pledge ends with its term.
     if (elapsedDays > buyBackDuration && extensionDuration > 0)
         days += extensionDuration * std::ceil((elapsedDays - buyBackDuration) / extensionDuration);
-    if (!std::isfinite(days))
-        days = 0;
+    const double end = double(createdOn) + std::trunc(days) * kDayMs;
+    if (!std::isfinite(days) || !(std::abs(end) <= kLatestMs) || !(std::abs(double(createdOn)) <= kLatestMs))
+        return std::nullopt;
     return createdOn + qint64(std::trunc(days)) * kDayMs;
 }
 
@@ -378,9 +383,10 @@ QByteArray buildSaleBackExtensionCommissionInvoice(const SalesModelAPI &bundle, 
     buyBackFeeFooter(r, bundle);
 
     const InvoiceModel &invoice = bundle.invoice;
-    const qint64 collect = buyBackCollectDate(invoice.createdOn, invoice.buyBackDuration.value_or(0),
-                                              invoice.extensionDuration.value_or(0), Clock::nowMs());
-    qCDebug(lcSalesReceipt).noquote() << "BuyBack Collect Date :" << receipt::dateValue(collect);
+    const std::optional<qint64> collect = buyBackCollectDate(invoice.createdOn, invoice.buyBackDuration.value_or(0),
+                                                             invoice.extensionDuration.value_or(0), Clock::nowMs());
+    if (collect)
+        qCDebug(lcSalesReceipt).noquote() << "BuyBack Collect Date :" << receipt::dateValue(*collect);
     return r.close(occasion);
 }
 

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 #include <QCoroTask>
 
 namespace pos {
@@ -52,7 +54,9 @@ QCoro::Task<void> printBuyBackAdvanceCollectInvoice(SalesModelAPI bundle, bool s
                                                     StoreModel store, TerminalModel terminal, PrintOccasion occasion);
 
 // When a pledge must be collected by: creation plus the buyback days, plus every extension period the time since
-// creation has run into. A pledge without extension periods (0 or less) ends after its buyback days.
-qint64 buyBackCollectDate(qint64 createdOn, double buyBackDuration, double extensionDuration, qint64 nowMs);
+// creation has run into. A pledge without extension periods (0 or less) ends after its buyback days. None when
+// the figures give no date that can be written (not a number, or further than any calendar reaches).
+std::optional<qint64> buyBackCollectDate(qint64 createdOn, double buyBackDuration, double extensionDuration,
+                                         qint64 nowMs);
 
 } // namespace pos

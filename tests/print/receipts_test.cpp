@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace pos {
 namespace {
@@ -578,6 +579,17 @@ TEST_F(ReceiptTest, PledgeExpiryWithoutExtensionPeriodsStaysFinite)
     const qint64 created = QDateTime(QDate(2024, 3, 5), QTime(9, 0)).toMSecsSinceEpoch();
     EXPECT_EQ(buyBackCollectDate(created, 30, 0, created + 90LL * 86'400'000), created + 30LL * 86'400'000);
     EXPECT_EQ(buyBackCollectDate(created, 30, 7, created), created + 30LL * 86'400'000);
+    // Terms from the backend that no calendar reaches give no date, rather than an overflowed time stamp.
+    EXPECT_EQ(buyBackCollectDate(created, 1e300, 7, created), std::nullopt);
+    EXPECT_EQ(buyBackCollectDate(created, 30, 1e300, created + 90LL * 86'400'000), std::nullopt);
+    EXPECT_EQ(buyBackCollectDate(created, NAN, 7, created), std::nullopt);
+    EXPECT_EQ(buyBackCollectDate(std::numeric_limits<qint64>::min(), 30, 7, created), std::nullopt);
+    SalesModelAPI endless = buyBackBundle(1);
+    endless.invoice.buyBackDuration = 1e300;
+    const QStringList endlessLines = printedLines(
+        buildBuyBackPurchaseInvoice(endless, false, store(), loopbackTerminal(), PrintOccasion::reprint, created));
+    EXPECT_TRUE(endlessLines.contains(QStringLiteral("BuyBack Time |  :  | 09:00 AM")));
+    EXPECT_TRUE(endlessLines.filter(QStringLiteral("BuyBack Expire")).isEmpty());
     SalesModelAPI bundle = buyBackBundle(1);
     bundle.invoice.extensionDuration.reset();
     EXPECT_FALSE(printedLines(buildBuyBackPurchaseInvoice(bundle, false, store(), loopbackTerminal(),
@@ -699,6 +711,22 @@ TEST_F(ReceiptTest, SupplierPurchaseInvoiceShowsVatRowsAndTheSummary)
     // No line carries VAT: the summary falls back on the invoice's own figure.
     EXPECT_TRUE(pendingLines.contains(QStringLiteral("VAT | \\xA399.00")));
     EXPECT_TRUE(pendingLines.filter(QStringLiteral("| VAT |")).isEmpty());
+}
+
+TEST_F(ReceiptTest, PurchaseVatRatesBeyondAnyIntegerPrintWithoutConversion)
+{
+    SalesModelAPI bundle = purchaseBundle();
+    bundle.purchases[0].vat = 1e20;
+    bundle.purchases[1].vat = std::numeric_limits<double>::infinity();
+    TerminalModel wide = loopbackTerminal();
+    wide.receiptPaperSize = 80;
+    const QStringList lines = printedLines(buildPurchaseInvoice(bundle, store(), wide, PrintOccasion::checkout));
+    // The whole rate, wrapped within its cell; an infinite rate prints no row at all.
+    const QStringList vat = lines.filter(QStringLiteral("| VAT |"));
+    ASSERT_EQ(vat.size(), 1);
+    const qsizetype row = lines.indexOf(vat.first());
+    EXPECT_EQ(QString(lines.at(row) + lines.at(row + 1)).remove(QLatin1Char(' ')),
+              QStringLiteral("|VAT|:|\\xA3120.00(100000000000000000000%)"));
 }
 
 TEST_F(ReceiptTest, CustomerPurchasePrintsASignedAndAPlainCopyAndItsReprintThePlainOne)
