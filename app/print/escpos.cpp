@@ -184,6 +184,17 @@ QStringList profileNames()
     return names;
 }
 
+char32_t printedCharacter(char32_t c)
+{
+    if (c == 0x2019 || c == 0x00B4)
+        return '\'';
+    if (c == 0x00BB)
+        return '"';
+    if (c == 0x2022)
+        return '.';
+    return c;
+}
+
 QByteArray encodeText(const QString &text, const std::optional<QString> &codePage)
 {
     const CodePageTable *table = nullptr;
@@ -195,15 +206,8 @@ QByteArray encodeText(const QString &text, const std::optional<QString> &codePag
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
-        char16_t u = c.unicode();
-        if (u == 0x2019 || u == 0x00B4)
-            u = '\'';
-        else if (u == 0x00BB)
-            u = '"';
-        else if (u == 0x2022)
-            u = '.';
-        // Control characters in a text could start printer commands.
-        if (u < 0x20 || u == 0x7f)
+        const char16_t u = char16_t(printedCharacter(c.unicode()));
+        if (isControlCharacter(u))
             continue;
         if (u < 0x80) {
             out.append(char(u));

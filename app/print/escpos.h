@@ -52,6 +52,15 @@ QByteArray capabilitiesJson();
 // The profile names in the table's order.
 QStringList profileNames();
 
+// What a character is sent as before it is encoded: ’ and ´ as ', » as " and • as a full stop; every other
+// character as it is.
+char32_t printedCharacter(char32_t c);
+// C0 control characters and DEL: a text never carries them, since they could start printer commands.
+inline bool isControlCharacter(char32_t c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
 // The text in the named code table (none: Latin-1). ’ and ´ become ', » becomes " and • a full stop; C0 control
 // characters are dropped. Throws PrintError for a character the table lacks.
 QByteArray encodeText(const QString &text, const std::optional<QString> &codePage);

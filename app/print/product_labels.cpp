@@ -104,14 +104,14 @@ QString unitSku(const StoreModel &store, const QString &batchId, bool serialNumb
     return sku;
 }
 
-QCoro::Task<void> send(LabelDocuments documents, TerminalModel terminal)
+} // namespace
+
+QCoro::Task<void> sendLabel(LabelDocuments documents, TerminalModel terminal)
 {
     const bool zpl = terminal.labelPrinterDeviceCommand == QLatin1String("zpl");
     co_await printNetworkPrinter(zpl ? documents.zpl : documents.escPos, terminal,
                                  getPaperSize(terminal.labelPaperSize), PrinterPurpose::Label);
 }
-
-} // namespace
 
 QString labelDate(qint64 epochMs)
 {
@@ -208,7 +208,7 @@ QCoro::Task<void> printProductLabel(SalesModelAPI bundle, StoreModel store, Term
         toast(QString::fromStdString(error.what()));
         co_return;
     }
-    co_await send(std::move(documents), std::move(terminal));
+    co_await sendLabel(std::move(documents), std::move(terminal));
 }
 
 QCoro::Task<void> printBuyBackLabel(SalesModelAPI bundle, StoreModel store, TerminalModel terminal)
@@ -220,7 +220,7 @@ QCoro::Task<void> printBuyBackLabel(SalesModelAPI bundle, StoreModel store, Term
         toast(QString::fromStdString(error.what()));
         co_return;
     }
-    co_await send(std::move(documents), std::move(terminal));
+    co_await sendLabel(std::move(documents), std::move(terminal));
 }
 
 QCoro::Task<void> reprintProductBatch(ProductBatchModel batch, int unitIndex, StoreModel store, TerminalModel terminal,
@@ -233,7 +233,7 @@ QCoro::Task<void> reprintProductBatch(ProductBatchModel batch, int unitIndex, St
         toast(QString::fromStdString(error.what()));
         co_return;
     }
-    co_await send(std::move(documents), std::move(terminal));
+    co_await sendLabel(std::move(documents), std::move(terminal));
 }
 
 } // namespace pos

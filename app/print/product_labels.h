@@ -31,6 +31,9 @@ LabelDocuments generateBuyBackLabel(const SalesModelAPI &bundle, const StoreMode
 LabelDocuments generateReprintProductBatch(const ProductBatchModel &batch, int unitIndex, const StoreModel &store,
                                            const TerminalModel &terminal, const QString &imeiOrSn = QString());
 
+// Hands the document in the label printer's language (ZPL or ESC/POS, by its device command) to the label printer.
+QCoro::Task<void> sendLabel(LabelDocuments documents, TerminalModel terminal);
+
 // Build, then send to the label printer; a failure is an error toast. Never throw.
 QCoro::Task<void> printProductLabel(SalesModelAPI bundle, StoreModel store, TerminalModel terminal);
 QCoro::Task<void> printBuyBackLabel(SalesModelAPI bundle, StoreModel store, TerminalModel terminal);

@@ -13,13 +13,12 @@ namespace pos {
 
 namespace {
 
-using receipt::ItemColumns;
-using receipt::ReceiptBuilder;
-using receipt::TotalsWidths;
 using receipt::bundleCustomer;
 using receipt::bundleStaff;
 using receipt::bundleTerminal;
-
+using receipt::ItemColumns;
+using receipt::ReceiptBuilder;
+using receipt::TotalsWidths;
 
 const QString &condition(const PurchaseModel &line)
 {
@@ -124,15 +123,10 @@ void purchaseInvoiceBody(ReceiptBuilder &r, const SalesModelAPI &bundle, Party p
     purchaseItems(r, bundle, bundle.purchases, false, true);
     if (store.enableVATReceipt)
         vatSummary(r, bundle);
-    r.totalsRow(QStringLiteral("Total"), invoice.totalCostPrice);
-    r.rule();
-    r.totalsRow(customer ? QStringLiteral("Paid to Customer") : QStringLiteral("Paid to Supplier"), invoice.totalPaid);
-    r.totalsRow(QStringLiteral("Balance"), invoice.totalBalance);
-    r.rule();
-    r.paymentRows(invoice.paymentMethods, false);
-    r.rule();
-    r.numberBarcode(invoice.number);
-    r.keepLine(bundle.job.has_value());
+    r.settlementRows(QStringLiteral("Total"), invoice.totalCostPrice,
+                     customer ? QStringLiteral("Paid to Customer") : QStringLiteral("Paid to Supplier"),
+                     invoice.totalPaid, QStringLiteral("Balance"), invoice.totalBalance);
+    r.paymentsAndNumber(invoice.paymentMethods, false, invoice.number, bundle.job.has_value());
 }
 
 void signatureBlock(ReceiptBuilder &r, const CustomerModel &customer)
@@ -180,16 +174,17 @@ QByteArray purchaseReturn(const SalesModelAPI &bundle, Party party, const StoreM
     r.referenceAndNotes(ret.reference, ret.notes);
     r.partyBlock(party == Party::customer ? QStringLiteral("Customer") : QStringLiteral("Supplier"), name, phone);
     purchaseItems(r, bundle, bundle.purchaseReturn, true, false);
-    r.totalsRow(QStringLiteral("TOTAL"), ret.totalCostPrice);
-    r.rule();
-    r.totalsRow(QStringLiteral("RECEIVED"), ret.totalPaid);
-    r.totalsRow(QStringLiteral("BALANCE"), ret.totalBalance);
-    r.rule();
-    r.paymentRows(ret.paymentMethods, true);
-    r.rule();
-    r.numberBarcode(ret.returnNumber);
-    r.keepLine(bundle.job.has_value());
+    r.settlementRows(QStringLiteral("TOTAL"), ret.totalCostPrice, QStringLiteral("RECEIVED"), ret.totalPaid,
+                     QStringLiteral("BALANCE"), ret.totalBalance);
+    r.paymentsAndNumber(ret.paymentMethods, true, ret.returnNumber, bundle.job.has_value());
     return r.close(occasion);
+}
+
+QCoro::Task<void> printPurchaseReturn(SalesModelAPI bundle, Party party, StoreModel store, TerminalModel terminal,
+                                      PrintOccasion occasion)
+{
+    QByteArray document = purchaseReturn(bundle, party, store, terminal, occasion);
+    co_await receipt::sendReceipt(std::move(document), std::move(terminal));
 }
 
 } // namespace
@@ -247,8 +242,7 @@ QByteArray buildPurchaseReturnInvoice(const SalesModelAPI &bundle, const StoreMo
 QCoro::Task<void> printPurchaseReturnInvoice(SalesModelAPI bundle, StoreModel store, TerminalModel terminal,
                                              PrintOccasion occasion)
 {
-    QByteArray document = buildPurchaseReturnInvoice(bundle, store, terminal, occasion);
-    co_await receipt::sendReceipt(std::move(document), std::move(terminal));
+    return printPurchaseReturn(std::move(bundle), Party::supplier, std::move(store), std::move(terminal), occasion);
 }
 
 QByteArray buildCustomerPurchaseReturnInvoice(const SalesModelAPI &bundle, const StoreModel &store,
@@ -260,8 +254,7 @@ QByteArray buildCustomerPurchaseReturnInvoice(const SalesModelAPI &bundle, const
 QCoro::Task<void> printCustomerPurchaseReturnInvoice(SalesModelAPI bundle, StoreModel store, TerminalModel terminal,
                                                      PrintOccasion occasion)
 {
-    QByteArray document = buildCustomerPurchaseReturnInvoice(bundle, store, terminal, occasion);
-    co_await receipt::sendReceipt(std::move(document), std::move(terminal));
+    return printPurchaseReturn(std::move(bundle), Party::customer, std::move(store), std::move(terminal), occasion);
 }
 
 QByteArray buildBuyBackPurchaseInvoice(const SalesModelAPI &bundle, bool withSignature, const StoreModel &store,

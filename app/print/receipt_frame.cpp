@@ -24,9 +24,8 @@ namespace {
 
 using escpos::Align;
 using escpos::Column;
-using escpos::Styles;
 using escpos::style;
-
+using escpos::Styles;
 
 const Styles kPlain = style(false);
 const Styles kTitle = style(true, Align::center, 2);
@@ -162,16 +161,11 @@ QString ReceiptBuilder::printable(const QString &text) const
     QString out;
     out.reserve(text.size());
     for (char32_t u : text.toUcs4()) {
-        if (u == 0x2019 || u == 0x00B4)
-            u = '\'';
-        else if (u == 0x00BB)
-            u = '"';
-        else if (u == 0x2022)
-            u = '.';
-        else if (u == 0x00A0)
+        u = escpos::printedCharacter(u);
+        // Receipts also print a no-break space as a plain one.
+        if (u == 0x00A0)
             u = ' ';
-        // Control characters could start printer commands.
-        if (u < 0x20 || u == 0x7f)
+        if (escpos::isControlCharacter(u))
             continue;
         if (encodable(u, table)) {
             out.append(QChar(char16_t(u)));
@@ -379,6 +373,24 @@ void ReceiptBuilder::paymentRows(const JsonValue &methods, bool upperCase, bool 
             amount = convertToDouble(QString::fromStdString(it.value().get<std::string>()));
         totalsRow(upperCase ? name.toUpper() : name, absolute ? std::abs(amount) : amount);
     }
+}
+
+void ReceiptBuilder::settlementRows(const QString &totalLabel, double total, const QString &paidLabel, double paid,
+                                    const QString &balanceLabel, double balance)
+{
+    totalsRow(totalLabel, total);
+    rule();
+    totalsRow(paidLabel, paid);
+    totalsRow(balanceLabel, balance);
+    rule();
+}
+
+void ReceiptBuilder::paymentsAndNumber(const JsonValue &methods, bool upperCase, int number, bool hasJob, bool absolute)
+{
+    paymentRows(methods, upperCase, absolute);
+    rule();
+    numberBarcode(number);
+    keepLine(hasJob);
 }
 
 void ReceiptBuilder::numberBarcode(int number)

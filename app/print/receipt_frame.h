@@ -117,6 +117,12 @@ public:
     // One totals row per entry of the map, in its order.
     void paymentRows(const JsonValue &methods, bool upperCase, bool absolute = false);
 
+    // The total and a rule, then what was paid and the balance, and a rule.
+    void settlementRows(const QString &totalLabel, double total, const QString &paidLabel, double paid,
+                        const QString &balanceLabel, double balance);
+    // The payment rows and their rule, then the document number's barcode and the "Keep this invoice" line.
+    void paymentsAndNumber(const JsonValue &methods, bool upperCase, int number, bool hasJob, bool absolute = false);
+
     // CODE39 of "*number*" with its text below, then a rule.
     void numberBarcode(int number);
     // "Keep this invoice for your exchanges*" (or "services*" for a job), then a rule.

@@ -104,10 +104,7 @@ QCoro::Task<void> printSalesReturnProductLabel(SalesModelAPI bundle, StoreModel 
         toast(QString::fromStdString(error.what()));
         co_return;
     }
-    const bool zpl = terminal.labelPrinterDeviceCommand == QLatin1String("zpl");
-    const PaperSize paper = getPaperSize(terminal.labelPaperSize);
-    co_await printNetworkPrinter(zpl ? documents.zpl : documents.escPos, std::move(terminal), paper,
-                                 PrinterPurpose::Label);
+    co_await sendLabel(std::move(documents), std::move(terminal));
 }
 
 } // namespace pos

@@ -15,12 +15,12 @@ Q_LOGGING_CATEGORY(lcSalesReceipt, "pos.print.receipt")
 
 namespace {
 
-using receipt::ItemColumns;
-using receipt::ReceiptBuilder;
-using receipt::TotalsWidths;
 using receipt::bundleCustomer;
 using receipt::bundleStaff;
 using receipt::bundleTerminal;
+using receipt::ItemColumns;
+using receipt::ReceiptBuilder;
+using receipt::TotalsWidths;
 
 constexpr qint64 kDayMs = 86'400'000;
 // The furthest a date can be from 1970 and still be written: 100 million days either way.
@@ -35,6 +35,17 @@ bool positive(double amount, const StoreModel &store)
 QString upper(const char *label)
 {
     return QString::fromLatin1(label).toUpper();
+}
+
+// "SUB TOTAL" before tax and "VAT" where the store prints VAT; else one "SUB TOTAL" of the whole.
+void subtotalRows(ReceiptBuilder &r, double beforeAdjustments, double vat)
+{
+    if (r.store().enableVATReceipt) {
+        r.totalsRow(upper("Sub Total"), beforeAdjustments - vat);
+        r.totalsRow(upper("VAT"), vat);
+    } else {
+        r.totalsRow(upper("Sub Total"), beforeAdjustments);
+    }
 }
 
 // The "SKU", "IMEI / SN" and "Condition" rows of a line with stock codes; false for a line without them.
@@ -199,28 +210,16 @@ QByteArray buildSalesInvoice(const SalesModelAPI &bundle, const StoreModel &stor
     }
     r.rule();
 
-    if (store.enableVATReceipt) {
-        r.totalsRow(upper("Sub Total"), invoice.totalPriceBeforeAdjustments - invoice.totalVat);
-        r.totalsRow(upper("VAT"), invoice.totalVat);
-    } else {
-        r.totalsRow(upper("Sub Total"), invoice.totalPriceBeforeAdjustments);
-    }
+    subtotalRows(r, invoice.totalPriceBeforeAdjustments, invoice.totalVat);
     for (const FeeOrDiscountModel &entry : invoice.feeOrDiscount) {
         const double amount = adjustmentAmount(entry, invoice.totalPriceBeforeAdjustments);
         const QString sign =
             entry.discountType == DiscountFeeType::discount ? QStringLiteral("-") : QStringLiteral("+");
         r.adjustmentRow(feeOrDiscountLabel(entry, store), r.currency() + sign + moneyText(amount, store.decimal));
     }
-    r.totalsRow(upper("Total"), invoice.totalPrice);
-    r.rule();
-    r.totalsRow(upper("Amount Received"), invoice.totalPaid);
-    r.totalsRow(upper("Balance"), invoice.totalBalance);
-    r.rule();
-    r.paymentRows(invoice.paymentMethods, true);
-    r.rule();
-
-    r.numberBarcode(invoice.number);
-    r.keepLine(bundle.job.has_value());
+    r.settlementRows(upper("Total"), invoice.totalPrice, upper("Amount Received"), invoice.totalPaid, upper("Balance"),
+                     invoice.totalBalance);
+    r.paymentsAndNumber(invoice.paymentMethods, true, invoice.number, bundle.job.has_value());
     r.boldLeft(bundle.job ? store.serviceTermsAndCondtions
                : reserve  ? store.salesReserveTermsAndConditions
                           : store.salesTermsAndConditions);
@@ -271,12 +270,7 @@ QByteArray buildSalesReturnInvoice(const SalesModelAPI &bundle, const StoreModel
     r.rule();
 
     if (!hasEntries(ret.metaData)) {
-        if (store.enableVATReceipt) {
-            r.totalsRow(upper("Sub Total"), ret.totalPriceBeforeAdjustments - ret.totalVat);
-            r.totalsRow(upper("VAT"), ret.totalVat);
-        } else {
-            r.totalsRow(upper("Sub Total"), ret.totalPriceBeforeAdjustments);
-        }
+        subtotalRows(r, ret.totalPriceBeforeAdjustments, ret.totalVat);
         for (const FeeOrDiscountModel &entry : ret.feeOrDiscount) {
             const double amount = adjustmentAmount(entry, invoice.totalPriceBeforeAdjustments);
             const bool percentage = entry.amountType == DiscountFeeAmountType::percentage;
@@ -351,11 +345,7 @@ QByteArray buildSalesReturnInvoice(const SalesModelAPI &bundle, const StoreModel
             r.totalsRow(ret.totalBalance >= 0 ? upper("Balance") : upper("Change"), std::abs(ret.totalBalance));
     }
     r.rule();
-    r.paymentRows(ret.paymentMethods, true, true);
-    r.rule();
-
-    r.numberBarcode(ret.returnNumber);
-    r.keepLine(bundle.job.has_value());
+    r.paymentsAndNumber(ret.paymentMethods, true, ret.returnNumber, bundle.job.has_value(), true);
     r.boldLeft(bundle.job ? store.serviceTermsAndCondtions : store.salesTermsAndConditions);
     r.qrAndThanks();
     return r.close(occasion);

@@ -11,7 +11,6 @@
 #include "util/clock.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include "model/json.h"
 
@@ -24,25 +23,10 @@ using test::decodeEscPos;
 using test::hexBytes;
 using test::LoopbackPrinter;
 using test::loopbackTerminal;
+using test::printedLines;
 using test::printStore;
 using test::RecordingToastSink;
 using test::runTask;
-
-// The printed text of each line, cells separated by " | " and commands left out.
-QStringList printed(const QByteArray &bytes)
-{
-    static const QRegularExpression position(QStringLiteral("\\{pos \\d+\\}"));
-    static const QRegularExpression command(QStringLiteral("\\{[^}]*\\}"));
-    QStringList lines;
-    for (QString line : decodeEscPos(bytes)) {
-        line.replace(position, QStringLiteral(" | "));
-        line.remove(command);
-        if (line.startsWith(QStringLiteral(" | ")))
-            line = line.mid(3);
-        lines.append(line.trimmed());
-    }
-    return lines;
-}
 
 class FixedClock : public ::testing::Test
 {
@@ -91,7 +75,7 @@ TEST_F(PurchaseQuoteTest, RowsTotalsAndPartyOfTheQuote)
     const QByteArray quote =
         buildPurchaseQuote(cart, staff, printStore(), loopbackTerminal(), QStringLiteral("Supplier"),
                            QStringLiteral("Parts Ltd"), QStringLiteral("0800 123"));
-    const QStringList lines = printed(quote);
+    const QStringList lines = printedLines(quote);
     const QString rule(42, QLatin1Char('-'));
     const QStringList expected = {
         "Phone Shop",
@@ -161,9 +145,9 @@ TEST_F(PurchaseQuoteTest, LineFailuresKeepWhatWasWrittenAndTheQuoteStillPrints)
     broken.productBatch = batch;
     CartItemModel noBatch = cartLine(QStringLiteral("Ghost"), 5, 1);
     noBatch.productBatch.reset();
-    const QStringList lines =
-        printed(buildPurchaseQuote(cartOf({broken, noBatch, cartLine(QStringLiteral("Case"), 20, 1)}), staff,
-                                   printStore(), loopbackTerminal(), QStringLiteral("Customer"), QString(), QString()));
+    const QStringList lines = printedLines(
+        buildPurchaseQuote(cartOf({broken, noBatch, cartLine(QStringLiteral("Case"), 20, 1)}), staff, printStore(),
+                           loopbackTerminal(), QStringLiteral("Customer"), QString(), QString()));
     EXPECT_TRUE(lines.contains(QStringLiteral("1 | Broken | 10.00 | 1 | 10.00")));
     // The failed line keeps its number: the next line is 1 again.
     EXPECT_TRUE(lines.contains(QStringLiteral("1 | Case | 20.00 | 1 | 20.00")));
@@ -183,7 +167,7 @@ TEST_F(PurchaseQuoteTest, CustomerAndBuybackQuotesAreTheSameBytesAndReachThePrin
     runTask(printBuybackPurchaseQuote(cart, customer, StaffModel(), printStore(), terminal));
     ASSERT_TRUE(printer.waitForConnections(2));
     EXPECT_EQ(printer.connections().at(0), printer.connections().at(1));
-    EXPECT_TRUE(printed(printer.connections().at(0)).contains(QStringLiteral("Customer Phone |  :  | 0770")));
+    EXPECT_TRUE(printedLines(printer.connections().at(0)).contains(QStringLiteral("Customer Phone |  :  | 0770")));
 }
 
 TEST(QuoteQuantityTest, WholeAmountsWithTwoOrThreeZerosDropTheirFraction)
@@ -217,7 +201,7 @@ TEST(JobQuoteTest, RowsOfTheQuoteAndTheDepositKickOnlyAtBooking)
     customer.name = QStringLiteral("Priya");
     customer.phone = QStringLiteral("(0770) 090");
     const QByteArray booked = buildJobQuote(customer, quotedJob(20), printStore(), loopbackTerminal(), true);
-    const QStringList lines = printed(booked);
+    const QStringList lines = printedLines(booked);
     for (const char *row :
          {"Customer | : | Priya", "Job ID |  :  | 4013", "Date |  :  | 05 March 2025", "Time |  :  | 01:07 PM",
           "Type |  :  | Repair", "Location |  :  | workshopB", "Status |  :  | Not Repairable",
@@ -241,7 +225,7 @@ TEST(JobQuoteTest, RowsOfTheQuoteAndTheDepositKickOnlyAtBooking)
     EXPECT_FALSE(reprint.contains(hexBytes("1B70")));
     const QByteArray noDeposit = buildJobQuote(customer, quotedJob(0), printStore(), loopbackTerminal(), true);
     EXPECT_FALSE(noDeposit.contains(hexBytes("1B70")));
-    EXPECT_FALSE(printed(noDeposit).join(QLatin1Char('\n')).contains(QStringLiteral("Deposit")));
+    EXPECT_FALSE(printedLines(noDeposit).join(QLatin1Char('\n')).contains(QStringLiteral("Deposit")));
 
     customer.phone.clear();
     const QByteArray noPhone = buildJobQuote(customer, quotedJob(0), printStore(), loopbackTerminal(), true);
@@ -308,8 +292,8 @@ TEST(OpenDrawerTest, UnknownProfileIsToastedAndSendsNothing)
 TEST(TestPrintsTest, SampleReceiptFollowsThePaperWidth)
 {
     const TerminalModel terminal = loopbackTerminal();
-    const QStringList narrow = printed(testTicket(58, terminal));
-    const QStringList wide = printed(testTicket(76, terminal));
+    const QStringList narrow = printedLines(testTicket(58, terminal));
+    const QStringList wide = printedLines(testTicket(76, terminal));
     EXPECT_TRUE(narrow.contains(QString(32, QLatin1Char('-'))));
     EXPECT_TRUE(wide.contains(QString(48, QLatin1Char('-'))));
     EXPECT_TRUE(wide.contains(QString(48, QLatin1Char('='))));
