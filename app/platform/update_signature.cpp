@@ -125,9 +125,19 @@ QByteArray compiledUpdatePublicKeyPem()
     return QByteArray(reinterpret_cast<const char *>(kPosUpdatePublicKeyPem), sizeof(kPosUpdatePublicKeyPem) - 1);
 }
 
+UpdateKeySource updateKeySource()
+{
+    return kPosUpdateKeyOverride ? UpdateKeySource::environment : UpdateKeySource::compiled;
+}
+
 QByteArray updatePublicKeyPem()
 {
-    if (!qEnvironmentVariableIsSet(kKeyFileVariable))
+    return updatePublicKeyPem(updateKeySource());
+}
+
+QByteArray updatePublicKeyPem(UpdateKeySource source)
+{
+    if (source == UpdateKeySource::compiled || !qEnvironmentVariableIsSet(kKeyFileVariable))
         return compiledUpdatePublicKeyPem();
     const QString path = qEnvironmentVariable(kKeyFileVariable);
     if (path.isEmpty())

@@ -33,8 +33,21 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &bas
 
 // The key compiled into the build from POS_UPDATE_DSA_PUBLIC_KEY_FILE; empty when the build has none.
 QByteArray compiledUpdatePublicKeyPem();
-// The key in force: the PEM file named by the environment variable POS_UPDATE_DSA_PUBLIC_KEY_FILE when it is set
-// (empty, or a file that cannot be read, means no key), else the compiled key.
+
+enum class UpdateKeySource {
+    // The compiled key, whatever the environment says. Every build but one configured for testing: anyone who can
+    // set the program's environment could otherwise have it run an "update" they signed themselves.
+    compiled,
+    // The PEM file named by the environment variable POS_UPDATE_DSA_PUBLIC_KEY_FILE when it is set (empty, or a
+    // file that cannot be read, means no key), else the compiled key. Only in a build configured with
+    // POS_UPDATE_KEY_OVERRIDE, for trying the updater against a feed signed with a test key.
+    environment,
+};
+
+// Where this build takes its update-signing key from.
+UpdateKeySource updateKeySource();
+QByteArray updatePublicKeyPem(UpdateKeySource source);
+// The key in force in this build.
 QByteArray updatePublicKeyPem();
 
 } // namespace pos

@@ -468,7 +468,7 @@ TEST(UpdateSignature, OnlyTheMatchingSignatureUnderTheBuildKeyIsValid)
               SignatureCheck::UnreadableFile);
 }
 
-TEST(UpdateSignature, KeyFileNamedInTheEnvironmentOverridesTheBuild)
+TEST(UpdateSignature, AKeyFileInTheEnvironmentCountsOnlyWhereTheBuildLetsItReplaceTheKey)
 {
     const SigningKeys &keys = SigningKeys::get();
     QTemporaryDir dir;
@@ -477,21 +477,25 @@ TEST(UpdateSignature, KeyFileNamedInTheEnvironmentOverridesTheBuild)
     ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
     keyFile.write(keys.publisherPem);
     keyFile.close();
+    ASSERT_NE(compiledUpdatePublicKeyPem(), keys.publisherPem);
 
     {
         ScopedEnv env("POS_UPDATE_DSA_PUBLIC_KEY_FILE", keyPath.toLocal8Bit());
-        EXPECT_EQ(updatePublicKeyPem(), keys.publisherPem);
+        EXPECT_EQ(updatePublicKeyPem(UpdateKeySource::compiled), compiledUpdatePublicKeyPem());
+        EXPECT_EQ(updatePublicKeyPem(UpdateKeySource::environment), keys.publisherPem);
+        EXPECT_EQ(updatePublicKeyPem(),
+                  updateKeySource() == UpdateKeySource::compiled ? compiledUpdatePublicKeyPem() : keys.publisherPem);
     }
     {
         ScopedEnv env("POS_UPDATE_DSA_PUBLIC_KEY_FILE", dir.filePath("missing.pem").toLocal8Bit());
-        EXPECT_TRUE(updatePublicKeyPem().isEmpty());
+        EXPECT_TRUE(updatePublicKeyPem(UpdateKeySource::environment).isEmpty());
     }
     {
         ScopedEnv env("POS_UPDATE_DSA_PUBLIC_KEY_FILE", "");
-        EXPECT_TRUE(updatePublicKeyPem().isEmpty());
+        EXPECT_TRUE(updatePublicKeyPem(UpdateKeySource::environment).isEmpty());
     }
     qunsetenv("POS_UPDATE_DSA_PUBLIC_KEY_FILE");
-    EXPECT_EQ(updatePublicKeyPem(), compiledUpdatePublicKeyPem());
+    EXPECT_EQ(updatePublicKeyPem(UpdateKeySource::environment), compiledUpdatePublicKeyPem());
 }
 
 // --- the updater against a loopback feed ------------------------------------------------------------------------
@@ -603,6 +607,36 @@ TEST_F(AutoUpdaterTest, UpdateThatFailsItsCheckIsRefusedDeletedAndNeverRun)
         EXPECT_EQ(requestsFor(server, "/downloads/setup-1.8.1.exe"), 1);
         EXPECT_TRUE(downloadedFiles().isEmpty()) << downloadedFiles().join(", ").toStdString();
     }
+}
+
+TEST_F(AutoUpdaterTest, AKeyNamedInTheEnvironmentDoesNotLetAStrangersUpdateRun)
+{
+    if (updateKeySource() != UpdateKeySource::compiled)
+        GTEST_SKIP() << "this build is configured with POS_UPDATE_KEY_OVERRIDE";
+    // Whoever can set the program's environment names a key of their own and signs their own "update" with it.
+    QTemporaryDir dir;
+    const QString keyPath = dir.filePath("their_key.pem");
+    QFile keyFile(keyPath);
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
+    keyFile.write(keys.strangerPem);
+    keyFile.close();
+    ScopedEnv env("POS_UPDATE_DSA_PUBLIC_KEY_FILE", keyPath.toLocal8Bit());
+    publish(payload, sign(payload, keys.stranger.get()));
+
+    // An updater as the application makes it: the key it checks with is whatever the build gives it.
+    AutoUpdater started;
+    started.setFeedURL(server.baseUrl() + "appcast.xml");
+    started.setCurrentVersion("1.8.0+80");
+    started.setSystemVersion("10.0.19045");
+    started.setDownloadDirectory(downloads.path());
+    started.setPrompt(std::make_unique<RecordingPrompt>(prompt));
+    started.setLauncher(std::make_unique<RecordingLauncher>(launches));
+    const UpdateCheckResult result = runTask(started.checkForUpdates(UpdateCheckMode::Background));
+
+    EXPECT_EQ(result.status, UpdateCheckStatus::Failed);
+    EXPECT_TRUE(result.message.startsWith("The update could not be verified")) << result.message.toStdString();
+    EXPECT_TRUE(launches->paths.isEmpty());
+    EXPECT_TRUE(downloadedFiles().isEmpty());
 }
 
 TEST_F(AutoUpdaterTest, InstallerThatCannotStartIsDeleted)
