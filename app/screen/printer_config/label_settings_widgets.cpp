@@ -22,17 +22,32 @@
 #include "model/json.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace pos {
 
 namespace {
 
+// A stored number as a whole number, a fraction cut toward zero; none for anything else, and for a number no int
+// can hold (converting one would be undefined).
 std::optional<int> intOrNull(const Json &value)
 {
-    if (value.is_number_integer())
-        return int(value.get<qint64>());
-    if (value.is_number())
-        return int(std::trunc(value.get<double>()));
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        return number <= std::uint64_t(kMax) ? std::optional<int>(int(number)) : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        return number >= kMin && number <= kMax ? std::optional<int>(int(number)) : std::nullopt;
+    }
+    if (value.is_number()) {
+        const double number = std::trunc(value.get<double>());
+        return std::isfinite(number) && number >= kMin && number <= kMax ? std::optional<int>(int(number))
+                                                                         : std::nullopt;
+    }
     return std::nullopt;
 }
 

@@ -223,6 +223,26 @@ TEST(LabelSettingsCardTest, SummarisesTheSettings)
     EXPECT_EQ(cells, QStringList({"Index", "Start", "End", "#1", "3", "0", "#2", "1", "9"}));
 }
 
+TEST(LabelSettingsCardTest, NumbersNoIntCanHoldCountAsMissing)
+{
+    // Stored settings are outside input: a figure beyond int's range reads as absent, never as a wrapped value.
+    const Json settings = Json::parse(R"({"serialNumberLast": 1e300, "productNameSplit": {"ranges": [
+        {"start": -3000000000, "end": 18446744073709551615}, {"start": 2147483647, "end": -1e300},
+        {"start": 3000000000, "end": -2147483648}]}})");
+    LabelSettingsCard card(settings, {});
+    EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("serialTailChip"))->text(),
+              QStringLiteral("Serial Tail • <b>last 0 chars</b>"));
+    QStringList cells;
+    for (QLabel *label : card.findChild<QWidget *>(QStringLiteral("rangesTable"))->findChildren<QLabel *>())
+        cells.append(label->text());
+    EXPECT_EQ(cells, QStringList(
+                         {"Index", "Start", "End", "#1", "0", "0", "#2", "2147483647", "0", "#3", "0", "-2147483648"}));
+
+    LabelSettingsForm form(settings, {});
+    EXPECT_EQ(form.currentJson()["serialNumberLast"], 1);
+    EXPECT_EQ(form.validateAll(), std::nullopt);
+}
+
 TEST(LabelPlaceholdersTest, GroupsFollowEachKindsSettings)
 {
     LabelSettings three;
