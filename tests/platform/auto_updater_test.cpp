@@ -227,6 +227,16 @@ int requestsFor(const RecordingHttpServer &server, const QString &path)
     return count;
 }
 
+// The path of a file of `contents` made in `dir`; empty when it cannot be written.
+QString writtenFile(const QTemporaryDir &dir, const char *name, const QByteArray &contents)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return {};
+    return path;
+}
+
 // Restores an environment variable when the test ends.
 class ScopedEnv
 {
@@ -472,11 +482,8 @@ TEST(UpdateSignature, AKeyFileInTheEnvironmentCountsOnlyWhereTheBuildLetsItRepla
 {
     const SigningKeys &keys = SigningKeys::get();
     QTemporaryDir dir;
-    const QString keyPath = dir.filePath("update_key.pem");
-    QFile keyFile(keyPath);
-    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
-    keyFile.write(keys.publisherPem);
-    keyFile.close();
+    const QString keyPath = writtenFile(dir, "update_key.pem", keys.publisherPem);
+    ASSERT_FALSE(keyPath.isEmpty());
     ASSERT_NE(compiledUpdatePublicKeyPem(), keys.publisherPem);
 
     {
@@ -615,11 +622,8 @@ TEST_F(AutoUpdaterTest, AKeyNamedInTheEnvironmentDoesNotLetAStrangersUpdateRun)
         GTEST_SKIP() << "this build is configured with POS_UPDATE_KEY_OVERRIDE";
     // Whoever can set the program's environment names a key of their own and signs their own "update" with it.
     QTemporaryDir dir;
-    const QString keyPath = dir.filePath("their_key.pem");
-    QFile keyFile(keyPath);
-    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
-    keyFile.write(keys.strangerPem);
-    keyFile.close();
+    const QString keyPath = writtenFile(dir, "their_key.pem", keys.strangerPem);
+    ASSERT_FALSE(keyPath.isEmpty());
     ScopedEnv env("POS_UPDATE_DSA_PUBLIC_KEY_FILE", keyPath.toLocal8Bit());
     publish(payload, sign(payload, keys.stranger.get()));
 
