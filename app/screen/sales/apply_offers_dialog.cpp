@@ -187,8 +187,10 @@ void ApplyOffersDialog::showCart(const CartModel &cart)
 
     QLayout *layout = m_list->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_pills.clear();

@@ -200,8 +200,11 @@ void SalesBillingTotals::showCart(const CartModel &cart)
 {
     QLayout *layout = m_figures->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // A row's remove icon may be what changed the cart: the row goes once its click has returned.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const SalesBillingFigures figures = SalesBillingFigures::of(cart, m_cartType);
@@ -275,8 +278,7 @@ void SalesBillingTotals::showCart(const CartModel &cart)
 QString SalesBillingTotals::amountText(const QString &row) const
 {
     for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Amount"))) {
-        if (!label->property("gone").toBool() && label->parentWidget() &&
-            m_figures->layout()->indexOf(label->parentWidget()) >= 0)
+        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
             return label->text();
     }
     return QString();
@@ -513,6 +515,16 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs->addTab(cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
     auto *bubble = new CartItemCountBubble(cartBloc.cartStream(m_cartType));
     m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
+    // The tab takes the bubble's size when it is set: set again as the count changes.
+    m_bubbleSubscription = cartBloc.cartStream(m_cartType).subscribe(this, [this, bubble](const CartModel &) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, bubble] {
+                bubble->adjustSize();
+                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
+            },
+            Qt::QueuedConnection);
+    });
     if (m_cartType != CartType::guest_sales)
         m_tabs->addTab(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Customer"));
     std::optional<ColoredTabBar::TrailingButton> redeem;

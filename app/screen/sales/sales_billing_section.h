@@ -129,6 +129,7 @@ private:
     SalesBillingTotals *m_totals = nullptr;
     int m_selectedTab = 0;
     QPointer<CustomAlertDialog> m_redeemDialog;
+    StreamSubscription m_bubbleSubscription;
 };
 
 } // namespace pos

@@ -28,8 +28,10 @@ SalesUserSearch::SalesUserSearch(StoreModel store, AuthenticationProvider *sessi
 void SalesUserSearch::showCustomer()
 {
     while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (!m_session || !m_session->customer())
