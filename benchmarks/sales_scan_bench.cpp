@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include "model/json.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +30,11 @@ QElapsedTimer clock_;
 class SilentToasts : public ToastSink
 {
 public:
-    void showToast(const CustomToast &, std::chrono::milliseconds) override {}
+    void showToast(const CustomToast &toast, std::chrono::milliseconds) override
+    {
+        if (toast.type == CustomToastType::error)
+            qInfo().noquote() << "toast:" << toast.message;
+    }
 };
 
 // Answers every request on loopback: the scan lookup with a batch code, anything else with an empty list. Notes when
@@ -66,13 +73,26 @@ public:
     qint64 answered = 0;
 };
 
+// A batch code of a stocked product, grown from the record fixtures of the tests.
 QByteArray scanReply()
 {
-    return R"({"result":{"barcode":"SKU1001","resultType":"SKU",
-      "product":{"_id":"p1","name":"Handset","type":"product","enableStock":true,"enableSerialNumber":false,
-                 "remainingStock":1000000,"remainingBatches":["b1"],"productUnitType":"unit","price":10},
-      "productBatch":{"_id":"b1","name":"Handset","batchId":1001,"price":10,"costPrice":5,"vat":20,
-                      "availableStock":1000000,"createdOn":1000,"barcode":"SKU1001"}}})";
+    const auto load = [](const char *name) {
+        QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/") + QString::fromLatin1(name));
+        file.open(QIODevice::ReadOnly);
+        return Json::parse(file.readAll().toStdString());
+    };
+    Json product = load("products_page.json")["products"][0];
+    product["_id"] = "p1";
+    product["enableSerialNumber"] = false;
+    product["discountActive"] = false;
+    product["remainingStock"] = 1000000;
+    product["remainingBatches"] = Json::array({"b1"});
+    Json batch = load("product_batch.json");
+    batch["_id"] = "b1";
+    batch["product"] = "p1";
+    batch["availableStock"] = 1000000;
+    Json result = {{"barcode", "SKU1001"}, {"resultType", "SKU"}, {"product", product}, {"productBatch", batch}};
+    return QByteArray::fromStdString(Json({{"result", result}}).dump());
 }
 
 void BM_WedgeScanToCartLine(benchmark::State &state)
