@@ -4,6 +4,7 @@
 #include "screen/landing/landing_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
+#include "screen/sales/sales_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
 #include "screen/terminal/terminal_routes.h"
 
@@ -18,6 +19,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addAdminAreaRoutes(router, context);
     addResumeCartRoutes(router, context);
     addPrinterConfigRoutes(router, context);
+    addSalesRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen)

@@ -163,7 +163,18 @@ void BatchSelectorForSales::showBatches()
         row->setFrameShape(QFrame::StyledPanel);
         row->setStyleSheet(QStringLiteral("#batchRow { border: 1px solid #ccc; border-radius: 8px; }"));
         auto *rowLayout = new QHBoxLayout(row);
-        auto *image = new FixedSizeNetworkImage(batch.image.value_or(QString()));
+        const QString address = batch.image.value_or(QString());
+        QWidget *image = nullptr;
+        if (address.isEmpty() || address == QLatin1String("null")) {
+            // A batch without a picture shows the placeholder, not the failed-picture mark.
+            auto *placeholder = new QLabel;
+            placeholder->setPixmap(FixedSizeNetworkImage::placeholderPicture().scaled(
+                80, 50, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+            placeholder->setAlignment(Qt::AlignCenter);
+            image = placeholder;
+        } else {
+            image = new FixedSizeNetworkImage(address);
+        }
         image->setFixedSize(100, 100);
         rowLayout->addWidget(image);
         auto *details = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "screen/sales/sales_fixture.h"
 
+#include "bloc/cart_unique_key_generator.h"
 #include "model/model_fixture.h"
 #include "support/run_task.h"
 
@@ -103,6 +104,63 @@ bool SalesTest::waitForLines(CartType cartType, int count)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return false;
+}
+
+void SalesScreenTest::SetUp()
+{
+    SalesTest::SetUp();
+    preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("preferences.ini")));
+    AuthenticationServices services;
+    services.auth = &auth;
+    services.preferences = preferences;
+    services.machineId = [] { return QStringLiteral("machine-test-1"); };
+    session = std::make_unique<AuthenticationProvider>(services);
+    QCoreApplication::processEvents();
+    session->updateStore(store);
+    session->updateTerminal(terminal);
+    context.session = session.get();
+    context.cartBloc = cartBloc.get();
+    cartBloc->setActiveCustomerSource([] { return activeCustomer() ? &*activeCustomer() : nullptr; });
+}
+
+void SalesScreenTest::TearDown()
+{
+    // Work still on its way (offer fetches after a clear) ends while the cart owner lives.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    session.reset();
+    setActiveCustomer(std::nullopt);
+    SalesTest::TearDown();
+}
+
+void SalesScreenTest::chooseCustomer(const Json &changes)
+{
+    Json customer = loadModelJson("customer.json");
+    customer["_id"] = "c1";
+    customer["name"] = "Cal Reed";
+    if (changes.is_object()) {
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            customer[it.key()] = it.value();
+    }
+    runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
+}
+
+void SalesScreenTest::putLine(CartType cartType, const QString &productId, const QString &batchId, double quantity,
+                              double price)
+{
+    const ProductModel product = ProductModel::fromJson(productJson(productId, false, {batchId}, 10));
+    const ProductBatchModel batch = ProductBatchModel::fromJson(batchJson(batchId, productId, 10, 1000, price));
+    CartModel next = cart(cartType);
+    CartItemModel line;
+    line.id = CartUniqueKeyGenerator::generate(product, batch);
+    line.quantity = Number(quantity);
+    line.product = product;
+    line.productBatch = batch;
+    line.lineType = CartItemType::sale;
+    next.items.insert(line.id, line);
+    cartBloc->commitCartUpdate(next, cartType);
 }
 
 } // namespace pos::test::sales

@@ -10,6 +10,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "route/screen_context.h"
 #include "support/session_fixture.h"
 
 #include <QByteArray>
@@ -46,6 +47,24 @@ protected:
     StoreModel store;
     StaffModel staff;
     TerminalModel terminal;
+};
+
+// The sales screens with a session in memory: the store, the terminal and (when asked) a customer put into it the
+// way the session's own operations do, no document database needed.
+class SalesScreenTest : public SalesTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes `customer` the session's current customer (Json from the record fixture, `changes` replacing fields).
+    void chooseCustomer(const Json &changes = Json());
+    // A line of `quantity` units of a product at `price`, committed to the flow's cart.
+    void putLine(CartType cartType, const QString &productId, const QString &batchId, double quantity, double price);
+
+    std::shared_ptr<MemorySessionPreferences> preferences;
+    std::unique_ptr<AuthenticationProvider> session;
+    ScreenContext context;
 };
 
 } // namespace pos::test::sales

@@ -1,0 +1,612 @@
+#include "screen/sales/sales_billing_section.h"
+
+#include "bloc/cart_bloc.h"
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "route/loading_widget.h"
+#include "route/navigator.h"
+#include "screen/sales/apply_offers_dialog.h"
+#include "screen/sales/reward_points.h"
+#include "screen/sales/sales_cart.h"
+#include "screen/sales/sales_user_search.h"
+#include "util/api/checkout_api.h"
+#include "util/toast.h"
+#include "widget/cart_action_buttons/cart_action_buttons.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/cart_action_buttons/cart_switch_button_holders.h"
+#include "widget/controls/colored_tab_bar.h"
+#include "widget/discount_and_fees/discount_and_fee_home_screen.h"
+#include "widget/tiles/cart_item_tile.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+const QColor kGreen(0x2e, 0x7d, 0x32);
+const QColor kRed(0xd3, 0x2f, 0x2f);
+const QColor kTeal(0x00, 0x96, 0x88);
+const QColor kAmber(0xff, 0xc1, 0x07);
+const QColor kYellow(0xff, 0xeb, 0x3b);
+const QColor kBlue(0x21, 0x96, 0xf3);
+
+CartType billingFlow(CartType cartType)
+{
+    return cartType == CartType::guest_sales || cartType == CartType::job ? cartType : CartType::sales;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
+    return line;
+}
+
+// Opens a question over `context` that deletes itself when closed.
+CustomAlertDialog *openQuestion(CustomAlertDialogButtons buttons, const QString &name, const QString &title,
+                                const QString &message, const QColor &color, QWidget *context)
+{
+    auto *dialog = new CustomAlertDialog(std::move(buttons), title, message, nullptr, color, QIcon(), {}, false,
+                                         context ? context->window() : nullptr);
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->show();
+    return dialog;
+}
+
+std::function<void()> closes(std::shared_ptr<QPointer<CustomAlertDialog>> holder)
+{
+    return [holder] {
+        if (*holder)
+            (*holder)->closeWithoutValue();
+    };
+}
+
+} // namespace
+
+SalesBillingFigures SalesBillingFigures::of(const CartModel &cart, CartType cartType)
+{
+    SalesBillingFigures figures;
+    switch (cartType) {
+    case CartType::guest_sales:
+    case CartType::sales:
+    case CartType::job:
+        break;
+    default:
+        return figures;
+    }
+    figures.subTotal = CartBloc::getCartSubTotal(cart, cartType);
+    figures.totalDiscount = CartBloc::getCartTotalDiscount(cart, cartType);
+    figures.productDiscount = CartBloc::calculateProductDiscount(cart);
+    const double applied = CartBloc::sumAppliedOffersAmount(cart);
+    figures.offerTotal = applied;
+    if (!(figures.offerTotal > 0)) {
+        // Carts saved before offers were applied as records carry their offer saving as a discount entry.
+        figures.offerTotal = 0;
+        for (const FeeOrDiscountModel &entry : cart.feeOrDiscount) {
+            const QString reason = entry.reason.value_or(QString()).toUpper();
+            if (reason == QLatin1String("OFFER_WISE_DISCOUNT") || reason == QLatin1String("DISCOUNT (OFFER)"))
+                figures.offerTotal += entry.amount;
+        }
+    }
+    figures.manualDiscount = figures.totalDiscount - figures.productDiscount;
+    figures.totalFee = CartBloc::getCartTotalFee(cart, cartType);
+    for (const FeeOrDiscountModel &entry : cart.feeOrDiscount) {
+        if (entry.discountType == DiscountFeeType::fee) {
+            figures.percentageFee = entry.amountType == DiscountFeeAmountType::percentage;
+            break;
+        }
+    }
+    figures.total = figures.subTotal - (figures.totalDiscount + applied) + figures.totalFee;
+    return figures;
+}
+
+SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, TerminalModel terminal, CartType cartType,
+                                       const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_staff(std::move(staff))
+    , m_terminal(std::move(terminal))
+    , m_cartType(billingFlow(cartType))
+    , m_context(context)
+    , m_cartBloc(*context.cartBloc)
+{
+    setObjectName(QStringLiteral("salesBillingTotals"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 8);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    m_rows = new QVBoxLayout(body);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_figures = new QWidget(body);
+    new QVBoxLayout(m_figures);
+    m_figures->layout()->setContentsMargins(0, 0, 0, 0);
+    m_rows->addWidget(m_figures);
+
+    const ValueStreamView<CartModel> stream = m_cartBloc.cartStream(m_cartType);
+    auto *selectors = new QHBoxLayout;
+    auto *location = new CartLocationSwitchButtonHolder(stream, m_cartType, m_cartBloc, body);
+    auto *channel = new CartChannelSwitchButtonHolder(stream, m_cartType, m_cartBloc, body);
+    auto *clear = new ClearCartButton({}, 2, true, body);
+    selectors->addWidget(location, location->flex());
+    selectors->addWidget(channel, channel->flex());
+    selectors->addWidget(clear, clear->flex());
+    m_rows->addLayout(selectors);
+
+    auto *actions = new QHBoxLayout;
+    auto *offerColumn = new QVBoxLayout;
+    auto *offers =
+        new DiscountCartButton([this] { applyOffers(); }, 1, QStringLiteral("Apply Offers"), getPrimaryColor(),
+                               std::numeric_limits<int>::max(), cartActionIcon(CartActionIcon::giftCard), body);
+    offers->setObjectName(QStringLiteral("applyOffers"));
+    offerColumn->addWidget(offers);
+    DiscountCartButton *discount = nullptr;
+    if (!m_store.disableCustomDiscountAndFee) {
+        discount =
+            new DiscountCartButton({}, 1, QStringLiteral("Discount or Fee"), kTeal, std::numeric_limits<int>::max(),
+                                   cartActionIcon(CartActionIcon::discount), body);
+        discount->setObjectName(QStringLiteral("discountOrFee"));
+        offerColumn->addWidget(discount);
+    }
+    actions->addLayout(offerColumn, 2);
+    auto *suspendButton = new SuspendCartButton({}, 2, QStringLiteral("suspend & save cart"),
+                                                QStringLiteral("suspend & save cart"), body);
+    actions->addWidget(suspendButton, suspendButton->flex());
+    auto *checkoutButton = new CheckoutCartButton({}, 3, body);
+    actions->addWidget(checkoutButton, checkoutButton->flex());
+    m_rows->addLayout(actions);
+    m_rows->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    // The cart's buttons act once the cart is there; until then the figures read as the price of 0.
+    QList<std::pair<QPointer<CartActionButton>, CartButtonAction>> withActions{
+        {clear, [this] { clearCart(); }}, {suspendButton, [this] { suspend(); }}, {checkoutButton, [this] {
+                                                                                       checkout();
+                                                                                   }}};
+    if (discount)
+        withActions.append({discount, [this] { discountOrFee(); }});
+    m_actionsSubscription = giveActionsWhenCartArrives(stream, this, std::move(withActions));
+    showCart(CartModel());
+    m_subscription = stream.subscribe(this, [this](const CartModel &cart) { showCart(cart); });
+}
+
+std::optional<CartModel> SalesBillingTotals::currentCart() const
+{
+    const ValueStreamView<CartModel> stream = m_cartBloc.cartStream(m_cartType);
+    if (!stream.hasValue())
+        return std::nullopt;
+    return stream.value();
+}
+
+void SalesBillingTotals::showCart(const CartModel &cart)
+{
+    QLayout *layout = m_figures->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // A row's remove icon may be what changed the cart: the row goes once its click has returned.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const SalesBillingFigures figures = SalesBillingFigures::of(cart, m_cartType);
+    const auto price = [this](double amount) {
+        return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, m_store);
+    };
+    const auto addRow = [&](const QString &name, const QString &label, const QString &amount, const QColor &color,
+                            bool large, std::function<void()> remove, QWidget *extra = nullptr) {
+        auto *row = new QWidget(m_figures);
+        row->setObjectName(name + QStringLiteral("Row"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto *caption = new QLabel(label, row);
+        caption->setObjectName(name + QStringLiteral("Label"));
+        auto *value = new QLabel(amount, row);
+        value->setObjectName(name + QStringLiteral("Amount"));
+        QString style =
+            large ? QStringLiteral("font-size: 20px; font-weight: bold;") : QStringLiteral("font-size: 14px;");
+        caption->setStyleSheet(style);
+        if (color.isValid())
+            style += QStringLiteral(" color: %1;").arg(color.name());
+        value->setStyleSheet(style);
+        line->addWidget(caption);
+        if (extra) {
+            extra->setParent(row);
+            line->addWidget(extra);
+        }
+        line->addStretch(1);
+        line->addWidget(value);
+        if (remove) {
+            auto *close = new QToolButton(row);
+            close->setObjectName(name + QStringLiteral("Remove"));
+            close->setIcon(cartActionIcon(CartActionIcon::close, kRed));
+            close->setAutoRaise(true);
+            connect(close, &QToolButton::clicked, this, std::move(remove));
+            line->addWidget(close);
+        }
+        layout->addWidget(row);
+    };
+    addRow(QStringLiteral("subTotal"), QStringLiteral("SUB TOTAL"), price(figures.subTotal), QColor(), false, {});
+    layout->addWidget(divider());
+    if (figures.offerTotal > 0) {
+        auto *breakdown = new QToolButton;
+        breakdown->setObjectName(QStringLiteral("viewBreakdown"));
+        breakdown->setText(QStringLiteral("View Breakdown"));
+        breakdown->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+        breakdown->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(breakdown, &QToolButton::clicked, this, [this] { showOfferBreakdown(); });
+        addRow(
+            QStringLiteral("offerDiscount"), QStringLiteral("DISCOUNT (OFFER)"),
+            QStringLiteral("- ") + price(figures.offerTotal), kGreen, false,
+            [this] { m_cartBloc.removeOfferDiscount(m_cartType); }, breakdown);
+    }
+    if (figures.manualDiscount > 0)
+        addRow(QStringLiteral("manualDiscount"), QStringLiteral("DISCOUNT (MANUAL)"),
+               QStringLiteral("- ") + price(figures.manualDiscount), kGreen, false,
+               [this] { m_cartBloc.removeAllDiscount(m_cartType); });
+    if (figures.productDiscount > 0)
+        addRow(QStringLiteral("productDiscount"), QStringLiteral("Discount (Product)"),
+               QStringLiteral("- ") + price(figures.productDiscount), kGreen, false, {});
+    if (figures.totalFee > 0)
+        addRow(QStringLiteral("fee"),
+               QStringLiteral("FEE (") + (figures.percentageFee ? QStringLiteral("%") : QStringLiteral("Flat")) +
+                   QStringLiteral(")"),
+               QStringLiteral("+ ") + price(figures.totalFee), kRed, false,
+               [this] { m_cartBloc.removeAllFee(m_cartType); });
+    layout->addWidget(divider());
+    addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
+}
+
+QString SalesBillingTotals::amountText(const QString &row) const
+{
+    for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Amount"))) {
+        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
+            return label->text();
+    }
+    return QString();
+}
+
+QString SalesBillingTotals::feeLabel() const
+{
+    for (QLabel *label : m_figures->findChildren<QLabel *>(QStringLiteral("feeLabel"))) {
+        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
+            return label->text();
+    }
+    return QString();
+}
+
+void SalesBillingTotals::checkout()
+{
+    const std::optional<CartModel> cart = currentCart();
+    if (!cart)
+        return;
+    if (cart->items.isEmpty()) {
+        toast(QStringLiteral("Please add item to the cart"));
+        return;
+    }
+    // The payment screen comes with the payments; the busy page stands in its place meanwhile.
+    auto *payment = new LoadingWidget;
+    payment->setObjectName(QStringLiteral("cartPaymentScreen"));
+    Navigator::openScreen(this, payment);
+}
+
+void SalesBillingTotals::discountOrFee()
+{
+    const std::optional<CartModel> cart = currentCart();
+    if (!cart)
+        return;
+    if (cart->items.isEmpty()) {
+        toast(QStringLiteral("Please add item to the cart."));
+        return;
+    }
+    auto *screen = new DiscountAndFeeHomeScreen(m_cartType, m_cartBloc, m_store);
+    connect(screen, &DiscountAndFeeHomeScreen::closed, screen, [screen] { Navigator::closeScreen(screen); });
+    Navigator::openScreen(this, screen);
+}
+
+void SalesBillingTotals::applyOffers()
+{
+    showApplyOffersDialog(m_cartType, m_cartBloc, m_context.session, m_store, this);
+}
+
+void SalesBillingTotals::showOfferBreakdown()
+{
+    const std::optional<CartModel> cart = currentCart();
+    if (!cart)
+        return;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("offerDiscountBreakdown"));
+    dialog->setWindowTitle(QStringLiteral("Offer Discount Breakdown"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("Offer Discount Breakdown"), dialog);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    column->addWidget(title);
+    const QList<AppliedOfferModel> offers = cart->appliedOffers.value_or(QList<AppliedOfferModel>());
+    if (offers.isEmpty())
+        column->addWidget(new QLabel(QStringLiteral("No offer details available."), dialog));
+    for (qsizetype i = 0; i < offers.size(); ++i) {
+        if (i > 0)
+            column->addWidget(divider());
+        column->addWidget(new QLabel(offers.at(i).title, dialog));
+        column->addWidget(new QLabel(QStringLiteral("Amount: ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(
+                                                                      offers.at(i).amount.toDouble(), m_store),
+                                     dialog));
+    }
+    auto *total = new QLabel(QStringLiteral("Total Discount: ") +
+                                 CartBloc::getPriceWithCurrencySymbolAndFloatDigit(
+                                     SalesBillingFigures::of(*cart, m_cartType).offerTotal, m_store),
+                             dialog);
+    total->setObjectName(QStringLiteral("breakdownTotal"));
+    total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(kGreen.name()));
+    column->addWidget(total);
+    auto *close = new QPushButton(QStringLiteral("Close"), dialog);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(close, 0, Qt::AlignRight);
+    dialog->setModal(true);
+    dialog->show();
+}
+
+void SalesBillingTotals::suspend()
+{
+    const std::optional<CartModel> cart = currentCart();
+    if (!cart)
+        return;
+    if (cart->items.isEmpty()) {
+        toast(QStringLiteral("Your cart is empty"));
+        return;
+    }
+    if (m_cartType == CartType::guest_sales) {
+        toast(QStringLiteral("Guest customer cart can't suspend"));
+        return;
+    }
+    if (m_cartType == CartType::job) {
+        toast(QStringLiteral("Service cart can't suspend"));
+        return;
+    }
+    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+    QPointer<SalesBillingTotals> self(this);
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closes(holder)),
+                                     std::make_shared<AlertDialogCustomButton>(
+                                         QStringLiteral("Pause cart"),
+                                         [self] {
+                                             if (self)
+                                                 self->pauseCart();
+                                         },
+                                         QIcon(), kYellow)};
+    m_pauseDialog = openQuestion(std::move(buttons), QStringLiteral("pauseCartDialog"), QStringLiteral("Pause Cart"),
+                                 QStringLiteral("Are you sure you want to pause this cart ?"), kYellow, this);
+    *holder = m_pauseDialog;
+    for (QPushButton *button : m_pauseDialog->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Pause cart")) {
+            button->setObjectName(QStringLiteral("pauseCart"));
+            m_pauseButton = button;
+        }
+    }
+}
+
+QCoro::Task<void> SalesBillingTotals::pauseCart()
+{
+    // One press parks one copy: taps while "Pausing..." shows are ignored.
+    if (m_pausing)
+        co_return;
+    const std::optional<CartModel> cart = currentCart();
+    if (!cart)
+        co_return;
+    QPointer<SalesBillingTotals> self(this);
+    m_pausing = true;
+    if (m_pauseButton)
+        m_pauseButton->setText(QStringLiteral("Pausing..."));
+    CartBloc *cartBloc = &m_cartBloc;
+    QPointer<AuthenticationProvider> session(m_context.session);
+    const StaffModel staff = session && session->staff() ? *session->staff() : m_staff;
+    const StoreModel store = session && session->store() ? *session->store() : m_store;
+    const TerminalModel terminal = session && session->terminal() ? *session->terminal() : m_terminal;
+    try {
+        const ApiResponse response = co_await api::postCartForPause(*cart);
+        if (response.isSuccess()) {
+            // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
+            cartBloc->clearSalesCartWithCustomerDrop(staff, store, terminal);
+            if (session)
+                co_await session->clearUsers();
+            toast(QStringLiteral("Cart succesfully supended"), 3, true);
+        } else {
+            toast(response.message);
+        }
+    } catch (const std::exception &error) {
+        toast(QString::fromStdString(error.what()));
+    }
+    if (!self)
+        co_return;
+    m_pausing = false;
+    if (m_pauseButton)
+        m_pauseButton->setText(QStringLiteral("Pause cart"));
+    if (m_pauseDialog)
+        m_pauseDialog->closeWithoutValue();
+}
+
+void SalesBillingTotals::clearCart()
+{
+    try {
+        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+        QPointer<SalesBillingTotals> self(this);
+        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closes(holder)),
+                                         std::make_shared<AlertDialogCustomButton>(
+                                             QStringLiteral("Yes, Clear cart"),
+                                             [self] {
+                                                 if (self)
+                                                     self->clearConfirmed();
+                                             },
+                                             cartActionIcon(CartActionIcon::close), QColor(0xf4, 0x43, 0x36))};
+        m_clearDialog =
+            openQuestion(std::move(buttons), QStringLiteral("clearCartDialog"), QStringLiteral("Clear Cart"),
+                         QStringLiteral("Are you sure you want to clear the cart ?"), QColor(0xf4, 0x43, 0x36), this);
+        *holder = m_clearDialog;
+    } catch (const std::exception &error) {
+        toast(QString::fromStdString(error.what()));
+    }
+}
+
+QCoro::Task<void> SalesBillingTotals::clearConfirmed()
+{
+    const std::optional<CartModel> cart = currentCart();
+    if (!cart)
+        co_return;
+    QPointer<SalesBillingTotals> self(this);
+    QPointer<CustomAlertDialog> dialog(m_clearDialog);
+    CartBloc *cartBloc = &m_cartBloc;
+    m_cartBloc.changeAppliedCouponCodes()(QStringList());
+    switch (m_cartType) {
+    case CartType::guest_sales:
+        m_cartBloc.clearGuestSalesCart(m_staff, m_store, m_terminal);
+        break;
+    case CartType::sales:
+        m_cartBloc.clearSalesCartWithoutCustomerDrop(*cart, m_staff, m_store, m_terminal);
+        break;
+    case CartType::job:
+        m_cartBloc.clearJobCartWithoutCustomerDrop(*cart, m_staff, m_store, m_terminal);
+        try {
+            co_await cartBloc->updateLocalCartWithServerCart();
+        } catch (const std::exception &error) {
+            toast(QString::fromStdString(error.what()));
+        }
+        break;
+    default:
+        break;
+    }
+    if (dialog)
+        dialog->closeWithoutValue();
+}
+
+SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, TerminalModel terminal,
+                                         InvoiceType invoiceType, CartType cartType, const ScreenContext &context,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_cartType(billingFlow(cartType))
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("salesBillingSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    CartBloc &cartBloc = *context.cartBloc;
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("billingTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->addTab(cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
+    auto *bubble = new CartItemCountBubble(cartBloc.cartStream(m_cartType));
+    m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
+    // The tab takes the bubble's size when it is set: set again as the count changes.
+    m_bubbleSubscription = cartBloc.cartStream(m_cartType).subscribe(this, [this, bubble](const CartModel &) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, bubble] {
+                bubble->adjustSize();
+                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
+            },
+            Qt::QueuedConnection);
+    });
+    if (m_cartType != CartType::guest_sales)
+        m_tabs->addTab(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Customer"));
+    std::optional<ColoredTabBar::TrailingButton> redeem;
+    if (m_cartType == CartType::sales)
+        redeem = ColoredTabBar::TrailingButton{QIcon(), QStringLiteral("Redeem Points"), [this] { redeemPoints(); }};
+    m_bar = new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, redeem, this);
+    if (QPushButton *button = m_bar->trailingButton()) {
+        button->setObjectName(QStringLiteral("redeemPoints"));
+        button->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 4px 10px;").arg(kTeal.name()));
+    }
+    column->addWidget(m_bar);
+    m_body = new QStackedWidget(this);
+    m_cart = new SalesCart(store, staff, terminal, invoiceType, m_cartType, cartBloc, m_body);
+    m_body->addWidget(m_cart);
+    if (m_cartType != CartType::guest_sales) {
+        m_customer = new SalesUserSearch(store, context.session, m_body);
+        m_body->addWidget(m_customer);
+    }
+    column->addWidget(m_body, 3);
+    m_totals = new SalesBillingTotals(store, std::move(staff), std::move(terminal), m_cartType, context, this);
+    column->addWidget(m_totals, 2);
+    connect(m_tabs, &QTabBar::currentChanged, this, &SalesBillingSection::selectTab);
+}
+
+QPushButton *SalesBillingSection::redeemPointsButton() const
+{
+    return m_bar->trailingButton();
+}
+
+void SalesBillingSection::selectTab(int index)
+{
+    m_selectedTab = index;
+    m_body->setCurrentIndex(index);
+    // The totals and the actions belong to the Cart tab only.
+    m_totals->setVisible(index == 0);
+}
+
+void SalesBillingSection::redeemPoints()
+{
+    try {
+        AuthenticationProvider *session = m_context.session;
+        if (!session || !session->customer())
+            throw std::runtime_error("Select a customer to redeem points");
+        const StoreModel store = session->store() ? *session->store() : m_store;
+        if (!store.rewardPointConfiguration || !store.rewardPointConfiguration->enableRewardPoint) {
+            toast(QStringLiteral("Reward Point system is not enabled for your store, contact admin !"));
+            return;
+        }
+        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+        CartBloc *cartBloc = m_context.cartBloc;
+        QPointer<AuthenticationProvider> guarded(session);
+        const auto yes = [holder, cartBloc, guarded, store] {
+            try {
+                if (!guarded || !guarded->customer())
+                    throw std::runtime_error("Select a customer to redeem points");
+                const ValueStreamView<CartModel> stream = cartBloc->cartStream(CartType::sales);
+                if (!stream.hasValue())
+                    return;
+                const RewardRedemption redemption =
+                    redeemRewardPoints(*cartBloc, stream.value(), *guarded->customer(), store);
+                if (!redemption.entry) {
+                    toast(redemption.refusal);
+                    return;
+                }
+                cartBloc->removeAllDiscount(CartType::sales);
+                cartBloc->addDiscountFee(cartBloc->currentCart(CartType::sales), CartType::sales, *redemption.entry);
+                if (*holder)
+                    (*holder)->closeWithoutValue();
+            } catch (const std::exception &error) {
+                toast(QString::fromStdString(error.what()));
+            }
+        };
+        CustomAlertDialogButtons buttons{
+            std::make_shared<AlertDialogCustomButton>(QStringLiteral("Yes"), yes, QIcon(), kBlue),
+            std::make_shared<CancelAlertDialogButton>(closes(holder), QStringLiteral("No"))};
+        m_redeemDialog = openQuestion(std::move(buttons), QStringLiteral("redeemPointsDialog"),
+                                      QStringLiteral("Would you like to redeem your reward points ?"),
+                                      QStringLiteral("Please choose an action"), kTeal, this);
+        *holder = m_redeemDialog;
+    } catch (const std::exception &error) {
+        toast(QString::fromStdString(error.what()));
+    }
+}
+
+} // namespace pos

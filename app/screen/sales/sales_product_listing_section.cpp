@@ -1,0 +1,484 @@
+#include "screen/sales/sales_product_listing_section.h"
+
+#include "bloc/cart_bloc.h"
+#include "model/json_value.h"
+#include "route/loading_widget.h"
+#include "route/navigator.h"
+#include "screen/sales/barcode_scanner.h"
+#include "screen/sales/batch_selector_for_sales.h"
+#include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
+#include "util/api/product_api.h"
+#include "util/toast.h"
+#include "widget/barcode_keyboard_listener.h"
+#include "widget/controls/colored_tab_bar.h"
+#include "widget/tiles/flow_layout.h"
+#include "widget/tiles/product_listing_item_tile.h"
+
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/json.h"
+
+Q_LOGGING_CATEGORY(lcListing, "pos.sales.listing")
+
+namespace pos {
+
+namespace {
+
+constexpr int kSearchBarHeight = 70;
+constexpr std::chrono::milliseconds kDebounce{500};
+constexpr std::chrono::milliseconds kScannerKeyGap{200};
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+void SearchTextController::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit textChanged(m_text);
+}
+
+SalesProductsPage::SalesProductsPage(QString storeId, QString query, QString categoryId, QString productStatus,
+                                     std::function<void(const ProductModel &)> onTap, QWidget *parent)
+    : QWidget(parent)
+    , m_storeId(std::move(storeId))
+    , m_query(std::move(query))
+    , m_categoryId(std::move(categoryId))
+    , m_productStatus(std::move(productStatus))
+    , m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("salesProductsPage"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(new LoadingWidget(this));
+    load();
+}
+
+QCoro::Task<void> SalesProductsPage::load()
+{
+    QPointer<SalesProductsPage> self(this);
+    api::ProductFilter filter;
+    if (!m_categoryId.isEmpty()) {
+        CategoryModel category;
+        category.id = m_categoryId;
+        filter.category = category;
+    }
+    filter.productStatus = m_productStatus;
+    filter.orderBy = QStringLiteral("itemsSold");
+    filter.sortBy = QStringLiteral("desc");
+    try {
+        const ApiResponse response = co_await api::getProduct(0, m_query, m_storeId, filter);
+        if (!self)
+            co_return;
+        if (!response.isSuccess()) {
+            // The search shows the refusal; a tab keeps its busy page quietly.
+            if (!m_query.isEmpty())
+                toast(response.message);
+            co_return;
+        }
+        m_products = ProductsModel::fromJson(response.data.get()).products;
+    } catch (const std::exception &error) {
+        if (self && !m_query.isEmpty())
+            toast(QString::fromStdString(error.what()));
+        co_return;
+    }
+    m_loaded = true;
+    clearLayout(m_layout);
+    if (m_products.isEmpty()) {
+        // Adding a product is the catalogue's page, which comes later: the entry opens the busy page meanwhile.
+        auto *none = new QPushButton(QStringLiteral("No product found!\nClick to add product here."), this);
+        none->setObjectName(QStringLiteral("noProductFound"));
+        none->setFlat(true);
+        connect(none, &QPushButton::clicked, this, [this] { Navigator::openScreen(this, new LoadingWidget); });
+        m_layout->addWidget(none, 1, Qt::AlignCenter);
+        co_return;
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *grid = new QWidget;
+    auto *flow = new FlowLayout(grid, 8, 8);
+    for (const ProductModel &product : std::as_const(m_products)) {
+        auto *tile = new ProductListingItemTile(product, [this, product] {
+            if (m_onTap)
+                m_onTap(product);
+        });
+        flow->addWidget(tile);
+    }
+    scroll->setWidget(grid);
+    m_layout->addWidget(scroll);
+}
+
+SalesProductListingSection::SalesProductListingSection(Options options, CartBloc &cartBloc,
+                                                       SearchTextController *searchText, std::function<bool()> visible,
+                                                       QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_cartBloc(cartBloc)
+    , m_searchText(searchText)
+    , m_visible(std::move(visible))
+{
+    setObjectName(QStringLiteral("salesProductListingSection"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 8, 8);
+
+    auto *bar = new QWidget(content);
+    bar->setFixedHeight(kSearchBarHeight);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    if (m_options.scanner && m_options.invoiceType != InvoiceType::SalesReturn) {
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("back"));
+        back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+        back->setAutoRaise(true);
+        connect(back, &QToolButton::clicked, this, [this] {
+            if (m_options.back)
+                m_options.back();
+            else if (Navigator *navigator = Navigator::nearest(this))
+                navigator->pop();
+        });
+        barRow->addWidget(back);
+    }
+    m_field = new QLineEdit(bar);
+    m_field->setObjectName(QStringLiteral("searchProducts"));
+    m_field->setPlaceholderText(QStringLiteral("Search Products..."));
+    m_field->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_suggestions = new QStringListModel(this);
+    auto *completer = new QCompleter(m_suggestions, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_field->setCompleter(completer);
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &chosen) {
+        m_debounce->stop();
+        if (m_searchText)
+            m_searchText->setText(chosen);
+    });
+    barRow->addWidget(m_field, 1);
+    column->addWidget(bar);
+
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kDebounce);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
+        if (m_searchText)
+            m_searchText->setText(m_field->text());
+    });
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_debounce->start();
+        loadSuggestions(text);
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        m_debounce->stop();
+        if (m_searchText)
+            m_searchText->setText(m_field->text());
+    });
+
+    m_listing = new QStackedWidget(content);
+    column->addWidget(m_listing, 1);
+
+    QWidget *root = content;
+    if (m_options.scanner) {
+        m_listener = new BarcodeKeyboardListener(
+            content, [this](const QString &code) { onScanned(code); }, kScannerKeyGap);
+        root = m_listener;
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(root);
+
+    if (m_searchText) {
+        connect(m_searchText, &SearchTextController::textChanged, this, [this](const QString &text) {
+            const bool on = !text.isEmpty();
+            if (on == m_isSearchOn && !on)
+                return;
+            m_isSearchOn = on;
+            showListing();
+        });
+        m_isSearchOn = !m_searchText->text().isEmpty();
+    }
+    // Nothing shows until the flow's cart is there.
+    root->setVisible(m_cartBloc.cartStream(m_options.cartType).hasValue());
+    m_cartSubscription = m_cartBloc.cartStream(m_options.cartType).subscribe(this, [root](const CartModel &) {
+        if (!root->isVisibleTo(root->parentWidget()))
+            root->setVisible(true);
+    });
+    showListing();
+}
+
+SalesProductListingSection::~SalesProductListingSection() = default;
+
+void SalesProductListingSection::showListing()
+{
+    if (m_isSearchOn) {
+        delete m_searchPage;
+        m_searchPage = new SalesProductsPage(m_options.store.id, m_searchText->text(), QString(), QStringLiteral("all"),
+                                             [this](const ProductModel &product) { tapProduct(product); });
+        m_listing->addWidget(m_searchPage);
+        m_listing->setCurrentWidget(m_searchPage);
+        return;
+    }
+    delete m_searchPage;
+    if (!m_categoryView)
+        showCategories();
+    m_listing->setCurrentWidget(m_categoryView);
+}
+
+void SalesProductListingSection::showCategories()
+{
+    m_categoryView = new QWidget;
+    m_categoryView->setObjectName(QStringLiteral("categoryView"));
+    auto *layout = new QVBoxLayout(m_categoryView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoadingWidget);
+    m_listing->addWidget(m_categoryView);
+    loadCategories();
+}
+
+QCoro::Task<void> SalesProductListingSection::loadCategories()
+{
+    QPointer<SalesProductListingSection> self(this);
+    QList<CategoryModel> categories;
+    try {
+        const ApiResponse response = co_await api::getTrendingCategory(m_options.store.id);
+        if (!self || !response.isSuccess())
+            co_return;
+        categories = CategoriesModel::fromJson(response.data.get()).categories;
+    } catch (const std::exception &error) {
+        // The busy page stays, without a message.
+        qCDebug(lcListing) << "categories failed:" << error.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QLayout *layout = m_categoryView->layout();
+    clearLayout(layout);
+    if (categories.isEmpty()) {
+        // Creating a category is the catalogue's page, which comes later: the button opens the busy page meanwhile.
+        auto *create = new QPushButton(QStringLiteral("TAP HERE TO CREATE YOUR FIRST CATEGORY"), m_categoryView);
+        create->setObjectName(QStringLiteral("createFirstCategory"));
+        create->setFlat(true);
+        connect(create, &QPushButton::clicked, this, [this] { Navigator::openScreen(this, new LoadingWidget); });
+        static_cast<QVBoxLayout *>(layout)->addWidget(create, 1, Qt::AlignCenter);
+        co_return;
+    }
+    CategoryModel all;
+    all.name = QStringLiteral("All");
+    m_categories = {all};
+    m_categories.append(categories);
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("categoryTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    for (const CategoryModel &category : std::as_const(m_categories)) {
+        // The category's picture comes with the image cache; a shop-bag stand-in meanwhile.
+        m_tabs->addTab(style()->standardIcon(QStyle::SP_DirHomeIcon), category.name);
+    }
+    auto *bar = new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, m_categoryView);
+    static_cast<QVBoxLayout *>(layout)->addWidget(bar);
+    m_tabPages = new QStackedWidget(m_categoryView);
+    static_cast<QVBoxLayout *>(layout)->addWidget(m_tabPages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+    showTab(0);
+}
+
+void SalesProductListingSection::showTab(int index)
+{
+    if (!m_tabPages || index < 0 || index >= m_categories.size())
+        return;
+    // Each visit asks for the tab's products again.
+    while (QWidget *old = m_tabPages->widget(0)) {
+        m_tabPages->removeWidget(old);
+        old->deleteLater();
+    }
+    auto *page =
+        new SalesProductsPage(m_options.store.id, QString(), m_categories.at(index).id, QStringLiteral("inStock"),
+                              [this](const ProductModel &product) { tapProduct(product); });
+    m_tabPages->addWidget(page);
+}
+
+SalesProductsPage *SalesProductListingSection::currentProductsPage() const
+{
+    if (m_isSearchOn)
+        return m_searchPage;
+    return m_tabPages ? qobject_cast<SalesProductsPage *>(m_tabPages->currentWidget()) : nullptr;
+}
+
+QStringList SalesProductListingSection::suggestions() const
+{
+    return m_suggestions->stringList();
+}
+
+QStringList SalesProductListingSection::suggestionsFor(const QString &text, const QStringList &names)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList list{text};
+    for (const QString &name : names) {
+        if (name.compare(text, Qt::CaseInsensitive) != 0)
+            list.append(name);
+    }
+    return list;
+}
+
+QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
+{
+    const quint64 run = ++m_suggestionRun;
+    if (text.isEmpty()) {
+        m_suggestions->setStringList({});
+        co_return;
+    }
+    QPointer<SalesProductListingSection> self(this);
+    QStringList names;
+    try {
+        const ApiResponse response = co_await api::getAutocompleteProduct(text, m_options.store.id);
+        if (!self)
+            co_return;
+        if (response.isSuccess() && response.data.get().is_array()) {
+            for (const Json &entry : response.data.get()) {
+                if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
+                    names.append(QString::fromStdString(entry["name"].get<std::string>()));
+            }
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcListing) << "suggestions failed:" << error.what();
+    }
+    // A later edit's suggestions win over an older reply.
+    if (!self || run != m_suggestionRun)
+        co_return;
+    m_suggestions->setStringList(suggestionsFor(text, names));
+}
+
+void SalesProductListingSection::onScanned(const QString &code)
+{
+    // The code's keys also reached the field: the listing goes back to what it showed before the scan.
+    m_field->clear();
+    m_debounce->stop();
+    if (m_searchText)
+        m_searchText->clear();
+    const std::optional<CartModel> cart = currentCartOf(m_cartBloc, m_options.cartType);
+    if (!cart)
+        return;
+    try {
+        BarcodeScanner::onBarcodeScanned(m_cartBloc, *cart, m_options.cartType, this, code, m_options.store,
+                                         m_visible ? m_visible() : true, m_options.staffRole);
+    } catch (const std::exception &error) {
+        toast(QString::fromStdString(error.what()));
+    }
+}
+
+QCoro::Task<void> SalesProductListingSection::putPreparedLine(CartItemModel line,
+                                                              std::optional<ProductBatchModel> batch,
+                                                              bool quantityOverRight)
+{
+    QPointer<SalesProductListingSection> self(this);
+    if (m_options.preparation) {
+        const LinePreparation preparation = m_options.preparation;
+        std::optional<CartItemModel> prepared = co_await preparation(line, batch);
+        if (!self || !prepared)
+            co_return;
+        line = *prepared;
+    }
+    CartBloc &cartBloc = m_cartBloc;
+    const CartType cartType = m_options.cartType;
+    co_await putLineInCart(cartBloc, std::move(line), cartType, quantityOverRight);
+}
+
+QCoro::Task<void> SalesProductListingSection::tapProduct(ProductModel product)
+{
+    QPointer<SalesProductListingSection> self(this);
+    try {
+        if (!product.enableStock) {
+            co_await putPreparedLine(saleLineFor(product, std::nullopt), std::nullopt, false);
+            co_return;
+        }
+        if (!(product.remainingStock > 0) || product.remainingBatches.isEmpty()) {
+            toast(QStringLiteral("Product is out of stock"));
+            co_return;
+        }
+        if (product.remainingBatches.size() > 1) {
+            BatchSelectorForSales::open(product, m_options.store, m_options.cartType, m_cartBloc, m_options.staffRole,
+                                        m_options.preparation, this);
+            co_return;
+        }
+        const ApiResponse response = co_await api::getProductBatchesInStock(product.id);
+        if (!self)
+            co_return;
+        if (!response.isSuccess()) {
+            toast(response.message);
+            co_return;
+        }
+        co_await handleSingleBatchProduct(std::move(product), readBatches(response.data));
+    } catch (const std::exception &error) {
+        toast(QString::fromStdString(error.what()));
+    }
+}
+
+QCoro::Task<void> SalesProductListingSection::handleSingleBatchProduct(ProductModel product,
+                                                                       QList<ProductBatchModel> batches)
+{
+    const std::optional<ProductBatchModel> batch = oldestBatch(batches);
+    if (!batch) {
+        toast(QStringLiteral("Product is out of stock"));
+        co_return;
+    }
+    const std::optional<CartModel> cart = currentCartOf(m_cartBloc, m_options.cartType);
+    if (!cart)
+        co_return;
+    const QString key = saleLineFor(product, batch).id;
+    if (product.enableSerialNumber) {
+        const QStringList serials = batch->serialNumberAvailable;
+        if (serials.isEmpty()) {
+            toast(QStringLiteral("Product is out of stock"));
+            co_return;
+        }
+        if (serials.size() > 1) {
+            auto *selector = new ImeiOrSnNumberSelectorAlertDialog(product, *batch, {}, m_options.cartType, m_cartBloc,
+                                                                   m_options.preparation, true, window());
+            selector->setModal(true);
+            selector->show();
+            co_return;
+        }
+        // The one number, unless the cart already holds it.
+        const CartItemModel *existing = cart->items.find(key);
+        if (existing && existing->sn.contains(serials.first())) {
+            toast(QStringLiteral("Item already added to cart"));
+            co_return;
+        }
+        CartItemModel line = saleLineFor(product, batch);
+        line.sn = {serials.first()};
+        line.selectedIndexes = {0};
+        co_await putPreparedLine(std::move(line), batch, true);
+        co_return;
+    }
+    // The room test before every add, the job cart's included: the engine caps only the two sales carts.
+    if (!hasRoomForOneMore(key, *cart, *batch)) {
+        toast(QStringLiteral("Maximum stock added to cart"));
+        co_return;
+    }
+    co_await putPreparedLine(saleLineFor(product, batch), batch, false);
+}
+
+} // namespace pos

@@ -1,0 +1,148 @@
+#pragma once
+
+// The left half of the screens on which goods are picked for a sale: a search field with suggestions, the store's
+// trending categories as tabs with their in-stock products, or the products matching the search. A tapped product
+// goes into the host flow's cart at once when there is nothing to choose, else through the batch or serial-number
+// selector. In till mode the keyboard-wedge scanner's codes go to the scan handling.
+
+#include "model/product/category_model.h"
+#include "model/product/product_model.h"
+#include "model/store.h"
+#include "screen/sales/sales_lines.h"
+#include "util/enum/enums.h"
+#include "util/value_stream.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QStackedWidget;
+class QStringListModel;
+class QTabBar;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pos {
+
+class BarcodeKeyboardListener;
+class CartBloc;
+
+// The host's search text: what the listing searches for, empty for the category tabs.
+class SearchTextController : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    void clear() { setText(QString()); }
+
+signals:
+    void textChanged(const QString &text);
+
+private:
+    QString m_text;
+};
+
+// One page of product tiles (a category's, or the search's): "No product found!" when the reply has none.
+class SalesProductsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    SalesProductsPage(QString storeId, QString query, QString categoryId, QString productStatus,
+                      std::function<void(const ProductModel &)> onTap, QWidget *parent = nullptr);
+    bool loaded() const { return m_loaded; }
+    const QList<ProductModel> &products() const { return m_products; }
+
+private:
+    QCoro::Task<void> load();
+
+    QString m_storeId;
+    QString m_query;
+    QString m_categoryId;
+    QString m_productStatus;
+    std::function<void(const ProductModel &)> m_onTap;
+    QVBoxLayout *m_layout = nullptr;
+    QList<ProductModel> m_products;
+    bool m_loaded = false;
+};
+
+class SalesProductListingSection : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        StoreModel store;
+        CartType cartType = CartType::sales;
+        InvoiceType invoiceType = InvoiceType::Sales;
+        // The logged-in staff member's role (the batch selector hides cost prices from the kiosk).
+        QString staffRole;
+        // Till mode: the scanner listener and the back arrow.
+        bool scanner = true;
+        LinePreparation preparation;
+        // What the back arrow does; none: closes the page on its navigator.
+        std::function<void()> back;
+    };
+
+    // `visible` is asked at every scan; `searchText` is the host's and outlives the section.
+    SalesProductListingSection(Options options, CartBloc &cartBloc, SearchTextController *searchText,
+                               std::function<bool()> visible, QWidget *parent = nullptr);
+    ~SalesProductListingSection() override;
+
+    bool isSearchOn() const { return m_isSearchOn; }
+    QLineEdit *searchField() const { return m_field; }
+    BarcodeKeyboardListener *scannerListener() const { return m_listener; }
+    // The category tabs ("All" first), once the categories have arrived.
+    QTabBar *categoryTabs() const { return m_tabs; }
+    const QList<CategoryModel> &categories() const { return m_categories; }
+    // The page of products shown now (a tab's or the search's), or null.
+    SalesProductsPage *currentProductsPage() const;
+    // The suggestions last offered for the field's text.
+    QStringList suggestions() const;
+
+    // A tap on a product's tile.
+    QCoro::Task<void> tapProduct(ProductModel product);
+    // A complete code from the scanner.
+    void onScanned(const QString &code);
+
+    // The suggestions for `text`: the text itself, then the backend's names not equal to it (ignoring case).
+    static QStringList suggestionsFor(const QString &text, const QStringList &names);
+
+private:
+    void showListing();
+    void showCategories();
+    QCoro::Task<void> loadCategories();
+    QCoro::Task<void> loadSuggestions(QString text);
+    void showTab(int index);
+    QCoro::Task<void> handleSingleBatchProduct(ProductModel product, QList<ProductBatchModel> batches);
+    QCoro::Task<void> putPreparedLine(CartItemModel line, std::optional<ProductBatchModel> batch,
+                                      bool quantityOverRight);
+
+    Options m_options;
+    CartBloc &m_cartBloc;
+    QPointer<SearchTextController> m_searchText;
+    std::function<bool()> m_visible;
+    bool m_isSearchOn = false;
+    QLineEdit *m_field = nullptr;
+    QStringListModel *m_suggestions = nullptr;
+    QTimer *m_debounce = nullptr;
+    QStackedWidget *m_listing = nullptr;
+    QWidget *m_categoryView = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_tabPages = nullptr;
+    QList<CategoryModel> m_categories;
+    QPointer<SalesProductsPage> m_searchPage;
+    BarcodeKeyboardListener *m_listener = nullptr;
+    StreamSubscription m_cartSubscription;
+    quint64 m_suggestionRun = 0;
+};
+
+} // namespace pos

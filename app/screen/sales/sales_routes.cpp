@@ -1,0 +1,31 @@
+#include "screen/sales/sales_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/loading_widget.h"
+#include "route/route_paths.h"
+#include "route/screen_context.h"
+#include "screen/sales/sales_home_screen.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addSalesRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext shared = context;
+    for (const CartType cartType : {CartType::sales, CartType::guest_sales}) {
+        router.setRoute(cartType == CartType::sales ? paths::customerCreateSale : paths::customerGuest,
+                        [shared, cartType](const RouteMatch &) -> QWidget * {
+                            const AuthenticationProvider *session = shared.session;
+                            // Until the session holds its store, terminal and staff member, the busy page.
+                            if (!session || !session->store() || !session->terminal() || !session->staff() ||
+                                !shared.cartBloc)
+                                return new LoadingWidget;
+                            return new SalesHomeScreen(*session->store(), *session->staff(), *session->terminal(),
+                                                       InvoiceType::Sales, cartType, shared);
+                        });
+    }
+}
+
+} // namespace pos

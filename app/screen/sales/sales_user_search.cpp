@@ -1,0 +1,71 @@
+#include "screen/sales/sales_user_search.h"
+
+#include "provider/authentication.h"
+#include "route/loading_widget.h"
+#include "widget/network_image.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+SalesUserSearch::SalesUserSearch(StoreModel store, AuthenticationProvider *session, QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("salesUserSearch"));
+    m_layout = new QVBoxLayout(this);
+    if (m_session)
+        connect(m_session, &AuthenticationProvider::changed, this, &SalesUserSearch::showCustomer);
+    showCustomer();
+}
+
+void SalesUserSearch::showCustomer()
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (!m_session || !m_session->customer())
+        return;
+    const CustomerModel &customer = *m_session->customer();
+    auto *box = new QFrame(this);
+    box->setObjectName(QStringLiteral("customerBox"));
+    box->setStyleSheet(QStringLiteral("#customerBox { border: 1px solid #e0e0e0; border-radius: 10px; }"));
+    auto *column = new QVBoxLayout(box);
+    auto *row = new QHBoxLayout;
+    // A customer without a picture keeps the avatar's place empty.
+    auto *avatar = new NetworkImage(customer.image.value_or(QString()), QSize(48, 48), box);
+    avatar->setObjectName(QStringLiteral("customerAvatar"));
+    avatar->setCircular(true);
+    row->addWidget(avatar);
+    auto *name = new QLabel(customer.name, box);
+    name->setObjectName(QStringLiteral("customerName"));
+    name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    row->addWidget(name, 1);
+    auto *change = new QPushButton(QStringLiteral("Change User"), box);
+    change->setObjectName(QStringLiteral("changeUser"));
+    change->setFlat(true);
+    connect(change, &QPushButton::clicked, this, [session = QPointer<AuthenticationProvider>(m_session)] {
+        if (session)
+            session->clearUsers();
+    });
+    row->addWidget(change);
+    column->addLayout(row);
+    // The customer's key figures come with the customer screens; the busy page stands in their place meanwhile.
+    auto *insights = new LoadingWidget(box);
+    insights->setObjectName(QStringLiteral("customerQuickInsights"));
+    column->addWidget(insights, 1);
+    m_layout->addWidget(box);
+    m_layout->addStretch(1);
+}
+
+} // namespace pos

@@ -1,0 +1,325 @@
+// The sales screen's listing and line list on real widgets offscreen: a keyboard-wedge scan reaching the cart (and
+// dropped while the screen is hidden), taps on products with one or several batches, the lines' own actions, the
+// pages the billing column pushes, and pictures of the screen and its dialogs.
+
+#include "screen/sales/apply_offers_dialog.h"
+#include "screen/sales/batch_selector_for_sales.h"
+#include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
+#include "screen/sales/sales_billing_section.h"
+#include "screen/sales/sales_cart.h"
+#include "screen/sales/sales_home_screen.h"
+#include "screen/sales/sales_product_listing_section.h"
+
+#include "model/model_fixture.h"
+#include "route/loading_widget.h"
+#include "route/navigator.h"
+#include "screen/sales/sales_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "widget/discount_and_fees/discount_and_fee_home_screen.h"
+#include "widget/tiles/cart_item_tile.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using namespace pos;
+using namespace pos::test;
+using namespace pos::test::sales;
+
+namespace {
+
+template<typename T>
+T *visibleTopLevel(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name && widget->isVisible())
+            return qobject_cast<T *>(widget);
+    }
+    return nullptr;
+}
+
+class SalesListingTest : public SalesScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesScreenTest::SetUp();
+        Json phones = loadModelJson("category.json");
+        phones["_id"] = "cat1";
+        phones["name"] = "Phones";
+        phones["image"] = "";
+        apiServer.on("GET", "/categories/trending",
+                     ScriptedReply::json(
+                         200, resultReply({{"categories", Json::array({phones})}, {"page", 0}, {"itemsPerPage", 20}})));
+        apiServer.on(
+            "GET", "/products",
+            ScriptedReply::json(200, resultReply({{"products", Json::array({productJson("p1", false, {"b1"}),
+                                                                            productJson("p2", true, {"b2"}),
+                                                                            productJson("p3", false, {"b3", "b4"})})},
+                                                  {"page", 0},
+                                                  {"itemsPerPage", 20}})));
+    }
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(widget))
+                widget->close();
+        }
+        navigator.reset();
+        QApplication::processEvents();
+        SalesScreenTest::TearDown();
+    }
+
+    SalesHomeScreen *openScreen(CartType cartType)
+    {
+        navigator = std::make_unique<Navigator>();
+        navigator->resize(1280, 720);
+        auto *screen = new SalesHomeScreen(store, staff, terminal,
+                                           cartType == CartType::job ? InvoiceType::Service : InvoiceType::Sales,
+                                           cartType, context);
+        navigator->pushPage(screen, QStringLiteral("/sales"));
+        navigator->show();
+        QApplication::processEvents();
+        return screen;
+    }
+
+    void serveBatches(const QString &productId, const Json &batches)
+    {
+        apiServer.on("GET", "/product/batch/in-stock/" + productId, ScriptedReply::json(200, resultReply(batches)));
+    }
+
+    // Types the code as a keyboard-wedge scanner does: quick key strokes, Enter last.
+    static void typeScan(QWidget *target, const QString &code)
+    {
+        for (const QChar c : code)
+            QTest::keyClick(target, c.toLatin1());
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+
+    std::unique_ptr<Navigator> navigator;
+};
+
+TEST_F(SalesListingTest, AWedgeScanReachesTheCartOnlyWhileTheScreenShows)
+{
+    Json scan = {{"barcode", "SKU9"},
+                 {"resultType", "SKU"},
+                 {"product", productJson("p1", false, {"b1"})},
+                 {"productBatch", batchJson("b1", "p1", 3, 1000)}};
+    apiServer.on("GET", "/products/scan/s1/SKU9", ScriptedReply::json(200, resultReply(scan)));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    screen->listing()->searchField()->setFocus();
+    typeScan(screen->listing()->searchField(), "SKU9");
+    ASSERT_TRUE(waitForLines(CartType::sales, 1));
+    EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
+    EXPECT_TRUE(screen->listing()->searchField()->text().isEmpty()) << "a scan clears the field";
+
+    // Covered by a page pushed over it, the screen drops codes without a call.
+    navigator->pushPage(new QWidget, QStringLiteral("/over"));
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->isScreenVisible());
+    apiServer.clearRequests();
+    typeScan(navigator->currentWidget(), "SKU9");
+    QTest::qWait(100);
+    EXPECT_TRUE(requestsTo("/products/scan/s1/SKU9").isEmpty());
+    EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
+}
+
+TEST_F(SalesListingTest, TappingAProductAddsItOrOpensTheSelectorItNeeds)
+{
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    SalesProductListingSection *listing = screen->listing();
+    ASSERT_TRUE(waitUntil([&] { return listing->currentProductsPage() && listing->currentProductsPage()->loaded(); }));
+    ASSERT_EQ(listing->categoryTabs()->count(), 2);
+    EXPECT_EQ(listing->categoryTabs()->tabText(0), "All");
+    EXPECT_EQ(listing->currentProductsPage()->products().size(), 3);
+
+    // Out of stock: refused without a request.
+    ProductModel empty = ProductModel::fromJson(productJson("p0", false, {"b0"}, 0));
+    runTask(listing->tapProduct(empty));
+    EXPECT_EQ(toasts.messages().last(), "Product is out of stock");
+
+    // One remaining batch: added at once.
+    serveBatches("p1", Json::array({batchJson("b1", "p1", 2, 1000)}));
+    runTask(listing->tapProduct(ProductModel::fromJson(productJson("p1", false, {"b1"}))));
+    EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
+
+    // Several batches: the batch selector.
+    serveBatches("p3", Json::array({batchJson("b3", "p3", 2, 1000), batchJson("b4", "p3", 2, 2000)}));
+    runTask(listing->tapProduct(ProductModel::fromJson(productJson("p3", false, {"b3", "b4"}))));
+    auto *selector = visibleTopLevel<BatchSelectorForSales>("batchSelectorForSales");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return selector->loaded(); }));
+    saveScreenshot(selector, QStringLiteral("sales_batch_selector"));
+    selector->close();
+
+    // A serial-numbered single batch with several numbers: the serial selector, nothing ticked; the line takes the
+    // ticked count.
+    serveBatches("p2", Json::array({batchJson("b2", "p2", 3, 1000, 300, {"IMEI-1", "IMEI-2", "IMEI-3"})}));
+    runTask(listing->tapProduct(ProductModel::fromJson(productJson("p2", true, {"b2"}))));
+    auto *serials = visibleTopLevel<ImeiOrSnNumberSelectorAlertDialog>("imeiOrSnNumberSelectorAlertDialog");
+    ASSERT_NE(serials, nullptr);
+    EXPECT_TRUE(serials->selection().isEmpty());
+    serials->setTicked(0, true);
+    serials->setTicked(2, true);
+    runTask(serials->addToCart());
+    const CartItemModel *line = cart(CartType::sales).items.find("p2#b2");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->quantity.toDouble(), 2);
+    EXPECT_EQ(line->sn, (QStringList{"IMEI-1", "IMEI-3"}));
+}
+
+TEST_F(SalesListingTest, AJobLineIsFollowedByTheJobCartSync)
+{
+    CartModel job = cart(CartType::job);
+    job.job = QStringLiteral("j1");
+    cartBloc->commitCartUpdate(job, CartType::job);
+    apiServer.on("PUT", "/jobs/cart/j1", [](const RecordedRequest &request) {
+        return ScriptedReply::json(200, resultReply(Json::parse(request.body.toStdString())["cart"]));
+    });
+    serveBatches("p1", Json::array({batchJson("b1", "p1", 1, 1000)}));
+    SalesHomeScreen *screen = openScreen(CartType::job);
+    const ProductModel product = ProductModel::fromJson(productJson("p1", false, {"b1"}));
+    runTask(screen->listing()->tapProduct(product));
+    EXPECT_EQ(requestsTo("/jobs/cart/j1").size(), 1);
+    EXPECT_EQ(cart(CartType::job).items.find("p1#b1")->quantity.toDouble(), 1);
+    // The batch has one unit: the room test refuses a second, with no sync.
+    runTask(screen->listing()->tapProduct(product));
+    EXPECT_EQ(toasts.messages().last(), "Maximum stock added to cart");
+    EXPECT_EQ(requestsTo("/jobs/cart/j1").size(), 1);
+}
+
+TEST_F(SalesListingTest, TheLineActionsOfTheCart)
+{
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    SalesCart *list = screen->billing()->cart();
+    putLine(CartType::sales, "p1", "b1", 3, 10);
+    CartModel withSerial = cart(CartType::sales);
+    CartItemModel serial;
+    serial.id = "p2#b2";
+    serial.quantity = Number(1);
+    serial.product = ProductModel::fromJson(productJson("p2", true, {"b2"}));
+    serial.productBatch = ProductBatchModel::fromJson(batchJson("b2", "p2", 3, 1000, 70, {"IMEI-1", "IMEI-2"}));
+    serial.sn = {"IMEI-1"};
+    serial.selectedIndexes = {0};
+    withSerial.items.insert(serial.id, serial);
+    FeeOrDiscountModel discount;
+    discount.amount = 10;
+    withSerial.feeOrDiscount = {discount};
+    cartBloc->commitCartUpdate(withSerial, CartType::sales);
+    QApplication::processEvents();
+
+    // Sub-total 100: the cart discount of 10 puts 3.00 on the line of 3 at 10.
+    const CartItemModel threeUnits = *cart(CartType::sales).items.find("p1#b1");
+    EXPECT_TRUE(SalesCart::discountNotes(threeUnits, cart(CartType::sales), CartType::sales, store, true, 0)
+                    .contains("Discount (Cart): £3.00"));
+
+    runTask(list->increment(serial));
+    EXPECT_EQ(toasts.messages().last(), "Add / Remove each IMEI / Serial Number from below !");
+    runTask(list->decrement(serial));
+    EXPECT_EQ(toasts.messages().last(), "Add / Remove each IMEI / Serial Number from below !");
+
+    // The batch fixture holds 10: plus adds one while there is room.
+    runTask(list->increment(threeUnits));
+    EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 4);
+    CartItemModel full = *cart(CartType::sales).items.find("p1#b1");
+    full.quantity = Number(10);
+    runTask(list->increment(full));
+    EXPECT_EQ(toasts.messages().last(), "Maximum stock added to cart");
+
+    saveScreenshot(screen->window(), QStringLiteral("sales_screen_lines"));
+
+    // Remove asks first; removing the last line takes the cart's discount with it.
+    list->askToRemove(serial);
+    ASSERT_NE(list->removeDialog(), nullptr);
+    QPushButton *remove = nullptr;
+    for (QPushButton *button : list->removeDialog()->findChildren<QPushButton *>()) {
+        if (button->text() == "Remove")
+            remove = button;
+    }
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.size() == 1; }));
+    CartItemModel one = *cart(CartType::sales).items.find("p1#b1");
+    one.quantity = Number(1);
+    CartModel last = cart(CartType::sales);
+    last.items.find("p1#b1")->quantity = Number(1);
+    cartBloc->commitCartUpdate(last, CartType::sales);
+    runTask(list->decrement(one));
+    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+    EXPECT_TRUE(cart(CartType::sales).feeOrDiscount.isEmpty());
+}
+
+TEST_F(SalesListingTest, CheckoutAndDiscountOrFeePushTheirPages)
+{
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    SalesBillingTotals *totals = screen->billing()->totals();
+    totals->checkout();
+    EXPECT_EQ(toasts.messages().last(), "Please add item to the cart");
+    totals->discountOrFee();
+    EXPECT_EQ(toasts.messages().last(), "Please add item to the cart.");
+    EXPECT_EQ(navigator->pages().size(), 1);
+
+    putLine(CartType::sales, "p1", "b1", 1, 10);
+    totals->discountOrFee();
+    ASSERT_EQ(navigator->pages().size(), 2);
+    auto *page = qobject_cast<DiscountAndFeeHomeScreen *>(navigator->pages().last().widget.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->cartType(), CartType::sales);
+    page->closePage();
+    ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
+    EXPECT_TRUE(screen->isScreenVisible());
+
+    // The payment screen is still to come: the busy page stands in.
+    totals->checkout();
+    ASSERT_EQ(navigator->pages().size(), 2);
+    EXPECT_NE(dynamic_cast<LoadingWidget *>(navigator->pages().last().widget.data()), nullptr);
+}
+
+TEST_F(SalesListingTest, PicturesOfTheScreenWithThreeLinesAndTheOffersDialog)
+{
+    chooseCustomer({{"image", nullptr}});
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->listing()->currentProductsPage() && screen->listing()->currentProductsPage()->loaded();
+    }));
+    putLine(CartType::sales, "p1", "b1", 2, 12.5);
+    putLine(CartType::sales, "p3", "b3", 1, 40);
+    CartModel next = cart(CartType::sales);
+    CartItemModel serial;
+    serial.id = "p2#b2";
+    serial.quantity = Number(2);
+    serial.product = ProductModel::fromJson(productJson("p2", true, {"b2"}));
+    serial.productBatch = ProductBatchModel::fromJson(batchJson("b2", "p2", 3, 1000, 300, {"IMEI-1", "IMEI-2"}));
+    serial.sn = {"IMEI-1", "IMEI-2"};
+    serial.selectedIndexes = {0, 1};
+    next.items.insert(serial.id, serial);
+    cartBloc->commitCartUpdate(next, CartType::sales);
+    QApplication::processEvents();
+    const QList<CartItemTile *> tiles = screen->billing()->findChildren<CartItemTile *>();
+    EXPECT_EQ(std::count_if(tiles.cbegin(), tiles.cend(), [](const CartItemTile *tile) { return tile->isVisible(); }),
+              3);
+    EXPECT_EQ(screen->billing()->totals()->amountText("total"), "£665.00");
+    EXPECT_FALSE(saveScreenshot(navigator.get(), QStringLiteral("sales_screen_three_lines")).isEmpty());
+
+    Json offer = {{"_id", "o1"},
+                  {"title", "Five off the order"},
+                  {"status", "active"},
+                  {"type", "fixed_amount"},
+                  {"value", 5},
+                  {"startsAt", 0},
+                  {"endsAt", 4102444800000},
+                  {"target", {{"scope", "order"}}},
+                  {"redemption", {{"modes", {"automatic"}}}},
+                  {"combinable", true}};
+    cartBloc->changeActiveOffersInStore()(OfferModel::listFromJson(Json::array({offer})));
+    ApplyOffersDialog *dialog = showApplyOffersDialog(CartType::sales, *cartBloc, session.get(), store, screen);
+    ASSERT_NE(dialog, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(dialog, QStringLiteral("sales_apply_offers_dialog")).isEmpty());
+}
+
+} // namespace
