@@ -251,6 +251,8 @@ TEST_F(TillDialogTest, RefusesNothingCountedAWrongPinAndAnEmptyPin)
     QTest::keyClicks(dialog->countField(QStringLiteral("20")), QStringLiteral("2.5"));
     EXPECT_EQ(dialog->countField(QStringLiteral("20"))->text(), QStringLiteral("25"));
     EXPECT_DOUBLE_EQ(dialog->total(), 500.0);
+    // Its share of the window (35 % at this width), not that share times the window's width again.
+    EXPECT_LT(dialog->width(), window->width() / 2);
     EXPECT_FALSE(saveScreenshot(dialog, QStringLiteral("terminal_till_dialog_close")).isEmpty());
 
     // A wrong PIN keeps the prompt open; the PIN compared is the document's, not the one the opener held.
