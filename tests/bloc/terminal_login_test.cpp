@@ -1,6 +1,6 @@
 // The staff login, unlock and logout of a linked terminal, sent with the real client to a loopback backend. The
 // session is the real one, signed out, with the binding's terminal id in a real preferences file and the staff
-// token in memory.
+// token in memory (the shared isolated fixture's preferences).
 
 #include "bloc/cart_bloc.h"
 #include "bloc/terminal/staff_unlock_terminal_bloc.h"
@@ -11,43 +11,16 @@
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
 #include "support/log_capture.h"
-#include "support/recording_http_server.h"
-#include "support/recording_toast_sink.h"
 #include "support/run_task.h"
+#include "support/session_fixture.h"
 
 #include <QSettings>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "model/json.h"
+#include <gtest/gtest.h>
 
 namespace pos::test {
 namespace {
-
-
-class MemoryTokenPreferences : public LocalSessionPreferences
-{
-public:
-    using LocalSessionPreferences::LocalSessionPreferences;
-    QCoro::Task<void> setStaffToken(QString value) override
-    {
-        token = value;
-        ++writes;
-        co_return;
-    }
-    QCoro::Task<void> removeStaffToken() override
-    {
-        token.clear();
-        co_return;
-    }
-    QString token;
-    int writes = 0;
-};
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 QByteArray terminalJson(const QString &id, const QString &store)
 {
@@ -58,29 +31,27 @@ QByteArray terminalJson(const QString &id, const QString &store)
     return QByteArray::fromStdString(Json{{"result", terminal.toJson()}}.dump());
 }
 
-class TerminalLoginTest : public ::testing::Test
+// The shared isolated set-up (home, environment, loopback backend, toasts, signed-out sign-in), with a session
+// whose binding holds only the terminal id: nothing is read from the database, which is never reached.
+class TerminalLoginTest : public IsolatedTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        ASSERT_NE(api.start(), 0);
-        qputenv("POS_API_BASE_URL", api.baseUrl().toUtf8());
-        // The binding's terminal id without a set-up time: nothing is read from the database.
+        IsolatedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const QString file = home.filePath(QStringLiteral("prefs.ini"));
         QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("terminal"), QStringLiteral("t1"));
-        CloudAuthOptions authOptions;
-        authOptions.persistSession = false;
-        auth = std::make_unique<RestCloudAuth>(authOptions);
         AuthenticationServices services;
-        services.auth = auth.get();
+        services.auth = &auth;
         DocumentDatabaseOptions options;
         options.projectId = QStringLiteral("demo-login");
         options.emulatorHost = QStringLiteral("127.0.0.1:1");
         services.database = std::make_shared<RestDocumentDatabase>(options);
         services.listener = std::make_shared<PollingDocumentListener>(*services.database);
-        preferences = std::make_shared<MemoryTokenPreferences>(Preferences(file));
+        preferences = std::make_shared<MemorySessionPreferences>(file);
+        preferences->token.clear();
         services.preferences = preferences;
         services.machineId = [] { return QStringLiteral("machine-1"); };
         session = std::make_unique<AuthenticationProvider>(std::move(services));
@@ -91,6 +62,12 @@ protected:
         terminal.id = QStringLiteral("t1");
         terminal.store = QStringLiteral("s1");
         bloc.changeSelectedStaff(staff);
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        IsolatedTest::TearDown();
     }
 
     // Enters the digits on the pad; the last one's login is awaited.
@@ -106,18 +83,14 @@ protected:
     QList<RecordedRequest> requestsTo(const QString &path) const
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest &r : api.requests()) {
+        for (const RecordedRequest &r : apiServer.requests()) {
             if (r.path == path)
                 found.append(r);
         }
         return found;
     }
 
-    QTemporaryDir home;
-    RecordingHttpServer api;
-    RecordingToastSink toasts;
-    std::unique_ptr<RestCloudAuth> auth;
-    std::shared_ptr<MemoryTokenPreferences> preferences;
+    std::shared_ptr<MemorySessionPreferences> preferences;
     std::unique_ptr<AuthenticationProvider> session;
     CartBloc carts;
     TerminalAuthBloc bloc{carts};
@@ -127,16 +100,16 @@ protected:
 
 TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTheSessionItsCarts)
 {
-    api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
-           ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
-    api.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
-           ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+                 ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
+                 ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
 
     // Three digits, Backspace, two more: the login carries the four held at that moment.
     runTask(bloc.changePin(*session, 1, terminal));
     runTask(bloc.changePin(*session, 2, terminal));
     runTask(bloc.changePin(*session, 3, terminal));
-    EXPECT_TRUE(api.requests().isEmpty());
+    EXPECT_TRUE(apiServer.requests().isEmpty());
     bloc.backSpaceFn();
     EXPECT_EQ(bloc.pin().value(), (QList<int>{1, 2}));
     enter({4, 5});
@@ -158,19 +131,19 @@ TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTh
     EXPECT_FALSE(bloc.loading().value());
     EXPECT_EQ(bloc.selectedStaff().value()->id, QStringLiteral("st1")) << "a login keeps the chosen member";
     // The carts go on to fetch the store's offers; let that request land here, not on the next test's server.
-    EXPECT_TRUE(api.waitForRequests(3));
+    EXPECT_TRUE(apiServer.waitForRequests(3));
 }
 
 TEST_F(TerminalLoginTest, DigitsWhileALoginIsInFlightAreNotStoredAndSendNothing)
 {
     ScriptedReply slow = ScriptedReply::json(403, R"({"result":"Wrong PIN"})");
     slow.delay = std::chrono::milliseconds(300);
-    api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), slow);
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), slow);
 
     for (int digit : {1, 2, 3})
         runTask(bloc.changePin(*session, digit, terminal));
     auto login = bloc.changePin(*session, 4, terminal);
-    ASSERT_TRUE(api.waitForRequests(1));
+    ASSERT_TRUE(apiServer.waitForRequests(1));
     EXPECT_TRUE(bloc.loading().value());
     EXPECT_EQ(bloc.pin().value().size(), 4);
     runTask(bloc.changePin(*session, 7, terminal));
@@ -192,10 +165,10 @@ TEST_F(TerminalLoginTest, DigitsWhileALoginIsInFlightAreNotStoredAndSendNothing)
 
 TEST_F(TerminalLoginTest, ALoginWhoseTerminalDetailFailsKeepsTheTokenAndLeavesTheCarts)
 {
-    api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
-           ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-2"}})"));
-    api.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
-           ScriptedReply::json(404, R"({"result":"Terminal not found"})"));
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+                 ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-2"}})"));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
+                 ScriptedReply::json(404, R"({"result":"Terminal not found"})"));
     enter({0, 0, 0, 0});
     EXPECT_EQ(preferences->token, QStringLiteral("staff-jwt-2"));
     EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Terminal not found")});
@@ -222,8 +195,8 @@ TEST_F(TerminalLoginTest, ALoginThatThrowsShowsFailedToLogInAndEmptiesTheCircles
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
-        api.clearRequests();
-        api.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), c.reply);
+        apiServer.clearRequests();
+        apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), c.reply);
         enter({5, 6, 7, 8});
         EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Failed to log in")});
         EXPECT_TRUE(bloc.pin().value().isEmpty());
@@ -269,7 +242,7 @@ TEST_F(TerminalLoginTest, KeyboardEntryTakesDigitKeysAndBackspaceAndRefusesMixed
     runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
     runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
     EXPECT_TRUE(bloc.pin().value().isEmpty());
-    EXPECT_TRUE(api.requests().isEmpty());
+    EXPECT_TRUE(apiServer.requests().isEmpty());
 }
 
 TEST_F(TerminalLoginTest, UnlockSendsOnlyThePinAndToastsEachOutcome)
@@ -295,14 +268,14 @@ TEST_F(TerminalLoginTest, UnlockSendsOnlyThePinAndToastsEachOutcome)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
-        api.clearRequests();
-        api.on(QStringLiteral("PUT"), QStringLiteral("/terminals/unlock/t1"), c.reply);
+        apiServer.clearRequests();
+        apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/unlock/t1"), c.reply);
         for (int digit : {9, 8, 7})
             runTask(unlock.changePin(digit, terminal));
         runTask(unlock.changePin(6, terminal));
-        ASSERT_EQ(api.requests().size(), 1);
-        EXPECT_EQ(api.requests()[0].method, QStringLiteral("PUT"));
-        EXPECT_EQ(api.requests()[0].body, QByteArray(R"({"password":"9876"})"));
+        ASSERT_EQ(apiServer.requests().size(), 1);
+        EXPECT_EQ(apiServer.requests()[0].method, QStringLiteral("PUT"));
+        EXPECT_EQ(apiServer.requests()[0].body, QByteArray(R"({"password":"9876"})"));
         ASSERT_EQ(toasts.shown().size(), 1);
         EXPECT_EQ(toasts.shown()[0].toast.message, c.toast);
         EXPECT_EQ(toasts.shown()[0].toast.type, c.type);
@@ -316,14 +289,14 @@ TEST_F(TerminalLoginTest, LogoutToastsItsOutcomeAndAlwaysCompletes)
     ScriptedReply notJson;
     notJson.body = "down";
     notJson.contentType = "text/plain";
-    api.onSequence(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
-                   {ScriptedReply::json(200, R"({"result":"ok"})"),
-                    ScriptedReply::json(403, R"({"result":"Not logged in"})"), notJson});
+    apiServer.onSequence(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
+                         {ScriptedReply::json(200, R"({"result":"ok"})"),
+                          ScriptedReply::json(403, R"({"result":"Not logged in"})"), notJson});
     runTask(TerminalAuthBloc::logOutStaffFromTerminal(staff, terminal));
     runTask(TerminalAuthBloc::logOutStaffFromTerminal(staff, terminal));
     runTask(TerminalAuthBloc::logOutStaffFromTerminal(staff, terminal));
-    ASSERT_EQ(api.requests().size(), 3);
-    EXPECT_EQ(api.requests()[0].body, QByteArray(R"({"inUseBy":"st1"})"));
+    ASSERT_EQ(apiServer.requests().size(), 3);
+    EXPECT_EQ(apiServer.requests()[0].body, QByteArray(R"({"inUseBy":"st1"})"));
     const QStringList shown = toasts.messages();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], QStringLiteral("You successfully logged out"));

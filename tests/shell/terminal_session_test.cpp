@@ -1,73 +1,31 @@
-// The terminal's session screens from the real root against the document-database emulator and a loopback
-// backend: the staff login, the pages the terminal's document leads to, the till dialog, the inactivity watch, the
-// shell's routes and the terminal list.
+// The terminal's session from the real root against the document-database emulator and a loopback backend: the
+// pages the terminal's document leads to, and the shell's branches with the pages other modules register in them.
+// The terminal module's own screens are tested with the module (tests/screen/terminal/).
 
-#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
-#include "provider/user_activity.h"
 #include "route/app_router.h"
-#include "route/loading_widget.h"
-#include "screen/terminal/authenticated_terminal_screen.h"
-#include "screen/terminal/list_terminal_screen.h"
+#include "route/navigator.h"
+#include "route/shell_route.h"
+#include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/terminal/password_num_pad.h"
-#include "screen/terminal/terminal_action_selectors.h"
-#include "screen/terminal/terminal_routes.h"
-#include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/terminal_timeout_screen.h"
-#include "screen/terminal/till_config_alert_dialog.h"
-#include "print/printer_transport.h"
 #include "shell/app.h"
 #include "shell/shell_fixture.h"
-#include "support/loopback_printer.h"
 #include "support/run_task.h"
-#include "support/screenshot.h"
-#include "widget/tiles/gradient_card.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "model/json.h"
+#include <gtest/gtest.h>
 
 namespace pos::test {
 namespace {
 
-
 class TerminalSessionTest : public ShellTest
 {
 protected:
-    Json staffDocument(const QString &name, const Json &changes = {})
-    {
-        Json staff = loadModelJson("staff.json");
-        staff.erase("_id");
-        staff["store"] = "s1";
-        staff["name"] = name.toStdString();
-        staff["firstName"] = name.toLower().toStdString();
-        staff["image"] = nullptr;
-        if (changes.is_object()) {
-            for (auto it = changes.begin(); it != changes.end(); ++it)
-                staff[it.key()] = it.value();
-        }
-        return staff;
-    }
-
     void change(const QString &path, const Json &fields) { runTask(database->updateDocument(path, fields)); }
-
-    // The till's requests (not the reads the screens make).
-    QList<RecordedRequest> tillRequests() const
-    {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest &r : apiServer.requests()) {
-            if (r.method == QLatin1String("PUT") && r.path.startsWith(QLatin1String("/terminals/")))
-                found.append(r);
-        }
-        return found;
-    }
 
     QList<RecordedRequest> requestsTo(const QString &path) const
     {
@@ -92,81 +50,7 @@ protected:
     {
         return waitUntil([&] { return root.router()->location() == location; });
     }
-
-    static QStringList keysOf(const Json &object)
-    {
-        QStringList keys;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            keys.append(QString::fromStdString(it.key()));
-        return keys;
-    }
 };
-
-TEST_F(TerminalSessionTest, AStaffMemberPicksTheirPhotoAndTypesTheirPinToLogIn)
-{
-    writeBoundTerminal({{"inUseBy", ""}});
-    write(QStringLiteral("Staff/st1"), staffDocument(QStringLiteral("Jane Doe")));
-    write(QStringLiteral("Staff/st2"), staffDocument(QStringLiteral("Gone Away"), {{"deleted", true}}));
-    write(QStringLiteral("Staff/st3"), staffDocument(QStringLiteral("Barred Man"), {{"blocked", true}}));
-    write(QStringLiteral("Staff/st4"), staffDocument(QStringLiteral("Amy Bell")));
-    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
-                 ScriptedReply::json(200, R"({"result":{"token":"staff-jwt"}})"));
-    TerminalModel detail;
-    detail.id = QStringLiteral("t1");
-    detail.store = QStringLiteral("s1");
-    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
-                 ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", detail.toJson()}}.dump())));
-
-    App &root = showBoundRoot(false);
-    ASSERT_TRUE(settlesAt(root, QStringLiteral("/staff-login")));
-    TerminalStaffAuthScreen *login = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        login = window->findChild<TerminalStaffAuthScreen *>();
-        return login && login->staffShown().size() == 2;
-    })) << "toasts: "
-        << toasts.messages().join(" | ").toStdString();
-    // Only members neither deleted nor blocked, by name.
-    EXPECT_EQ(login->staffShown().at(0).id, QStringLiteral("st4"));
-    EXPECT_EQ(login->staffShown().at(1).id, QStringLiteral("st1"));
-    const QString name = login->staffShown().at(1).name;
-    EXPECT_EQ(login->findChild<QLabel *>(QStringLiteral("terminalName"))->text(), QStringLiteral("Till 1"));
-    EXPECT_TRUE(login->showsGrid());
-    EXPECT_FALSE(saveScreenshot(window.get(), QStringLiteral("terminal_staff_login_grid")).isEmpty());
-
-    QWidget *cell = login->findChild<QWidget *>(QStringLiteral("staffCell_st1"));
-    ASSERT_NE(cell, nullptr);
-    QTest::mouseClick(cell->findChild<QWidget *>(QStringLiteral("staffPhoto")), Qt::LeftButton);
-    ASSERT_FALSE(login->showsGrid());
-    EXPECT_EQ(login->findChild<QLabel *>(QStringLiteral("staffName"))->text(), name);
-    auto *pad = login->findChild<PasswordNumPad *>();
-    ASSERT_NE(pad, nullptr);
-    QApplication::setActiveWindow(window.get());
-    EXPECT_TRUE(waitUntil([&] { return pad->hasFocus(); })) << "the pad takes the keyboard";
-
-    // Two digits on the pad, two on the keyboard's top row.
-    QTest::mouseClick(pad->findChild<QWidget *>(QStringLiteral("numPadKey2")), Qt::LeftButton);
-    QTest::mouseClick(pad->findChild<QWidget *>(QStringLiteral("numPadKey5")), Qt::LeftButton);
-    EXPECT_EQ(login->findChild<PinCircles *>()->count(), 2);
-    EXPECT_FALSE(saveScreenshot(window.get(), QStringLiteral("terminal_staff_login_pin")).isEmpty());
-    QTest::keyClicks(pad, QStringLiteral("80"));
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/detail/t1")).isEmpty(); }));
-    const QList<RecordedRequest> logins = requestsTo(QStringLiteral("/login/terminal/t1"));
-    ASSERT_EQ(logins.size(), 1);
-    EXPECT_EQ(logins[0].body, QByteArray(R"({"inUseBy":"st1","password":"2580"})"));
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("You successfully logged in")); }));
-    EXPECT_EQ(preferences->token, QStringLiteral("staff-jwt"));
-    EXPECT_TRUE(root.session().cartsInitialised());
-
-    // The backend marks the member in use; the session and the rules take the terminal to the shell.
-    change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st1"}});
-    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<TerminalCustomerActionSelectorScreen *>() != nullptr; }));
-    auto *shell = window->findChild<AuthenticatedTerminalScreen *>();
-    ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(shell->getSelectedIndex(), 1);
-    QTest::qWait(400);
-    EXPECT_FALSE(saveScreenshot(window.get(), QStringLiteral("terminal_shell_customer")).isEmpty());
-}
 
 TEST_F(TerminalSessionTest, TheTerminalsDocumentMovesTheScreenByItself)
 {
@@ -199,505 +83,38 @@ TEST_F(TerminalSessionTest, TheTerminalsDocumentMovesTheScreenByItself)
     EXPECT_FALSE(root.session().staff());
 }
 
-// The till dialog over the root's window, for the bound terminal t1 (PIN "0000") and staff member st1.
-class TillDialogTest : public TerminalSessionTest
-{
-protected:
-    TillConfigAlertDialog *openTill(App &root, TerminalStatus status, const std::optional<StaffModel> &staff,
-                                    std::optional<TerminalModel> terminal = std::nullopt)
-    {
-        // The shell's inactivity count stays out of these long cases.
-        if (auto *shell = window->findChild<AuthenticatedTerminalScreen *>())
-            shell->inactivityTimer()->stop();
-        return showTillConfigAlertDialog(window.get(), *root.session().store(),
-                                         terminal ? *terminal : *root.session().terminal(), status, staff,
-                                         root.screenContext());
-    }
-
-    static void count(TillConfigAlertDialog *dialog, const QString &key, const QString &text)
-    {
-        QLineEdit *field = dialog->countField(key);
-        ASSERT_NE(field, nullptr) << key.toStdString();
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
-
-    // Presses `button`, types `pin` into the prompt and proceeds.
-    void enterPin(TillConfigAlertDialog *dialog, const QString &button, const QString &pin,
-                  const QString &notes = QString())
-    {
-        dialog->findChild<QPushButton *>(button)->click();
-        ASSERT_TRUE(waitUntil([&] { return dialog->pinPrompt() != nullptr; }));
-        QDialog *prompt = dialog->pinPrompt();
-        QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("tillPin")), pin);
-        if (!notes.isEmpty())
-            QTest::keyClicks(prompt->findChild<QPlainTextEdit *>(QStringLiteral("tillNotes")), notes);
-        prompt->findChild<QPushButton *>(QStringLiteral("tillPinProceed"))->click();
-    }
-};
-
-// Off: a cart text is freed twice at the end of a run with a staff shell (being found).
-TEST_F(TillDialogTest, DISABLED_EachModeSendsItsRequestWithTheCountsInOrder)
-{
-    // Over the staff login (no shell behind the dialog), acting for st1.
-    writeBoundTerminal({{"inUseBy", ""}});
-    App &root = showBoundRoot(false);
-    StaffModel staff;
-    staff.id = QStringLiteral("st1");
-    struct Case
-    {
-        TerminalStatus status;
-        QString button;
-        QString path;
-        QString countKey;
-        QStringList bodyKeys;
-        bool withStaff;
-    };
-    const QList<Case> cases = {
-        {TerminalStatus::open,
-         QStringLiteral("tillAction"),
-         QStringLiteral("/terminals/open/t1"),
-         QStringLiteral("startingBalanceInfo"),
-         {"startingBalanceInfo", "staff"},
-         true},
-        {TerminalStatus::close,
-         QStringLiteral("tillAction"),
-         QStringLiteral("/terminals/close/t1"),
-         QStringLiteral("closingBalanceInfo"),
-         {"closingBalanceInfo", "staff"},
-         true},
-        {TerminalStatus::unlink,
-         QStringLiteral("tillAction"),
-         QStringLiteral("/terminals/unlink/t1"),
-         QStringLiteral("closingBalanceInfo"),
-         {"closingBalanceInfo"},
-         false},
-        {TerminalStatus::moveCash,
-         QStringLiteral("cashIn"),
-         QStringLiteral("/terminals/safe-to-till/t1"),
-         QStringLiteral("depositInfo"),
-         {"depositInfo", "staff", "notes"},
-         true},
-        {TerminalStatus::moveCash,
-         QStringLiteral("cashOut"),
-         QStringLiteral("/terminals/till-to-safe/t1"),
-         QStringLiteral("depositInfo"),
-         {"depositInfo", "staff", "notes"},
-         true},
-    };
-    // The carts' offer fetch at the shell's start toasts its own failure on this backend; not the dialog's.
-    waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    const QStringList denominationKeys{"1p", "2p", "5p", "10p", "20p", "50p", "1",    "2",   "5",
-                                       "10", "20", "50", "100", "200", "500", "1000", "2000"};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        apiServer.clearRequests();
-        toasts.clear();
-        apiServer.on(QStringLiteral("PUT"), c.path, ScriptedReply::json(200, R"({"result":"ok"})"));
-        QPointer<TillConfigAlertDialog> dialog =
-            openTill(root, c.status, c.withStaff ? std::optional<StaffModel>(staff) : std::nullopt);
-        count(dialog, QStringLiteral("20"), QStringLiteral("3"));
-        count(dialog, QStringLiteral("5p"), QStringLiteral("2"));
-        EXPECT_DOUBLE_EQ(dialog->total(), 60.1);
-        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("tillTotal"))->text(), QStringLiteral("£ 60.10"));
-        const bool cash = c.status == TerminalStatus::moveCash;
-        enterPin(dialog, c.button, QStringLiteral("0000"), cash ? QStringLiteral("float top-up") : QString());
-        ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }, std::chrono::seconds(30)))
-            << toasts.messages().join(" | ").toStdString();
-        const QList<RecordedRequest> sent = requestsTo(c.path);
-        ASSERT_EQ(sent.size(), 1);
-        const Json body = Json::parse(sent[0].body.toStdString());
-        EXPECT_EQ(keysOf(body), c.bodyKeys);
-        EXPECT_EQ(keysOf(body[c.countKey.toStdString()]), denominationKeys);
-        EXPECT_EQ(body[c.countKey.toStdString()]["20"], 3.0);
-        EXPECT_EQ(body[c.countKey.toStdString()]["5p"], 2.0);
-        EXPECT_EQ(body[c.countKey.toStdString()]["2000"], 0.0);
-        if (body.contains("staff"))
-            EXPECT_EQ(body["staff"], c.withStaff ? "st1" : "");
-        if (cash)
-            EXPECT_EQ(body["notes"], "float top-up");
-        EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
-    }
-}
-
-// Off, as above.
-TEST_F(TillDialogTest, DISABLED_RefusesNothingCountedAWrongPinAndAnEmptyPin)
-{
-    writeBoundTerminal({{"inUseBy", ""}});
-    App &root = showBoundRoot(false);
-    StaffModel staff;
-    staff.id = QStringLiteral("st1");
-
-    // Nothing counted: the PIN first, then the refusal, and no request.
-    for (const auto &[status, toast] : QList<QPair<TerminalStatus, QString>>{
-             {TerminalStatus::open, QStringLiteral("Please provide starting balance!")},
-             {TerminalStatus::close, QStringLiteral("Please provide closing balance!")},
-             {TerminalStatus::moveCash, QStringLiteral("Please provide cash amount!")}}) {
-        toasts.clear();
-        QPointer<TillConfigAlertDialog> dialog = openTill(root, status, staff);
-        enterPin(dialog, status == TerminalStatus::moveCash ? QStringLiteral("cashIn") : QStringLiteral("tillAction"),
-                 QStringLiteral("0000"));
-        ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(toast); }))
-            << toasts.messages().join(" | ").toStdString();
-        EXPECT_TRUE(dialog && dialog->isVisible());
-        dialog->reject();
-    }
-    EXPECT_TRUE(tillRequests().isEmpty());
-
-    // Counts are whole numbers.
-    QPointer<TillConfigAlertDialog> dialog = openTill(root, TerminalStatus::close, staff);
-    QTest::keyClicks(dialog->countField(QStringLiteral("20")), QStringLiteral("2.5"));
-    EXPECT_EQ(dialog->countField(QStringLiteral("20"))->text(), QStringLiteral("25"));
-    EXPECT_DOUBLE_EQ(dialog->total(), 500.0);
-    EXPECT_FALSE(saveScreenshot(dialog, QStringLiteral("terminal_till_dialog_close")).isEmpty());
-
-    // A wrong PIN keeps the prompt open; the PIN compared is the document's, not the one the opener held.
-    toasts.clear();
-    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("1111"));
-    ASSERT_TRUE(
-        waitUntil([&] { return toasts.messages().contains(QStringLiteral("You entered wrong terminal pin")); }));
-    EXPECT_NE(dialog->pinPrompt(), nullptr);
-    dialog->pinPrompt()->findChild<QPushButton *>(QStringLiteral("tillPinCancel"))->click();
-    EXPECT_TRUE(waitUntil([&] { return dialog->pinPrompt() == nullptr; }));
-    dialog->reject();
-
-    change(QStringLiteral("Terminal/t1"), {{"pin", ""}});
-    TerminalModel stale = *root.session().terminal();
-    stale.pin = QString();
-    dialog = openTill(root, TerminalStatus::close, staff, stale);
-    count(dialog, QStringLiteral("10"), QStringLiteral("1"));
-    toasts.clear();
-    enterPin(dialog, QStringLiteral("tillAction"), QString());
-    ASSERT_TRUE(
-        waitUntil([&] { return toasts.messages().contains(QStringLiteral("You entered wrong terminal pin")); }));
-    EXPECT_TRUE(tillRequests().isEmpty()) << "an empty PIN never opens the till";
-    dialog->pinPrompt()->close();
-    dialog->reject();
-
-    change(QStringLiteral("Terminal/t1"), {{"pin", "2468"}});
-    stale.pin = QStringLiteral("0000");
-    dialog = openTill(root, TerminalStatus::close, staff, stale);
-    count(dialog, QStringLiteral("10"), QStringLiteral("1"));
-    toasts.clear();
-    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
-    ASSERT_TRUE(
-        waitUntil([&] { return toasts.messages().contains(QStringLiteral("You entered wrong terminal pin")); }));
-    dialog->pinPrompt()->close();
-    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/close/t1"),
-                 ScriptedReply::json(422, R"({"result":"Till already closed"})"));
-    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("2468"));
-    // A refusal keeps the dialog and its counts, with its buttons back.
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Till already closed")); }));
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->isLoading());
-    EXPECT_EQ(dialog->countField(QStringLiteral("10"))->text(), QStringLiteral("1"));
-    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("tillAction"))->isVisible());
-}
-
-TEST_F(TillDialogTest, OpenDrawerSendsTheThreeCommandsToTheReceiptPrinterAfterThePin)
-{
-    // Any printer address but loopback fails the test before a connection is tried.
-    setPrinterConnectGuard(loopbackOnlyPrinterGuard);
-    LoopbackPrinter printer;
-    writeBoundTerminal({{"inUseBy", ""}});
-    App &root = showBoundRoot(false);
-    TerminalModel terminal = *root.session().terminal();
-    ASSERT_EQ(terminal.receiptThermalPrinterIP, QStringLiteral("127.0.0.1"));
-    terminal.receiptThermalPrinterPort = printer.port();
-    terminal.receiptPaperSize = 76;
-    QPointer<TillConfigAlertDialog> dialog = openTill(root, TerminalStatus::close, std::nullopt, terminal);
-
-    // A wrong PIN sends nothing.
-    enterPin(dialog, QStringLiteral("openDrawer"), QStringLiteral("9999"));
-    ASSERT_TRUE(
-        waitUntil([&] { return toasts.messages().contains(QStringLiteral("You entered wrong terminal pin")); },
-                          std::chrono::seconds(30)));
-    EXPECT_FALSE(printer.waitForConnections(1, std::chrono::milliseconds(200)));
-    dialog->pinPrompt()->close();
-
-    toasts.clear();
-    enterPin(dialog, QStringLiteral("openDrawer"), QStringLiteral("0000"));
-    ASSERT_TRUE(printer.waitForConnections(1)) << toasts.messages().join(" | ").toStdString();
-    // Initialise, pulse on pin 2, pulse on pin 5; the printer's "esc" command adds its own initialise after.
-    const QByteArray kick = QByteArray::fromHex("1B40" "1B7030" "3330" "1B7031" "3330");
-    EXPECT_EQ(printer.connections().first(),
-              terminal.receiptPrinterDeviceCommand == QLatin1String("esc") ? kick + QByteArray::fromHex("1B40") : kick);
-    // No busy state, no message, the dialog stays open; and no till request.
-    EXPECT_TRUE(dialog && dialog->isVisible());
-    EXPECT_FALSE(dialog->isLoading());
-    EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
-    EXPECT_TRUE(tillRequests().isEmpty());
-    dialog->reject();
-    setPrinterConnectGuard({});
-}
-
-TEST_F(TillDialogTest, SetUpBindsThisComputerAndLandsOnTheStaffLogin)
-{
-    // An administrator's page: no terminal bound here yet.
-    writeBoundTerminal({{"inUseBy", ""}});
-    preferences->setTerminal(QString());
-    App &root = *showRoot(window.get(), services());
-    window->show();
-    ASSERT_TRUE(waitUntil([&] { return !root.session().loading(); }));
-    StoreModel store = StoreModel::fromJson([] {
-        Json s = loadModelJson("store.json");
-        s["_id"] = "s1";
-        return s;
-    }());
-    TerminalModel terminal = TerminalModel::fromJson([] {
-        TerminalModel t;
-        t.id = QStringLiteral("t1");
-        t.name = QStringLiteral("Till 1");
-        t.store = QStringLiteral("s1");
-        return t.toJson();
-    }());
-    TerminalModel setUp = terminal;
-    setUp.setupTime = kSetupTime;
-    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/setup/t1"),
-                 ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", setUp.toJson()}}.dump())));
-    QPointer<TillConfigAlertDialog> dialog = showTillConfigAlertDialog(
-        window.get(), store, terminal, TerminalStatus::setUp, std::nullopt, root.screenContext());
-    count(dialog, QStringLiteral("50"), QStringLiteral("2"));
-    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/setup/t1")).isEmpty(); },
-                          std::chrono::seconds(30)))
-        << toasts.messages().join(" | ").toStdString();
-    const Json body =
-        Json::parse(requestsTo(QStringLiteral("/terminals/setup/t1"))[0].body.toStdString());
-    EXPECT_EQ(keysOf(body), (QStringList{"startingBalanceInfo", "deviceId", "deviceInfo"}));
-    EXPECT_EQ(body["deviceInfo"], Json::object());
-    ASSERT_TRUE(waitUntil([&] { return preferences->terminal() == QStringLiteral("t1"); }));
-    EXPECT_EQ(preferences->setupTime(), kSetupTime);
-    EXPECT_TRUE(settlesAt(root, QStringLiteral("/staff-login"))) << root.router()->location().toStdString();
-    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
-}
-
-TEST_F(TerminalSessionTest, TheInactivityDialogComesOnTheTwentySecondTickAndContinueReArmsIt)
-{
-    writeBoundTerminal();
-    change(QStringLiteral("Store/s1"),
-           {{"terminalSessionTimeoutDuration", 300}, {"terminalSessionShowInActivityDialogDuration", 20}});
-    App &root = showBoundRoot();
-    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
-    AuthenticatedTerminalScreen *shell = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (shell = window->findChild<AuthenticatedTerminalScreen *>()) != nullptr; }));
-    ASSERT_TRUE(waitUntil([&] { return shell->inactivityTimer()->isActive(); }));
-    // Stepped by hand from here.
-    shell->inactivityTimer()->stop();
-    UserActivityProvider &activity = root.activity();
-    activity.changeRemainingSeconds(300);
-    for (int tick = 1; tick <= 21; ++tick)
-        shell->timerLogic();
-    EXPECT_FALSE(shell->isInactivityDialogShown());
-    EXPECT_EQ(activity.remainingSeconds(), 279);
-    shell->timerLogic();
-    ASSERT_TRUE(shell->isInactivityDialogShown()) << "the 22nd tick after the last input";
-    CustomAlertDialog *dialog = shell->inactivityDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("title"))->text(),
-              QStringLiteral("You're currently logged in as ") + root.session().staff()->name);
-    // The count keeps falling behind the dialog.
-    shell->timerLogic();
-    EXPECT_EQ(activity.remainingSeconds(), 278);
-
-    // "Continue": full count, a new timer, and the dialog may come again.
-    dialog->findChild<QPushButton *>(QStringLiteral("dialogButton1"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !shell->isInactivityDialogShown(); }));
-    EXPECT_GE(activity.remainingSeconds(), 299);
-    EXPECT_TRUE(shell->inactivityTimer()->isActive());
-    shell->inactivityTimer()->stop();
-    activity.changeRemainingSeconds(300);
-    for (int tick = 1; tick <= 22; ++tick)
-        shell->timerLogic();
-    EXPECT_TRUE(shell->isInactivityDialogShown());
-    shell->inactivityDialog()->findChild<QPushButton *>(QStringLiteral("dialogButton1"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !shell->isInactivityDialogShown(); }));
-
-    // Input on the shell restarts the count.
-    shell->inactivityTimer()->stop();
-    activity.changeRemainingSeconds(120);
-    shell->inactivityTimer()->start();
-    QTest::mouseMove(shell, QPoint(300, 300));
-    QTest::mouseClick(shell, Qt::LeftButton, {}, QPoint(310, 300));
-    EXPECT_EQ(activity.remainingSeconds(), 300);
-}
-
-TEST_F(TerminalSessionTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
-{
-    const qint64 hour = 3600 * 1000;
-    for (const auto &[started, endsShift] :
-         QList<QPair<qint64, bool>>{{20 * hour + 59 * 60 * 1000, false}, {21 * hour, true}}) {
-        SCOPED_TRACE(started);
-        apiServer.clearRequests();
-        window = std::make_unique<QMainWindow>();
-        window->resize(1280, 720);
-        writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch() - started}});
-        App &root = showBoundRoot();
-        ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
-        ASSERT_TRUE(waitUntil([&] { return window->findChild<AuthenticatedTerminalScreen *>() != nullptr; }));
-        if (endsShift) {
-            ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty(); }));
-            EXPECT_EQ(requestsTo(QStringLiteral("/logout/terminal/t1"))[0].body, QByteArray(R"({"inUseBy":"st1"})"));
-        } else {
-            waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            EXPECT_TRUE(requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty());
-        }
-    }
-}
-
-TEST_F(TerminalSessionTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAStore)
+TEST_F(TerminalSessionTest, ThePrinterConfigurationTakesItsPlaceInTheSettingsBranch)
 {
     writeBoundTerminal();
     App &root = showBoundRoot();
     ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
     AppRouter *router = root.router();
-    // Menus show their tiles.
-    const QList<QPair<QString, QStringList>> menus = {
-        {"/terminal/inventory", {"Categories", "Products", "Product\nBatches", "Stock\nTransfer", "Stock\nTake"}},
-        {"/terminal/inventory/stock-transfer", {"Create\ntransfer", "Sent", "Received"}},
-        {"/terminal/users", {"Customers", "Staff", "Suppliers"}},
-        {"/terminal/reports", {"Activity", "Invoices", "Reserves", "Terminal\nHistory", "BuyBack"}},
-        {"/terminal/settings", {"Printer", "Store"}},
-        {"/terminal/customer", {"Search\nCustomer", "Guest\nCheckout", "Guest\nReturn", "Resume\nCart"}},
-        {"/terminal/supplier", {"Search\nSupplier", "Resume\nCart"}},
-    };
-    for (const auto &[path, tiles] : menus) {
-        SCOPED_TRACE(path.toStdString());
-        router->go(path);
-        EXPECT_EQ(router->location(), path);
-        QStringList shown;
-        for (GradientCard *card : shownPage(root)->findChildren<GradientCard *>())
-            shown.append(card->title());
-        EXPECT_EQ(shown, tiles);
-    }
-    // Pages of later screens show the busy page; "action" alone leads on to its branch's top.
-    for (const char *path :
-         {"/terminal", "/terminal/inventory/categories", "/terminal/inventory/stock-transfer/received-item-list-action",
-          "/terminal/users/staff", "/terminal/reports/invoices/view", "/terminal/reports/terminal-history",
-          "/terminal/repair-reports", "/terminal/notifications", "/terminal/customer/guest", "/terminal/customer/create-customer", "/terminal/supplier/listing"}) {
-        SCOPED_TRACE(path);
-        router->go(QString::fromLatin1(path));
-        EXPECT_EQ(router->location(), QString::fromLatin1(path));
-        EXPECT_NE(dynamic_cast<LoadingWidget *>(shownPage(root)), nullptr);
-    }
-    // The printer configuration, registered by its own module, takes its place in the settings branch.
+    // Registered by its own module, after the shell.
     router->go(QStringLiteral("/terminal/settings/printer-config"));
+    EXPECT_EQ(router->location(), QStringLiteral("/terminal/settings/printer-config"));
     EXPECT_EQ(router->shellBranches()->currentBranch(), 8);
     EXPECT_EQ(QString::fromLatin1(shownPage(root)->metaObject()->className()),
               QStringLiteral("pos::TerminalPrinterConfigurationScreen"));
-    router->go(QStringLiteral("/terminal/customer/action"));
-    EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
-    // A tile goes to its full path inside its branch, which keeps its stack while another is shown.
-    router->go(QStringLiteral("/terminal/inventory"));
-    shownPage(root)->findChildren<GradientCard *>().at(3)->findChild<QLabel *>();
-    QTest::mouseClick(shownPage(root)->findChildren<GradientCard *>().at(3), Qt::LeftButton);
-    EXPECT_EQ(router->location(), QStringLiteral("/terminal/inventory/stock-transfer"));
-    router->shellBranches()->goBranch(5);
-    EXPECT_EQ(router->location(), QStringLiteral("/terminal/reports/terminal-history")) << "as the loop left it";
-    router->shellBranches()->goBranch(3);
-    EXPECT_EQ(router->location(), QStringLiteral("/terminal/inventory/stock-transfer"));
-
-    // Without a store or terminal in the session: the menus still show their tiles, the pages behind them
-    // "Loading ...".
-    AuthenticationServices unbound;
-    unbound.auth = &auth;
-    unbound.database = database;
-    unbound.listener = listener;
-    unbound.preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("unbound.ini")));
-    unbound.machineId = [] { return QStringLiteral("other"); };
-    AuthenticationProvider empty(unbound);
-    ScreenContext services = root.screenContext();
-    services.session = &empty;
-    AppRouter bare(AppRouter::defaultRoutes(), [](const QString &) { return std::nullopt; });
-    services.router = &bare;
-    bare.setShellRoute(TerminalRoute::getRoutes(services));
-    bare.go(QStringLiteral("/terminal/reports"));
-    QWidget *reports = bare.shellBranches()->navigator(5)->currentWidget();
-    EXPECT_EQ(reports->findChildren<GradientCard *>().size(), 5);
-    bare.go(QStringLiteral("/terminal/reports/activity"));
-    QWidget *activity = bare.shellBranches()->navigator(5)->currentWidget();
-    ASSERT_NE(activity->findChild<QLabel *>(QStringLiteral("loadingPageText")), nullptr);
-    EXPECT_EQ(activity->findChild<QLabel *>(QStringLiteral("loadingPageText"))->text(), QStringLiteral("Loading ..."));
 }
 
-TEST_F(TerminalSessionTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsShowTheirState)
+TEST_F(TerminalSessionTest, EachPartysBranchListsItsOwnPausedCarts)
 {
-    writeBoundTerminal({{"setup", true}, {"lock", false}, {"name", "B Till"}});
-    const Json base = runTask(database->getDocument(QStringLiteral("Terminal/t1"))).data();
-    const auto terminal = [&base](const char *name, Json changes) {
-        Json t = base;
-        t["name"] = name;
-        t["setup"] = false;
-        t["lock"] = true;
-        t["inUseBy"] = "";
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            t[it.key()] = it.value();
-        return t;
-    };
-    write(QStringLiteral("Terminal/t2"), terminal("A Till", {{"setup", true}, {"lock", true}}));
-    write(QStringLiteral("Terminal/t3"), terminal("C Till", Json::object()));
-    write(QStringLiteral("Terminal/t4"), terminal("D Till", {{"blocked", true}}));
-    write(QStringLiteral("Terminal/t5"), terminal("E Till", {{"deleted", true}}));
-    write(QStringLiteral("Terminal/t6"), terminal("F Till", {{"store", "s2"}}));
+    writeBoundTerminal();
     App &root = showBoundRoot();
-    StoreModel store = *root.session().store();
-    auto list = std::make_unique<ListTerminalScreen>(store, root.screenContext());
-    list->resize(1000, 600);
-    list->show();
-    ASSERT_TRUE(waitUntil([&] { return list->cards().size() == 4; }));
-    QStringList names;
-    for (TerminalCard *card : list->cards())
-        names.append(card->terminal().name);
-    EXPECT_EQ(names, (QStringList{"A Till", "B Till", "C Till", "D Till"}));
-    const auto text = [](TerminalCard *card, const QString &name) {
-        auto *button = card->findChild<QPushButton *>(name);
-        auto *label = card->findChild<QLabel *>(name);
-        return button ? button->text() : label ? label->text() : QString();
-    };
-    TerminalCard *a = list->cards().at(0);
-    EXPECT_EQ(text(a, QStringLiteral("setupButton")), QStringLiteral("Unlink"));
-    EXPECT_EQ(text(a, QStringLiteral("tillButton")), QStringLiteral("Open Till"));
-    EXPECT_EQ(text(list->cards().at(1), QStringLiteral("tillButton")), QStringLiteral("Close Till"));
-    EXPECT_EQ(text(list->cards().at(2), QStringLiteral("setupButton")), QStringLiteral("Setup"));
-    EXPECT_EQ(text(list->cards().at(2), QStringLiteral("tillState")), QStringLiteral("Ready to Setup"));
-    TerminalCard *blocked = list->cards().at(3);
-    EXPECT_EQ(text(blocked, QStringLiteral("tillState")), QStringLiteral("Disabled"));
-    EXPECT_FALSE(blocked->findChild<QPushButton *>(QStringLiteral("changePin"))->isEnabled());
-    EXPECT_FALSE(blocked->findChild<QPushButton *>(QStringLiteral("setupButton"))->isEnabled());
-
-    // An opened till turns the card as soon as the document changes.
-    change(QStringLiteral("Terminal/t2"), {{"lock", false}});
-    ASSERT_TRUE(waitUntil([&] {
-        return !list->cards().isEmpty() && text(list->cards().at(0), QStringLiteral("tillButton")) == "Close Till";
-    }));
-
-    // The PIN change: too short refused; then only the PIN changes of the document as it is now.
-    list->cards().at(0)->changePin();
-    auto *dialog = list->findChild<QDialog *>(QStringLiteral("changePinDialog"));
-    ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("123"));
-    dialog->findChild<QPushButton *>(QStringLiteral("changePinUpdate"))->click();
-    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Please provide 4 digit PIN atleast !")));
-    change(QStringLiteral("Terminal/t2"), {{"receiptThermalPrinterPort", 9101}});
-    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/t2"),
-                 ScriptedReply::json(200, R"({"result":"ok"})"));
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("4x"));
-    dialog->findChild<QPushButton *>(QStringLiteral("changePinUpdate"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/t2")).isEmpty(); }));
-    const Json sent = Json::parse(requestsTo(QStringLiteral("/terminals/t2"))[0].body.toStdString());
-    EXPECT_EQ(sent["pin"], "1234x");
-    EXPECT_EQ(sent["receiptThermalPrinterPort"], 9101);
-    EXPECT_EQ(sent["lock"], false);
-    EXPECT_TRUE(
-        waitUntil([&] { return toasts.messages().contains(QStringLiteral("Terminal Pin Updated Successfully")); }));
-
-    // A store with only deleted terminals.
-    StoreModel other = store;
-    other.id = QStringLiteral("s9");
-    ListTerminalScreen none(other, root.screenContext());
-    ASSERT_TRUE(waitUntil([&] { return none.findChild<QLabel *>(QStringLiteral("terminalListText")) != nullptr; }));
-    EXPECT_EQ(none.findChild<QLabel *>(QStringLiteral("terminalListText"))->text(),
-              QStringLiteral("No terminal found"));
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    AppRouter *router = root.router();
+    // The paused-cart routes of the resume module take their places in the customer and supplier branches.
+    for (const auto &[path, branch, customerSide] :
+         {std::tuple{QStringLiteral("/terminal/customer/cart/resume"), 1, true},
+          std::tuple{QStringLiteral("/terminal/supplier/cart/resume"), 2, false}}) {
+        SCOPED_TRACE(path.toStdString());
+        router->go(path);
+        EXPECT_EQ(router->location(), path);
+        EXPECT_EQ(router->shellBranches()->currentBranch(), branch);
+        auto *list = dynamic_cast<PauseCartListingScreen *>(shownPage(root));
+        ASSERT_NE(list, nullptr) << shownPage(root)->metaObject()->className();
+        EXPECT_EQ(list->isCustomer(), customerSide);
+    }
 }
 
 } // namespace

@@ -12,6 +12,25 @@ namespace {
 
 class ShellWindowClose : public ShellTest
 {
+protected:
+    // Shows the root with st1 logged in and waits until the shell's own start is over: its carts' offers asked
+    // for (an empty list, so no toast of theirs lands among the ones counted here) and answered.
+    App &showStartedShell()
+    {
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
+                     ScriptedReply::json(200, R"({"result":[]})"));
+        App &root = showBoundRoot();
+        const auto offersAsked = [this] {
+            for (const RecordedRequest &r : apiServer.requests()) {
+                if (r.path == QLatin1String("/products/offer/available/s1"))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(waitUntil(offersAsked)) << "the shell did not start its carts";
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        return root;
+    }
 };
 
 TEST_F(ShellWindowClose, WithNoStaffMemberTheWindowClosesAtOnceWithoutARequest)
@@ -43,10 +62,9 @@ TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBack
         {"refused", 422, R"({"message":"Terminal is not in use"})"},
         {"server error", 500, R"({"message":"boom"})"},
     };
+    // A shift under way, and the shell's own start over before counting.
     writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
-    App &root = showBoundRoot();
-    // A shift under way, and the shell's own start (carts, their offers) over before counting.
-    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    App &root = showStartedShell();
     for (const LogoutReply &reply : replies) {
         SCOPED_TRACE(reply.name);
         apiServer.clearRequests();
@@ -76,10 +94,9 @@ TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBack
 
 TEST_F(ShellWindowClose, WhenTheCallCannotBeMadeTheWindowStaysOpenWithTheError)
 {
+    // A shift under way, and the shell's own start over before counting.
     writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
-    showBoundRoot();
-    // A shift under way, and the shell's own start (carts, their offers) over before counting.
-    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    showStartedShell();
     // Nothing listens on the backend's address any more.
     QString address;
     {

@@ -12,6 +12,7 @@
 #include "route/app_router.h"
 #include "route/shell_route.h"
 #include "screen/terminal/password_num_pad.h"
+#include "screen/terminal/terminal_icons.h"
 #include "screen/terminal/terminal_timeout_screen.h"
 #include "screen/terminal/till_config_alert_dialog.h"
 #include "util/api/terminal_api.h"
@@ -37,8 +38,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include <QCoroSignal>
 #include "model/json.h"
+#include <QCoroSignal>
 
 #include <stdexcept>
 
@@ -74,16 +75,21 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
+void paintBell(QLabel *bell, const QColor &color)
+{
+    bell->setPixmap(terminalIcon(TerminalIcon::bell, color).pixmap(24, 24));
+    bell->setProperty("iconColor", color);
+}
+
 QWidget *makeNotificationPrefixIcon(const QColor &color, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     holder->setObjectName(QStringLiteral("notificationPrefixIcon"));
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(16, 0, 0, 0);
-    auto *icon = new QLabel(QStringLiteral("🔔"), holder);
+    auto *icon = new QLabel(holder);
     icon->setObjectName(QStringLiteral("notificationBell"));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    icon->setProperty("iconColor", color);
+    paintBell(icon, color);
     row->addWidget(icon);
     return holder;
 }
@@ -131,7 +137,7 @@ void SelectedUserUiInTerminal::rebuild()
         QString line = customer->accountType == CustomerAccountType::PREMIUM ? QStringLiteral("★ Full Access")
                                                                              : QStringLiteral("✓ Limited Access");
         if (customer->rewardPoints.toDouble() > 0)
-            line += QStringLiteral(" • 👛 ") + customer->rewardPoints.toString() + QStringLiteral(" Points");
+            line += QStringLiteral(" • ") + customer->rewardPoints.toString() + QStringLiteral(" Points");
         auto *access = new QLabel(line, panel);
         access->setObjectName(QStringLiteral("partyAccess"));
         access->setStyleSheet(QStringLiteral("color: white;"));
@@ -317,9 +323,7 @@ void AuthenticatedTerminalScreen::onLocationChanged()
         const int selected = getSelectedIndex();
         m_menu->setSelectedIndex(selected);
         if (auto *bell = m_menu->findChild<QLabel *>(QStringLiteral("notificationBell"))) {
-            const QColor color = selected == 7 ? QColor(Qt::black) : QColor(Qt::white);
-            bell->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-            bell->setProperty("iconColor", color);
+            paintBell(bell, selected == 7 ? QColor(Qt::black) : QColor(Qt::white));
         }
     }
     // Another section shows the till's cash as the session holds it now.
@@ -368,10 +372,13 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         auto *left = new QWidget(m_titleBar);
         left->setFixedWidth(205);
         auto *leftRow = new QHBoxLayout(left);
-        auto *name = boldLabel(QStringLiteral("🖩 ") + terminalName, left);
+        auto *till = new QLabel(left);
+        till->setPixmap(terminalIcon(TerminalIcon::till, Qt::white).pixmap(24, 24));
+        leftRow->addWidget(till);
+        auto *name = boldLabel(terminalName, left);
         name->setObjectName(QStringLiteral("terminalName"));
         name->setStyleSheet(QStringLiteral("color: white;"));
-        leftRow->addWidget(name);
+        leftRow->addWidget(name, 1);
         bar->addWidget(left);
     } else {
         m_sideColumn->hide();
@@ -431,7 +438,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         auto *logOut = new QToolButton(m_titleBar);
         logOut->setObjectName(QStringLiteral("logOutButton"));
         logOut->setToolTip(QStringLiteral("Log Out"));
-        logOut->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        logOut->setIcon(terminalIcon(TerminalIcon::logout, Qt::white));
         connect(logOut, &QToolButton::clicked, this, &AuthenticatedTerminalScreen::_logOutAlert);
         bar->addWidget(logOut);
         return;
@@ -439,18 +446,31 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     auto *moveCash = new QPushButton(cash + QStringLiteral("\nMove Cash"), m_titleBar);
     moveCash->setObjectName(QStringLiteral("moveCashButton"));
     moveCash->setFlat(true);
-    moveCash->setStyleSheet(QStringLiteral("color: white; text-align: right;"));
+    moveCash->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; text-align: right; border: none; padding: 4px 8px; }"));
     connect(moveCash, &QPushButton::clicked, this, [this] { openTill(static_cast<int>(TerminalStatus::moveCash)); });
     bar->addWidget(moveCash);
-    auto *closeTill = new QPushButton(QStringLiteral("🖩 Close Till"), m_titleBar);
+    auto *closeTill =
+        new QPushButton(terminalIcon(TerminalIcon::till, Qt::white), QStringLiteral("Close Till"), m_titleBar);
     closeTill->setObjectName(QStringLiteral("closeTillButton"));
+    closeTill->setIconSize(QSize(20, 20));
+    closeTill->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid "
+                                            "rgba(255,255,255,120); border-radius: 4px; padding: 6px 10px; }"
+                                            " QPushButton:hover { background: rgba(255,255,255,40); }"));
     connect(closeTill, &QPushButton::clicked, this, [this] { openTill(static_cast<int>(TerminalStatus::close)); });
     bar->addWidget(closeTill);
 
     auto *staffPanel = new QToolButton(m_titleBar);
     staffPanel->setObjectName(QStringLiteral("staffPanel"));
     staffPanel->setText(staff ? staff->name + QLatin1Char('\n') + staff->role.toUpper() : QString());
-    staffPanel->setStyleSheet(QStringLiteral("color: white;"));
+    staffPanel->setIcon(QIcon(emptyPhotoPixmap(36)));
+    staffPanel->setIconSize(QSize(36, 36));
+    staffPanel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // On the shell's dark title bar: no button face behind the white text.
+    staffPanel->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none;"
+                                             " padding: 2px 8px; text-align: left; }"
+                                             " QToolButton:hover { background: rgba(255,255,255,40); }"
+                                             " QToolButton::menu-indicator { image: none; }"));
     staffPanel->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(staffPanel);
     menu->setObjectName(QStringLiteral("staffMenu"));
@@ -481,10 +501,11 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     bar->addWidget(staffPanel);
 
     auto *logOut =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Log Out"), m_titleBar);
+        new QPushButton(terminalIcon(TerminalIcon::logout, Qt::white), QStringLiteral("Log Out"), m_titleBar);
     logOut->setObjectName(QStringLiteral("logOutButton"));
     logOut->setToolTip(QStringLiteral("Log Out"));
-    logOut->setStyleSheet(QStringLiteral("QPushButton { background: #d32f2f; color: white; padding: 12px; }"));
+    logOut->setStyleSheet(
+        QStringLiteral("QPushButton { background: #d32f2f; color: white; border: none; padding: 12px 16px; }"));
     connect(logOut, &QPushButton::clicked, this, &AuthenticatedTerminalScreen::_logOutAlert);
     bar->addWidget(logOut);
 }
@@ -691,10 +712,13 @@ QCoro::Task<void> AuthenticatedTerminalScreen::showInactivityDialog()
         [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services) -> QCoro::Task<void> {
             bool accepted = false;
             try {
-                AuthenticationProvider *session = services.session;
+                // The session may end (the application closing) while a request is out.
+                QPointer<AuthenticationProvider> session(services.session);
                 if (!session)
                     throw std::runtime_error("No session");
                 co_await session->clearUsers();
+                if (!session)
+                    co_return;
                 if (!session->staff() || !session->terminal())
                     throw std::runtime_error("No staff member is logged in to this terminal");
                 accepted = co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
@@ -763,11 +787,13 @@ void AuthenticatedTerminalScreen::_logOutAlert()
                  [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services,
                     std::shared_ptr<QPointer<CustomAlertDialog>> holder) -> QCoro::Task<void> {
                      try {
-                         AuthenticationProvider *session = services.session;
+                         // The session may end (the application closing) while the logout is out.
+                         QPointer<AuthenticationProvider> session(services.session);
                          if (!session || !session->staff() || !session->terminal())
                              throw std::runtime_error("No staff member is logged in to this terminal");
                          co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
-                         co_await session->clearUsers();
+                         if (session)
+                             co_await session->clearUsers();
                          if (*holder)
                              (*holder)->closeWithoutValue();
                      } catch (const std::exception &error) {

@@ -230,17 +230,23 @@ QList<TerminalCard *> ListTerminalScreen::cards() const
     return m_listHolder->findChildren<TerminalCard *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void ListTerminalScreen::showText(const QString &text)
+void ListTerminalScreen::clearList()
 {
     while (m_list->count() > 0) {
         QLayoutItem *item = m_list->takeAt(0);
         if (QWidget *widget = item->widget()) {
+            // Hidden and unparented at once, so the list shows only what comes next.
             widget->hide();
             widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
     }
+}
+
+void ListTerminalScreen::showText(const QString &text)
+{
+    clearList();
     auto *label = new QLabel(text, m_listHolder);
     label->setObjectName(QStringLiteral("terminalListText"));
     label->setAlignment(Qt::AlignCenter);
@@ -255,16 +261,7 @@ void ListTerminalScreen::showTerminals(const QList<TerminalModel> &terminals)
         showText(QStringLiteral("No terminal found"));
         return;
     }
-    while (m_list->count() > 0) {
-        QLayoutItem *item = m_list->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            // Hidden and unparented at once, so the list shows only the new cards.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearList();
     for (const TerminalModel &terminal : terminals)
         m_list->addWidget(new TerminalCard(m_store, terminal, m_services, m_listHolder));
     m_list->addStretch();

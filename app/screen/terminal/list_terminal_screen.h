@@ -53,6 +53,7 @@ public:
 
 private:
     void showTerminals(const QList<TerminalModel> &terminals);
+    void clearList();
     void showText(const QString &text);
 
     StoreModel m_store;

@@ -3,6 +3,7 @@
 #include "bloc/terminal/staff_unlock_terminal_bloc.h"
 #include "bloc/terminal/terminal_auth_bloc.h"
 #include "provider/authentication.h"
+#include "screen/terminal/terminal_icons.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
 
@@ -15,21 +16,37 @@
 
 namespace pos {
 
+namespace {
+
+constexpr int kKeySide = 64;
+
+// A flat round key: white on the pale page, dark digit, a light blue ring while pressed or hovered.
+void styleRoundKey(QToolButton *key)
+{
+    key->setAutoRaise(true);
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setFixedSize(kKeySide, kKeySide);
+    key->setIconSize(QSize(28, 28));
+    key->setStyleSheet(QStringLiteral("QToolButton { background: white; color: #0d47a1; border: 1px solid #bbdefb;"
+                                      " border-radius: %1px; }"
+                                      " QToolButton:hover { background: #e3f2fd; }"
+                                      " QToolButton:pressed { background: #bbdefb; }")
+                           .arg(kKeySide / 2));
+}
+
+} // namespace
+
 PasswordNumPadButton::PasswordNumPadButton(int digit, std::function<void(int)> onPressed, QWidget *parent)
     : QToolButton(parent)
     , m_digit(digit)
 {
     setObjectName(QStringLiteral("numPadKey%1").arg(digit));
     setText(QString::number(digit));
-    setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
-    setMinimumSize(56, 56);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    styleRoundKey(this);
     QFont font = this->font();
     font.setPointSize(20);
     font.setWeight(QFont::DemiBold);
     setFont(font);
-    setStyleSheet(QStringLiteral("QToolButton { border-radius: 28px; } QToolButton:hover { background: #e3ecf7; }"));
     connect(this, &QToolButton::clicked, this, [this, onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed(m_digit);
@@ -50,38 +67,29 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext service
     for (int digit = 1; digit <= 9; ++digit)
         grid->addWidget(new PasswordNumPadButton(
                             digit, [this](int d) { press(d); }, this),
-                        (digit - 1) / 3, (digit - 1) % 3);
+                        (digit - 1) / 3, (digit - 1) % 3, Qt::AlignCenter);
     if (m_padType == PasswordNumPadType::staffTillLogin) {
         auto *change = new QToolButton(this);
         change->setObjectName(QStringLiteral("changeStaffKey"));
         change->setToolTip(QStringLiteral("Change Staff"));
-        change->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
-        change->setAutoRaise(true);
-        change->setFocusPolicy(Qt::NoFocus);
-        change->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        change->setMinimumSize(56, 56);
+        change->setIcon(terminalIcon(TerminalIcon::group, QColor(0x0d, 0x47, 0xa1)));
+        styleRoundKey(change);
         connect(change, &QToolButton::clicked, this, [this] {
             if (!m_services.terminalAuthBloc || m_services.terminalAuthBloc->isDisposed())
                 return;
             m_services.terminalAuthBloc->changeSelectedStaff(std::nullopt);
             m_services.terminalAuthBloc->clearPinList();
         });
-        grid->addWidget(change, 3, 0);
+        grid->addWidget(change, 3, 0, Qt::AlignCenter);
     }
     grid->addWidget(new PasswordNumPadButton(
                         0, [this](int d) { press(d); }, this),
-                    3, 1);
+                    3, 1, Qt::AlignCenter);
     auto *backspace = new QToolButton(this);
     backspace->setObjectName(QStringLiteral("backspaceKey"));
     backspace->setToolTip(QStringLiteral("Backspace"));
-    backspace->setText(QStringLiteral("⌫"));
-    backspace->setAutoRaise(true);
-    backspace->setFocusPolicy(Qt::NoFocus);
-    backspace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    backspace->setMinimumSize(56, 56);
-    QFont font = backspace->font();
-    font.setPointSize(18);
-    backspace->setFont(font);
+    backspace->setIcon(terminalIcon(TerminalIcon::backspace, QColor(0x0d, 0x47, 0xa1)));
+    styleRoundKey(backspace);
     connect(backspace, &QToolButton::clicked, this, [this] {
         if (m_padType == PasswordNumPadType::staffTillLogin) {
             if (m_services.terminalAuthBloc)
@@ -90,7 +98,7 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext service
             m_services.staffUnlockTerminalBloc->backSpaceFn();
         }
     });
-    grid->addWidget(backspace, 3, 2);
+    grid->addWidget(backspace, 3, 2, Qt::AlignCenter);
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
 }
@@ -115,19 +123,23 @@ int PasswordNumPad::getDynamicSpacingBetweenNumPadRows(const QWidget *context)
 
 void PasswordNumPad::press(int digit)
 {
-    AuthenticationProvider *session = m_services.session;
-    if (!session || !session->terminal())
-        return;
-    const TerminalModel terminal = *session->terminal();
-    if (m_padType == PasswordNumPadType::staffTillLogin) {
-        if (m_services.terminalAuthBloc)
-            m_services.terminalAuthBloc->changePin(*session, digit, terminal);
-    } else if (m_services.staffUnlockTerminalBloc) {
-        m_services.staffUnlockTerminalBloc->changePin(digit, terminal);
-    }
+    toBloc([digit](TerminalAuthBloc &login, AuthenticationProvider &session,
+                   TerminalModel terminal) { login.changePin(session, digit, std::move(terminal)); },
+           [digit](StaffUnlockTerminalBloc &unlock, TerminalModel terminal) {
+               unlock.changePin(digit, std::move(terminal));
+           });
 }
 
 void PasswordNumPad::handOver(const PinKey &key)
+{
+    toBloc([key](TerminalAuthBloc &login, AuthenticationProvider &session,
+                 TerminalModel terminal) { login.changePinFromRawKeyboard(session, key, std::move(terminal)); },
+           [key](StaffUnlockTerminalBloc &unlock, TerminalModel terminal) {
+               unlock.changePinFromRawKeyboard(key, std::move(terminal));
+           });
+}
+
+void PasswordNumPad::toBloc(const LoginEntry &login, const UnlockEntry &unlock)
 {
     AuthenticationProvider *session = m_services.session;
     if (!session || !session->terminal())
@@ -135,9 +147,9 @@ void PasswordNumPad::handOver(const PinKey &key)
     const TerminalModel terminal = *session->terminal();
     if (m_padType == PasswordNumPadType::staffTillLogin) {
         if (m_services.terminalAuthBloc)
-            m_services.terminalAuthBloc->changePinFromRawKeyboard(*session, key, terminal);
+            login(*m_services.terminalAuthBloc, *session, terminal);
     } else if (m_services.staffUnlockTerminalBloc) {
-        m_services.staffUnlockTerminalBloc->changePinFromRawKeyboard(key, terminal);
+        unlock(*m_services.staffUnlockTerminalBloc, terminal);
     }
 }
 
@@ -213,6 +225,10 @@ void PinCircles::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Qt::white, 3));
         painter.setBrush(i < m_count ? m_fill : QColor(Qt::white));
         painter.drawEllipse(QRect(x + 2, y + 2, 2 * radius - 4, 2 * radius - 4));
+        // A thin edge outside the white ring, so the empty circles show on a pale page.
+        painter.setPen(QPen(QColor(0x90, 0xca, 0xf9), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(x + 0.5, y + 0.5, 2 * radius - 1, 2 * radius - 1));
         x += 2 * radius + 5;
     }
 }
@@ -247,28 +263,65 @@ QWidget *makeStaffPhoto(const QString &address, int radius, QWidget *parent)
     photo->setCircular(true);
     photo->setImageSize(QSize(2 * radius, 2 * radius));
     photo->setFixedSize(2 * radius, 2 * radius);
-    QPixmap empty(2 * radius, 2 * radius);
-    empty.fill(Qt::white);
+    const QPixmap empty = emptyPhotoPixmap(2 * radius);
     photo->setPlaceholder(empty);
     photo->setErrorPixmap(empty);
-    if (!address.isEmpty())
-        photo->setAddress(address);
+    // No address shows the empty photo at once.
+    photo->setAddress(address);
     return photo;
 }
+
+namespace {
+
+// Shows the picture panel beside the body from LAPTOP, at the window's width whenever it changes.
+class BesidePictureLayout : public QObject
+{
+public:
+    BesidePictureLayout(QWidget *page, QHBoxLayout *row, QWidget *picture)
+        : QObject(page)
+        , m_page(page)
+        , m_row(row)
+        , m_picture(picture)
+    {
+        page->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const ResponsiveBreakpoints bands = ResponsiveBreakpoints::of(m_page);
+        const bool alone = bands.smallerOrEqualTo(TABLET);
+        const bool laptop = bands.between(LAPTOP, LAPTOP_LARGE);
+        m_picture->setVisible(!alone);
+        m_row->setStretch(0, alone ? 0 : (laptop ? 6 : 5));
+        m_row->setStretch(1, alone ? 1 : (laptop ? 4 : 2));
+    }
+
+    QWidget *m_page;
+    QHBoxLayout *m_row;
+    QWidget *m_picture;
+};
+
+} // namespace
 
 void layOutBesidePicture(QWidget *page, QWidget *body)
 {
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const ResponsiveBreakpoints bands = ResponsiveBreakpoints::of(page);
-    if (bands.smallerOrEqualTo(TABLET)) {
-        row->addWidget(body);
-        return;
-    }
-    const bool laptop = bands.between(LAPTOP, LAPTOP_LARGE);
-    row->addWidget(new TerminalLandingStatisticsWidget(page), laptop ? 6 : 5);
-    row->addWidget(body, laptop ? 4 : 2);
+    auto *picture = new TerminalLandingStatisticsWidget(page);
+    row->addWidget(picture);
+    row->addWidget(body);
+    new BesidePictureLayout(page, row, picture);
 }
 
 } // namespace pos

@@ -17,6 +17,11 @@
 
 namespace pos {
 
+class AuthenticationProvider;
+class StaffUnlockTerminalBloc;
+class TerminalAuthBloc;
+class TerminalModel;
+
 // PasswordNumPadType (staffTillLogin, staffTillUnlock) is one of the model's enumerations.
 
 // A round key showing its digit.
@@ -53,7 +58,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    using LoginEntry = std::function<void(TerminalAuthBloc &, AuthenticationProvider &, TerminalModel)>;
+    using UnlockEntry = std::function<void(StaffUnlockTerminalBloc &, TerminalModel)>;
+
     void handOver(const PinKey &key);
+    // Hands an entry to the pad's bloc with the session's terminal (none: nothing happens).
+    void toBloc(const LoginEntry &login, const UnlockEntry &unlock);
 
     PasswordNumPadType m_padType;
     ScreenContext m_services;

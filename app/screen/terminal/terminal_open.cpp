@@ -3,6 +3,7 @@
 #include "bloc/terminal/terminal_auth_bloc.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
+#include "screen/terminal/terminal_icons.h"
 #include "screen/terminal/till_config_alert_dialog.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,8 @@ TerminalOpenScreen::TerminalOpenScreen(StaffModel staff, TerminalModel terminal,
     outer->addWidget(bar);
 
     outer->addStretch();
-    auto *open = new QPushButton(style()->standardIcon(QStyle::SP_DriveHDIcon), QStringLiteral("Open Till"), this);
+    auto *open =
+        new QPushButton(terminalIcon(TerminalIcon::till, QColor(0x0d, 0x47, 0xa1)), QStringLiteral("Open Till"), this);
     open->setObjectName(QStringLiteral("openTill"));
     connect(open, &QPushButton::clicked, this, [this] {
         showTillConfigAlertDialog(this, m_store, m_terminal, TerminalStatus::open, m_staff, m_services);

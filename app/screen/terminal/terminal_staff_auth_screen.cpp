@@ -52,6 +52,16 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The login body's pale blue page, also under its scrolling parts.
+void paintPale(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pale = widget->palette();
+    pale.setColor(QPalette::Window, QColor(0xe3, 0xf2, 0xfd));
+    pale.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    widget->setPalette(pale);
+}
+
 QString photoOf(const StaffModel &staff, const StoreModel &store)
 {
     if (staff.image && !staff.image->isEmpty())
@@ -71,10 +81,7 @@ TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel
     setObjectName(QStringLiteral("terminalStaffAuthScreen"));
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("loginBody"));
-    body->setAutoFillBackground(true);
-    QPalette pale = body->palette();
-    pale.setColor(QPalette::Window, QColor(0xe3, 0xf2, 0xfd));
-    body->setPalette(pale);
+    paintPale(body);
     auto *column = new QVBoxLayout(body);
     auto *title = new QLabel(m_terminal.name, body);
     title->setObjectName(QStringLiteral("terminalName"));
@@ -94,7 +101,11 @@ TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel
     m_gridArea->setWidgetResizable(true);
     m_gridArea->setFrameShape(QFrame::NoFrame);
     m_grid = new QWidget(m_gridArea);
+    paintPale(m_grid);
     m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setAlignment(Qt::AlignTop);
+    for (int c = 0; c < kColumns; ++c)
+        m_gridLayout->setColumnStretch(c, 1);
     m_gridLayout->setContentsMargins(10, 50, 10, 50);
     m_gridLayout->setSpacing(10);
     m_gridState = new QLabel(m_grid);
@@ -118,7 +129,9 @@ TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel
                                m_circles->setCount(static_cast<int>(digits.size()));
                        })
             .release();
-        m_services.terminalAuthBloc->loading().subscribe(this, [this](const bool &loading) { showLoading(loading); }).release();
+        m_services.terminalAuthBloc->loading()
+            .subscribe(this, [this](const bool &loading) { showLoading(loading); })
+            .release();
     }
     fetchPage();
 }
@@ -150,9 +163,11 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setObjectName(QStringLiteral("pinEntryContent"));
+    paintPale(content);
     auto *column = new QVBoxLayout(content);
     column->setAlignment(Qt::AlignHCenter);
+    column->addStretch(1);
     m_photo = makeStaffPhoto(photoOf(staff, m_store), 60, content);
     m_photo->setCursor(Qt::PointingHandCursor);
     m_photo->installEventFilter(new TapFilter(m_photo, [this] {
@@ -182,7 +197,9 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     forgot->installEventFilter(
         new TapFilter(forgot, [] { toast(QStringLiteral("Please contact your admin to reset your password !")); }));
     column->addWidget(forgot);
-    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillLogin, m_services, content));
+    column->addSpacing(16);
+    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillLogin, m_services, content), 0, Qt::AlignHCenter);
+    column->addStretch(1);
     scroll->setWidget(content);
     m_pinEntry = scroll;
     m_body->addWidget(scroll);
@@ -280,9 +297,12 @@ void TerminalStaffAuthScreen::addCells(const QList<StaffModel> &staff)
                 m_services.terminalAuthBloc->changeSelectedStaff(member);
         }));
         column->addWidget(photo, 0, Qt::AlignHCenter);
-        auto *name = new QLabel(member.firstName, cell);
+        auto *name = new QLabel(cell);
         name->setObjectName(QStringLiteral("staffFirstName"));
         name->setAlignment(Qt::AlignCenter);
+        // One line, cut with an ellipsis.
+        name->setText(name->fontMetrics().elidedText(member.firstName, Qt::ElideRight, 2 * 60 + 20));
+        name->setToolTip(member.firstName);
         column->addWidget(name);
         m_gridLayout->addWidget(cell, index / kColumns, index % kColumns);
     }

@@ -4,6 +4,7 @@
 #include "platform/cloud_service.h"
 #include "provider/authentication.h"
 #include "screen/terminal/password_num_pad.h"
+#include "screen/terminal/terminal_icons.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
@@ -42,8 +43,7 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *pa
     title->setFont(titleFont);
     barRow->addWidget(title);
     barRow->addStretch();
-    auto *logoutButton =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Logout"), bar);
+    auto *logoutButton = new QPushButton(terminalIcon(TerminalIcon::logout, Qt::white), QStringLiteral("Logout"), bar);
     logoutButton->setObjectName(QStringLiteral("timeoutLogout"));
     logoutButton->setStyleSheet(
         QStringLiteral("QPushButton { background: #d32f2f; color: white; padding: 6px 12px; }"));
@@ -77,7 +77,9 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *pa
     m_busy->hide();
     column->addWidget(m_circles);
     column->addWidget(m_busy, 0, Qt::AlignHCenter);
-    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillUnlock, m_services, content));
+    column->addSpacing(16);
+    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillUnlock, m_services, content), 0,
+                      Qt::AlignHCenter);
     body->setWidget(content);
 
     auto *lower = new QWidget(this);

@@ -6,9 +6,9 @@
 #include "platform/document_database.h"
 #include "print/open_drawer.h"
 #include "provider/authentication.h"
-#include "route/route_paths.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
+#include "route/route_paths.h"
 #include "util/api/terminal_api.h"
 #include "util/helper.h"
 #include "util/money.h"
@@ -58,8 +58,7 @@ const QList<TillConfigAlertDialog::Denomination> &TillConfigAlertDialog::denomin
 }
 
 TillConfigAlertDialog::TillConfigAlertDialog(StoreModel store, TerminalModel terminal, TerminalStatus status,
-                                             std::optional<StaffModel> staff, ScreenContext services,
-                                             QWidget *parent)
+                                             std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
     : QDialog(parent)
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
@@ -122,9 +121,8 @@ void TillConfigAlertDialog::buildContent()
 
     m_content = new QStackedWidget(this);
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    const int width =
-        window ? ResponsiveHelper::toPixels(ResponsiveHelper::tillConfigAlertDialogWidth(window) * window->width())
-               : 600;
+    // The helper gives the width itself (its share of the window), not a share to multiply.
+    const int width = window ? ResponsiveHelper::toPixels(ResponsiveHelper::tillConfigAlertDialogWidth(window)) : 600;
     m_content->setFixedWidth(std::max(width, 420));
 
     auto *scroll = new QScrollArea(m_content);
@@ -423,78 +421,60 @@ QCoro::Task<bool> TillConfigAlertDialog::send(std::function<QCoro::Task<ApiRespo
     co_return true;
 }
 
-QCoro::Task<void> TillConfigAlertDialog::_open()
+QCoro::Task<void> TillConfigAlertDialog::sendAndClose(QString refusal,
+                                                      std::function<QCoro::Task<ApiResponse>()> request)
 {
-    if (m_total <= 0) {
-        toast(QStringLiteral("Please provide starting balance!"));
+    // Nothing counted is refused before anything is sent (the unlink sends its zeros).
+    if (!refusal.isEmpty() && m_total <= 0) {
+        toast(refusal);
         co_return;
     }
-    const StartingBalanceInfoModel balance = startingBalance();
-    const QString terminalId = m_terminal.id;
-    const QString staff = staffId();
     QPointer<TillConfigAlertDialog> self(this);
-    if (co_await send([balance, terminalId, staff] { return api::putOpenTerminal(balance, terminalId, staff); }) &&
-        self)
-        accept();
+    if (!co_await send(std::move(request)) || !self)
+        co_return;
+    m_notesText.clear();
+    accept();
+}
+
+QCoro::Task<void> TillConfigAlertDialog::_open()
+{
+    return sendAndClose(QStringLiteral("Please provide starting balance!"),
+                        [balance = startingBalance(), terminalId = m_terminal.id, staff = staffId()] {
+                            return api::putOpenTerminal(balance, terminalId, staff);
+                        });
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_close()
 {
-    if (m_total <= 0) {
-        toast(QStringLiteral("Please provide closing balance!"));
-        co_return;
-    }
-    const ClosingBalanceInfoModel balance = closingBalance();
-    const QString terminalId = m_terminal.id;
-    const QString staff = staffId();
-    QPointer<TillConfigAlertDialog> self(this);
-    if (co_await send([balance, terminalId, staff] { return api::putCloseTerminal(balance, terminalId, staff); }) &&
-        self)
-        accept();
+    return sendAndClose(QStringLiteral("Please provide closing balance!"),
+                        [balance = closingBalance(), terminalId = m_terminal.id, staff = staffId()] {
+                            return api::putCloseTerminal(balance, terminalId, staff);
+                        });
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_unlink()
 {
-    // An empty count goes as all zeros.
-    const ClosingBalanceInfoModel balance = closingBalance();
-    const QString terminalId = m_terminal.id;
-    QPointer<TillConfigAlertDialog> self(this);
-    if (co_await send([balance, terminalId] { return api::putUnlinkTerminal(balance, terminalId); }) && self)
-        accept();
+    return sendAndClose(QString(), [balance = closingBalance(), terminalId = m_terminal.id] {
+        return api::putUnlinkTerminal(balance, terminalId);
+    });
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_safeToTill()
 {
-    if (m_total <= 0) {
-        toast(QStringLiteral("Please provide cash amount!"));
-        co_return;
-    }
-    const StartingBalanceInfoModel deposit = startingBalance();
-    const QString terminalId = m_terminal.id;
-    const QString staff = staffId();
-    const QString notes = m_notesText;
-    QPointer<TillConfigAlertDialog> self(this);
-    if (co_await send([=] { return api::putSafeToTillTerminal(notes, staff, deposit, terminalId); }) && self) {
-        m_notesText.clear();
-        accept();
-    }
+    return sendAndClose(
+        QStringLiteral("Please provide cash amount!"),
+        [notes = m_notesText, staff = staffId(), deposit = startingBalance(), terminalId = m_terminal.id] {
+            return api::putSafeToTillTerminal(notes, staff, deposit, terminalId);
+        });
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_tillToSafe()
 {
-    if (m_total <= 0) {
-        toast(QStringLiteral("Please provide cash amount!"));
-        co_return;
-    }
-    const StartingBalanceInfoModel deposit = startingBalance();
-    const QString terminalId = m_terminal.id;
-    const QString staff = staffId();
-    const QString notes = m_notesText;
-    QPointer<TillConfigAlertDialog> self(this);
-    if (co_await send([=] { return api::putTillToSafeTerminal(notes, staff, deposit, terminalId); }) && self) {
-        m_notesText.clear();
-        accept();
-    }
+    return sendAndClose(
+        QStringLiteral("Please provide cash amount!"),
+        [notes = m_notesText, staff = staffId(), deposit = startingBalance(), terminalId = m_terminal.id] {
+            return api::putTillToSafeTerminal(notes, staff, deposit, terminalId);
+        });
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_openDrawer()
@@ -563,8 +543,7 @@ QCoro::Task<void> TillConfigAlertDialog::updateStream(qint64 setupTime, bool *bo
 
 TillConfigAlertDialog *showTillConfigAlertDialog(QWidget *parent, const StoreModel &store,
                                                  const TerminalModel &terminal, TerminalStatus status,
-                                                 const std::optional<StaffModel> &staff,
-                                                 const ScreenContext &services)
+                                                 const std::optional<StaffModel> &staff, const ScreenContext &services)
 {
     auto *dialog = new TillConfigAlertDialog(store, terminal, status, staff, services, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

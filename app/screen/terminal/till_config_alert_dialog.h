@@ -78,6 +78,9 @@ private:
     // Sends one request with the busy indicator shown; a failure toasts its message. True on success.
     QCoro::Task<bool> send(std::function<QCoro::Task<ApiResponse>()> request, ApiResponse *reply = nullptr);
 
+    // Refuses with `refusal` while nothing is counted (none: never), else sends `request` and closes on success.
+    QCoro::Task<void> sendAndClose(QString refusal, std::function<QCoro::Task<ApiResponse>()> request);
+
     QCoro::Task<void> _setup();
     QCoro::Task<void> _open();
     QCoro::Task<void> _close();
@@ -110,7 +113,6 @@ private:
 // Opens the till dialog over `parent` as a modal dialog; it deletes itself when closed.
 TillConfigAlertDialog *showTillConfigAlertDialog(QWidget *parent, const StoreModel &store,
                                                  const TerminalModel &terminal, TerminalStatus status,
-                                                 const std::optional<StaffModel> &staff,
-                                                 const ScreenContext &services);
+                                                 const std::optional<StaffModel> &staff, const ScreenContext &services);
 
 } // namespace pos
