@@ -304,7 +304,8 @@ QLineEdit *EditStoreScreen::addField(QVBoxLayout *form, const QString &key, cons
 
 QCheckBox *EditStoreScreen::addSwitch(QVBoxLayout *form, const QString &name, const QString &label)
 {
-    auto *toggle = new QCheckBox(label, m_formColumn);
+    // "&" would otherwise mark a shortcut letter.
+    auto *toggle = new QCheckBox(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_formColumn);
     toggle->setObjectName(name);
     form->addWidget(toggle);
     return toggle;
@@ -340,12 +341,8 @@ void EditStoreScreen::fillFromStore()
         {"extensionCommissionRate", numberText(s.extensionCommissionRate)},
         {"extensionDuration", numberText(s.extensionDuration)},
     };
-    // Straight into the fields: the input filters are for typing, not for what the store already holds.
-    for (const auto &[key, value] : texts) {
-        QLineEdit *edit = m_fields.value(QString::fromLatin1(key));
-        const QSignalBlocker blocker(edit);
-        edit->setText(value);
-    }
+    for (const auto &[key, value] : texts)
+        m_fields.value(QString::fromLatin1(key))->setText(value);
     m_terms.value(QStringLiteral("salesTermsAndConditions"))->setPlainText(s.salesTermsAndConditions);
     m_terms.value(QStringLiteral("salesReserveTermsAndConditions"))->setPlainText(s.salesReserveTermsAndConditions);
     m_terms.value(QStringLiteral("purchaseFromCustomerTermsAndConditions"))
