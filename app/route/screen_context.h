@@ -37,6 +37,8 @@ struct ImageUploadServices;
 using ImagePicker = std::function<QCoro::Task<std::optional<ImageFile>>(QWidget *context)>;
 // A store's own screen made by another module (the administration home shows the store's terminals with it).
 using TerminalListFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
+// A page about one store made by another module (the administration home shows the store's settings with it).
+using StorePageFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
 
 struct ScreenContext
 {
@@ -62,6 +64,8 @@ struct ScreenContext
     qint64 (*nowMs)() = nullptr;
     // The terminals of a store, for the administration home's "Point of Sales" page; null: none.
     const TerminalListFactory *terminalScreen = nullptr;
+    // The settings of a store, for the administration home; null: none.
+    const StorePageFactory *storeSettingsScreen = nullptr;
 };
 
 } // namespace pos

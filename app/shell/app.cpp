@@ -110,7 +110,7 @@ App::App(AppServices services, QWidget *parent)
             *m_screens.database, polling ? polling->interval() : PollingQueryListener::kDefaultInterval);
     }
     m_context.queryListener = m_queryListener.get();
-    fillModuleScreens(m_context, m_terminalScreen);
+    fillModuleScreens(m_context, m_terminalScreen, m_storeSettingsScreen);
 }
 
 App::~App()

@@ -114,6 +114,8 @@ private:
     QPointer<WindowCloseHook> m_closeHook;
     // The terminal module's list of a store's terminals, which the administration home shows.
     TerminalListFactory m_terminalScreen;
+    // The store module's settings page, which the administration home shows.
+    StorePageFactory m_storeSettingsScreen;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -6,6 +6,7 @@
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
+#include "screen/store/store_routes.h"
 #include "screen/terminal/terminal_routes.h"
 
 namespace pos {
@@ -20,12 +21,16 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addResumeCartRoutes(router, context);
     addPrinterConfigRoutes(router, context);
     addSalesRoutes(router, context);
+    addStoreRoutes(router, context);
 }
 
-void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen)
+void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
+                       StorePageFactory &storeSettingsScreen)
 {
     terminalScreen = terminalScreenFactory(context);
     context.terminalScreen = &terminalScreen;
+    storeSettingsScreen = storeSettingsScreenFactory(context);
+    context.storeSettingsScreen = &storeSettingsScreen;
 }
 
 } // namespace pos

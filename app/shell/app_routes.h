@@ -11,7 +11,8 @@ class AppRouter;
 void addAppRoutes(AppRouter &router, const ScreenContext &context);
 
 // The screens one module makes for another, which the root puts in the context: the terminal list of a store for
-// the administration home. `context` must outlive them.
-void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen);
+// the administration home, and a store's settings. `context` must outlive them.
+void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
+                       StorePageFactory &storeSettingsScreen);
 
 } // namespace pos

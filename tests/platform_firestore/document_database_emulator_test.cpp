@@ -4,17 +4,20 @@
 #include "emulators/firestore_emulator.h"
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
+#include "platform/live_query.h"
 
 #include "support/run_task.h"
 
 #include "model/json.h"
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <QWidget>
 
 namespace pos {
 namespace {
@@ -397,6 +400,97 @@ TEST_F(EmulatorTest, HonoursTheEmulatorHostVariableAndSendsNoToken)
     runTask(fromEnvironment.setDocument(QStringLiteral("Staff/st9"), Json{{"pin", "0000"}}));
     EXPECT_EQ(runTask(db->getDocument(QStringLiteral("Staff/st9"))).data()["pin"], "0000");
     EXPECT_EQ(tokenRequests, 0);
+}
+
+// The widget-facing forms of the query listener: a query followed while a widget is shown, and the paged list.
+TEST_F(EmulatorTest, LiveQueryFollowsItsQueryOnlyWhileItsWidgetIsShown)
+{
+    runTask(db->setDocument(QStringLiteral("StoreType/a"), Json::parse(R"({"name": "Phones", "deleted": false})")));
+    PollingQueryListener listener(*db, std::chrono::milliseconds(40));
+    QWidget page;
+    LiveQuery live(&listener, DocumentQuery(QStringLiteral("StoreType")).orderedBy(QStringLiteral("name")), &page);
+    int results = 0;
+    QObject::connect(&live, &LiveQuery::resultChanged, [&] { ++results; });
+
+    // Not shown: nothing is read.
+    EXPECT_FALSE(test::waitUntil([&] { return results > 0; }, std::chrono::milliseconds(250)));
+    EXPECT_FALSE(live.isListening());
+
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return results == 1; }));
+    EXPECT_EQ(idsOf(live.documents()), QStringList{"a"});
+
+    // Hidden: a change is not followed, and shows once the widget is back.
+    page.hide();
+    EXPECT_FALSE(live.isListening());
+    runTask(db->setDocument(QStringLiteral("StoreType/b"), Json::parse(R"({"name": "Laptops", "deleted": false})")));
+    EXPECT_FALSE(test::waitUntil([&] { return results > 1; }, std::chrono::milliseconds(250)));
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return results == 2; }));
+    EXPECT_EQ(idsOf(live.documents()), (QStringList{"b", "a"}));
+}
+
+TEST_F(EmulatorTest, PagedLiveModelLoadsFifteenAPageAndKeepsLoadedPagesLive)
+{
+    for (int i = 0; i < 16; ++i) {
+        runTask(
+            db->setDocument(QStringLiteral("Business/b%1").arg(i, 2, 10, QLatin1Char('0')),
+                            Json{{"name", QStringLiteral("Business %1").arg(i, 2, 10, QLatin1Char('0')).toStdString()},
+                                 {"deleted", false}}));
+    }
+    runTask(db->setDocument(QStringLiteral("Business/gone"), Json{{"name", "Business 00a"}, {"deleted", true}}));
+    PollingQueryListener listener(*db, std::chrono::milliseconds(40));
+    DocumentQuery query(QStringLiteral("Business"));
+    query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false)).orderedBy(QStringLiteral("name"));
+    PagedLiveQueryModel model(&listener, query, nullptr);
+
+    EXPECT_TRUE(model.loading());
+    ASSERT_TRUE(test::waitUntil([&] { return model.firstPageLoaded(); }));
+    EXPECT_EQ(model.rowCount(), 15);
+    EXPECT_EQ(model.data(model.index(0)).toString(), QStringLiteral("b00"));
+    EXPECT_EQ(model.data(model.index(14)).toString(), QStringLiteral("b14"));
+    EXPECT_TRUE(model.canFetchMore({}));
+    // The next page starts after the last document of this one.
+    ASSERT_TRUE(model.nextPageQuery().startAfter.has_value());
+    EXPECT_EQ(model.nextPageQuery().startAfter->documentPath, QStringLiteral("Business/b14"));
+
+    model.fetchMore({});
+    EXPECT_FALSE(model.canFetchMore({})) << "one page at a time";
+    // From here on the model is checked at every change (the tester would itself have fetched the next page).
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 16; }));
+    EXPECT_TRUE(model.atEnd());
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.pageCount(), 2);
+
+    // A change in a loaded page shows in place; a document that stops matching leaves.
+    QList<int> changedRows;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &) { changedRows.append(from.row()); });
+    runTask(db->updateDocument(QStringLiteral("Business/b03"), Json{{"image", "logo.png"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return model.snapshot(3).data().contains("image"); }));
+    EXPECT_EQ(changedRows, QList<int>{3});
+    runTask(db->updateDocument(QStringLiteral("Business/b15"), Json{{"deleted", true}}));
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 15; }));
+    EXPECT_FALSE(idsOf(model.snapshots()).contains(QStringLiteral("b15")));
+}
+
+TEST_F(EmulatorTest, PagedLiveModelReportsAFailedFirstPage)
+{
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.emulatorHost = QStringLiteral("127.0.0.1:1");
+    RestDocumentDatabase unreachable(options);
+    PollingQueryListener listener(unreachable, std::chrono::milliseconds(30));
+    PagedLiveQueryModel model(&listener, DocumentQuery(QStringLiteral("Business")).orderedBy(QStringLiteral("name")),
+                              nullptr);
+    int changes = 0;
+    QObject::connect(&model, &PagedLiveQueryModel::stateChanged, [&] { ++changes; });
+    ASSERT_TRUE(test::waitUntil([&] { return !model.error().isEmpty(); }));
+    EXPECT_GE(changes, 1);
+    EXPECT_FALSE(model.firstPageLoaded());
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "screen/admin_area/admin_services.h"
 
+#include "config/administration_settings.h"
 #include "platform/cloud_auth.h"
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
@@ -25,14 +26,16 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
     services.auth = context.cloudAuth;
     services.database = unowned(context.database);
     services.listener = unowned(context.listener);
+    services.queryListener = unowned(context.queryListener);
     if (context.upload)
         services.upload = *context.upload;
     if (context.pickImage)
         services.pickImage = *context.pickImage;
     if (context.terminalScreen)
         services.terminalScreen = *context.terminalScreen;
-    if (const auto *polling = dynamic_cast<const PollingDocumentListener *>(context.listener))
-        services.storeListInterval = polling->interval();
+    if (context.storeSettingsScreen)
+        services.storeSettingsScreen = *context.storeSettingsScreen;
+    services.storeAccessAllowList = config::storeAccessAllowList();
     return services;
 }
 

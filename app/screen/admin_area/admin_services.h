@@ -12,7 +12,6 @@
 #include <QPair>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@ class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
 class DocumentSnapshot;
+class QueryListener;
 class DocumentSubscription;
 
 struct AdminServices
@@ -40,15 +40,17 @@ struct AdminServices
     // Keeps the uploader that `upload.storage` points at.
     std::shared_ptr<StorageUploader> storage;
     ImagePicker pickImage;
-    // How often the store list asks the database again (it follows a query, which the listener does not).
-    std::chrono::milliseconds storeListInterval{2000};
+    // Follows the results of queries of `database` (the live lists).
+    std::shared_ptr<QueryListener> queryListener;
     // The "Point of Sales" page of a store: its terminals. None: the page only says what it is for.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalScreen;
-    // Pairs of a user id and the one store that user may open; a user not listed may open every store.
+    // The "Store Settings" page of a store. None: the home has no such page.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
+    // Pairs of a user id and the one store that user may open; a user not listed may open every store
+    // (config::storeAccessAllowed). The build's setting unless a caller gives its own.
     QList<QPair<QString, QString>> storeAccessAllowList;
 
-    // The parts of the root's context, which keeps owning them. The store list asks again as often as a polling
-    // listener reads its documents.
+    // The parts of the root's context, which keeps owning them, and the build's allow-list.
     static AdminServices fromContext(const ScreenContext &context);
 
     // The signed-in user's id; empty when nobody is signed in.

@@ -97,7 +97,8 @@ void HomeScreen::setStore(StoreModel store)
 
 void HomeScreen::selectPage(int page)
 {
-    if (page != kMyStoresPage && page != kPointOfSalesPage)
+    if (page != kMyStoresPage && page != kPointOfSalesPage &&
+        !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -175,11 +176,14 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     layout->addWidget(divider);
 
-    const QList<Entry> entries{
+    QList<Entry> entries{
         {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
         {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
-        {"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, 0},
     };
+    if (m_services.storeSettingsScreen)
+        entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
+                        kStoreSettingsPage});
+    entries.append({"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, 0});
     QPointer<HomeScreen> self(this);
     for (const Entry &entry : entries) {
         auto *button = new QPushButton(entry.label, sidebar);
@@ -231,6 +235,10 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
             },
             m_services, body);
         layout->addWidget(list, 1);
+    } else if (m_selectedPage == kStoreSettingsPage) {
+        // The settings page has its own title bar.
+        title->hide();
+        layout->addWidget(m_services.storeSettingsScreen(m_store, body), 1);
     } else {
         title->setText(QStringLiteral("Point of Sales"));
         if (m_services.terminalScreen) {

@@ -26,6 +26,7 @@ class HomeScreen : public QWidget
 public:
     static constexpr int kMyStoresPage = 1;
     static constexpr int kPointOfSalesPage = 2;
+    static constexpr int kStoreSettingsPage = 3;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

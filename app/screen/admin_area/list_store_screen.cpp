@@ -1,7 +1,9 @@
 #include "screen/admin_area/list_store_screen.h"
 
+#include "config/administration_settings.h"
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
+#include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
@@ -15,7 +17,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/json.h"
@@ -116,26 +117,20 @@ ListStoreScreen::ListStoreScreen(std::function<void(StoreModel)> onStoreSelected
     m_pages->addWidget(m_message);
     m_pages->addWidget(m_scroll);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(m_services.storeListInterval);
-    connect(m_timer, &QTimer::timeout, this, [this] { poll(); });
-    poll();
-}
-
-void ListStoreScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_timer->isActive()) {
-        m_timer->start();
-        if (m_replied)
-            poll();
-    }
-}
-
-void ListStoreScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
+    const QString uid = m_services.currentUserId();
+    DocumentQuery query(QStringLiteral("Store"));
+    query.where(QStringLiteral("admin"), FieldOperator::arrayContains, Json(uid.toStdString()))
+        .where(QStringLiteral("env"), FieldOperator::equal, Json("productionRelease"))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
+        .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
+        .orderedBy(QStringLiteral("name"));
+    m_live = new LiveQuery(m_services.queryListener.get(), std::move(query), this, this);
+    connect(m_live, &LiveQuery::resultChanged, this, &ListStoreScreen::onResult);
+    connect(m_live, &LiveQuery::failed, this, [this](const QString &message) {
+        // A failure replaces the list only before any result; later ones keep what is shown and try again.
+        if (!m_live->hasResult())
+            showError(message);
+    });
 }
 
 ListStoreScreen::~ListStoreScreen() = default;
@@ -145,36 +140,17 @@ int ListStoreScreen::tilesPerRow(int width)
     return std::max(1, (width - 10) / (kTileWidth + kGap));
 }
 
-QCoro::Task<void> ListStoreScreen::poll()
+void ListStoreScreen::onResult()
 {
-    if (m_polling || !m_services.database)
-        co_return;
-    const QString uid = m_services.currentUserId();
-    DocumentQuery query(QStringLiteral("Store"));
-    query.where(QStringLiteral("admin"), FieldOperator::arrayContains, Json(uid.toStdString()))
-        .where(QStringLiteral("env"), FieldOperator::equal, Json("productionRelease"))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
-        .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
-        .orderedBy(QStringLiteral("name"));
-    const std::shared_ptr<DocumentDatabase> database = m_services.database;
-    QPointer<ListStoreScreen> self(this);
-    m_polling = true;
     QList<StoreModel> stores;
-    QString failure;
     try {
-        const QList<DocumentSnapshot> documents = co_await database->runQuery(std::move(query));
-        for (const DocumentSnapshot &document : documents)
+        for (const DocumentSnapshot &document : m_live->documents())
             stores.append(StoreModel::fromDocumentSnapshot(document));
     } catch (const std::exception &error) {
-        failure = errorMessage(error);
+        showError(errorMessage(error));
+        return;
     }
-    if (!self)
-        co_return;
-    m_polling = false;
-    if (!failure.isEmpty())
-        showError(failure);
-    else
-        showStores(std::move(stores));
+    showStores(std::move(stores));
 }
 
 void ListStoreScreen::showError(const QString &text)
@@ -249,12 +225,9 @@ void ListStoreScreen::resizeEvent(QResizeEvent *event)
 void ListStoreScreen::chooseStore(const StoreModel &store)
 {
     try {
-        const QString uid = m_services.currentUserId();
-        for (const auto &[user, allowedStore] : std::as_const(m_services.storeAccessAllowList)) {
-            if (user == uid && store.id != allowedStore) {
-                toast(QStringLiteral("Access to store inventory and stock transfer will be available soon !"));
-                return;
-            }
+        if (!config::storeAccessAllowed(m_services.storeAccessAllowList, m_services.currentUserId(), store.id)) {
+            toast(QStringLiteral("Access to store inventory and stock transfer will be available soon !"));
+            return;
         }
         // The callbacks may replace this list (the home rebuilds its pages): keep them while they run.
         const auto onStoreSelected = m_onStoreSelected;

@@ -6,7 +6,6 @@
 #include "model/store.h"
 #include "screen/admin_area/admin_services.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -17,9 +16,10 @@ class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
-class QTimer;
 
 namespace pos {
+
+class LiveQuery;
 
 class ListStoreScreen : public QWidget
 {
@@ -41,12 +41,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // The list follows the database only while it is shown.
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
-    QCoro::Task<void> poll();
+    void onResult();
     void showStores(QList<StoreModel> stores);
     void showError(const QString &text);
     void layoutTiles();
@@ -60,11 +57,11 @@ private:
     QWidget *m_grid = nullptr;
     QGridLayout *m_gridLayout = nullptr;
     QList<QWidget *> m_tiles;
-    QTimer *m_timer = nullptr;
+    // Follows the query while the list is shown.
+    LiveQuery *m_live = nullptr;
     QList<StoreModel> m_stores;
     QString m_lastError;
     bool m_replied = false;
-    bool m_polling = false;
     int m_columns = 0;
 };
 

@@ -62,7 +62,7 @@ AdminServices AdminScreenTest::services()
             picked = picks.takeFirst();
         co_return picked;
     };
-    services.storeListInterval = kInterval;
+    services.queryListener = std::make_shared<PollingQueryListener>(*database, kInterval);
     return services;
 }
 

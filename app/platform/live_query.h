@@ -1,0 +1,123 @@
+#pragma once
+
+// The result of a document-database query, followed while a widget shows it.
+//
+// LiveQuery subscribes to its query through the application's QueryListener when the widget it was given is shown,
+// and cancels when the widget is hidden or destroyed, so a list on a page that is not on screen reads nothing.
+// PagedLiveQueryModel is a list model over a query a page at a time: the first page at once, each further page on
+// fetchMore(), every loaded page a LiveQuery of its own, so a change to any loaded document shows.
+
+#include "model/document_snapshot.h"
+#include "platform/document_database.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace pos {
+
+class DocumentSubscription;
+class QueryListener;
+
+class LiveQuery : public QObject
+{
+    Q_OBJECT
+public:
+    // Follows `query` while `shownWith` is shown; with no widget, from now on. The listener must outlive this.
+    LiveQuery(QueryListener *listener, DocumentQuery query, QWidget *shownWith, QObject *parent = nullptr);
+    ~LiveQuery() override;
+
+    const DocumentQuery &query() const { return m_query; }
+    // Whether a result has arrived.
+    bool hasResult() const { return m_hasResult; }
+    // The latest result, in the query's order.
+    const QList<DocumentSnapshot> &documents() const { return m_documents; }
+    // The text of the latest failed read; empty once a result arrives after it.
+    const QString &error() const { return m_error; }
+    bool isListening() const { return m_subscription != nullptr; }
+
+signals:
+    // A new result (the first, or a changed one).
+    void resultChanged();
+    // A read failed; the query is tried again.
+    void failed(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void start();
+    void stop();
+
+    QueryListener *m_listener = nullptr;
+    DocumentQuery m_query;
+    QPointer<QWidget> m_shownWith;
+    std::unique_ptr<DocumentSubscription> m_subscription;
+    QList<DocumentSnapshot> m_documents;
+    QString m_error;
+    bool m_hasResult = false;
+};
+
+class PagedLiveQueryModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 15;
+    enum Role { IdRole = Qt::UserRole + 1 };
+
+    // `query` must be ordered (orderedBy) and carry no limit or cursor: the pages add them. Pages are followed while
+    // `shownWith` is shown.
+    PagedLiveQueryModel(QueryListener *listener, DocumentQuery query, QWidget *shownWith, QObject *parent = nullptr,
+                        int pageSize = kPageSize);
+    ~PagedLiveQueryModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // Display and IdRole: the document id.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // A further page may exist while the last loaded one came back full.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    const DocumentSnapshot &snapshot(int row) const { return m_rows.at(row); }
+    const QList<DocumentSnapshot> &snapshots() const { return m_rows; }
+    int pageCount() const { return int(m_pages.size()); }
+    int pageSize() const { return m_pageSize; }
+    // Whether the first page has answered (with documents or none).
+    bool firstPageLoaded() const;
+    // A page asked for that has not answered yet.
+    bool loading() const;
+    // Whether the end of the result has been seen.
+    bool atEnd() const;
+    // The failure of the latest page that has no result; empty when every page answered.
+    QString error() const;
+    // The query of the page after the last loaded one: the page size and a cursor after its last document.
+    DocumentQuery nextPageQuery() const;
+
+signals:
+    // Loading, end or error changed.
+    void stateChanged();
+
+private:
+    void addPage(DocumentQuery query);
+    void rebuild();
+
+    QueryListener *m_listener = nullptr;
+    DocumentQuery m_query;
+    QPointer<QWidget> m_shownWith;
+    int m_pageSize = kPageSize;
+    std::vector<std::unique_ptr<LiveQuery>> m_pages;
+    QList<DocumentSnapshot> m_rows;
+};
+
+// The cursor after `document` for a query ordered by `orderBy`: its values of those fields and its path.
+QueryCursor cursorAfter(const DocumentSnapshot &document, const QList<QueryOrder> &orderBy);
+
+} // namespace pos
