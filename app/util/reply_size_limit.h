@@ -20,12 +20,17 @@ std::shared_ptr<bool> abortWhenTooLarge(Reply *reply)
 {
     const qint64 limit = config::maxReplyBytes();
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &Reply::downloadProgress, reply, [reply, limit, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > limit || total > limit)) {
+    const auto check = [reply, limit, tooLarge](qint64 held, qint64 announced) {
+        if (!*tooLarge && (held > limit || announced > limit)) {
             *tooLarge = true;
             reply->abort();
         }
-    });
+    };
+    QObject::connect(reply, &Reply::downloadProgress, reply, check);
+    // downloadProgress comes at most every 100 ms, so a fast body would run far past the limit (and one that stops
+    // just past it would never be caught); readyRead comes with every piece, and what the reply holds unread is the
+    // memory at stake.
+    QObject::connect(reply, &Reply::readyRead, reply, [reply, check] { check(reply->bytesAvailable(), -1); });
     return tooLarge;
 }
 
