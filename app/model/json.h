@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -83,6 +84,7 @@ struct JsonObjectMap : std::vector<std::pair<const Key, T>, Allocator>
     {
         if (const size_type at = position(key); at != npos)
             return {this->begin() + difference(at), false};
+        makeRoom();
         Container::emplace_back(key, std::forward<T>(t));
         indexLast();
         return {std::prev(this->end()), true};
@@ -95,6 +97,7 @@ struct JsonObjectMap : std::vector<std::pair<const Key, T>, Allocator>
     {
         if (const size_type at = position(key); at != npos)
             return {this->begin() + difference(at), false};
+        makeRoom();
         Container::emplace_back(std::forward<KeyType>(key), std::forward<T>(t));
         indexLast();
         return {std::prev(this->end()), true};
@@ -215,6 +218,7 @@ struct JsonObjectMap : std::vector<std::pair<const Key, T>, Allocator>
     {
         if (const size_type at = position(value.first); at != npos)
             return {this->begin() + difference(at), false};
+        makeRoom();
         Container::push_back(value);
         indexLast();
         return {std::prev(this->end()), true};
@@ -304,6 +308,27 @@ private:
             return 0;
         erase(Container::begin() + difference(at));
         return 1;
+    }
+
+    // The keys are const, so the pairs cannot be moved, and the vector's own growth would copy every value (a whole
+    // subtree each) into the larger storage. Grown here instead: the keys are copied, the values moved (which
+    // cannot fail); should a key's copy fail, the values go back and the map is as it was.
+    void makeRoom()
+    {
+        if (this->size() < this->capacity())
+            return;
+        Container larger(this->get_allocator());
+        larger.reserve(std::max<size_type>(4, 2 * this->size()));
+        Container &pairs = *this;
+        try {
+            for (value_type &pair : pairs)
+                larger.emplace_back(pair.first, std::move(pair.second));
+        } catch (...) {
+            for (size_type i = 0; i < larger.size(); ++i)
+                pairs[i].second = std::move(larger[i].second);
+            throw;
+        }
+        Container::swap(larger);
     }
 
     // Slots hold a pair's position + 1 (0 is free); linear probing, at most half full.

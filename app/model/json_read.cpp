@@ -191,8 +191,13 @@ QStringList as<QStringList>(const Json &value, std::string_view key)
         wrongType(key, "a list of texts", value);
     QStringList texts;
     texts.reserve(qsizetype(value.size()));
-    for (std::size_t i = 0; i < value.size(); ++i)
-        texts.append(as<QString>(value[i], (keyText(key) + QStringLiteral("[%1]").arg(i)).toStdString()));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const Json &text = value[i];
+        // The element's own key is spelt out only when it fails: lists of serial numbers are long.
+        if (!text.is_string())
+            wrongType((keyText(key) + QStringLiteral("[%1]").arg(i)).toStdString(), "a text", text);
+        texts.append(QString::fromStdString(text.get_ref<const std::string &>()));
+    }
     return texts;
 }
 
@@ -257,9 +262,36 @@ QString upperCased(const Json &object, std::string_view key)
     return required<QString>(object, key).toUpper();
 }
 
+namespace {
+
+// A JSON number as the parsed and lenient terms read it, without the round trip through its text form (which reads
+// back to the same double: the shortest form for reals, the digits for integers). None for a text, and for a
+// non-finite real, which the text form's own path refuses.
+std::optional<double> numberAsParsed(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return double(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return double(value.get<quint64>());
+    case Json::value_t::number_float:
+        if (std::isfinite(value.get<double>()))
+            return value.get<double>();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 double parsed(const Json &object, std::string_view key)
 {
     const Json *value = find(object, key);
+    if (value != nullptr) {
+        if (const std::optional<double> number = numberAsParsed(*value))
+            return *number;
+    }
     const QString text = value == nullptr ? QStringLiteral("null") : textForm(*value);
     if (value != nullptr && !value->is_string() && !value->is_number())
         fail(key, QStringLiteral("\"%1\" is not a number").arg(text));
@@ -290,6 +322,8 @@ double lenient(const Json &object, std::string_view key)
         return 0.0;
     if (value->is_number_float())
         finite(value->get<double>(), key);
+    if (const std::optional<double> number = numberAsParsed(*value))
+        return *number;
     return convertToDouble(textForm(*value));
 }
 

@@ -234,13 +234,16 @@ QList<R> recordListOf(const Json &list, std::string_view key)
     records.reserve(qsizetype(list.size()));
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json &element = list[i];
-        const QString path = QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral("[%1]").arg(i);
+        // Spelt out only for an error.
+        const auto path = [&] {
+            return QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral("[%1]").arg(i);
+        };
         if (!element.is_object())
-            fail(path.toStdString(), QStringLiteral("must be a map"));
+            fail(path().toStdString(), QStringLiteral("must be a map"));
         try {
             records.append(R::fromJson(element));
         } catch (const RecordReadError &error) {
-            throw error.nestedIn(path);
+            throw error.nestedIn(path());
         }
     }
     return records;

@@ -1,7 +1,5 @@
 #include "platform/cloud_service.h"
 
-#include "config/build_config.h"
-
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 
@@ -54,29 +52,6 @@ bool readErrorBody(const QByteArray &body, QString &message, QString &status)
 }
 
 } // namespace
-
-std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
-{
-    const qint64 limit = config::maxReplyBytes();
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, limit, tooLarge](qint64 received, qint64 total) {
-                         if (!*tooLarge && (received > limit || total > limit)) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    return tooLarge;
-}
-
-QString replyTooLargeMessage()
-{
-    const qint64 limit = config::maxReplyBytes();
-    const qint64 mb = 1024 * 1024;
-    const QString size =
-        limit % mb == 0 ? QStringLiteral("%1 MB").arg(limit / mb) : QStringLiteral("%1 bytes").arg(limit);
-    return QStringLiteral("The server's reply is larger than %1 and was not read").arg(size);
-}
 
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)
 {

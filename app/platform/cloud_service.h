@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include "util/reply_size_limit.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -47,12 +49,10 @@ QCoro::Task<QByteArray> finish(QNetworkReply *reply, QString service);
 // How long one request may go without progress before it is abandoned.
 constexpr int kTransferTimeoutMs = 30000;
 
-// Aborts `reply` as soon as its body (or the length it announces) passes the longest reply read, the build setting
-// POS_MAX_REPLY_BYTES (64 MB): a body that never ends would otherwise grow memory without bound. The flag says
-// afterwards whether it did. finish() applies it; callers reading a reply themselves call it right after sending.
-std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply);
-// What such a failure says: "The server's reply is larger than 64 MB and was not read".
-QString replyTooLargeMessage();
+// The reply-size limit (util/reply_size_limit.h): finish() applies it; callers reading a reply themselves call
+// abortWhenTooLarge right after sending.
+using pos::abortWhenTooLarge;
+using pos::replyTooLargeMessage;
 
 } // namespace cloud
 

@@ -340,11 +340,14 @@ void HttpCrashReporter::send(const Json &event)
     request.setRawHeader("X-Sentry-Auth", auth.toUtf8());
 
     QNetworkReply *reply = m_network->post(request, QByteArray::fromStdString(event.dump()));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+    // The answer is never read, but the network layer would keep a body without end all the same.
+    const std::shared_ptr<bool> tooLarge = cloud::abortWhenTooLarge(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-            const QString error =
-                status == 0 ? reply->errorString() : QStringLiteral("the service answered with status %1").arg(status);
+        if (*tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            const QString error = *tooLarge     ? cloud::replyTooLargeMessage()
+                                  : status == 0 ? reply->errorString()
+                                                : QStringLiteral("the service answered with status %1").arg(status);
             qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") + error;
         }
         reply->deleteLater();

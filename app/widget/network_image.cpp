@@ -1,5 +1,7 @@
 #include "widget/network_image.h"
 
+#include "util/reply_size_limit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
@@ -92,15 +94,21 @@ void NetworkImageCache::load(const QString &address, QObject *context, Callback 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = m_manager->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, address, reply] { finish(address, reply); });
+    // A picture server sending without end would otherwise fill memory (the transfer time-out never comes while
+    // bytes keep arriving).
+    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, address, reply, tooLarge] { finish(address, reply, *tooLarge); });
 }
 
-void NetworkImageCache::finish(const QString &address, QNetworkReply *reply)
+void NetworkImageCache::finish(const QString &address, QNetworkReply *reply, bool tooLarge)
 {
     reply->deleteLater();
     std::optional<QImage> result;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    if (tooLarge) {
+        qCDebug(lcNetworkImage) << "picture not loaded:" << address << replyTooLargeMessage();
+    } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         QImage image;
         if (image.loadFromData(reply->readAll()) && !image.isNull())
             result = image;

@@ -61,7 +61,7 @@ private:
         Callback callback;
     };
 
-    void finish(const QString &address, QNetworkReply *reply);
+    void finish(const QString &address, QNetworkReply *reply, bool tooLarge);
 
     QNetworkAccessManager *m_manager = nullptr;
     QNetworkDiskCache *m_disk = nullptr;

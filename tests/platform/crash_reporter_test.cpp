@@ -5,6 +5,7 @@
 
 #include "config/build_config.h"
 #include "model/json_value.h"
+#include "support/endless_reply_server.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
@@ -13,6 +14,7 @@
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 
 namespace pos {
@@ -175,6 +177,24 @@ TEST_F(CrashReporterTest, LogsAFailedSendAndRaisesNothing)
     EXPECT_NO_THROW(reportMessageToSentry(QStringLiteral("m"), QStringLiteral("t")));
     EXPECT_TRUE(
         test::waitUntil([] { return DebugLog::contains(QStringLiteral("Failed to report error to Sentry: ")); }));
+}
+
+// The service's answer is never read, yet a body without end is not kept either: the send stops at the reply limit.
+TEST_F(CrashReporterTest, AnAnswerThatNeverEndsIsDroppedAtTheSizeLimit)
+{
+    qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(test::kTestReplyLimit));
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    test::EndlessReplyServer endless;
+    ASSERT_NE(endless.start(), 0);
+    DebugLog log;
+    auto reporter = install(QStringLiteral("http://k@127.0.0.1:%1/42").arg(endless.port()));
+    EXPECT_NO_THROW(reportErrorToSentry(std::runtime_error("broken")));
+    // One byte past the limit, then silence: only the client's limit ends the send.
+    EXPECT_TRUE(test::waitUntil([&] { return endless.hungUp(); }));
+    EXPECT_TRUE(test::waitUntil([] {
+        return DebugLog::contains(QStringLiteral(
+            "Failed to report error to Sentry: The server's reply is larger than 1 MB and was not read"));
+    })) << DebugLog::all().toStdString();
 }
 
 TEST(CrashReportDsnTest, ReadsTheStoreAddressFromTheDsn)

@@ -2,9 +2,12 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+
 namespace pos::test {
 
-EndlessReplyServer::EndlessReplyServer()
+EndlessReplyServer::EndlessReplyServer(qint64 bodyBytes)
+    : m_bodyBytes(bodyBytes)
 {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     QObject::connect(&m_pump, &QTimer::timeout, &m_pump, [this] { pump(); });
@@ -71,7 +74,12 @@ void EndlessReplyServer::pump()
 {
     if (!m_client || m_client->state() != QAbstractSocket::ConnectedState || m_client->bytesToWrite() > (1 << 20))
         return;
-    const QByteArray chunk(64 * 1024, ' ');
+    if (m_sent >= m_bodyBytes) {
+        // Silent from here on, the body unfinished and the connection open.
+        m_pump.stop();
+        return;
+    }
+    const QByteArray chunk(qsizetype(std::min<qint64>(64 * 1024, m_bodyBytes - m_sent)), ' ');
     m_client->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
     m_sent += chunk.size();
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 // A loopback server whose reply never ends: once a request has come in whole, it answers 200 with a chunked JSON
-// body and keeps sending chunks as fast as the client takes them in, until the client hangs up. For the clients'
-// reply-size limit.
+// body that it never finishes. It sends the first `bodyBytes` of that body as fast as the client takes them in, then
+// nothing more, holding the connection open: a client that keeps to its reply-size limit hangs up by itself as soon
+// as it holds more than the limit; one without a limit waits for the rest forever. For the clients' reply-size limit.
+//
+// The server falls silent instead of sending for ever so that what a test checks is exact: how far an endless
+// stream runs ahead of the client depends on the socket buffers, which the kernel grows to tens of megabytes when
+// the client's network thread is slow to read (a loaded machine).
 
 #include <QPointer>
 #include <QTcpServer>
@@ -11,10 +16,15 @@
 
 namespace pos::test {
 
+// The reply-size limit (POS_MAX_REPLY_BYTES) the tests of the limit set: 1 MB.
+inline constexpr qint64 kTestReplyLimit = 1 << 20;
+
 class EndlessReplyServer
 {
 public:
-    EndlessReplyServer();
+    // `bodyBytes`: how much of the body is sent before the server falls silent; one byte past the tests' limit
+    // unless told.
+    explicit EndlessReplyServer(qint64 bodyBytes = kTestReplyLimit + 1);
     ~EndlessReplyServer();
 
     // Starts listening on 127.0.0.1; returns the port (0 on failure).
@@ -37,6 +47,7 @@ private:
     QByteArray m_request;
     bool m_replying = false;
     QTimer m_pump;
+    const qint64 m_bodyBytes;
     qint64 m_sent = 0;
     bool m_hungUp = false;
 };

@@ -1,11 +1,13 @@
 #include "widget/network_image.h"
 
+#include "support/endless_reply_server.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -143,6 +145,22 @@ TEST_F(NetworkImageTest, FailuresShowTheErrorPictureAndOnlyWebAddressesAreFetche
 
     NetworkImage none;
     EXPECT_EQ(none.state(), NetworkImage::State::empty);
+}
+
+// A picture server sending without end: the download stops at the reply limit, long before the transfer time-out.
+TEST_F(NetworkImageTest, APictureWhoseBodyNeverEndsFailsAtTheSizeLimit)
+{
+    qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(kTestReplyLimit));
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    EndlessReplyServer endless;
+    ASSERT_NE(endless.start(), 0);
+
+    NetworkImage image(endless.baseUrl() + QStringLiteral("huge.png"), QSize(40, 40));
+    // One byte past the limit, then silence: only the client's limit ends the download.
+    EXPECT_TRUE(waitUntil([&] { return endless.hungUp(); }));
+    ASSERT_TRUE(waitUntil([&] { return settled(image); }));
+    EXPECT_EQ(image.state(), NetworkImage::State::failed);
+    EXPECT_TRUE(image.image().isNull());
 }
 
 TEST_F(NetworkImageTest, ALateAnswerForAnEarlierAddressIsDropped)
