@@ -66,6 +66,9 @@ struct ScreenContext
     const TerminalListFactory *terminalScreen = nullptr;
     // The settings of a store, for the administration home; null: none.
     const StorePageFactory *storeSettingsScreen = nullptr;
+    // The administration home's till reports of a store; null: none.
+    const StorePageFactory *terminalHistoryScreen = nullptr;
+    const StorePageFactory *terminalDiscrepancyScreen = nullptr;
 };
 
 } // namespace pos

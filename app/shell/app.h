@@ -8,6 +8,7 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/screen_context.h"
+#include "shell/app_routes.h"
 #include "shell/window_close_hook.h"
 
 #include <QCoroTask>
@@ -116,6 +117,8 @@ private:
     TerminalListFactory m_terminalScreen;
     // The store module's settings page, which the administration home shows.
     StorePageFactory m_storeSettingsScreen;
+    // The terminal module's till reports of a store, pages of the administration home.
+    TillReportFactories m_tillReports;
     ScreenContext m_context;
     int m_builds = 0;
 };

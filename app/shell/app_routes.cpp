@@ -8,6 +8,7 @@
 #include "screen/sign_in/sign_in_routes.h"
 #include "screen/store/store_routes.h"
 #include "screen/terminal/terminal_routes.h"
+#include "screen/terminal/till_report_routes.h"
 
 namespace pos {
 
@@ -22,6 +23,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addPrinterConfigRoutes(router, context);
     addSalesRoutes(router, context);
     addStoreRoutes(router, context);
+    addTillReportRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -31,6 +33,14 @@ void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScre
     context.terminalScreen = &terminalScreen;
     storeSettingsScreen = storeSettingsScreenFactory(context);
     context.storeSettingsScreen = &storeSettingsScreen;
+}
+
+void fillTillReportScreens(ScreenContext &context, TillReportFactories &factories)
+{
+    factories.history = terminalHistoryScreenFactory(context);
+    factories.discrepancies = terminalDiscrepancyScreenFactory(context);
+    context.terminalHistoryScreen = &factories.history;
+    context.terminalDiscrepancyScreen = &factories.discrepancies;
 }
 
 } // namespace pos

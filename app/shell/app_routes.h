@@ -15,4 +15,12 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context);
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
                        StorePageFactory &storeSettingsScreen);
 
+// The till reports of a store for the administration home; `factories` keeps them for the context.
+struct TillReportFactories
+{
+    StorePageFactory history;
+    StorePageFactory discrepancies;
+};
+void fillTillReportScreens(ScreenContext &context, TillReportFactories &factories);
+
 } // namespace pos

@@ -35,6 +35,10 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.terminalScreen = *context.terminalScreen;
     if (context.storeSettingsScreen)
         services.storeSettingsScreen = *context.storeSettingsScreen;
+    if (context.terminalHistoryScreen)
+        services.terminalHistoryScreen = *context.terminalHistoryScreen;
+    if (context.terminalDiscrepancyScreen)
+        services.terminalDiscrepancyScreen = *context.terminalDiscrepancyScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();
     return services;
 }

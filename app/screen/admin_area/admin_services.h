@@ -44,6 +44,10 @@ struct AdminServices
     std::shared_ptr<QueryListener> queryListener;
     // The "Point of Sales" page of a store: its terminals. None: the page only says what it is for.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalScreen;
+    // The till reports of a store: its terminal history and its discrepancy list. None: the pages only say what
+    // they are for.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalHistoryScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalDiscrepancyScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // Pairs of a user id and the one store that user may open; a user not listed may open every store

@@ -97,8 +97,8 @@ void HomeScreen::setStore(StoreModel store)
 
 void HomeScreen::selectPage(int page)
 {
-    if (page != kMyStoresPage && page != kPointOfSalesPage &&
-        !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
+    if (page != kMyStoresPage && page != kPointOfSalesPage && page != kTerminalHistoryPage &&
+        page != kTerminalDiscrepancyPage && !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -179,6 +179,10 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     QList<Entry> entries{
         {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
         {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
+        {"terminalHistoryEntry", QStringLiteral("Terminal History"), QStyle::SP_FileDialogDetailedView,
+         kTerminalHistoryPage},
+        {"terminalDiscrepancyEntry", QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning,
+         kTerminalDiscrepancyPage},
     };
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
@@ -239,6 +243,20 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         // The settings page has its own title bar.
         title->hide();
         layout->addWidget(m_services.storeSettingsScreen(m_store, body), 1);
+    } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
+        const bool history = m_selectedPage == kTerminalHistoryPage;
+        title->setText(history ? QStringLiteral("Terminal History") : QStringLiteral("Till Discrepancies"));
+        const auto &report = history ? m_services.terminalHistoryScreen : m_services.terminalDiscrepancyScreen;
+        if (QWidget *page = report ? report(m_store, body) : nullptr) {
+            layout->addWidget(page, 1);
+            return body;
+        }
+        auto *placeholder =
+            new QLabel(QStringLiteral("The till reports of %1 are shown here.").arg(m_store.name), body);
+        placeholder->setObjectName(QStringLiteral("tillReportPlaceholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
+        layout->addWidget(placeholder, 1);
     } else {
         title->setText(QStringLiteral("Point of Sales"));
         if (m_services.terminalScreen) {

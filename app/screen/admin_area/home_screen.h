@@ -27,6 +27,8 @@ public:
     static constexpr int kMyStoresPage = 1;
     static constexpr int kPointOfSalesPage = 2;
     static constexpr int kStoreSettingsPage = 3;
+    static constexpr int kTerminalHistoryPage = 5;
+    static constexpr int kTerminalDiscrepancyPage = 6;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

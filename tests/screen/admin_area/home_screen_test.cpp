@@ -127,6 +127,40 @@ TEST_F(HomeScreenAuthEmulatorTest, FollowsARenameOfTheStoreKeepingTheSelectedPag
     EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));
 }
 
+// The till reports are pages of their own module: the home shows what their factories make for its store.
+TEST_F(HomeScreenAuthEmulatorTest, TheTillReportEntriesShowTheirPagesForTheHomesStore)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    AdminServices withReports = services();
+    QStringList made;
+    auto page = [&made](const char *kind) {
+        return [&made, kind](const StoreModel &store, QWidget *parent) -> QWidget * {
+            made.append(QString::fromLatin1(kind) + QLatin1Char(':') + store.id);
+            auto *label = new QLabel(QString::fromLatin1(kind), parent);
+            label->setObjectName(QStringLiteral("reportPage"));
+            return label;
+        };
+    };
+    withReports.terminalHistoryScreen = page("history");
+    withReports.terminalDiscrepancyScreen = page("discrepancies");
+    HomeScreen screen(storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
+    screen.resize(1280, 720);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.hasSnapshot(); }));
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("terminalHistoryEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kTerminalHistoryPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Terminal History"));
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("history"));
+    EXPECT_TRUE(shown<QPushButton>(&screen, QStringLiteral("terminalHistoryEntry"))->property("selected").toBool());
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("terminalDiscrepancyEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kTerminalDiscrepancyPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("discrepancies"));
+    EXPECT_TRUE(made.contains(QStringLiteral("history:s1")));
+    EXPECT_EQ(made.last(), QStringLiteral("discrepancies:s1"));
+}
+
 TEST_F(HomeScreenAuthEmulatorTest, ChoosingAStoreOnMyStoresChangesTheStoreAndReturnsToPointOfSales)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));

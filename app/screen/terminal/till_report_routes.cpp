@@ -1,0 +1,40 @@
+#include "screen/terminal/till_report_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/loading_widget.h"
+#include "route/route_paths.h"
+#include "screen/terminal/till_report_screens.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addTillReportRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext copy = context;
+    QPointer<AuthenticationProvider> session(context.session);
+    router.setRoute(paths::reportsTerminalHistory, [copy, session](const RouteMatch &) -> QWidget * {
+        if (!session || !session->store())
+            return new LoadingWidget;
+        return new TerminalHistoryDetailedScreen(*session->store(), /*fromTerminal=*/true, copy);
+    });
+}
+
+StorePageFactory terminalHistoryScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new TerminalHistoryDetailedScreen(store, /*fromTerminal=*/false, *shared, parent);
+    };
+}
+
+StorePageFactory terminalDiscrepancyScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new TerminalDiscrepancyScreen(store, *shared, parent);
+    };
+}
+
+} // namespace pos

@@ -1,0 +1,345 @@
+#include "screen/terminal/till_report_screens.h"
+
+#include "model/document_snapshot.h"
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
+#include "platform/platform_helpers.h"
+#include "util/clock.h"
+#include "util/toast.h"
+#include "widget/controls/date_range_picker.h"
+#include "widget/controls/drop_down_widget.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/json.h"
+
+Q_LOGGING_CATEGORY(lcTillReports, "pos.terminal.reports")
+
+namespace pos {
+
+namespace {
+
+qint64 nowMs()
+{
+    return Clock::nowMs();
+}
+
+// Whether the report's first page holds records: none gives no source.
+QList<TerminalHistory> firstPageRecords(const JsonValue &data)
+{
+    return readTillReportPage(data).terminalHistories;
+}
+
+} // namespace
+
+void TerminalHistoryDetailedDatagridScreen::build(const TillReportQuery &query, bool fromTerminal)
+{
+    QPointer<TerminalHistoryDetailedDatagridScreen> self(this);
+    const TillReportKind kind = fromTerminal ? TillReportKind::historyInShell : TillReportKind::historyInAdministration;
+    load([kind, query] { return fetchTillReportPage(kind, query, 0); },
+         [self, query, fromTerminal](const JsonValue &data) -> PagedGridSource * {
+             QList<TerminalHistory> records = firstPageRecords(data);
+             if (records.isEmpty() || !self)
+                 return nullptr;
+             return new TerminalHistoryDetailedDataGridSource(query, fromTerminal, std::move(records), self);
+         });
+}
+
+void TerminalDiscrepancyDatagridScreen::build(const TillReportQuery &query)
+{
+    QPointer<TerminalDiscrepancyDatagridScreen> self(this);
+    load([query] { return fetchTillReportPage(TillReportKind::discrepancies, query, 0); },
+         [self, query](const JsonValue &data) -> PagedGridSource * {
+             QList<TerminalHistory> records = firstPageRecords(data);
+             if (records.isEmpty() || !self)
+                 return nullptr;
+             return new TerminalHistoryDataGridSource(query, std::move(records), self);
+         });
+}
+
+TillReportScreen::TillReportScreen(StoreModel store, ScreenContext context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+{
+    m_query.store = std::move(store);
+    const DateRange today = *datePresetRange(static_cast<int>(DatePreset::today), nowMs());
+    m_query.from = today.from;
+    m_query.to = today.to;
+}
+
+QComboBox *TillReportScreen::makeBox(const QString &objectName, const QList<QPair<QString, QString>> &items,
+                                     const QString &value)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(objectName);
+    for (const auto &[label, data] : items)
+        box->addItem(label, data);
+    box->setCurrentIndex(qMax(0, box->findData(value)));
+    return box;
+}
+
+QWidget *TillReportScreen::withIcon(QStyle::StandardPixmap icon, QWidget *field)
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *image = new QLabel(holder);
+    image->setPixmap(style()->standardIcon(icon).pixmap(20, 20));
+    row->addWidget(image);
+    row->addWidget(field);
+    return holder;
+}
+
+void TillReportScreen::buildHeader(QWidget *bar, const QList<QWidget *> &filters)
+{
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+    m_periodLabel = new QLabel(bar);
+    m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
+    QFont font = m_periodLabel->font();
+    font.setBold(true);
+    font.setPointSize(18);
+    m_periodLabel->setFont(font);
+    m_periodLabel->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_periodLabel, 1);
+
+    QList<QPair<QString, QString>> presets;
+    for (int preset : reportDatePresets())
+        presets.append({datePresetLabel(preset), QString::number(preset)});
+    m_presetBox = makeBox(QStringLiteral("datePresetBox"), presets, QString::number(m_preset));
+    connect(m_presetBox, &QComboBox::activated, this, [this](int index) { choosePreset(index); });
+    row->addWidget(withIcon(QStyle::SP_FileDialogInfoView, new DropDownWidget(m_presetBox)));
+    for (QWidget *filter : filters)
+        row->addWidget(filter);
+
+    auto *download = new QToolButton(bar);
+    download->setObjectName(QStringLiteral("downloadReport"));
+    download->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    download->setToolTip(QStringLiteral("Download Report"));
+    download->setAutoRaise(true);
+    connect(download, &QToolButton::clicked, this, [] { toast(QStringLiteral("Coming soon !")); });
+    row->addWidget(download);
+    showPeriod();
+}
+
+void TillReportScreen::showPeriod()
+{
+    m_periodLabel->setText(datePeriodLabel(m_preset, {m_query.from, m_query.to}));
+    const int index = m_presetBox->findData(QString::number(m_preset));
+    if (index >= 0)
+        m_presetBox->setCurrentIndex(index);
+}
+
+void TillReportScreen::choosePreset(int preset)
+{
+    if (preset == static_cast<int>(DatePreset::customRange)) {
+        pickCustomRange();
+        return;
+    }
+    const std::optional<DateRange> range = datePresetRange(preset, nowMs());
+    if (!range)
+        return;
+    m_preset = preset;
+    m_query.from = range->from;
+    m_query.to = range->to;
+    showPeriod();
+    rebuildGrid();
+}
+
+void TillReportScreen::chooseCustomRange(QDate first, QDate last)
+{
+    const DateRange range = customDateRange(first, last);
+    m_preset = static_cast<int>(DatePreset::customRange);
+    m_query.from = range.from;
+    m_query.to = range.to;
+    showPeriod();
+    rebuildGrid();
+}
+
+QCoro::Task<void> TillReportScreen::pickCustomRange()
+{
+    QPointer<TillReportScreen> self(this);
+    std::optional<PickedDays> picked;
+    try {
+        const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::LocalTime).date();
+        picked = co_await showDateRangePicker(window(), today);
+    } catch (const std::exception &error) {
+        if (self)
+            toast(errorMessage(error));
+    }
+    if (!self)
+        co_return;
+    if (!picked) {
+        // Closed without a range: the period stays.
+        showPeriod();
+        co_return;
+    }
+    chooseCustomRange(picked->first, picked->second);
+}
+
+TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal, ScreenContext context,
+                                                             QWidget *parent)
+    : TillReportScreen(std::move(store), std::move(context), parent)
+    , m_fromTerminal(fromTerminal)
+{
+    setObjectName(QStringLiteral("TerminalHistoryDetailedScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("reportBar"));
+    bar->setStyleSheet(QStringLiteral("#reportBar { border-bottom: 1px solid #E0E0E0; }"));
+
+    m_typeBox = makeBox(QStringLiteral("typeBox"),
+                        {{QStringLiteral("All"), QStringLiteral("all")},
+                         {QStringLiteral("Setup"), QStringLiteral("setup")},
+                         {QStringLiteral("Open"), QStringLiteral("open")},
+                         {QStringLiteral("Close"), QStringLiteral("close")},
+                         {QStringLiteral("Cash In"), QStringLiteral("safe-to-till")},
+                         {QStringLiteral("Cash Out"), QStringLiteral("till-to-safe")}},
+                        m_query.type);
+    connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
+        m_query.type = m_typeBox->itemData(index).toString();
+        rebuildGrid();
+    });
+
+    auto *terminalHolder = new QWidget;
+    m_terminalPlace = new QStackedLayout(terminalHolder);
+    m_terminalPlace->addWidget(new QWidget(terminalHolder));
+
+    buildHeader(bar, {withIcon(QStyle::SP_FileDialogListView, new DropDownWidget(m_typeBox)),
+                      withIcon(QStyle::SP_ComputerIcon, terminalHolder)});
+    layout->addWidget(bar);
+    m_grid = new TerminalHistoryDetailedDatagridScreen(this);
+    m_holder = m_grid;
+    layout->addWidget(m_grid, 1);
+    followTerminals();
+    rebuildGrid();
+}
+
+TerminalHistoryDetailedScreen::~TerminalHistoryDetailedScreen() = default;
+
+void TerminalHistoryDetailedScreen::rebuildGrid()
+{
+    m_grid->build(m_query, m_fromTerminal);
+}
+
+void TerminalHistoryDetailedScreen::followTerminals()
+{
+    if (!m_context.queryListener)
+        return;
+    DocumentQuery query(QStringLiteral("Terminal"));
+    query.where(QStringLiteral("store"), FieldOperator::equal, Json(m_query.store.id.toStdString()))
+        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
+        .orderedBy(QStringLiteral("name"));
+    QPointer<TerminalHistoryDetailedScreen> self(this);
+    m_terminals = m_context.queryListener->listen(
+        query,
+        [self](const QList<DocumentSnapshot> &documents) {
+            if (!self)
+                return;
+            QList<TerminalModel> terminals;
+            try {
+                for (const DocumentSnapshot &document : documents)
+                    terminals.append(TerminalModel::fromDocumentSnapshot(document));
+            } catch (const std::exception &error) {
+                self->showTerminalText(errorMessage(error));
+                return;
+            }
+            self->m_hasTerminals = true;
+            self->showTerminals(terminals);
+        },
+        [self](const std::exception &error) {
+            // An error stands in the drop-down's place until the first result.
+            if (self && !self->m_hasTerminals)
+                self->showTerminalText(errorMessage(error));
+        });
+}
+
+void TerminalHistoryDetailedScreen::showTerminalText(const QString &text)
+{
+    if (!m_terminalText) {
+        m_terminalText = new QLabel;
+        m_terminalText->setObjectName(QStringLiteral("terminalText"));
+        m_terminalText->setStyleSheet(QStringLiteral("color: grey;"));
+        m_terminalPlace->addWidget(m_terminalText);
+    }
+    m_terminalText->setText(text);
+    m_terminalPlace->setCurrentWidget(m_terminalText);
+}
+
+void TerminalHistoryDetailedScreen::showTerminals(const QList<TerminalModel> &terminals)
+{
+    if (terminals.isEmpty()) {
+        showTerminalText(QStringLiteral("CREATE YOUR FIRST TERMINAL"));
+        return;
+    }
+    if (!m_terminalBox) {
+        m_terminalBox = new QComboBox;
+        m_terminalBox->setObjectName(QStringLiteral("terminalBox"));
+        connect(m_terminalBox, &QComboBox::activated, this, [this](int index) {
+            m_query.terminal = m_terminalBox->itemData(index).toString();
+            rebuildGrid();
+        });
+        m_terminalPlace->addWidget(new DropDownWidget(m_terminalBox));
+    }
+    {
+        const QSignalBlocker blocker(m_terminalBox);
+        m_terminalBox->clear();
+        m_terminalBox->addItem(QStringLiteral("All"), QStringLiteral("all"));
+        for (const TerminalModel &terminal : terminals)
+            m_terminalBox->addItem(terminal.name, terminal.id);
+        const int selected = m_terminalBox->findData(m_query.terminal);
+        m_terminalBox->setCurrentIndex(qMax(0, selected));
+        if (selected < 0) {
+            // The chosen terminal left the store's list: back to all of them.
+            m_query.terminal = QStringLiteral("all");
+            rebuildGrid();
+        }
+    }
+    m_terminalPlace->setCurrentWidget(m_terminalBox->parentWidget());
+}
+
+TerminalDiscrepancyScreen::TerminalDiscrepancyScreen(StoreModel store, ScreenContext context, QWidget *parent)
+    : TillReportScreen(std::move(store), std::move(context), parent)
+{
+    setObjectName(QStringLiteral("TerminalDiscrepancyScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("reportHeader"));
+    m_confirmedBox = makeBox(QStringLiteral("confirmedBox"),
+                             {{QStringLiteral("All"), QStringLiteral("all")},
+                              {QStringLiteral("Unconfirmed"), QStringLiteral("false")},
+                              {QStringLiteral("Confirmed"), QStringLiteral("true")}},
+                             m_query.confirmed);
+    connect(m_confirmedBox, &QComboBox::activated, this, [this](int index) {
+        m_query.confirmed = m_confirmedBox->itemData(index).toString();
+        rebuildGrid();
+    });
+    buildHeader(header, {new DropDownWidget(m_confirmedBox)});
+    layout->addWidget(header);
+    m_grid = new TerminalDiscrepancyDatagridScreen(this);
+    m_holder = m_grid;
+    layout->addWidget(m_grid, 1);
+    rebuildGrid();
+}
+
+void TerminalDiscrepancyScreen::rebuildGrid()
+{
+    m_grid->build(m_query);
+}
+
+} // namespace pos

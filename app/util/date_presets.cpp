@@ -1,0 +1,112 @@
+#include "util/date_presets.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+namespace pos {
+
+namespace {
+
+qint64 startOf(QDate day)
+{
+    // startOfDay gives the day's first valid moment, also where a clock change skips midnight itself.
+    return day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+DateRange wholeDays(QDate first, QDate last)
+{
+    return {startOf(first), startOf(last.addDays(1)) - 1};
+}
+
+const QLocale &english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    return locale;
+}
+
+} // namespace
+
+QString datePresetLabel(int preset)
+{
+    static const QStringList labels{
+        QStringLiteral("Today"),
+        QStringLiteral("Yesterday"),
+        QStringLiteral("This Week (so far)"),
+        QStringLiteral("Last Week"),
+        QStringLiteral("This Month (so far)"),
+        QStringLiteral("Last Month"),
+        QStringLiteral("This Year (so far)"),
+        QStringLiteral("Last Year"),
+        QStringLiteral("Custom Range"),
+        QStringLiteral("All Time"),
+    };
+    if (preset < 0 || preset >= labels.size())
+        return {};
+    return labels.at(preset);
+}
+
+const QList<int> &reportDatePresets()
+{
+    static const QList<int> presets{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    return presets;
+}
+
+QDate getMostRecentWeekday(QDate date)
+{
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+std::optional<DateRange> datePresetRange(int preset, qint64 nowMs)
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date();
+    const QDate monday = getMostRecentWeekday(today);
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    const QDate firstOfYear(today.year(), 1, 1);
+    switch (static_cast<DatePreset>(preset)) {
+    case DatePreset::today:
+        return wholeDays(today, today);
+    case DatePreset::yesterday:
+        return wholeDays(today.addDays(-1), today.addDays(-1));
+    case DatePreset::thisWeek:
+        return DateRange{startOf(monday), nowMs};
+    case DatePreset::lastWeek:
+        return wholeDays(monday.addDays(-7), monday.addDays(-1));
+    case DatePreset::thisMonth:
+        return DateRange{startOf(firstOfMonth), nowMs};
+    case DatePreset::lastMonth:
+        return wholeDays(firstOfMonth.addMonths(-1), firstOfMonth.addDays(-1));
+    case DatePreset::thisYear:
+        return DateRange{startOf(firstOfYear), nowMs - 1};
+    case DatePreset::lastYear:
+        return wholeDays(firstOfYear.addYears(-1), firstOfYear.addDays(-1));
+    case DatePreset::allTime:
+        return DateRange{startOf(QDate(2020, 1, 1)), nowMs};
+    case DatePreset::customRange:
+        break;
+    }
+    return std::nullopt;
+}
+
+DateRange customDateRange(QDate first, QDate last)
+{
+    if (last < first)
+        std::swap(first, last);
+    return wholeDays(first, last);
+}
+
+QString longDateText(qint64 epochMs)
+{
+    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).date(),
+                              QStringLiteral("dd MMMM yyyy"));
+}
+
+QString datePeriodLabel(int preset, const DateRange &range)
+{
+    if (preset != static_cast<int>(DatePreset::customRange))
+        return datePresetLabel(preset);
+    return datePresetLabel(preset) + QLatin1Char(' ') + longDateText(range.from) + QStringLiteral("  TO ") +
+           longDateText(range.to) + QLatin1Char(' ');
+}
+
+} // namespace pos

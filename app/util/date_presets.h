@@ -1,0 +1,57 @@
+#pragma once
+
+// The period choices of the report and dashboard headers: Today … Last Year, a custom range of days and "All Time".
+// Periods are whole local calendar days (a day of a clock change is 23 or 25 hours long) and travel as epoch
+// milliseconds; a period ends at the millisecond before the next one starts.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace pos {
+
+enum class DatePreset : int {
+    today = 0,
+    yesterday = 1,
+    thisWeek = 2,
+    lastWeek = 3,
+    thisMonth = 4,
+    lastMonth = 5,
+    thisYear = 6,
+    lastYear = 7,
+    customRange = 8,
+    allTime = 9,
+};
+
+struct DateRange
+{
+    qint64 from = 0;
+    qint64 to = 0;
+
+    bool operator==(const DateRange &) const = default;
+};
+
+// "Today" … "Custom Range", "All Time"; empty for a value out of range.
+QString datePresetLabel(int preset);
+// The report headers' choices, in order: 0 to 8.
+const QList<int> &reportDatePresets();
+
+// The period of `preset` chosen at `nowMs`, in local time; none for "Custom Range" (it needs the picked days) and
+// for values out of range. "All Time" runs from 1 January 2020.
+std::optional<DateRange> datePresetRange(int preset, qint64 nowMs);
+// The days from `first` to `last`, both whole.
+DateRange customDateRange(QDate first, QDate last);
+
+// Midnight of the Monday of the week that holds `date` (the date itself on a Monday), as a date.
+QDate getMostRecentWeekday(QDate date);
+
+// "05 March 2024": the day, the English month name and the year.
+QString longDateText(qint64 epochMs);
+// The period label of a header: the preset's label, or for "Custom Range" the label, the first and the last day
+// ("Custom Range 05 March 2024  TO 12 March 2024 ").
+QString datePeriodLabel(int preset, const DateRange &range);
+
+} // namespace pos

@@ -1,0 +1,173 @@
+#include "widget/grid/paged_grid_source.h"
+
+#include "platform/platform_helpers.h"
+#include "util/toast.h"
+
+#include <QFont>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcPagedGrid, "pos.grid")
+
+namespace pos {
+
+PagedGridSource::PagedGridSource(QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columns(std::move(columns))
+{
+}
+
+PagedGridSource::~PagedGridSource() = default;
+
+void PagedGridSource::setFirstPage(QList<GridRow> rows)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_seenIds.clear();
+    m_rows.reserve(rows.size());
+    for (GridRow &row : rows) {
+        // A first page that repeats an id within itself keeps the first occurrence, as a further page does.
+        if (m_seenIds.contains(row.id))
+            continue;
+        m_seenIds.insert(row.id);
+        m_rows.append(std::move(row));
+    }
+    m_page = 1;
+    endResetModel();
+}
+
+int PagedGridSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int PagedGridSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant PagedGridSource::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return cellData(index.row(), index.column(), role);
+}
+
+QVariant PagedGridSource::cellData(int row, int column, int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        const QStringList &cells = m_rows.at(row).cells;
+        return column < cells.size() ? cells.at(column) : QString();
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+QVariant PagedGridSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_columns.at(section).title;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_columns.at(section).headerAlignment);
+    case Qt::FontRole: {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PagedGridSource::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Shown, never selected.
+    return Qt::ItemIsEnabled;
+}
+
+bool PagedGridSource::canFetchMore(const QModelIndex &) const
+{
+    return false;
+}
+
+void PagedGridSource::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || m_loadingMore)
+        return;
+    loadMore();
+}
+
+int PagedGridSource::columnOf(const QString &key) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
+QString PagedGridSource::text(int row, const QString &key) const
+{
+    const int column = columnOf(key);
+    if (row < 0 || row >= m_rows.size() || column < 0)
+        return {};
+    return cellData(row, column, Qt::DisplayRole).toString();
+}
+
+void PagedGridSource::activate(int, const QString &) {}
+
+void PagedGridSource::redraw()
+{
+    if (m_rows.isEmpty())
+        return;
+    emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, static_cast<int>(m_columns.size()) - 1));
+}
+
+QCoro::Task<void> PagedGridSource::loadMore()
+{
+    if (m_loadingMore)
+        co_return;
+    m_loadingMore = true;
+    emit loadingMoreChanged(true);
+    QPointer<PagedGridSource> self(this);
+    try {
+        const ApiResponse response = co_await fetchPage(m_page);
+        if (!self)
+            co_return;
+        if (!response.isSuccess()) {
+            toast(response.message);
+        } else {
+            Page page = readPage(response.data);
+            QList<GridRow> kept;
+            for (GridRow &row : page.rows) {
+                if (m_seenIds.contains(row.id)) {
+                    qCDebug(lcPagedGrid).noquote() << "Repeating Id : " + row.id;
+                    continue;
+                }
+                m_seenIds.insert(row.id);
+                kept.append(std::move(row));
+            }
+            m_page = page.nextPage;
+            if (!kept.isEmpty()) {
+                const int first = static_cast<int>(m_rows.size());
+                beginInsertRows(QModelIndex(), first, first + static_cast<int>(kept.size()) - 1);
+                m_rows.append(std::move(kept));
+                endInsertRows();
+            }
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        handleError(error);
+    }
+    m_loadingMore = false;
+    emit loadingMoreChanged(false);
+}
+
+} // namespace pos

@@ -1,0 +1,104 @@
+#pragma once
+
+// The rows of a list of backend records that arrive page by page: the first page the list's screen fetched, then
+// each further page when the user reaches the end of the grid. A concrete source says how to ask for a page and
+// how to turn the reply's data into rows; this class keeps the rows, the page to ask for next and the ids already
+// shown, so no record is shown twice.
+
+#include "model/json_value.h"
+#include "util/api/api_response.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+namespace pos {
+
+// A column of a paged grid: its key, the header text and its width limits (no maximum when 0).
+struct GridColumn
+{
+    QString key;
+    QString title;
+    int minimumWidth = 160;
+    int maximumWidth = 0;
+    Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// One row: the record's id and the text of each cell, in column order, computed once when the page arrives.
+struct GridRow
+{
+    QString id;
+    QStringList cells;
+};
+
+class PagedGridSource : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // A cell drawn as a text button (its text the button's label); the grid reports a click with buttonClicked.
+    static constexpr int ButtonRole = Qt::UserRole + 1;
+
+    explicit PagedGridSource(QList<GridColumn> columns, QObject *parent = nullptr);
+    ~PagedGridSource() override;
+
+    // The first page's rows; their ids count as shown.
+    void setFirstPage(QList<GridRow> rows);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The grid asks for more only when the user reaches the end (PagedGridView): rows that all fit ask for nothing,
+    // so the view's own look-ahead is refused.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    // Starts a load-more unless one is running.
+    void fetchMore(const QModelIndex &parent) override;
+
+    const QList<GridColumn> &columns() const { return m_columns; }
+    int columnOf(const QString &key) const;
+    const GridRow &row(int index) const { return m_rows.at(index); }
+    QString text(int row, const QString &key) const;
+    int nextPage() const { return m_page; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    bool hasShown(const QString &id) const { return m_seenIds.contains(id); }
+
+    // Fetches the next page and appends its new rows. A failure reply toasts its message, a failure on the way its
+    // text; the rows and the next page stay.
+    QCoro::Task<void> loadMore();
+
+    // Called by the grid for a click on a button cell.
+    virtual void activate(int row, const QString &key);
+    // Redraws every row (a row's record changed).
+    void redraw();
+
+signals:
+    void loadingMoreChanged(bool loading);
+
+protected:
+    // Asks for `page` with the list's filters.
+    virtual QCoro::Task<ApiResponse> fetchPage(int page) = 0;
+    // The rows of a reply's data and the page to ask for next; throws when the data cannot be read. Called for the
+    // further pages only; a record whose id was shown before must not replace what the source keeps of it.
+    struct Page
+    {
+        QList<GridRow> rows;
+        int nextPage = 0;
+    };
+    virtual Page readPage(const JsonValue &data) = 0;
+    // What a cell shows beyond its text (colour, font, alignment, a button); the text for the display role.
+    virtual QVariant cellData(int row, int column, int role) const;
+
+private:
+    QList<GridColumn> m_columns;
+    QList<GridRow> m_rows;
+    QSet<QString> m_seenIds;
+    int m_page = 1;
+    bool m_loadingMore = false;
+};
+
+} // namespace pos

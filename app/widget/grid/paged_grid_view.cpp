@@ -1,0 +1,260 @@
+#include "widget/grid/paged_grid_view.h"
+
+#include "platform/platform_helpers.h"
+#include "route/loading_widget.h"
+#include "widget/busy_spinner.h"
+#include "widget/grid/paged_grid_source.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+// Draws button cells as a flat text button in the primary colour; the table reports their clicks.
+class GridCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.data(PagedGridSource::ButtonRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        QFont font = option.font;
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(getPrimaryColor());
+        const QRect area = option.rect.adjusted(8, 0, -8, 0);
+        painter->drawText(area, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width() + 24, qMax(size.height(), 36)};
+    }
+};
+
+} // namespace
+
+PagedGridTable::PagedGridTable(QWidget *parent)
+    : QTableView(parent)
+{
+    setObjectName(QStringLiteral("pagedGridTable"));
+    setItemDelegate(new GridCellDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setShowGrid(true);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(40);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(40);
+    const QColor primary = getPrimaryColor();
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: #E0E0E0; background: white; }"
+                                 "QHeaderView::section { background: %1; color: white; font-weight: bold;"
+                                 " padding: 6px 8px; border: none; border-right: 1px solid #E0E0E0;"
+                                 " border-bottom: 1px solid #E0E0E0; }")
+                      .arg(primary.name()));
+}
+
+void PagedGridTable::fitColumns()
+{
+    auto *source = qobject_cast<PagedGridSource *>(model());
+    if (!source)
+        return;
+    const QList<GridColumn> &columns = source->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        int width = qMax(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+        width = qMax(width, columns.at(c).minimumWidth);
+        if (columns.at(c).maximumWidth > 0)
+            width = qMin(width, columns.at(c).maximumWidth);
+        if (columnWidth(c) != width)
+            setColumnWidth(c, width);
+    }
+}
+
+void PagedGridTable::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.data(PagedGridSource::ButtonRole).toBool())
+        emit buttonClicked(index);
+}
+
+void PagedGridTable::mouseMoveEvent(QMouseEvent *event)
+{
+    QTableView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    viewport()->setCursor(index.isValid() && index.data(PagedGridSource::ButtonRole).toBool() ? Qt::PointingHandCursor
+                                                                                              : Qt::ArrowCursor);
+}
+
+PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)
+    : QWidget(parent)
+    , m_source(source)
+    , m_table(new PagedGridTable(this))
+    , m_loadMoreBar(new QFrame(this))
+{
+    setObjectName(QStringLiteral("pagedGridView"));
+    m_source->setParent(this);
+    m_table->setModel(m_source);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_table, 1);
+
+    m_loadMoreBar->setObjectName(QStringLiteral("loadMoreBar"));
+    m_loadMoreBar->setFixedHeight(60);
+    m_loadMoreBar->setStyleSheet(QStringLiteral("#loadMoreBar { background: white; border-top: 1px solid #BDBDBD; }"));
+    auto *barLayout = new QHBoxLayout(m_loadMoreBar);
+    barLayout->addWidget(new BusySpinner(28, getPrimaryColor(), m_loadMoreBar), 0, Qt::AlignCenter);
+    m_loadMoreBar->hide();
+    layout->addWidget(m_loadMoreBar);
+
+    connect(m_source, &PagedGridSource::loadingMoreChanged, m_loadMoreBar, &QWidget::setVisible);
+    connect(m_table, &PagedGridTable::buttonClicked, this, [this](const QModelIndex &index) {
+        const QList<GridColumn> &columns = m_source->columns();
+        if (index.column() < columns.size())
+            m_source->activate(index.row(), columns.at(index.column()).key);
+    });
+    // Only the user reaching the end asks for more. The range also changes by itself (the load-more bar hiding
+    // shrinks it and moves a position at the old end back onto the new one), which is no reason to ask again. So
+    // the end counts when a scroll-bar action reaches it, or when the position moves forward onto it (dragging,
+    // the keyboard).
+    connect(m_table->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+        const QScrollBar *bar = m_table->verticalScrollBar();
+        if (bar->sliderPosition() > 0 && bar->sliderPosition() >= bar->maximum())
+            m_source->fetchMore(QModelIndex());
+    });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedGridView::onScrolled);
+    // Widths follow the rows in view: after a page arrives and as the rows in view change.
+    auto fit = [this] { m_table->fitColumns(); };
+    connect(m_source, &QAbstractItemModel::modelReset, this, fit);
+    connect(m_source, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(m_source, &QAbstractItemModel::dataChanged, this, fit);
+    QTimer::singleShot(0, this, fit);
+}
+
+void PagedGridView::onScrolled(int value)
+{
+    const bool forward = value > m_lastValue;
+    m_lastValue = value;
+    m_table->fitColumns();
+    if (forward && value > 0 && value >= m_table->verticalScrollBar()->maximum())
+        m_source->fetchMore(QModelIndex());
+}
+
+PagedGridHolder::PagedGridHolder(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("pagedGridHolder"));
+}
+
+void PagedGridHolder::show(QWidget *page)
+{
+    if (m_page) {
+        m_stack->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_grid = qobject_cast<PagedGridView *>(page);
+    m_page = page;
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+}
+
+void PagedGridHolder::showFailure(const QString &message)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("gridFailure"));
+    auto *column = new QVBoxLayout(panel);
+    column->addStretch(1);
+    auto *title = new QLabel(QStringLiteral("Something went wrong !"), panel);
+    title->setObjectName(QStringLiteral("gridFailureTitle"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPixelSize(18);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(message, panel);
+    text->setObjectName(QStringLiteral("gridFailureMessage"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addStretch(1);
+    show(panel);
+}
+
+void PagedGridHolder::load(FetchFirstPage fetch, MakeSource makeSource)
+{
+    run(std::move(fetch), std::move(makeSource), ++m_generation);
+}
+
+QCoro::Task<void> PagedGridHolder::run(FetchFirstPage fetch, MakeSource makeSource, quint64 generation)
+{
+    m_loading = true;
+    show(new LoadingWidget(this));
+    QPointer<PagedGridHolder> self(this);
+    std::optional<ApiResponse> response;
+    QString failure;
+    try {
+        response = co_await fetch();
+    } catch (const std::exception &error) {
+        failure = errorMessage(error);
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_loading = false;
+    if (!response) {
+        showFailure(failure);
+    } else if (!response->isSuccess()) {
+        showFailure(response->message);
+    } else {
+        PagedGridSource *source = nullptr;
+        try {
+            source = makeSource(response->data);
+        } catch (const std::exception &error) {
+            showFailure(errorMessage(error));
+            emit settled();
+            co_return;
+        }
+        if (source) {
+            show(new PagedGridView(source, this));
+        } else if (m_makeEmptyView) {
+            show(m_makeEmptyView(this));
+        } else {
+            auto *empty = new QLabel(m_emptyText, this);
+            empty->setObjectName(QStringLiteral("gridEmptyText"));
+            empty->setAlignment(Qt::AlignCenter);
+            show(empty);
+        }
+    }
+    emit settled();
+}
+
+} // namespace pos

@@ -1,0 +1,106 @@
+#pragma once
+
+// The paged data grid: a table of a PagedGridSource's rows (header in the primary colour, grid lines, no
+// selection, widths fitted to the rows in view within each column's limits, text-button cells) with the load-more
+// bar under it; and PagedGridHolder, the place of a list's first page, which shows the busy page, the failure, the
+// empty text or the grid.
+
+#include "util/api/api_response.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTableView>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace pos {
+
+class PagedGridSource;
+
+class PagedGridTable : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit PagedGridTable(QWidget *parent = nullptr);
+
+    // Fits the columns to the rows in view, within each column's limits.
+    void fitColumns();
+
+signals:
+    void buttonClicked(const QModelIndex &index);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+};
+
+class PagedGridView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes ownership of `source`.
+    explicit PagedGridView(PagedGridSource *source, QWidget *parent = nullptr);
+
+    PagedGridSource *source() const { return m_source; }
+    PagedGridTable *table() const { return m_table; }
+    // The bar shown while a further page loads.
+    QWidget *loadMoreBar() const { return m_loadMoreBar; }
+
+private:
+    void onScrolled(int value);
+
+    PagedGridSource *m_source;
+    PagedGridTable *m_table;
+    QWidget *m_loadMoreBar;
+    int m_lastValue = 0;
+};
+
+class PagedGridHolder : public QWidget
+{
+    Q_OBJECT
+public:
+    using FetchFirstPage = std::function<QCoro::Task<ApiResponse>()>;
+    // The source of a first page's data; null when the page holds no record. Throws when the data cannot be read.
+    using MakeSource = std::function<PagedGridSource *(const JsonValue &data)>;
+
+    explicit PagedGridHolder(QWidget *parent = nullptr);
+
+    // Fetches a first page and shows it in place of what was shown; only the newest request's outcome is drawn.
+    void load(FetchFirstPage fetch, MakeSource makeSource);
+    // The text shown for a first page without records.
+    void setEmptyText(QString text) { m_emptyText = std::move(text); }
+    // What to show instead of the empty text (a button); made when needed, owned by the holder.
+    void setEmptyView(std::function<QWidget *(QWidget *parent)> makeEmptyView)
+    {
+        m_makeEmptyView = std::move(makeEmptyView);
+    }
+
+    // The grid while one is shown, else null.
+    PagedGridView *grid() const { return m_grid; }
+    bool isLoading() const { return m_loading; }
+
+signals:
+    // A first page has been drawn (rows, empty text or failure).
+    void settled();
+
+private:
+    QCoro::Task<void> run(FetchFirstPage fetch, MakeSource makeSource, quint64 generation);
+    void show(QWidget *page);
+    void showFailure(const QString &message);
+
+    QStackedLayout *m_stack;
+    QPointer<QWidget> m_page;
+    PagedGridView *m_grid = nullptr;
+    QString m_emptyText = QStringLiteral("No data present for selected duration !");
+    std::function<QWidget *(QWidget *parent)> m_makeEmptyView;
+    quint64 m_generation = 0;
+    bool m_loading = false;
+};
+
+} // namespace pos

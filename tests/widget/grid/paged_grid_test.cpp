@@ -1,0 +1,233 @@
+// The paged grid over a small list served by a loopback server through the real HTTP client and the backend's
+// reply rules: the first page's states, the newest reply winning, load-more and its failures, button cells.
+
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include "support/recording_http_server.h"
+#include "support/recording_toast_sink.h"
+#include "support/run_task.h"
+#include "util/api/api_core.h"
+#include "util/toast.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollBar>
+#include <QTest>
+
+#include <QCoroNetworkReply>
+
+#include "model/json.h"
+#include <gtest/gtest.h>
+
+namespace pos {
+namespace {
+
+QCoro::Task<ApiResponse> getItems(QString base, int page)
+{
+    static QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(base + QStringLiteral("items?page=%1").arg(page))));
+    co_await qCoro(reply).waitForFinished();
+    api::HttpReply http;
+    http.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    http.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    http.body = reply->readAll();
+    reply->deleteLater();
+    co_return api::_chechResponseStatus(http);
+}
+
+QList<GridRow> rowsOf(const Json &items)
+{
+    QList<GridRow> rows;
+    for (const Json &item : items)
+        rows.append({QString::fromStdString(item.at("_id").get<std::string>()),
+                     {QString::fromStdString(item.at("name").get<std::string>()), QStringLiteral("Open")}});
+    return rows;
+}
+
+class ItemsSource : public PagedGridSource
+{
+public:
+    ItemsSource(QString base, const Json &firstItems)
+        : PagedGridSource({{QStringLiteral("name"), QStringLiteral("Name"), 120, 200},
+                           {QStringLiteral("open"), QStringLiteral("Open"), 100}})
+        , m_base(std::move(base))
+    {
+        setFirstPage(rowsOf(firstItems));
+    }
+
+    void activate(int row, const QString &key) override { activated.append(PagedGridSource::row(row).id + key); }
+    QStringList activated;
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override { return getItems(m_base, page); }
+    Page readPage(const JsonValue &data) override
+    {
+        return {rowsOf(data.get().at("items")), data.get().at("page").get<int>()};
+    }
+    QVariant cellData(int row, int column, int role) const override
+    {
+        if (role == ButtonRole)
+            return column == 1;
+        return PagedGridSource::cellData(row, column, role);
+    }
+
+private:
+    QString m_base;
+};
+
+Json items(int from, int count)
+{
+    Json list = Json::array();
+    for (int i = from; i < from + count; ++i)
+        list.push_back({{"_id", "i" + std::to_string(i)}, {"name", "Item " + std::to_string(i)}});
+    return list;
+}
+
+QByteArray page(const Json &list, int next)
+{
+    return QByteArray::fromStdString(Json({{"result", {{"items", list}, {"page", next}}}}).dump());
+}
+
+class PagedGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(server.start(), 0);
+        setToastSink(&toasts);
+    }
+    void TearDown() override { setToastSink(nullptr); }
+
+    void load(PagedGridHolder &holder)
+    {
+        const QString base = server.baseUrl();
+        holder.load([base] { return getItems(base, 0); },
+                    [base](const JsonValue &data) -> PagedGridSource * {
+                        const Json &list = data.get().at("items");
+                        return list.empty() ? nullptr : new ItemsSource(base, list);
+                    });
+    }
+    static QString shown(QWidget *holder, const char *name)
+    {
+        auto *label = holder->findChild<QLabel *>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(holder) ? label->text() : QStringLiteral("<none>");
+    }
+
+    test::RecordingHttpServer server;
+    test::RecordingToastSink toasts;
+};
+
+TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
+{
+    PagedGridHolder holder;
+    holder.resize(600, 400);
+    holder.show();
+    struct Case
+    {
+        const char *name;
+        test::ScriptedReply reply;
+        const char *title;
+        const char *message;
+        const char *empty;
+    };
+    test::ScriptedReply notJson;
+    notJson.body = "<html>";
+    notJson.contentType = "text/html";
+    const Case cases[] = {
+        {"refusal", test::ScriptedReply::json(404, R"({"result":"No such store"})"), "Something went wrong !",
+         "No such store", "<none>"},
+        {"not json", notJson, "Something went wrong !", nullptr, "<none>"},
+        {"empty", test::ScriptedReply::json(200, page(Json::array(), 1)), "<none>", "<none>",
+         "No data present for selected duration !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/items", c.reply);
+        load(holder);
+        EXPECT_TRUE(holder.isLoading());
+        ASSERT_TRUE(test::waitUntil([&] { return !holder.isLoading(); }));
+        EXPECT_EQ(shown(&holder, "gridFailureTitle"), c.title);
+        if (c.message)
+            EXPECT_EQ(shown(&holder, "gridFailureMessage"), c.message);
+        else
+            EXPECT_FALSE(shown(&holder, "gridFailureMessage").isEmpty());
+        EXPECT_EQ(shown(&holder, "gridEmptyText"), c.empty);
+        EXPECT_EQ(holder.grid(), nullptr);
+    }
+
+    // Two loads: the slow first answer is not drawn over the second.
+    server.on("GET", "/items", [&](const test::RecordedRequest &) {
+        static int calls = 0;
+        test::ScriptedReply reply = test::ScriptedReply::json(200, page(items(calls * 100, 3), 1));
+        if (calls++ == 0)
+            reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
+    load(holder);
+    load(holder);
+    ASSERT_TRUE(test::waitUntil([&] { return !holder.isLoading(); }));
+    QTest::qWait(450);
+    ASSERT_NE(holder.grid(), nullptr);
+    EXPECT_EQ(holder.grid()->source()->row(0).id, "i100");
+}
+
+TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
+{
+    int further = 0;
+    server.on("GET", "/items", [&](const test::RecordedRequest &request) {
+        if (request.queryItems().first().second == "0")
+            return test::ScriptedReply::json(200, page(items(0, 30), 1));
+        ++further;
+        if (further == 1) // one of the first page's again, one new
+            return test::ScriptedReply::json(200, page(Json::array({items(2, 1)[0], items(30, 1)[0]}), 4));
+        return test::ScriptedReply::json(403, R"({"result":"Page refused"})");
+    });
+    PagedGridHolder holder;
+    holder.resize(600, 300);
+    holder.show();
+    load(holder);
+    ASSERT_TRUE(test::waitUntil([&] { return holder.grid() != nullptr; }));
+    PagedGridView *grid = holder.grid();
+    auto *source = static_cast<ItemsSource *>(grid->source());
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QScrollBar *bar = grid->table()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    QTest::qWait(100);
+    EXPECT_EQ(server.requests().size(), 1);
+    // Widths keep to their columns' limits.
+    EXPECT_GE(grid->table()->columnWidth(0), 120);
+    EXPECT_LE(grid->table()->columnWidth(0), 200);
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_TRUE(grid->loadMoreBar()->isVisibleTo(grid));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 2 && !source->isLoadingMore(); }));
+    EXPECT_EQ(server.requests().at(1).queryItems().first().second, "1");
+    EXPECT_EQ(source->rowCount(), 31);
+    EXPECT_EQ(source->row(30).id, "i30");
+    EXPECT_EQ(source->nextPage(), 4);
+    EXPECT_FALSE(grid->loadMoreBar()->isVisibleTo(grid));
+    // The bar hiding moves the position back onto the end: no request of its own.
+    QTest::qWait(150);
+    EXPECT_EQ(server.requests().size(), 2);
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 3 && !source->isLoadingMore(); }));
+    EXPECT_EQ(server.requests().at(2).queryItems().first().second, "4");
+    EXPECT_EQ(toasts.messages(), QStringList({"Page refused"}));
+    EXPECT_EQ(source->rowCount(), 31);
+    EXPECT_EQ(source->nextPage(), 4);
+
+    // A click on a button cell reaches the source with the row's id.
+    const QModelIndex button = source->index(30, 1);
+    grid->table()->scrollTo(button);
+    QApplication::processEvents();
+    QTest::mouseClick(grid->table()->viewport(), Qt::LeftButton, {}, grid->table()->visualRect(button).center());
+    EXPECT_EQ(source->activated, QStringList({"i30open"}));
+}
+
+} // namespace
+} // namespace pos
