@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace pos {
@@ -121,19 +122,19 @@ public:
     bool isBusy() const { return m_busy; }
     void confirm();
 
+    // Closes as "Cancel" does, except while the note is on its way.
+    void reject() override;
+
 signals:
     // The backend accepted the note.
     void confirmed(const QString &recordId, const QString &note);
-
-protected:
-    void reject() override;
 
 private:
     QCoro::Task<void> send(QString note);
     void setBusy(bool busy);
 
     QString m_recordId;
-    class QPlainTextEdit *m_note;
+    QPlainTextEdit *m_note;
     QWidget *m_buttons;
     QWidget *m_spinner;
     bool m_busy = false;

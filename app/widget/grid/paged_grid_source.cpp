@@ -91,16 +91,23 @@ Qt::ItemFlags PagedGridSource::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled;
 }
 
-bool PagedGridSource::canFetchMore(const QModelIndex &) const
+bool PagedGridSource::canFetchMore(const QModelIndex &parent) const
 {
-    return false;
+    return !parent.isValid() && m_moreWanted && !m_loadingMore;
 }
 
 void PagedGridSource::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || m_loadingMore)
+    if (!canFetchMore(parent))
         return;
+    m_moreWanted = false;
     loadMore();
+}
+
+void PagedGridSource::requestMore()
+{
+    m_moreWanted = true;
+    fetchMore(QModelIndex());
 }
 
 int PagedGridSource::columnOf(const QString &key) const

@@ -53,11 +53,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // The grid asks for more only when the user reaches the end (PagedGridView): rows that all fit ask for nothing,
-    // so the view's own look-ahead is refused.
+    // More is fetched only when the user reaches the end (requestMore): rows that all fit ask for nothing, so the
+    // view's own look-ahead, which asks whenever the last row is in view, is refused.
     bool canFetchMore(const QModelIndex &parent) const override;
-    // Starts a load-more unless one is running.
     void fetchMore(const QModelIndex &parent) override;
+    // The user reached the end: starts a load-more unless one is running.
+    void requestMore();
 
     const QList<GridColumn> &columns() const { return m_columns; }
     int columnOf(const QString &key) const;
@@ -99,6 +100,7 @@ private:
     QSet<QString> m_seenIds;
     int m_page = 1;
     bool m_loadingMore = false;
+    bool m_moreWanted = false;
 };
 
 } // namespace pos

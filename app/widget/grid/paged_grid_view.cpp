@@ -147,7 +147,7 @@ PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)
     connect(m_table->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
         const QScrollBar *bar = m_table->verticalScrollBar();
         if (bar->sliderPosition() > 0 && bar->sliderPosition() >= bar->maximum())
-            m_source->fetchMore(QModelIndex());
+            m_source->requestMore();
     });
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedGridView::onScrolled);
     // Widths follow the rows in view: after a page arrives and as the rows in view change.
@@ -164,7 +164,7 @@ void PagedGridView::onScrolled(int value)
     m_lastValue = value;
     m_table->fitColumns();
     if (forward && value > 0 && value >= m_table->verticalScrollBar()->maximum())
-        m_source->fetchMore(QModelIndex());
+        m_source->requestMore();
 }
 
 PagedGridHolder::PagedGridHolder(QWidget *parent)
@@ -174,7 +174,7 @@ PagedGridHolder::PagedGridHolder(QWidget *parent)
     setObjectName(QStringLiteral("pagedGridHolder"));
 }
 
-void PagedGridHolder::show(QWidget *page)
+void PagedGridHolder::showPage(QWidget *page)
 {
     if (m_page) {
         m_stack->removeWidget(m_page);
@@ -207,7 +207,7 @@ void PagedGridHolder::showFailure(const QString &message)
     column->addWidget(title);
     column->addWidget(text);
     column->addStretch(1);
-    show(panel);
+    showPage(panel);
 }
 
 void PagedGridHolder::load(FetchFirstPage fetch, MakeSource makeSource)
@@ -218,7 +218,7 @@ void PagedGridHolder::load(FetchFirstPage fetch, MakeSource makeSource)
 QCoro::Task<void> PagedGridHolder::run(FetchFirstPage fetch, MakeSource makeSource, quint64 generation)
 {
     m_loading = true;
-    show(new LoadingWidget(this));
+    showPage(new LoadingWidget(this));
     QPointer<PagedGridHolder> self(this);
     std::optional<ApiResponse> response;
     QString failure;
@@ -244,14 +244,14 @@ QCoro::Task<void> PagedGridHolder::run(FetchFirstPage fetch, MakeSource makeSour
             co_return;
         }
         if (source) {
-            show(new PagedGridView(source, this));
+            showPage(new PagedGridView(source, this));
         } else if (m_makeEmptyView) {
-            show(m_makeEmptyView(this));
+            showPage(m_makeEmptyView(this));
         } else {
             auto *empty = new QLabel(m_emptyText, this);
             empty->setObjectName(QStringLiteral("gridEmptyText"));
             empty->setAlignment(Qt::AlignCenter);
-            show(empty);
+            showPage(empty);
         }
     }
     emit settled();

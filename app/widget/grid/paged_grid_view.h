@@ -91,7 +91,7 @@ signals:
 
 private:
     QCoro::Task<void> run(FetchFirstPage fetch, MakeSource makeSource, quint64 generation);
-    void show(QWidget *page);
+    void showPage(QWidget *page);
     void showFailure(const QString &message);
 
     QStackedLayout *m_stack;

@@ -143,7 +143,8 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportEntriesShowTheirPagesForTheHomes
     };
     withReports.terminalHistoryScreen = page("history");
     withReports.terminalDiscrepancyScreen = page("discrepancies");
-    HomeScreen screen(storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
+    HomeScreen screen(
+        storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.hasSnapshot(); }));

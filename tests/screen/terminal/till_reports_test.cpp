@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 
 namespace pos::test {
 namespace {
@@ -38,7 +39,11 @@ constexpr qint64 kCreated = 1709543100000;
 
 Json historyRecord(const std::string &id, const std::string &type, const Json &changes = Json::object())
 {
-    Json record = Json::object();
+    // The stored record's required keys, then this case's values.
+    Json record = loadModelJson("terminal_history.json");
+    record.erase("notes");
+    record["discrepancyConfirmed"] = false;
+    record["discrepancyConfirmNote"] = "";
     record["_id"] = id;
     record["type"] = type;
     record["createdOn"] = kCreated;
@@ -55,6 +60,16 @@ Json historyRecord(const std::string &id, const std::string &type, const Json &c
     for (auto it = changes.begin(); it != changes.end(); ++it)
         record[it.key()] = it.value();
     return record;
+}
+
+// The administrator who confirmed, as the backend populates it.
+Json adminUser()
+{
+    return Json({{"_id", "u1"},
+                 {"name", "Sam Lee"},
+                 {"username", "sam"},
+                 {"verified", true},
+                 {"location", {{"type", "Point"}, {"coordinates", Json::array({0.0, 51.5})}}}});
 }
 
 QByteArray historyReply(const Json &records, const Json &page)
@@ -128,6 +143,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !screen.gridHolder()->isLoading(); }));
         QApplication::processEvents();
         PagedGridView *grid = screen.gridHolder()->grid();
+        if (!grid) // says why in a failing test's output
+            std::cerr << "No grid: " << shownText(&screen, "gridFailureMessage").toStdString() << '\n';
         return grid ? qobject_cast<TillHistorySource *>(grid->source()) : nullptr;
     }
 
@@ -239,7 +256,7 @@ TEST_F(TillReportsTest, HistoryCellsFollowEachRecordsType)
     noStaff.erase("terminalData");
     records.push_back(noStaff);
     Json confirmed = historyRecord("unlink1", "unlink", {{"closingBalance", 90}, {"discrepancyConfirmed", true}});
-    confirmed["discrepancyConfirmedByData"] = Json({{"_id", "u1"}, {"name", "Sam Lee"}, {"username", "sam"}});
+    confirmed["discrepancyConfirmedByData"] = adminUser();
     records.push_back(confirmed);
     records.push_back(historyRecord("cashout", "till-to-safe", {{"deposit", 20}}));
     apiServer.on("GET", "/terminals/s1/history", ScriptedReply::json(200, historyReply(records, 1)));
@@ -264,7 +281,7 @@ TEST_F(TillReportsTest, HistoryCellsFollowEachRecordsType)
         {0, "discrepancy", "-"},
         {0, "confirmation", "-"},
         {0, "action", "SETUP"},
-        {0, "terminal", "FRONT TILL"},
+        {0, "terminal", "Front Till"},
         {0, "date", "04 March 2024"},
         {0, "time", "09:05 AM"},
         {0, "reference", "setup1"},
@@ -325,7 +342,8 @@ TEST_F(TillReportsTest, EachPlaceShowsItsColumns)
         administration.show();
         TillHistorySource *source = settled(administration);
         ASSERT_NE(source, nullptr);
-        EXPECT_EQ(headers(source), eleven + QStringList{"Reference ID", "Confirmation", "Confirmed By"});
+        const QStringList fourteen = eleven + QStringList({"Reference ID", "Confirmation", "Confirmed By"});
+        EXPECT_EQ(headers(source), fourteen);
     }
     {
         TerminalDiscrepancyScreen discrepancies(store, context);
@@ -461,7 +479,7 @@ TEST_F(TillReportsTest, TheTerminalDropDownFollowsTheStoresTerminals)
         return texts;
     };
     ASSERT_TRUE(waitUntil([&] { return items().size() == 3; })) << items().join(", ").toStdString();
-    EXPECT_EQ(items(), QStringList({"All", "BACK TILL", "FRONT TILL"}));
+    EXPECT_EQ(items(), QStringList({"All", "Back Till", "Front Till"}));
 
     // Choosing one asks for its history; a terminal added meanwhile joins the list, the choice kept.
     QComboBox *box = screen.terminalBox();
@@ -471,7 +489,7 @@ TEST_F(TillReportsTest, TheTerminalDropDownFollowsTheStoresTerminals)
     EXPECT_EQ(queryValue(historyRequests().last(), "terminal"), "t1");
     write("Terminal/t5", terminalDocument(Json({{"name", "Counter"}, {"store", "s1"}, {"deleted", false}})));
     ASSERT_TRUE(waitUntil([&] { return items().size() == 4; }));
-    EXPECT_EQ(items(), QStringList({"All", "BACK TILL", "COUNTER", "FRONT TILL"}));
+    EXPECT_EQ(items(), QStringList({"All", "Back Till", "Counter", "Front Till"}));
     EXPECT_EQ(box->currentData().toString(), "t1");
 }
 
@@ -586,7 +604,7 @@ TEST_F(TillReportsTest, Screenshots)
     records.push_back(historyRecord("6571f0a2c3d4e5f601234569", "safe-to-till", {{"deposit", 50}, {"notes", "Float"}}));
     Json confirmed =
         historyRecord("6571f0a2c3d4e5f60123456a", "unlink", {{"closingBalance", 100}, {"discrepancyConfirmed", true}});
-    confirmed["discrepancyConfirmedByData"] = Json({{"_id", "u1"}, {"name", "Sam Lee"}, {"username", "sam"}});
+    confirmed["discrepancyConfirmedByData"] = adminUser();
     records.push_back(confirmed);
     apiServer.on("GET", "/terminals/s1/history", ScriptedReply::json(200, historyReply(records, 1)));
     write("Terminal/t1", terminalDocument(Json({{"name", "Front Till"}, {"store", "s1"}, {"deleted", false}})));

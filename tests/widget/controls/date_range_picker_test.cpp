@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCharFormat>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ TEST(DateRangePickerTest, TheOpenedPickerAnswersWithTheSavedRangeOrNothing)
     QWidget parent;
     parent.show();
     auto pick = [&](bool save) {
+        // The picker of an earlier round is deleted first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto task = showDateRangePicker(&parent, QDate(2024, 3, 5));
         DateRangePickerDialog *dialog = parent.findChild<DateRangePickerDialog *>();
         EXPECT_NE(dialog, nullptr);

@@ -1,0 +1,139 @@
+#include "widget/controls/suggestion_field.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPointer>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+
+Q_LOGGING_CATEGORY(lcSuggestions, "pos.suggestions")
+
+namespace pos {
+
+namespace {
+
+// Draws a suggestion with the field's text in red.
+class HighlightDelegate : public QStyledItemDelegate
+{
+public:
+    HighlightDelegate(const QLineEdit *field, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_field(field)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        QStyledItemDelegate::paint(painter, background, index);
+        const QString typed = m_field ? m_field->text() : QString();
+        painter->save();
+        painter->setFont(option.font);
+        QRect area = option.rect.adjusted(8, 0, -8, 0);
+        for (const auto &[part, match] : SuggestionField::highlightParts(index.data().toString(), typed)) {
+            painter->setPen(match ? QColor(Qt::red) : QColor(Qt::black));
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, part);
+            area.setLeft(area.left() + option.fontMetrics.horizontalAdvance(part));
+        }
+        painter->restore();
+    }
+
+private:
+    QPointer<const QLineEdit> m_field;
+};
+
+} // namespace
+
+SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
+    : QLineEdit(parent)
+    , m_suggest(std::move(suggest))
+    , m_completer(new QCompleter(this))
+    , m_model(new QStringListModel(this))
+{
+    setObjectName(QStringLiteral("suggestionField"));
+    setClearButtonEnabled(true);
+    m_completer->setModel(m_model);
+    // The backend chose the suggestions: they are shown as they came, none filtered out.
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setWidget(this);
+    QAbstractItemView *popup = m_completer->popup();
+    popup->setObjectName(QStringLiteral("suggestionPopup"));
+    popup->setItemDelegate(new HighlightDelegate(this, popup));
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &text) {
+        setText(text);
+        qCDebug(lcSuggestions).noquote() << "selected option is " + text;
+        emit chosen(text);
+    });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const quint64 generation = ++m_generation;
+        if (text.isEmpty()) {
+            m_model->setStringList({});
+            m_completer->popup()->hide();
+            return;
+        }
+        ask(text, generation);
+    });
+}
+
+QStringList SuggestionField::suggestions() const
+{
+    return m_model->stringList();
+}
+
+bool SuggestionField::isPopupVisible() const
+{
+    return m_completer->popup()->isVisible();
+}
+
+QList<QPair<QString, bool>> SuggestionField::highlightParts(const QString &suggestion, const QString &typed)
+{
+    QList<QPair<QString, bool>> parts;
+    if (typed.isEmpty()) {
+        parts.append({suggestion, false});
+        return parts;
+    }
+    qsizetype from = 0;
+    while (from < suggestion.size()) {
+        const qsizetype found = suggestion.indexOf(typed, from, Qt::CaseInsensitive);
+        if (found < 0) {
+            parts.append({suggestion.mid(from), false});
+            break;
+        }
+        if (found > from)
+            parts.append({suggestion.mid(from, found - from), false});
+        parts.append({suggestion.mid(found, typed.size()), true});
+        from = found + typed.size();
+    }
+    return parts;
+}
+
+QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
+{
+    QPointer<SuggestionField> self(this);
+    QStringList found;
+    try {
+        found = co_await m_suggest(text);
+    } catch (const std::exception &error) {
+        qCDebug(lcSuggestions).noquote() << "Suggestions failed:" << error.what();
+        found = {text};
+    }
+    // Only the newest text's answer is shown.
+    if (!self || generation != m_generation)
+        co_return;
+    m_model->setStringList(found);
+    if (found.isEmpty()) {
+        m_completer->popup()->hide();
+        co_return;
+    }
+    QRect below = rect();
+    below.setHeight(height());
+    m_completer->complete(below);
+    m_completer->popup()->setFixedHeight(200);
+}
+
+} // namespace pos

@@ -1,0 +1,48 @@
+#pragma once
+
+// A search field that offers suggestions as the user types: each change of the text asks for the suggestions of
+// that text (only the newest answer is shown), which hang below the field as wide as it and 200 high, with every
+// occurrence of the typed text drawn in red. A tap or Enter on one chooses it.
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QCompleter;
+class QStringListModel;
+
+namespace pos {
+
+class SuggestionField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using Suggest = std::function<QCoro::Task<QStringList>(QString text)>;
+
+    explicit SuggestionField(Suggest suggest, QWidget *parent = nullptr);
+
+    // The suggestions shown for the current text.
+    QStringList suggestions() const;
+    bool isPopupVisible() const;
+    QCompleter *completer() const { return m_completer; }
+
+    // The parts of `suggestion` to draw: each with whether it is an occurrence of `typed` (case ignored).
+    static QList<QPair<QString, bool>> highlightParts(const QString &suggestion, const QString &typed);
+
+signals:
+    // A suggestion was chosen; the field holds its text.
+    void chosen(const QString &text);
+
+private:
+    QCoro::Task<void> ask(QString text, quint64 generation);
+
+    Suggest m_suggest;
+    QCompleter *m_completer;
+    QStringListModel *m_model;
+    quint64 m_generation = 0;
+};
+
+} // namespace pos

@@ -1,0 +1,127 @@
+// The suggestion field (answers that arrive late or out of order, the highlight, choosing) and the picture viewer
+// (a picture from a loopback server, the placeholder, zoom limits).
+
+#include "widget/controls/picture_viewer.h"
+#include "widget/controls/suggestion_field.h"
+#include "widget/network_image.h"
+
+#include "support/recording_http_server.h"
+#include "support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBuffer>
+#include <QCompleter>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace pos {
+namespace {
+
+TEST(SuggestionFieldTest, OnlyTheNewestTextsSuggestionsShowAndAChoiceFillsTheField)
+{
+    QStringList asked;
+    // The first text's answer comes last.
+    SuggestionField field([&](QString text) -> QCoro::Task<QStringList> {
+        asked.append(text);
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(text.size() == 1 ? 300ms : 20ms);
+        co_await timer;
+        co_return QStringList{text, text + QStringLiteral("nes"), QStringLiteral("i") + text};
+    });
+    field.resize(300, 40);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "Ph");
+    EXPECT_EQ(asked, QStringList({"P", "Ph"}));
+    ASSERT_TRUE(test::waitUntil([&] { return field.isPopupVisible(); }));
+    QTest::qWait(400);
+    EXPECT_EQ(field.suggestions(), QStringList({"Ph", "Phnes", "iPh"}));
+    EXPECT_EQ(field.completer()->popup()->height(), 200);
+
+    QString chosen;
+    QObject::connect(&field, &SuggestionField::chosen, [&](const QString &text) { chosen = text; });
+    QTest::keyClick(field.completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(field.completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(field.completer()->popup(), Qt::Key_Return);
+    EXPECT_EQ(chosen, "Phnes");
+    EXPECT_EQ(field.text(), "Phnes");
+
+    // Emptied: nothing is asked and nothing offered.
+    field.clear();
+    QTest::keyClick(&field, Qt::Key_A);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(asked.last(), "a");
+    QTest::qWait(400);
+    EXPECT_TRUE(field.suggestions().isEmpty());
+    EXPECT_FALSE(field.isPopupVisible());
+}
+
+TEST(SuggestionFieldTest, EveryOccurrenceOfTheTypedTextIsHighlighted)
+{
+    using Parts = QList<QPair<QString, bool>>;
+    EXPECT_EQ(SuggestionField::highlightParts("Phone pho", "pho"),
+              Parts({{"Pho", true}, {"ne ", false}, {"pho", true}}));
+    EXPECT_EQ(SuggestionField::highlightParts("Cases", "x"), Parts({{"Cases", false}}));
+    EXPECT_EQ(SuggestionField::highlightParts("Cases", ""), Parts({{"Cases", false}}));
+    EXPECT_EQ(SuggestionField::highlightParts("aaa", "a"), Parts({{"a", true}, {"a", true}, {"a", true}}));
+}
+
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(PictureViewerTest, ShowsThePictureZoomsWithinLimitsAndFallsBackToThePlaceholder)
+{
+    QTemporaryDir cache;
+    NetworkImageCache::instance().clearMemory();
+    NetworkImageCache::instance().setDiskCacheDirectory(cache.path());
+    test::RecordingHttpServer server;
+    ASSERT_NE(server.start(), 0);
+    test::ScriptedReply picture;
+    picture.body = png({40, 20});
+    picture.contentType = "image/png";
+    server.on("GET", "/p.png", picture);
+    server.on("GET", "/missing.png", test::ScriptedReply::json(404, R"({"result":"gone"})"));
+
+    PictureViewer viewer(server.baseUrl() + "p.png");
+    viewer.resize(400, 300);
+    viewer.show();
+    ASSERT_TRUE(test::waitUntil([&] { return viewer.hasPicture(); }));
+    auto *shown = viewer.findChild<QLabel *>("viewerPicture");
+    EXPECT_EQ(shown->pixmap().size(), QSize(40, 20));
+    QTest::keyClick(&viewer, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(viewer.zoom(), 1.25);
+    EXPECT_EQ(shown->pixmap().size(), QSize(50, 25));
+    viewer.setZoom(100);
+    EXPECT_DOUBLE_EQ(viewer.zoom(), PictureViewer::kMaximumZoom);
+    viewer.setZoom(0);
+    EXPECT_DOUBLE_EQ(viewer.zoom(), PictureViewer::kMinimumZoom);
+    QTest::keyClick(&viewer, Qt::Key_0);
+    EXPECT_DOUBLE_EQ(viewer.zoom(), 1.0);
+
+    PictureViewer missing(server.baseUrl() + "missing.png");
+    ASSERT_TRUE(test::waitUntil([&] { return missing.isShowingPlaceholder(); }));
+    EXPECT_FALSE(missing.hasPicture());
+    EXPECT_FALSE(missing.findChild<QLabel *>("viewerPicture")->pixmap().isNull());
+}
+
+} // namespace
+} // namespace pos
