@@ -4,6 +4,7 @@
 #include "screen/admin_area/edit_profile_screen.h"
 #include "screen/admin_area/home_screen.h"
 #include "screen/admin_area/list_store_screen.h"
+#include "platform/document_listener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/network_image.h"
@@ -107,7 +108,10 @@ TEST_F(StoreScreenAuthEmulatorTest, ShowsTheDatabasesRefusalInGrey)
     options.projectId = projectId;
     options.serviceUrl = refusing.baseUrl() + QStringLiteral("v1/");
     AdminServices with = services();
-    with.database = std::make_shared<RestDocumentDatabase>(options);
+    auto refusingDatabase = std::make_shared<RestDocumentDatabase>(options);
+    with.database = refusingDatabase;
+    // The list follows its query through the listener, so the listener must read the refusing database too.
+    with.queryListener = std::make_shared<PollingQueryListener>(*refusingDatabase, std::chrono::milliseconds(100));
     ListStoreScreen list([](StoreModel) {}, [] {}, with);
     list.resize(900, 600);
     list.show();
