@@ -85,6 +85,27 @@ void BM_ReadPostedBundle(benchmark::State &state)
         benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
+// The text read alone, by the project's parser and, for comparison, by the JSON library's own.
+void BM_ParsePostedBundle(benchmark::State &state)
+{
+    const std::string text = bundleText(int(state.range(0)));
+    for (auto _ : state) {
+        Json json = parseJson(text);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+}
+
+void BM_ParsePostedBundleWithLibrary(benchmark::State &state)
+{
+    const std::string text = bundleText(int(state.range(0)));
+    for (auto _ : state) {
+        Json json = Json::parse(text);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+}
+
 // The record read alone, from an already parsed document.
 void BM_ReadPostedBundleParsed(benchmark::State &state)
 {
@@ -150,6 +171,8 @@ void BM_WriteCartJsonOnly(benchmark::State &state)
 
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleParsed)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePostedBundleWithLibrary)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPageParsed)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCart)->Arg(200)->Unit(benchmark::kMillisecond);

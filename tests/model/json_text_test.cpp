@@ -1,0 +1,240 @@
+// Text from outside is read by the project's own parser. It must accept exactly what the JSON library accepts and
+// give the same values, down to the kind of each number (signed, unsigned or double), so that everything written
+// back out is unchanged.
+
+#include "model_fixture.h"
+
+#include "model/json.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace pos;
+
+namespace {
+
+// The value's text with every number marked by its kind: equal shapes mean equal trees, number kinds included.
+std::string shape(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        std::string out = "{";
+        for (const auto &[key, item] : value.items())
+            out += Json(key).dump() + ":" + shape(item) + ",";
+        return out + "}";
+    }
+    case Json::value_t::array: {
+        std::string out = "[";
+        for (const Json &item : value)
+            out += shape(item) + ",";
+        return out + "]";
+    }
+    case Json::value_t::number_integer:
+        return "i" + value.dump();
+    case Json::value_t::number_unsigned:
+        return "u" + value.dump();
+    case Json::value_t::number_float:
+        return "f" + value.dump();
+    default:
+        return value.dump();
+    }
+}
+
+// The library's reading of the text, or "refused".
+std::string libraryShape(const std::string &text)
+{
+    try {
+        return shape(Json::parse(text));
+    } catch (const nlohmann::json::exception &) {
+        return "refused";
+    }
+}
+
+std::string ourShape(const std::string &text)
+{
+    Json parsed;
+    try {
+        parsed = parseJson(text);
+    } catch (const Json::parse_error &) {
+        EXPECT_TRUE(parseJsonOrDiscarded(text).is_discarded()) << text;
+        return "refused";
+    }
+    EXPECT_EQ(shape(parseJsonOrDiscarded(text)), shape(parsed)) << text;
+    return shape(parsed);
+}
+
+std::string fileText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(JsonText, ReadsWhatTheLibraryReadsAsTheLibraryReadsIt)
+{
+    const std::string texts[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "9223372036854775808",
+        "1.5",
+        "-1.5e-3",
+        "1E+2",
+        "1e2",
+        "0.1",
+        "1e-400",
+        "-1e-400",
+        "2.2250738585072011e-308",
+        "4.9e-324",
+        "1.7976931348623157e308",
+        "123456789012345678901234567890",
+        "0.30000000000000004",
+        "true",
+        "false",
+        "null",
+        "\"\"",
+        R"("\u00e9\u20ac\ud83d\ude00")",
+        R"("a\u0000b")",
+        R"("\"\\\/\b\f\n\r\t")",
+        "\"é€😀\xF4\x8F\xBF\xBF\"",
+        " \t\r\n[ 1 , 2 ]\n",
+        "\xEF\xBB\xBF{\"a\":1}",
+        "{}",
+        "[]",
+        R"({"b":1,"a":[{},[],{"c":null}],"b":2})",
+        R"([1,-1,1.0,-1.0,1e0,"1"])",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(libraryShape(text), "refused");
+        EXPECT_EQ(ourShape(text), libraryShape(text));
+    }
+}
+
+TEST(JsonText, RefusesWhatTheLibraryRefusesWithAParseError)
+{
+    const std::string texts[] = {
+        "",
+        " ",
+        "{",
+        "[",
+        "[1,]",
+        "[,1]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{'a':1}",
+        "{a:1}",
+        "{\"a\":1 \"b\":2}",
+        "01",
+        "-",
+        "-a",
+        "1.",
+        ".5",
+        "1e",
+        "1e+",
+        "+1",
+        "0x10",
+        "tru",
+        "nul",
+        "falsey",
+        "NaN",
+        "Infinity",
+        "-Infinity",
+        "\"abc",
+        "\"a\x01\"",
+        "\"a\nb\"",
+        R"("\x")",
+        R"("\u12")",
+        R"("\u12g4")",
+        R"("\ud800")",
+        R"("\ud800\u0041")",
+        R"("\udc00")",
+        "\"\xC0\xAF\"",
+        "\"\xC1\xBF\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xF5\x80\"",
+        "\"\xE2\x82\"",
+        "\"\x80\"",
+        "\"\xE0\x80\xAF\"",
+        "\"\xF0\x8F\xBF\xBF\"",
+        "\xEF\xBB",
+        "\xEF\xBB\xBE{}",
+        "[1] [2]",
+        "{} x",
+        "[1]]",
+        std::string("[1,\0", 4),
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(libraryShape(text), "refused");
+        EXPECT_EQ(ourShape(text), "refused");
+    }
+}
+
+// The library throws its out-of-range error for a number no double holds; callers expect a parse error for a reply
+// that cannot be read.
+TEST(JsonText, ANumberTooLargeForADoubleIsAParseError)
+{
+    for (const std::string text : {"1e400", "[-1e400]", R"({"expireOn":12e999})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parseJson(text), Json::parse_error);
+        EXPECT_TRUE(parseJsonOrDiscarded(text).is_discarded());
+    }
+}
+
+// Every record fixture, and thousands of copies with a byte changed, inserted or dropped: whatever the library
+// makes of each, the project's parser makes the same.
+TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
+{
+    std::vector<std::string> fixtures;
+    for (const auto &entry : std::filesystem::directory_iterator(test::modelDataPath("")))
+        if (entry.path().extension() == ".json")
+            fixtures.push_back(fileText(entry.path()));
+    ASSERT_GE(fixtures.size(), 20u);
+
+    std::mt19937 random(20261215);
+    const std::string interesting = "{}[]\",:\\u0123456789eE.-+ tfn\x01\x7F\x80\xBF\xC2\xE0\xED\xF0\xF4\xFF";
+    int refused = 0;
+    int mutations = 0;
+    for (const std::string &fixture : fixtures) {
+        ASSERT_EQ(ourShape(fixture), libraryShape(fixture));
+        for (int round = 0; round < 80; ++round) {
+            std::string text = fixture;
+            for (int edits = 1 + int(random() % 3); edits > 0 && !text.empty(); --edits) {
+                const std::size_t at = random() % text.size();
+                const char c = interesting[random() % interesting.size()];
+                switch (random() % 3) {
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(text.begin() + std::ptrdiff_t(at), c);
+                    break;
+                default:
+                    text.erase(at, 1);
+                }
+            }
+            const std::string expected = libraryShape(text);
+            ASSERT_EQ(ourShape(text), expected) << text;
+            refused += expected == "refused";
+            ++mutations;
+        }
+    }
+    // Both outcomes were exercised.
+    EXPECT_GT(refused, mutations / 10);
+    EXPECT_LT(refused, mutations);
+}
