@@ -493,7 +493,13 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
     const QString terminalId = m_terminal.id;
     QPointer<TillConfigAlertDialog> self(this);
     ApiResponse reply;
-    if (!(co_await send([balance, terminalId] { return api::putSetupTerminal(balance, terminalId); }, &reply)) || !self)
+    // A named function, moved in: GCC 12 destroys a lambda made into a std::function argument inside a co_await
+    // expression twice (its captured texts were then freed under the dialog: the heap corruption of the set-up).
+    std::function<QCoro::Task<ApiResponse>()> request = [balance, terminalId] {
+        return api::putSetupTerminal(balance, terminalId);
+    };
+    const bool sent = co_await send(std::move(request), &reply);
+    if (!sent || !self)
         co_return;
     qint64 setupTime = 0;
     try {
