@@ -37,6 +37,24 @@ struct RedirectInput
     QString matchedPath;
 };
 
+// The rules' input as the session holds it now (`session` reads as AuthenticationProvider does), for a window
+// `windowWidth` wide; `signedIn` when a cloud user is signed in. The matched path is the router's to add.
+template<typename Session>
+RedirectInput redirectInputOf(const Session &session, int windowWidth, bool signedIn)
+{
+    RedirectInput input;
+    input.windowWidth = windowWidth;
+    input.loading = session.loading();
+    input.terminal = session.terminal();
+    input.storedSetupTime = session.setupTime();
+    input.hasStore = session.store().has_value();
+    input.staff = session.staff();
+    input.hasCustomer = session.customer().has_value();
+    input.hasSupplier = session.supplier().has_value();
+    input.signedIn = signedIn;
+    return input;
+}
+
 class RedirectRoute
 {
 public:

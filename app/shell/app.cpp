@@ -164,18 +164,8 @@ void App::start()
 
 RedirectInput App::redirectInput() const
 {
-    RedirectInput input;
     const QWidget *host = window();
-    input.windowWidth = host ? host->width() : width();
-    input.loading = m_session->loading();
-    input.terminal = m_session->terminal();
-    input.storedSetupTime = m_session->setupTime();
-    input.hasStore = m_session->store().has_value();
-    input.staff = m_session->staff();
-    input.hasCustomer = m_session->customer().has_value();
-    input.hasSupplier = m_session->supplier().has_value();
-    input.signedIn = cloudAuth().currentUser().has_value();
-    return input;
+    return redirectInputOf(*m_session, host ? host->width() : width(), cloudAuth().currentUser().has_value());
 }
 
 void App::build()

@@ -5,7 +5,9 @@
 
 #include "support/run_task.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPropertyAnimation>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,38 @@ TEST(ShellRoute, BranchesKeepTheirStacksAndTheMenuCanResetOne)
     router.go(QStringLiteral("/terminal/customer"));
     EXPECT_EQ(stackOf(router, 0), QStringList());
     EXPECT_EQ(shells, 3);
+}
+
+TEST(ShellRoute, PagesOfTheShellFadeInOver300MsAndOutOver600Ms)
+{
+    int shells = 0;
+    AppRouter router(AppRouter::defaultRoutes(), stay);
+    router.setShellRoute(twoBranches(&shells));
+    router.view()->resize(400, 300);
+    router.view()->show();
+    router.go(QStringLiteral("/terminal/customer/x"));
+    QWidget *x = router.shellBranches()->navigator(1)->currentWidget();
+    auto *in = qobject_cast<QGraphicsOpacityEffect *>(x->graphicsEffect());
+    ASSERT_NE(in, nullptr);
+    auto *fadeIn = in->findChild<QPropertyAnimation *>();
+    ASSERT_NE(fadeIn, nullptr);
+    EXPECT_EQ(fadeIn->duration(), 300);
+    EXPECT_DOUBLE_EQ(fadeIn->startValue().toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(fadeIn->endValue().toDouble(), 1.0);
+    // Once in, the page paints without the effect.
+    EXPECT_TRUE(test::waitUntil([&] { return x->graphicsEffect() == nullptr; }));
+
+    router.pop();
+    auto *closing = router.shellBranches()->navigator(1)->findChild<QLabel *>(QStringLiteral("closingPage"));
+    ASSERT_NE(closing, nullptr);
+    auto *fadeOut = closing->findChild<QPropertyAnimation *>();
+    ASSERT_NE(fadeOut, nullptr);
+    EXPECT_EQ(fadeOut->duration(), 600);
+    EXPECT_DOUBLE_EQ(fadeOut->endValue().toDouble(), 0.0);
+
+    // The pages outside the shell do not fade.
+    router.go(QStringLiteral("/staff-login"));
+    EXPECT_EQ(router.view()->currentWidget()->graphicsEffect(), nullptr);
 }
 
 TEST(ShellRoute, RulesStillDecideInsideTheShell)

@@ -17,9 +17,11 @@
 #include "screen/terminal/till_config_alert_dialog.h"
 #include "util/api/terminal_api.h"
 #include "util/money.h"
+#include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
 #include "widget/drawer/fan_side_drawer.h"
+#include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
 #include "widget/root_navigator.h"
 
@@ -29,12 +31,12 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -50,6 +52,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcShellScreen, "pos.terminal.shell")
 
 constexpr int kDesktopFirstWidth = 1440;
+
+// The menu stands on the left from the DESKTOP band of the window's width; narrower, it lives in a drawer.
+bool wideWindow(const QWidget *shell)
+{
+    const QWidget *window = shell->window();
+    return (window ? window->width() : shell->width()) >= kDesktopFirstWidth;
+}
 
 // "09:05 AM": a 12-hour clock, 12 for noon and midnight, in local time.
 QString formatTime(qint64 epochMs)
@@ -71,6 +80,73 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+QLabel *iconLabel(TerminalIcon icon, int size, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setPixmap(terminalIcon(icon, Qt::white).pixmap(size, size));
+    return label;
+}
+
+QLabel *whiteLabel(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+// "Full Access" (premium) or "Limited Access", then the reward points when there are any.
+QWidget *accessLine(const CustomerModel &customer, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("partyAccess"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const bool premium = customer.accountType == CustomerAccountType::PREMIUM;
+    row->addWidget(iconLabel(premium ? TerminalIcon::premium : TerminalIcon::tick, 14,
+                             premium ? QStringLiteral("partyPremiumIcon") : QStringLiteral("partyTickIcon"), line));
+    row->addWidget(whiteLabel(premium ? QStringLiteral("Full Access") : QStringLiteral("Limited Access"),
+                              QStringLiteral("partyAccessText"), line));
+    if (customer.rewardPoints.toDouble() > 0) {
+        auto *dot = new QLabel(line);
+        dot->setObjectName(QStringLiteral("partyPointsDot"));
+        QPixmap disc(6, 6);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(0, 0, 6, 6));
+        painter.end();
+        dot->setPixmap(disc);
+        row->addWidget(dot);
+        row->addWidget(iconLabel(TerminalIcon::wallet, 14, QStringLiteral("partyWalletIcon"), line));
+        row->addWidget(whiteLabel(toCleanString(customer.rewardPoints.toDouble()) + QStringLiteral(" Points"),
+                                  QStringLiteral("partyPoints"), line));
+    }
+    row->addStretch();
+    return line;
+}
+
+// The staff member's photo on `button`: the empty photo until the picture has loaded, and when there is none.
+void showStaffPhoto(QToolButton *button, const std::optional<QString> &image, int diameter)
+{
+    button->setIcon(QIcon(emptyPhotoPixmap(diameter)));
+    button->setIconSize(QSize(diameter, diameter));
+    button->setProperty("photoLoaded", false);
+    if (!image || !NetworkImageCache::isLoadableAddress(*image))
+        return;
+    QPointer<QToolButton> target(button);
+    NetworkImageCache::instance().load(*image, button, [target, diameter](const std::optional<QImage> &picture) {
+        if (!target || !picture)
+            return;
+        target->setIcon(QIcon(circularPhotoPixmap(*picture, diameter)));
+        target->setProperty("photoLoaded", true);
+    });
 }
 
 } // namespace
@@ -134,14 +210,7 @@ void SelectedUserUiInTerminal::rebuild()
         name->setObjectName(QStringLiteral("partyName"));
         name->setStyleSheet(QStringLiteral("color: white;"));
         column->addWidget(name);
-        QString line = customer->accountType == CustomerAccountType::PREMIUM ? QStringLiteral("★ Full Access")
-                                                                             : QStringLiteral("✓ Limited Access");
-        if (customer->rewardPoints.toDouble() > 0)
-            line += QStringLiteral(" • ") + customer->rewardPoints.toString() + QStringLiteral(" Points");
-        auto *access = new QLabel(line, panel);
-        access->setObjectName(QStringLiteral("partyAccess"));
-        access->setStyleSheet(QStringLiteral("color: white;"));
-        column->addWidget(access);
+        column->addWidget(accessLine(*customer, panel));
     } else {
         const SupplierModel &supplier = *session->supplier();
         photo(supplier.image);
@@ -214,7 +283,7 @@ AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches
     m_content->addWidget(m_shellPage);
 
     buildMenu();
-    m_wide = width() >= kDesktopFirstWidth;
+    m_wide = wideWindow(this);
     rebuildTitleBar();
 
     m_inactivityTimer = new QTimer(this);
@@ -271,16 +340,16 @@ void AuthenticatedTerminalScreen::buildMenu()
         QStringLiteral("Dashboard"),      QStringLiteral("Customer"),      QStringLiteral("Supplier"),
         QStringLiteral("Inventory"),      QStringLiteral("Users"),         QStringLiteral("Reports"),
         QStringLiteral("Repair Reports"), QStringLiteral("Notifications"), QStringLiteral("Settings")};
-    const QList<QStyle::StandardPixmap> icons = {
-        QStyle::SP_ComputerIcon,  QStyle::SP_DirHomeIcon,           QStyle::SP_DriveNetIcon,
-        QStyle::SP_DirIcon,       QStyle::SP_DirLinkIcon,           QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_BrowserReload, QStyle::SP_MessageBoxInformation, QStyle::SP_FileDialogContentsView};
+    // Drawn, so they tint with the entry and need no icon font.
+    const QList<TerminalIcon> icons = {TerminalIcon::dashboard,    TerminalIcon::person, TerminalIcon::truck,
+                                       TerminalIcon::inventory,    TerminalIcon::group,  TerminalIcon::barChart,
+                                       TerminalIcon::construction, TerminalIcon::bell,   TerminalIcon::settings};
     QList<DrawerMenuItem> items;
     const int selected = getSelectedIndex();
     for (int i = 0; i < labels.size(); ++i) {
         DrawerMenuItem item;
         item.label = labels.at(i);
-        item.icon = style()->standardIcon(icons.at(i));
+        item.icon = terminalIcon(icons.at(i), Qt::white);
         item.iconSize = 24;
         item.onTap = branchEntry(i);
         if (i == 7) {
@@ -292,12 +361,12 @@ void AuthenticatedTerminalScreen::buildMenu()
     }
     DrawerMenuItem admin;
     admin.label = QStringLiteral("Admin");
-    admin.icon = style()->standardIcon(QStyle::SP_FileDialogInfoView);
+    admin.icon = terminalIcon(TerminalIcon::adminPanel, Qt::white);
     admin.onTap = [this] { openAdmin(); };
     items.append(admin);
     DrawerMenuItem news;
     news.label = QStringLiteral("What's New ?");
-    news.icon = style()->standardIcon(QStyle::SP_ArrowUp);
+    news.icon = terminalIcon(TerminalIcon::update, Qt::white);
     news.onTap = [] {
         const QString address = joinAddress(config::makerSiteUrl(), QStringLiteral("blog"));
         if (!address.isEmpty())
@@ -306,7 +375,7 @@ void AuthenticatedTerminalScreen::buildMenu()
     items.append(news);
     DrawerMenuItem help;
     help.label = QStringLiteral("Help & Support");
-    help.icon = style()->standardIcon(QStyle::SP_DialogHelpButton);
+    help.icon = terminalIcon(TerminalIcon::help, Qt::white);
     help.onTap = [] {
         const QString address = config::supportSiteUrl();
         if (!address.isEmpty())
@@ -331,8 +400,16 @@ void AuthenticatedTerminalScreen::onLocationChanged()
     refreshContent();
 }
 
+int AuthenticatedTerminalScreen::titleBarForm() const
+{
+    if (ResponsiveBreakpoints::of(this).smallerOrEqualTo(TABLET))
+        return 0;
+    return wideWindow(this) ? 2 : 1;
+}
+
 void AuthenticatedTerminalScreen::rebuildTitleBar()
 {
+    m_titleBarForm = titleBarForm();
     QLayout *row = m_titleBar->layout();
     while (QLayoutItem *item = row->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -396,7 +473,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         drawerLayout->addWidget(version(m_drawerPanel));
         auto *open = new QToolButton(m_titleBar);
         open->setObjectName(QStringLiteral("openMenuDrawer"));
-        open->setText(QStringLiteral("☰"));
+        open->setIcon(terminalIcon(TerminalIcon::menu, Qt::white));
         open->setToolTip(QStringLiteral("Menu"));
         connect(open, &QToolButton::clicked, this, [this] {
             m_drawerPanel->setGeometry(0, 0, m_menu->sizeHint().width() + 20, height());
@@ -418,16 +495,33 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     if (narrow) {
         auto *photo = new QToolButton(m_titleBar);
         photo->setObjectName(QStringLiteral("staffMenuButton"));
-        photo->setText(staff ? staff->name.left(1) : QString());
+        showStaffPhoto(photo, staff ? staff->image : std::nullopt, 36);
+        photo->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"
+                                            " QToolButton::menu-indicator { image: none; }"));
         photo->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(photo);
-        menu->addAction(staff ? staff->name + QStringLiteral(" (") + staff->role.toUpper() + QLatin1Char(')')
-                              : QString())
-            ->setEnabled(false);
+        menu->setObjectName(QStringLiteral("staffMenu"));
+        menu->addAction(staff ? staff->name : QString())->setEnabled(false);
+        menu->addAction(staff ? staff->role.toUpper() : QString())->setEnabled(false);
         const QString login = terminal && terminal->shiftStartTime ? formatTime(*terminal->shiftStartTime) : QString();
         menu->addAction(QStringLiteral("Login ") + login)->setEnabled(false);
-        QAction *orders = menu->addAction(QStringLiteral("Orders ..."));
+        QPointer<QAction> orders = menu->addAction(QStringLiteral("Orders ..."));
+        orders->setObjectName(QStringLiteral("ordersAction"));
         orders->setEnabled(false);
+        QPointer<QAction> total = menu->addAction(QStringLiteral("Total Sales ..."));
+        total->setObjectName(QStringLiteral("totalSalesAction"));
+        total->setEnabled(false);
+        // One request for both figures, each time the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, [this, orders, total] {
+            orders->setText(QStringLiteral("Orders ..."));
+            total->setText(QStringLiteral("Total Sales ..."));
+            fillStaffSales([orders, total](const QString &count, const QString &amount) {
+                if (orders)
+                    orders->setText(QStringLiteral("Orders ") + count);
+                if (total)
+                    total->setText(QStringLiteral("Total Sales ") + amount);
+            });
+        });
         menu->addSeparator();
         connect(menu->addAction(cash + QStringLiteral("  Move Cash")), &QAction::triggered, this,
                 [this] { openTill(static_cast<int>(TerminalStatus::moveCash)); });
@@ -463,8 +557,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     auto *staffPanel = new QToolButton(m_titleBar);
     staffPanel->setObjectName(QStringLiteral("staffPanel"));
     staffPanel->setText(staff ? staff->name + QLatin1Char('\n') + staff->role.toUpper() : QString());
-    staffPanel->setIcon(QIcon(emptyPhotoPixmap(36)));
-    staffPanel->setIconSize(QSize(36, 36));
+    showStaffPhoto(staffPanel, staff ? staff->image : std::nullopt, 36);
     staffPanel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // On the shell's dark title bar: no button face behind the white text.
     staffPanel->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none;"
@@ -492,11 +585,17 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
            QStringLiteral("loginTime"));
     QLabel *ordersValue = addRow(QStringLiteral("Orders "), QStringLiteral("..."), QStringLiteral("ordersCount"));
     QLabel *totalValue = addRow(QStringLiteral("Total Sales "), QStringLiteral("..."), QStringLiteral("totalSales"));
-    connect(menu, &QMenu::aboutToShow, this, [this, ordersValue, totalValue] {
-        ordersValue->setText(QStringLiteral("..."));
-        totalValue->setText(QStringLiteral("..."));
-        fillStaffSales(ordersValue, totalValue);
-    });
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, ordersValue = QPointer<QLabel>(ordersValue), totalValue = QPointer<QLabel>(totalValue)] {
+                ordersValue->setText(QStringLiteral("..."));
+                totalValue->setText(QStringLiteral("..."));
+                fillStaffSales([ordersValue, totalValue](const QString &count, const QString &amount) {
+                    if (ordersValue)
+                        ordersValue->setText(count);
+                    if (totalValue)
+                        totalValue->setText(amount);
+                });
+            });
     staffPanel->setMenu(menu);
     bar->addWidget(staffPanel);
 
@@ -510,7 +609,8 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     bar->addWidget(logOut);
 }
 
-QCoro::Task<void> AuthenticatedTerminalScreen::fillStaffSales(QPointer<QLabel> orders, QPointer<QLabel> total)
+QCoro::Task<void>
+AuthenticatedTerminalScreen::fillStaffSales(std::function<void(const QString &count, const QString &amount)> show)
 {
     const AuthenticationProvider *session = m_services.session;
     if (!session || !session->staff())
@@ -531,10 +631,7 @@ QCoro::Task<void> AuthenticatedTerminalScreen::fillStaffSales(QPointer<QLabel> o
         // A failed request shows "-", never a made-up 0.
         qCDebug(lcShellScreen).noquote() << "The staff member's sales could not be read:" << error.what();
     }
-    if (orders)
-        orders->setText(ordersText);
-    if (total)
-        total->setText(totalText);
+    show(ordersText, totalText);
 }
 
 void AuthenticatedTerminalScreen::openTill(int status)
@@ -629,9 +726,10 @@ void AuthenticatedTerminalScreen::showEvent(QShowEvent *event)
 void AuthenticatedTerminalScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = width() >= kDesktopFirstWidth;
-    if (wide != m_wide) {
-        m_wide = wide;
+    // The title bar has three forms: up to TABLET, from there to the DESKTOP band, and from DESKTOP on.
+    const int form = titleBarForm();
+    if (form != m_titleBarForm) {
+        m_wide = wideWindow(this);
         rebuildTitleBar();
     }
 }
@@ -839,11 +937,11 @@ QCoro::Task<void> AuthenticatedTerminalScreen::openAdmin()
         const ApiResponse reply = co_await api::getUserCustomAuthToken();
         if (reply.isSuccess() && reply.data.get().is_string()) {
             // The web back office signs in with the token in the query; it is never logged.
+            // Every reserved character of the token is encoded: a "+" left as it is would reach the page as a blank.
             QUrl address(joinAddress(store, QStringLiteral("login")));
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("customAuthToken"),
-                               QString::fromStdString(reply.data.get().get<std::string>()));
-            address.setQuery(query);
+            const QByteArray token =
+                QUrl::toPercentEncoding(QString::fromStdString(reply.data.get().get<std::string>()));
+            address.setQuery(QStringLiteral("customAuthToken=") + QString::fromLatin1(token), QUrl::StrictMode);
             if (!store.isEmpty())
                 openUrl(address.toString(QUrl::FullyEncoded));
         } else if (!store.isEmpty()) {

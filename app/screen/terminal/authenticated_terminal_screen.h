@@ -13,6 +13,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -58,11 +60,14 @@ protected:
 private:
     void buildMenu();
     void rebuildTitleBar();
+    int titleBarForm() const;
     void refreshContent();
     void onLocationChanged();
     void startTimer();
     QCoro::Task<void> showInactivityDialog();
-    QCoro::Task<void> fillStaffSales(QPointer<QLabel> orders, QPointer<QLabel> total);
+    // The day's sales of the staff member, handed to `show` as the count and the amount ("-" for each when they
+    // can't be had).
+    QCoro::Task<void> fillStaffSales(std::function<void(const QString &count, const QString &amount)> show);
     void openTill(int status);
     int timeoutSeconds() const;
     int dialogThreshold() const;
@@ -85,6 +90,7 @@ private:
     bool m_started = false;
     bool m_cartsChecked = false;
     bool m_wide = false;
+    int m_titleBarForm = -1;
 };
 
 // The session's current customer or supplier, centred in the title bar; rebuilt at every session change.

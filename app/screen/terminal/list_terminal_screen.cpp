@@ -4,6 +4,7 @@
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
+#include "screen/terminal/terminal_icons.h"
 #include "screen/terminal/till_config_alert_dialog.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
@@ -276,7 +277,8 @@ TerminalScreen::TerminalScreen(StoreModel store, ScreenContext services, QWidget
     if (useMobileLayout(parent ? parent : this)) {
         column->addStretch();
         // What the narrow form opens is left open: the button shows, without an action.
-        auto *view = new QPushButton(QStringLiteral("🛍 View Terminals"), this);
+        auto *view = new QPushButton(terminalIcon(TerminalIcon::shoppingBag, QColor(0x0d, 0x47, 0xa1)),
+                                     QStringLiteral("View Terminals"), this);
         view->setObjectName(QStringLiteral("viewTerminals"));
         column->addWidget(view);
         return;

@@ -2,8 +2,12 @@
 
 #include "widget/drawn_icon.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
 
 namespace pos {
 
@@ -57,6 +61,106 @@ void draw(TerminalIcon icon, QPainter *painter)
         painter->drawLine(QPointF(9, 12), QPointF(21, 12));
         painter->drawPolyline(QPolygonF{QPointF(17, 8), QPointF(21, 12), QPointF(17, 16)});
         break;
+    case TerminalIcon::dashboard:
+        painter->drawRoundedRect(QRectF(3, 3, 8, 10), 1, 1);
+        painter->drawRoundedRect(QRectF(13, 3, 8, 6), 1, 1);
+        painter->drawRoundedRect(QRectF(3, 15, 8, 6), 1, 1);
+        painter->drawRoundedRect(QRectF(13, 11, 8, 10), 1, 1);
+        break;
+    case TerminalIcon::person:
+        painter->drawEllipse(QPointF(12, 8), 4, 4);
+        painter->drawArc(QRectF(4, 14, 16, 14), 0, 180 * 16);
+        break;
+    case TerminalIcon::truck:
+        painter->drawRect(QRectF(2, 6, 12, 10));
+        painter->drawPolyline(
+            QPolygonF{QPointF(14, 9), QPointF(18, 9), QPointF(22, 13), QPointF(22, 16), QPointF(14, 16)});
+        painter->drawEllipse(QPointF(6.5, 18), 2, 2);
+        painter->drawEllipse(QPointF(17.5, 18), 2, 2);
+        break;
+    case TerminalIcon::inventory:
+        painter->drawRect(QRectF(3, 4, 18, 5));
+        painter->drawPolyline(QPolygonF{QPointF(4.5, 9), QPointF(4.5, 20), QPointF(19.5, 20), QPointF(19.5, 9)});
+        painter->drawLine(QPointF(10, 13), QPointF(14, 13));
+        break;
+    case TerminalIcon::barChart:
+        painter->drawLine(QPointF(3, 21), QPointF(21, 21));
+        painter->drawRect(QRectF(5, 12, 3, 9));
+        painter->drawRect(QRectF(10.5, 5, 3, 16));
+        painter->drawRect(QRectF(16, 9, 3, 12));
+        break;
+    case TerminalIcon::construction: {
+        // A spanner: a head open at the top right, the handle to the bottom left.
+        painter->drawLine(QPointF(4, 20), QPointF(12.5, 11.5));
+        QPainterPath head;
+        head.moveTo(12.5, 11.5);
+        head.arcTo(QRectF(11, 3, 10, 10), 225, -270);
+        painter->drawPath(head);
+        break;
+    }
+    case TerminalIcon::settings: {
+        painter->drawEllipse(QPointF(12, 12), 3, 3);
+        for (int i = 0; i < 8; ++i) {
+            const double angle = i * std::numbers::pi / 4;
+            painter->drawLine(QPointF(12 + 6 * std::cos(angle), 12 + 6 * std::sin(angle)),
+                              QPointF(12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)));
+        }
+        painter->drawEllipse(QPointF(12, 12), 6, 6);
+        break;
+    }
+    case TerminalIcon::adminPanel: {
+        QPainterPath shield;
+        shield.moveTo(12, 2.5);
+        shield.lineTo(20, 5.5);
+        shield.lineTo(20, 11);
+        shield.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
+        shield.cubicTo(7.5, 19.5, 4, 16, 4, 11);
+        shield.lineTo(4, 5.5);
+        shield.closeSubpath();
+        painter->drawPath(shield);
+        painter->drawPolyline(QPolygonF{QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5)});
+        break;
+    }
+    case TerminalIcon::update:
+        painter->drawArc(QRectF(4, 4, 16, 16), 60 * 16, 300 * 16);
+        painter->drawPolyline(QPolygonF{QPointF(16, 2.5), QPointF(16.5, 6.5), QPointF(12.5, 7.5)});
+        painter->drawPolyline(QPolygonF{QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)});
+        break;
+    case TerminalIcon::help: {
+        painter->drawEllipse(QPointF(12, 12), 9, 9);
+        QPainterPath mark;
+        mark.moveTo(9.5, 9.5);
+        mark.cubicTo(9.5, 6, 14.5, 6, 14.5, 9.5);
+        mark.cubicTo(14.5, 11.5, 12, 11.5, 12, 14);
+        painter->drawPath(mark);
+        painter->drawPoint(QPointF(12, 17));
+        break;
+    }
+    case TerminalIcon::menu:
+        painter->drawLine(QPointF(4, 6), QPointF(20, 6));
+        painter->drawLine(QPointF(4, 12), QPointF(20, 12));
+        painter->drawLine(QPointF(4, 18), QPointF(20, 18));
+        break;
+    case TerminalIcon::premium:
+        painter->drawPolygon(QPolygonF{QPointF(3, 18), QPointF(4, 7), QPointF(9, 12), QPointF(12, 5), QPointF(15, 12),
+                                       QPointF(20, 7), QPointF(21, 18)});
+        painter->drawLine(QPointF(4, 21), QPointF(20, 21));
+        break;
+    case TerminalIcon::tick:
+        painter->drawPolyline(QPolygonF{QPointF(4, 12.5), QPointF(9.5, 18), QPointF(20, 6)});
+        break;
+    case TerminalIcon::wallet:
+        painter->drawRoundedRect(QRectF(2.5, 6, 19, 14), 2, 2);
+        painter->drawPolyline(QPolygonF{QPointF(5, 6), QPointF(16, 2.5), QPointF(17.5, 6)});
+        painter->drawRoundedRect(QRectF(14.5, 10.5, 7, 5), 1, 1);
+        painter->drawPoint(QPointF(17.5, 13));
+        break;
+    case TerminalIcon::shoppingBag:
+        painter->drawPolygon(QPolygonF{QPointF(4, 8), QPointF(20, 8), QPointF(19, 21), QPointF(5, 21)});
+        painter->drawArc(QRectF(8, 3, 8, 9), 0, 180 * 16);
+        painter->drawLine(QPointF(8, 7.5), QPointF(8, 10.5));
+        painter->drawLine(QPointF(16, 7.5), QPointF(16, 10.5));
+        break;
     }
 }
 
@@ -87,6 +191,22 @@ QPixmap emptyPhotoPixmap(int diameter)
     painter.setClipPath(clip);
     painter.drawEllipse(QPointF(d / 2, d * 0.95), d * 0.32, d * 0.3);
     return picture;
+}
+
+QPixmap circularPhotoPixmap(const QImage &picture, int diameter)
+{
+    QPixmap round(diameter, diameter);
+    round.fill(Qt::transparent);
+    if (picture.isNull() || diameter <= 0)
+        return round;
+    const QImage covered = picture.scaled(diameter, diameter, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, diameter, diameter));
+    painter.setClipPath(clip);
+    painter.drawImage(QPointF((diameter - covered.width()) / 2.0, (diameter - covered.height()) / 2.0), covered);
+    return round;
 }
 
 } // namespace pos

@@ -14,11 +14,30 @@ enum class TerminalIcon {
     backspace, // a key with a cross
     bell,      // notifications
     logout,    // a door with an arrow
+    // The shell's menu.
+    dashboard,    // four tiles
+    person,       // one person
+    truck,        // a delivery truck
+    inventory,    // a box with a lid
+    barChart,     // three bars
+    construction, // a spanner
+    settings,     // a gear
+    adminPanel,   // a shield with a tick
+    update,       // a circular arrow
+    help,         // a question mark in a circle
+    menu,         // three lines: the drawer of narrow windows
+    // The party panel and the administration page.
+    premium,     // a crown
+    tick,        // a check mark
+    wallet,      // a wallet with its clasp
+    shoppingBag, // a bag with handles
 };
 
 QIcon terminalIcon(TerminalIcon icon, const QColor &color);
 
 // An empty photo: a white disc with a grey figure, `diameter` across.
 QPixmap emptyPhotoPixmap(int diameter);
+// `picture` cut to a circle `diameter` across, covering it (cropped to the middle).
+QPixmap circularPhotoPixmap(const QImage &picture, int diameter);
 
 } // namespace pos

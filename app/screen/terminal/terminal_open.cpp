@@ -37,8 +37,7 @@ TerminalOpenScreen::TerminalOpenScreen(StaffModel staff, TerminalModel terminal,
     title->setFont(titleFont);
     barRow->addWidget(title);
     barRow->addStretch();
-    auto *logOutButton =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Log Out"), bar);
+    auto *logOutButton = new QPushButton(terminalIcon(TerminalIcon::logout, Qt::white), QStringLiteral("Log Out"), bar);
     logOutButton->setObjectName(QStringLiteral("logOut"));
     logOutButton->setStyleSheet(QStringLiteral(
         "QPushButton { background: #b3261e; color: white; font-weight: bold; border-radius: 0; padding: 6px 12px; }"));

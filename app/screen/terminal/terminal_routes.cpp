@@ -107,8 +107,7 @@ QWidget *dashboardLinkPage(QPointer<AppRouter> router, const QString &dashboard)
 RouteNode actionNode(const QString &top, const QString &path, QList<RouteNode> children)
 {
     RouteNode action = node(
-        path, [](const RouteMatch &) { return TerminalRoute::_buildLoadingPage(); },
-        std::move(children));
+        path, [](const RouteMatch &) { return TerminalRoute::_buildLoadingPage(); }, std::move(children));
     action.onTop = [top, path](const RouteMatch &match) -> std::optional<QString> {
         if (match.fullPath == path)
             return top;
@@ -117,17 +116,50 @@ RouteNode actionNode(const QString &top, const QString &path, QList<RouteNode> c
     return action;
 }
 
-RouteNode customerBranch(const ScreenContext &services)
+// The top page of the customer or supplier branch: the selector of how to start while no such party is current,
+// else the way to its dashboard. The branch keeps this page under the ones opened from it, so it follows the
+// session itself: closing the dashboard of a party made current meanwhile shows the way back to it.
+QWidget *partyTopPage(const ScreenContext &services, bool customerSide)
 {
+    auto *page = new QWidget;
+    page->setObjectName(customerSide ? QStringLiteral("customerTopPage") : QStringLiteral("supplierTopPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     QPointer<AuthenticationProvider> session(services.session);
     QPointer<AppRouter> router(services.router);
+    const auto fill = [page, session, router, services, customerSide] {
+        const bool current =
+            session && (customerSide ? session->customer().has_value() : session->supplier().has_value());
+        QWidget *shown = page->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        if (shown && shown->property("partyCurrent").toBool() == current)
+            return;
+        if (shown) {
+            // Later: the change may come from a tap inside it.
+            shown->hide();
+            shown->setParent(nullptr);
+            shown->deleteLater();
+        }
+        QWidget *content = nullptr;
+        if (current)
+            content = dashboardLinkPage(router, customerSide ? paths::customerDashboard : paths::supplierDashboard);
+        else if (customerSide)
+            content = new TerminalCustomerActionSelectorScreen(services);
+        else
+            content = new TerminalSupplierActionSelectorScreen(services);
+        content->setProperty("partyCurrent", current);
+        page->layout()->addWidget(content);
+    };
+    fill();
+    if (session)
+        QObject::connect(session, &AuthenticationProvider::changed, page, fill);
+    return page;
+}
+
+RouteNode customerBranch(const ScreenContext &services)
+{
     const ScreenContext copy = services;
     RouteNode top =
-        node(paths::terminalCustomer, [session, router, copy](const RouteMatch &) -> QWidget * {
-            if (session && session->customer())
-                return dashboardLinkPage(router, paths::customerDashboard);
-            return new TerminalCustomerActionSelectorScreen(copy);
-        });
+        node(paths::terminalCustomer, [copy](const RouteMatch &) -> QWidget * { return partyTopPage(copy, true); });
     const Needs sellerNeeds = kStoreAndTerminal | kStaff;
     top.children = {
         node(paths::customerCartResume, guarded(services, kStore)),
@@ -155,15 +187,9 @@ RouteNode customerBranch(const ScreenContext &services)
 
 RouteNode supplierBranch(const ScreenContext &services)
 {
-    QPointer<AuthenticationProvider> session(services.session);
-    QPointer<AppRouter> router(services.router);
     const ScreenContext copy = services;
     RouteNode top =
-        node(paths::terminalSupplier, [session, router, copy](const RouteMatch &) -> QWidget * {
-            if (session && session->supplier())
-                return dashboardLinkPage(router, paths::supplierDashboard);
-            return new TerminalSupplierActionSelectorScreen(copy);
-        });
+        node(paths::terminalSupplier, [copy](const RouteMatch &) -> QWidget * { return partyTopPage(copy, false); });
     const Needs buyerNeeds = kStoreAndTerminal | kStaff;
     top.children = {
         node(paths::supplierCartResume, guarded(services, kStore)),
@@ -205,46 +231,40 @@ ShellRoute TerminalRoute::getRoutes(const ScreenContext &services)
         node(paths::terminal, guarded(services, all | kStaff)),
         customerBranch(services),
         supplierBranch(services),
-        node(
-            paths::terminalInventory,
-            menuPage(services,
-                     {{QStringLiteral("Categories"), paths::inventoryCategories},
-                      {QStringLiteral("Products"), paths::inventoryProducts},
-                      {QStringLiteral("Product\nBatches"), paths::inventoryProductBatches},
-                      {QStringLiteral("Stock\nTransfer"), paths::stockTransfer},
-                      {QStringLiteral("Stock\nTake"), paths::inventoryReconciliation}}),
-            {node(paths::inventoryCategories, guarded(services, all)),
-             node(paths::inventoryProducts, guarded(services, all)),
-             node(paths::inventoryProductBatches, guarded(services, all)),
-             node(paths::stockTransfer,
-                  guarded(services, all,
-                          menuPage(services,
-                                   {{QStringLiteral("Create\ntransfer"),
-                                     paths::stockTransferList},
-                                    {QStringLiteral("Sent"), paths::stockTransferSent},
-                                    {QStringLiteral("Received"),
-                                     paths::stockTransferReceived}},
-                                   QStringLiteral("Stock Transfer"))),
-                  {stockTransfer(paths::stockTransferList), stockTransfer(paths::stockTransferCreate),
-                   stockTransfer(paths::stockTransferSent), stockTransfer(paths::stockTransferSentItemList),
-                   stockTransfer(paths::stockTransferSentItemListAction), stockTransfer(paths::stockTransferReceived),
-                   stockTransfer(paths::stockTransferReceivedItemList),
-                   stockTransfer(paths::stockTransferReceivedItemListAction)}),
-             node(paths::inventoryReconciliation, guarded(services, all))}),
+        node(paths::terminalInventory,
+             menuPage(services, {{QStringLiteral("Categories"), paths::inventoryCategories},
+                                 {QStringLiteral("Products"), paths::inventoryProducts},
+                                 {QStringLiteral("Product\nBatches"), paths::inventoryProductBatches},
+                                 {QStringLiteral("Stock\nTransfer"), paths::stockTransfer},
+                                 {QStringLiteral("Stock\nTake"), paths::inventoryReconciliation}}),
+             {node(paths::inventoryCategories, guarded(services, all)),
+              node(paths::inventoryProducts, guarded(services, all)),
+              node(paths::inventoryProductBatches, guarded(services, all)),
+              node(paths::stockTransfer,
+                   guarded(services, all,
+                           menuPage(services,
+                                    {{QStringLiteral("Create\ntransfer"), paths::stockTransferList},
+                                     {QStringLiteral("Sent"), paths::stockTransferSent},
+                                     {QStringLiteral("Received"), paths::stockTransferReceived}},
+                                    QStringLiteral("Stock Transfer"))),
+                   {stockTransfer(paths::stockTransferList), stockTransfer(paths::stockTransferCreate),
+                    stockTransfer(paths::stockTransferSent), stockTransfer(paths::stockTransferSentItemList),
+                    stockTransfer(paths::stockTransferSentItemListAction), stockTransfer(paths::stockTransferReceived),
+                    stockTransfer(paths::stockTransferReceivedItemList),
+                    stockTransfer(paths::stockTransferReceivedItemListAction)}),
+              node(paths::inventoryReconciliation, guarded(services, all))}),
         node(paths::terminalUsers,
              menuPage(services, {{QStringLiteral("Customers"), paths::usersCustomers},
                                  {QStringLiteral("Staff"), paths::usersStaff},
                                  {QStringLiteral("Suppliers"), paths::usersSuppliers}}),
-             {node(paths::usersCustomers, guarded(services, all)),
-              node(paths::usersStaff, guarded(services, all)),
+             {node(paths::usersCustomers, guarded(services, all)), node(paths::usersStaff, guarded(services, all)),
               node(paths::usersSuppliers, guarded(services, all))}),
         node(paths::terminalReports,
-             menuPage(services,
-                      {{QStringLiteral("Activity"), paths::reportsActivity},
-                       {QStringLiteral("Invoices"), paths::reportsInvoices},
-                       {QStringLiteral("Reserves"), paths::reportsReserves},
-                       {QStringLiteral("Terminal\nHistory"), paths::reportsTerminalHistory},
-                       {QStringLiteral("BuyBack"), paths::reportsBuyback}}),
+             menuPage(services, {{QStringLiteral("Activity"), paths::reportsActivity},
+                                 {QStringLiteral("Invoices"), paths::reportsInvoices},
+                                 {QStringLiteral("Reserves"), paths::reportsReserves},
+                                 {QStringLiteral("Terminal\nHistory"), paths::reportsTerminalHistory},
+                                 {QStringLiteral("BuyBack"), paths::reportsBuyback}}),
              {node(paths::reportsActivity, guarded(services, all)),
               node(paths::reportsInvoices, guarded(services, all),
                    {node(paths::reportsInvoicesView, guarded(services, all)),

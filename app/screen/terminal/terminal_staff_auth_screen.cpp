@@ -244,7 +244,7 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
         .limitedTo(kPageSize);
     if (m_lastName) {
         QueryCursor cursor;
-        cursor.values = {Json(m_lastName->toStdString())};
+        cursor.values = {*m_lastName};
         cursor.documentPath = m_lastPath;
         query.startingAfter(cursor);
     }
@@ -252,12 +252,14 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
     DocumentDatabase *database = m_services.database;
     QList<StaffModel> page;
     QString lastPath;
+    std::optional<JsonValue> lastName;
     QString failure;
     try {
         const QList<DocumentSnapshot> documents = co_await database->runQuery(query);
         for (const DocumentSnapshot &document : documents) {
             page.append(StaffModel::fromDocumentSnapshot(document));
             lastPath = document.path();
+            lastName = JsonValue(document.data().value("name", Json()));
         }
         if (documents.size() < kPageSize && self)
             self->m_exhausted = true;
@@ -274,7 +276,7 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
         co_return;
     }
     if (!page.isEmpty()) {
-        m_lastName = page.last().name;
+        m_lastName = lastName;
         m_lastPath = lastPath;
     }
     addCells(page);

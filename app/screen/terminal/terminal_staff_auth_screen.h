@@ -3,6 +3,7 @@
 // The staff login of a linked terminal: the store's staff as a grid of photos, and for the member chosen the four
 // PIN circles over the pad. What follows a login reaches the screen through the session.
 
+#include "model/json_value.h"
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
@@ -66,7 +67,9 @@ private:
     BusyIndicator *m_busy = nullptr;
     QWidget *m_photo = nullptr;
     QList<StaffModel> m_staff;
-    std::optional<QString> m_lastName;
+    // The last member's "name" as its document holds it (the record reads it upper-cased): where the next page
+    // starts.
+    std::optional<JsonValue> m_lastName;
     QString m_lastPath;
     bool m_fetching = false;
     bool m_exhausted = false;

@@ -49,17 +49,8 @@ TerminalRoot::~TerminalRoot()
 
 RedirectInput TerminalRoot::redirectInput() const
 {
-    RedirectInput input;
-    input.windowWidth = m_window ? m_window->width() : 1280;
-    input.loading = m_session->loading();
-    input.terminal = m_session->terminal();
-    input.storedSetupTime = m_session->setupTime();
-    input.hasStore = m_session->store().has_value();
-    input.staff = m_session->staff();
-    input.hasCustomer = m_session->customer().has_value();
-    input.hasSupplier = m_session->supplier().has_value();
-    input.signedIn = m_session->cloudAuth() && m_session->cloudAuth()->currentUser().has_value();
-    return input;
+    const CloudAuth *auth = m_session->cloudAuth();
+    return redirectInputOf(*m_session, m_window ? m_window->width() : 1280, auth && auth->currentUser().has_value());
 }
 
 void TerminalScreenTest::SetUp()

@@ -4,7 +4,9 @@
 #include "terminal_screen_fixture.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "model/customer.h"
 #include "model/model_fixture.h"
+#include "model/supplier.h"
 #include "print/printer_transport.h"
 #include "provider/authentication.h"
 #include "provider/user_activity.h"
@@ -25,14 +27,19 @@
 #include "widget/tiles/gradient_card.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pos::test::terminal {
 namespace {
@@ -101,6 +108,45 @@ TEST_F(TerminalScreenTest, AStaffMemberPicksTheirPhotoAndTypesTheirPinToLogIn)
     EXPECT_EQ(shell->getSelectedIndex(), 1);
     QTest::qWait(400);
     EXPECT_FALSE(saveScreenshot(window.get(), QStringLiteral("terminal_shell_customer")).isEmpty());
+    // The login made the carts; the shell, seeing them made, does not make them again (each making fetches the
+    // store's offers once).
+    EXPECT_EQ(requestsTo(QStringLiteral("/products/offer/available/s1")).size(), 1);
+}
+
+TEST_F(TerminalScreenTest, TheStaffGridReadsFiftyAtATimeAndSaysWhenAStoreHasNobody)
+{
+    writeBoundTerminal({{"inUseBy", ""}});
+    for (int i = 0; i < 51; ++i)
+        write(QStringLiteral("Staff/p%1").arg(i),
+              namedStaffDocument(QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')), {{"store", "s7"}}));
+    TerminalRoot &root = showBoundRoot(false);
+    StoreModel paged = *root.session().store();
+    paged.id = QStringLiteral("s7");
+    TerminalStaffAuthScreen grid(paged, *root.session().terminal(), root.screenContext());
+    grid.resize(600, 500);
+    grid.show();
+    ASSERT_TRUE(waitUntil([&] { return grid.staffShown().size() == 50; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(grid.staffShown().size(), 50) << "one page until the list is scrolled to its end";
+    auto *area = grid.findChild<QScrollArea *>(QStringLiteral("staffGrid"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return grid.staffShown().size() == 51; }))
+        << grid.staffShown().size() << " shown; "
+        << grid.findChild<QLabel *>(QStringLiteral("staffGridState"))->text().toStdString();
+    // In name order, the record's upper-cased names.
+    EXPECT_EQ(grid.staffShown().constFirst().name, QStringLiteral("MEMBER 00"));
+    EXPECT_EQ(grid.staffShown().constLast().name, QStringLiteral("MEMBER 50"));
+
+    StoreModel empty = paged;
+    empty.id = QStringLiteral("s8");
+    TerminalStaffAuthScreen nobody(empty, *root.session().terminal(), root.screenContext());
+    auto *state = nobody.findChild<QLabel *>(QStringLiteral("staffGridState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return state->text() == QStringLiteral("No staff found"); }))
+        << state->text().toStdString();
+    EXPECT_EQ(nobody.findChild<PasswordNumPad *>(), nullptr);
 }
 
 // The till dialog over the root's window, for the bound terminal t1 (PIN "0000") and staff member st1.
@@ -377,6 +423,60 @@ TEST_F(TillDialogTest, SetUpBindsThisComputerAndLandsOnTheStaffLogin)
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
+// The set-up as an administrator makes it: signed in on the sign-in emulator.
+class TillSetUpAuthEmulator : public TillDialogTest
+{
+};
+
+TEST_F(TillSetUpAuthEmulator, AFailedBindingKeepsTheAdministratorSignedInToTryAgain)
+{
+    signInAdministrator();
+    ASSERT_FALSE(HasFatalFailure());
+    writeBoundTerminal({{"inUseBy", ""}});
+    // This computer can't keep the binding: its preferences would lie under a file.
+    QFile blocker(home.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("blocked/prefs.ini")));
+    TerminalRoot &root = showRoot();
+    ASSERT_TRUE(waitUntil([&] { return !root.session().loading(); }));
+    ASSERT_TRUE(auth.currentUser().has_value());
+    const StoreModel store = StoreModel::fromDocumentSnapshot(read(QStringLiteral("Store/s1")));
+    const TerminalModel terminal = TerminalModel::fromDocumentSnapshot(read(QStringLiteral("Terminal/t1")));
+    // The backend's answer: the set-up time its document holds.
+    TerminalModel setUp = terminal;
+    setUp.setupTime = kSetupTime;
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/setup/t1"),
+                 ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", setUp.toJson()}}.dump())));
+    QPointer<TillConfigAlertDialog> dialog = showTillConfigAlertDialog(
+        window.get(), store, terminal, TerminalStatus::setUp, std::nullopt, root.screenContext());
+    count(dialog, QStringLiteral("20"), QStringLiteral("5"));
+    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(toasts.messages().begin(), toasts.messages().end(),
+                           [](const QString &m) { return m.contains(QLatin1String("could not be saved")); });
+    })) << toasts.messages().join(" | ").toStdString();
+    // The administrator stays, with the dialog and its counts, to try again.
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("tillAction"))->isVisible());
+    EXPECT_EQ(dialog->countField(QStringLiteral("20"))->text(), QStringLiteral("5"));
+    EXPECT_TRUE(auth.currentUser().has_value());
+    EXPECT_FALSE(root.session().terminal());
+
+    // Once the binding can be kept the same dialog finishes the set-up: the administrator is signed out and the
+    // staff login shows.
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("blocked"))));
+    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
+    ASSERT_TRUE(waitUntil([&] { return preferences->terminal() == QStringLiteral("t1"); }))
+        << toasts.messages().join(" | ").toStdString();
+    EXPECT_EQ(preferences->setupTime(), kSetupTime);
+    EXPECT_EQ(requestsTo(QStringLiteral("/terminals/setup/t1")).size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return !auth.currentUser().has_value(); }));
+    EXPECT_TRUE(settlesAt(root, QStringLiteral("/staff-login"))) << root.router()->location().toStdString();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+}
+
 TEST_F(TerminalScreenTest, TheInactivityDialogComesOnTheTwentySecondTickAndContinueReArmsIt)
 {
     writeBoundTerminal();
@@ -476,26 +576,101 @@ TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutASt
             shown.append(card->title());
         EXPECT_EQ(shown, tiles);
     }
-    // Pages of later screens show the busy page; "action" alone leads on to its branch's top.
-    for (const char *path :
-         {"/terminal", "/terminal/inventory/categories", "/terminal/inventory/stock-transfer/received-item-list-action",
-          "/terminal/users/staff", "/terminal/reports/invoices/view", "/terminal/reports/terminal-history",
-          "/terminal/repair-reports", "/terminal/notifications", "/terminal/customer/guest",
-          "/terminal/customer/create-customer", "/terminal/supplier/listing"}) {
-        SCOPED_TRACE(path);
-        router->go(QString::fromLatin1(path));
-        EXPECT_EQ(router->location(), QString::fromLatin1(path));
-        EXPECT_NE(dynamic_cast<LoadingWidget *>(shownPage(root)), nullptr);
+    // Every other path of the shell shows its page (the busy page until its screen comes) where it was sent, the
+    // party pages while their party is current.
+    const QStringList open = {"/terminal",
+                              "/terminal/inventory/categories",
+                              "/terminal/inventory/products",
+                              "/terminal/inventory/product-batches",
+                              "/terminal/inventory/stock-transfer/list",
+                              "/terminal/inventory/stock-transfer/create",
+                              "/terminal/inventory/stock-transfer/sent",
+                              "/terminal/inventory/stock-transfer/sent-item-list",
+                              "/terminal/inventory/stock-transfer/sent-item-list-action",
+                              "/terminal/inventory/stock-transfer/received",
+                              "/terminal/inventory/stock-transfer/received-item-list",
+                              "/terminal/inventory/stock-transfer/received-item-list-action",
+                              "/terminal/inventory/reconciliation",
+                              "/terminal/users/customers",
+                              "/terminal/users/staff",
+                              "/terminal/users/suppliers",
+                              "/terminal/reports/activity",
+                              "/terminal/reports/invoices",
+                              "/terminal/reports/invoices/view",
+                              "/terminal/reports/invoices/buyback-extend",
+                              "/terminal/reports/reserves",
+                              "/terminal/reports/terminal-history",
+                              "/terminal/reports/buyback",
+                              "/terminal/repair-reports",
+                              "/terminal/notifications",
+                              "/terminal/settings/printer-config",
+                              "/terminal/settings/store-settings",
+                              "/terminal/customer/cart/resume",
+                              "/terminal/customer/listing",
+                              "/terminal/customer/create-customer",
+                              "/terminal/customer/guest",
+                              "/terminal/customer/guest-sales-list",
+                              "/terminal/customer/guest-return",
+                              "/terminal/supplier/cart/resume",
+                              "/terminal/supplier/listing",
+                              "/terminal/supplier/create-supplier"};
+    const QStringList customerPages = {"/terminal/customer/dashboard",
+                                       "/terminal/customer/action/sales-list",
+                                       "/terminal/customer/action/sales-return",
+                                       "/terminal/customer/action/create-sale",
+                                       "/terminal/customer/action/saleback",
+                                       "/terminal/customer/action/buyback-list",
+                                       "/terminal/customer/action/buyback",
+                                       "/terminal/customer/action/purchase-return",
+                                       "/terminal/customer/action/purchase-list",
+                                       "/terminal/customer/action/create-purchase",
+                                       "/terminal/customer/action/settle-due",
+                                       "/terminal/customer/action/services"};
+    const QStringList supplierPages = {"/terminal/supplier/dashboard", "/terminal/supplier/action/create-purchase",
+                                       "/terminal/supplier/action/purchase-return",
+                                       "/terminal/supplier/action/purchase-list",
+                                       "/terminal/supplier/action/settle-due"};
+    const auto showsItsPage = [&](const QString &path) {
+        SCOPED_TRACE(path.toStdString());
+        router->go(path);
+        EXPECT_EQ(router->location(), path);
+        EXPECT_NE(dynamic_cast<LoadingWidget *>(shownPage(root)), nullptr)
+            << shownPage(root)->metaObject()->className();
+    };
+    for (const QString &path : open)
+        showsItsPage(path);
+    // No party current: the party pages lead back to their branch's top, and "action" alone leads on to it.
+    for (const QString &path : customerPages + QStringList{"/terminal/customer/action"}) {
+        router->go(path);
+        EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer"))) << path.toStdString();
     }
-    router->go(QStringLiteral("/terminal/customer/action"));
-    EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    for (const QString &path : supplierPages + QStringList{"/terminal/supplier/action"}) {
+        router->go(path);
+        EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/supplier"))) << path.toStdString();
+    }
+    CustomerModel customer = CustomerModel::fromJson(loadModelJson("customer.json"));
+    customer.image.reset();
+    runTask(root.session().setupCustomer(customer));
+    for (const QString &path : customerPages)
+        showsItsPage(path);
+    // The bare top leads to the dashboard, whose closing shows the way back to it.
+    router->go(QStringLiteral("/terminal/customer"));
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer/dashboard")));
+    router->pop();
+    EXPECT_NE(shownPage(root)->findChild<QPushButton *>(QStringLiteral("viewDashboard")), nullptr);
+    Json supplier = loadModelJson("supplier.json");
+    supplier["image"] = nullptr;
+    runTask(root.session().setupSupplier(SupplierModel::fromJson(supplier)));
+    for (const QString &path : supplierPages)
+        showsItsPage(path);
+    runTask(root.session().clearUsers());
     // A tile goes to its full path inside its branch, which keeps its stack while another is shown.
     router->go(QStringLiteral("/terminal/inventory"));
     shownPage(root)->findChildren<GradientCard *>().at(3)->findChild<QLabel *>();
     QTest::mouseClick(shownPage(root)->findChildren<GradientCard *>().at(3), Qt::LeftButton);
     EXPECT_EQ(router->location(), QStringLiteral("/terminal/inventory/stock-transfer"));
     router->shellBranches()->goBranch(5);
-    EXPECT_EQ(router->location(), QStringLiteral("/terminal/reports/terminal-history")) << "as the loop left it";
+    EXPECT_EQ(router->location(), QStringLiteral("/terminal/reports/buyback")) << "as the loop left it";
     router->shellBranches()->goBranch(3);
     EXPECT_EQ(router->location(), QStringLiteral("/terminal/inventory/stock-transfer"));
 

@@ -11,6 +11,7 @@
 #include "platform/url_opener.h"
 #include "support/log_capture.h"
 #include "support/recording_toast_sink.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "util/api/api_core.h"
 #include "util/api/endpoint_fixture.h"
@@ -54,23 +55,6 @@ LogParties everyParty()
     parties.terminal->id = QStringLiteral("till/4");
     return parties;
 }
-
-// Records what the browser would have been asked to open.
-class RecordingUrlOpener : public UrlOpener
-{
-public:
-    RecordingUrlOpener() { setUrlOpener(this); }
-    ~RecordingUrlOpener() override { setUrlOpener(nullptr); }
-
-    bool canOpen(const QUrl &) override { return true; }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url.toString(QUrl::FullyEncoded));
-        return true;
-    }
-
-    QStringList opened;
-};
 
 using ApiLogCapture = pos::test::LogCapture;
 

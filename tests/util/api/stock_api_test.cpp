@@ -11,6 +11,7 @@
 #include "model/terminal.h"
 #include "platform/url_opener.h"
 #include "support/recording_toast_sink.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "util/api/endpoint_fixture.h"
 
@@ -68,23 +69,6 @@ StaffModel staffWithId(const QString &id)
     staff.password = QStringLiteral("9999");
     return staff;
 }
-
-// Records what the browser would have been asked to open.
-class RecordingUrlOpener : public UrlOpener
-{
-public:
-    RecordingUrlOpener() { setUrlOpener(this); }
-    ~RecordingUrlOpener() override { setUrlOpener(nullptr); }
-
-    bool canOpen(const QUrl &) override { return true; }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url.toString(QUrl::FullyEncoded));
-        return true;
-    }
-
-    QStringList opened;
-};
 
 class StockApiTest : public EndpointTest
 {
