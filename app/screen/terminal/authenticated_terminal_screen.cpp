@@ -474,6 +474,10 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         auto *open = new QToolButton(m_titleBar);
         open->setObjectName(QStringLiteral("openMenuDrawer"));
         open->setIcon(terminalIcon(TerminalIcon::menu, Qt::white));
+        open->setIconSize(QSize(24, 24));
+        // The white lines straight on the dark bar, no light button face behind them.
+        open->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 4px; }"
+                                           " QToolButton:hover { background: rgba(255,255,255,40); }"));
         open->setToolTip(QStringLiteral("Menu"));
         connect(open, &QToolButton::clicked, this, [this] {
             m_drawerPanel->setGeometry(0, 0, m_menu->sizeHint().width() + 20, height());
