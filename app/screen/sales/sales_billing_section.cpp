@@ -515,12 +515,14 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs->addTab(cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
     auto *bubble = new CartItemCountBubble(cartBloc.cartStream(m_cartType));
     m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes.
+    // The tab takes the bubble's size when it is set: set again as the count changes. Setting the button a tab
+    // already holds hides it, so the tab lets go of it first.
     m_bubbleSubscription = cartBloc.cartStream(m_cartType).subscribe(this, [this, bubble](const CartModel &) {
         QMetaObject::invokeMethod(
             this,
             [this, bubble] {
                 bubble->adjustSize();
+                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
                 m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
             },
             Qt::QueuedConnection);
