@@ -253,9 +253,18 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     m_cartSubscription = m_cartBloc.cartStream(m_options.cartType).subscribe(this, [this, root](const CartModel &) {
         if (!root->isVisibleTo(root->parentWidget()))
             root->setVisible(true);
-        // The lists were asked for when the section was made; every later cart asks again.
-        if (m_hadCart)
-            refreshLists();
+        // The lists were asked for when the section was made; every later cart asks again, once the change has
+        // been handled (a burst of changes asks once).
+        if (m_hadCart && !m_refreshPending) {
+            m_refreshPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_refreshPending = false;
+                    refreshLists();
+                },
+                Qt::QueuedConnection);
+        }
         m_hadCart = true;
     });
     showListing();

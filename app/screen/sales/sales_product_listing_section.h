@@ -159,6 +159,7 @@ private:
     BarcodeKeyboardListener *m_listener = nullptr;
     StreamSubscription m_cartSubscription;
     bool m_hadCart = false;
+    bool m_refreshPending = false;
     quint64 m_suggestionRun = 0;
 };
 
