@@ -133,6 +133,7 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
+    m_body = body;
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_figures = new QWidget(body);
@@ -273,6 +274,16 @@ void SalesBillingTotals::showCart(const CartModel &cart)
                [this] { m_cartBloc.removeAllFee(m_cartType); });
     layout->addWidget(divider());
     addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
+    // The panel keeps room for its rows and actions (up to a limit past which it scrolls); the lines' list, which
+    // scrolls anyway, gives way.
+    setMinimumHeight(std::min(sizeHint().height(), 420));
+    updateGeometry();
+}
+
+QSize SalesBillingTotals::sizeHint() const
+{
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    return QSize(QWidget::sizeHint().width(), m_body->sizeHint().height() + margins.top() + margins.bottom() + 4);
 }
 
 QString SalesBillingTotals::amountText(const QString &row) const
@@ -545,9 +556,12 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
         m_customer = new SalesUserSearch(store, context.session, m_body);
         m_body->addWidget(m_customer);
     }
-    column->addWidget(m_body, 3);
+    // The lines take what the totals and the actions leave (their list scrolls); the totals scroll only when the
+    // column is too short for them and a few lines.
+    m_body->setMinimumHeight(150);
+    column->addWidget(m_body, 1);
     m_totals = new SalesBillingTotals(store, std::move(staff), std::move(terminal), m_cartType, context, this);
-    column->addWidget(m_totals, 2);
+    column->addWidget(m_totals, 0);
     connect(m_tabs, &QTabBar::currentChanged, this, &SalesBillingSection::selectTab);
 }
 

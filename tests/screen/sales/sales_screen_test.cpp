@@ -20,6 +20,7 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/discount_and_fees/discount_and_fee_home_screen.h"
+#include "widget/network_image.h"
 #include "widget/tiles/cart_item_tile.h"
 
 #include <QApplication>
@@ -177,6 +178,13 @@ TEST_F(SalesScreenWidgetTest, TheCustomerPanelShowsTheCustomerAndChangeUserDrops
     EXPECT_FALSE(session->customer().has_value());
     EXPECT_EQ(cart(CartType::sales).items.size(), 1) << "the cart itself is kept";
     ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel *>("customerName") == nullptr; }));
+
+    // A customer made on these screens has first and last names only; without a picture the avatar stays empty.
+    chooseCustomer({{"name", ""}, {"firstName", "Sam"}, {"lastName", "Taylor"}, {"image", nullptr}});
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel *>("customerName") != nullptr; }));
+    const CustomerModel &chosen = *session->customer();
+    EXPECT_EQ(panel->findChild<QLabel *>("customerName")->text(), chosen.firstName + " " + chosen.lastName);
+    EXPECT_EQ(qobject_cast<NetworkImage *>(panel->findChild<QWidget *>("customerAvatar")), nullptr);
 }
 
 TEST_F(SalesScreenWidgetTest, EachFlowShowsItsTabsAndTheCustomerTabHidesTheTotals)
