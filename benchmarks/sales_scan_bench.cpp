@@ -3,6 +3,7 @@
 // figure is the client's work (key handling, request, reading the reply, the cart commit with its offer pass).
 
 #include "bloc/cart_bloc.h"
+#include "platform/preferences.h"
 #include "screen/sales/sales_product_listing_section.h"
 #include "util/toast.h"
 
@@ -38,7 +39,7 @@ public:
 };
 
 // Answers every request on loopback: the scan lookup with a batch code, anything else with an empty list. Notes when
-// a request arrived and when its reply was written.
+// the scan lookup arrived and when its reply was written.
 class ScanServer : public QTcpServer
 {
 public:
@@ -53,15 +54,20 @@ public:
                     const qsizetype end = buffer->indexOf("\r\n\r\n");
                     if (end < 0)
                         return;
-                    received = clock_.nsecsElapsed();
+                    const qint64 arrived = clock_.nsecsElapsed();
                     const QByteArray head = buffer->left(end);
                     buffer->clear();
-                    const QByteArray body =
-                        head.contains("/products/scan/") ? scanReply : QByteArray(R"({"result":[]})");
+                    // The listing's own requests after each cart change are answered too, but only the scan
+                    // lookup's times count.
+                    const bool isScan = head.contains("/products/scan/");
+                    const QByteArray body = isScan ? scanReply : QByteArray(R"({"result":[]})");
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->flush();
-                    answered = clock_.nsecsElapsed();
+                    if (isScan) {
+                        received = arrived;
+                        answered = clock_.nsecsElapsed();
+                    }
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -148,6 +154,12 @@ void BM_WedgeScanToCartLine(benchmark::State &state)
         }
         const double client = double((server.received - enter) + (published - server.answered)) / 1e9;
         state.SetIterationTime(client);
+        // The listing asks for its lists again after each change: those requests end before the next scan, as
+        // they do between two customers' scans at a till.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 30)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     setToastSink(nullptr);
 }
@@ -155,16 +167,57 @@ BENCHMARK(BM_WedgeScanToCartLine)->UseManualTime()->Unit(benchmark::kMillisecond
 
 } // namespace
 
+// Runs `task` to its end on the event loop.
+template<typename T>
+T finish(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr failure;
+    [&]() -> QCoro::Task<void> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }();
+    while (!result && !failure)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (failure)
+        std::rethrow_exception(failure);
+    return *result;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No secret service: the staff token read fails at once, as on a till without one.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
     QApplication app(argc, argv);
+    // The staff token in the secret store, as the PIN login keeps it, under a name of the benchmark's own. Run it in
+    // a session bus with a keyring (as tools/run-tests runs the secrets tests) for a logged-in till's figure;
+    // without a secret service every request's read of the token fails instead.
+    QCoreApplication::setApplicationName(QStringLiteral("marvessa-bench"));
+    bool stored = false;
+    try {
+        finish([]() -> QCoro::Task<bool> {
+            co_await Preferences().setStaffToken(QStringLiteral("bench-staff-token"));
+            co_return true;
+        }());
+        stored = true;
+    } catch (const std::exception &error) {
+        qInfo().noquote() << "No staff token in a secret store:" << error.what();
+    }
     clock_.start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (stored) {
+        try {
+            finish([]() -> QCoro::Task<bool> {
+                co_await Preferences().removeStaffToken();
+                co_return true;
+            }());
+        } catch (const std::exception &) {
+        }
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -13,6 +14,21 @@ namespace {
 const QString kTerminalKey = QStringLiteral("terminal");
 const QString kSetupTimeKey = QStringLiteral("setupTime");
 const QString kTokenKey = QStringLiteral("token");
+
+// The staff token as this process last read it from, or wrote it to, the secret store, by the store's service:
+// every request carries it, and the store may take milliseconds to answer each read. In memory only.
+struct KnownStaffTokens
+{
+    QHash<QString, QString> tokens;
+    // Counts the writes: a read that a write overtook keeps what it read to itself.
+    quint64 writes = 0;
+};
+
+KnownStaffTokens &knownStaffTokens()
+{
+    static KnownStaffTokens known;
+    return known;
+}
 
 } // namespace
 
@@ -81,14 +97,40 @@ QCoro::Task<QString> Preferences::staffToken() const
     co_return token.value_or(QString());
 }
 
+QCoro::Task<QString> Preferences::sessionStaffToken() const
+{
+    KnownStaffTokens &known = knownStaffTokens();
+    const QString service = m_secrets.service();
+    if (const auto it = known.tokens.constFind(service); it != known.tokens.cend())
+        co_return *it;
+    const quint64 writes = known.writes;
+    const QString token = co_await staffToken();
+    if (known.writes == writes)
+        known.tokens.insert(service, token);
+    co_return token;
+}
+
 QCoro::Task<void> Preferences::setStaffToken(QString token) const
 {
+    // Until the store has it, nothing is known: a failed write leaves the next request to read the store.
+    KnownStaffTokens &known = knownStaffTokens();
+    const QString service = m_secrets.service();
+    ++known.writes;
+    known.tokens.remove(service);
     co_await m_secrets.write(kTokenKey, token);
+    ++known.writes;
+    known.tokens.insert(service, token);
 }
 
 QCoro::Task<void> Preferences::removeStaffToken() const
 {
+    KnownStaffTokens &known = knownStaffTokens();
+    const QString service = m_secrets.service();
+    ++known.writes;
+    known.tokens.remove(service);
     co_await m_secrets.remove(kTokenKey);
+    ++known.writes;
+    known.tokens.insert(service, QString());
 }
 
 } // namespace pos

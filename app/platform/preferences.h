@@ -44,6 +44,10 @@ public:
     // The staff token kept from the last staff login; empty when none is stored. Throws SecretStoreError when the
     // secret store can't be read.
     QCoro::Task<QString> staffToken() const;
+    // The same for a request: the token this process last read from the secret store or wrote to it through any
+    // Preferences (held in memory only, never written elsewhere), else read from the store as staffToken() does.
+    // A failed read is not remembered: the next request asks the store again.
+    QCoro::Task<QString> sessionStaffToken() const;
     // Throws SecretStoreError when the secret store can't be written; nothing is kept elsewhere then.
     QCoro::Task<void> setStaffToken(QString token) const;
     // Forgets the staff token (staff logout, session time-out, terminal unlinked). No error when none is stored.

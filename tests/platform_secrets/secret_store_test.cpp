@@ -129,6 +129,36 @@ TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedI
     EXPECT_EQ(server.requests().constLast().header("AuthorizationMode"), "jwt");
 }
 
+TEST_F(StaffTokenTest, RequestsReadTheTokenFromTheStoreOnceAndFollowEachLoginAndLogout)
+{
+    pos::test::RecordingHttpServer server;
+    ASSERT_NE(server.start(), 0);
+    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
+    CloudAuth::setDefaultInstance(&auth);
+    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+    const auto sent = [&server] { return server.requests().constLast().header("Authorization"); };
+
+    // The token an earlier run kept: the first request reads it from the store, the next ones hold it in memory
+    // (a change behind the application's back does not reach them).
+    runTask(SecretStore().write(QStringLiteral("token"), QStringLiteral("kept-from-last-run")));
+    runTask(api::_makeRequest(Request::get, QStringLiteral("terminals/detail/t1")));
+    EXPECT_EQ(sent(), "kept-from-last-run");
+    runTask(SecretStore().write(QStringLiteral("token"), QStringLiteral("changed-elsewhere")));
+    runTask(api::_makeRequest(Request::get, QStringLiteral("terminals/detail/t1")));
+    EXPECT_EQ(sent(), "kept-from-last-run");
+
+    // A login and a logout reach the next request at once; the token is nowhere in the clear.
+    runTask(Preferences().setStaffToken(QStringLiteral("jwt-second-login")));
+    runTask(api::_makeRequest(Request::get, QStringLiteral("terminals/detail/t1")));
+    EXPECT_EQ(sent(), "jwt-second-login");
+    EXPECT_EQ(runTask(Preferences().staffToken()), QStringLiteral("jwt-second-login"));
+    EXPECT_FALSE(anyFileContains(home.path(), "jwt-second-login"));
+    runTask(Preferences().removeStaffToken());
+    runTask(api::_makeRequest(Request::get, QStringLiteral("terminals/detail/t1")));
+    EXPECT_EQ(sent(), "");
+}
+
 namespace {
 
 class CloudSessionAuthEmulatorTest : public SecretStoreTest

@@ -818,11 +818,18 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
 
     if (is(GET, {"products"})) {
         const QString category = queryValue(in->query, "category");
-        co_return Reply::result(
-            storeListing(*m_store, caller, queryValue(in->query, "store"), in->query, QStringLiteral("Product"),
-                         {"name", "eanOrUpc", "barcode", "description"}, "products", [&category](const Json &product) {
-                             return category.isEmpty() || textList(product, "categories").contains(category);
-                         }));
+        const bool inStockOnly = queryValue(in->query, "productStatus") == QLatin1String("inStock");
+        co_return Reply::result(storeListing(
+            *m_store, caller, queryValue(in->query, "store"), in->query, QStringLiteral("Product"),
+            {"name", "eanOrUpc", "barcode", "description"}, "products", [&category, inStockOnly](const Json &product) {
+                return (category.isEmpty() || textList(product, "categories").contains(category)) &&
+                       (!inStockOnly || product.value("remainingStock", 0.0) > 0);
+            }));
+    }
+    if (is(GET, {"products", "autocomplete"})) {
+        const Json page = storeListing(*m_store, caller, queryValue(in->query, "store"), in->query,
+                                       QStringLiteral("Product"), {"name", "eanOrUpc", "barcode"}, "products");
+        co_return Reply::result(page.value("products", Json::array()));
     }
     if (is(GET, {"products", "scan", "*", "*"})) {
         const QString storeId = s[2];
@@ -880,6 +887,22 @@ QCoro::Task<SandboxServer::Reply> SandboxServer::api(std::shared_ptr<Incoming> i
                 batches.push_back(batch);
         }
         co_return Reply::result(batches);
+    }
+    if (is(GET, {"categories", "trending"})) {
+        // The store's categories; with filterAvailability only those holding a product in stock.
+        const QString storeId = queryValue(in->query, "store");
+        const bool availableOnly = queryValue(in->query, "filterAvailability") == QLatin1String("true");
+        QStringList stocked;
+        for (const Json &product : m_store->all(QStringLiteral("Product"))) {
+            if (qtext(product.value("store", Json())) == storeId && !product.value("deleted", false) &&
+                product.value("remainingStock", 0.0) > 0)
+                stocked.append(textList(product, "categories"));
+        }
+        co_return Reply::result(storeListing(*m_store, caller, storeId, in->query, QStringLiteral("Category"), {"name"},
+                                             "categories", [&](const Json &category) {
+                                                 return !availableOnly ||
+                                                        stocked.contains(qtext(category.value("_id", Json())));
+                                             }));
     }
     if (is(GET, {"categories"}))
         co_return Reply::result(storeListing(*m_store, caller, queryValue(in->query, "store"), in->query,

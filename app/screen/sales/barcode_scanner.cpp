@@ -3,6 +3,8 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "route/loading_widget.h"
+#include "route/navigator.h"
 #include "screen/sales/batch_selector_for_sales.h"
 #include "screen/sales/sales_lines.h"
 #include "util/api/product_api.h"
@@ -159,9 +161,13 @@ void BarcodeScanner::_handlePurchase(CartType cartType, QWidget *context, const 
     toast(QStringLiteral("Barcode Read - ") + scan.barcode, 5, true);
     switch (scan.resultType) {
     case ProductScanResultType::SKU:
-    case ProductScanResultType::PRODUCT:
-        // The batch form of the purchase flows comes with the catalogue screens.
+    case ProductScanResultType::PRODUCT: {
+        // The batch form of the purchase flows comes with the catalogue screens; the busy page stands in meanwhile.
+        auto *form = new LoadingWidget;
+        form->setObjectName(QStringLiteral("createProductBatch"));
+        Navigator::openScreen(context, form);
         break;
+    }
     case ProductScanResultType::PRODUCT_BATCH:
         break;
     case ProductScanResultType::GLOBAL_INVENTORY: {
@@ -171,12 +177,17 @@ void BarcodeScanner::_handlePurchase(CartType cartType, QWidget *context, const 
                 if (*holder)
                     (*holder)->closeWithoutValue();
             }),
-            // The add-product page comes with the catalogue screens; until then the dialog only closes.
+            // The add-product page comes with the catalogue screens; the busy page stands in meanwhile.
             std::make_shared<AlertDialogCustomButton>(
                 QStringLiteral("Yes, Add product"),
-                [holder] {
+                [holder, screen = QPointer<QWidget>(context)] {
                     if (*holder)
                         (*holder)->closeWithValue(true);
+                    if (screen) {
+                        auto *page = new LoadingWidget;
+                        page->setObjectName(QStringLiteral("addProductScreen"));
+                        Navigator::openScreen(screen, page);
+                    }
                 },
                 QIcon(), QColor())};
         auto *dialog =

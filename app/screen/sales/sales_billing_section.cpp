@@ -133,6 +133,7 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
+    m_body = body;
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_figures = new QWidget(body);
@@ -273,6 +274,16 @@ void SalesBillingTotals::showCart(const CartModel &cart)
                [this] { m_cartBloc.removeAllFee(m_cartType); });
     layout->addWidget(divider());
     addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
+    // The panel keeps room for its rows and actions (up to a limit past which it scrolls); the lines' list, which
+    // scrolls anyway, gives way.
+    setMinimumHeight(std::min(sizeHint().height(), 420));
+    updateGeometry();
+}
+
+QSize SalesBillingTotals::sizeHint() const
+{
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    return QSize(QWidget::sizeHint().width(), m_body->sizeHint().height() + margins.top() + margins.bottom() + 4);
 }
 
 QString SalesBillingTotals::amountText(const QString &row) const
@@ -515,12 +526,14 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs->addTab(cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
     auto *bubble = new CartItemCountBubble(cartBloc.cartStream(m_cartType));
     m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes.
+    // The tab takes the bubble's size when it is set: set again as the count changes. Setting the button a tab
+    // already holds hides it, so the tab lets go of it first.
     m_bubbleSubscription = cartBloc.cartStream(m_cartType).subscribe(this, [this, bubble](const CartModel &) {
         QMetaObject::invokeMethod(
             this,
             [this, bubble] {
                 bubble->adjustSize();
+                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
                 m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
             },
             Qt::QueuedConnection);
@@ -543,9 +556,12 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
         m_customer = new SalesUserSearch(store, context.session, m_body);
         m_body->addWidget(m_customer);
     }
-    column->addWidget(m_body, 3);
+    // The lines take what the totals and the actions leave (their list scrolls); the totals scroll only when the
+    // column is too short for them and a few lines.
+    m_body->setMinimumHeight(150);
+    column->addWidget(m_body, 1);
     m_totals = new SalesBillingTotals(store, std::move(staff), std::move(terminal), m_cartType, context, this);
-    column->addWidget(m_totals, 2);
+    column->addWidget(m_totals, 0);
     connect(m_tabs, &QTabBar::currentChanged, this, &SalesBillingSection::selectTab);
 }
 

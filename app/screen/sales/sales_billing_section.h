@@ -58,6 +58,8 @@ public:
     // "total"); empty when the row is not shown.
     QString amountText(const QString &row) const;
     QString feeLabel() const;
+    // As tall as its rows and actions.
+    QSize sizeHint() const override;
 
     // The actions (also behind the buttons).
     void checkout();
@@ -86,6 +88,7 @@ private:
     CartBloc &m_cartBloc;
     QVBoxLayout *m_rows = nullptr;
     QWidget *m_figures = nullptr;
+    QWidget *m_body = nullptr;
     QList<QPair<QPointer<CartActionButton>, std::function<void()>>> m_buttons;
     bool m_pausing = false;
     QPointer<CustomAlertDialog> m_pauseDialog;

@@ -14,6 +14,7 @@
 #include "widget/tiles/flow_layout.h"
 #include "widget/tiles/product_listing_item_tile.h"
 
+#include <QAction>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,11 @@ constexpr std::chrono::milliseconds kScannerKeyGap{200};
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *widget = item->widget()) {
+            // A tile may be what started the change that replaces it: it goes once its event has returned.
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -77,6 +82,7 @@ SalesProductsPage::SalesProductsPage(QString storeId, QString query, QString cat
 
 QCoro::Task<void> SalesProductsPage::load()
 {
+    const quint64 run = ++m_run;
     QPointer<SalesProductsPage> self(this);
     api::ProductFilter filter;
     if (!m_categoryId.isEmpty()) {
@@ -89,7 +95,7 @@ QCoro::Task<void> SalesProductsPage::load()
     filter.sortBy = QStringLiteral("desc");
     try {
         const ApiResponse response = co_await api::getProduct(0, m_query, m_storeId, filter);
-        if (!self)
+        if (!self || run != m_run)
             co_return;
         if (!response.isSuccess()) {
             // The search shows the refusal; a tab keeps its busy page quietly.
@@ -99,7 +105,7 @@ QCoro::Task<void> SalesProductsPage::load()
         }
         m_products = ProductsModel::fromJson(response.data.get()).products;
     } catch (const std::exception &error) {
-        if (self && !m_query.isEmpty())
+        if (self && run == m_run && !m_query.isEmpty())
             toast(QString::fromStdString(error.what()));
         co_return;
     }
@@ -164,7 +170,24 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     m_field = new QLineEdit(bar);
     m_field->setObjectName(QStringLiteral("searchProducts"));
     m_field->setPlaceholderText(QStringLiteral("Search Products..."));
-    m_field->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction *searchIcon =
+        m_field->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    if (m_options.kiosk) {
+        m_field->setReadOnly(true);
+        m_clear =
+            m_field->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+        m_clear->setToolTip(QStringLiteral("Clear"));
+        m_clear->setVisible(false);
+        connect(m_clear, &QAction::triggered, this, &SalesProductListingSection::clearSearch);
+        const auto showClear = [this, searchIcon] {
+            const bool text = !m_field->text().isEmpty() || (m_searchText && !m_searchText->text().isEmpty());
+            m_clear->setVisible(text);
+            searchIcon->setVisible(!text);
+        };
+        connect(m_field, &QLineEdit::textChanged, this, showClear);
+        if (m_searchText)
+            connect(m_searchText, &SearchTextController::textChanged, this, showClear);
+    }
     m_suggestions = new QStringListModel(this);
     auto *completer = new QCompleter(m_suggestions, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -198,6 +221,12 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
 
     m_listing = new QStackedWidget(content);
     column->addWidget(m_listing, 1);
+    if (m_options.kiosk) {
+        // The on-screen keyboard comes with the kiosk screens; the busy page holds its place meanwhile.
+        auto *keyboard = new LoadingWidget(content);
+        keyboard->setObjectName(QStringLiteral("kioskVirtualKeyboard"));
+        column->addWidget(keyboard);
+    }
 
     QWidget *root = content;
     if (m_options.scanner) {
@@ -221,9 +250,22 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     }
     // Nothing shows until the flow's cart is there.
     root->setVisible(m_cartBloc.cartStream(m_options.cartType).hasValue());
-    m_cartSubscription = m_cartBloc.cartStream(m_options.cartType).subscribe(this, [root](const CartModel &) {
+    m_cartSubscription = m_cartBloc.cartStream(m_options.cartType).subscribe(this, [this, root](const CartModel &) {
         if (!root->isVisibleTo(root->parentWidget()))
             root->setVisible(true);
+        // The lists were asked for when the section was made; every later cart asks again, once the change has
+        // been handled (a burst of changes asks once).
+        if (m_hadCart && !m_refreshPending) {
+            m_refreshPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_refreshPending = false;
+                    refreshLists();
+                },
+                Qt::QueuedConnection);
+        }
+        m_hadCart = true;
     });
     showListing();
 }
@@ -241,9 +283,27 @@ void SalesProductListingSection::showListing()
         return;
     }
     delete m_searchPage;
-    if (!m_categoryView)
+    if (!m_categoryView) {
         showCategories();
+    } else {
+        // Back from the search: the tabs as they were, their lists asked for again.
+        refreshLists();
+    }
     m_listing->setCurrentWidget(m_categoryView);
+}
+
+void SalesProductListingSection::refreshLists()
+{
+    if (m_isSearchOn) {
+        if (m_searchPage)
+            m_searchPage->reload();
+        return;
+    }
+    if (!m_categoryView)
+        return;
+    loadCategories();
+    if (SalesProductsPage *page = currentProductsPage())
+        page->reload();
 }
 
 void SalesProductListingSection::showCategories()
@@ -271,7 +331,8 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
         qCDebug(lcListing) << "categories failed:" << error.what();
         co_return;
     }
-    if (!self)
+    // Tabs on screen stay as the reply that first showed them made them.
+    if (!self || m_tabs)
         co_return;
     QLayout *layout = m_categoryView->layout();
     clearLayout(layout);
@@ -387,6 +448,21 @@ void SalesProductListingSection::onScanned(const QString &code)
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }
+}
+
+void SalesProductListingSection::triggerSearch()
+{
+    m_debounce->stop();
+    m_isSearchOn = m_searchText && !m_searchText->text().isEmpty();
+    showListing();
+}
+
+void SalesProductListingSection::clearSearch()
+{
+    m_debounce->stop();
+    m_field->clear();
+    if (m_searchText)
+        m_searchText->clear();
 }
 
 QCoro::Task<void> SalesProductListingSection::putPreparedLine(CartItemModel line,

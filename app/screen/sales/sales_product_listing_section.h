@@ -21,6 +21,7 @@
 
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QStackedWidget;
 class QStringListModel;
@@ -60,6 +61,8 @@ public:
                       std::function<void(const ProductModel &)> onTap, QWidget *parent = nullptr);
     bool loaded() const { return m_loaded; }
     const QList<ProductModel> &products() const { return m_products; }
+    // Asks for the products again; the tiles shown stay until the reply replaces them.
+    void reload() { load(); }
 
 private:
     QCoro::Task<void> load();
@@ -72,6 +75,8 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QList<ProductModel> m_products;
     bool m_loaded = false;
+    // The latest request: an older reply that comes after it is dropped.
+    quint64 m_run = 0;
 };
 
 class SalesProductListingSection : public QWidget
@@ -87,6 +92,8 @@ public:
         QString staffRole;
         // Till mode: the scanner listener and the back arrow.
         bool scanner = true;
+        // Kiosk mode: a read-only field that the on-screen keyboard fills, with "Clear" while it holds text.
+        bool kiosk = false;
         LinePreparation preparation;
         // What the back arrow does; none: closes the page on its navigator.
         std::function<void()> back;
@@ -112,12 +119,20 @@ public:
     QCoro::Task<void> tapProduct(ProductModel product);
     // A complete code from the scanner.
     void onScanned(const QString &code);
+    // The kiosk keyboard's search key: search mode from the host's text at once, without the typing pause.
+    void triggerSearch();
+    // "Clear" of the kiosk field: both texts emptied, the category tabs back.
+    void clearSearch();
+    // The kiosk field's "Clear" (null outside kiosk mode).
+    QAction *clearAction() const { return m_clear; }
 
     // The suggestions for `text`: the text itself, then the backend's names not equal to it (ignoring case).
     static QStringList suggestionsFor(const QString &text, const QStringList &names);
 
 private:
     void showListing();
+    // The lists on screen asked for again: the section's lists follow every change of the cart.
+    void refreshLists();
     void showCategories();
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> loadSuggestions(QString text);
@@ -132,6 +147,7 @@ private:
     std::function<bool()> m_visible;
     bool m_isSearchOn = false;
     QLineEdit *m_field = nullptr;
+    QAction *m_clear = nullptr;
     QStringListModel *m_suggestions = nullptr;
     QTimer *m_debounce = nullptr;
     QStackedWidget *m_listing = nullptr;
@@ -142,6 +158,8 @@ private:
     QPointer<SalesProductsPage> m_searchPage;
     BarcodeKeyboardListener *m_listener = nullptr;
     StreamSubscription m_cartSubscription;
+    bool m_hadCart = false;
+    bool m_refreshPending = false;
     quint64 m_suggestionRun = 0;
 };
 

@@ -42,12 +42,24 @@ void SalesUserSearch::showCustomer()
     box->setStyleSheet(QStringLiteral("#customerBox { border: 1px solid #e0e0e0; border-radius: 10px; }"));
     auto *column = new QVBoxLayout(box);
     auto *row = new QHBoxLayout;
-    // A customer without a picture keeps the avatar's place empty.
-    auto *avatar = new NetworkImage(customer.image.value_or(QString()), QSize(48, 48), box);
+    // A customer without a picture keeps the avatar's place empty (no failed-picture mark).
+    const QString image = customer.image.value_or(QString());
+    QWidget *avatar = nullptr;
+    if (image.isEmpty() || image == QLatin1String("null")) {
+        avatar = new QWidget(box);
+        avatar->setFixedSize(48, 48);
+    } else {
+        auto *picture = new NetworkImage(image, QSize(48, 48), box);
+        picture->setCircular(true);
+        avatar = picture;
+    }
     avatar->setObjectName(QStringLiteral("customerAvatar"));
-    avatar->setCircular(true);
     row->addWidget(avatar);
-    auto *name = new QLabel(customer.name, box);
+    // Customers made on these screens carry first and last names and leave the one-field name empty.
+    const QString shown = !customer.name.trimmed().isEmpty()
+                              ? customer.name
+                              : QStringList{customer.firstName, customer.lastName}.join(QLatin1Char(' ')).trimmed();
+    auto *name = new QLabel(shown, box);
     name->setObjectName(QStringLiteral("customerName"));
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     row->addWidget(name, 1);

@@ -271,7 +271,7 @@ QCoro::Task<TokenPair> _getToken()
     // backend refuses it, as for a signed-in user without a token.
     QString token;
     try {
-        token = co_await Preferences().staffToken();
+        token = co_await Preferences().sessionStaffToken();
     } catch (const std::exception &error) {
         qCWarning(lcApi) << "The staff token could not be read:" << error.what();
     }

@@ -12,14 +12,9 @@
 #include "model/sales_model_api.h"
 #include "model/terminal.h"
 #include "model/till_balance_info.h"
-#include "platform/preferences.h"
-#include "sandbox/sandbox_fixture.h"
-#include "sandbox_seed.h"
-#include "support/run_task.h"
+#include "sandbox/road/road_fixture.h"
 #include "util/api/checkout_api.h"
 #include "util/api/product_api.h"
-#include "util/api/terminal_api.h"
-#include "util/device_info.h"
 
 #include "model/json.h"
 
@@ -29,61 +24,15 @@ namespace {
 using pos::Json;
 using namespace pos::api;
 
-const QString kMachine = QStringLiteral("sandbox-road-machine");
-
-class SandboxMainRoadAuthEmulator : public SandboxTest
+class SandboxMainRoadAuthEmulator : public SandboxRoadTest
 {
 protected:
-    SandboxMainRoadAuthEmulator()
-        : SandboxTest(true)
-    {
-    }
-
-    void SetUp() override
-    {
-        SandboxTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        setDeviceUniqueIdForTesting(kMachine);
-    }
-    void TearDown() override
-    {
-        setDeviceUniqueIdForTesting(std::nullopt);
-        try {
-            runTask(Preferences().removeStaffToken());
-        } catch (const std::exception &) {
-        }
-        SandboxTest::TearDown();
-    }
-
-    TerminalModel terminalDocument()
-    {
-        return TerminalModel::fromDocumentSnapshot(
-            runTask(database->getDocument(QStringLiteral("Terminal/") + sandbox::kTerminalId)));
-    }
-
     ProductScanModel scan(const QString &code)
     {
         const ApiResponse reply = runTask(getScannedProduct(code, sandbox::kStoreId));
         EXPECT_EQ(reply.status, ApiResponseStatus::success)
             << code.toStdString() << ": " << reply.message.toStdString();
         return ProductScanModel::fromJson(reply.data.get());
-    }
-
-    // Set up by the administrator, then the cloud user signed out and the staff member logged in with the PIN.
-    QString setUpAndLogIn(const QString &staffId, const QString &pin)
-    {
-        signInAdministrator();
-        StartingBalanceInfoModel count;
-        count.twenty = 5;
-        const ApiResponse setup = runTask(putSetupTerminal(count, sandbox::kTerminalId));
-        EXPECT_EQ(setup.status, ApiResponseStatus::success) << setup.message.toStdString();
-        runTask(auth.signOut());
-        const ApiResponse login = runTask(putLoginTerminal(pin, staffId, sandbox::kTerminalId));
-        EXPECT_EQ(login.status, ApiResponseStatus::success) << login.message.toStdString();
-        const QString token = QString::fromStdString(login.data.get().value("token", std::string()));
-        runTask(Preferences().setStaffToken(token));
-        return token;
     }
 
     static CartItemModel line(const ProductScanModel &scanned, double quantity, QStringList serials = {})

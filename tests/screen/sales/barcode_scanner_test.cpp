@@ -1,13 +1,17 @@
 // The scan handling against the recording backend: product codes filling the oldest batch first, batch codes with
-// their serial rules, the codes that never reach the backend, and the job cart following each scan.
+// their serial rules, the codes that never reach the backend, and what a purchase scan opens.
 
 #include "screen/sales/barcode_scanner.h"
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "route/navigator.h"
 #include "screen/sales/batch_selector_for_sales.h"
 #include "screen/sales/sales_fixture.h"
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 
 using namespace pos;
 using namespace pos::test;
@@ -27,6 +31,15 @@ protected:
         apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/scan/s1/") + code,
                      ScriptedReply::json(200, resultReply(result)));
     }
+    // A product code: the lookup names the product; its batches in stock follow.
+    void serveProductCode(const QString &code, const Json &product, const Json &batches)
+    {
+        serveScan(code, {{"barcode", code.toStdString()}, {"resultType", "PRODUCT"}, {"product", product}});
+        apiServer.on(QStringLiteral("GET"),
+                     QStringLiteral("/product/batch/in-stock/") +
+                         QString::fromStdString(product["_id"].get<std::string>()),
+                     ScriptedReply::json(200, resultReply(batches)));
+    }
     static double quantityOf(const CartModel &cart, const QString &key)
     {
         const CartItemModel *line = cart.items.find(key);
@@ -36,15 +49,9 @@ protected:
 
 TEST_F(BarcodeScannerTest, AProductCodeFillsTheOlderBatchThenTheNewerThenRefuses)
 {
-    Json scanResult = Json::object();
-    scanResult["barcode"] = "5012345";
-    scanResult["resultType"] = "PRODUCT";
-    scanResult["product"] = productJson("p1", false, {"bOld", "bNew"});
-    serveScan("5012345", scanResult);
     // The newer batch comes first in the reply: the older one is still filled first.
-    apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p1"),
-                 ScriptedReply::json(200, resultReply(Json::array(
-                                              {batchJson("bNew", "p1", 2, 2000), batchJson("bOld", "p1", 2, 1000)}))));
+    serveProductCode("5012345", productJson("p1", false, {"bOld", "bNew"}),
+                     Json::array({batchJson("bNew", "p1", 2, 2000), batchJson("bOld", "p1", 2, 1000)}));
     QList<QPair<double, double>> seen;
     for (int i = 0; i < 5; ++i) {
         scan(QStringLiteral("5012345"));
@@ -143,13 +150,7 @@ TEST_F(BarcodeScannerTest, TheResultKindsAndFlowsThatAddNothing)
 
 TEST_F(BarcodeScannerTest, ASerialNumberedProductCodeOpensTheBatchSelector)
 {
-    Json result = Json::object();
-    result["barcode"] = "P4";
-    result["resultType"] = "PRODUCT";
-    result["product"] = productJson("p4", true, {"b1", "b2"});
-    serveScan("P4", result);
-    apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p4"),
-                 ScriptedReply::json(200, resultReply(Json::array())));
+    serveProductCode("P4", productJson("p4", true, {"b1", "b2"}), Json::array());
     QWidget screen;
     screen.show();
     runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(CartType::sales), CartType::sales, &screen, "P4", store,
@@ -159,6 +160,34 @@ TEST_F(BarcodeScannerTest, ASerialNumberedProductCodeOpensTheBatchSelector)
     ASSERT_TRUE(waitUntil([&] { return selector->loaded(); }));
     EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
     selector->close();
+}
+
+TEST_F(BarcodeScannerTest, APurchaseScanOpensTheBatchFormOrOffersToAddAProductTheStoreLacks)
+{
+    Navigator navigator;
+    navigator.resize(1280, 720);
+    auto *screen = new QWidget;
+    navigator.pushPage(screen, QStringLiteral("/purchase"));
+    navigator.show();
+    serveScan("P9", {{"barcode", "P9"}, {"resultType", "PRODUCT"}, {"product", productJson("p9", false, {"b1"})}});
+    runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(CartType::purchase), CartType::purchase, screen, "P9",
+                                             store, true));
+    EXPECT_EQ(toasts.messages().last(), "Barcode Read - P9");
+    ASSERT_EQ(navigator.pages().size(), 2) << "the batch form's place";
+    EXPECT_EQ(navigator.pages().last().widget->objectName(), "createProductBatch");
+    navigator.pop();
+
+    Json global = {{"id", "g1"},       {"name", "Handset G"}, {"eanOrUpc", "5000001"}, {"store", "s0"},
+                   {"deleted", false}, {"blocked", false},    {"synced", true}};
+    serveScan("G1", {{"barcode", "G1"}, {"resultType", "GLOBAL_INVENTORY"}, {"globalInventory", global}});
+    runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(CartType::customer_purchase), CartType::customer_purchase,
+                                             screen, "G1", store, true));
+    auto *offer = visibleTopLevel<CustomAlertDialog>("scannedProductNotFound");
+    ASSERT_NE(offer, nullptr);
+    QTest::mouseClick(buttonNamed(offer, "Yes, Add product"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator.pages().size() == 2; }));
+    EXPECT_EQ(navigator.pages().last().widget->objectName(), "addProductScreen");
+    EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "bloc/cart_unique_key_generator.h"
 #include "model/model_fixture.h"
+#include "screen/sales/sales_home_screen.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPushButton>
 
 namespace pos::test::sales {
 
@@ -71,9 +74,11 @@ void SalesTest::SetUp()
                  ScriptedReply::json(200, resultReply(Json::array())));
     cartBloc = std::make_unique<CartBloc>();
     runTask(cartBloc->initAllCarts(staff.id, store.id, terminal.id));
-    // The offer fetch that the start sends on its own.
-    apiServer.waitForRequests(1, std::chrono::seconds(2));
-    QCoreApplication::processEvents();
+    // The offer fetch that the start sends on its own, answered: a test's own offers are not replaced by its reply.
+    waitUntil([this] {
+        const auto offers = cartBloc->activeOffersInStore();
+        return offers.hasValue() && offers.value().has_value();
+    });
     apiServer.clearRequests();
     toasts.clear();
 }
@@ -161,6 +166,65 @@ void SalesScreenTest::putLine(CartType cartType, const QString &productId, const
     line.lineType = CartItemType::sale;
     next.items.insert(line.id, line);
     cartBloc->commitCartUpdate(next, cartType);
+}
+
+void SalesWidgetTest::SetUp()
+{
+    SalesScreenTest::SetUp();
+    Json phones = loadModelJson("category.json");
+    phones["_id"] = "cat1";
+    phones["name"] = "Phones";
+    phones["image"] = "";
+    apiServer.on("GET", "/categories/trending",
+                 ScriptedReply::json(
+                     200, resultReply({{"categories", Json::array({phones})}, {"page", 0}, {"itemsPerPage", 20}})));
+    apiServer.on("GET", "/products",
+                 ScriptedReply::json(
+                     200, resultReply({{"products",
+                                        Json::array({productJson("p1", false, {"b1"}), productJson("p2", true, {"b2"}),
+                                                     productJson("p3", false, {"b3", "b4"})})},
+                                       {"page", 0},
+                                       {"itemsPerPage", 20}})));
+}
+
+void SalesWidgetTest::TearDown()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(widget)) {
+            widget->close();
+            widget->deleteLater();
+        }
+    }
+    navigator.reset();
+    QApplication::processEvents();
+    SalesScreenTest::TearDown();
+}
+
+SalesHomeScreen *SalesWidgetTest::openScreen(CartType cartType)
+{
+    navigator = std::make_unique<Navigator>();
+    navigator->resize(1280, 720);
+    auto *screen =
+        new SalesHomeScreen(store, staff, terminal,
+                            cartType == CartType::job ? InvoiceType::Service : InvoiceType::Sales, cartType, context);
+    navigator->pushPage(screen, QStringLiteral("/sales"));
+    navigator->show();
+    QApplication::processEvents();
+    return screen;
+}
+
+void SalesWidgetTest::serveBatches(const QString &productId, const Json &batches)
+{
+    apiServer.on("GET", "/product/batch/in-stock/" + productId, ScriptedReply::json(200, resultReply(batches)));
+}
+
+QPushButton *buttonNamed(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
 }
 
 } // namespace pos::test::sales

@@ -2,7 +2,7 @@
 
 // The sales screens' set-up: the isolated environment with the backend on a loopback server and the toasts
 // recorded, the cart owner with every flow's cart started for store "s1", terminal "t1" and staff member "st1", and
-// records for products and batches built from the record fixtures.
+// records for products and batches built from the record fixtures; and the sales screen itself on a navigator.
 
 #include "bloc/cart_bloc.h"
 #include "model/product/product_model.h"
@@ -10,9 +10,11 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "route/navigator.h"
 #include "route/screen_context.h"
 #include "support/session_fixture.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,12 @@
 #include "model/json.h"
 
 #include <memory>
+
+class QPushButton;
+
+namespace pos {
+class SalesHomeScreen;
+}
 
 namespace pos::test::sales {
 
@@ -66,5 +74,33 @@ protected:
     std::unique_ptr<AuthenticationProvider> session;
     ScreenContext context;
 };
+
+// The sales screen of a flow on a navigator, as the routes show it, with the listing's replies served: the
+// category "Phones" and the products "p1" (one batch), "p2" (serial-numbered, one batch) and "p3" (two batches).
+class SalesWidgetTest : public SalesScreenTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    SalesHomeScreen *openScreen(CartType cartType);
+    void serveBatches(const QString &productId, const Json &batches);
+
+    std::unique_ptr<Navigator> navigator;
+};
+
+// The visible top-level window (a dialog) with that object name, or null.
+template<typename T>
+T *visibleTopLevel(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name && widget->isVisible())
+            return qobject_cast<T *>(widget);
+    }
+    return nullptr;
+}
+
+// The push button of `parent` that reads `text`, or null.
+QPushButton *buttonNamed(QWidget *parent, const QString &text);
 
 } // namespace pos::test::sales

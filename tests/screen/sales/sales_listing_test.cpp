@@ -19,12 +19,15 @@
 #include "widget/discount_and_fees/discount_and_fee_home_screen.h"
 #include "widget/tiles/cart_item_tile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace pos;
 using namespace pos::test;
@@ -32,66 +35,9 @@ using namespace pos::test::sales;
 
 namespace {
 
-template<typename T>
-T *visibleTopLevel(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return qobject_cast<T *>(widget);
-    }
-    return nullptr;
-}
-
-class SalesListingTest : public SalesScreenTest
+class SalesListingTest : public SalesWidgetTest
 {
 protected:
-    void SetUp() override
-    {
-        SalesScreenTest::SetUp();
-        Json phones = loadModelJson("category.json");
-        phones["_id"] = "cat1";
-        phones["name"] = "Phones";
-        phones["image"] = "";
-        apiServer.on("GET", "/categories/trending",
-                     ScriptedReply::json(
-                         200, resultReply({{"categories", Json::array({phones})}, {"page", 0}, {"itemsPerPage", 20}})));
-        apiServer.on(
-            "GET", "/products",
-            ScriptedReply::json(200, resultReply({{"products", Json::array({productJson("p1", false, {"b1"}),
-                                                                            productJson("p2", true, {"b2"}),
-                                                                            productJson("p3", false, {"b3", "b4"})})},
-                                                  {"page", 0},
-                                                  {"itemsPerPage", 20}})));
-    }
-    void TearDown() override
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog *>(widget))
-                widget->close();
-        }
-        navigator.reset();
-        QApplication::processEvents();
-        SalesScreenTest::TearDown();
-    }
-
-    SalesHomeScreen *openScreen(CartType cartType)
-    {
-        navigator = std::make_unique<Navigator>();
-        navigator->resize(1280, 720);
-        auto *screen = new SalesHomeScreen(store, staff, terminal,
-                                           cartType == CartType::job ? InvoiceType::Service : InvoiceType::Sales,
-                                           cartType, context);
-        navigator->pushPage(screen, QStringLiteral("/sales"));
-        navigator->show();
-        QApplication::processEvents();
-        return screen;
-    }
-
-    void serveBatches(const QString &productId, const Json &batches)
-    {
-        apiServer.on("GET", "/product/batch/in-stock/" + productId, ScriptedReply::json(200, resultReply(batches)));
-    }
-
     // Types the code as a keyboard-wedge scanner does: quick key strokes, Enter last.
     static void typeScan(QWidget *target, const QString &code)
     {
@@ -100,7 +46,20 @@ protected:
         QTest::keyClick(target, Qt::Key_Return);
     }
 
-    std::unique_ptr<Navigator> navigator;
+    // A line of product "p2" (batch "b2" of IMEI-1 and IMEI-2 at `price`) holding the first `count` numbers.
+    static CartItemModel serialLine(double price, int count)
+    {
+        CartItemModel serial;
+        serial.id = "p2#b2";
+        serial.quantity = Number(count);
+        serial.product = ProductModel::fromJson(productJson("p2", true, {"b2"}));
+        serial.productBatch = ProductBatchModel::fromJson(batchJson("b2", "p2", 3, 1000, price, {"IMEI-1", "IMEI-2"}));
+        for (int i = 0; i < count; ++i) {
+            serial.sn.append(serial.productBatch->serialNumberAvailable.at(i));
+            serial.selectedIndexes.append(i);
+        }
+        return serial;
+    }
 };
 
 TEST_F(SalesListingTest, AWedgeScanReachesTheCartOnlyWhileTheScreenShows)
@@ -126,6 +85,97 @@ TEST_F(SalesListingTest, AWedgeScanReachesTheCartOnlyWhileTheScreenShows)
     QTest::qWait(100);
     EXPECT_TRUE(requestsTo("/products/scan/s1/SKU9").isEmpty());
     EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
+}
+
+TEST_F(SalesListingTest, TheSearchSuggestsAsTypedListsEveryStockStateAndTheListsFollowTheCart)
+{
+    apiServer.on(
+        "GET", "/products/autocomplete",
+        ScriptedReply::json(200, resultReply(Json::array({{{"name", "handset p1"}}, {{"name", "Handset Pro"}}}))));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    SalesProductListingSection *listing = screen->listing();
+    ASSERT_TRUE(waitUntil([&] { return listing->currentProductsPage() && listing->currentProductsPage()->loaded(); }));
+    const auto lastProductsQuery = [&] {
+        const QList<RecordedRequest> sent = requestsTo("/products");
+        QMap<QString, QString> items;
+        if (!sent.isEmpty()) {
+            for (const auto &[key, value] : sent.last().queryItems())
+                items.insert(key, value);
+        }
+        return items;
+    };
+    // The "All" tab: in-stock products of any category, best sellers first.
+    QMap<QString, QString> query = lastProductsQuery();
+    EXPECT_EQ(query.value("query"), "");
+    EXPECT_EQ(query.value("category"), "");
+    EXPECT_EQ(query.value("productStatus"), "inStock");
+    EXPECT_EQ(query.value("orderBy"), "itemsSold");
+    EXPECT_EQ(query.value("sortBy"), "desc");
+
+    // Each change of the cart asks for the categories and the tab's products again; the tabs stay as they are.
+    apiServer.clearRequests();
+    putLine(CartType::sales, "p1", "b1", 1, 10);
+    ASSERT_TRUE(waitUntil(
+        [&] { return requestsTo("/products").size() == 1 && requestsTo("/categories/trending").size() == 1; }));
+    EXPECT_EQ(listing->categoryTabs()->count(), 2);
+    EXPECT_EQ(listing->currentProductsPage()->products().size(), 3);
+
+    // Typing: the suggestions begin with the text itself and do not name it twice; the search waits for a pause.
+    apiServer.clearRequests();
+    listing->searchField()->setFocus();
+    QTest::keyClicks(listing->searchField(), "Handset P1");
+    EXPECT_FALSE(listing->isSearchOn());
+    ASSERT_TRUE(waitUntil([&] { return !listing->suggestions().isEmpty(); }));
+    EXPECT_EQ(listing->suggestions(), (QStringList{"Handset P1", "Handset Pro"}));
+    EXPECT_TRUE(requestsTo("/products").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return listing->isSearchOn() && listing->currentProductsPage()->loaded(); }));
+    query = lastProductsQuery();
+    EXPECT_EQ(query.value("query"), "Handset P1");
+    EXPECT_EQ(query.value("productStatus"), "all") << "the search also lists what is out of stock";
+    EXPECT_EQ(requestsTo("/products").size(), 1) << "one search for the whole word";
+
+    // The search results follow the cart too.
+    putLine(CartType::sales, "p1", "b1", 2, 10);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/products").size() == 2; }));
+    EXPECT_EQ(lastProductsQuery().value("query"), "Handset P1");
+
+    // Emptying the field brings the category tabs back.
+    listing->searchField()->selectAll();
+    QTest::keyClick(listing->searchField(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return !listing->isSearchOn(); }));
+    EXPECT_EQ(listing->currentProductsPage()->products().size(), 3);
+    EXPECT_EQ(listing->categoryTabs()->tabText(1), "Phones");
+}
+
+TEST_F(SalesListingTest, InKioskModeTheKeyboardFillsTheFieldAndClearBringsTheTabsBack)
+{
+    SearchTextController searchText;
+    SalesProductListingSection::Options options;
+    options.store = store;
+    options.cartType = CartType::guest_sales;
+    options.scanner = false;
+    options.kiosk = true;
+    SalesProductListingSection listing(options, *cartBloc, &searchText, [] { return true; });
+    listing.resize(640, 720);
+    listing.show();
+    EXPECT_EQ(listing.scannerListener(), nullptr);
+    EXPECT_EQ(listing.findChild<QToolButton *>("back"), nullptr);
+    EXPECT_TRUE(listing.searchField()->isReadOnly());
+    EXPECT_NE(listing.findChild<QWidget *>("kioskVirtualKeyboard"), nullptr);
+    ASSERT_NE(listing.clearAction(), nullptr);
+    EXPECT_FALSE(listing.clearAction()->isVisible());
+
+    // The keyboard writes both texts; its search key searches at once.
+    listing.searchField()->setText("Handset");
+    searchText.setText("Handset");
+    listing.triggerSearch();
+    EXPECT_TRUE(listing.isSearchOn());
+    EXPECT_TRUE(listing.clearAction()->isVisible());
+    listing.clearAction()->trigger();
+    EXPECT_TRUE(listing.searchField()->text().isEmpty());
+    EXPECT_TRUE(searchText.text().isEmpty());
+    EXPECT_FALSE(listing.isSearchOn());
+    EXPECT_FALSE(listing.clearAction()->isVisible());
 }
 
 TEST_F(SalesListingTest, TappingAProductAddsItOrOpensTheSelectorItNeeds)
@@ -172,7 +222,7 @@ TEST_F(SalesListingTest, TappingAProductAddsItOrOpensTheSelectorItNeeds)
     EXPECT_EQ(line->sn, (QStringList{"IMEI-1", "IMEI-3"}));
 }
 
-TEST_F(SalesListingTest, AJobLineIsFollowedByTheJobCartSync)
+TEST_F(SalesListingTest, InTheJobFlowEachChangeIsFollowedByTheJobCartSync)
 {
     CartModel job = cart(CartType::job);
     job.job = QStringLiteral("j1");
@@ -190,6 +240,30 @@ TEST_F(SalesListingTest, AJobLineIsFollowedByTheJobCartSync)
     runTask(screen->listing()->tapProduct(product));
     EXPECT_EQ(toasts.messages().last(), "Maximum stock added to cart");
     EXPECT_EQ(requestsTo("/jobs/cart/j1").size(), 1);
+
+    // A scanned batch code, then the line's plus, minus and remove: one sync after each.
+    Json scan = {{"barcode", "SKU5"},
+                 {"resultType", "SKU"},
+                 {"product", productJson("p5", false, {"b5"})},
+                 {"productBatch", batchJson("b5", "p5", 5, 1000)}};
+    apiServer.on("GET", "/products/scan/s1/SKU5", ScriptedReply::json(200, resultReply(scan)));
+    screen->listing()->onScanned("SKU5");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/cart/j1").size() == 2; }));
+    ASSERT_TRUE(waitForLines(CartType::job, 2));
+    SalesCart *list = screen->billing()->cart();
+    runTask(list->increment(*cart(CartType::job).items.find("p5#b5")));
+    EXPECT_EQ(requestsTo("/jobs/cart/j1").size(), 3);
+    EXPECT_EQ(cart(CartType::job).items.find("p5#b5")->quantity.toDouble(), 2);
+    runTask(list->decrement(*cart(CartType::job).items.find("p5#b5")));
+    EXPECT_EQ(requestsTo("/jobs/cart/j1").size(), 4);
+    EXPECT_EQ(cart(CartType::job).items.find("p5#b5")->quantity.toDouble(), 1);
+    list->askToRemove(*cart(CartType::job).items.find("p5#b5"));
+    ASSERT_NE(list->removeDialog(), nullptr);
+    QTest::mouseClick(buttonNamed(list->removeDialog(), "Remove"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/cart/j1").size() == 5; }));
+    EXPECT_EQ(cart(CartType::job).items.find("p5#b5"), nullptr);
+    const Json sent = Json::parse(requestsTo("/jobs/cart/j1").last().body.toStdString());
+    EXPECT_FALSE(sent["cart"]["items"].contains("p5#b5")) << "the sync carries the cart after the change";
 }
 
 TEST_F(SalesListingTest, TheLineActionsOfTheCart)
@@ -198,13 +272,7 @@ TEST_F(SalesListingTest, TheLineActionsOfTheCart)
     SalesCart *list = screen->billing()->cart();
     putLine(CartType::sales, "p1", "b1", 3, 10);
     CartModel withSerial = cart(CartType::sales);
-    CartItemModel serial;
-    serial.id = "p2#b2";
-    serial.quantity = Number(1);
-    serial.product = ProductModel::fromJson(productJson("p2", true, {"b2"}));
-    serial.productBatch = ProductBatchModel::fromJson(batchJson("b2", "p2", 3, 1000, 70, {"IMEI-1", "IMEI-2"}));
-    serial.sn = {"IMEI-1"};
-    serial.selectedIndexes = {0};
+    const CartItemModel serial = serialLine(70, 1);
     withSerial.items.insert(serial.id, serial);
     FeeOrDiscountModel discount;
     discount.amount = 10;
@@ -289,16 +357,15 @@ TEST_F(SalesListingTest, PicturesOfTheScreenWithThreeLinesAndTheOffersDialog)
     putLine(CartType::sales, "p1", "b1", 2, 12.5);
     putLine(CartType::sales, "p3", "b3", 1, 40);
     CartModel next = cart(CartType::sales);
-    CartItemModel serial;
-    serial.id = "p2#b2";
-    serial.quantity = Number(2);
-    serial.product = ProductModel::fromJson(productJson("p2", true, {"b2"}));
-    serial.productBatch = ProductBatchModel::fromJson(batchJson("b2", "p2", 3, 1000, 300, {"IMEI-1", "IMEI-2"}));
-    serial.sn = {"IMEI-1", "IMEI-2"};
-    serial.selectedIndexes = {0, 1};
+    const CartItemModel serial = serialLine(300, 2);
     next.items.insert(serial.id, serial);
     cartBloc->commitCartUpdate(next, CartType::sales);
     QApplication::processEvents();
+    // The Cart tab counts the units: 2 + 1 + 2.
+    auto *bubble = screen->billing()->tabs()->findChild<CartItemCountBubble *>();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return bubble->isVisible() && bubble->shownText() == "5"; }));
+    EXPECT_TRUE(screen->billing()->tabs()->tabRect(0).contains(bubble->geometry().center()));
     const QList<CartItemTile *> tiles = screen->billing()->findChildren<CartItemTile *>();
     EXPECT_EQ(std::count_if(tiles.cbegin(), tiles.cend(), [](const CartItemTile *tile) { return tile->isVisible(); }),
               3);

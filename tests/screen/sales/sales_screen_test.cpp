@@ -20,8 +20,11 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/discount_and_fees/discount_and_fee_home_screen.h"
+#include "widget/network_image.h"
+#include "widget/tiles/cart_item_tile.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,69 +66,10 @@ Json couponJson(const QString &code, Json changes = Json::object())
     return coupon;
 }
 
-// The dialog among the window's top levels with that name.
-template<typename T>
-T *openDialog(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return qobject_cast<T *>(widget);
-    }
-    return nullptr;
-}
-
-QPushButton *buttonNamed(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-class SalesScreenWidgetTest : public SalesScreenTest
-{
-protected:
-    void TearDown() override
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog *>(widget))
-                widget->deleteLater();
-        }
-        QApplication::processEvents();
-        SalesScreenTest::TearDown();
-    }
-
-    // The screen of the flow on a navigator, as the routes show it.
-    SalesHomeScreen *openScreen(CartType cartType)
-    {
-        navigator = std::make_unique<Navigator>();
-        navigator->resize(1280, 720);
-        auto *screen = new SalesHomeScreen(store, staff, terminal,
-                                           cartType == CartType::job ? InvoiceType::Service : InvoiceType::Sales,
-                                           cartType, context);
-        navigator->pushPage(screen, QStringLiteral("/sales"));
-        navigator->show();
-        QApplication::processEvents();
-        return screen;
-    }
-
-    void serveCategories(const Json &categories = Json::array())
-    {
-        apiServer.on(
-            "GET", "/categories/trending",
-            ScriptedReply::json(200, resultReply({{"categories", categories}, {"page", 0}, {"itemsPerPage", 20}})));
-        apiServer.on(
-            "GET", "/products",
-            ScriptedReply::json(200, resultReply({{"products", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
-    }
-
-    std::unique_ptr<Navigator> navigator;
-};
+using SalesScreenWidgetTest = SalesWidgetTest;
 
 TEST_F(SalesScreenWidgetTest, TheTotalsPanelShowsEachFigureToTheStoresDecimalsAndItsRemoveIconsWork)
 {
-    serveCategories();
     store.disableCustomDiscountAndFee = false;
     SalesHomeScreen *screen = openScreen(CartType::sales);
     SalesBillingTotals *totals = screen->billing()->totals();
@@ -193,9 +137,58 @@ TEST_F(SalesScreenWidgetTest, TheTotalsPanelShowsEachFigureToTheStoresDecimalsAn
               "£13");
 }
 
+TEST_F(SalesScreenWidgetTest, RemovingTheOfferDiscountKeepsTheAutomaticOfferOff)
+{
+    cartBloc->changeActiveOffersInStore()(
+        OfferModel::listFromJson(Json::array({offerJson("auto", "fixed_amount", 5, "automatic")})));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    SalesBillingTotals *totals = screen->billing()->totals();
+    putLine(CartType::sales, "p1", "b1", 2, 10);
+    QApplication::processEvents();
+    ASSERT_EQ(totals->amountText("offerDiscount"), "- £5.00");
+    EXPECT_EQ(totals->amountText("total"), "£15.00");
+
+    totals->showOfferBreakdown();
+    auto *breakdown = visibleTopLevel<QDialog>("offerDiscountBreakdown");
+    ASSERT_NE(breakdown, nullptr);
+    EXPECT_EQ(breakdown->findChild<QLabel *>("breakdownTotal")->text(), "Total Discount: £5.00");
+    breakdown->close();
+
+    QTest::mouseClick(totals->findChild<QToolButton *>("offerDiscountRemove"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(totals->amountText("offerDiscount"), "");
+    EXPECT_EQ(totals->amountText("total"), "£20.00");
+    putLine(CartType::sales, "p3", "b3", 1, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(totals->amountText("offerDiscount"), "") << "the removed automatic offer does not come back";
+    EXPECT_EQ(totals->amountText("total"), "£30.00");
+}
+
+TEST_F(SalesScreenWidgetTest, TheCustomerPanelShowsTheCustomerAndChangeUserDropsOnlyTheCustomer)
+{
+    chooseCustomer({{"image", nullptr}});
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    putLine(CartType::sales, "p1", "b1", 1, 10);
+    screen->billing()->tabs()->setCurrentIndex(1);
+    SalesUserSearch *panel = screen->billing()->customerPage();
+    const auto *name = panel->findChild<QLabel *>("customerName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "CAL REED");
+    QTest::mouseClick(panel->findChild<QPushButton *>("changeUser"), Qt::LeftButton);
+    EXPECT_FALSE(session->customer().has_value());
+    EXPECT_EQ(cart(CartType::sales).items.size(), 1) << "the cart itself is kept";
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel *>("customerName") == nullptr; }));
+
+    // A customer made on these screens has first and last names only; without a picture the avatar stays empty.
+    chooseCustomer({{"name", ""}, {"firstName", "Sam"}, {"lastName", "Taylor"}, {"image", nullptr}});
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel *>("customerName") != nullptr; }));
+    const CustomerModel &chosen = *session->customer();
+    EXPECT_EQ(panel->findChild<QLabel *>("customerName")->text(), chosen.firstName + " " + chosen.lastName);
+    EXPECT_EQ(qobject_cast<NetworkImage *>(panel->findChild<QWidget *>("customerAvatar")), nullptr);
+}
+
 TEST_F(SalesScreenWidgetTest, EachFlowShowsItsTabsAndTheCustomerTabHidesTheTotals)
 {
-    serveCategories();
     for (const CartType flow : {CartType::guest_sales, CartType::sales, CartType::job}) {
         SCOPED_TRACE(enumName(flow).toStdString());
         SalesHomeScreen *screen = openScreen(flow);
@@ -203,6 +196,9 @@ TEST_F(SalesScreenWidgetTest, EachFlowShowsItsTabsAndTheCustomerTabHidesTheTotal
         EXPECT_EQ(billing->tabs()->count(), flow == CartType::guest_sales ? 1 : 2);
         EXPECT_EQ(billing->redeemPointsButton() != nullptr, flow == CartType::sales);
         EXPECT_TRUE(billing->totals()->isVisible());
+        const auto *empty = billing->cart()->findChild<EmptyCart *>();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->isVisible()) << "an empty cart shows its placeholder";
         if (flow == CartType::guest_sales)
             continue;
         billing->tabs()->setCurrentIndex(1);
@@ -215,7 +211,6 @@ TEST_F(SalesScreenWidgetTest, EachFlowShowsItsTabsAndTheCustomerTabHidesTheTotal
 
 TEST_F(SalesScreenWidgetTest, SuspendPostsTheCartOnceThenEmptiesItAndDropsTheCustomer)
 {
-    serveCategories();
     chooseCustomer();
     SalesHomeScreen *screen = openScreen(CartType::sales);
     SalesBillingTotals *totals = screen->billing()->totals();
@@ -267,7 +262,6 @@ TEST_F(SalesScreenWidgetTest, SuspendPostsTheCartOnceThenEmptiesItAndDropsTheCus
 
 TEST_F(SalesScreenWidgetTest, ClearingKeepsWhatEachFlowKeeps)
 {
-    serveCategories();
     SalesHomeScreen *screen = openScreen(CartType::sales);
     CartModel sales = cart(CartType::sales);
     sales.customer = QStringLiteral("c1");
@@ -278,7 +272,11 @@ TEST_F(SalesScreenWidgetTest, ClearingKeepsWhatEachFlowKeeps)
     screen->billing()->totals()->clearCart();
     CustomAlertDialog *dialog = screen->billing()->totals()->clearDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle().isEmpty() || true, true);
+    QStringList texts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Clear Cart"));
+    EXPECT_TRUE(texts.contains("Are you sure you want to clear the cart ?"));
     QTest::mouseClick(buttonNamed(dialog, "Yes, Clear cart"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.isEmpty(); }));
     EXPECT_EQ(cart(CartType::sales).customer, QStringLiteral("c1"));
@@ -373,8 +371,9 @@ TEST_F(RewardPointsTest, TheBalanceBecomesAFixedDiscountWithinTheRulesAndNeverAb
             Number(qint64(c.minimumOrder));
         const RewardRedemption result = redeem();
         EXPECT_EQ(result.entry.has_value(), c.amount.has_value());
-        if (c.amount)
+        if (c.amount) {
             EXPECT_DOUBLE_EQ(result.entry->amount, *c.amount);
+        }
         EXPECT_EQ(result.refusal, QString::fromUtf8(c.refusal));
     }
 }
@@ -426,7 +425,7 @@ TEST_F(SalesScreenWidgetTest, TheOffersDialogMatchesCouponsInTheirWindowAndRefus
     host.resize(1280, 720);
     showApplyOffersDialog(CartType::sales, *cartBloc, session.get(), store, &host);
     EXPECT_EQ(toasts.messages().last(), "No active offers configured for this store.");
-    EXPECT_EQ(openDialog<ApplyOffersDialog>("applyOffersDialog"), nullptr);
+    EXPECT_EQ(visibleTopLevel<ApplyOffersDialog>("applyOffersDialog"), nullptr);
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto at = [](const QDateTime &time) { return time.toString(Qt::ISODateWithMs).toStdString(); };
