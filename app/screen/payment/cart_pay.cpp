@@ -84,11 +84,6 @@ const CheckoutFlow *checkoutFlow(CartType cartType)
     return nullptr; // saleback pays elsewhere
 }
 
-bool isSalesReturn(CartType cartType)
-{
-    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
-}
-
 bool containsBankDirect(const QString &name)
 {
     return name.contains(QLatin1String("bank direct"), Qt::CaseInsensitive);
@@ -146,6 +141,7 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
         if (flow.sentryTag)
             reportMessageToSentry(response.message, QString::fromUtf8(flow.sentryTag));
         toast(response.message);
+        co_return;
     } catch (const std::exception &error) {
         if (bloc)
             bloc->updateLoading(false);

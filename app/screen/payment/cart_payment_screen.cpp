@@ -16,7 +16,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -214,15 +213,6 @@ void CartPaymentScreen::leave()
         return;
     if (!Navigator::closeScreen(this) && isWindow())
         close();
-}
-
-void CartPaymentScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        leave();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void CartPaymentScreen::resizeEvent(QResizeEvent *event)

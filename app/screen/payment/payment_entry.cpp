@@ -298,6 +298,7 @@ PaymentOptionSelectorUI::PaymentOptionSelectorUI(CartType cartType, const Screen
     m_amount = new QLineEdit(amountBox);
     m_amount->setObjectName(QStringLiteral("amountPaying"));
     m_amount->setFrame(false);
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 16px; }"));
     m_amount->setValidator(new QRegularExpressionValidator(regx::filterPositiveWholeAndDecimalNumbers(), m_amount));
     field->addWidget(m_amount, 1);
     amountLayout->addLayout(field);

@@ -14,6 +14,7 @@
 #include "route/route_paths.h"
 #include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/payment_icons.h"
 #include "util/api/invoice_api.h"
 #include "util/money.h"
 #include "util/toast.h"
@@ -241,8 +242,9 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     }
 
     auto *dialog = new CustomAlertDialog(std::move(buttons), QString::fromUtf8(flow.title),
-                                         QString::fromUtf8(flow.message), change, QColor(0x43, 0xa0, 0x47), QIcon(), {},
-                                         false, context ? context->window() : nullptr);
+                                         QString::fromUtf8(flow.message), change, QColor(0x43, 0xa0, 0x47),
+                                         paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32)), {}, false,
+                                         context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("printDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
@@ -262,9 +264,10 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
         }
     }
     s_openDialog = dialog;
-    QPointer<CustomAlertDialog> guard(dialog);
     dialog->show();
     co_await qCoro(dialog, &QDialog::finished);
+    if (s_openDialog == dialog)
+        s_openDialog = nullptr;
     // Closed: the cart goes whatever became of the screen meanwhile.
     co_await _clearCart(session, cartBloc, bloc, cartType);
     if ((cartType == CartType::guest_sales || cartType == CartType::guest_sales_return) && router)

@@ -4,6 +4,7 @@
 #include "provider/authentication.h"
 #include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/payment_icons.h"
 
 #include <QCoroSignal>
 #include <QPushButton>
@@ -57,7 +58,8 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
         std::move(buttons), sale ? QStringLiteral("Yes, Reserve") : QStringLiteral("Reserve Purchase"),
         sale ? QStringLiteral("Are you sure you want to put this sale on reserve ?")
              : QStringLiteral("Do you want to payout this supplier later ?"),
-        nullptr, QColor(0xff, 0x98, 0x00), QIcon(), {}, false, context ? context->window() : nullptr);
+        nullptr, QColor(0xff, 0x98, 0x00), paymentIcon(PaymentIcon::cash, QColor(0xe6, 0x51, 0x00)), {}, false,
+        context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("reserveDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
@@ -71,6 +73,8 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     s_openDialog = dialog;
     dialog->show();
     co_await qCoro(dialog, &QDialog::finished);
+    if (s_openDialog == dialog)
+        s_openDialog = nullptr;
     clearRequest();
     if (!*confirmed || !bloc)
         co_return;

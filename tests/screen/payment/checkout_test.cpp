@@ -52,7 +52,7 @@ TEST_F(CheckoutTest, EachFlowPostsAtABalanceRoundingToZeroAndRefusesOrReservesAb
          "Balance needs to be settled before buying from customer", "Buyback Completed Successfully"},
         {CartType::purchase_return, "/purchase/return/v2", "PurchaseReturn", false,
          "Please collect balace amount of 0.01", "Purchase Return Completed Successfully"},
-        {CartType::customer_purchase_return, "/purchase/return/v2", "PurchaseReturn", false,
+        {CartType::customer_purchase_return, "/purchase/return/v2", "PurchaseCustomerReturn", false,
          "Please collect balace amount of 0.01", "Purchase Return Completed Successfully"},
         {CartType::sales_return, "/sales/return/v4", "SalesReturn", false, "Please return balance amount of £0.01",
          "Sales Return Completed Successfully"},

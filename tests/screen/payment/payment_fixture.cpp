@@ -1,6 +1,7 @@
 #include "screen/payment/payment_fixture.h"
 
 #include "bloc/cart_unique_key_generator.h"
+#include "model/invoice_line.h"
 #include "model/model_fixture.h"
 #include "screen/payment/cart_payment_screen.h"
 #include "support/run_task.h"
@@ -41,6 +42,7 @@ OfferModel storeOffer(const QString &id, const Json &changes)
     json.erase("minimums");
     json.erase("bxgy");
     json.erase("totalUsageLimit");
+    json.erase("productConditions");
     json["redemption"] = {{"modes", {"coupon"}}};
     json["targetProducts"] = Json::array();
     json["targetCategories"] = Json::array();
@@ -102,17 +104,26 @@ void PaymentTest::putLine(CartType cartType, const QString &productId, double qu
     product["discountActive"] = false;
     product["productUnitType"] = "unit";
     product["price"] = price;
+    product["costPrice"] = price;
     Json batch = loadModelJson("product_batch.json");
     batch["_id"] = ("b-" + productId).toStdString();
     batch["product"] = productId.toStdString();
     batch["price"] = price;
+    batch["costPrice"] = price;
     batch["availableStock"] = 100;
+    // Returned lines count at what they were sold or bought for.
+    Json sold = loadModelJson("sale.json");
+    sold["soldValue"] = price;
+    Json bought = loadModelJson("purchase.json");
+    bought["costPrice"] = price;
     CartItemModel line;
     line.product = ProductModel::fromJson(product);
     line.productBatch = ProductBatchModel::fromJson(batch);
     line.id = CartUniqueKeyGenerator::generate(*line.product, *line.productBatch);
     line.quantity = Number(quantity);
     line.lineType = lineType;
+    line.sales = SaleModel::fromJson(sold);
+    line.purchase = PurchaseModel::fromJson(bought);
     CartModel next = cart(cartType);
     next.items.insert(line.id, line);
     cartBloc->commitCartUpdate(next, cartType);

@@ -137,7 +137,7 @@ TEST_F(PaymentScreenTest, EntriesAddUpRefuseBadAmountsAndKeepDepositsCreditNotes
 
     setPayments(CartType::sales, {{"Cash", 20}, {"Deposit (Cash)", 5}, {"Credit Note", 1}, {"Reservation Cancel", 1}});
     toasts.clear();
-    for (const QString &kept : {"Deposit (Cash)", "Credit Note", "Reservation Cancel"})
+    for (const char *kept : {"Deposit (Cash)", "Credit Note", "Reservation Cancel"})
         screen->entries()->remove(kept);
     EXPECT_EQ(toasts.messages(), QStringList({"Deposit can't be removed !", "Credit Note can't be removed !",
                                               "Reservation Cancel can't be removed !"}));
@@ -327,7 +327,7 @@ TEST_F(PaymentScreenTest, ASplitSaleIsPaidPrintedWithTheDrawerPulseAndEmptiedWhe
     EXPECT_FALSE(screen->isShowingBusyPanel());
     EXPECT_EQ(dialogText(dialog, "title"), "Sales Created");
     EXPECT_EQ(dialogText(dialog, "message"), "Sales created successfully, You can print invoice");
-    EXPECT_EQ(dialogText(dialog, "extraContent"), "Change Due: £7.50");
+    EXPECT_EQ(dialogText(dialog, "changeDue"), "Change Due: £7.50");
     EXPECT_EQ(button(dialog, "printLabel"), nullptr);
     ASSERT_NE(button(dialog, "openDrawer"), nullptr);
     const Json posted = postedCart("/sales/v3");
@@ -373,7 +373,7 @@ TEST_F(PaymentScreenTest, AWalkInSaleClosedWhilePrintingGoesBackToTheCustomerPag
     ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
     QPointer<CustomAlertDialog> dialog = ShowPrintDialog::openDialog();
     EXPECT_EQ(dialogText(dialog, "title"), "Guest sales Created");
-    EXPECT_EQ(dialog->findChild<QLabel *>("extraContent"), nullptr) << "no change line at a balance of 0";
+    EXPECT_EQ(dialog->findChild<QLabel *>("changeDue"), nullptr) << "no change line at a balance of 0";
     QTest::mouseClick(button(dialog, "printInvoice"), Qt::LeftButton);
     // The close control works while the receipt prints.
     QTest::mouseClick(dialog->findChild<QAbstractButton *>("closeButton"), Qt::LeftButton);
@@ -392,7 +392,7 @@ TEST_F(PaymentScreenTest, AReturnShowsItsChangeFromTheReturnDocumentAndBackZeroe
     ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
     QPointer<CustomAlertDialog> dialog = ShowPrintDialog::openDialog();
     EXPECT_EQ(dialogText(dialog, "title"), "Sales Returned");
-    EXPECT_EQ(dialogText(dialog, "extraContent"), "Change Due: £2.50");
+    EXPECT_EQ(dialogText(dialog, "changeDue"), "Change Due: £2.50");
     EXPECT_NE(button(dialog, "printLabel"), nullptr);
     QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales_return).items.isEmpty(); }));
@@ -426,7 +426,7 @@ TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
     EXPECT_EQ(dialogText(reserve, "message"), "Are you sure you want to put this sale on reserve ?");
     EXPECT_FALSE(screen->isShowingBusyPanel());
     QTest::mouseClick(button(reserve, "cancel"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return reserve.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return ShowReserveDialog::openDialog().isNull(); }));
     EXPECT_TRUE(apiServer.requests().isEmpty());
     EXPECT_FALSE(screen->bloc().reserveCartStream().value().has_value());
 
