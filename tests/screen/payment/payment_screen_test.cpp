@@ -451,6 +451,16 @@ TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
     runTask(ShowReserveDialog::showReserveDialog(session.get(), cartBloc.get(), cart(CartType::purchase), &bloc,
                                                  CartType::customer_purchase, nullptr));
     EXPECT_EQ(ShowReserveDialog::openDialog(), nullptr);
+
+    // Saleback pays on a screen of its own: Pay posts nothing and a result opens no dialog and empties nothing.
+    putLine(CartType::saleback, "p1", 1, 10);
+    apiServer.clearRequests();
+    runTask(CartPay::pay(session.get(), cartBloc.get(), cart(CartType::saleback), &bloc, CartType::saleback, nullptr));
+    runTask(ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, CartType::saleback, nullptr,
+                                             SalesModelAPI::fromJson(postedBundle(0)), nullptr));
+    EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
+    EXPECT_TRUE(apiServer.requests().isEmpty());
+    EXPECT_EQ(cart(CartType::saleback).items.size(), 1);
 }
 
 } // namespace
