@@ -30,6 +30,7 @@ class StaffUnlockTerminalBloc;
 class StoreModel;
 class TerminalAuthBloc;
 class UserActivityProvider;
+enum class CartType;
 struct ImageFile;
 struct ImageUploadServices;
 
@@ -39,6 +40,8 @@ using ImagePicker = std::function<QCoro::Task<std::optional<ImageFile>>(QWidget 
 using TerminalListFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
 // A page about one store made by another module (the administration home shows the store's settings with it).
 using StorePageFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
+// The payment screen of a cart flow, made by the payment module for the billing sections that open it.
+using CartPaymentScreenFactory = std::function<QWidget *(CartType cartType)>;
 
 struct ScreenContext
 {
@@ -69,6 +72,8 @@ struct ScreenContext
     // The administration home's till reports of a store; null: none.
     const StorePageFactory *terminalHistoryScreen = nullptr;
     const StorePageFactory *terminalDiscrepancyScreen = nullptr;
+    // The payment screen of a cart flow; null: none (the busy page stands in).
+    const CartPaymentScreenFactory *cartPaymentScreen = nullptr;
 };
 
 } // namespace pos

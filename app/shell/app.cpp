@@ -112,6 +112,7 @@ App::App(AppServices services, QWidget *parent)
     m_context.queryListener = m_queryListener.get();
     fillModuleScreens(m_context, m_terminalScreen, m_storeSettingsScreen);
     fillTillReportScreens(m_context, m_tillReports);
+    fillPaymentScreen(m_context, m_cartPaymentScreen);
 }
 
 App::~App()

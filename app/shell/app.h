@@ -119,6 +119,8 @@ private:
     StorePageFactory m_storeSettingsScreen;
     // The terminal module's till reports of a store, pages of the administration home.
     TillReportFactories m_tillReports;
+    // The payment module's screen, which the billing sections open.
+    CartPaymentScreenFactory m_cartPaymentScreen;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/landing/landing_routes.h"
+#include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -41,6 +42,12 @@ void fillTillReportScreens(ScreenContext &context, TillReportFactories &factorie
     factories.discrepancies = terminalDiscrepancyScreenFactory(context);
     context.terminalHistoryScreen = &factories.history;
     context.terminalDiscrepancyScreen = &factories.discrepancies;
+}
+
+void fillPaymentScreen(ScreenContext &context, CartPaymentScreenFactory &factory)
+{
+    factory = cartPaymentScreenFactory(context);
+    context.cartPaymentScreen = &factory;
 }
 
 } // namespace pos

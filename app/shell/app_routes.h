@@ -23,4 +23,7 @@ struct TillReportFactories
 };
 void fillTillReportScreens(ScreenContext &context, TillReportFactories &factories);
 
+// The payment screen the billing sections open; `factory` keeps it for the context.
+void fillPaymentScreen(ScreenContext &context, CartPaymentScreenFactory &factory);
+
 } // namespace pos

@@ -313,9 +313,12 @@ void SalesBillingTotals::checkout()
         toast(QStringLiteral("Please add item to the cart"));
         return;
     }
-    // The payment screen comes with the payments; the busy page stands in its place meanwhile.
-    auto *payment = new LoadingWidget;
-    payment->setObjectName(QStringLiteral("cartPaymentScreen"));
+    // The payment module makes the screen; without it the busy page stands in.
+    QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_cartType) : nullptr;
+    if (!payment) {
+        payment = new LoadingWidget;
+        payment->setObjectName(QStringLiteral("cartPaymentScreen"));
+    }
     Navigator::openScreen(this, payment);
 }
 

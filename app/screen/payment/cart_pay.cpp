@@ -1,0 +1,530 @@
+#include "screen/payment/cart_pay.h"
+
+#include "bloc/cart_bloc.h"
+#include "model/json.h"
+#include "model/product/offer.h"
+#include "model/store.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/payment_entry.h"
+#include "util/api/checkout_api.h"
+#include "util/money.h"
+#include "util/string_extensions.h"
+#include "util/toast.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+
+#include <cmath>
+#include <exception>
+
+namespace pos {
+
+Q_LOGGING_CATEGORY(lcCartPay, "pos.payment.checkout")
+
+namespace {
+
+// What a flow does when something is left to pay.
+enum class LeftToPay {
+    refuse,      // the flow's toast
+    reserve,     // the cart goes to the reserve dialog
+    collect,     // "Please collect balace amount of " and the balance
+    settleReturn // "Please return/collect balance amount of " and the balance with the symbol
+};
+
+struct CheckoutFlow
+{
+    CartType cartType;
+    QCoro::Task<ApiResponse> (*post)(const CartModel &);
+    LeftToPay leftToPay;
+    const char *refusal; // the toast of LeftToPay::refuse
+    const char *success;
+    // The crash-report tag of a refusal by the backend; none for the flows that report nothing.
+    const char *sentryTag;
+    bool prepareOffers;
+    // Sales and walk-in sales: applied and suppressed offers are dropped after a success, and an exception is
+    // reported (walk-in sale only).
+    bool clearsOffers;
+    bool reportsExceptions;
+};
+
+const CheckoutFlow kCheckoutFlows[] = {
+    {CartType::guest_sales, api::postSales, LeftToPay::refuse, "Guest customer can't reserve sales",
+     "Guest sales Completed Successfully", "_payGuestSales Error", true, true, true},
+    {CartType::sales, api::postSales, LeftToPay::reserve, nullptr, "Sales Completed Successfully", "_paySales Error",
+     true, true, false},
+    {CartType::job, api::postSales, LeftToPay::refuse, "Service cart can't reserve",
+     "Service/job completed successfully", "_payJob Error", true, false, false},
+    {CartType::purchase, api::postPurchase, LeftToPay::reserve, nullptr, "Purchase Created Successfully", nullptr,
+     false, false, false},
+    {CartType::customer_purchase, api::postCustomerPurchase, LeftToPay::refuse,
+     "Balance needs to be settled before buying from customer", "Purchase Completed Successfully", nullptr, false,
+     false, false},
+    {CartType::buyback, api::postBuyBackPurchase, LeftToPay::refuse,
+     "Balance needs to be settled before buying from customer", "Buyback Completed Successfully", nullptr, false, false,
+     false},
+    {CartType::purchase_return, api::postPurchaseReturn, LeftToPay::collect, nullptr,
+     "Purchase Return Completed Successfully", nullptr, false, false, false},
+    {CartType::customer_purchase_return, api::postPurchaseReturn, LeftToPay::collect, nullptr,
+     "Purchase Return Completed Successfully", nullptr, false, false, false},
+    {CartType::sales_return, api::postSalesReturn, LeftToPay::settleReturn, nullptr,
+     "Sales Return Completed Successfully", nullptr, false, false, false},
+    {CartType::guest_sales_return, api::postSalesReturn, LeftToPay::settleReturn, nullptr,
+     "Guest Sales Return Completed Successfully", nullptr, false, false, false},
+};
+
+const CheckoutFlow *checkoutFlow(CartType cartType)
+{
+    for (const CheckoutFlow &flow : kCheckoutFlows) {
+        if (flow.cartType == cartType)
+            return &flow;
+    }
+    return nullptr; // saleback pays elsewhere
+}
+
+bool containsBankDirect(const QString &name)
+{
+    return name.contains(QLatin1String("bank direct"), Qt::CaseInsensitive);
+}
+
+// The flow's balance at the store's decimals: above zero is still to pay.
+double balanceToPay(const CartBloc &cartBloc, const CartModel &cart, CartType cartType, const StoreModel &store)
+{
+    double balance = 0;
+    if (cartType == CartType::sales_return)
+        balance = cartBloc.calculateBalanceToPayOnlyForSalesReturn(cart);
+    else if (cartType == CartType::guest_sales_return)
+        balance = cartBloc.calculateBalanceToPayOnlyForGuestSalesReturn(cart);
+    else
+        balance = cartPaymentDue(cart, cartType);
+    return roundMoney(balance, moneyDecimals(store.decimal));
+}
+
+// Posts the prepared cart and hands the answer on. `bloc` may go while the post is out: a checkout the backend
+// accepted then still empties the flow's cart, through the long-lived objects.
+QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider *sessionObject, CartBloc *cartBloc,
+                               CartModel cart, CartPaymentBloc *cartPaymentBloc)
+{
+    QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
+    QPointer<AuthenticationProvider> session(sessionObject);
+    const CartType cartType = flow.cartType;
+    if (bloc)
+        bloc->updateLoading(true);
+    bool accepted = false;
+    try {
+        const ApiResponse response = co_await flow.post(cart);
+        if (response.isSuccess()) {
+            accepted = true;
+            toast(QString::fromUtf8(flow.success), 3, true);
+            const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            if (flow.clearsOffers && session) {
+                cartBloc->clearAppliedOffers();
+                cartBloc->clearSuppressedOffers();
+            }
+            if (bloc) {
+                bloc->updateLoading(false);
+                bloc->changeSalesModelAPI(bundle);
+                bloc->updateText(QString());
+            } else if (session) {
+                qCDebug(lcCartPay) << "Checkout answered after its screen had gone; emptying" << enumName(cartType);
+                co_await clearCartAfterCheckout(session, cartBloc, cartType);
+            }
+            co_return;
+        }
+        if (bloc) {
+            bloc->updateLoading(false);
+            bloc->changeSalesModelAPI(std::nullopt);
+            bloc->updateText(QString());
+        }
+        if (flow.sentryTag)
+            reportMessageToSentry(response.message, QString::fromUtf8(flow.sentryTag));
+        toast(response.message);
+        co_return;
+    } catch (const std::exception &error) {
+        if (bloc)
+            bloc->updateLoading(false);
+        if (flow.reportsExceptions)
+            reportErrorToSentry(error);
+        toast(errorMessage(error));
+        if (!accepted)
+            co_return;
+    }
+    // The backend took the cart but its answer could not be read: the cart is still emptied, so that it cannot be
+    // posted a second time.
+    if (bloc)
+        bloc->updateText(QString());
+    if (session)
+        co_await clearCartAfterCheckout(session, cartBloc, cartType);
+}
+
+// The card confirmation's "Yes, Proceed": the checkout, unless the screen went meanwhile.
+QCoro::Task<void> payIfStillShown(QPointer<AuthenticationProvider> session, CartBloc *cartBloc, CartModel cart,
+                                  QPointer<CartPaymentBloc> bloc, CartType cartType, QPointer<QWidget> context)
+{
+    if (!session || !bloc)
+        co_return;
+    co_await CartPay::pay(session, cartBloc, std::move(cart), bloc, cartType, context);
+}
+
+} // namespace
+
+double cartPaymentTotal(const CartModel &cart, CartType cartType)
+{
+    switch (cartType) {
+    case CartType::guest_sales:
+    case CartType::sales:
+    case CartType::job:
+        return CartBloc::getCartSubTotal(cart, cartType) + CartBloc::getCartTotalFee(cart, cartType) -
+               CartBloc::getCartTotalDiscount(cart, cartType) - CartBloc::sumAppliedOffersAmount(cart);
+    case CartType::purchase:
+    case CartType::purchase_return:
+    case CartType::customer_purchase:
+    case CartType::customer_purchase_return:
+    case CartType::buyback:
+        return CartBloc::getCartSubTotal(cart, cartType);
+    case CartType::saleback:
+    case CartType::sales_return:
+    case CartType::guest_sales_return:
+        return 0;
+    }
+    return 0;
+}
+
+double cartPaymentDue(const CartModel &cart, CartType cartType)
+{
+    return cartPaymentTotal(cart, cartType) - CartBloc::getTotalOfAllPaymentMethods(cart);
+}
+
+std::optional<QString> CartPay::bankDirectRefusal(const CartModel &cart, CartType cartType)
+{
+    if (cartType != CartType::guest_sales && cartType != CartType::sales && cartType != CartType::job)
+        return std::nullopt;
+    bool paidByBankDirect = false;
+    for (const auto &[name, amount] : cart.paymentMethods) {
+        if (!(amount.toDouble() > 0) || !containsBankDirect(name))
+            continue;
+        paidByBankDirect = true;
+        if (cartType == CartType::guest_sales)
+            return QStringLiteral("Please select a customer to enable direct bank payments !");
+        if (cart.location == QLatin1String("inStore") && cart.channel == QLatin1String("direct"))
+            return QStringLiteral("Bank direct is not available for processing in-store direct sales !");
+        if (!cart.reference || cart.reference->isEmpty())
+            return QStringLiteral("Reference is required for bank direct payment method !");
+    }
+    if (cart.location == QLatin1String("inStore") && cart.channel != QLatin1String("direct") &&
+        cart.channel != QLatin1String("clearpay") && !paidByBankDirect) {
+        return QStringLiteral("Bank Direct must be selected for all ") +
+               convertCamelOrPascalToTitleCase(cart.location) + QLatin1Char(' ') +
+               convertCamelOrPascalToTitleCase(cart.channel) + QStringLiteral(" payments !");
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> CartPay::payAction(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
+                                     CartPaymentBloc *cartPaymentBloc, CartType cartType, QWidget *context)
+{
+    try {
+        if (std::optional<QString> refusal = bankDirectRefusal(cart, cartType)) {
+            toast(*refusal);
+            co_return;
+        }
+        if (PaymentMethordChecker::containsCard(cart.paymentMethods)) {
+            if (!session || !session->store())
+                throw std::runtime_error("No store is set for this terminal");
+            const StoreModel store = *session->store();
+            const QString amount =
+                store.currencySymbol +
+                moneyText(std::abs(PaymentMethordChecker::getAllCardPaymentAmount(cart.paymentMethods)),
+                          moneyDecimals(store.decimal));
+            QPointer<AuthenticationProvider> guardSession(session);
+            QPointer<CartPaymentBloc> guardBloc(cartPaymentBloc);
+            QPointer<QWidget> guardContext(context);
+            CardPaymentConfirmationAlertDailog::showOver(context, amount, [=] {
+                return payIfStillShown(guardSession, cartBloc, cart, guardBloc, cartType, guardContext);
+            });
+            co_return;
+        }
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+        co_return;
+    }
+    co_await pay(session, cartBloc, std::move(cart), cartPaymentBloc, cartType, context);
+}
+
+bool CartPay::_isPaymentInProgress(const CartPaymentBloc *cartPaymentBloc)
+{
+    if (cartPaymentBloc && cartPaymentBloc->isLoading()) {
+        toast(QStringLiteral("A payment is already being processed. Please wait."));
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> CartPay::pay(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
+                               CartPaymentBloc *cartPaymentBloc, CartType cartType, QWidget *context)
+{
+    Q_UNUSED(context);
+    if (_isPaymentInProgress(cartPaymentBloc))
+        co_return;
+    const CheckoutFlow *flow = checkoutFlow(cartType);
+    if (!flow || !cartBloc)
+        co_return;
+    double balance = 0;
+    StoreModel store;
+    try {
+        if (!session || !session->store())
+            throw std::runtime_error("No store is set for this terminal");
+        store = *session->store();
+        balance = balanceToPay(*cartBloc, cart, cartType, store);
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+        co_return;
+    }
+    // A balance that is not a number cannot be settled: nothing is posted or reserved on it.
+    if (!std::isfinite(balance)) {
+        toast(QStringLiteral("Enter a valid amount"));
+        co_return;
+    }
+    if (balance > 0) {
+        const int decimals = moneyDecimals(store.decimal);
+        switch (flow->leftToPay) {
+        case LeftToPay::refuse:
+            toast(QString::fromUtf8(flow->refusal));
+            break;
+        case LeftToPay::reserve:
+            if (cartPaymentBloc)
+                cartPaymentBloc->changeReserveCart(cart);
+            break;
+        case LeftToPay::collect:
+            toast(QStringLiteral("Please collect balace amount of ") + moneyText(balance, decimals));
+            break;
+        case LeftToPay::settleReturn: {
+            const double net = cartBloc->getSalesReturnNetAmount(cart, cartType);
+            toast(QStringLiteral("Please ") + (net >= 0 ? QStringLiteral("return") : QStringLiteral("collect")) +
+                  QStringLiteral(" balance amount of ") + store.currencySymbol + moneyText(balance, decimals));
+            break;
+        }
+        }
+        co_return;
+    }
+    if (cartType == CartType::sales) {
+        co_await paySales(session, cartBloc, std::move(cart), cartPaymentBloc);
+        co_return;
+    }
+    if (cartType == CartType::purchase) {
+        co_await payPurchase(session, cartBloc, std::move(cart), cartPaymentBloc);
+        co_return;
+    }
+    if (flow->prepareOffers)
+        cart = prepareOffers(*cartBloc, cart);
+    co_await postCheckout(*flow, session, cartBloc, std::move(cart), cartPaymentBloc);
+}
+
+QCoro::Task<void> CartPay::paySales(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
+                                    CartPaymentBloc *cartPaymentBloc)
+{
+    if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc)
+        co_return;
+    // The reserve dialog comes here with the cart as it was shown: it gets the same preparation, so a reserved
+    // sale records its offers and coupons.
+    cart = prepareOffers(*cartBloc, cart);
+    co_await postCheckout(*checkoutFlow(CartType::sales), session, cartBloc, std::move(cart), cartPaymentBloc);
+}
+
+QCoro::Task<void> CartPay::payPurchase(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
+                                       CartPaymentBloc *cartPaymentBloc)
+{
+    if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc)
+        co_return;
+    co_await postCheckout(*checkoutFlow(CartType::purchase), session, cartBloc, std::move(cart), cartPaymentBloc);
+}
+
+CartModel CartPay::prepareOffers(const CartBloc &cartBloc, const CartModel &cart)
+{
+    CartModel prepared = _attachAppliedOfferMetaIfMissing(cartBloc, cart);
+    prepared = _pruneNonAppliedOffers(prepared);
+    prepared.couponCodes = _filterCouponCodesForCart(cartBloc, prepared);
+    return prepared;
+}
+
+CartModel CartPay::_attachAppliedOfferMetaIfMissing(const CartBloc &cartBloc, const CartModel &cart)
+{
+    const QList<OfferModel> offers = cartBloc.getAppliedOffers();
+    if (offers.isEmpty())
+        return cart;
+    try {
+        QList<AppliedOfferModel> orderLevel;
+        struct Spread
+        {
+            const OfferModel *offer;
+            OfferAllocation allocation;
+        };
+        std::vector<Spread> spreads;
+        std::vector<double> amounts;
+        for (const OfferModel &offer : offers) {
+            const OfferEvaluation evaluation = cartBloc.offerEngine().evaluate(cart, offer);
+            if (!evaluation.ok() || !(evaluation.amount() > 0))
+                continue;
+            const bool noTargets = !offer.target && (!offer.targetProducts || offer.targetProducts->isEmpty()) &&
+                                   (!offer.targetCategories || offer.targetCategories->isEmpty());
+            if (noTargets || (offer.target && offer.target->scope == TargetScope::order)) {
+                AppliedOfferModel entry;
+                entry.id = offer.id.value_or(QString());
+                entry.title = offer.title;
+                entry.type = enumName(offer.type);
+                entry.amount = Number(evaluation.amount());
+                orderLevel.append(entry);
+                continue;
+            }
+            OfferAllocation allocation = cartBloc.offerEngine().allocatePerItem(cart, offer);
+            if (!allocation.isEmpty())
+                spreads.push_back({&offer, std::move(allocation)});
+        }
+        // Each line belongs to one offer: the last one in the applied order that spread an amount over it.
+        QHash<QString, std::size_t> owner;
+        for (std::size_t i = 0; i < spreads.size(); ++i) {
+            for (const auto &[line, amount] : spreads[i].allocation)
+                owner.insert(line, i);
+        }
+        QList<AppliedOfferModel> lineLevel;
+        for (std::size_t i = 0; i < spreads.size(); ++i) {
+            OrderedMap<QString, Number> perItem;
+            double sum = 0;
+            for (const auto &[line, amount] : spreads[i].allocation) {
+                if (owner.value(line) != i || !(amount > 0))
+                    continue;
+                perItem.insert(line, Number(amount));
+                sum += amount;
+            }
+            if (!(sum > 0))
+                continue;
+            AppliedOfferModel entry;
+            entry.id = spreads[i].offer->id.value_or(QString());
+            entry.title = spreads[i].offer->title;
+            entry.type = enumName(spreads[i].offer->type);
+            entry.amount = Number(sum);
+            entry.perItem = perItem;
+            lineLevel.append(entry);
+        }
+        CartModel next = cart;
+        next.appliedOffers = lineLevel + orderLevel;
+        next.couponCodes = cartBloc.getAppliedCouponCodes().value_or(QStringList());
+        return next;
+    } catch (const std::exception &error) {
+        qCDebug(lcCartPay) << "Offer details could not be attached:" << error.what();
+        return cart;
+    }
+}
+
+CartModel CartPay::_pruneNonAppliedOffers(const CartModel &cart)
+{
+    if (!cart.appliedOffers || cart.appliedOffers->isEmpty())
+        return cart;
+    QList<AppliedOfferModel> kept;
+    for (const AppliedOfferModel &offer : *cart.appliedOffers) {
+        if (!offer.perItem) {
+            if (offer.amount.toDouble() > 0)
+                kept.append(offer);
+            continue;
+        }
+        OrderedMap<QString, Number> remaining;
+        double sum = 0;
+        for (const auto &[line, amount] : *offer.perItem) {
+            if (!cart.items.contains(line) || !(amount.toDouble() > 0))
+                continue;
+            remaining.insert(line, amount);
+            sum += amount.toDouble();
+        }
+        if (remaining.isEmpty() || !(sum > 0))
+            continue;
+        AppliedOfferModel entry;
+        entry.id = offer.id;
+        entry.title = offer.title;
+        entry.type = offer.type;
+        entry.couponCode = offer.couponCode;
+        entry.amount = Number(sum);
+        entry.perItem = remaining;
+        kept.append(entry);
+    }
+    CartModel next = cart;
+    next.appliedOffers = kept;
+    return next;
+}
+
+QStringList CartPay::_filterCouponCodesForCart(const CartBloc &cartBloc, const CartModel &cart)
+{
+    const std::optional<QStringList> codes = cartBloc.getAppliedCouponCodes();
+    const QList<OfferModel> offers = cartBloc.getAppliedOffers();
+    if (!cart.appliedOffers || cart.appliedOffers->isEmpty() || !codes || codes->isEmpty() || offers.isEmpty())
+        return {};
+    QSet<QString> cartOfferIds;
+    for (const AppliedOfferModel &offer : *cart.appliedOffers)
+        cartOfferIds.insert(offer.id);
+    QStringList chosen;
+    for (const OfferModel &offer : offers) {
+        if (!offer.id || !cartOfferIds.contains(*offer.id) || !offer.couponCodesData)
+            continue;
+        QSet<QString> offerCodes;
+        for (const CouponCodeModel &coupon : *offer.couponCodesData)
+            offerCodes.insert(coupon.code.toUpper());
+        for (const QString &code : *codes) {
+            if (offerCodes.contains(code.toUpper()) && !chosen.contains(code))
+                chosen.append(code);
+        }
+    }
+    return chosen;
+}
+
+QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartType cartType)
+{
+    QPointer<AuthenticationProvider> session(sessionObject);
+    if (!session || !cartBloc)
+        co_return;
+    if (!session->staff() || !session->store() || !session->terminal()) {
+        qCDebug(lcCartPay) << "No staff member, store or terminal to empty the cart for";
+        co_return;
+    }
+    const StaffModel staff = *session->staff();
+    const StoreModel store = *session->store();
+    const TerminalModel terminal = *session->terminal();
+    cartBloc->changeAppliedCouponCodes()(QStringList());
+    switch (cartType) {
+    case CartType::guest_sales:
+        cartBloc->clearGuestSalesCart(staff, store, terminal);
+        break;
+    case CartType::guest_sales_return:
+        cartBloc->clearGuestSalesReturnCart(staff, store, terminal);
+        break;
+    case CartType::sales:
+        cartBloc->clearSalesCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::sales_return:
+        cartBloc->clearSalesReturnCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::customer_purchase:
+        cartBloc->clearPurchaseCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::customer_purchase_return:
+        cartBloc->clearCustomerPurchaseReturnCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::purchase:
+        cartBloc->clearPurchaseCartWithSupplierDrop(staff, store, terminal);
+        break;
+    case CartType::purchase_return:
+        cartBloc->clearPurchaseReturnCartWithSupplierDrop(staff, store, terminal);
+        break;
+    case CartType::buyback:
+        cartBloc->clearBuybackCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::saleback:
+        co_return;
+    case CartType::job:
+        cartBloc->clearJobCartWithCustomerDrop(staff, store, terminal);
+        break;
+    }
+    co_await session->clearUsers();
+}
+
+} // namespace pos

@@ -1,0 +1,238 @@
+#include "screen/payment/cart_payment_screen.h"
+
+#include "bloc/cart_bloc.h"
+#include "bloc_provider/cart_bloc_provider.h"
+#include "route/navigator.h"
+#include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/cart_total_price_ui.h"
+#include "screen/payment/payment_entry.h"
+#include "screen/payment/payment_icons.h"
+#include "screen/payment/payment_keypad.h"
+#include "screen/payment/reference_mapper_cart_payment_widget.h"
+#include "screen/payment/show_print_dialog.h"
+#include "screen/payment/show_reserve_dialog.h"
+#include "widget/app_theme.h"
+#include "widget/controls/responsive_helper.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+QString CartPaymentLoadingIndicator::label(CartType cartType)
+{
+    switch (cartType) {
+    case CartType::guest_sales:
+        return QStringLiteral("guest sales");
+    case CartType::guest_sales_return:
+        return QStringLiteral("guest sales return");
+    case CartType::sales:
+        return QStringLiteral("sales");
+    case CartType::sales_return:
+        return QStringLiteral("sales return");
+    case CartType::customer_purchase:
+        return QStringLiteral("customer purchase");
+    case CartType::customer_purchase_return:
+        return QStringLiteral("customer purchase return");
+    case CartType::purchase:
+        return QStringLiteral("purchase");
+    case CartType::purchase_return:
+        return QStringLiteral("purchase return");
+    case CartType::buyback:
+        return QStringLiteral("buyback");
+    case CartType::saleback:
+        return QStringLiteral("saleback");
+    case CartType::job:
+        return QStringLiteral("service/job");
+    }
+    return QString();
+}
+
+CartPaymentLoadingIndicator::CartPaymentLoadingIndicator(CartType cartType, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cartPaymentLoadingIndicator"));
+    setAutoFillBackground(true);
+    QPalette shade = palette();
+    shade.setColor(QPalette::Window, QColor(0xee, 0xee, 0xee));
+    setPalette(shade);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    auto *text = new QLabel(QStringLiteral("Creating ") + label(cartType) + QStringLiteral("..."), this);
+    text->setObjectName(QStringLiteral("loadingText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    layout->addWidget(text);
+    auto *spinner = new QProgressBar(this);
+    spinner->setObjectName(QStringLiteral("loadingSpinner"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 6);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_cartType(cartType)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("cartPaymentScreen"));
+    setAutoFillBackground(true);
+    m_bloc = new CartPaymentBloc(this);
+    m_bloc->setObjectName(QStringLiteral("cartPaymentBloc"));
+    new CartPaymentBlocProvider(m_bloc, this);
+    // The panels reach the cart owner through the nearest holder: this one, so the screen works wherever it is put.
+    if (context.cartBloc)
+        new CartBlocProvider(context.cartBloc, this);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto *titleBar = new QWidget(this);
+    titleBar->setObjectName(QStringLiteral("titleBar"));
+    titleBar->setFixedHeight(56);
+    auto *titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(8, 0, 16, 0);
+    m_backArrow = new QToolButton(titleBar);
+    m_backArrow->setObjectName(QStringLiteral("backArrow"));
+    m_backArrow->setIcon(paymentIcon(PaymentIcon::back, appColorScheme().onSurface));
+    m_backArrow->setIconSize(QSize(24, 24));
+    m_backArrow->setAutoRaise(true);
+    m_backArrow->setToolTip(QStringLiteral("Back"));
+    titleRow->addWidget(m_backArrow);
+    auto *title = new QLabel(QStringLiteral("Payment"), titleBar);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(appTextTheme().titleLarge);
+    titleRow->addWidget(title, 1);
+    page->addWidget(titleBar);
+    connect(m_backArrow, &QToolButton::clicked, this, &CartPaymentScreen::leave);
+
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    page->addWidget(m_body, 1);
+    m_empty = new QWidget(m_body);
+    m_body->addWidget(m_empty);
+    m_loading = new CartPaymentLoadingIndicator(cartType, m_body);
+    m_body->addWidget(m_loading);
+    m_content = new QScrollArea(m_body);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setWidgetResizable(true);
+    m_content->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget;
+    auto *holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(16, 8, 16, 16);
+    m_row = new QWidget(holder);
+    m_row->setObjectName(QStringLiteral("paymentRow"));
+    holderLayout->addStretch(0);
+    holderLayout->addWidget(m_row, 1);
+    holderLayout->addStretch(0);
+    m_content->setWidget(holder);
+    m_body->addWidget(m_content);
+
+    // Panels are made with the screen as parent, so they find its holders, then moved into the layout.
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto *totalsCard = new QFrame(m_row);
+    totalsCard->setObjectName(QStringLiteral("totalsCard"));
+    totalsCard->setStyleSheet(QStringLiteral("#totalsCard { background: %1; border-radius: 10px; }")
+                                  .arg(appColorScheme().surfaceContainerLow.name()));
+    auto *totalsLayout = new QVBoxLayout(totalsCard);
+    totalsLayout->setContentsMargins(0, 0, 0, 0);
+    m_totals = new CartTotalPriceUI(cartType, context, this);
+    m_totals->setParent(totalsCard);
+    totalsLayout->addWidget(m_totals);
+    row->addWidget(totalsCard, 3);
+
+    auto *column = new QWidget(m_row);
+    column->setObjectName(QStringLiteral("paymentColumn"));
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(14);
+    m_optionSelector = new PaymentOptionSelectorUI(cartType, context, this);
+    m_reference = new ReferenceMapperCartPaymentWidget(cartType, context.cartBloc, this);
+    m_entries = new CartPaymentMethodsAdded(cartType, context, this);
+    m_quickAmounts = new PaymentPredictionButtons(cartType, context, this);
+    m_keypad = new CartPaymentCalculatorUI(cartType, context, this);
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{m_optionSelector, m_reference, m_entries, m_quickAmounts, m_keypad}) {
+        const bool hidden = panel->isHidden();
+        panel->setParent(column);
+        panel->setVisible(!hidden);
+        columnLayout->addWidget(panel);
+    }
+    columnLayout->addStretch(1);
+    row->addWidget(column, 10);
+    connect(m_keypad, &CartPaymentCalculatorUI::backRequested, this, &CartPaymentScreen::leave);
+
+    m_loadingSubscription = m_bloc->loadingStream().subscribe(this, [this](bool loading) {
+        m_body->setCurrentWidget(loading ? static_cast<QWidget *>(m_loading) : m_content);
+        // A checkout in flight keeps the screen: its answer belongs to it.
+        m_backArrow->setEnabled(!loading);
+        if (QPushButton *back = m_keypad->key(QStringLiteral("keyBack")))
+            back->setEnabled(!loading);
+    });
+    m_resultSubscription =
+        m_bloc->salesModelAPIStream().subscribe(this, [this](const std::optional<SalesModelAPI> &bundle) {
+            if (bundle)
+                ShowPrintDialog::showPrintDialog(m_context.session, m_context.cartBloc, m_bloc, m_cartType, this,
+                                                 *bundle, m_context.router);
+        });
+    m_reserveSubscription = m_bloc->reserveCartStream().subscribe(this, [this](const std::optional<CartModel> &cart) {
+        if (cart)
+            ShowReserveDialog::showReserveDialog(m_context.session, m_context.cartBloc, *cart, m_bloc, m_cartType,
+                                                 this);
+    });
+    fitLayout();
+}
+
+CartPaymentScreen::~CartPaymentScreen()
+{
+    m_loadingSubscription.cancel();
+    m_resultSubscription.cancel();
+    m_reserveSubscription.cancel();
+    m_bloc->dispose();
+}
+
+bool CartPaymentScreen::isShowingBusyPanel() const
+{
+    return m_body->currentWidget() == m_loading;
+}
+
+void CartPaymentScreen::leave()
+{
+    if (m_bloc->isLoading())
+        return;
+    if (!Navigator::closeScreen(this) && isWindow())
+        close();
+}
+
+void CartPaymentScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLayout();
+}
+
+void CartPaymentScreen::fitLayout()
+{
+    const double width = ResponsiveHelper::cartPaymentUI(this);
+    if (ResponsiveHelper::isUnbounded(width)) {
+        m_row->setMinimumWidth(0);
+        m_row->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        m_row->setFixedWidth(ResponsiveHelper::toPixels(width));
+    }
+    const int keyHeight = paymentKeyHeight(this);
+    m_keypad->setKeyHeight(keyHeight);
+    m_entries->setRowHeight(keyHeight);
+}
+
+} // namespace pos

@@ -1,0 +1,566 @@
+#include "screen/payment/payment_entry.h"
+
+#include "bloc/cart_bloc.h"
+#include "model/json.h"
+#include "model/payment_methord_model.h"
+#include "platform/document_database.h"
+#include "platform/live_query.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/payment_icons.h"
+#include "util/money.h"
+#include "util/regx.h"
+#include "util/toast.h"
+#include "widget/app_theme.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/controls/drop_down_widget.h"
+#include "widget/controls/text_field_price_prefix.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pos {
+
+Q_LOGGING_CATEGORY(lcPaymentEntry, "pos.payment.entry")
+
+namespace {
+
+bool isPurchaseSide(CartType cartType)
+{
+    switch (cartType) {
+    case CartType::purchase:
+    case CartType::purchase_return:
+    case CartType::customer_purchase:
+    case CartType::customer_purchase_return:
+    case CartType::buyback:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSalesReturn(CartType cartType)
+{
+    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
+}
+
+QIcon methodIcon(const QString &name, const QColor &color)
+{
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("card")))
+        return paymentIcon(PaymentIcon::card, color);
+    if (lower.contains(QLatin1String("cash")))
+        return paymentIcon(PaymentIcon::cash, color);
+    if (lower.contains(QLatin1String("bank")))
+        return paymentIcon(PaymentIcon::bank, color);
+    return paymentIcon(PaymentIcon::unknown, color);
+}
+
+// The tile's icon: only these exact names have their own.
+QIcon tileIcon(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("bank") || lower == QLatin1String("bank direct") ||
+        lower == QLatin1String("bank transfer"))
+        return paymentIcon(PaymentIcon::bank, Qt::white);
+    if (lower == QLatin1String("card") || lower == QLatin1String("credit card") || lower == QLatin1String("debit card"))
+        return paymentIcon(PaymentIcon::card, Qt::white);
+    return paymentIcon(PaymentIcon::cash, Qt::white);
+}
+
+// The payment names of the return's source invoice, when the flow has one.
+std::optional<QStringList> sourceInvoiceMethods(const CartBloc *cartBloc, CartType cartType)
+{
+    if (!cartBloc)
+        return std::nullopt;
+    std::optional<SalesModelAPI> source;
+    switch (cartType) {
+    case CartType::sales_return:
+        source = cartBloc->getSalesModelApiSalesReturnCart();
+        break;
+    case CartType::guest_sales_return:
+        source = cartBloc->getSalesModelApiGuestSalesReturnCart();
+        break;
+    case CartType::purchase_return:
+        source = cartBloc->getSalesModelApiPurchaseReturnCart();
+        break;
+    case CartType::customer_purchase_return:
+        source = cartBloc->getSalesModelApiCustomerPurchaseReturnCart();
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!source)
+        return std::nullopt;
+    QStringList names;
+    const Json &methods = source->invoice.paymentMethods.get();
+    if (methods.is_object()) {
+        for (auto it = methods.begin(); it != methods.end(); ++it)
+            names.append(QString::fromStdString(it.key()));
+    }
+    return names;
+}
+
+} // namespace
+
+bool PaymentMethordChecker::isCard(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(QLatin1String("card")) && !lower.contains(QLatin1String("deposit"));
+}
+
+bool PaymentMethordChecker::containsCard(const OrderedMap<QString, Number> &paymentMethods)
+{
+    for (const auto &[name, amount] : paymentMethods) {
+        if (isCard(name))
+            return true;
+    }
+    return false;
+}
+
+double PaymentMethordChecker::getAllCardPaymentAmount(const OrderedMap<QString, Number> &paymentMethods)
+{
+    double sum = 0;
+    for (const auto &[name, amount] : paymentMethods) {
+        if (isCard(name))
+            sum += amount.toDouble();
+    }
+    return sum;
+}
+
+QStringList offeredPaymentMethods(const QStringList &names, CartType cartType, bool forceOriginalMethods,
+                                  const std::optional<QStringList> &sourceInvoiceMethods)
+{
+    QStringList offered;
+    for (const QString &name : names) {
+        const QString lower = name.toLower();
+        if (isPurchaseSide(cartType) && lower.contains(QLatin1String("card")))
+            continue;
+        if (forceOriginalMethods && sourceInvoiceMethods) {
+            bool original = false;
+            for (const QString &paid : *sourceInvoiceMethods)
+                original = original || paid.toLower().contains(lower);
+            if (!original)
+                continue;
+        }
+        offered.append(name);
+    }
+    return offered;
+}
+
+PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double salesReturnNet)
+{
+    bool ok = false;
+    const double typed = text.trimmed().toDouble(&ok);
+    // Too many digits read as infinity: not an amount any cart can take.
+    if (!ok || !std::isfinite(typed))
+        return {std::nullopt, QStringLiteral("Enter a valid amount")};
+    if (!(typed > 0))
+        return {std::nullopt, QStringLiteral("Amount must be greater than zero")};
+    if (isSalesReturn(cartType) && salesReturnNet < 0)
+        return {-typed, QString()};
+    return {typed, QString()};
+}
+
+// ---- card confirmation ----
+
+CardPaymentConfirmationAlertDailog::CardPaymentConfirmationAlertDailog(QString amountText,
+                                                                       std::function<QCoro::Task<void>()> onConfirm,
+                                                                       QWidget *parent)
+    : QDialog(parent)
+    , m_onConfirm(std::move(onConfirm))
+{
+    setObjectName(QStringLiteral("cardPaymentConfirmation"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Confirm card payment of"));
+    setStyleSheet(QStringLiteral("QDialog { background: white; border-radius: 12px; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 12, 24);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(cartActionIcon(CartActionIcon::close, appColorScheme().onSurface));
+    close->setIconSize(QSize(16, 16));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close"));
+    top->addWidget(close);
+    layout->addLayout(top);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+
+    // A green double circle around the card.
+    auto *badge = new QLabel(this);
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setFixedSize(88, 88);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: #c8e6c9; border: 10px solid #e8f5e9;"
+                                        " border-radius: 44px; }"));
+    badge->setPixmap(paymentIcon(PaymentIcon::cardTick, QColor(0x2e, 0x7d, 0x32)).pixmap(40, 40));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Confirm card payment of"), this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *amount = new QLabel(amountText, this);
+    amount->setObjectName(QStringLiteral("amount"));
+    QFont large = bold;
+    large.setPointSizeF(bold.pointSizeF() * 2);
+    amount->setFont(large);
+    amount->setAlignment(Qt::AlignCenter);
+    layout->addWidget(amount);
+    layout->addSpacing(16);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setIcon(cartActionIcon(CartActionIcon::close, Qt::black));
+    buttons->addWidget(cancel);
+    auto *proceed = new QPushButton(QStringLiteral("Yes, Proceed"), this);
+    proceed->setObjectName(QStringLiteral("proceed"));
+    proceed->setIcon(paymentIcon(PaymentIcon::tick, Qt::white));
+    proceed->setStyleSheet(QStringLiteral("QPushButton { background: #43a047; color: white; padding: 8px 16px;"
+                                          " border-radius: 5px; }"));
+    buttons->addWidget(proceed);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(proceed, &QPushButton::clicked, this, [this] { confirm(); });
+}
+
+CardPaymentConfirmationAlertDailog *
+CardPaymentConfirmationAlertDailog::showOver(QWidget *context, const QString &amountText,
+                                             std::function<QCoro::Task<void>()> onConfirm)
+{
+    auto *dialog =
+        new CardPaymentConfirmationAlertDailog(amountText, std::move(onConfirm), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
+QCoro::Task<void> CardPaymentConfirmationAlertDailog::confirm()
+{
+    // The callback outlives the dialog, which closes first.
+    std::function<QCoro::Task<void>()> onConfirm = m_onConfirm;
+    accept();
+    if (onConfirm)
+        co_await onConfirm();
+}
+
+// ---- entry row ----
+
+PaymentOptionSelectorUI::PaymentOptionSelectorUI(CartType cartType, const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_cartType(cartType)
+    , m_context(context)
+    , m_bloc(CartPaymentBlocProvider::of(parent))
+{
+    setObjectName(QStringLiteral("paymentOptionSelector"));
+    if (context.session)
+        m_store = context.session->store();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto *amountBox = new QFrame(this);
+    amountBox->setObjectName(QStringLiteral("amountBox"));
+    amountBox->setStyleSheet(QStringLiteral("#amountBox { border: 1px solid %1; border-radius: 5px; }")
+                                 .arg(appColorScheme().outline.name()));
+    auto *amountLayout = new QVBoxLayout(amountBox);
+    amountLayout->setContentsMargins(10, 2, 10, 2);
+    amountLayout->setSpacing(0);
+    auto *caption = new QLabel(QStringLiteral("Amount paying"), amountBox);
+    caption->setObjectName(QStringLiteral("amountCaption"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(appColorScheme().onSurfaceVariant.name()));
+    amountLayout->addWidget(caption);
+    auto *field = new QHBoxLayout;
+    field->setSpacing(4);
+    field->addWidget(new TextFieldPricePrefix(m_store, amountBox));
+    m_amount = new QLineEdit(amountBox);
+    m_amount->setObjectName(QStringLiteral("amountPaying"));
+    m_amount->setFrame(false);
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 16px; }"));
+    m_amount->setValidator(new QRegularExpressionValidator(regx::filterPositiveWholeAndDecimalNumbers(), m_amount));
+    field->addWidget(m_amount, 1);
+    amountLayout->addLayout(field);
+    amountBox->setMinimumHeight(48);
+    row->addWidget(amountBox, 3);
+
+    m_methods = new QComboBox;
+    m_methods->setObjectName(QStringLiteral("paymentOption"));
+    m_methods->setPlaceholderText(QStringLiteral("Payment option"));
+    auto *methodsBox = new DropDownWidget(m_methods, QStringLiteral("Payment option"), std::nullopt, false, 48, this);
+    m_methodsBox = methodsBox;
+    m_methodsBox->hide();
+    row->addWidget(m_methodsBox, 3);
+
+    m_add = new QPushButton(QStringLiteral("Add Payment"), this);
+    m_add->setObjectName(QStringLiteral("addPayment"));
+    m_add->setEnabled(false);
+    m_add->setMinimumHeight(48);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px;"
+                                        " padding: 0 18px; font-weight: bold; }"
+                                        "QPushButton:disabled { background: #bdbdbd; }")
+                             .arg(getPrimaryColor().name()));
+    row->addWidget(m_add, 2);
+
+    connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) { m_bloc.updateText(text); });
+    m_textSubscription = m_bloc.textStream().subscribe(this, [this](const QString &text) {
+        if (m_amount->text() != text)
+            m_amount->setText(text);
+        m_amount->setCursorPosition(int(text.size()));
+    });
+    connect(m_methods, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_offered.size())
+            m_chosen = m_offered.at(index);
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] { addPayment(); });
+    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &) {
+        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
+        m_add->setEnabled(true);
+    });
+
+    if (context.queryListener) {
+        DocumentQuery query(QStringLiteral("PaymentMethod"));
+        query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
+        m_query = new LiveQuery(context.queryListener, query, this, this);
+        connect(m_query, &LiveQuery::resultChanged, this, [this] {
+            QStringList names;
+            for (const DocumentSnapshot &document : m_query->documents()) {
+                try {
+                    names.append(PaymentMethodModel::fromJson(document.data()).name);
+                } catch (const std::exception &error) {
+                    // One unreadable method document hides only itself.
+                    qCDebug(lcPaymentEntry).noquote() << "A payment method could not be read:" << error.what();
+                }
+            }
+            showMethods(names);
+        });
+    }
+    QTimer::singleShot(0, m_amount, [field = QPointer<QLineEdit>(m_amount)] {
+        if (field)
+            field->setFocus();
+    });
+}
+
+PaymentOptionSelectorUI::~PaymentOptionSelectorUI() = default;
+
+void PaymentOptionSelectorUI::showMethods(const QStringList &names)
+{
+    m_documentNames = names;
+    const bool force = m_store && m_store->forceReturnWithOriginalPaymentMethodOnly;
+    m_offered = offeredPaymentMethods(names, m_cartType, force, sourceInvoiceMethods(m_context.cartBloc, m_cartType));
+    // A chosen method that is no longer offered is dropped: the cashier chooses again.
+    if (!m_offered.contains(m_chosen))
+        m_chosen.clear();
+    m_methods->clear();
+    for (const QString &name : m_offered)
+        m_methods->addItem(methodIcon(name, appColorScheme().onSurface), name);
+    m_methods->setCurrentIndex(m_chosen.isEmpty() ? -1 : int(m_offered.indexOf(m_chosen)));
+    m_methodsBox->setVisible(!m_offered.isEmpty());
+}
+
+void PaymentOptionSelectorUI::chooseMethod(const QString &name)
+{
+    const int index = int(m_offered.indexOf(name));
+    if (index < 0)
+        return;
+    m_chosen = name;
+    m_methods->setCurrentIndex(index);
+}
+
+QCoro::Task<void> PaymentOptionSelectorUI::addPayment()
+{
+    if (!m_cart)
+        co_return;
+    const QString text = m_amount->text();
+    if (text.isEmpty()) {
+        toast(QStringLiteral("Please enter an amount"));
+        co_return;
+    }
+    if (m_chosen.isEmpty()) {
+        toast(QStringLiteral("Please select a payment method"));
+        co_return;
+    }
+    co_await _addPayment(*m_cart, m_chosen, text);
+}
+
+QCoro::Task<void> PaymentOptionSelectorUI::_addPayment(CartModel cart, QString name, QString text)
+{
+    CartBloc *cartBloc = m_context.cartBloc;
+    if (cartBloc && m_cartType != CartType::saleback) {
+        try {
+            const double net = isSalesReturn(m_cartType) ? cartBloc->getSalesReturnNetAmount(cart, m_cartType) : 0;
+            const PaymentAmount amount = paymentAmountFor(text, m_cartType, net);
+            if (amount.amount) {
+                QPointer<PaymentOptionSelectorUI> self(this);
+                cartBloc->addPaymentMethord(cart, m_cartType, name, *amount.amount);
+                if (!self)
+                    co_return;
+            } else {
+                toast(amount.refusal);
+            }
+        } catch (const std::exception &error) {
+            handleError(error);
+        }
+    }
+    m_bloc.updateText(QString());
+    co_return;
+}
+
+// ---- entry list ----
+
+QColor paymentTileColor(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("cash"))
+        return QColor(0x43, 0xa0, 0x47);
+    if (lower == QLatin1String("bank") || lower == QLatin1String("bank direct") ||
+        lower == QLatin1String("bank transfer"))
+        return QColor(0x8e, 0x24, 0xaa);
+    if (lower == QLatin1String("card") || lower == QLatin1String("credit card") || lower == QLatin1String("debit card"))
+        return QColor(0xfb, 0x8c, 0x00);
+    if (lower == QLatin1String("credit note") || lower == QLatin1String("reservation cancel"))
+        return Qt::black;
+    if (lower.contains(QLatin1String("deposit (card)")))
+        return QColor(0x1e, 0x88, 0xe5);
+    if (lower.contains(QLatin1String("deposit (cash)")))
+        return QColor(0x79, 0x55, 0x48);
+    return QColor(0xfd, 0xd8, 0x35);
+}
+
+CartPaymentMethodsAdded::CartPaymentMethodsAdded(CartType cartType, const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_cartType(cartType)
+    , m_cartBloc(context.cartBloc)
+{
+    setObjectName(QStringLiteral("cartPaymentMethodsAdded"));
+    if (context.session)
+        m_store = context.session->store();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("entriesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_row = new QWidget;
+    m_tiles = new QHBoxLayout(m_row);
+    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setSpacing(8);
+    m_tiles->addStretch(1);
+    scroll->setWidget(m_row);
+    outer->addWidget(scroll);
+    hide();
+    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &) {
+        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
+        showCart(*m_cart);
+    });
+}
+
+CartPaymentMethodsAdded::~CartPaymentMethodsAdded() = default;
+
+void CartPaymentMethodsAdded::setRowHeight(int height)
+{
+    m_height = height;
+    setFixedHeight(height);
+}
+
+QStringList CartPaymentMethodsAdded::tileTexts() const
+{
+    QStringList texts;
+    for (QLabel *label : m_row->findChildren<QLabel *>(QStringLiteral("tileText")))
+        texts.append(label->text());
+    return texts;
+}
+
+void CartPaymentMethodsAdded::showCart(const CartModel &cart)
+{
+    while (m_tiles->count() > 1) {
+        QLayoutItem *item = m_tiles->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    setVisible(!cart.paymentMethods.isEmpty());
+    const int decimals = moneyDecimals(m_store ? m_store->decimal : 2);
+    const QString symbol = m_store ? m_store->currencySymbol : QString();
+    int at = 0;
+    for (const auto &[name, amount] : cart.paymentMethods) {
+        auto *tile = new QFrame(m_row);
+        tile->setObjectName(QStringLiteral("paymentTile"));
+        tile->setToolTip(QStringLiteral("Payment method added"));
+        const QColor color = paymentTileColor(name);
+        const QColor text = color == QColor(0xfd, 0xd8, 0x35) ? QColor(Qt::black) : QColor(Qt::white);
+        tile->setStyleSheet(QStringLiteral("#paymentTile { background: %1; border-radius: 8px; } QLabel { color: %2; "
+                                           "font-weight: bold; }")
+                                .arg(color.name(), text.name()));
+        auto *layout = new QHBoxLayout(tile);
+        layout->setContentsMargins(12, 4, 4, 4);
+        auto *icon = new QLabel(tile);
+        icon->setPixmap(tileIcon(name).pixmap(22, 22));
+        layout->addWidget(icon);
+        auto *label = new QLabel(name + QStringLiteral(": ") + symbol +
+                                     moneyText(amount.toDouble(), decimals).remove(QLatin1Char('-')),
+                                 tile);
+        label->setObjectName(QStringLiteral("tileText"));
+        layout->addWidget(label);
+        auto *remove = new QToolButton(tile);
+        remove->setObjectName(QStringLiteral("removePayment"));
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setIcon(cartActionIcon(CartActionIcon::close, text));
+        remove->setAutoRaise(true);
+        layout->addWidget(remove);
+        const QString key = name;
+        connect(remove, &QToolButton::clicked, this, [this, key] { this->remove(key); });
+        m_tiles->insertWidget(at++, tile);
+    }
+}
+
+void CartPaymentMethodsAdded::remove(const QString &name)
+{
+    if (m_cartType == CartType::saleback || !m_cart || !m_cartBloc)
+        return;
+    if (name.contains(QLatin1String("Deposit"))) {
+        toast(QStringLiteral("Deposit can't be removed !"));
+        return;
+    }
+    if (name.contains(QLatin1String("Credit Note"))) {
+        toast(QStringLiteral("Credit Note can't be removed !"));
+        return;
+    }
+    if (name.contains(QLatin1String("Reservation Cancel"))) {
+        toast(QStringLiteral("Reservation Cancel can't be removed !"));
+        return;
+    }
+    const std::shared_ptr<const CartModel> cart = m_cart;
+    try {
+        m_cartBloc->removePaymentMethord(*cart, m_cartType, name);
+    } catch (const std::exception &error) {
+        handleError(error);
+    }
+}
+
+} // namespace pos

@@ -1,0 +1,13 @@
+#include "screen/payment/payment_routes.h"
+
+#include "screen/payment/cart_payment_screen.h"
+
+namespace pos {
+
+CartPaymentScreenFactory cartPaymentScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](CartType cartType) -> QWidget * { return new CartPaymentScreen(cartType, *shared); };
+}
+
+} // namespace pos
