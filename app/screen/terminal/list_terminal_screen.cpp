@@ -4,6 +4,7 @@
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
+#include "screen/terminal/store_terminals.h"
 #include "screen/terminal/terminal_icons.h"
 #include "screen/terminal/till_config_alert_dialog.h"
 #include "util/api/terminal_api.h"
@@ -29,8 +30,6 @@
 namespace pos {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTerminalList, "pos.terminal.list")
 
 QPushButton *coloured(const QString &text, const QIcon &icon, const QColor &colour, bool enabled, QWidget *parent)
 {
@@ -193,35 +192,11 @@ ListTerminalScreen::ListTerminalScreen(StoreModel store, ScreenContext services,
     m_list->addStretch();
     scroll->setWidget(m_listHolder);
     outer->addWidget(scroll);
-    if (!m_services.queryListener)
-        return;
-    DocumentQuery query(QStringLiteral("Terminal"));
-    query.where(QStringLiteral("store"), FieldOperator::equal, Json(m_store.id.toStdString()))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
-        .orderedBy(QStringLiteral("name"));
     QPointer<ListTerminalScreen> self(this);
-    m_subscription = m_services.queryListener->listen(
-        query,
-        [self](const QList<DocumentSnapshot> &documents) {
-            if (!self)
-                return;
-            QList<TerminalModel> terminals;
-            try {
-                for (const DocumentSnapshot &document : documents)
-                    terminals.append(TerminalModel::fromDocumentSnapshot(document));
-            } catch (const std::exception &error) {
-                qCDebug(lcTerminalList).noquote() << "A terminal could not be read:" << error.what();
-                self->showText(QString::fromUtf8(error.what()));
-                return;
-            }
-            self->m_hasResult = true;
-            self->showTerminals(terminals);
-        },
-        [self](const std::exception &error) {
-            // Before the first result the error stands in the list's place.
-            if (self && !self->m_hasResult)
-                self->showText(QString::fromUtf8(error.what()));
-        });
+    m_subscription = followStoreTerminals(
+        m_services.queryListener, m_store.id, this,
+        [self](const QList<TerminalModel> &terminals) { self->showTerminals(terminals); },
+        [self](const QString &text) { self->showText(text); });
 }
 
 ListTerminalScreen::~ListTerminalScreen() = default;

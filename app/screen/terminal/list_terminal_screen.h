@@ -61,7 +61,6 @@ private:
     QVBoxLayout *m_list = nullptr;
     QWidget *m_listHolder = nullptr;
     std::unique_ptr<DocumentSubscription> m_subscription;
-    bool m_hasResult = false;
 };
 
 class TerminalScreen : public QWidget

@@ -4,6 +4,7 @@
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
+#include "screen/terminal/store_terminals.h"
 #include "util/clock.h"
 #include "util/toast.h"
 #include "widget/controls/date_range_picker.h"
@@ -237,34 +238,11 @@ void TerminalHistoryDetailedScreen::rebuildGrid()
 
 void TerminalHistoryDetailedScreen::followTerminals()
 {
-    if (!m_context.queryListener)
-        return;
-    DocumentQuery query(QStringLiteral("Terminal"));
-    query.where(QStringLiteral("store"), FieldOperator::equal, Json(m_query.store.id.toStdString()))
-        .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
-        .orderedBy(QStringLiteral("name"));
     QPointer<TerminalHistoryDetailedScreen> self(this);
-    m_terminals = m_context.queryListener->listen(
-        query,
-        [self](const QList<DocumentSnapshot> &documents) {
-            if (!self)
-                return;
-            QList<TerminalModel> terminals;
-            try {
-                for (const DocumentSnapshot &document : documents)
-                    terminals.append(TerminalModel::fromDocumentSnapshot(document));
-            } catch (const std::exception &error) {
-                self->showTerminalText(errorMessage(error));
-                return;
-            }
-            self->m_hasTerminals = true;
-            self->showTerminals(terminals);
-        },
-        [self](const std::exception &error) {
-            // An error stands in the drop-down's place until the first result.
-            if (self && !self->m_hasTerminals)
-                self->showTerminalText(errorMessage(error));
-        });
+    m_terminals = followStoreTerminals(
+        m_context.queryListener, m_query.store.id, this,
+        [self](const QList<TerminalModel> &terminals) { self->showTerminals(terminals); },
+        [self](const QString &text) { self->showTerminalText(text); });
 }
 
 void TerminalHistoryDetailedScreen::showTerminalText(const QString &text)

@@ -113,7 +113,6 @@ private:
     QStackedLayout *m_terminalPlace = nullptr;
     TerminalHistoryDetailedDatagridScreen *m_grid = nullptr;
     std::unique_ptr<DocumentSubscription> m_terminals;
-    bool m_hasTerminals = false;
 };
 
 class TerminalDiscrepancyScreen : public TillReportScreen
