@@ -46,7 +46,9 @@ TerminalHistory TerminalHistory::fromJson(const Json &json)
     h.terminalData = read::optionalRecord<TerminalModel>(json, "terminalData");
     // A populated member may come without their PIN-password.
     h.staffData = read::optionalRecordWith(json, "staffData", &StaffModel::fromEmbeddedJson);
-    h.discrepancyConfirmedByData = read::optionalRecord<UserModel>(json, "discrepancyConfirmedByData");
+    // So may the administrator who confirmed, without their account keys.
+    h.discrepancyConfirmedByData =
+        read::optionalRecordWith(json, "discrepancyConfirmedByData", &UserModel::fromEmbeddedJson);
     h.closingBalance = read::parsed(json, "closingBalance", 0.0);
     (void)read::optionalRecord<ClosingBalanceInfoModel>(json, "closingBalanceInfo");
     h.notes = read::optional<QString>(json, "notes");

@@ -5,13 +5,17 @@
 
 namespace pos {
 
-UserModel UserModel::fromJson(const Json &json)
+namespace {
+
+UserModel readUser(const Json &json, bool embedded)
 {
     read::requireObject(json, "UserModel");
     UserModel u;
-    (void)read::record<LocationModel>(json, "location");
+    if (!embedded || !read::isMissing(json, "location"))
+        (void)read::record<LocationModel>(json, "location");
     (void)read::optional<qint64>(json, "role");
-    read::check<bool>(json, "verified");
+    if (!embedded || !read::isMissing(json, "verified"))
+        read::check<bool>(json, "verified");
     u.usernameCreated = read::orDefault<bool>(json, "usernameCreated", true);
     u.profileCreated = read::orDefault<bool>(json, "profileCreated", true);
     (void)read::orDefault<bool>(json, "disabled", false);
@@ -36,6 +40,18 @@ UserModel UserModel::fromJson(const Json &json)
     u.chatInvites = read::orDefault<bool>(json, "chatInvites", true);
     u.meetupInvites = read::orDefault<bool>(json, "meetupInvites", true);
     return u;
+}
+
+} // namespace
+
+UserModel UserModel::fromJson(const Json &json)
+{
+    return readUser(json, false);
+}
+
+UserModel UserModel::fromEmbeddedJson(const Json &json)
+{
+    return readUser(json, true);
 }
 
 UsersModel UsersModel::fromJson(const Json &list)

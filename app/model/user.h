@@ -31,6 +31,9 @@ public:
 
     // Every key is checked for its type, also those not kept.
     static UserModel fromJson(const Json &json);
+    // The user as the backend populates it into another record (the administrator who confirmed a till
+    // discrepancy): the account keys "location" and "verified" may be missing there; present, they are checked.
+    static UserModel fromEmbeddedJson(const Json &json);
 
     bool operator==(const UserModel &) const = default;
 };

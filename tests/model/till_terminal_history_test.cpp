@@ -2,6 +2,7 @@
 #include "model/staff_sales_status_model.h"
 #include "model/terminal_history.h"
 #include "model/till_balance_info.h"
+#include "model/user.h"
 #include "model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,30 @@ TEST(TerminalHistory, ReadsTheEntryAndWritesItsTwentyThreeKeys)
     EXPECT_FALSE(bare.startingBalanceInfo);
     EXPECT_FALSE(bare.toJson().contains("startingBalanceInfo"));
     EXPECT_EQ(bare.toJson().size(), 22u);
+}
+
+TEST(TerminalHistory, TheConfirmingAdministratorReadsWithoutAccountKeysButNotWithBadOnes)
+{
+    // Populated without "location" and "verified", the administrator still gives the report a name.
+    const json bare{{"_id", "user-1"}, {"username", "owner"}, {"name", "Sam Lee"}};
+    const TerminalHistory h = TerminalHistory::fromJson(with(history(), "discrepancyConfirmedByData", bare));
+    ASSERT_TRUE(h.discrepancyConfirmedByData);
+    EXPECT_EQ(h.discrepancyConfirmedByData->name, "Sam Lee");
+    EXPECT_EQ(h.discrepancyConfirmedByData->username, "owner");
+    // Present but of the wrong type, they still fail the read, naming the key.
+    EXPECT_EQ(failedKey([&] {
+                  return TerminalHistory::fromJson(
+                      with(history(), "discrepancyConfirmedByData", with(bare, "verified", "yes")));
+              }),
+              "discrepancyConfirmedByData.verified");
+    EXPECT_EQ(failedKey([&] {
+                  return TerminalHistory::fromJson(
+                      with(history(), "discrepancyConfirmedByData", with(bare, "location", "London")));
+              }),
+              "discrepancyConfirmedByData.location");
+    // A user's own profile document still needs both.
+    EXPECT_EQ(failedKey([&] { return UserModel::fromJson(bare); }), "location");
+    EXPECT_EQ(failedKey([&] { return UserModel::fromJson(with(user(), "verified", nullptr)); }), "verified");
 }
 
 TEST(TerminalHistory, AmountsDefaultToZeroAndTheCountedAmountFollowsTheAction)
