@@ -74,6 +74,10 @@ struct ScreenContext
     const StorePageFactory *terminalDiscrepancyScreen = nullptr;
     // The payment screen of a cart flow; null: none (the busy page stands in).
     const CartPaymentScreenFactory *cartPaymentScreen = nullptr;
+    // The administration home's category list of a store, and the create page of a category for a store (the
+    // product forms open it); null: none.
+    const StorePageFactory *categoryListScreen = nullptr;
+    const StorePageFactory *createCategoryScreen = nullptr;
 };
 
 } // namespace pos

@@ -113,6 +113,7 @@ App::App(AppServices services, QWidget *parent)
     fillModuleScreens(m_context, m_terminalScreen, m_storeSettingsScreen);
     fillTillReportScreens(m_context, m_tillReports);
     fillPaymentScreen(m_context, m_cartPaymentScreen);
+    fillCategoryScreens(m_context, m_categories);
 }
 
 App::~App()

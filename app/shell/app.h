@@ -121,6 +121,8 @@ private:
     TillReportFactories m_tillReports;
     // The payment module's screen, which the billing sections open.
     CartPaymentScreenFactory m_cartPaymentScreen;
+    // The category module's list of a store (a page of the administration home) and its create page.
+    CategoryFactories m_categories;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/app_routes.h"
 
 #include "screen/admin_area/admin_area_routes.h"
+#include "screen/category/category_routes.h"
 #include "screen/landing/landing_routes.h"
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
@@ -25,6 +26,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addSalesRoutes(router, context);
     addStoreRoutes(router, context);
     addTillReportRoutes(router, context);
+    addCategoryRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -48,6 +50,14 @@ void fillPaymentScreen(ScreenContext &context, CartPaymentScreenFactory &factory
 {
     factory = cartPaymentScreenFactory(context);
     context.cartPaymentScreen = &factory;
+}
+
+void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories)
+{
+    factories.list = categoryListScreenFactory(context);
+    context.categoryListScreen = &factories.list;
+    factories.create = createCategoryScreenFactory(context);
+    context.createCategoryScreen = &factories.create;
 }
 
 } // namespace pos

@@ -25,5 +25,13 @@ void fillTillReportScreens(ScreenContext &context, TillReportFactories &factorie
 
 // The payment screen the billing sections open; `factory` keeps it for the context.
 void fillPaymentScreen(ScreenContext &context, CartPaymentScreenFactory &factory);
+// The category list of a store for the administration home and a category's create page for the product forms;
+// `factories` keeps them for the context.
+struct CategoryFactories
+{
+    StorePageFactory list;
+    StorePageFactory create;
+};
+void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories);
 
 } // namespace pos

@@ -1,5 +1,6 @@
 // The application's real root with its own services, pointed at the sandbox as tools/run-app points it: the sign-in
-// page, and after signing in with the demo account the administrator's store list with the seeded store.
+// page, after signing in with the demo account the administrator's store list with the seeded store, and that
+// store's categories on its administration home.
 
 #include "emulators/auth_emulator.h"
 #include "route/app_router.h"
@@ -10,6 +11,7 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/app_theme.h"
+#include "widget/grid/paged_grid_view.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -77,7 +79,7 @@ protected:
     QFont font;
 };
 
-TEST_F(SandboxAppAuthEmulator, TheDemoAdministratorSignsInAndSeesTheSeededStore)
+TEST_F(SandboxAppAuthEmulator, TheDemoAdministratorSignsInSeesTheSeededStoreAndListsItsCategories)
 {
     root = showRoot(window.get());
     window->show();
@@ -113,6 +115,31 @@ TEST_F(SandboxAppAuthEmulator, TheDemoAdministratorSignsInAndSeesTheSeededStore)
     EXPECT_EQ(auth.currentUser()->uid, server->adminUid());
     QTest::qWait(300);
     shoot(QStringLiteral("sandbox_stores"));
+
+    // The store's home, then its categories as the sandbox lists them.
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *found : currentScreen()->findChildren<QWidget *>(QStringLiteral("storeTile")))
+            if (found->isVisible())
+                tile = found;
+        return tile != nullptr;
+    }));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QPushButton *categories = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        categories = currentScreen()->findChild<QPushButton *>(QStringLiteral("categoriesEntry"));
+        return categories && categories->isVisible();
+    }));
+    QTest::mouseClick(categories, Qt::LeftButton);
+    PagedGridTable *grid = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        grid = currentScreen()->findChild<PagedGridTable *>();
+        return grid && grid->isVisible() && grid->model() && grid->model()->rowCount() > 0;
+    })) << "toasts: "
+        << toasts.messages().join(" | ").toStdString();
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString().isEmpty(), false);
+    QTest::qWait(300);
+    shoot(QStringLiteral("sandbox_categories"));
 }
 
 } // namespace

@@ -15,7 +15,8 @@ CategoryModel CategoryModel::fromJson(const Json &json)
     c.deleted = read::required<bool>(json, "deleted");
     c.blocked = read::required<bool>(json, "blocked");
     c.synced = read::required<bool>(json, "synced");
-    c.name = titleCaseChar(read::requiredTextForm(json, "name"));
+    c.storedName = read::requiredTextForm(json, "name");
+    c.name = titleCaseChar(c.storedName);
     c.store = read::required<QString>(json, "store");
     c.availableStores = read::optional<QStringList>(json, "availableStores");
     c.image = read::required<QString>(json, "image");

@@ -21,6 +21,8 @@ public:
     bool blocked = false;
     bool synced = false;
     QString name; // title-cased on reading
+    // The name's text as stored, before title-casing; never written. An edit that leaves the name alone sends it.
+    QString storedName;
     QString store;
     std::optional<QStringList> availableStores;
     QString image;

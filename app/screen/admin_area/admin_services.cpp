@@ -35,6 +35,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.terminalScreen = *context.terminalScreen;
     if (context.storeSettingsScreen)
         services.storeSettingsScreen = *context.storeSettingsScreen;
+    if (context.categoryListScreen)
+        services.categoryListScreen = *context.categoryListScreen;
     if (context.terminalHistoryScreen)
         services.terminalHistoryScreen = *context.terminalHistoryScreen;
     if (context.terminalDiscrepancyScreen)

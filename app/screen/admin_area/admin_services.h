@@ -48,6 +48,8 @@ struct AdminServices
     // they are for.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalHistoryScreen;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalDiscrepancyScreen;
+    // The categories of a store. None: the page only says what it is for.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> categoryListScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // Pairs of a user id and the one store that user may open; a user not listed may open every store

@@ -97,7 +97,7 @@ void HomeScreen::setStore(StoreModel store)
 
 void HomeScreen::selectPage(int page)
 {
-    if (page != kMyStoresPage && page != kPointOfSalesPage && page != kTerminalHistoryPage &&
+    if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kTerminalHistoryPage &&
         page != kTerminalDiscrepancyPage && !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
         return;
     m_selectedPage = page;
@@ -179,6 +179,7 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     QList<Entry> entries{
         {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
         {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
+        {"categoriesEntry", QStringLiteral("Categories"), QStyle::SP_DirIcon, kCategoriesPage},
         {"terminalHistoryEntry", QStringLiteral("Terminal History"), QStyle::SP_FileDialogDetailedView,
          kTerminalHistoryPage},
         {"terminalDiscrepancyEntry", QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning,
@@ -243,6 +244,18 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         // The settings page has its own title bar.
         title->hide();
         layout->addWidget(m_services.storeSettingsScreen(m_store, body), 1);
+    } else if (m_selectedPage == kCategoriesPage) {
+        // The list has its own top bar.
+        title->hide();
+        if (QWidget *page = m_services.categoryListScreen ? m_services.categoryListScreen(m_store, body) : nullptr) {
+            layout->addWidget(page, 1);
+            return body;
+        }
+        auto *placeholder = new QLabel(QStringLiteral("The categories of %1 are listed here.").arg(m_store.name), body);
+        placeholder->setObjectName(QStringLiteral("categoriesPlaceholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
+        layout->addWidget(placeholder, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;
         title->setText(history ? QStringLiteral("Terminal History") : QStringLiteral("Till Discrepancies"));

@@ -27,6 +27,7 @@ public:
     static constexpr int kMyStoresPage = 1;
     static constexpr int kPointOfSalesPage = 2;
     static constexpr int kStoreSettingsPage = 3;
+    static constexpr int kCategoriesPage = 4;
     static constexpr int kTerminalHistoryPage = 5;
     static constexpr int kTerminalDiscrepancyPage = 6;
 

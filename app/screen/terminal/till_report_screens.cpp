@@ -171,14 +171,7 @@ void TillReportScreen::chooseCustomRange(QDate first, QDate last)
 QCoro::Task<void> TillReportScreen::pickCustomRange()
 {
     QPointer<TillReportScreen> self(this);
-    std::optional<PickedDays> picked;
-    try {
-        const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::LocalTime).date();
-        picked = co_await showDateRangePicker(window(), today);
-    } catch (const std::exception &error) {
-        if (self)
-            toast(errorMessage(error));
-    }
+    const std::optional<PickedDays> picked = co_await pickCustomDays(window(), nowMs());
     if (!self)
         co_return;
     if (!picked) {

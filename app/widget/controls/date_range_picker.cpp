@@ -1,8 +1,10 @@
 #include "widget/controls/date_range_picker.h"
 
 #include "platform/platform_helpers.h"
+#include "util/toast.h"
 
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -118,6 +120,18 @@ QCoro::Task<std::optional<PickedDays>> showDateRangePicker(QWidget *parent, QDat
     if (!dialog || result != QDialog::Accepted)
         co_return std::nullopt;
     co_return dialog->range();
+}
+
+QCoro::Task<std::optional<PickedDays>> pickCustomDays(QWidget *parent, qint64 nowMs)
+{
+    try {
+        const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date();
+        const std::optional<PickedDays> picked = co_await showDateRangePicker(parent, today);
+        co_return picked;
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
+    co_return std::nullopt;
 }
 
 } // namespace pos

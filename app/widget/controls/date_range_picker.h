@@ -46,5 +46,8 @@ private:
 // Opens the picker over `parent` for the days within 36,500 days of `today`; none when it is closed without a
 // range.
 QCoro::Task<std::optional<PickedDays>> showDateRangePicker(QWidget *parent, QDate today);
+// The same around the local day of `nowMs`, as the period headers open it: an error while picking is shown as a
+// toast and gives none, so the period stays.
+QCoro::Task<std::optional<PickedDays>> pickCustomDays(QWidget *parent, qint64 nowMs);
 
 } // namespace pos

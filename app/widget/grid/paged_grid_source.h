@@ -41,6 +41,8 @@ class PagedGridSource : public QAbstractTableModel
 public:
     // A cell drawn as a text button (its text the button's label); the grid reports a click with buttonClicked.
     static constexpr int ButtonRole = Qt::UserRole + 1;
+    // A cell drawn as it is (a picture) whose clicks the grid reports too.
+    static constexpr int ClickableRole = Qt::UserRole + 2;
 
     explicit PagedGridSource(QList<GridColumn> columns, QObject *parent = nullptr);
     ~PagedGridSource() override;

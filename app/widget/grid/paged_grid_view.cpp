@@ -20,6 +20,12 @@ namespace pos {
 
 namespace {
 
+bool reportsClicks(const QModelIndex &index)
+{
+    return index.isValid() &&
+           (index.data(PagedGridSource::ButtonRole).toBool() || index.data(PagedGridSource::ClickableRole).toBool());
+}
+
 // Draws button cells as a flat text button in the primary colour; the table reports their clicks.
 class GridCellDelegate : public QStyledItemDelegate
 {
@@ -100,7 +106,7 @@ void PagedGridTable::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && index.data(PagedGridSource::ButtonRole).toBool())
+    if (reportsClicks(index))
         emit buttonClicked(index);
 }
 
@@ -108,8 +114,7 @@ void PagedGridTable::mouseMoveEvent(QMouseEvent *event)
 {
     QTableView::mouseMoveEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    viewport()->setCursor(index.isValid() && index.data(PagedGridSource::ButtonRole).toBool() ? Qt::PointingHandCursor
-                                                                                              : Qt::ArrowCursor);
+    viewport()->setCursor(reportsClicks(index) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)

@@ -5,10 +5,9 @@
 #include "model/model_fixture.h"
 #include "platform/cloud_auth.h"
 #include "support/run_task.h"
+#include "support/storage_uploads.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -100,26 +99,12 @@ Json AdminScreenTest::userDocument(const Json &changes)
 
 void AdminScreenTest::acceptUploads()
 {
-    storageServer.on(QStringLiteral("POST"), storageObjects(), [](const RecordedRequest &request) {
-        QString name;
-        for (const auto &[key, value] : request.queryItems()) {
-            if (key == QLatin1String("name"))
-                name = value;
-        }
-        const Json stored{{"name", name.toStdString()}, {"downloadTokens", "dl-token"}};
-        return ScriptedReply::json(200, QByteArray::fromStdString(stored.dump()));
-    });
+    acceptStorageUploads(storageServer, storageObjects());
 }
 
 QByteArray AdminScreenTest::pictureBytes()
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(QColor(0x21, 0x96, 0xF3));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return samplePictureBytes();
 }
 
 } // namespace pos::test

@@ -127,8 +127,9 @@ TEST_F(HomeScreenAuthEmulatorTest, FollowsARenameOfTheStoreKeepingTheSelectedPag
     EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));
 }
 
-// The till reports are pages of their own module: the home shows what their factories make for its store.
-TEST_F(HomeScreenAuthEmulatorTest, TheTillReportEntriesShowTheirPagesForTheHomesStore)
+// The till reports and the categories are pages of their own modules: the home shows what their factories make for
+// its store.
+TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPagesForTheHomesStore)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
     AdminServices withReports = services();
@@ -143,6 +144,7 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportEntriesShowTheirPagesForTheHomes
     };
     withReports.terminalHistoryScreen = page("history");
     withReports.terminalDiscrepancyScreen = page("discrepancies");
+    withReports.categoryListScreen = page("categories");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -160,6 +162,11 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportEntriesShowTheirPagesForTheHomes
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("discrepancies"));
     EXPECT_TRUE(made.contains(QStringLiteral("history:s1")));
     EXPECT_EQ(made.last(), QStringLiteral("discrepancies:s1"));
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("categoriesEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kCategoriesPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("categories"));
+    EXPECT_EQ(made.last(), QStringLiteral("categories:s1"));
 }
 
 TEST_F(HomeScreenAuthEmulatorTest, ChoosingAStoreOnMyStoresChangesTheStoreAndReturnsToPointOfSales)

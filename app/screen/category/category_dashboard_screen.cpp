@@ -1,0 +1,651 @@
+#include "screen/category/category_dashboard_screen.h"
+
+#include "model/invoice.h"
+#include "model/json_read.h"
+#include "model/number.h"
+#include "platform/intent.h"
+#include "platform/platform_helpers.h"
+#include "route/navigator.h"
+#include "screen/category/category_form_screens.h"
+#include "util/api/insight_api.h"
+#include "util/money.h"
+#include "util/toast.h"
+#include "widget/controls/date_range_picker.h"
+#include "widget/controls/drop_down_widget.h"
+#include "widget/network_image.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "model/json.h"
+
+namespace pos {
+
+namespace {
+
+QDateTime at(qint64 epochMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMs);
+}
+
+QLabel *centred(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QTableWidget *figureTable(const QStringList &headers, int rows, QWidget *parent)
+{
+    auto *table = new QTableWidget(rows, int(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    QFont bold = table->horizontalHeader()->font();
+    bold.setBold(true);
+    table->horizontalHeader()->setFont(bold);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; }"));
+    table->setMinimumHeight(200);
+    return table;
+}
+
+void setCell(QTableWidget *table, int row, int column, const QString &text)
+{
+    table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSize(18);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+MostSoldStaffssPieChart::MostSoldStaffssPieChart(const QList<MostSoldStaffModel> &mostSoldStaffs, QWidget *parent)
+    : InsightPieChart(QStringLiteral("Most Sold Staffs"), QStringLiteral("No items sold yet"), slicesOf(mostSoldStaffs),
+                      parent)
+{
+    setObjectName(QStringLiteral("MostSoldStaffssPieChart"));
+}
+
+QList<TopSellingCategoriesChartData> MostSoldStaffssPieChart::slicesOf(const QList<MostSoldStaffModel> &mostSoldStaffs)
+{
+    QList<TopSellingCategoriesChartData> slices;
+    for (const MostSoldStaffModel &entry : mostSoldStaffs)
+        slices.append({entry.staff.name, double(entry.quantitySold)});
+    return slices;
+}
+
+CategoryInfoComponent::CategoryInfoComponent(const CategoryModel &category, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CategoryInfoComponent"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    if (!category.image.isEmpty()) {
+        column->addSpacing(8);
+        auto *picture = new NetworkImage(category.image, QSize(180, 180), body);
+        picture->setObjectName(QStringLiteral("categoryPicture"));
+        picture->setFit(NetworkImage::Fit::contain);
+        column->addWidget(picture, 0, Qt::AlignHCenter);
+        auto *download = new QPushButton(QStringLiteral("Download Image"), body);
+        download->setObjectName(QStringLiteral("downloadImage"));
+        download->setFlat(true);
+        download->setCursor(Qt::PointingHandCursor);
+        const QString address = category.image;
+        connect(download, &QPushButton::clicked, this, [address] { openUrl(address); });
+        column->addWidget(download, 0, Qt::AlignHCenter);
+    }
+    const auto line = [&](QStyle::StandardPixmap icon, const QString &title, const QString &subtitle,
+                          const QString &objectName) {
+        auto *row = new QHBoxLayout;
+        auto *image = new QLabel(body);
+        image->setPixmap(style()->standardIcon(icon).pixmap(24, 24));
+        row->addWidget(image, 0, Qt::AlignTop);
+        auto *text = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:grey'>%2</span>")
+                                    .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped()),
+                                body);
+        text->setObjectName(objectName);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        column->addLayout(row);
+    };
+    line(QStyle::SP_FileDialogInfoView, category.name, QStringLiteral("Name"), QStringLiteral("categoryNameLine"));
+    line(QStyle::SP_FileDialogDetailedView, longDateText(category.createdOn), QStringLiteral("Created On"),
+         QStringLiteral("categoryCreatedLine"));
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+}
+
+CategoryInsightPanel::CategoryInsightPanel(CategoryModel category, StoreModel store, DateRange period, QWidget *parent)
+    : QWidget(parent)
+    , m_category(std::move(category))
+    , m_store(std::move(store))
+    , m_period(period)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 8, 8, 8);
+}
+
+void CategoryInsightPanel::start()
+{
+    run();
+}
+
+QWidget *CategoryInsightPanel::progressBar()
+{
+    auto *bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("panelProgress"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    return bar;
+}
+
+void CategoryInsightPanel::setContent(QWidget *content)
+{
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    m_layout->addWidget(content);
+}
+
+void CategoryInsightPanel::showFailure(const QString &message)
+{
+    setContent(centred(message, QStringLiteral("panelFailure"), this));
+}
+
+QString CategoryInsightPanel::money(double amount) const
+{
+    return m_store.currencySymbol + QLatin1Char(' ') + moneyText(amount, m_store.decimal);
+}
+
+QCoro::Task<void> CategoryInsightPanel::run()
+{
+    QPointer<CategoryInsightPanel> self(this);
+    QString failure;
+    try {
+        const ApiResponse reply = co_await fetch();
+        if (!self)
+            co_return;
+        if (reply.isSuccess())
+            showReply(reply.data);
+        else
+            showFailure(reply.message);
+    } catch (const std::exception &error) {
+        failure = errorMessage(error);
+    }
+    if (!self)
+        co_return;
+    // A reply that cannot be read is shown as a failure of this panel only.
+    if (!failure.isEmpty())
+        showFailure(failure);
+    m_settled = true;
+    emit settled();
+}
+
+CategoryQuickInsightsComponent::CategoryQuickInsightsComponent(CategoryModel category, StoreModel store,
+                                                               DateRange period, QWidget *parent)
+    : CategoryInsightPanel(std::move(category), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CategoryQuickInsightsComponent"));
+    _buildQuickInsights(std::nullopt);
+    start();
+}
+
+QCoro::Task<ApiResponse> CategoryQuickInsightsComponent::fetch()
+{
+    return api::getCategoryQuickInsights(m_category, at(m_period.from), m_store, at(m_period.to));
+}
+
+void CategoryQuickInsightsComponent::showReply(const JsonValue &data)
+{
+    _buildQuickInsights(CategoryQuickInsightsModel::fromJson(data.get()));
+}
+
+void CategoryQuickInsightsComponent::showFailure(const QString &message)
+{
+    _buildQuickInsights(std::nullopt);
+    toast(message);
+}
+
+QWidget *CategoryQuickInsightsComponent::_buildInsightCard(const QString &label, const QString &count,
+                                                           const QColor &colour)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("quickCard"));
+    card->setStyleSheet(QStringLiteral("#quickCard { background: %1; border-radius: 8px; } QLabel { color: white; }")
+                            .arg(colour.name()));
+    auto *column = new QVBoxLayout(card);
+    auto *value = new QLabel(count, card);
+    value->setObjectName(QStringLiteral("quickCount"));
+    value->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    column->addWidget(value);
+    auto *text = new QLabel(label, card);
+    text->setObjectName(QStringLiteral("quickLabel"));
+    column->addWidget(text);
+    return card;
+}
+
+void CategoryQuickInsightsComponent::_buildQuickInsights(const std::optional<CategoryQuickInsightsModel> &insights)
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *cards = new QHBoxLayout;
+    const auto count = [&](qint64 CategoryQuickInsightsModel::*field) {
+        return insights ? QString::number((*insights).*field) : QStringLiteral("...");
+    };
+    const struct
+    {
+        const char *label;
+        qint64 CategoryQuickInsightsModel::*field;
+        QColor colour;
+    } entries[] = {
+        {"Sales", &CategoryQuickInsightsModel::totalSales, QColor(0x21, 0x96, 0xF3)},
+        {"Sales Returns", &CategoryQuickInsightsModel::totalSalesReturns, QColor(0xF4, 0x43, 0x36)},
+        {"Reserves", &CategoryQuickInsightsModel::totalPendingReserves, QColor(0xFF, 0x40, 0x81)},
+        {"Purchases", &CategoryQuickInsightsModel::totalPurchases, QColor(0x4C, 0xAF, 0x50)},
+        {"Purchase Returns", &CategoryQuickInsightsModel::totalPurchaseReturns, QColor(0xFF, 0x52, 0x52)},
+        {"Buybacks", &CategoryQuickInsightsModel::totalBuyBacks, QColor(0xFF, 0x98, 0x00)},
+        {"Salebacks", &CategoryQuickInsightsModel::totalSaleBacks, QColor(0x9C, 0x27, 0xB0)},
+    };
+    for (const auto &entry : entries)
+        cards->addWidget(_buildInsightCard(QString::fromLatin1(entry.label), count(entry.field), entry.colour), 1);
+    column->addLayout(cards);
+
+    auto *tiles = new QFrame(content);
+    tiles->setObjectName(QStringLiteral("salesTiles"));
+    tiles->setStyleSheet(QStringLiteral("#salesTiles { background: %1; border-radius: 8px; } QLabel { color: white; }")
+                             .arg(getPrimaryColor().name()));
+    auto *tileRow = new QHBoxLayout(tiles);
+    const auto tile = [&](const QString &title, const std::optional<SaleModel> CategoryQuickInsightsModel::*field,
+                          Qt::Alignment alignment) {
+        const std::optional<SaleModel> sale = insights ? (*insights).*field : std::nullopt;
+        auto *text = new QLabel(tiles);
+        text->setObjectName(QStringLiteral("saleTile"));
+        text->setAlignment(alignment | Qt::AlignVCenter);
+        const QString name = sale ? sale->name : QString();
+        const QString price = sale ? money(sale->price) : QString();
+        const QString first = title + name;
+        text->setText(QStringLiteral("<b>%1</b><br>%2")
+                          .arg(first.toHtmlEscaped(), (QStringLiteral("Selling Price : ") + price).toHtmlEscaped()));
+        text->setProperty("tileText", first + QLatin1Char('\n') + QStringLiteral("Selling Price : ") + price);
+        text->setMinimumWidth(1);
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        tileRow->addWidget(text, 1);
+    };
+    tile(QStringLiteral("Last Sales : "), &CategoryQuickInsightsModel::lastSales, Qt::AlignLeft);
+    tile(QStringLiteral("Highest Valued Sales : "), &CategoryQuickInsightsModel::highestValuedSales, Qt::AlignLeft);
+    tile(QStringLiteral("Lowest Valued Sales : "), &CategoryQuickInsightsModel::lowestValuedSales, Qt::AlignRight);
+    column->addWidget(tiles);
+    setContent(content);
+}
+
+QStringList CategoryQuickInsightsComponent::counts() const
+{
+    QStringList found;
+    for (const QLabel *label : findChildren<QLabel *>(QStringLiteral("quickCount"))) {
+        if (!label->isHidden() && label->parentWidget() && !label->parentWidget()->parentWidget()->isHidden())
+            found.append(label->text());
+    }
+    return found;
+}
+
+QStringList CategoryQuickInsightsComponent::tileTexts() const
+{
+    QStringList found;
+    for (const QLabel *label : findChildren<QLabel *>(QStringLiteral("saleTile"))) {
+        if (!label->parentWidget()->parentWidget()->isHidden())
+            found.append(label->property("tileText").toString());
+    }
+    return found;
+}
+
+CategoryNetRevenueComponent::CategoryNetRevenueComponent(CategoryModel category, StoreModel store, DateRange period,
+                                                         QWidget *parent)
+    : CategoryInsightPanel(std::move(category), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CategoryNetRevenueComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> CategoryNetRevenueComponent::fetch()
+{
+    return api::getCategoryNetRevenueInsights(m_category, at(m_period.from), m_store, at(m_period.to));
+}
+
+QWidget *CategoryNetRevenueComponent::_buildQuickInsightsTransactions(const CustomerNetRevenueInsightsModel &figures)
+{
+    auto *cards = new QWidget(this);
+    auto *grid = new QVBoxLayout(cards);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto card = [&](const QString &title, double amount) {
+        return new InvoiceInsightCardDashboardComponent(
+            {title, money(amount), 100}, [] {}, false, cards);
+    };
+    auto *first = new QHBoxLayout;
+    first->addWidget(card(QStringLiteral("Total Sales"), figures.sales));
+    first->addWidget(card(QStringLiteral("Total Sales Returns"), figures.salesReturn));
+    auto *second = new QHBoxLayout;
+    second->addWidget(card(QStringLiteral("Net Purchase"), figures.netPurchase));
+    second->addWidget(card(QStringLiteral("Net Revenue"), figures.netRevenue));
+    grid->addLayout(first);
+    grid->addLayout(second);
+    return cards;
+}
+
+void CategoryNetRevenueComponent::showReply(const JsonValue &data)
+{
+    const CustomerNetRevenueInsightsModel figures = CustomerNetRevenueInsightsModel::fromJson(data.get());
+    auto *content = new QWidget(this);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_buildQuickInsightsTransactions(figures), 1);
+    row->addWidget(new NetRevenuePieChartComponent(m_store, figures.netSales, figures.netPurchase, content), 1);
+    setContent(content);
+}
+
+CategoryProductsInsightsComponent::CategoryProductsInsightsComponent(CategoryModel category, StoreModel store,
+                                                                     DateRange period, QWidget *parent)
+    : CategoryInsightPanel(std::move(category), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CategoryProductsInsightsComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> CategoryProductsInsightsComponent::fetch()
+{
+    return api::getCategoryProductsInsights(m_category, at(m_period.from), m_store, at(m_period.to));
+}
+
+QWidget *
+CategoryProductsInsightsComponent::_buildTrendingCategoriesTable(const QList<TopSellingProductInsightModel> &products)
+{
+    auto *holder = new QWidget(this);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(heading(QStringLiteral("Top Sold Products"), holder));
+    auto *table =
+        figureTable({QStringLiteral("Product"), QStringLiteral("Quantity Sold"), QStringLiteral("Quantity Returned")},
+                    int(products.size()), holder);
+    table->setObjectName(QStringLiteral("topProductsTable"));
+    const int decimals = moneyDecimals(m_store.decimal);
+    for (int i = 0; i < products.size(); ++i) {
+        const TopSellingProductInsightModel &entry = products.at(i);
+        setCell(table, i, 0, entry.product.name.toUpper());
+        setCell(table, i, 1, QString::number(entry.quantitySold, 'f', decimals));
+        setCell(table, i, 2, QString::number(entry.quantityReturned, 'f', decimals));
+    }
+    table->resizeColumnsToContents();
+    column->addWidget(table);
+    return holder;
+}
+
+void CategoryProductsInsightsComponent::showReply(const JsonValue &data)
+{
+    QList<TopSellingProductInsightModel> products =
+        read::recordListOf<TopSellingProductInsightModel>(data.get(), "data");
+    // Only the first five, for the table and the pie alike.
+    if (products.size() > kShown)
+        products.resize(kShown);
+    auto *content = new QWidget(this);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_buildTrendingCategoriesTable(products), 1);
+    row->addWidget(new TopSellingProductsPieCart(products, content), 1);
+    setContent(content);
+}
+
+CategorySalesInsightsComponent::CategorySalesInsightsComponent(CategoryModel category, StoreModel store,
+                                                               DateRange period, QWidget *parent)
+    : CategoryInsightPanel(std::move(category), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CategorySalesInsightsComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> CategorySalesInsightsComponent::fetch()
+{
+    return api::getCategorySalesInsights(m_category, at(m_period.from), m_store, at(m_period.to));
+}
+
+QString CategorySalesInsightsComponent::_getPaymentMethordsForSale(const SaleModel &sale)
+{
+    if (!sale.invoiceData)
+        return {};
+    QStringList names;
+    const Json &methods = sale.invoiceData->paymentMethods.get();
+    if (methods.is_object()) {
+        for (auto it = methods.begin(); it != methods.end(); ++it)
+            names.append(QString::fromStdString(it.key()));
+    }
+    return names.join(QLatin1Char(','));
+}
+
+QWidget *CategorySalesInsightsComponent::_buildLastSalesTable(const QList<SaleModel> &sales)
+{
+    auto *holder = new QWidget(this);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(heading(QStringLiteral("Recent Sales"), holder));
+    auto *table = figureTable({QStringLiteral("Product"), QStringLiteral("SKU / Barcode"), QStringLiteral("Value"),
+                               QStringLiteral("Payment")},
+                              int(sales.size()), holder);
+    table->setObjectName(QStringLiteral("recentSalesTable"));
+    for (int i = 0; i < sales.size(); ++i) {
+        const SaleModel &sale = sales.at(i);
+        setCell(table, i, 0, sale.name);
+        setCell(table, i, 1, m_store.barcodeSuffix + sale.batchId);
+        // The price's own shortest text (12 as 12.0), not the store's decimals.
+        setCell(table, i, 2, m_store.currencySymbol + Number(sale.price).toString());
+        setCell(table, i, 3, _getPaymentMethordsForSale(sale));
+    }
+    table->resizeColumnsToContents();
+    column->addWidget(table);
+    return holder;
+}
+
+void CategorySalesInsightsComponent::showReply(const JsonValue &data)
+{
+    const CategorySalesInsightsModel insights = CategorySalesInsightsModel::fromJson(data.get());
+    auto *content = new QWidget(this);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_buildLastSalesTable(insights.recentSales), 6);
+    row->addWidget(new MostSoldStaffssPieChart(insights.mostSoldStaffs, content), 4);
+    setContent(content);
+}
+
+CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreModel store,
+                                                 std::function<void()> refresh, ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_category(std::move(category))
+    , m_store(std::move(store))
+    , m_refresh(std::move(refresh))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("CategoryDashboardScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#CategoryDashboardScreen { background: white; }"));
+    m_period = *datePresetRange(m_preset, nowMs());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("dashboardBar"));
+    bar->setStyleSheet(QStringLiteral("#dashboardBar { border-bottom: 1px solid #E0E0E0; }"));
+    auto *barRow = new QHBoxLayout(bar);
+    auto *back = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QString(), bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFlat(true);
+    connect(back, &QPushButton::clicked, this, [this] { Navigator::closeScreen(this); });
+    barRow->addWidget(back);
+    auto *title = new QLabel(m_category.name, bar);
+    title->setObjectName(QStringLiteral("dashboardTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    barRow->addWidget(title, 1);
+    m_edit =
+        new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Edit Category"), bar);
+    m_edit->setObjectName(QStringLiteral("editCategory"));
+    m_edit->setFlat(true);
+    m_edit->setCursor(Qt::PointingHandCursor);
+    connect(m_edit, &QPushButton::clicked, this, [this] { editCategory(); });
+    barRow->addWidget(m_edit);
+    m_periodBox = new QComboBox;
+    m_periodBox->setObjectName(QStringLiteral("periodBox"));
+    for (int preset : QList<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8})
+        m_periodBox->addItem(datePresetLabel(preset), preset);
+    connect(m_periodBox, &QComboBox::activated, this,
+            [this](int index) { choosePeriod(m_periodBox->itemData(index).toInt()); });
+    barRow->addWidget(new DropDownWidget(m_periodBox));
+    layout->addWidget(bar);
+
+    auto *body = new QWidget(this);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(6, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new CategoryInfoComponent(m_category, body), 2);
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("panelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_panelHolder = new QWidget(scroll);
+    new QVBoxLayout(m_panelHolder);
+    scroll->setWidget(m_panelHolder);
+    row->addWidget(scroll, 8);
+    layout->addWidget(body, 1);
+    showPeriodChoice();
+    showPanels();
+}
+
+qint64 CategoryDashboardScreen::nowMs() const
+{
+    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QList<CategoryInsightPanel *> CategoryDashboardScreen::panels() const
+{
+    QList<CategoryInsightPanel *> found;
+    for (CategoryInsightPanel *panel :
+         m_panelHolder->findChildren<CategoryInsightPanel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!panel->isHidden() || !m_panelHolder->isVisible())
+            found.append(panel);
+    }
+    return found;
+}
+
+void CategoryDashboardScreen::showPanels()
+{
+    auto *column = static_cast<QVBoxLayout *>(m_panelHolder->layout());
+    // The panels of the previous period go; their late replies are dropped with them.
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    column->addWidget(new CategoryQuickInsightsComponent(m_category, m_store, m_period, m_panelHolder));
+    column->addWidget(new CategoryNetRevenueComponent(m_category, m_store, m_period, m_panelHolder));
+    column->addWidget(new CategoryProductsInsightsComponent(m_category, m_store, m_period, m_panelHolder));
+    column->addWidget(new CategorySalesInsightsComponent(m_category, m_store, m_period, m_panelHolder));
+    column->addSpacing(32);
+    column->addStretch(1);
+}
+
+void CategoryDashboardScreen::showPeriodChoice()
+{
+    const int index = m_periodBox->findData(m_preset);
+    if (index >= 0)
+        m_periodBox->setCurrentIndex(index);
+}
+
+void CategoryDashboardScreen::choosePeriod(int preset)
+{
+    if (preset == static_cast<int>(DatePreset::customRange)) {
+        pickCustomRange();
+        return;
+    }
+    const std::optional<DateRange> range = datePresetRange(preset, nowMs());
+    if (!range)
+        return;
+    m_preset = preset;
+    m_period = *range;
+    showPeriodChoice();
+    showPanels();
+}
+
+void CategoryDashboardScreen::chooseCustomRange(QDate first, QDate last)
+{
+    m_preset = static_cast<int>(DatePreset::customRange);
+    m_period = customDateRange(first, last);
+    showPeriodChoice();
+    showPanels();
+}
+
+QCoro::Task<void> CategoryDashboardScreen::pickCustomRange()
+{
+    QPointer<CategoryDashboardScreen> self(this);
+    const std::optional<PickedDays> picked = co_await pickCustomDays(window(), nowMs());
+    if (!self)
+        co_return;
+    if (!picked) {
+        // Dismissed: the drop-down keeps its previous entry.
+        showPeriodChoice();
+        co_return;
+    }
+    chooseCustomRange(picked->first, picked->second);
+}
+
+QCoro::Task<void> CategoryDashboardScreen::editCategory()
+{
+    // The edit page takes the dashboard's place; the list refreshes when it saved.
+    QPointer<Navigator> navigator = Navigator::nearest(this);
+    const std::function<void()> refresh = m_refresh;
+    auto *edit = new EditCategoryScreen(m_store, m_category, m_services);
+    Navigator::closeScreen(this);
+    if (!navigator) {
+        delete edit;
+        co_return;
+    }
+    const QVariant saved = co_await Navigator::openScreen(navigator->currentWidget(), edit);
+    if (saved.toBool() && refresh)
+        refresh();
+}
+
+} // namespace pos

@@ -1,0 +1,41 @@
+#include "screen/category/category_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/loading_widget.h"
+#include "route/route_paths.h"
+#include "screen/category/category_form_screens.h"
+#include "screen/category/list_category_screen.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addCategoryRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext copy = context;
+    QPointer<AuthenticationProvider> session(context.session);
+    router.setRoute(paths::inventoryCategories, [copy, session](const RouteMatch &) -> QWidget * {
+        if (!session || !session->store())
+            return new LoadingWidget;
+        return new ListCategoryScreen(*session->store(), session->staff(), session->terminal(), copy);
+    });
+}
+
+StorePageFactory categoryListScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new ListCategoryScreen(store, std::nullopt, std::nullopt, *shared, parent);
+    };
+}
+
+StorePageFactory createCategoryScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new CreateCategoryScreen(store, std::nullopt, *shared, parent);
+    };
+}
+
+} // namespace pos

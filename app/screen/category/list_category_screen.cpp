@@ -1,0 +1,431 @@
+#include "screen/category/list_category_screen.h"
+
+#include "platform/platform_helpers.h"
+#include "route/navigator.h"
+#include "screen/category/category_dashboard_screen.h"
+#include "screen/category/category_form_screens.h"
+#include "util/api/product_api.h"
+#include "util/date_presets.h"
+#include "util/toast.h"
+#include "widget/controls/drop_down_widget.h"
+#include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/picture_viewer.h"
+#include "widget/controls/suggestion_field.h"
+#include "widget/network_image.h"
+#include "widget/responsive_breakpoints.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "model/json.h"
+
+Q_LOGGING_CATEGORY(lcCategories, "pos.category.list")
+
+namespace pos {
+
+namespace {
+
+constexpr int kPictureSide = 32;
+
+const QString kDashboard = QStringLiteral("View Dashboard");
+const QString kUpdate = QStringLiteral("Update");
+
+enum Column { imageColumn, nameColumn, dashboardColumn, updateColumn };
+
+QComboBox *choiceBox(const QString &objectName, const QList<QPair<QString, QString>> &items, const QString &value)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(objectName);
+    for (const auto &[label, data] : items)
+        box->addItem(label, data);
+    box->setCurrentIndex(qMax(0, box->findData(value)));
+    return box;
+}
+
+} // namespace
+
+QString categoryDateText(qint64 epochMs)
+{
+    return longDateText(epochMs);
+}
+
+QString categoryTimeText(qint64 epochMs)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    return english.toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(), QStringLiteral("hh:mm AP"));
+}
+
+CategoriesDataGridSource::CategoriesDataGridSource(CategoryListQuery query, QList<CategoryModel> categories,
+                                                   QWidget *context, ScreenContext services,
+                                                   std::function<void()> refresh, QObject *parent)
+    : PagedGridSource(columns(), parent)
+    , m_query(std::move(query))
+    , m_context(context)
+    , m_services(std::move(services))
+    , m_refresh(std::move(refresh))
+{
+    keep(categories);
+    setFirstPage(buildPaginatedDataGridRows(categories));
+}
+
+QList<GridColumn> CategoriesDataGridSource::columns()
+{
+    const Qt::Alignment centred = Qt::AlignCenter;
+    return {
+        {QStringLiteral("image"), QString(), 49, 70, centred},
+        {QStringLiteral("name"), QStringLiteral("Name"), 40, 160},
+        {QStringLiteral("dashboard"), QStringLiteral("Dashboard"), 40, 160, centred},
+        {QStringLiteral("update"), QStringLiteral("Update"), 40, 160, centred},
+        {QStringLiteral("createdDate"), QStringLiteral("Created Date"), 40, 160},
+        {QStringLiteral("createdTime"), QStringLiteral("Created Time"), 40, 160},
+        {QStringLiteral("updatedDate"), QStringLiteral("Updated Date"), 40, 160},
+        {QStringLiteral("updatedTime"), QStringLiteral("Updated Time"), 40, 160},
+        {QStringLiteral("id"), QStringLiteral("ID"), 40, 160},
+    };
+}
+
+QList<GridRow> CategoriesDataGridSource::buildPaginatedDataGridRows(const QList<CategoryModel> &categories)
+{
+    QList<GridRow> rows;
+    rows.reserve(categories.size());
+    for (const CategoryModel &category : categories) {
+        rows.append({category.id,
+                     {category.image, category.name, kDashboard, kUpdate, categoryDateText(category.createdOn),
+                      categoryTimeText(category.createdOn), categoryDateText(category.updatedOn),
+                      categoryTimeText(category.updatedOn), category.id}});
+    }
+    return rows;
+}
+
+void CategoriesDataGridSource::keep(const QList<CategoryModel> &categories)
+{
+    for (const CategoryModel &category : categories) {
+        // A repeated id keeps the record already shown.
+        if (!m_categories.contains(category.id))
+            m_categories.insert(category.id, category);
+    }
+}
+
+const CategoryModel &CategoriesDataGridSource::category(int row) const
+{
+    static const CategoryModel none;
+    const auto found = m_categories.constFind(PagedGridSource::row(row).id);
+    return found == m_categories.constEnd() ? none : *found;
+}
+
+QCoro::Task<ApiResponse> CategoriesDataGridSource::fetchPage(int page)
+{
+    api::CategoryFilter filter;
+    filter.orderBy = m_query.orderBy;
+    filter.sortBy = m_query.sortBy;
+    filter.disableFuzzy = true;
+    return api::getCategory(page, m_query.search, m_query.store.id, filter);
+}
+
+PagedGridSource::Page CategoriesDataGridSource::readPage(const JsonValue &data)
+{
+    const CategoriesModel page = CategoriesModel::fromJson(data.get());
+    keep(page.categories);
+    return {buildPaginatedDataGridRows(page.categories), data.get().at("page").get<int>()};
+}
+
+QVariant CategoriesDataGridSource::picture(int row) const
+{
+    const QString address = category(row).image;
+    if (address.isEmpty())
+        return {};
+    const auto found = m_pictures.constFind(address);
+    if (found != m_pictures.constEnd())
+        return found->isNull() ? QVariant() : QVariant(*found);
+    // Asked for once; the row draws again when it comes.
+    m_pictures.insert(address, QPixmap());
+    if (const std::optional<QImage> cached = NetworkImageCache::instance().cached(address)) {
+        m_pictures[address] = QPixmap::fromImage(*cached).scaled(
+            kPictureSide, kPictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return m_pictures[address];
+    }
+    QPointer<const CategoriesDataGridSource> self(this);
+    NetworkImageCache::instance().load(
+        address, const_cast<CategoriesDataGridSource *>(this), [self, address](const std::optional<QImage> &image) {
+            if (!self)
+                return;
+            auto *source = const_cast<CategoriesDataGridSource *>(self.data());
+            source->m_pictures[address] =
+                (image ? QPixmap::fromImage(*image) : FixedSizeNetworkImage::placeholderPicture())
+                    .scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            source->redraw();
+        });
+    return {};
+}
+
+QVariant CategoriesDataGridSource::cellData(int row, int column, int role) const
+{
+    if (column == imageColumn) {
+        if (role == Qt::DecorationRole)
+            return picture(row);
+        if (role == ClickableRole)
+            return !category(row).image.isEmpty();
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return QString();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
+    if (column == dashboardColumn || column == updateColumn) {
+        if (role == ButtonRole)
+            return true;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    return PagedGridSource::cellData(row, column, role);
+}
+
+void CategoriesDataGridSource::activate(int row, const QString &key)
+{
+    if (row < 0 || row >= rowCount() || !m_context)
+        return;
+    const CategoryModel category = this->category(row);
+    if (key == QLatin1String("image")) {
+        if (!category.image.isEmpty())
+            PictureViewer::open(category.image, m_context);
+    } else if (key == QLatin1String("dashboard")) {
+        Navigator::openScreen(m_context, new CategoryDashboardScreen(category, m_query.store, m_refresh, m_services));
+    } else if (key == QLatin1String("update")) {
+        UpdateCategoryActionButton(m_query.store, category, m_refresh).press(m_context, m_services);
+    }
+}
+
+UpdateCategoryActionButton::UpdateCategoryActionButton(StoreModel store, CategoryModel category,
+                                                       std::function<void()> refresh)
+    : m_store(std::move(store))
+    , m_category(std::move(category))
+    , m_refresh(std::move(refresh))
+{
+}
+
+QCoro::Task<void> UpdateCategoryActionButton::press(QWidget *context, ScreenContext services) const
+{
+    const std::function<void()> refresh = m_refresh;
+    const QVariant saved =
+        co_await Navigator::openScreen(context, new EditCategoryScreen(m_store, m_category, services));
+    // Only a saved edit reloads the grid.
+    if (saved.toBool() && refresh)
+        refresh();
+}
+
+CategoryDataGridTable::CategoryDataGridTable(ScreenContext services, QWidget *parent)
+    : PagedGridHolder(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("CategoryDataGridTable"));
+}
+
+void CategoryDataGridTable::build(const CategoryListQuery &query)
+{
+    m_query = query;
+    QPointer<CategoryDataGridTable> self(this);
+    const ScreenContext services = m_services;
+    setEmptyView([self, query, services](QWidget *parent) -> QWidget * {
+        auto *holder = new QWidget(parent);
+        holder->setObjectName(QStringLiteral("categoryEmpty"));
+        auto *column = new QVBoxLayout(holder);
+        auto *button = new QPushButton(QStringLiteral("Create Category \"%1\"").arg(query.search), holder);
+        button->setObjectName(QStringLiteral("createFromSearch"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 8px; }")
+                .arg(getPrimaryColor().name()));
+        // The result is not awaited: the grid shows the empty result until it is rebuilt.
+        QObject::connect(button, &QPushButton::clicked, holder, [holder, query, services] {
+            Navigator::openScreen(holder, new CreateCategoryScreen(query.store, query.search, services));
+        });
+        column->addStretch(1);
+        column->addWidget(button, 0, Qt::AlignCenter);
+        column->addStretch(1);
+        return holder;
+    });
+    load(
+        [query] {
+            api::CategoryFilter filter;
+            filter.orderBy = query.orderBy;
+            filter.sortBy = query.sortBy;
+            filter.disableFuzzy = true;
+            return api::getCategory(0, query.search, query.store.id, filter);
+        },
+        [self, query, services](const JsonValue &data) -> PagedGridSource * {
+            const CategoriesModel page = CategoriesModel::fromJson(data.get());
+            if (page.categories.isEmpty() || !self)
+                return nullptr;
+            QPointer<CategoryDataGridTable> table = self;
+            return new CategoriesDataGridSource(query, page.categories, self, services, [table] {
+                if (table)
+                    table->refresh();
+            });
+        });
+}
+
+void CategoryDataGridTable::refresh()
+{
+    build(m_query);
+}
+
+ListCategoryScreen::ListCategoryScreen(StoreModel store, std::optional<StaffModel> staff,
+                                       std::optional<TerminalModel> terminal, ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_staff(std::move(staff))
+    , m_terminal(std::move(terminal))
+{
+    setObjectName(QStringLiteral("ListCategoryScreen"));
+    m_query.store = std::move(store);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_headerSection());
+    m_grid = new CategoryDataGridTable(m_services, this);
+    layout->addWidget(m_grid, 1);
+
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kDebounceMs);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
+        qCDebug(lcCategories).noquote() << "Searching for: " + m_search->text();
+        m_query.search = m_search->text();
+        rebuild();
+    });
+    rebuild();
+}
+
+// The debounce timer is a child: it stops with the screen.
+ListCategoryScreen::~ListCategoryScreen() = default;
+
+QWidget *ListCategoryScreen::_headerSection()
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("categoryBar"));
+    bar->setStyleSheet(QStringLiteral("#categoryBar { background: white; border-bottom: 1px solid #E0E0E0; }"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(0);
+    auto *title = new QLabel(QStringLiteral("Category"), bar);
+    title->setObjectName(QStringLiteral("categoryTitle"));
+    QFont font = title->font();
+    font.setPointSize(24);
+    title->setFont(font);
+    title->setMinimumWidth(1);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+
+    QPointer<ListCategoryScreen> self(this);
+    m_search = new SuggestionField(
+        [self](QString text) -> QCoro::Task<QStringList> {
+            if (!self)
+                co_return QStringList{text};
+            co_return co_await self->_getAutocomplete(text);
+        },
+        bar);
+    m_search->setObjectName(QStringLiteral("categorySearch"));
+    m_search->setFixedHeight(40);
+    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    connect(m_search, &QLineEdit::textEdited, this, [this] { m_debounce->start(); });
+    connect(m_search, &SuggestionField::chosen, this, [this](const QString &text) {
+        // A chosen suggestion searches at once.
+        m_debounce->stop();
+        m_query.search = text;
+        rebuild();
+    });
+    row->addWidget(m_search);
+
+    m_orderBox = choiceBox(
+        QStringLiteral("orderBox"),
+        {{QStringLiteral("Name"), QStringLiteral("name")}, {QStringLiteral("Created on"), QStringLiteral("createdOn")}},
+        m_query.orderBy);
+    connect(m_orderBox, &QComboBox::activated, this, [this](int index) {
+        m_query.orderBy = m_orderBox->itemData(index).toString();
+        rebuild();
+    });
+    row->addSpacing(10);
+    row->addWidget(new DropDownWidget(m_orderBox));
+
+    m_directionBox = choiceBox(
+        QStringLiteral("directionBox"),
+        {{QStringLiteral("Ascending"), QStringLiteral("asc")}, {QStringLiteral("Descending"), QStringLiteral("desc")}},
+        m_query.sortBy);
+    connect(m_directionBox, &QComboBox::activated, this, [this](int index) {
+        m_query.sortBy = m_directionBox->itemData(index).toString();
+        rebuild();
+    });
+    row->addSpacing(10);
+    row->addWidget(new DropDownWidget(m_directionBox));
+
+    m_addButton = new QPushButton(bar);
+    m_addButton->setObjectName(QStringLiteral("addCategory"));
+    m_addButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    m_addButton->setToolTip(QStringLiteral("Add Category"));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setFixedHeight(40);
+    connect(m_addButton, &QPushButton::clicked, this, [this] { openCreate(); });
+    row->addSpacing(10);
+    row->addWidget(m_addButton);
+    return bar;
+}
+
+void ListCategoryScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_search->setFixedWidth(qMax(120, int(window()->width() * 0.3)));
+    // At a tablet's width or narrower the add button is its icon only.
+    const bool narrow = ResponsiveBreakpoints::of(this).smallerOrEqualTo(QStringLiteral("TABLET"));
+    m_addButton->setText(narrow ? QString() : QStringLiteral("Add Category"));
+    m_addButton->setStyleSheet(narrow ? QStringLiteral("QPushButton { border: none; }")
+                                      : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
+                                                       " padding: 0 14px; font-weight: bold; }")
+                                            .arg(getPrimaryColor().name()));
+}
+
+QCoro::Task<QStringList> ListCategoryScreen::_getAutocomplete(QString text)
+{
+    QStringList suggestions{text};
+    try {
+        const ApiResponse reply = co_await api::getCategoryAutoComplete(text, m_query.store.id);
+        if (reply.isSuccess() && reply.data.get().is_array()) {
+            for (const Json &entry : reply.data.get()) {
+                if (!entry.is_object() || !entry.contains("name"))
+                    continue;
+                const Json &value = entry.at("name");
+                const QString name = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                                       : QString::fromStdString(value.dump());
+                // The typed text is offered once, first.
+                if (name.toLower() != text.toLower())
+                    suggestions.append(name);
+            }
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcCategories).noquote() << "Suggestions failed:" << errorMessage(error);
+    }
+    co_return suggestions;
+}
+
+void ListCategoryScreen::rebuild()
+{
+    m_grid->build(m_query);
+}
+
+QCoro::Task<void> ListCategoryScreen::openCreate()
+{
+    QPointer<ListCategoryScreen> self(this);
+    const QVariant saved =
+        co_await Navigator::openScreen(this, new CreateCategoryScreen(m_query.store, std::nullopt, m_services));
+    if (self && saved.toBool())
+        rebuild();
+}
+
+} // namespace pos

@@ -1,0 +1,150 @@
+#pragma once
+
+// The store's product categories: a top bar with the title, the search field with its suggestions, the sort field
+// and direction and "Add Category", over the paged grid of the categories, whose rows open the category's dashboard
+// and its edit page. The grid follows typing after a pause of 500 ms; every rebuild fetches its first page again.
+// Categories are never deleted here.
+
+#include "model/product/category_model.h"
+#include "model/staff.h"
+#include "model/store.h"
+#include "model/terminal.h"
+#include "route/screen_context.h"
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QPushButton;
+class QTimer;
+
+namespace pos {
+
+class SuggestionField;
+
+// What a category grid pages: the list's search text and order.
+struct CategoryListQuery
+{
+    StoreModel store;
+    QString search;
+    QString orderBy = QStringLiteral("name");
+    QString sortBy = QStringLiteral("asc");
+};
+
+// "05 January 2024" and "03:07 PM" of an epoch time, in local time.
+QString categoryDateText(qint64 epochMs);
+QString categoryTimeText(qint64 epochMs);
+
+class CategoriesDataGridSource : public PagedGridSource
+{
+    Q_OBJECT
+public:
+    // `context` is where the row's pages and the picture open; `refresh` reloads the grid.
+    CategoriesDataGridSource(CategoryListQuery query, QList<CategoryModel> categories, QWidget *context,
+                             ScreenContext services, std::function<void()> refresh, QObject *parent = nullptr);
+
+    static QList<GridColumn> columns();
+    // One row of nine cells a category, in list order.
+    static QList<GridRow> buildPaginatedDataGridRows(const QList<CategoryModel> &categories);
+
+    const CategoryListQuery &query() const { return m_query; }
+    const CategoryModel &category(int row) const;
+
+    void activate(int row, const QString &key) override;
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override;
+    Page readPage(const JsonValue &data) override;
+    QVariant cellData(int row, int column, int role) const override;
+
+private:
+    void keep(const QList<CategoryModel> &categories);
+    QVariant picture(int row) const;
+
+    CategoryListQuery m_query;
+    QHash<QString, CategoryModel> m_categories;
+    QPointer<QWidget> m_context;
+    ScreenContext m_services;
+    std::function<void()> m_refresh;
+    // The row pictures: loaded ones, and the addresses asked for.
+    mutable QHash<QString, QPixmap> m_pictures;
+};
+
+// The row's "Update": opens the category's edit page and refreshes the grid when it saved.
+class UpdateCategoryActionButton
+{
+public:
+    UpdateCategoryActionButton(StoreModel store, CategoryModel category, std::function<void()> refresh);
+    QCoro::Task<void> press(QWidget *context, ScreenContext services) const;
+
+private:
+    StoreModel m_store;
+    CategoryModel m_category;
+    std::function<void()> m_refresh;
+};
+
+// The grid: each build fetches page 0 of the query; no category shows "Create Category" with the search text.
+class CategoryDataGridTable : public PagedGridHolder
+{
+    Q_OBJECT
+public:
+    CategoryDataGridTable(ScreenContext services, QWidget *parent = nullptr);
+
+    void build(const CategoryListQuery &query);
+    // Fetches the first page again.
+    void refresh();
+    const CategoryListQuery &query() const { return m_query; }
+
+private:
+    ScreenContext m_services;
+    CategoryListQuery m_query;
+};
+
+class ListCategoryScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kDebounceMs = 500;
+
+    ListCategoryScreen(StoreModel store, std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
+                       ScreenContext services, QWidget *parent = nullptr);
+    ~ListCategoryScreen() override;
+
+    const QString &searchText() const { return m_query.search; }
+    SuggestionField *searchField() const { return m_search; }
+    QComboBox *orderBox() const { return m_orderBox; }
+    QComboBox *directionBox() const { return m_directionBox; }
+    QPushButton *addButton() const { return m_addButton; }
+    CategoryDataGridTable *grid() const { return m_grid; }
+
+    // The suggestions of a typed text: the text itself, then the backend's names that differ from it.
+    QCoro::Task<QStringList> _getAutocomplete(QString text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_headerSection();
+    void rebuild();
+    QCoro::Task<void> openCreate();
+
+    ScreenContext m_services;
+    CategoryListQuery m_query;
+    std::optional<StaffModel> m_staff;
+    std::optional<TerminalModel> m_terminal;
+    SuggestionField *m_search = nullptr;
+    QComboBox *m_orderBox = nullptr;
+    QComboBox *m_directionBox = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QTimer *m_debounce = nullptr;
+    CategoryDataGridTable *m_grid = nullptr;
+};
+
+} // namespace pos

@@ -1,0 +1,20 @@
+#pragma once
+
+// Running the screen context's picture picker for a form's picture card.
+
+#include "platform/storage_upload.h"
+#include "route/screen_context.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QWidget;
+
+namespace pos {
+
+// The picker's outcome over `context`: the picked file, or none when the user cancelled (which drops a picture
+// picked before). No outcome when there is no picker, or when picking failed (the error is shown with handleError).
+QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext &services, QWidget *context);
+
+} // namespace pos
