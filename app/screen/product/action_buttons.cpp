@@ -1,0 +1,215 @@
+#include "screen/product/action_buttons.h"
+
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/platform_helpers.h"
+#include "route/loading_widget.h"
+#include "route/navigator.h"
+#include "screen/product/edit_product_screen.h"
+#include "util/api/product_api.h"
+#include "util/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace pos {
+
+namespace {
+
+const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kRed(0xF4, 0x43, 0x36);
+
+QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+ActionButtons::ActionButtons(ProductModel product, StoreModel store, std::optional<TerminalModel> terminal,
+                             std::function<void()> refresh, QString searchText, std::optional<StaffModel> staff,
+                             ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_product(std::move(product))
+    , m_store(std::move(store))
+    , m_terminal(std::move(terminal))
+    , m_refresh(std::move(refresh))
+    , m_searchText(std::move(searchText))
+    , m_staff(std::move(staff))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("ActionButtons"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    if (m_product.enableStock) {
+        m_viewEdit = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                     QStringLiteral("View/Edit"), this);
+        m_viewEdit->setObjectName(QStringLiteral("viewEdit"));
+        m_viewEdit->setFlat(true);
+        connect(m_viewEdit, &QPushButton::clicked, this, &ActionButtons::viewEdit);
+        row->addWidget(m_viewEdit);
+        m_troubleshoot = iconButton(QStringLiteral("troubleshoot"), style()->standardIcon(QStyle::SP_BrowserReload),
+                                    QStringLiteral("Troubleshoot"), this);
+        connect(m_troubleshoot, &QToolButton::clicked, this, &ActionButtons::confirmTroubleshoot);
+    } else {
+        auto *disabled = new QLabel(QStringLiteral("Stock Disabled"), this);
+        disabled->setObjectName(QStringLiteral("stockDisabled"));
+        row->addWidget(disabled);
+    }
+    if (m_troubleshoot)
+        row->addWidget(m_troubleshoot);
+    // Editing and deleting are for the administration panel only.
+    if (!m_terminal) {
+        m_update = iconButton(QStringLiteral("update"), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                              QStringLiteral("Update"), this);
+        connect(m_update, &QToolButton::clicked, this, [this] { update(); });
+        row->addWidget(m_update);
+        m_delete = iconButton(QStringLiteral("delete"), style()->standardIcon(QStyle::SP_TrashIcon),
+                              QStringLiteral("Delete"), this);
+        connect(m_delete, &QToolButton::clicked, this, &ActionButtons::confirmDelete);
+        row->addWidget(m_delete);
+    }
+}
+
+CustomAlertDialog *ActionButtons::dialog() const
+{
+    return m_dialog;
+}
+
+QString ActionButtons::initialSearchText(const QString &searchText, const StoreModel &store)
+{
+    const QString upper = searchText.toUpper();
+    return upper.startsWith(store.barcodeSuffix.toUpper()) ? upper : QString();
+}
+
+void ActionButtons::viewEdit()
+{
+    // The batch explorer is still to come: its place shows the busy page.
+    auto *explorer = new LoadingWidget;
+    explorer->setObjectName(QStringLiteral("batchExplorer"));
+    explorer->setProperty("initialSearchText", initialSearchText(m_searchText, m_store));
+    explorer->setProperty("productId", m_product.id);
+    Navigator::openScreen(this, explorer);
+}
+
+void ActionButtons::openConfirmation(const QString &title, const QString &message, const QString &actionLabel,
+                                     const QIcon &icon, const QColor &colour, void (ActionButtons::*action)())
+{
+    QPointer<ActionButtons> self(this);
+    CustomAlertDialogButtons buttons{
+        std::make_shared<CancelAlertDialogButton>([self] {
+            if (self && self->m_dialog)
+                self->m_dialog->closeWithoutValue();
+        }),
+        std::make_shared<AlertDialogCustomButton>(
+            actionLabel,
+            [self, action] {
+                if (self)
+                    (self.data()->*action)();
+            },
+            icon, colour),
+    };
+    // Modal, and not closed by a click outside.
+    m_dialog = new CustomAlertDialog(buttons, title, message, nullptr, colour, icon, {}, false, this);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog->open();
+}
+
+void ActionButtons::confirmTroubleshoot()
+{
+    openConfirmation(QStringLiteral("Troubleshoot ") + m_product.name + QStringLiteral(" ?"),
+                     QStringLiteral("Please confirm to troubleshoot stock issues on product selected !"),
+                     QStringLiteral("Fix Stock"), style()->standardIcon(QStyle::SP_BrowserReload), kBlue,
+                     &ActionButtons::startFixStock);
+}
+
+void ActionButtons::startFixStock()
+{
+    fixStock();
+}
+
+void ActionButtons::startDelete()
+{
+    deleteProduct();
+}
+
+QCoro::Task<void> ActionButtons::fixStock()
+{
+    QPointer<ActionButtons> self(this);
+    if (m_dialog)
+        m_dialog->closeWithoutValue();
+    toast(QStringLiteral("Product Troubleshoot Initiated !"), 3, true);
+    const std::function<void()> refresh = m_refresh;
+    try {
+        const ApiResponse reply = co_await api::troubleShootProduct(m_product.id);
+        if (reply.isSuccess()) {
+            toast(QStringLiteral("Troubleshoot completed !"), 3, true);
+            if (refresh)
+                refresh();
+        } else {
+            toast(reply.message);
+        }
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
+    Q_UNUSED(self);
+}
+
+QCoro::Task<void> ActionButtons::update()
+{
+    QPointer<ActionButtons> self(this);
+    const std::function<void()> refresh = m_refresh;
+    const QVariant saved = co_await Navigator::openScreen(this, new EditProductScreen(m_store, m_product, m_services));
+    // Only a saved edit reloads the grid.
+    if (self && saved.toBool() && refresh)
+        refresh();
+}
+
+void ActionButtons::confirmDelete()
+{
+    m_deleting = false;
+    openConfirmation(QStringLiteral("Delete Product"), QStringLiteral("Are you sure you want to delete this product ?"),
+                     QStringLiteral("Delete"), style()->standardIcon(QStyle::SP_TrashIcon), kRed,
+                     &ActionButtons::startDelete);
+}
+
+QCoro::Task<void> ActionButtons::deleteProduct()
+{
+    // One deletion at a time from the open dialog.
+    if (m_deleting) {
+        toast(QStringLiteral("Please wait ..."));
+        co_return;
+    }
+    QPointer<ActionButtons> self(this);
+    QPointer<CustomAlertDialog> dialog = m_dialog;
+    const std::function<void()> refresh = m_refresh;
+    m_deleting = true;
+    try {
+        const ApiResponse reply = co_await api::deleteProduct(m_product.id);
+        if (reply.isSuccess()) {
+            toast(QStringLiteral("Product Deleted Successfully"), 3, true);
+            if (refresh)
+                refresh();
+        } else {
+            toast(reply.message);
+        }
+        // Either way the dialog closes; the row stays when the backend refused.
+        if (dialog)
+            dialog->closeWithoutValue();
+    } catch (const std::exception &error) {
+        // The dialog stays open.
+        toast(errorMessage(error));
+    }
+    if (self)
+        m_deleting = false;
+}
+
+} // namespace pos

@@ -1,0 +1,248 @@
+// The product row's actions and the product edit page against the loopback backend: which actions a row offers,
+// the stock repair and the deletion with their confirmations, and what the update sends.
+
+#include "screen/product/action_buttons.h"
+#include "screen/product/edit_product_screen.h"
+
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "model/model_fixture.h"
+#include "screen/admin_home/admin_home_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+class ProductScreensTest : public AdminHomeTest
+{
+protected:
+    static Json productJson(const Json &changes = Json())
+    {
+        Json product = loadModelJson("products_page.json")["products"][0];
+        product["_id"] = "p1";
+        if (changes.is_object())
+            product.update(changes);
+        return product;
+    }
+    static ProductModel product(const Json &changes = Json()) { return ProductModel::fromJson(productJson(changes)); }
+    static QPushButton *dialogButton(CustomAlertDialog *dialog, const QString &text)
+    {
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+    void scriptChips()
+    {
+        apiServer.on("GET", "/categories/cat-1", result(categoryJson("cat-1", "phones")));
+        apiServer.on("GET", "/categories/cat-2", result(categoryJson("cat-2", "used")));
+        apiServer.on("GET", "/categories/cat-3", result(categoryJson("cat-3", "cases")));
+    }
+};
+
+TEST_F(ProductScreensTest, ARowOffersItsActionsByStockTrackingAndPlace)
+{
+    TerminalModel terminal;
+    terminal.id = QStringLiteral("t1");
+    struct Case
+    {
+        bool enableStock;
+        bool inShell;
+        bool viewEdit, troubleshoot, update, remove, stockDisabled;
+    };
+    const Case cases[] = {
+        {true, false, true, true, true, true, false},
+        {true, true, true, true, false, false, false},
+        {false, false, false, false, true, true, true},
+        {false, true, false, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "stock " << c.enableStock << " shell " << c.inShell);
+        ActionButtons buttons(product({{"enableStock", c.enableStock}}), store,
+                              c.inShell ? std::optional(terminal) : std::nullopt, {}, QString(), std::nullopt, context);
+        EXPECT_EQ(buttons.viewEditButton() != nullptr, c.viewEdit);
+        EXPECT_EQ(buttons.troubleshootButton() != nullptr, c.troubleshoot);
+        EXPECT_EQ(buttons.updateButton() != nullptr, c.update);
+        EXPECT_EQ(buttons.deleteButton() != nullptr, c.remove);
+        EXPECT_EQ(buttons.findChild<QLabel *>("stockDisabled") != nullptr, c.stockDisabled);
+    }
+    // Only the store's own codes carry into the explorer, in capitals.
+    EXPECT_EQ(ActionButtons::initialSearchText("hs000123", store), "HS000123");
+    EXPECT_EQ(ActionButtons::initialSearchText("handset", store), "");
+    ActionButtons stocked(product(), store, std::nullopt, {}, {}, {}, context);
+    EXPECT_EQ(stocked.troubleshootButton()->toolTip(), "Troubleshoot");
+    EXPECT_EQ(stocked.updateButton()->toolTip(), "Update");
+    EXPECT_EQ(stocked.deleteButton()->toolTip(), "Delete");
+}
+
+TEST_F(ProductScreensTest, DeleteConfirmsSendsOnceAndAsksToWaitOnASecondPress)
+{
+    apiServer.on("DELETE", "/products/p1", result("deleted"));
+    int refreshed = 0;
+    auto *buttons = showPage(new ActionButtons(
+        product(), store, std::nullopt, [&] { ++refreshed; }, {}, {}, context));
+    buttons->deleteButton()->click();
+    CustomAlertDialog *dialog = buttons->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>("title")->text(), "Delete Product");
+    EXPECT_EQ(dialog->findChild<QLabel *>("message")->text(), "Are you sure you want to delete this product ?");
+    QPushButton *remove = dialogButton(dialog, "Delete");
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    remove->click();
+    EXPECT_EQ(toasts.messages().last(), "Please wait ...");
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(requestsTo("DELETE", "/products/p1").size(), 1);
+    EXPECT_TRUE(toasts.messages().contains("Product Deleted Successfully"));
+    EXPECT_TRUE(waitUntil([&] { return buttons->dialog() == nullptr || !buttons->dialog()->isVisible(); }));
+
+    // Refused: the message, the dialog closes and nothing reloads.
+    apiServer.on("DELETE", "/products/p1", result("Product has stock", 422));
+    buttons->deleteButton()->click();
+    dialogButton(buttons->dialog(), "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().last() == "Product has stock"; }));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(waitUntil([&] { return buttons->dialog() == nullptr || !buttons->dialog()->isVisible(); }));
+}
+
+TEST_F(ProductScreensTest, TroubleshootRunsOnTheDedicatedServerAndReloads)
+{
+    apiServer.on("PATCH", "/products/troubleshoot/p1", result("ok"));
+    int refreshed = 0;
+    auto *buttons = showPage(new ActionButtons(
+        product(), store, std::nullopt, [&] { ++refreshed; }, {}, {}, context));
+    buttons->troubleshootButton()->click();
+    ASSERT_NE(buttons->dialog(), nullptr);
+    EXPECT_EQ(buttons->dialog()->findChild<QLabel *>("title")->text(), "Troubleshoot Handset X2 128GB ?");
+    EXPECT_EQ(buttons->dialog()->findChild<QLabel *>("message")->text(),
+              "Please confirm to troubleshoot stock issues on product selected !");
+    dialogButton(buttons->dialog(), "Fix Stock")->click();
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(toasts.messages(), QStringList({"Product Troubleshoot Initiated !", "Troubleshoot completed !"}));
+    ASSERT_EQ(requestsTo("PATCH", "/products/troubleshoot/p1").size(), 1);
+    // The request core's empty object: nothing of the product goes with it.
+    EXPECT_EQ(requestsTo("PATCH", "/products/troubleshoot/p1").first().body, "{}");
+}
+
+TEST_F(ProductScreensTest, TheTaxRowFollowsTheStoresCurrency)
+{
+    scriptChips();
+    for (const QString &code : {QStringLiteral("INR"), QStringLiteral("inr"), QStringLiteral("xINRx")}) {
+        store.currencyCode = code;
+        EditProductScreen screen(store, product(), context);
+        EXPECT_EQ(screen.taxLabel()->text(), "Goods and Services Tax (GST)") << code.toStdString();
+        EXPECT_EQ(screen.taxField()->objectName(), "gst");
+        EXPECT_EQ(screen.field("vat"), nullptr);
+    }
+    store.currencyCode = QStringLiteral("GBP");
+    EditProductScreen screen(store, product(), context);
+    EXPECT_EQ(screen.taxLabel()->text(), "Value Added Tax (VAT)");
+    EXPECT_EQ(screen.taxField()->text(), "20.00");
+    EXPECT_EQ(screen.field("price")->text(), "399.99");
+    EXPECT_EQ(screen.field("name")->text(), "Handset X2 128GB");
+    EXPECT_EQ(screen.typeBox()->currentText(), "Product");
+    // A type that is neither shows the hint.
+    EditProductScreen untyped(store, product({{"type", ""}}), context);
+    EXPECT_EQ(untyped.typeBox()->currentIndex(), -1);
+}
+
+TEST_F(ProductScreensTest, TheUpdateSendsTheProductsOwnValuesWithTheFormsInPlace)
+{
+    scriptChips();
+    apiServer.on("PUT", "/products/p1", result(Json{{"_id", "p1"}}));
+    auto *page = showPage(new QWidget);
+    auto *screen = new EditProductScreen(store, product({{"vat", 12.345}}), context);
+    Navigator::openScreen(page, screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->chipNames() == QStringList({"Phones", "Used"}); }));
+    // A category already on the product is not added twice.
+    screen->addCategory(CategoryModel::fromJson(categoryJson("cat-1", "phones")));
+    screen->addCategory(CategoryModel::fromJson(categoryJson("cat-3", "cases")));
+    EXPECT_EQ(screen->categories(), QStringList({"cat-1", "cat-2", "cat-3"}));
+    ASSERT_TRUE(waitUntil([&] { return screen->chipNames().size() == 3; }));
+    screen->field("name")->setText(QStringLiteral("Handset X3"));
+    screen->field("price")->setText(QStringLiteral("410.5"));
+    screen->partialSwitch()->setChecked(true);
+    saveScreenshot(window.get(), QStringLiteral("product_edit"));
+    runTask(screen->_createCategory());
+    ASSERT_EQ(requestsTo("PUT", "/products/p1").size(), 1);
+    const Json body = bodyOf(requestsTo("PUT", "/products/p1").first());
+    const Json stored = productJson({{"vat", 12.345}});
+    EXPECT_EQ(body["name"], "Handset X3");
+    EXPECT_EQ(body["price"], 410.5);
+    EXPECT_EQ(body["priceFrom"], 410.5);
+    EXPECT_EQ(body["costPrice"], 250.0);
+    EXPECT_EQ(body["categories"], Json::array({"cat-1", "cat-2", "cat-3"}));
+    EXPECT_EQ(body["enablePartialQuantity"], true);
+    EXPECT_EQ(body["store"], "s1");
+    EXPECT_EQ(body["updatedOn"], kNow);
+    // The untouched rate as stored, not as the field rounds it.
+    EXPECT_EQ(body["vat"], 12.345);
+    // What the form does not show goes back as the product holds it.
+    for (const char *key :
+         {"remainingStock", "customFields", "discount", "discountActive", "testLabelZPLCustom", "createdOn",
+          "createdBy", "serverTimestamp", "batches", "remainingBatches", "enableStock", "enableSerialNumber",
+          "outOfStockConditions", "remainingStockByCondition", "purchaseCompletedByCondition", "eanOrUpc", "condition"})
+        EXPECT_EQ(body[key], stored[key]) << key;
+    EXPECT_TRUE(toasts.messages().contains("Product Updated Successfully"));
+    EXPECT_TRUE(waitUntil([&] { return navigator->pages().size() == 2; }));
+}
+
+TEST_F(ProductScreensTest, TheUpdateStopsOnMissingOrUnreadableValues)
+{
+    scriptChips();
+    apiServer.on("PUT", "/products/p1", result(Json{{"_id", "p1"}}));
+    store.currencyCode = QStringLiteral("INR");
+    EditProductScreen screen(store, product({{"gst", 18}, {"sgst", 9}, {"cgst", 9}}), context);
+    screen.field("price")->setText(QStringLiteral("twelve"));
+    runTask(screen._createCategory());
+    EXPECT_EQ(toasts.messages().last(), "Sale Price (After Taxes) is not a valid number");
+    screen.field("price")->setText(QStringLiteral("0"));
+    runTask(screen._createCategory());
+    EXPECT_EQ(toasts.messages().last(), "Product price needs to be greater than 0 !");
+    screen.field("price")->setText(QStringLiteral("100"));
+    screen.taxField()->setText(QStringLiteral("1e"));
+    runTask(screen._createCategory());
+    EXPECT_EQ(toasts.messages().last(), "Goods and Services Tax (GST) is not a valid number");
+    EXPECT_TRUE(requestsTo("PUT", "/products/p1").isEmpty());
+    EXPECT_FALSE(screen.isBusy());
+
+    // An edited GST splits into its two halves; an empty one counts as 0.
+    screen.taxField()->setText(QStringLiteral("12"));
+    runTask(screen._createCategory());
+    ASSERT_EQ(requestsTo("PUT", "/products/p1").size(), 1);
+    Json body = bodyOf(requestsTo("PUT", "/products/p1").last());
+    EXPECT_EQ(body["gst"], 12.0);
+    EXPECT_EQ(body["sgst"], 6.0);
+    EXPECT_EQ(body["cgst"], 6.0);
+    EditProductScreen again(store, product({{"gst", 18}}), context);
+    again.taxField()->clear();
+    runTask(again._createCategory());
+    body = bodyOf(requestsTo("PUT", "/products/p1").last());
+    EXPECT_EQ(body["gst"], 0.0);
+
+    // Without categories nothing goes.
+    const auto before = requestsTo("PUT", "/products/p1").size();
+    again.removeCategory("cat-1");
+    again.removeCategory("cat-2");
+    runTask(again._createCategory());
+    EXPECT_EQ(toasts.messages().last(), "Please select a category !");
+    again.field("name")->clear();
+    runTask(again._createCategory());
+    EXPECT_EQ(toasts.messages().last(), "Please provide your product name !");
+    EXPECT_EQ(requestsTo("PUT", "/products/p1").size(), before);
+}
+
+} // namespace
+} // namespace pos::test
