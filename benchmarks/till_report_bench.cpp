@@ -1,0 +1,155 @@
+// The till history of a busy store: 10,000 records arriving 50 a page (200 pages) into the administration home's
+// grid. Measured: one further page read and appended to the grid's rows, and one screen of the full grid scrolled
+// and painted offscreen.
+
+#include "model/terminal_history.h"
+#include "screen/terminal/till_report_sources.h"
+#include "util/toast.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QScrollBar>
+
+#include "model/json.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace pos;
+
+namespace {
+
+constexpr int kPageSize = 50;
+constexpr int kPages = 200;
+
+class SilentToasts : public ToastSink
+{
+public:
+    void showToast(const CustomToast &, std::chrono::milliseconds) override {}
+};
+
+Json recordFixture()
+{
+    QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/terminal_history.json"));
+    file.open(QIODevice::ReadOnly);
+    return Json::parse(file.readAll().toStdString());
+}
+
+Json pageOf(int page)
+{
+    static const Json fixture = recordFixture();
+    static const char *const types[] = {"open", "close", "setup", "safe-to-till", "till-to-safe", "unlink"};
+    Json records = Json::array();
+    for (int i = 0; i < kPageSize; ++i) {
+        const int n = page * kPageSize + i;
+        Json record = fixture;
+        record["_id"] = "hist-" + std::to_string(n);
+        record["type"] = types[n % 6];
+        record["createdOn"] = 1700000000000 + qint64(n) * 60000;
+        record["cashInTill"] = 100 + n % 37;
+        records.push_back(std::move(record));
+    }
+    return Json{{"terminalHistories", records}, {"page", page + 1}};
+}
+
+// The history's real source, its pages served from memory in place of the backend.
+class MemoryHistorySource : public TerminalHistoryDetailedDataGridSource
+{
+public:
+    MemoryHistorySource(TillReportQuery query, QList<TerminalHistory> first)
+        : TerminalHistoryDetailedDataGridSource(std::move(query), false, std::move(first), nullptr)
+    {
+    }
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override
+    {
+        ApiResponse reply;
+        reply.status = ApiResponseStatus::success;
+        reply.message = QStringLiteral("Success");
+        reply.data = pageOf(page);
+        co_return reply;
+    }
+};
+
+TillReportQuery query()
+{
+    TillReportQuery q;
+    q.store.id = QStringLiteral("s1");
+    q.store.currencySymbol = QStringLiteral("£");
+    q.store.decimal = 2;
+    return q;
+}
+
+std::unique_ptr<MemoryHistorySource> firstPageSource()
+{
+    return std::make_unique<MemoryHistorySource>(query(), readTillReportPage(pageOf(0)).terminalHistories);
+}
+
+void appendPage(MemoryHistorySource &source)
+{
+    source.requestMore();
+    while (source.isLoadingMore())
+        QApplication::processEvents();
+}
+
+void BM_HistoryPageAppended(benchmark::State &state)
+{
+    SilentToasts toasts;
+    setToastSink(&toasts);
+    std::unique_ptr<MemoryHistorySource> source = firstPageSource();
+    for (auto _ : state) {
+        if (source->nextPage() >= kPages) {
+            state.PauseTiming();
+            source = firstPageSource();
+            state.ResumeTiming();
+        }
+        appendPage(*source);
+    }
+    setToastSink(nullptr);
+}
+BENCHMARK(BM_HistoryPageAppended)->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);
+
+void BM_HistoryScreenScrolled(benchmark::State &state)
+{
+    SilentToasts toasts;
+    setToastSink(&toasts);
+    std::unique_ptr<MemoryHistorySource> loaded = firstPageSource();
+    while (loaded->nextPage() < kPages)
+        appendPage(*loaded);
+    auto *source = loaded.release();
+    PagedGridView view(source);
+    view.resize(1280, 720);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar *bar = view.table()->verticalScrollBar();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        int next = bar->value() + bar->pageStep();
+        if (next >= bar->maximum())
+            next = 0;
+        bar->setValue(next);
+        view.table()->viewport()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = source->rowCount();
+    setToastSink(nullptr);
+}
+BENCHMARK(BM_HistoryScreenScrolled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Europe/London");
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
