@@ -252,18 +252,8 @@ private:
             skipSpace();
             if (!value())
                 return false;
-            skipSpace();
-            if (m_at != m_end && *m_at == ',') {
-                ++m_at;
-                skipSpace();
-                continue;
-            }
-            if (m_at != m_end && *m_at == '}') {
-                ++m_at;
-                m_builder.end();
-                return true;
-            }
-            return fail("syntax error while parsing object - expected '}' or ','");
+            if (const Next next = afterMember('}', "object"); next != Next::more)
+                return next == Next::closed;
         }
     }
 
@@ -280,19 +270,29 @@ private:
         for (;;) {
             if (!value())
                 return false;
-            skipSpace();
-            if (m_at != m_end && *m_at == ',') {
-                ++m_at;
-                skipSpace();
-                continue;
-            }
-            if (m_at != m_end && *m_at == ']') {
-                ++m_at;
-                m_builder.end();
-                return true;
-            }
-            return fail("syntax error while parsing array - expected ']' or ','");
+            if (const Next next = afterMember(']', "array"); next != Next::more)
+                return next == Next::closed;
         }
+    }
+
+    enum class Next { more, closed, failed };
+
+    // After a member of an object or list: a comma (another member follows) or the closing bracket.
+    Next afterMember(char closing, const char *container)
+    {
+        skipSpace();
+        if (m_at != m_end && *m_at == ',') {
+            ++m_at;
+            skipSpace();
+            return Next::more;
+        }
+        if (m_at != m_end && *m_at == closing) {
+            ++m_at;
+            m_builder.end();
+            return Next::closed;
+        }
+        fail(std::string("syntax error while parsing ") + container + " - expected '" + closing + "' or ','");
+        return Next::failed;
     }
 
     bool isDigit() const { return m_at != m_end && *m_at >= '0' && *m_at <= '9'; }

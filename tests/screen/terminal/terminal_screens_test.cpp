@@ -453,7 +453,8 @@ TEST_F(TillSetUpAuthEmulator, AFailedBindingKeepsTheAdministratorSignedInToTryAg
     count(dialog, QStringLiteral("20"), QStringLiteral("5"));
     enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
     ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(toasts.messages().begin(), toasts.messages().end(),
+        const QStringList shown = toasts.messages();
+        return std::any_of(shown.begin(), shown.end(),
                            [](const QString &m) { return m.contains(QLatin1String("could not be saved")); });
     })) << toasts.messages().join(" | ").toStdString();
     // The administrator stays, with the dialog and its counts, to try again.
