@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -245,20 +246,51 @@ void ListTerminalScreen::showTerminals(const QList<TerminalModel> &terminals)
 
 TerminalScreen::TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent)
     : QWidget(parent)
+    , m_store(std::move(store))
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("terminalScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    if (useMobileLayout(parent ? parent : this)) {
-        column->addStretch();
-        // What the narrow form opens is left open: the button shows, without an action.
-        auto *view = new QPushButton(terminalIcon(TerminalIcon::shoppingBag, QColor(0x0d, 0x47, 0xa1)),
-                                     QStringLiteral("View Terminals"), this);
-        view->setObjectName(QStringLiteral("viewTerminals"));
-        column->addWidget(view);
+    m_forms = new QStackedWidget(this);
+    column->addWidget(m_forms);
+    m_narrowForm = new QWidget(m_forms);
+    auto *narrowColumn = new QVBoxLayout(m_narrowForm);
+    narrowColumn->addStretch();
+    // What the narrow form opens is left open: the button shows, without an action.
+    auto *view = new QPushButton(terminalIcon(TerminalIcon::shoppingBag, QColor(0x0d, 0x47, 0xa1)),
+                                 QStringLiteral("View Terminals"), m_narrowForm);
+    view->setObjectName(QStringLiteral("viewTerminals"));
+    narrowColumn->addWidget(view);
+    m_forms->addWidget(m_narrowForm);
+    chooseForm();
+}
+
+void TerminalScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    chooseForm();
+}
+
+void TerminalScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    chooseForm();
+}
+
+void TerminalScreen::chooseForm()
+{
+    m_narrow = useMobileLayout(this);
+    if (m_narrow) {
+        m_forms->setCurrentWidget(m_narrowForm);
         return;
     }
-    column->addWidget(new ListTerminalScreen(std::move(store), std::move(services), this));
+    // The list and its live query are made the first time the window is large enough, then kept.
+    if (!m_list) {
+        m_list = new ListTerminalScreen(m_store, m_services, m_forms);
+        m_forms->addWidget(m_list);
+    }
+    m_forms->setCurrentWidget(m_list);
 }
 
 } // namespace pos

@@ -18,6 +18,8 @@ class QDialog;
 class QLabel;
 class QVBoxLayout;
 
+class QStackedWidget;
+
 namespace pos {
 
 class DocumentSubscription;
@@ -63,11 +65,29 @@ private:
     std::unique_ptr<DocumentSubscription> m_subscription;
 };
 
+// The two forms follow the window the page is shown in, chosen when it shows and at every resize: the home builds
+// its pages before they have their window.
 class TerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
     TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+
+    bool isNarrowForm() const { return m_narrow; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void chooseForm();
+
+    StoreModel m_store;
+    ScreenContext m_services;
+    QStackedWidget *m_forms = nullptr;
+    QWidget *m_narrowForm = nullptr;
+    ListTerminalScreen *m_list = nullptr;
+    bool m_narrow = false;
 };
 
 } // namespace pos

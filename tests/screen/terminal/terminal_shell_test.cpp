@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -413,15 +414,44 @@ TEST_F(TerminalScreenTest, ThePointOfSalesPageListsTheTerminalsUnlessTheWindowIs
     writeBoundTerminal();
     TerminalRoot &root = showBoundRoot();
     StoreModel store = *root.session().store();
+    const auto listShown = [](QWidget *screen) {
+        auto *list = screen->findChild<ListTerminalScreen *>();
+        return list && list->isVisibleTo(screen);
+    };
+    const auto viewShown = [](QWidget *screen) {
+        auto *view = screen->findChild<QPushButton *>(QStringLiteral("viewTerminals"));
+        return view && view->isVisibleTo(screen);
+    };
     for (const auto &[size, narrow] : QList<QPair<QSize, bool>>{{QSize(1280, 560), true}, {QSize(1280, 720), false}}) {
         SCOPED_TRACE(size.height());
         QWidget page;
         page.resize(size);
         QWidget *screen = terminalScreenFactory(root.screenContext())(store, &page);
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("viewTerminals")) != nullptr, narrow);
-        EXPECT_EQ(screen->findChild<ListTerminalScreen *>() != nullptr, !narrow);
+        EXPECT_EQ(viewShown(screen), narrow);
+        EXPECT_EQ(listShown(screen), !narrow);
     }
+
+    // As the administration home makes it: under a loose row (a new top-level widget, 640 by 480) that is put in
+    // the real window only afterwards. The form follows that window, and every resize after.
+    QWidget frame;
+    frame.resize(1280, 720);
+    auto *frameColumn = new QVBoxLayout(&frame);
+    auto *row = new QWidget();
+    auto *rowColumn = new QVBoxLayout(row);
+    QWidget *screen = terminalScreenFactory(root.screenContext())(store, row);
+    rowColumn->addWidget(screen);
+    frameColumn->addWidget(row);
+    frame.show();
+    ASSERT_TRUE(waitUntil([&] { return listShown(screen); }));
+    EXPECT_FALSE(viewShown(screen));
+    ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<TerminalCard *>().isEmpty(); }))
+        << "the list shows the store's terminals";
+    frame.resize(1280, 560);
+    ASSERT_TRUE(waitUntil([&] { return viewShown(screen); }));
+    EXPECT_FALSE(listShown(screen));
+    frame.resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return listShown(screen); }));
 }
 
 } // namespace
