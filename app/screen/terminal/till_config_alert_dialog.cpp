@@ -340,9 +340,9 @@ void TillConfigAlertDialog::_verifyTillPin(std::function<QCoro::Task<void>()> ac
     connect(cancel, &QPushButton::clicked, prompt, [prompt] { prompt->reject(); });
     // "Cancel" (or closing the prompt) empties the notes.
     connect(prompt, &QDialog::rejected, this, [this] { m_notesText.clear(); });
-    connect(proceed, &QPushButton::clicked, prompt, [this, pin, proceed, action] {
+    connect(proceed, &QPushButton::clicked, prompt, [this, prompt, pin, proceed, action] {
         proceed->setEnabled(false);
-        checkPinAndRun(pin->text(), action);
+        checkPinAndRun(prompt, pin->text(), action);
     });
     connect(prompt, &QDialog::finished, this, [this, prompt] {
         if (m_prompt == prompt)
@@ -352,7 +352,8 @@ void TillConfigAlertDialog::_verifyTillPin(std::function<QCoro::Task<void>()> ac
     prompt->open();
 }
 
-QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QString pin, std::function<QCoro::Task<void>()> action)
+QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QPointer<QDialog> prompt, QString pin,
+                                                        std::function<QCoro::Task<void>()> action)
 {
     QPointer<TillConfigAlertDialog> self(this);
     // The terminal's PIN as its document holds it now: the record this dialog was given may be old.
@@ -369,12 +370,11 @@ QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QString pin, std::functi
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self)
+    // The prompt cancelled (or the dialog closed) while the PIN was being checked: the action is not wanted.
+    if (!self || !prompt || !prompt->isVisible())
         co_return;
-    if (m_prompt) {
-        if (auto *proceed = m_prompt->findChild<QPushButton *>(QStringLiteral("tillPinProceed")))
-            proceed->setEnabled(true);
-    }
+    if (auto *proceed = prompt->findChild<QPushButton *>(QStringLiteral("tillPinProceed")))
+        proceed->setEnabled(true);
     if (!failure.isEmpty()) {
         qCDebug(lcTill).noquote() << "The till PIN could not be checked:" << failure;
         toast(failure);
@@ -385,12 +385,11 @@ QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QString pin, std::functi
         toast(QStringLiteral("You entered wrong terminal pin"));
         co_return;
     }
-    if (m_prompt) {
-        // Closed without the prompt's own Cancel: the notes stay.
-        m_prompt->disconnect(this);
-        m_prompt->close();
+    // Closed without the prompt's own Cancel: the notes stay.
+    prompt->disconnect(this);
+    prompt->close();
+    if (m_prompt == prompt)
         m_prompt.clear();
-    }
     co_await action();
 }
 

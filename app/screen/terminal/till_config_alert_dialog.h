@@ -74,7 +74,7 @@ private:
     StartingBalanceInfoModel startingBalance() const;
     ClosingBalanceInfoModel closingBalance() const;
     QString staffId() const;
-    QCoro::Task<void> checkPinAndRun(QString pin, std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> checkPinAndRun(QPointer<QDialog> prompt, QString pin, std::function<QCoro::Task<void>()> action);
     // Sends one request with the busy indicator shown; a failure toasts its message. True on success.
     QCoro::Task<bool> send(std::function<QCoro::Task<ApiResponse>()> request, ApiResponse *reply = nullptr);
 

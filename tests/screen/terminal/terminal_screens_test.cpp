@@ -311,6 +311,19 @@ TEST_F(TillDialogTest, RefusesNothingCountedAWrongPinAndAnEmptyPin)
     EXPECT_TRUE(waitUntil([&] { return dialog->pinPrompt() == nullptr; }));
     dialog->reject();
 
+    // The right PIN, then the prompt cancelled while that PIN is being checked: the close is not sent when the
+    // check answers, and the dialog keeps its counts.
+    dialog = openTill(root, TerminalStatus::close, staff);
+    count(dialog, QStringLiteral("10"), QStringLiteral("3"));
+    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
+    ASSERT_NE(dialog->pinPrompt(), nullptr);
+    dialog->pinPrompt()->findChild<QPushButton *>(QStringLiteral("tillPinCancel"))->click();
+    QTest::qWait(1000);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/terminals/close/t1")).isEmpty());
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->countField(QStringLiteral("10"))->text(), QStringLiteral("3"));
+    dialog->reject();
+
     change(QStringLiteral("Terminal/t1"), {{"pin", ""}});
     TerminalModel stale = *root.session().terminal();
     stale.pin = QString();
