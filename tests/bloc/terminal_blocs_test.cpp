@@ -17,49 +17,55 @@ TEST(TerminalAuthBloc, StartsWithNoStaffNoDigitsAndNotBusyAndDisposeClosesAllThr
     TerminalAuthBloc bloc(carts);
     EXPECT_EQ(bloc.pinLength(), 4);
     EXPECT_EQ(&bloc.cartBloc(), &carts);
-    EXPECT_EQ(bloc.selectedStaff().value(), std::nullopt);
-    EXPECT_TRUE(bloc.pin().value().isEmpty());
-    EXPECT_FALSE(bloc.loading().value());
+    EXPECT_EQ(bloc.selectedStaffToAuthenticate().value(), std::nullopt);
+    EXPECT_TRUE(bloc.pinList().value().isEmpty());
+    EXPECT_FALSE(bloc.isLoading().value());
 
     StaffModel staff;
     staff.id = QStringLiteral("s1");
-    QList<QList<int>> seen;
+    QList<std::optional<QString>> seen;
     QObject context;
     int closed = 0;
-    auto sub = bloc.pin().subscribe(
-        &context, [&](const QList<int> &d) { seen.append(d); }, [&] { ++closed; });
-    bloc.changeSelectedStaff(staff);
-    bloc.changePin({1, 2});
-    bloc.changeLoading(true);
-    EXPECT_EQ(bloc.selectedStaff().value()->id, QStringLiteral("s1"));
-    EXPECT_EQ(seen, (QList<QList<int>>{{}, {1, 2}}));
-    EXPECT_TRUE(bloc.loading().value());
+    auto sub = bloc.selectedStaffToAuthenticate().subscribe(
+        &context, [&](const std::optional<StaffModel> &s) { seen.append(s ? std::optional(s->id) : std::nullopt); },
+        [&] { ++closed; });
+    bloc.changeSelectedStaffToAuthenticate(staff);
+    bloc.changeSelectedStaffToAuthenticate(std::nullopt);
+    EXPECT_EQ(seen, (QList<std::optional<QString>>{std::nullopt, QStringLiteral("s1"), std::nullopt}));
 
     bloc.dispose();
     bloc.dispose();
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(bloc.isDisposed());
-    EXPECT_TRUE(bloc.selectedStaff().isClosed());
-    EXPECT_TRUE(bloc.pin().isClosed());
-    EXPECT_THROW(bloc.changePin({3}), StreamClosed);
-    EXPECT_THROW(bloc.changeSelectedStaff(std::nullopt), StreamClosed);
-    EXPECT_THROW(bloc.changeLoading(false), StreamClosed);
-    // The last values stay readable for screens still painting.
-    EXPECT_EQ(bloc.pin().value(), (QList<int>{1, 2}));
+    EXPECT_TRUE(bloc.selectedStaffToAuthenticate().isClosed());
+    EXPECT_TRUE(bloc.pinList().isClosed());
+    EXPECT_TRUE(bloc.isLoading().isClosed());
+    EXPECT_THROW(bloc.changeSelectedStaffToAuthenticate(std::nullopt), StreamClosed);
+    // Entry after dispose does nothing.
+    bloc.backSpaceFn();
+    bloc.clearPinList();
 }
 
 TEST(StaffUnlockTerminalBloc, StartsNotBusyWithNoDigitsAndDisposeClosesBoth)
 {
     StaffUnlockTerminalBloc bloc;
     EXPECT_EQ(bloc.pinLength(), 4);
-    EXPECT_FALSE(bloc.loading().value());
-    EXPECT_TRUE(bloc.pin().value().isEmpty());
-    bloc.changePin({9});
-    EXPECT_EQ(bloc.pin().value(), QList<int>{9});
+    EXPECT_FALSE(bloc.isLoading().value());
+    EXPECT_TRUE(bloc.pinList().value().isEmpty());
+    TerminalModel terminal;
+    terminal.id = QStringLiteral("t1");
+    // Fewer than four digits send nothing.
+    bloc.changePin(9, terminal);
+    bloc.changePin(4, terminal);
+    EXPECT_EQ(bloc.pinList().value(), (QList<int>{9, 4}));
+    bloc.backSpaceFn();
+    EXPECT_EQ(bloc.pinList().value(), QList<int>{9});
     bloc.dispose();
-    EXPECT_TRUE(bloc.loading().isClosed());
-    EXPECT_TRUE(bloc.pin().isClosed());
-    EXPECT_THROW(bloc.changeLoading(true), StreamClosed);
+    EXPECT_TRUE(bloc.isLoading().isClosed());
+    EXPECT_TRUE(bloc.pinList().isClosed());
+    bloc.changePin(1, terminal);
+    // The last values stay readable for screens still painting.
+    EXPECT_EQ(bloc.pinList().value(), QList<int>{9});
 }
 
 TEST(TerminalBlocProviders, ScreensFindTheBlocsAboveThemAndFailClearlyWithoutOne)

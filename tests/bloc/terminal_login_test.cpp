@@ -17,6 +17,8 @@
 #include <QSettings>
 
 #include "model/json.h"
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -61,7 +63,7 @@ protected:
         staff.name = QStringLiteral("Ann Lee");
         terminal.id = QStringLiteral("t1");
         terminal.store = QStringLiteral("s1");
-        bloc.changeSelectedStaff(staff);
+        bloc.changeSelectedStaffToAuthenticate(staff);
     }
 
     void TearDown() override
@@ -111,7 +113,7 @@ TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTh
     runTask(bloc.changePin(*session, 3, terminal));
     EXPECT_TRUE(apiServer.requests().isEmpty());
     bloc.backSpaceFn();
-    EXPECT_EQ(bloc.pin().value(), (QList<int>{1, 2}));
+    EXPECT_EQ(bloc.pinList().value(), (QList<int>{1, 2}));
     enter({4, 5});
 
     const QList<RecordedRequest> logins = requestsTo(QStringLiteral("/login/terminal/t1"));
@@ -127,9 +129,9 @@ TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTh
     EXPECT_EQ(carts.salesCart().value().staff, QStringLiteral("st1"));
     EXPECT_EQ(carts.salesCart().value().store, QStringLiteral("s1"));
     EXPECT_EQ(carts.salesCart().value().terminal, QStringLiteral("t1"));
-    EXPECT_TRUE(bloc.pin().value().isEmpty());
-    EXPECT_FALSE(bloc.loading().value());
-    EXPECT_EQ(bloc.selectedStaff().value()->id, QStringLiteral("st1")) << "a login keeps the chosen member";
+    EXPECT_TRUE(bloc.pinList().value().isEmpty());
+    EXPECT_FALSE(bloc.isLoading().value());
+    EXPECT_EQ(bloc.selectedStaffToAuthenticate().value()->id, QStringLiteral("st1")) << "a login keeps the chosen member";
     // The carts go on to fetch the store's offers; let that request land here, not on the next test's server.
     EXPECT_TRUE(apiServer.waitForRequests(3));
 }
@@ -144,23 +146,78 @@ TEST_F(TerminalLoginTest, DigitsWhileALoginIsInFlightAreNotStoredAndSendNothing)
         runTask(bloc.changePin(*session, digit, terminal));
     auto login = bloc.changePin(*session, 4, terminal);
     ASSERT_TRUE(apiServer.waitForRequests(1));
-    EXPECT_TRUE(bloc.loading().value());
-    EXPECT_EQ(bloc.pin().value().size(), 4);
+    EXPECT_TRUE(bloc.isLoading().value());
+    EXPECT_EQ(bloc.pinList().value().size(), 4);
     runTask(bloc.changePin(*session, 7, terminal));
     PinKey key;
     key.label = QStringLiteral("8");
     key.isPress = true;
     runTask(bloc.changePinFromRawKeyboard(*session, key, terminal));
-    EXPECT_EQ(bloc.pin().value(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(bloc.pinList().value(), (QList<int>{1, 2, 3, 4}));
     runTask(std::move(login));
 
     EXPECT_EQ(requestsTo(QStringLiteral("/login/terminal/t1")).size(), 1);
     // A refusal: the backend's message, the circles empty, no token.
     EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Failed to log in. Wrong PIN")});
-    EXPECT_TRUE(bloc.pin().value().isEmpty());
-    EXPECT_FALSE(bloc.loading().value());
+    EXPECT_TRUE(bloc.pinList().value().isEmpty());
+    EXPECT_FALSE(bloc.isLoading().value());
     EXPECT_EQ(preferences->writes, 0);
     EXPECT_FALSE(session->cartsInitialised());
+}
+
+TEST_F(TerminalLoginTest, BackspaceOrChangeStaffDuringALoginStartNoSecondCheck)
+{
+    ScriptedReply slow = ScriptedReply::json(403, R"({"result":"Wrong PIN"})");
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), slow);
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/unlock/t1"), slow);
+    StaffModel other;
+    other.id = QStringLiteral("st2");
+
+    // Backspace then a digit, and "Change Staff" then another member's four digits, while the login is out.
+    for (const bool changeStaff : {false, true}) {
+        SCOPED_TRACE(changeStaff ? "change staff" : "backspace");
+        apiServer.clearRequests();
+        bloc.changeSelectedStaffToAuthenticate(staff);
+        for (int digit : {1, 2, 3})
+            runTask(bloc.changePin(*session, digit, terminal));
+        auto login = bloc.changePin(*session, 4, terminal);
+        ASSERT_TRUE(apiServer.waitForRequests(1));
+        if (changeStaff) {
+            bloc.changeSelectedStaffToAuthenticate(std::nullopt);
+            bloc.clearPinList();
+            bloc.changeSelectedStaffToAuthenticate(other);
+            for (int digit : {5, 6, 7, 8})
+                runTask(bloc.changePin(*session, digit, terminal));
+        } else {
+            bloc.backSpaceFn();
+            runTask(bloc.changePin(*session, 7, terminal));
+        }
+        EXPECT_TRUE(bloc.isLoading().value()) << "busy until the one login answers";
+        runTask(std::move(login));
+        QTest::qWait(400);
+        const QList<RecordedRequest> logins = requestsTo(QStringLiteral("/login/terminal/t1"));
+        ASSERT_EQ(logins.size(), 1);
+        // What was typed for the member chosen at the fourth digit.
+        EXPECT_EQ(logins[0].body, QByteArray(R"({"inUseBy":"st1","password":"1234"})"));
+        EXPECT_FALSE(bloc.isLoading().value());
+    }
+
+    // The unlock the same way.
+    apiServer.clearRequests();
+    StaffUnlockTerminalBloc unlock;
+    for (int digit : {9, 8, 7})
+        runTask(unlock.changePin(digit, terminal));
+    auto check = unlock.changePin(6, terminal);
+    ASSERT_TRUE(apiServer.waitForRequests(1));
+    unlock.backSpaceFn();
+    runTask(unlock.changePin(1, terminal));
+    EXPECT_TRUE(unlock.isLoading().value());
+    runTask(std::move(check));
+    QTest::qWait(400);
+    ASSERT_EQ(requestsTo(QStringLiteral("/terminals/unlock/t1")).size(), 1);
+    EXPECT_EQ(requestsTo(QStringLiteral("/terminals/unlock/t1"))[0].body, QByteArray(R"({"password":"9876"})"));
+    EXPECT_FALSE(unlock.isLoading().value());
 }
 
 TEST_F(TerminalLoginTest, ALoginWhoseTerminalDetailFailsKeepsTheTokenAndLeavesTheCarts)
@@ -174,7 +231,7 @@ TEST_F(TerminalLoginTest, ALoginWhoseTerminalDetailFailsKeepsTheTokenAndLeavesTh
     EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Terminal not found")});
     EXPECT_FALSE(carts.salesCart().hasValue());
     EXPECT_FALSE(session->cartsInitialised());
-    EXPECT_TRUE(bloc.pin().value().isEmpty());
+    EXPECT_TRUE(bloc.pinList().value().isEmpty());
 }
 
 TEST_F(TerminalLoginTest, ALoginThatThrowsShowsFailedToLogInAndEmptiesTheCircles)
@@ -199,8 +256,8 @@ TEST_F(TerminalLoginTest, ALoginThatThrowsShowsFailedToLogInAndEmptiesTheCircles
         apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"), c.reply);
         enter({5, 6, 7, 8});
         EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Failed to log in")});
-        EXPECT_TRUE(bloc.pin().value().isEmpty());
-        EXPECT_FALSE(bloc.loading().value());
+        EXPECT_TRUE(bloc.pinList().value().isEmpty());
+        EXPECT_FALSE(bloc.isLoading().value());
         EXPECT_TRUE(requestsTo(QStringLiteral("/terminals/detail/t1")).isEmpty());
         EXPECT_EQ(preferences->writes, 0);
     }
@@ -217,7 +274,7 @@ TEST_F(TerminalLoginTest, KeyboardEntryTakesDigitKeysAndBackspaceAndRefusesMixed
     };
     runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("3")), terminal));
     runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("9")), terminal));
-    EXPECT_EQ(bloc.pin().value(), (QList<int>{3, 9}));
+    EXPECT_EQ(bloc.pinList().value(), (QList<int>{3, 9}));
 
     // A release stores nothing; a label mixing a digit with other text is refused; a number past 9 only logs.
     PinKey release = press(QStringLiteral("4"));
@@ -232,16 +289,16 @@ TEST_F(TerminalLoginTest, KeyboardEntryTakesDigitKeysAndBackspaceAndRefusesMixed
                     log.all().contains(QStringLiteral("12")))
             << log.all().toStdString();
     }
-    EXPECT_EQ(bloc.pin().value(), (QList<int>{3, 9}));
+    EXPECT_EQ(bloc.pinList().value(), (QList<int>{3, 9}));
 
     // A digit pressed while Backspace is held is stored and removed by the same event; Backspace alone removes one
     // more, and on an empty entry nothing.
     runTask(bloc.changePinFromRawKeyboard(*session, press(QStringLiteral("5"), true), terminal));
-    EXPECT_EQ(bloc.pin().value(), (QList<int>{3, 9}));
+    EXPECT_EQ(bloc.pinList().value(), (QList<int>{3, 9}));
     runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
     runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
     runTask(bloc.changePinFromRawKeyboard(*session, press(QString(), true), terminal));
-    EXPECT_TRUE(bloc.pin().value().isEmpty());
+    EXPECT_TRUE(bloc.pinList().value().isEmpty());
     EXPECT_TRUE(apiServer.requests().isEmpty());
 }
 
@@ -279,8 +336,8 @@ TEST_F(TerminalLoginTest, UnlockSendsOnlyThePinAndToastsEachOutcome)
         ASSERT_EQ(toasts.shown().size(), 1);
         EXPECT_EQ(toasts.shown()[0].toast.message, c.toast);
         EXPECT_EQ(toasts.shown()[0].toast.type, c.type);
-        EXPECT_TRUE(unlock.pin().value().isEmpty());
-        EXPECT_FALSE(unlock.loading().value());
+        EXPECT_TRUE(unlock.pinList().value().isEmpty());
+        EXPECT_FALSE(unlock.isLoading().value());
     }
 }
 

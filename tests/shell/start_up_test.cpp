@@ -211,10 +211,10 @@ TEST_F(ShellStartUp, EndingTheWindowDisposesTheBlocsAndGivesTheErrorHandlerBack)
     QObject watcher;
     auto carts = root->cartBloc()->salesCart().subscribe(
         &watcher, [](const CartModel &) {}, [&] { cartsClosed = true; });
-    auto login = root->terminalAuthBloc()->pin().subscribe(
+    auto login = root->terminalAuthBloc()->pinList().subscribe(
         &watcher, [](const QList<int> &) {}, [&] { loginClosed = true; });
     bool unlockClosed = false;
-    auto unlock = root->staffUnlockTerminalBloc()->pin().subscribe(
+    auto unlock = root->staffUnlockTerminalBloc()->pinList().subscribe(
         &watcher, [](const QList<int> &) {}, [&] { unlockClosed = true; });
     window.reset();
     EXPECT_TRUE(cartsClosed);

@@ -54,3 +54,56 @@ KeyRequest read(const PinKey &key)
 }
 
 } // namespace pos::pin_entry
+
+namespace pos {
+
+PinEntry::~PinEntry()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<void> PinEntry::changePin(int digit, Check check)
+{
+    if (isDisposed() || m_loading.value() || !pin_entry::append(m_pin, digit))
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString digits = pin_entry::text(m_pin.value());
+    m_loading.add(true);
+    co_await check(digits);
+    if (*alive && !isDisposed())
+        m_loading.add(false);
+}
+
+void PinEntry::backSpaceFn()
+{
+    if (!isDisposed())
+        pin_entry::backspace(m_pin);
+}
+
+void PinEntry::clearPinList()
+{
+    if (!isDisposed())
+        m_pin.add(QList<int>());
+}
+
+QCoro::Task<void> PinEntry::changePinFromRawKeyboard(PinKey key, Check check)
+{
+    const pin_entry::KeyRequest request = pin_entry::read(key);
+    const std::shared_ptr<bool> alive = m_alive;
+    // The digit is stored before the first await, so a Backspace held meanwhile removes it in the same event.
+    std::optional<QCoro::Task<void>> entry;
+    if (request.digit)
+        entry.emplace(changePin(*request.digit, std::move(check)));
+    if (request.backspace && *alive)
+        backSpaceFn();
+    if (entry)
+        co_await std::move(*entry);
+}
+
+void PinEntry::dispose()
+{
+    m_pin.close();
+    m_loading.close();
+}
+
+} // namespace pos

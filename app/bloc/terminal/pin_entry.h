@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pos {
@@ -45,5 +49,41 @@ struct KeyRequest
 KeyRequest read(const PinKey &key);
 
 } // namespace pin_entry
+
+// The digits entered and the busy flag of one bloc, with the check the fourth digit starts. At most one check
+// runs: a digit that arrives while one is in flight is not stored. The check gets the four digits as they were
+// when the fourth was stored, and ends by clearing the digits.
+class PinEntry
+{
+public:
+    using Check = std::function<QCoro::Task<void>(QString digits)>;
+
+    PinEntry() = default;
+    ~PinEntry();
+    PinEntry(const PinEntry &) = delete;
+    PinEntry &operator=(const PinEntry &) = delete;
+
+    // The digits entered, oldest first; empty at first.
+    ValueStreamView<QList<int>> pinList() const { return m_pin.view(); }
+    // True exactly while a check runs.
+    ValueStreamView<bool> isLoading() const { return m_loading.view(); }
+
+    // Stores a digit; the fourth runs `check` and completes when it has ended.
+    QCoro::Task<void> changePin(int digit, Check check);
+    void backSpaceFn();
+    void clearPinList();
+    // A digit key as changePin, Backspace held as backSpaceFn, both for the same event.
+    QCoro::Task<void> changePinFromRawKeyboard(PinKey key, Check check);
+
+    // Closes both streams; their last values stay readable. Running it again does nothing.
+    void dispose();
+    bool isDisposed() const { return m_loading.isClosed(); }
+
+private:
+    ValueStream<QList<int>> m_pin{QList<int>()};
+    ValueStream<bool> m_loading{false};
+    // Cleared when the entry goes, for checks still awaiting a reply.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
 
 } // namespace pos

@@ -20,37 +20,34 @@ class StaffUnlockTerminalBloc
 public:
     static constexpr int kPinLength = pin_entry::kPinLength;
 
-    StaffUnlockTerminalBloc();
+    StaffUnlockTerminalBloc() = default;
     ~StaffUnlockTerminalBloc();
     StaffUnlockTerminalBloc(const StaffUnlockTerminalBloc &) = delete;
     StaffUnlockTerminalBloc &operator=(const StaffUnlockTerminalBloc &) = delete;
 
     int pinLength() const { return kPinLength; }
 
-    ValueStreamView<bool> loading() const { return m_loading.view(); }
+    // True exactly while an unlock runs.
+    ValueStreamView<bool> isLoading() const { return m_entry.isLoading(); }
     // The digits entered, oldest first; empty at first.
-    ValueStreamView<QList<int>> pin() const { return m_pin.view(); }
+    ValueStreamView<QList<int>> pinList() const { return m_entry.pinList(); }
 
-    // Publishing after dispose() throws StreamClosed.
-    void changeLoading(bool loading);
-    void changePin(QList<int> digits);
-
-    // Stores a digit; the fourth sends the unlock of `terminal` and completes when it has ended. A digit while
-    // four are held (an unlock in flight) changes nothing.
+    // Stores a digit; the fourth sends the unlock of `terminal` and completes when it has ended. A digit while an
+    // unlock is in flight changes nothing.
     QCoro::Task<void> changePin(int digit, TerminalModel terminal);
-    void backSpaceFn();
-    void clearPinList();
+    void backSpaceFn() { m_entry.backSpaceFn(); }
+    void clearPinList() { m_entry.clearPinList(); }
     QCoro::Task<void> changePinFromRawKeyboard(PinKey key, TerminalModel terminal);
 
     // Closes both streams; their last values stay readable. Running it again does nothing.
-    void dispose();
-    bool isDisposed() const { return m_loading.isClosed(); }
+    void dispose() { m_entry.dispose(); }
+    bool isDisposed() const { return m_entry.isDisposed(); }
 
 private:
-    QCoro::Task<void> _unlockTerminalStaff(TerminalModel terminal);
+    PinEntry::Check unlockCheck(TerminalModel terminal);
+    QCoro::Task<void> _unlockTerminalStaff(TerminalModel terminal, QString digits);
 
-    ValueStream<bool> m_loading{false};
-    ValueStream<QList<int>> m_pin{QList<int>()};
+    PinEntry m_entry;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

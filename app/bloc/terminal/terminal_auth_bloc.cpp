@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_service.h"
+#include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
@@ -20,13 +21,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTerminalAuth, "pos.terminal.auth")
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *cloud = dynamic_cast<const CloudError *>(&error))
-        return cloud->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 TerminalAuthBloc::TerminalAuthBloc(CartBloc &cartBloc)
@@ -39,83 +33,57 @@ TerminalAuthBloc::~TerminalAuthBloc()
     *m_alive = false;
 }
 
-void TerminalAuthBloc::changeSelectedStaff(std::optional<StaffModel> staff)
+void TerminalAuthBloc::changeSelectedStaffToAuthenticate(std::optional<StaffModel> staff)
 {
     m_selectedStaff.add(std::move(staff));
 }
 
-void TerminalAuthBloc::changePin(QList<int> digits)
+PinEntry::Check TerminalAuthBloc::loginCheck(AuthenticationProvider &session, TerminalModel terminal)
 {
-    m_pin.add(std::move(digits));
-}
-
-void TerminalAuthBloc::changeLoading(bool loading)
-{
-    m_loading.add(loading);
+    // The member chosen as the fourth digit is stored: "Change Staff" during the login changes nothing sent.
+    QPointer<AuthenticationProvider> sessionAlive(&session);
+    return [this, sessionAlive, terminal = std::move(terminal), staff = m_selectedStaff.value()](QString digits) {
+        return _loginToTerminal(sessionAlive, terminal, staff, std::move(digits));
+    };
 }
 
 QCoro::Task<void> TerminalAuthBloc::changePin(AuthenticationProvider &session, int digit, TerminalModel terminal)
 {
-    if (isDisposed() || !pin_entry::append(m_pin, digit))
-        co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    m_loading.add(true);
-    co_await _loginToTerminal(session, std::move(terminal));
-    if (*alive && !isDisposed())
-        m_loading.add(false);
-}
-
-void TerminalAuthBloc::backSpaceFn()
-{
-    if (!isDisposed())
-        pin_entry::backspace(m_pin);
-}
-
-void TerminalAuthBloc::clearPinList()
-{
-    if (!isDisposed())
-        m_pin.add(QList<int>());
+    PinEntry::Check check = loginCheck(session, std::move(terminal));
+    co_await m_entry.changePin(digit, std::move(check));
 }
 
 QCoro::Task<void> TerminalAuthBloc::changePinFromRawKeyboard(AuthenticationProvider &session, PinKey key,
                                                              TerminalModel terminal)
 {
-    const pin_entry::KeyRequest request = pin_entry::read(key);
-    const std::shared_ptr<bool> alive = m_alive;
-    // The digit is stored before the first await, so a Backspace held meanwhile removes it in the same event.
-    std::optional<QCoro::Task<void>> entry;
-    if (request.digit)
-        entry.emplace(changePin(session, *request.digit, std::move(terminal)));
-    if (request.backspace && *alive)
-        backSpaceFn();
-    if (entry)
-        co_await std::move(*entry);
+    PinEntry::Check check = loginCheck(session, std::move(terminal));
+    co_await m_entry.changePinFromRawKeyboard(std::move(key), std::move(check));
 }
 
-QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(AuthenticationProvider &session, TerminalModel terminal)
+QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProvider> sessionAlive,
+                                                     TerminalModel terminal, std::optional<StaffModel> staff,
+                                                     QString digits)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    QPointer<AuthenticationProvider> sessionAlive(&session);
     const auto gone = [&] { return !*alive || isDisposed(); };
 
     // An administrator signed in here would lend the requests their cloud credential: sign out first, so the
     // login and everything after it carry the staff token.
-    if (CloudAuth *auth = session.cloudAuth(); auth && auth->currentUser()) {
+    if (CloudAuth *auth = sessionAlive ? sessionAlive->cloudAuth() : nullptr; auth && auth->currentUser()) {
         try {
             co_await auth->signOut();
         } catch (const std::exception &error) {
-            qCDebug(lcTerminalAuth).noquote() << "The cloud user could not be signed out:" << errorText(error);
+            qCDebug(lcTerminalAuth).noquote() << "The cloud user could not be signed out:" << errorMessage(error);
         }
         if (gone())
             co_return;
     }
 
     try {
-        const std::optional<StaffModel> staff = m_selectedStaff.value();
         if (!staff)
             throw std::runtime_error("no staff member is chosen");
         const QString staffId = staff->id;
-        const ApiResponse login = co_await api::putLoginTerminal(pin_entry::text(m_pin.value()), staffId, terminal.id);
+        const ApiResponse login = co_await api::putLoginTerminal(digits, staffId, terminal.id);
         if (gone())
             co_return;
         if (login.isSuccess()) {
@@ -147,7 +115,7 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(AuthenticationProvider &ses
         }
         clearPinList();
     } catch (const std::exception &error) {
-        qCDebug(lcTerminalAuth).noquote() << "The login failed:" << errorText(error);
+        qCDebug(lcTerminalAuth).noquote() << "The login failed:" << errorMessage(error);
         if (gone())
             co_return;
         toast(QStringLiteral("Failed to log in"));
@@ -165,7 +133,7 @@ QCoro::Task<bool> TerminalAuthBloc::logOutStaffFromTerminal(StaffModel staff, Te
         }
         toast(reply.message);
     } catch (const std::exception &error) {
-        toast(errorText(error));
+        toast(errorMessage(error));
     }
     co_return false;
 }
@@ -173,8 +141,7 @@ QCoro::Task<bool> TerminalAuthBloc::logOutStaffFromTerminal(StaffModel staff, Te
 void TerminalAuthBloc::dispose()
 {
     m_selectedStaff.close();
-    m_pin.close();
-    m_loading.close();
+    m_entry.dispose();
 }
 
 } // namespace pos

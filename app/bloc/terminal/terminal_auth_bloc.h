@@ -11,6 +11,7 @@
 #include "util/value_stream.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <QCoroTask>
 
@@ -37,22 +38,20 @@ public:
     CartBloc &cartBloc() const { return *m_cartBloc; }
 
     // None until a staff member is picked.
-    ValueStreamView<std::optional<StaffModel>> selectedStaff() const { return m_selectedStaff.view(); }
-    // The digits entered, oldest first; empty at first.
-    ValueStreamView<QList<int>> pin() const { return m_pin.view(); }
-    ValueStreamView<bool> loading() const { return m_loading.view(); }
-
+    ValueStreamView<std::optional<StaffModel>> selectedStaffToAuthenticate() const { return m_selectedStaff.view(); }
     // Publishing after dispose() throws StreamClosed.
-    void changeSelectedStaff(std::optional<StaffModel> staff);
-    void changePin(QList<int> digits);
-    void changeLoading(bool loading);
+    void changeSelectedStaffToAuthenticate(std::optional<StaffModel> staff);
+    // The digits entered, oldest first; empty at first.
+    ValueStreamView<QList<int>> pinList() const { return m_entry.pinList(); }
+    // True exactly while a login runs.
+    ValueStreamView<bool> isLoading() const { return m_entry.isLoading(); }
 
-    // Stores a digit; the fourth sends the login for the chosen staff member to `terminal` and completes when the
-    // login has ended. A digit while four are held (a login in flight) changes nothing. The session serves the
-    // login: the cloud user it signs out, the token it keeps, the carts-initialised flag.
+    // Stores a digit; the fourth sends the login, for the staff member chosen at that moment, to `terminal` and
+    // completes when the login has ended. A digit while a login is in flight changes nothing. The session serves
+    // the login: the cloud user it signs out, the token it keeps, the carts-initialised flag.
     QCoro::Task<void> changePin(AuthenticationProvider &session, int digit, TerminalModel terminal);
-    void backSpaceFn();
-    void clearPinList();
+    void backSpaceFn() { m_entry.backSpaceFn(); }
+    void clearPinList() { m_entry.clearPinList(); }
     // Keyboard entry: a digit key as changePin, Backspace as backSpaceFn.
     QCoro::Task<void> changePinFromRawKeyboard(AuthenticationProvider &session, PinKey key, TerminalModel terminal);
 
@@ -62,15 +61,16 @@ public:
 
     // Closes the three streams; their last values stay readable. Running it again does nothing.
     void dispose();
-    bool isDisposed() const { return m_loading.isClosed(); }
+    bool isDisposed() const { return m_entry.isDisposed(); }
 
 private:
-    QCoro::Task<void> _loginToTerminal(AuthenticationProvider &session, TerminalModel terminal);
+    PinEntry::Check loginCheck(AuthenticationProvider &session, TerminalModel terminal);
+    QCoro::Task<void> _loginToTerminal(QPointer<AuthenticationProvider> session, TerminalModel terminal,
+                                       std::optional<StaffModel> staff, QString digits);
 
     CartBloc *m_cartBloc;
     ValueStream<std::optional<StaffModel>> m_selectedStaff{std::optional<StaffModel>()};
-    ValueStream<QList<int>> m_pin{QList<int>()};
-    ValueStream<bool> m_loading{false};
+    PinEntry m_entry;
     // Cleared when the bloc goes, for logins still awaiting a reply.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -77,7 +77,7 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext service
         connect(change, &QToolButton::clicked, this, [this] {
             if (!m_services.terminalAuthBloc || m_services.terminalAuthBloc->isDisposed())
                 return;
-            m_services.terminalAuthBloc->changeSelectedStaff(std::nullopt);
+            m_services.terminalAuthBloc->changeSelectedStaffToAuthenticate(std::nullopt);
             m_services.terminalAuthBloc->clearPinList();
         });
         grid->addWidget(change, 3, 0, Qt::AlignCenter);

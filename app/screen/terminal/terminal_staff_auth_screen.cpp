@@ -119,17 +119,17 @@ TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel
     layOutBesidePicture(this, body);
 
     if (m_services.terminalAuthBloc && !m_services.terminalAuthBloc->isDisposed()) {
-        m_services.terminalAuthBloc->selectedStaff()
+        m_services.terminalAuthBloc->selectedStaffToAuthenticate()
             .subscribe(this, [this](const std::optional<StaffModel> &staff) { showSelected(staff); })
             .release();
-        m_services.terminalAuthBloc->pin()
+        m_services.terminalAuthBloc->pinList()
             .subscribe(this,
                        [this](const QList<int> &digits) {
                            if (m_circles)
                                m_circles->setCount(static_cast<int>(digits.size()));
                        })
             .release();
-        m_services.terminalAuthBloc->loading()
+        m_services.terminalAuthBloc->isLoading()
             .subscribe(this, [this](const bool &loading) { showLoading(loading); })
             .release();
     }
@@ -173,9 +173,9 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     m_photo->installEventFilter(new TapFilter(m_photo, [this] {
         TerminalAuthBloc *bloc = m_services.terminalAuthBloc;
         // While a check runs the photo does nothing.
-        if (!bloc || bloc->isDisposed() || bloc->loading().value())
+        if (!bloc || bloc->isDisposed() || bloc->isLoading().value())
             return;
-        bloc->changeSelectedStaff(std::nullopt);
+        bloc->changeSelectedStaffToAuthenticate(std::nullopt);
         bloc->clearPinList();
     }));
     column->addWidget(m_photo, 0, Qt::AlignHCenter);
@@ -205,8 +205,8 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     m_body->addWidget(scroll);
     m_body->setCurrentWidget(scroll);
     if (m_services.terminalAuthBloc) {
-        m_circles->setCount(static_cast<int>(m_services.terminalAuthBloc->pin().value().size()));
-        showLoading(m_services.terminalAuthBloc->loading().value());
+        m_circles->setCount(static_cast<int>(m_services.terminalAuthBloc->pinList().value().size()));
+        showLoading(m_services.terminalAuthBloc->isLoading().value());
     }
 }
 
@@ -296,7 +296,7 @@ void TerminalStaffAuthScreen::addCells(const QList<StaffModel> &staff)
         photo->setCursor(Qt::PointingHandCursor);
         photo->installEventFilter(new TapFilter(photo, [this, member] {
             if (m_services.terminalAuthBloc && !m_services.terminalAuthBloc->isDisposed())
-                m_services.terminalAuthBloc->changeSelectedStaff(member);
+                m_services.terminalAuthBloc->changeSelectedStaffToAuthenticate(member);
         }));
         column->addWidget(photo, 0, Qt::AlignHCenter);
         auto *name = new QLabel(cell);

@@ -87,10 +87,10 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *pa
     outer->addWidget(lower, 1);
 
     if (m_services.staffUnlockTerminalBloc && !m_services.staffUnlockTerminalBloc->isDisposed()) {
-        m_services.staffUnlockTerminalBloc->pin()
+        m_services.staffUnlockTerminalBloc->pinList()
             .subscribe(this, [this](const QList<int> &digits) { m_circles->setCount(static_cast<int>(digits.size())); })
             .release();
-        m_services.staffUnlockTerminalBloc->loading()
+        m_services.staffUnlockTerminalBloc->isLoading()
             .subscribe(this,
                        [this](const bool &loading) {
                            m_circles->setVisible(!loading);
