@@ -4,6 +4,7 @@
 #include "model/till_balance_info.h"
 #include "platform/cloud_auth.h"
 #include "platform/document_database.h"
+#include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
@@ -36,11 +37,6 @@ namespace pos {
 namespace {
 
 Q_LOGGING_CATEGORY(lcTill, "pos.terminal.till")
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -368,7 +364,7 @@ QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QPointer<QDialog> prompt
             throw std::runtime_error("The terminal's record can't be read");
         current = TerminalModel::fromDocumentSnapshot(document).pin;
     } catch (const std::exception &error) {
-        failure = errorText(error);
+        failure = errorMessage(error);
     }
     // The prompt cancelled (or the dialog closed) while the PIN was being checked: the action is not wanted.
     if (!self || !prompt || !prompt->isVisible())
@@ -402,7 +398,7 @@ QCoro::Task<bool> TillConfigAlertDialog::send(std::function<QCoro::Task<ApiRespo
     try {
         response = co_await request();
     } catch (const std::exception &error) {
-        failure = errorText(error);
+        failure = errorMessage(error);
     }
     if (!self)
         co_return false;
@@ -490,16 +486,34 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
     }
     const StartingBalanceInfoModel balance = startingBalance();
     const QString terminalId = m_terminal.id;
+    // What the binding needs, copied: the dialog may go (its list rebuilt) while the request is out.
+    const ScreenContext services = m_services;
+    const StoreModel store = m_store;
+    const TerminalModel terminal = m_terminal;
     QPointer<TillConfigAlertDialog> self(this);
-    ApiResponse reply;
-    // A named function, moved in: GCC 12 destroys a lambda made into a std::function argument inside a co_await
+    // A named function: GCC 12 destroys a lambda made into a std::function argument inside a co_await
     // expression twice (its captured texts were then freed under the dialog: the heap corruption of the set-up).
     std::function<QCoro::Task<ApiResponse>()> request = [balance, terminalId] {
         return api::putSetupTerminal(balance, terminalId);
     };
-    const bool sent = co_await send(std::move(request), &reply);
-    if (!sent || !self)
+    setLoading(true);
+    ApiResponse reply;
+    QString failure;
+    try {
+        reply = co_await request();
+    } catch (const std::exception &error) {
+        failure = errorMessage(error);
+    }
+    if (self)
+        self->setLoading(false);
+    if (!failure.isEmpty()) {
+        toast(failure);
         co_return;
+    }
+    if (!reply.isSuccess()) {
+        toast(reply.message);
+        co_return;
+    }
     qint64 setupTime = 0;
     try {
         const TerminalModel setUp = TerminalModel::fromJson(reply.data.get());
@@ -507,43 +521,46 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
             throw std::runtime_error("The set-up reply carries no set-up time");
         setupTime = *setUp.setupTime;
     } catch (const std::exception &error) {
-        toast(errorText(error));
+        toast(errorMessage(error));
         co_return;
     }
-    setLoading(true);
+    // The backend has set the terminal up for this computer: the binding, the sign-out and the landing follow
+    // whether or not the dialog is still there.
+    co_await updateStream(self, services, store, terminal, setupTime);
+}
+
+QCoro::Task<void> TillConfigAlertDialog::updateStream(QPointer<TillConfigAlertDialog> dialog, ScreenContext services,
+                                                      StoreModel store, TerminalModel terminal, qint64 setupTime)
+{
+    QPointer<AuthenticationProvider> session(services.session);
+    QPointer<CloudAuth> auth(services.cloudAuth);
+    QPointer<AppRouter> router(services.router);
+    if (dialog)
+        dialog->setLoading(true);
     bool bound = false;
-    co_await updateStream(setupTime, &bound);
-    if (!self)
-        co_return;
-    setLoading(false);
+    try {
+        if (!session)
+            throw std::runtime_error("No session to bind the terminal to");
+        bound = co_await session->setupTerminal(setupTime, store, terminal);
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
+    if (dialog)
+        dialog->setLoading(false);
     // Without the binding on this computer the administrator stays signed in and can try again.
     if (!bound)
         co_return;
-    if (CloudAuth *auth = m_services.cloudAuth) {
+    if (auth) {
         try {
             co_await auth->signOut();
         } catch (const std::exception &error) {
-            qCDebug(lcTill).noquote() << "The administrator could not be signed out:" << errorText(error);
+            qCDebug(lcTill).noquote() << "The administrator could not be signed out:" << errorMessage(error);
         }
     }
-    if (!self)
-        co_return;
-    QPointer<AppRouter> router = m_services.router;
-    accept();
+    if (dialog)
+        dialog->accept();
     if (router)
         router->go(paths::landing);
-}
-
-QCoro::Task<void> TillConfigAlertDialog::updateStream(qint64 setupTime, bool *bound)
-{
-    *bound = false;
-    try {
-        if (!m_services.session)
-            throw std::runtime_error("No session to bind the terminal to");
-        *bound = co_await m_services.session->setupTerminal(setupTime, m_store, m_terminal);
-    } catch (const std::exception &error) {
-        toast(errorText(error));
-    }
 }
 
 TillConfigAlertDialog *showTillConfigAlertDialog(QWidget *parent, const StoreModel &store,

@@ -88,7 +88,10 @@ private:
     QCoro::Task<void> _safeToTill();
     QCoro::Task<void> _tillToSafe();
     QCoro::Task<void> _openDrawer();
-    QCoro::Task<void> updateStream(qint64 setupTime, bool *bound);
+    // Binds this computer to the terminal just set up, signs the administrator out and lands on "/"; the dialog
+    // may have gone.
+    static QCoro::Task<void> updateStream(QPointer<TillConfigAlertDialog> dialog, ScreenContext services,
+                                          StoreModel store, TerminalModel terminal, qint64 setupTime);
 
     StoreModel m_store;
     TerminalModel m_terminal;

@@ -491,6 +491,35 @@ TEST_F(TillSetUpAuthEmulator, AFailedBindingKeepsTheAdministratorSignedInToTryAg
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
+TEST_F(TillSetUpAuthEmulator, ASetUpAcceptedAfterItsDialogWentStillBindsThisComputer)
+{
+    signInAdministrator();
+    ASSERT_FALSE(HasFatalFailure());
+    writeBoundTerminal({{"inUseBy", ""}});
+    preferences->setTerminal(QString());
+    TerminalRoot &root = showRoot();
+    ASSERT_TRUE(waitUntil([&] { return !root.session().loading(); }));
+    const StoreModel store = StoreModel::fromDocumentSnapshot(read(QStringLiteral("Store/s1")));
+    const TerminalModel terminal = TerminalModel::fromDocumentSnapshot(read(QStringLiteral("Terminal/t1")));
+    TerminalModel setUp = terminal;
+    setUp.setupTime = kSetupTime;
+    ScriptedReply slow = ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", setUp.toJson()}}.dump()));
+    slow.delay = std::chrono::milliseconds(500);
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/setup/t1"), slow);
+    QPointer<TillConfigAlertDialog> dialog = showTillConfigAlertDialog(
+        window.get(), store, terminal, TerminalStatus::setUp, std::nullopt, root.screenContext());
+    count(dialog, QStringLiteral("20"), QStringLiteral("5"));
+    enterPin(dialog, QStringLiteral("tillAction"), QStringLiteral("0000"));
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/setup/t1")).isEmpty(); }));
+    // The page under the dialog is rebuilt while the backend answers.
+    delete dialog.data();
+    ASSERT_TRUE(waitUntil([&] { return preferences->terminal() == QStringLiteral("t1"); }))
+        << toasts.messages().join(" | ").toStdString();
+    EXPECT_EQ(preferences->setupTime(), kSetupTime);
+    EXPECT_TRUE(waitUntil([&] { return !auth.currentUser().has_value(); }));
+    EXPECT_TRUE(settlesAt(root, QStringLiteral("/staff-login"))) << root.router()->location().toStdString();
+}
+
 TEST_F(TerminalScreenTest, TheInactivityDialogComesOnTheTwentySecondTickAndContinueReArmsIt)
 {
     writeBoundTerminal();
