@@ -43,6 +43,8 @@
 #include "model/json.h"
 #include <QCoroSignal>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace pos {
@@ -704,15 +706,17 @@ QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
 int AuthenticatedTerminalScreen::timeoutSeconds() const
 {
     const AuthenticationProvider *session = m_services.session;
-    return session && session->store() ? static_cast<int>(session->store()->terminalSessionTimeoutSeconds()) : 300;
+    const qint64 seconds = session && session->store() ? session->store()->terminalSessionTimeoutSeconds() : 300;
+    // The count is held in whole seconds of an int: a longer time-out counts down from the largest.
+    return static_cast<int>(std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max()));
 }
 
-int AuthenticatedTerminalScreen::dialogThreshold() const
+double AuthenticatedTerminalScreen::dialogThreshold() const
 {
     const AuthenticationProvider *session = m_services.session;
-    return session && session->store()
-               ? static_cast<int>(session->store()->terminalSessionShowInActivityDialogDuration.toDouble())
-               : 20;
+    // Compared as the number it is: a threshold past any count (the way to turn the dialog off) never shows it.
+    return session && session->store() ? session->store()->terminalSessionShowInActivityDialogDuration.toDouble()
+                                       : 20.0;
 }
 
 void AuthenticatedTerminalScreen::showEvent(QShowEvent *event)
@@ -753,7 +757,7 @@ void AuthenticatedTerminalScreen::timerLogic()
     UserActivityProvider *activity = m_services.activity;
     if (!activity)
         return;
-    const int idle = timeoutSeconds() - activity->remainingSeconds();
+    const double idle = static_cast<double>(timeoutSeconds()) - activity->remainingSeconds();
     if (idle > dialogThreshold() && !m_isInactivityDialogShown) {
         m_isInactivityDialogShown = true;
         showInactivityDialog();

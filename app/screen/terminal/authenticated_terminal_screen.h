@@ -70,7 +70,7 @@ private:
     QCoro::Task<void> fillStaffSales(std::function<void(const QString &count, const QString &amount)> show);
     void openTill(int status);
     int timeoutSeconds() const;
-    int dialogThreshold() const;
+    double dialogThreshold() const;
 
     ShellBranches *m_branches;
     ScreenContext m_services;

@@ -570,6 +570,33 @@ TEST_F(TerminalScreenTest, TheInactivityDialogComesOnTheTwentySecondTickAndConti
     EXPECT_EQ(activity.remainingSeconds(), 300);
 }
 
+TEST_F(TerminalScreenTest, ADialogThresholdBeyondEveryCountNeverShowsTheDialog)
+{
+    writeBoundTerminal();
+    // Whole and fractional thresholds, and ones far past any whole number of seconds (the usual way to turn the
+    // dialog off).
+    for (const auto &[threshold, shownAt] : QList<QPair<double, int>>{{20, 22}, {20.5, 22}, {1e10, 0}, {1e300, 0}}) {
+        SCOPED_TRACE(threshold);
+        change(QStringLiteral("Store/s1"),
+               {{"terminalSessionTimeoutDuration", 300}, {"terminalSessionShowInActivityDialogDuration", threshold}});
+        TerminalRoot &root = showBoundRoot();
+        ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+        AuthenticatedTerminalScreen *shell = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (shell = window->findChild<AuthenticatedTerminalScreen *>()) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return shell->inactivityTimer()->isActive(); }));
+        shell->inactivityTimer()->stop();
+        root.activity().changeRemainingSeconds(300);
+        int tick = 0;
+        while (tick < 300 && !shell->isInactivityDialogShown()) {
+            ++tick;
+            shell->timerLogic();
+        }
+        EXPECT_EQ(shell->isInactivityDialogShown() ? tick : 0, shownAt);
+        if (CustomAlertDialog *dialog = shell->inactivityDialog())
+            dialog->findChild<QPushButton *>(QStringLiteral("dialogButton1"))->click();
+    }
+}
+
 TEST_F(TerminalScreenTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
 {
     const qint64 hour = 3600 * 1000;
