@@ -41,7 +41,6 @@
 #include <QWidgetAction>
 
 #include "model/json.h"
-#include <QCoroSignal>
 
 #include <algorithm>
 #include <limits>
@@ -300,8 +299,12 @@ AuthenticatedTerminalScreen::~AuthenticatedTerminalScreen()
     if (qApp)
         qApp->removeEventFilter(this);
     m_inactivityTimer->stop();
-    if (m_inactivityDialog)
+    if (m_inactivityDialog) {
+        // Gone with the shell at once; deleted later, since the shell may go from inside one of its handlers.
+        m_inactivityDialog->disconnect(this);
+        m_inactivityDialog->hide();
         m_inactivityDialog->deleteLater();
+    }
 }
 
 CustomAlertDialog *AuthenticatedTerminalScreen::inactivityDialog() const
@@ -802,7 +805,7 @@ bool AuthenticatedTerminalScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<void> AuthenticatedTerminalScreen::showInactivityDialog()
+void AuthenticatedTerminalScreen::showInactivityDialog()
 {
     QPointer<AuthenticatedTerminalScreen> self(this);
     const AuthenticationProvider *session = m_services.session;
@@ -858,14 +861,15 @@ QCoro::Task<void> AuthenticatedTerminalScreen::showInactivityDialog()
     dialog->setObjectName(QStringLiteral("inactivityDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_inactivityDialog = dialog;
+    // The tick that showed the dialog ends when it closes. A connection, not a suspended coroutine: a dialog
+    // deleted with the shell never emits finished, and nothing is left waiting for it.
+    connect(dialog, &QDialog::finished, this, [this] {
+        // Whichever way it closed, a later idle spell may ask again.
+        m_isInactivityDialogShown = false;
+        if (m_services.activity && m_services.activity->remainingSeconds() > 0)
+            m_services.activity->changeRemainingSeconds(m_services.activity->remainingSeconds() - 1);
+    });
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (!self)
-        co_return;
-    // Whichever way it closed, a later idle spell may ask again.
-    m_isInactivityDialogShown = false;
-    if (m_services.activity && m_services.activity->remainingSeconds() > 0)
-        m_services.activity->changeRemainingSeconds(m_services.activity->remainingSeconds() - 1);
 }
 
 void AuthenticatedTerminalScreen::_logOutAlert()

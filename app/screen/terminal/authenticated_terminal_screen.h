@@ -64,7 +64,7 @@ private:
     void refreshContent();
     void onLocationChanged();
     void startTimer();
-    QCoro::Task<void> showInactivityDialog();
+    void showInactivityDialog();
     // The day's sales of the staff member, handed to `show` as the count and the amount ("-" for each when they
     // can't be had).
     QCoro::Task<void> fillStaffSales(std::function<void(const QString &count, const QString &amount)> show);

@@ -235,6 +235,23 @@ TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStartsThe
     EXPECT_FALSE(shell->isInactivityDialogShown());
 }
 
+TEST_F(TerminalShellTest, TheInactivityDialogGoesWithTheShell)
+{
+    QPointer<AuthenticatedTerminalScreen> shell = showShell();
+    ASSERT_NE(shell, nullptr);
+    shell->inactivityTimer()->stop();
+    shownRoot->activity().changeRemainingSeconds(300);
+    for (int tick = 1; tick <= 22; ++tick)
+        shell->timerLogic();
+    QPointer<CustomAlertDialog> dialog = shell->inactivityDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    // The terminal is released elsewhere while the dialog is up: the staff login replaces the shell.
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", ""}});
+    ASSERT_TRUE(waitUntil([&] { return shell.isNull(); }));
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "no dialog left over the staff login";
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+}
+
 TEST_F(TerminalShellTest, TheLogOutAlertLogsOutClearsThePartyAndClosesEvenWhenRefused)
 {
     AuthenticatedTerminalScreen *shell = showShell();
