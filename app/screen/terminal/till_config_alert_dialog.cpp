@@ -140,6 +140,8 @@ void TillConfigAlertDialog::buildContent()
             auto *field = new QLineEdit(m_form);
             field->setObjectName(QStringLiteral("count_") + denomination.key);
             field->setValidator(new QRegularExpressionValidator(wholeCount, field));
+            // No till holds ten million of one coin; longer counts would travel rounded, or as 0 past a double.
+            field->setMaxLength(kMaxCountDigits);
             field->setPlaceholderText(m_store.currencyCode + QLatin1Char(' '));
             connect(field, &QLineEdit::textChanged, this, &TillConfigAlertDialog::onChanged);
             grid->addWidget(name, row, 0);

@@ -44,6 +44,7 @@ public:
     };
     static const QList<Denomination> &denominations();
     static constexpr int kFieldCount = 12;
+    static constexpr int kMaxCountDigits = 7;
 
     TillConfigAlertDialog(StoreModel store, TerminalModel terminal, TerminalStatus status,
                           std::optional<StaffModel> staff, ScreenContext services, QWidget *parent = nullptr);

@@ -297,6 +297,11 @@ TEST_F(TillDialogTest, RefusesNothingCountedAWrongPinAndAnEmptyPin)
     QTest::keyClicks(dialog->countField(QStringLiteral("20")), QStringLiteral("2.5"));
     EXPECT_EQ(dialog->countField(QStringLiteral("20"))->text(), QStringLiteral("25"));
     EXPECT_DOUBLE_EQ(dialog->total(), 500.0);
+    // A count stops at seven digits, and the total is what the field shows.
+    QTest::keyClicks(dialog->countField(QStringLiteral("1p")), QString(400, QLatin1Char('9')));
+    EXPECT_EQ(dialog->countField(QStringLiteral("1p"))->text(), QStringLiteral("9999999"));
+    EXPECT_DOUBLE_EQ(dialog->total(), 500.0 + 99999.99);
+    dialog->countField(QStringLiteral("1p"))->clear();
     // Its share of the window (35 % at this width), not that share times the window's width again.
     EXPECT_LT(dialog->width(), window->width() / 2);
     EXPECT_FALSE(saveScreenshot(dialog, QStringLiteral("terminal_till_dialog_close")).isEmpty());
