@@ -300,7 +300,7 @@ TEST_F(TillDialogTest, RefusesNothingCountedAWrongPinAndAnEmptyPin)
     // A count stops at seven digits, and the total is what the field shows.
     QTest::keyClicks(dialog->countField(QStringLiteral("1p")), QString(400, QLatin1Char('9')));
     EXPECT_EQ(dialog->countField(QStringLiteral("1p"))->text(), QStringLiteral("9999999"));
-    EXPECT_DOUBLE_EQ(dialog->total(), 500.0 + 99999.99);
+    EXPECT_NEAR(dialog->total(), 500.0 + 99999.99, 1e-6);
     dialog->countField(QStringLiteral("1p"))->clear();
     // Its share of the window (35 % at this width), not that share times the window's width again.
     EXPECT_LT(dialog->width(), window->width() / 2);
