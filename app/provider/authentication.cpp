@@ -335,8 +335,13 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
         } else {
             // The first login, or another staff member logged in.
             readStaff = !m_staff || m_staff->id != next.inUseBy;
-            if (!readStaff && newShift)
+            if (!readStaff && newShift) {
                 m_staffTokenWritesAtLogin = m_staffTokenWrites;
+                // The same member's next shift (logged out and in again between two reads): the shift check reads
+                // this start, not the one before.
+                m_terminal = next;
+                notify();
+            }
         }
         if (readStaff) {
             std::optional<StaffModel> staff;

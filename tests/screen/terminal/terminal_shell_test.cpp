@@ -426,6 +426,21 @@ TEST_F(TerminalScreenTest, ALogoutSeenInTheDocumentTakesTheTokenButNotTheNextLog
     EXPECT_EQ(preferences->token, QStringLiteral("token-of-the-next-login"));
 }
 
+TEST_F(TerminalScreenTest, TheSameMembersNextShiftIsTakenWhenItsLogoutWasNeverSeen)
+{
+    const qint64 yesterday = QDateTime::currentMSecsSinceEpoch() - qint64(22) * 3600 * 1000;
+    writeBoundTerminal({{"shiftStartTime", yesterday}});
+    TerminalRoot &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    // Logged out and in again elsewhere between two reads: only the shift start differs.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st1"}, {"shiftStartTime", now}});
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TerminalModel> terminal = root.session().terminal();
+        return terminal && terminal->shiftStartTime == now;
+    }));
+}
+
 TEST_F(TerminalScreenTest, ThePointOfSalesPageListsTheTerminalsUnlessTheWindowIsLow)
 {
     writeBoundTerminal();
