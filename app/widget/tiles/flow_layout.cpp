@@ -76,23 +76,35 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QMargins margins = contentsMargins();
     const QRect area = rect.marginsRemoved(margins);
-    int x = area.x();
     int y = area.y();
     int lineHeight = 0;
+    // The items of the line being filled, with their sizes, placed once the line is complete.
+    QList<QPair<QLayoutItem *, QSize>> line;
+    int lineWidth = 0;
+    const auto place = [&] {
+        int x = area.x() + (m_centred ? std::max(0, (area.width() - lineWidth) / 2) : 0);
+        for (const auto &[item, size] : line) {
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + m_spacing;
+        }
+        line.clear();
+        lineWidth = 0;
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), QWIDGETSIZE_MAX));
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
+        if (!line.isEmpty() && lineWidth + m_spacing + hint.width() > area.width()) {
+            place();
             y += lineHeight + m_runSpacing;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_spacing;
+        lineWidth += (line.isEmpty() ? 0 : m_spacing) + hint.width();
+        line.append({item, hint});
         lineHeight = std::max(lineHeight, hint.height());
     }
+    place();
     return y + lineHeight - rect.y() + margins.bottom();
 }
 

@@ -25,12 +25,16 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
 
+    // Each line centred in the width instead of starting at the left.
+    void setCentred(bool centred) { m_centred = centred; }
+
 private:
     int arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
     int m_spacing;
     int m_runSpacing;
+    bool m_centred = false;
 };
 
 } // namespace pos

@@ -80,6 +80,7 @@ QWidget *makeTileMenuPage(const QList<GradientCard *> &tiles, QWidget *parent)
     outer->addStretch();
     auto *row = new QWidget(page);
     auto *flow = new FlowLayout(row, 20, 20);
+    flow->setCentred(true);
     for (GradientCard *tile : tiles)
         flow->addWidget(tile);
     outer->addWidget(row);

@@ -12,6 +12,7 @@
 #include "provider/user_activity.h"
 #include "screen/terminal/authenticated_terminal_screen.h"
 #include "screen/terminal/list_terminal_screen.h"
+#include "screen/terminal/terminal_action_selectors.h"
 #include "screen/terminal/terminal_routes.h"
 #include "screen/terminal/till_config_alert_dialog.h"
 #include "support/log_capture.h"
@@ -20,6 +21,7 @@
 #include "support/screenshot.h"
 #include "widget/drawer/fan_side_drawer.h"
 #include "widget/network_image.h"
+#include "widget/tiles/gradient_card.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -439,6 +441,30 @@ TEST_F(TerminalScreenTest, TheSameMembersNextShiftIsTakenWhenItsLogoutWasNeverSe
         const std::optional<TerminalModel> terminal = root.session().terminal();
         return terminal && terminal->shiftStartTime == now;
     }));
+}
+
+TEST(TerminalMenuPages, TheTilesSitInCentredRows)
+{
+    TerminalCustomerActionSelectorScreen screen{ScreenContext()};
+    screen.resize(1280, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    QList<GradientCard *> tiles = screen.findChildren<GradientCard *>();
+    ASSERT_EQ(tiles.size(), 4);
+    std::sort(tiles.begin(), tiles.end(), [](GradientCard *a, GradientCard *b) { return a->x() < b->x(); });
+    const int left = tiles.first()->mapTo(&screen, QPoint(0, 0)).x();
+    const int right = screen.width() - tiles.last()->mapTo(&screen, QPoint(tiles.last()->width(), 0)).x();
+    EXPECT_GT(left, 100);
+    EXPECT_LE(std::abs(left - right), 1) << left << " " << right;
+
+    // Too narrow for one row: each row is centred on its own.
+    screen.resize(500, 600);
+    QTest::qWait(50);
+    for (GradientCard *tile : tiles) {
+        const int x = tile->mapTo(&screen, QPoint(0, 0)).x();
+        const int gap = screen.width() - x - tile->width();
+        EXPECT_LE(std::abs(x - gap), 1 + GradientCard::kWidth + 20) << tile->title().toStdString();
+    }
 }
 
 TEST_F(TerminalScreenTest, ThePointOfSalesPageListsTheTerminalsUnlessTheWindowIsLow)
