@@ -114,6 +114,11 @@ QString appVersion()
     return QStringLiteral(POS_APP_VERSION);
 }
 
+QString appBuildNumber()
+{
+    return QStringLiteral(POS_APP_BUILD_NUMBER);
+}
+
 qint64 maxReplyBytes()
 {
     constexpr qint64 kFallback = 64 * 1024 * 1024;

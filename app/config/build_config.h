@@ -48,6 +48,8 @@ QString webStoreUrl();
 QString makerSiteUrl();
 QString supportSiteUrl();
 QString appVersion();
+// The build number of the version block ("80").
+QString appBuildNumber();
 // The largest backend reply body the request core reads (64 MB unless the build says otherwise); a text that is
 // not a positive number gives the 64 MB.
 qint64 maxReplyBytes();

@@ -439,7 +439,8 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         }
     }
     const auto version = [this](QWidget *parent) {
-        auto *line = new QLabel(QStringLiteral("v.") + config::appVersion(), parent);
+        auto *line = new QLabel(QStringLiteral("v.") + config::appVersion() + QLatin1Char('.') + config::appBuildNumber(),
+                                 parent);
         line->setObjectName(QStringLiteral("versionLine"));
         line->setStyleSheet(QStringLiteral("color: white;"));
         return line;

@@ -4,6 +4,7 @@
 
 #include "terminal_screen_fixture.h"
 
+#include "config/build_config.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/customer.h"
 #include "model/model_fixture.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -342,6 +344,12 @@ TEST_F(TerminalShellTest, TheMenuFollowsTheLocationAndMovesIntoADrawerBelow1440)
     window->resize(1440, 800);
     EXPECT_TRUE(waitUntil([&] { return shell->findChild<QWidget *>(QStringLiteral("sideMenuColumn"))->isVisible(); }));
     EXPECT_FALSE(shell->findChild<QWidget *>(QStringLiteral("menuDrawer"))->isVisible());
+    // Under the menu: "v.", the version, a point and the build number.
+    QLabel *version = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (version = shell->findChild<QLabel *>(QStringLiteral("versionLine"))); }));
+    EXPECT_EQ(version->text(), QStringLiteral("v.") + config::appVersion() + QLatin1Char('.') + config::appBuildNumber());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^v\\.\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(version->text()).hasMatch())
+        << version->text().toStdString();
 
     // The bell is black while its entry is the selected one.
     shownRoot->router()->go(QStringLiteral("/terminal/notifications"));
