@@ -34,7 +34,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -852,13 +851,14 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
     };
     dialog = new CustomAlertDialog(
         {std::make_shared<AlertDialogCustomButton>(QStringLiteral("Logout"), logout,
-                                                   style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                                   terminalIcon(TerminalIcon::power, Qt::white),
                                                    QColor(0xf4, 0x43, 0x36)),
          std::make_shared<AlertDialogCustomButton>(QStringLiteral("Continue"), carryOn,
-                                                   style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                                   terminalIcon(TerminalIcon::tick, Qt::white),
                                                    QColor(0x21, 0x96, 0xf3))},
         QStringLiteral("You're currently logged in as ") + name, QStringLiteral("If this isn't you please logout"),
-        nullptr, QColor(0xf4, 0x43, 0x36), style()->standardIcon(QStyle::SP_MessageBoxWarning), {}, true, over);
+        nullptr, QColor(0xf4, 0x43, 0x36), terminalIcon(TerminalIcon::lock, QColor(0xf4, 0x43, 0x36)), {}, true,
+        over);
     dialog->setObjectName(QStringLiteral("inactivityDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_inactivityDialog = dialog;
@@ -921,9 +921,9 @@ void AuthenticatedTerminalScreen::_logOutAlert()
                      }
                  }(self, m_services, holder);
              },
-             style()->standardIcon(QStyle::SP_DialogCloseButton), QColor(0xf4, 0x43, 0x36))},
+             terminalIcon(TerminalIcon::logout, Qt::white), QColor(0xf4, 0x43, 0x36))},
         QStringLiteral("You are about to exit the app"), QStringLiteral("Are you sure want to log out?"), nullptr,
-        QColor(0xf4, 0x43, 0x36), style()->standardIcon(QStyle::SP_DialogCloseButton), {}, false, this);
+        QColor(0xf4, 0x43, 0x36), terminalIcon(TerminalIcon::logout, QColor(0xf4, 0x43, 0x36)), {}, false, this);
     *holder = alert;
     alert->setObjectName(QStringLiteral("logOutAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);

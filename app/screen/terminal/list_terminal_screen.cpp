@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "model/json.h"
@@ -65,15 +64,15 @@ TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, ScreenConte
     const bool setup = m_terminal.setup;
     const bool lock = m_terminal.lock;
     auto *row = new QHBoxLayout(this);
-    QPushButton *pin = coloured(QStringLiteral("Change PIN"), style()->standardIcon(QStyle::SP_DialogOkButton),
+    QPushButton *pin = coloured(QStringLiteral("Change PIN"), terminalIcon(TerminalIcon::key, Qt::white),
                                 QColor(0x0d, 0x47, 0xa1), !blocked, this);
     pin->setObjectName(QStringLiteral("changePin"));
     connect(pin, &QPushButton::clicked, this, &TerminalCard::changePin);
     row->addWidget(pin);
     QPushButton *setUpButton =
-        setup ? coloured(QStringLiteral("Unlink"), style()->standardIcon(QStyle::SP_DialogCloseButton),
+        setup ? coloured(QStringLiteral("Unlink"), terminalIcon(TerminalIcon::close, Qt::white),
                          QColor(0xd3, 0x2f, 0x2f), !blocked, this)
-              : coloured(QStringLiteral("Setup"), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+              : coloured(QStringLiteral("Setup"), terminalIcon(TerminalIcon::settings, Qt::white),
                          QColor(0x0d, 0x47, 0xa1), !blocked, this);
     setUpButton->setObjectName(QStringLiteral("setupButton"));
     const auto openTill = [this](TerminalStatus status) {

@@ -161,6 +161,32 @@ void draw(TerminalIcon icon, QPainter *painter)
         painter->drawLine(QPointF(8, 7.5), QPointF(8, 10.5));
         painter->drawLine(QPointF(16, 7.5), QPointF(16, 10.5));
         break;
+    case TerminalIcon::close:
+        painter->drawLine(QPointF(6, 6), QPointF(18, 18));
+        painter->drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case TerminalIcon::lock:
+        painter->drawRoundedRect(QRectF(5, 11, 14, 10), 1.5, 1.5);
+        painter->drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
+        painter->drawLine(QPointF(8, 10), QPointF(8, 11));
+        painter->drawLine(QPointF(16, 10), QPointF(16, 11));
+        painter->drawLine(QPointF(12, 15), QPointF(12, 17));
+        break;
+    case TerminalIcon::power:
+        painter->drawArc(QRectF(4, 5, 16, 16), 120 * 16, 300 * 16);
+        painter->drawLine(QPointF(12, 3), QPointF(12, 12));
+        break;
+    case TerminalIcon::key:
+        painter->drawEllipse(QPointF(7, 12), 4, 4);
+        painter->drawLine(QPointF(11, 12), QPointF(21, 12));
+        painter->drawLine(QPointF(18, 12), QPointF(18, 16));
+        painter->drawLine(QPointF(21, 12), QPointF(21, 15));
+        break;
+    case TerminalIcon::payments:
+        painter->drawRect(QRectF(2, 7, 17, 11));
+        painter->drawEllipse(QPointF(10.5, 12.5), 2.5, 2.5);
+        painter->drawPolyline(QPolygonF{QPointF(5, 5), QPointF(22, 5), QPointF(22, 15)});
+        break;
     }
 }
 

@@ -31,6 +31,12 @@ enum class TerminalIcon {
     tick,        // a check mark
     wallet,      // a wallet with its clasp
     shoppingBag, // a bag with handles
+    // Dialogs and cards.
+    lock,     // a padlock: the inactivity dialog
+    power,    // a power symbol: its "Logout"
+    key,      // a key: "Change PIN"
+    payments, // a note with a coin: the till's count fields
+    close,    // a cross: "Unlink"
 };
 
 QIcon terminalIcon(TerminalIcon icon, const QColor &color);

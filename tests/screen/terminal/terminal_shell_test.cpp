@@ -486,6 +486,7 @@ TEST_F(TerminalScreenTest, ThePointOfSalesPageListsTheTerminalsUnlessTheWindowIs
     };
     const auto viewShown = [](QWidget *screen) {
         auto *view = screen->findChild<QPushButton *>(QStringLiteral("viewTerminals"));
+        EXPECT_TRUE(!view || view->text() == QLatin1String("View Terminals"));
         return view && view->isVisibleTo(screen);
     };
     for (const auto &[size, narrow] : QList<QPair<QSize, bool>>{{QSize(1280, 560), true}, {QSize(1280, 720), false}}) {
