@@ -5,7 +5,13 @@
 
 #include "route/screen_context.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
 
 namespace pos {
 
@@ -27,6 +33,37 @@ public:
 
 private:
     ScreenContext m_services;
+};
+
+// The current customer's repair jobs: a status filter and a search over the jobs, and "Create Job". Every change
+// of either rebuilds the body, which fetches the list again.
+class CustomerServiceTerminalActionScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomerServiceTerminalActionScreen(ScreenContext services, QWidget *parent = nullptr);
+
+    // The job status choices, value and label, in the order the drop-down offers them.
+    static const QList<QPair<QString, QString>> &statusChoices();
+    QString status() const { return m_status; }
+    QString searchText() const { return m_search; }
+    // How many times the body has been built.
+    int builds() const { return m_builds; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuildBody();
+    void openCreateJob();
+
+    ScreenContext m_services;
+    QString m_status = QStringLiteral("all");
+    QString m_search;
+    QLineEdit *m_searchField = nullptr;
+    QVBoxLayout *m_bodyHolder = nullptr;
+    QWidget *m_body = nullptr;
+    int m_builds = 0;
 };
 
 } // namespace pos

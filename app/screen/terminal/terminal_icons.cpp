@@ -165,6 +165,10 @@ void draw(TerminalIcon icon, QPainter *painter)
         painter->drawLine(QPointF(6, 6), QPointF(18, 18));
         painter->drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
+    case TerminalIcon::search:
+        painter->drawEllipse(QPointF(10, 10), 6, 6);
+        painter->drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        break;
     case TerminalIcon::lock:
         painter->drawRoundedRect(QRectF(5, 11, 14, 10), 1.5, 1.5);
         painter->drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);

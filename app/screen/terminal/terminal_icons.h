@@ -37,6 +37,7 @@ enum class TerminalIcon {
     key,      // a key: "Change PIN"
     payments, // a note with a coin: the till's count fields
     close,    // a cross: "Unlink"
+    search,   // a magnifier: the repairs' search field
 };
 
 QIcon terminalIcon(TerminalIcon icon, const QColor &color);

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -709,6 +710,11 @@ TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutASt
         SCOPED_TRACE(path.toStdString());
         router->go(path);
         EXPECT_EQ(router->location(), path);
+        if (path == QLatin1String("/terminal/customer/action/services")) {
+            EXPECT_NE(dynamic_cast<CustomerServiceTerminalActionScreen *>(shownPage(root)), nullptr)
+                << shownPage(root)->metaObject()->className();
+            return;
+        }
         EXPECT_NE(dynamic_cast<LoadingWidget *>(shownPage(root)), nullptr)
             << shownPage(root)->metaObject()->className();
     };
@@ -728,6 +734,30 @@ TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutASt
     runTask(root.session().setupCustomer(customer));
     for (const QString &path : customerPages)
         showsItsPage(path);
+    // The repairs: its title, the status choices in order starting at "all", and a rebuild at every change.
+    router->go(QStringLiteral("/terminal/customer/action/services"));
+    auto *repairs = dynamic_cast<CustomerServiceTerminalActionScreen *>(shownPage(root));
+    ASSERT_NE(repairs, nullptr);
+    EXPECT_EQ(repairs->findChild<QLabel *>(QStringLiteral("repairsTitle"))->text(), QStringLiteral("Repairs"));
+    auto *statuses = repairs->findChild<QComboBox *>(QStringLiteral("repairStatus"));
+    ASSERT_NE(statuses, nullptr);
+    QStringList values;
+    QStringList labels;
+    for (int i = 0; i < statuses->count(); ++i) {
+        values.append(statuses->itemData(i).toString());
+        labels.append(statuses->itemText(i));
+    }
+    EXPECT_EQ(values, (QStringList{"all", "onHold", "inProgress", "partOrdered", "jobCompleted", "notServiceable",
+                                   "completed", "collected", "cancelled"}));
+    EXPECT_EQ(labels, (QStringList{"All", "On Hold", "In Progress", "Part Ordered", "Job Completed", "Not Repairable",
+                                   "Completed", "Collected", "Cancelled"}));
+    EXPECT_EQ(repairs->status(), QStringLiteral("all"));
+    const int builds = repairs->builds();
+    statuses->setCurrentIndex(statuses->count() - 1);
+    EXPECT_EQ(repairs->status(), QStringLiteral("cancelled"));
+    QTest::keyClicks(repairs->findChild<QLineEdit *>(QStringLiteral("repairSearch")), QStringLiteral("ip"));
+    EXPECT_EQ(repairs->searchText(), QStringLiteral("ip"));
+    EXPECT_EQ(repairs->builds(), builds + 3);
     // The bare top leads to the dashboard, whose closing shows the way back to it.
     router->go(QStringLiteral("/terminal/customer"));
     ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer/dashboard")));
