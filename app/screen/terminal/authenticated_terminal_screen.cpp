@@ -151,23 +151,23 @@ void showStaffPhoto(QToolButton *button, const std::optional<QString> &image, in
 
 } // namespace
 
-void paintBell(QLabel *bell, const QColor &color)
+NotificationPrefixIconTerminalScreen::NotificationPrefixIconTerminalScreen(const QColor &color, QWidget *parent)
+    : QWidget(parent)
 {
-    bell->setPixmap(terminalIcon(TerminalIcon::bell, color).pixmap(24, 24));
-    bell->setProperty("iconColor", color);
+    setObjectName(QStringLiteral("notificationPrefixIcon"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 0, 0);
+    m_bell = new QLabel(this);
+    m_bell->setObjectName(QStringLiteral("notificationBell"));
+    row->addWidget(m_bell);
+    setColor(color);
 }
 
-QWidget *makeNotificationPrefixIcon(const QColor &color, QWidget *parent)
+void NotificationPrefixIconTerminalScreen::setColor(const QColor &color)
 {
-    auto *holder = new QWidget(parent);
-    holder->setObjectName(QStringLiteral("notificationPrefixIcon"));
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(16, 0, 0, 0);
-    auto *icon = new QLabel(holder);
-    icon->setObjectName(QStringLiteral("notificationBell"));
-    paintBell(icon, color);
-    row->addWidget(icon);
-    return holder;
+    m_color = color;
+    m_bell->setPixmap(terminalIcon(TerminalIcon::bell, color).pixmap(24, 24));
+    m_bell->setProperty("iconColor", color);
 }
 
 SelectedUserUiInTerminal::SelectedUserUiInTerminal(ScreenContext services, QWidget *parent)
@@ -358,7 +358,8 @@ void AuthenticatedTerminalScreen::buildMenu()
         item.onTap = branchEntry(i);
         if (i == 7) {
             item.iconWidget = [selected](QWidget *parent) {
-                return makeNotificationPrefixIcon(selected == 7 ? QColor(Qt::black) : QColor(Qt::white), parent);
+                return new NotificationPrefixIconTerminalScreen(selected == 7 ? QColor(Qt::black) : QColor(Qt::white),
+                                                                parent);
             };
         }
         items.append(item);
@@ -395,9 +396,8 @@ void AuthenticatedTerminalScreen::onLocationChanged()
     if (m_menu) {
         const int selected = getSelectedIndex();
         m_menu->setSelectedIndex(selected);
-        if (auto *bell = m_menu->findChild<QLabel *>(QStringLiteral("notificationBell"))) {
-            paintBell(bell, selected == 7 ? QColor(Qt::black) : QColor(Qt::white));
-        }
+        if (auto *bell = m_menu->findChild<NotificationPrefixIconTerminalScreen *>())
+            bell->setColor(selected == 7 ? QColor(Qt::black) : QColor(Qt::white));
     }
     // Another section shows the till's cash as the session holds it now.
     rebuildTitleBar();

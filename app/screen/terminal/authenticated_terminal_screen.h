@@ -7,6 +7,7 @@
 
 #include "route/screen_context.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -105,7 +106,20 @@ private:
     ScreenContext m_services;
 };
 
-// The icon of the "Notifications" entry: black while the entry is selected, white otherwise.
-QWidget *makeNotificationPrefixIcon(const QColor &color, QWidget *parent = nullptr);
+// The icon of the "Notifications" entry, with 16 pixels of room on its left: black while the entry is selected,
+// white otherwise.
+class NotificationPrefixIconTerminalScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NotificationPrefixIconTerminalScreen(const QColor &color, QWidget *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+
+private:
+    QLabel *m_bell;
+    QColor m_color;
+};
 
 } // namespace pos

@@ -12,6 +12,7 @@
 #include "widget/controls/input_widget.h"
 #include "widget/controls/responsive_helper.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,36 @@ QWidget *dialogParentOf(QWidget *card)
     }
     return card;
 }
+
+// Rejects its dialog on a press outside it, unless a request of the dialog is in flight.
+class CloseOnOutsideTap : public QObject
+{
+public:
+    explicit CloseOnOutsideTap(QDialog *dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !m_dialog || !m_dialog->isVisible())
+            return false;
+        // A press on any other window of the application: the dialog's own presses reach its window.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() == m_dialog.data())
+            return false;
+        auto *update = m_dialog->findChild<QPushButton *>(QStringLiteral("changePinUpdate"));
+        if (update && !update->isEnabled())
+            return false;
+        m_dialog->reject();
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
 
 } // namespace
 
@@ -112,14 +143,13 @@ void TerminalCard::changePin()
     auto *title = new QLabel(QStringLiteral("Update ") + m_terminal.name, dialog);
     title->setObjectName(QStringLiteral("changePinTitle"));
     column->addWidget(title);
-    auto *field = new QLineEdit(dialog);
+    InputWidgetOptions pinOptions;
+    pinOptions.maxLength = 6;
+    pinOptions.hideText = true;
+    auto *input = new InputWidget(QStringLiteral("PIN"), pinOptions, dialog);
+    QLineEdit *field = input->field();
     field->setObjectName(QStringLiteral("pinField"));
-    field->setEchoMode(QLineEdit::Password);
-    field->setMaxLength(6);
-    auto *labelRow = new QHBoxLayout;
-    labelRow->addWidget(new QLabel(QStringLiteral("PIN"), dialog), 3);
-    labelRow->addWidget(field, 7);
-    column->addLayout(labelRow);
+    column->addWidget(input);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("changePinCancel"));
@@ -130,6 +160,8 @@ void TerminalCard::changePin()
     buttons->addWidget(update);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    // A tap outside the dialog closes it.
+    qApp->installEventFilter(new CloseOnOutsideTap(dialog));
     connect(update, &QPushButton::clicked, dialog, [services = m_services, terminalId = m_terminal.id, dialog, field] {
         if (field->text().size() < 4) {
             toast(QStringLiteral("Please provide 4 digit PIN atleast !"));
@@ -137,7 +169,7 @@ void TerminalCard::changePin()
         }
         updateTerminalPin(services, terminalId, dialog, field->text());
     });
-    dialog->open();
+    dialog->show();
 }
 
 QCoro::Task<void> TerminalCard::updateTerminalPin(ScreenContext services, QString terminalId, QDialog *dialog,

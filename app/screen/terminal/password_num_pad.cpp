@@ -153,6 +153,16 @@ void PasswordNumPad::toBloc(const LoginEntry &login, const UnlockEntry &unlock)
     }
 }
 
+void PasswordNumPad::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+        const int gap = getDynamicSpacingBetweenNumPadRows(this);
+        if (grid->verticalSpacing() != gap)
+            grid->setVerticalSpacing(gap);
+    }
+}
+
 void PasswordNumPad::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -10,6 +10,7 @@
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "route/route_paths.h"
+#include "screen/terminal/terminal_icons.h"
 #include "util/api/terminal_api.h"
 #include "util/helper.h"
 #include "util/money.h"
@@ -142,7 +143,16 @@ void TillConfigAlertDialog::buildContent()
             field->setValidator(new QRegularExpressionValidator(wholeCount, field));
             // No till holds ten million of one coin; longer counts would travel rounded, or as 0 past a double.
             field->setMaxLength(kMaxCountDigits);
-            field->setPlaceholderText(m_store.currencyCode + QLatin1Char(' '));
+            // The store's currency code before the count, a payments icon after it.
+            auto *prefix = new QLabel(m_store.currencyCode + QLatin1Char(' '), field);
+            prefix->setObjectName(QStringLiteral("countPrefix"));
+            prefix->setStyleSheet(QStringLiteral("color: grey;"));
+            prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+            const int prefixWidth = prefix->sizeHint().width();
+            field->setTextMargins(prefixWidth + 2, 0, 0, 0);
+            prefix->move(6, 0);
+            prefix->setFixedHeight(field->sizeHint().height());
+            field->addAction(terminalIcon(TerminalIcon::payments, Qt::gray), QLineEdit::TrailingPosition);
             connect(field, &QLineEdit::textChanged, this, &TillConfigAlertDialog::onChanged);
             grid->addWidget(name, row, 0);
             grid->addWidget(field, row, 1);
