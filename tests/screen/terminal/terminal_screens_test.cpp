@@ -497,6 +497,29 @@ TEST_F(TillSetUpAuthEmulator, AFailedBindingKeepsTheAdministratorSignedInToTryAg
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
+TEST_F(TillSetUpAuthEmulator, APinLoginSignsTheAdministratorOutFirstAndCarriesTheStaffCredential)
+{
+    signInAdministrator();
+    ASSERT_FALSE(HasFatalFailure());
+    writeBoundTerminal({{"inUseBy", ""}});
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+                 ScriptedReply::json(403, R"({"result":"Wrong PIN"})"));
+    TerminalRoot &root = showBoundRoot(false);
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/staff-login")));
+    ASSERT_TRUE(auth.currentUser().has_value());
+    TerminalAuthBloc &bloc = *root.screenContext().terminalAuthBloc;
+    StaffModel staff;
+    staff.id = QStringLiteral("st1");
+    bloc.changeSelectedStaffToAuthenticate(staff);
+    for (int digit : {1, 2, 3, 4})
+        runTask(bloc.changePin(root.session(), digit, *root.session().terminal()));
+    const QList<RecordedRequest> logins = requestsTo(QStringLiteral("/login/terminal/t1"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].header("AuthorizationMode"), QByteArray("jwt")) << "not the administrator's ID token";
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Failed to log in. Wrong PIN")));
+}
+
 TEST_F(TillSetUpAuthEmulator, ASetUpAcceptedAfterItsDialogWentStillBindsThisComputer)
 {
     signInAdministrator();
