@@ -21,12 +21,15 @@
 #include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/terminal_timeout_screen.h"
 #include "screen/terminal/till_config_alert_dialog.h"
+#include "support/log_capture.h"
 #include "support/loopback_printer.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "util/clock.h"
 #include "widget/tiles/gradient_card.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -629,6 +632,9 @@ TEST_F(TerminalScreenTest, ADialogThresholdBeyondEveryCountNeverShowsTheDialog)
 TEST_F(TerminalScreenTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
 {
     const qint64 hour = 3600 * 1000;
+    // A fixed "now": the cases do not depend on how long the machine takes to show the shell.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    Clock::setNowMsForTesting(now);
     for (const auto &[started, endsShift] :
          QList<QPair<qint64, bool>>{{20 * hour + 59 * 60 * 1000, false}, {21 * hour, true}}) {
         SCOPED_TRACE(started);
@@ -636,10 +642,13 @@ TEST_F(TerminalScreenTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
         shownRoot.reset();
         window = std::make_unique<QMainWindow>();
         window->resize(1280, 720);
-        writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch() - started}});
+        writeBoundTerminal({{"shiftStartTime", now - started}});
+        LogCapture log("pos.session");
         TerminalRoot &root = showBoundRoot();
         ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
         ASSERT_TRUE(waitUntil([&] { return window->findChild<AuthenticatedTerminalScreen *>() != nullptr; }));
+        // The check has run once the shell has shown.
+        ASSERT_TRUE(waitUntil([&] { return log.all().contains(QLatin1String("checkJWTstatus !")); }));
         if (endsShift) {
             ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty(); }));
             EXPECT_EQ(requestsTo(QStringLiteral("/logout/terminal/t1"))[0].body, QByteArray(R"({"inUseBy":"st1"})"));
@@ -648,6 +657,7 @@ TEST_F(TerminalScreenTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
             EXPECT_TRUE(requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty());
         }
     }
+    Clock::setNowMsForTesting(std::nullopt);
 }
 
 TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAStore)
