@@ -635,6 +635,7 @@ TEST_F(TerminalScreenTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
     // A fixed "now": the cases do not depend on how long the machine takes to show the shell.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     Clock::setNowMsForTesting(now);
+    const std::shared_ptr<void> systemClockAgain(nullptr, [](void *) { Clock::setNowMsForTesting(std::nullopt); });
     for (const auto &[started, endsShift] :
          QList<QPair<qint64, bool>>{{20 * hour + 59 * 60 * 1000, false}, {21 * hour, true}}) {
         SCOPED_TRACE(started);
@@ -657,7 +658,6 @@ TEST_F(TerminalScreenTest, AShiftOfTwentyOneHoursEndsWhenTheShellFirstShows)
             EXPECT_TRUE(requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty());
         }
     }
-    Clock::setNowMsForTesting(std::nullopt);
 }
 
 TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutAStore)
