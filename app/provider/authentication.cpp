@@ -5,6 +5,7 @@
 #include "platform/cloud_service.h"
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
+#include "platform/platform_helpers.h"
 #include "provider/session_preferences.h"
 #include "util/api/terminal_api.h"
 #include "util/clock.h"
@@ -30,14 +31,6 @@ std::optional<CustomerModel> &activeCustomerValue()
 {
     static std::optional<CustomerModel> customer;
     return customer;
-}
-
-// The text to show for a failure: a cloud service's own message, else the error's text.
-QString errorText(const std::exception &error)
-{
-    if (const auto *cloud = dynamic_cast<const CloudError *>(&error))
-        return cloud->message();
-    return QString::fromUtf8(error.what());
 }
 
 // "Collection/id". Ids come from the preferences and from documents: one that would address another document (a
@@ -169,7 +162,7 @@ QCoro::Task<void> AuthenticationProvider::init()
             notify();
         }
     } catch (const std::exception &error) {
-        const QString text = errorText(error);
+        const QString text = errorMessage(error);
         qCDebug(lcSession).noquote() << "The session could not be restored:" << text;
         if (!current())
             co_return;
@@ -371,7 +364,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
             notify();
         }
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The terminal's change could not be followed:" << errorText(error);
+        qCDebug(lcSession).noquote() << "The terminal's change could not be followed:" << errorMessage(error);
     } catch (...) {
         qCDebug(lcSession) << "The terminal's change could not be followed";
     }
@@ -387,7 +380,7 @@ QCoro::Task<bool> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreM
         m_preferences->setTerminal(terminal.id);
         m_preferences->setSetupTime(setupTime);
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The terminal could not be set up:" << errorText(error);
+        qCDebug(lcSession).noquote() << "The terminal could not be set up:" << errorMessage(error);
         try {
             m_preferences->setTerminal(previousTerminal.value_or(QString()));
             if (previousSetupTime)
@@ -395,7 +388,7 @@ QCoro::Task<bool> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreM
         } catch (const std::exception &) {
             // The binding it held is unreadable either way; the next start finds no terminal here.
         }
-        toast(errorText(error));
+        toast(errorMessage(error));
         co_return false;
     }
     // Runs of the earlier binding must not land on this one.
@@ -474,8 +467,8 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
             co_await api::putLogoutTerminal(terminalId, staffId);
         }
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorText(error);
-        toast(errorText(error));
+        qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorMessage(error);
+        toast(errorMessage(error));
     }
 }
 

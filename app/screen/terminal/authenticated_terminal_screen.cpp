@@ -832,7 +832,7 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
                     throw std::runtime_error("No staff member is logged in to this terminal");
                 accepted = co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
             } catch (const std::exception &error) {
-                toast(QString::fromUtf8(error.what()));
+                toast(errorMessage(error));
             }
             // Refused: the staff member is still here, so the count starts again.
             if (self && !accepted)
@@ -961,7 +961,7 @@ QCoro::Task<void> AuthenticatedTerminalScreen::openAdmin()
             openUrl(store);
         }
     } catch (const std::exception &error) {
-        toast(QString::fromUtf8(error.what()));
+        toast(errorMessage(error));
     }
     if (!self)
         co_return;

@@ -3,6 +3,7 @@
 #include "bloc/terminal/terminal_auth_bloc.h"
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
+#include "platform/platform_helpers.h"
 #include "screen/terminal/password_num_pad.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
@@ -264,7 +265,7 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
         if (documents.size() < kPageSize && self)
             self->m_exhausted = true;
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = errorMessage(error);
     }
     if (!self)
         co_return;

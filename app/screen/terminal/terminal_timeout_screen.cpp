@@ -2,6 +2,7 @@
 
 #include "bloc/terminal/staff_unlock_terminal_bloc.h"
 #include "platform/cloud_service.h"
+#include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_icons.h"
@@ -125,7 +126,7 @@ QCoro::Task<void> TerminalTimeoutScreen::logout()
     } catch (const CloudError &error) {
         toast(error.message());
     } catch (const std::exception &error) {
-        toast(QString::fromUtf8(error.what()));
+        toast(errorMessage(error));
     }
 }
 
