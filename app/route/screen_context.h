@@ -36,10 +36,10 @@ struct ImageUploadServices;
 
 // Opens the picture picker over `context`: the chosen file, or nothing when cancelled.
 using ImagePicker = std::function<QCoro::Task<std::optional<ImageFile>>(QWidget *context)>;
-// A store's own screen made by another module (the administration home shows the store's terminals with it).
-using TerminalListFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
 // A page about one store made by another module (the administration home shows the store's settings with it).
 using StorePageFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
+// The store's terminals, for the administration home.
+using TerminalListFactory = StorePageFactory;
 // The payment screen of a cart flow, made by the payment module for the billing sections that open it.
 using CartPaymentScreenFactory = std::function<QWidget *(CartType cartType)>;
 

@@ -48,7 +48,12 @@ followStoreTerminals(QueryListener *listener, const QString &storeId, QObject *o
             onTerminals(terminals);
         },
         [guard, hasResult, onText](const std::exception &error) {
-            if (guard && !*hasResult)
+            if (!guard)
+                return;
+            // After a first result the list stays as it was; the failure is only written down.
+            if (*hasResult)
+                qCDebug(lcStoreTerminals).noquote() << "The store's terminals could not be read:" << errorMessage(error);
+            else
                 onText(errorMessage(error));
         });
 }

@@ -31,6 +31,7 @@
 
 #include "model/json.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace pos {
@@ -280,24 +281,40 @@ void TillConfigAlertDialog::reject()
     QDialog::reject();
 }
 
-StartingBalanceInfoModel TillConfigAlertDialog::startingBalance() const
+namespace {
+
+// The 17 counts of a balance record, in the order the denominations travel.
+template<typename Balance>
+Balance balanceOf(const QList<double> &counts)
 {
-    QList<double> counts;
-    for (int i = 0; i < denominations().size(); ++i)
-        counts.append(i < m_countFields.size() ? convertToDouble(m_countFields.at(i).second->text()) : 0.0);
-    StartingBalanceInfoModel model;
+    Balance model;
     double *fields[] = {&model.onePenny,    &model.twoPence,   &model.fivePence,  &model.tenPence,   &model.twentyPence,
                         &model.fiftyPence,  &model.one,        &model.two,        &model.five,       &model.ten,
                         &model.twenty,      &model.fifty,      &model.oneHundred, &model.twoHundred, &model.fiveHundred,
                         &model.oneThousand, &model.twoThousand};
-    for (int i = 0; i < counts.size(); ++i)
+    for (int i = 0; i < counts.size() && i < int(std::size(fields)); ++i)
         *fields[i] = counts.at(i);
     return model;
 }
 
+} // namespace
+
+QList<double> TillConfigAlertDialog::counts() const
+{
+    QList<double> counts;
+    for (int i = 0; i < denominations().size(); ++i)
+        counts.append(i < m_countFields.size() ? convertToDouble(m_countFields.at(i).second->text()) : 0.0);
+    return counts;
+}
+
+StartingBalanceInfoModel TillConfigAlertDialog::startingBalance() const
+{
+    return balanceOf<StartingBalanceInfoModel>(counts());
+}
+
 ClosingBalanceInfoModel TillConfigAlertDialog::closingBalance() const
 {
-    return ClosingBalanceInfoModel::fromJson(startingBalance().toJson());
+    return balanceOf<ClosingBalanceInfoModel>(counts());
 }
 
 QString TillConfigAlertDialog::staffId() const

@@ -72,6 +72,7 @@ private:
     void buildContent();
     void setLoading(bool loading);
     void refreshTiles();
+    QList<double> counts() const;
     StartingBalanceInfoModel startingBalance() const;
     ClosingBalanceInfoModel closingBalance() const;
     QString staffId() const;
