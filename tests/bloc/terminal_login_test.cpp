@@ -131,7 +131,8 @@ TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTh
     EXPECT_EQ(carts.salesCart().value().terminal, QStringLiteral("t1"));
     EXPECT_TRUE(bloc.pinList().value().isEmpty());
     EXPECT_FALSE(bloc.isLoading().value());
-    EXPECT_EQ(bloc.selectedStaffToAuthenticate().value()->id, QStringLiteral("st1")) << "a login keeps the chosen member";
+    EXPECT_EQ(bloc.selectedStaffToAuthenticate().value()->id, QStringLiteral("st1"))
+        << "a login keeps the chosen member";
     // The carts go on to fetch the store's offers; let that request land here, not on the next test's server.
     EXPECT_TRUE(apiServer.waitForRequests(3));
 }

@@ -438,8 +438,8 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         }
     }
     const auto version = [this](QWidget *parent) {
-        auto *line = new QLabel(QStringLiteral("v.") + config::appVersion() + QLatin1Char('.') + config::appBuildNumber(),
-                                 parent);
+        auto *line = new QLabel(
+            QStringLiteral("v.") + config::appVersion() + QLatin1Char('.') + config::appBuildNumber(), parent);
         line->setObjectName(QStringLiteral("versionLine"));
         line->setStyleSheet(QStringLiteral("color: white;"));
         return line;
@@ -850,15 +850,13 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
             m_inactivityDialog->closeWithoutValue();
     };
     dialog = new CustomAlertDialog(
-        {std::make_shared<AlertDialogCustomButton>(QStringLiteral("Logout"), logout,
-                                                   terminalIcon(TerminalIcon::power, Qt::white),
-                                                   QColor(0xf4, 0x43, 0x36)),
+        {std::make_shared<AlertDialogCustomButton>(
+             QStringLiteral("Logout"), logout, terminalIcon(TerminalIcon::power, Qt::white), QColor(0xf4, 0x43, 0x36)),
          std::make_shared<AlertDialogCustomButton>(QStringLiteral("Continue"), carryOn,
                                                    terminalIcon(TerminalIcon::tick, Qt::white),
                                                    QColor(0x21, 0x96, 0xf3))},
         QStringLiteral("You're currently logged in as ") + name, QStringLiteral("If this isn't you please logout"),
-        nullptr, QColor(0xf4, 0x43, 0x36), terminalIcon(TerminalIcon::lock, QColor(0xf4, 0x43, 0x36)), {}, true,
-        over);
+        nullptr, QColor(0xf4, 0x43, 0x36), terminalIcon(TerminalIcon::lock, QColor(0xf4, 0x43, 0x36)), {}, true, over);
     dialog->setObjectName(QStringLiteral("inactivityDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_inactivityDialog = dialog;

@@ -100,11 +100,11 @@ TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, ScreenConte
     pin->setObjectName(QStringLiteral("changePin"));
     connect(pin, &QPushButton::clicked, this, &TerminalCard::changePin);
     row->addWidget(pin);
-    QPushButton *setUpButton =
-        setup ? coloured(QStringLiteral("Unlink"), terminalIcon(TerminalIcon::close, Qt::white),
-                         QColor(0xd3, 0x2f, 0x2f), !blocked, this)
-              : coloured(QStringLiteral("Setup"), terminalIcon(TerminalIcon::settings, Qt::white),
-                         QColor(0x0d, 0x47, 0xa1), !blocked, this);
+    QPushButton *setUpButton = setup
+                                   ? coloured(QStringLiteral("Unlink"), terminalIcon(TerminalIcon::close, Qt::white),
+                                              QColor(0xd3, 0x2f, 0x2f), !blocked, this)
+                                   : coloured(QStringLiteral("Setup"), terminalIcon(TerminalIcon::settings, Qt::white),
+                                              QColor(0x0d, 0x47, 0xa1), !blocked, this);
     setUpButton->setObjectName(QStringLiteral("setupButton"));
     const auto openTill = [this](TerminalStatus status) {
         return [this, status] {

@@ -52,7 +52,8 @@ followStoreTerminals(QueryListener *listener, const QString &storeId, QObject *o
                 return;
             // After a first result the list stays as it was; the failure is only written down.
             if (*hasResult)
-                qCDebug(lcStoreTerminals).noquote() << "The store's terminals could not be read:" << errorMessage(error);
+                qCDebug(lcStoreTerminals).noquote()
+                    << "The store's terminals could not be read:" << errorMessage(error);
             else
                 onText(errorMessage(error));
         });

@@ -1,10 +1,10 @@
 #include "screen/terminal/terminal_action_selectors.h"
 
 #include "provider/authentication.h"
-#include "route/route_paths.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/route_paths.h"
 #include "screen/terminal/terminal_icons.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/tiles/gradient_card.h"
@@ -63,14 +63,11 @@ TerminalCustomerActionSelectorScreen::TerminalCustomerActionSelectorScreen(Scree
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("terminalCustomerActionSelectorScreen"));
-    fill(this, {new GradientCard(QStringLiteral("Search\nCustomer"),
-                                 goTo(m_services.router, paths::customerListing)),
-                new GradientCard(QStringLiteral("Guest\nCheckout"),
-                                 clearThenGo(m_services, paths::customerGuest)),
-                new GradientCard(QStringLiteral("Guest\nReturn"),
-                                 clearThenGo(m_services, paths::customerGuestSalesList)),
-                new GradientCard(QStringLiteral("Resume\nCart"),
-                                 goTo(m_services.router, paths::customerCartResume))});
+    fill(this,
+         {new GradientCard(QStringLiteral("Search\nCustomer"), goTo(m_services.router, paths::customerListing)),
+          new GradientCard(QStringLiteral("Guest\nCheckout"), clearThenGo(m_services, paths::customerGuest)),
+          new GradientCard(QStringLiteral("Guest\nReturn"), clearThenGo(m_services, paths::customerGuestSalesList)),
+          new GradientCard(QStringLiteral("Resume\nCart"), goTo(m_services.router, paths::customerCartResume))});
 }
 
 TerminalSupplierActionSelectorScreen::TerminalSupplierActionSelectorScreen(ScreenContext services, QWidget *parent)
@@ -78,10 +75,8 @@ TerminalSupplierActionSelectorScreen::TerminalSupplierActionSelectorScreen(Scree
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("terminalSupplierActionSelectorScreen"));
-    fill(this, {new GradientCard(QStringLiteral("Search\nSupplier"),
-                                 goTo(m_services.router, paths::supplierListing)),
-                new GradientCard(QStringLiteral("Resume\nCart"),
-                                 goTo(m_services.router, paths::supplierCartResume))});
+    fill(this, {new GradientCard(QStringLiteral("Search\nSupplier"), goTo(m_services.router, paths::supplierListing)),
+                new GradientCard(QStringLiteral("Resume\nCart"), goTo(m_services.router, paths::supplierCartResume))});
 }
 
 const QList<QPair<QString, QString>> &CustomerServiceTerminalActionScreen::statusChoices()
@@ -139,8 +134,8 @@ CustomerServiceTerminalActionScreen::CustomerServiceTerminalActionScreen(ScreenC
     });
     bar->addWidget(new DropDownWidget(statuses, QStringLiteral("Product Status"), std::nullopt, false, 40, this));
 
-    auto *create = new QPushButton(terminalIcon(TerminalIcon::construction, Qt::white), QStringLiteral("Create Job"),
-                                   this);
+    auto *create =
+        new QPushButton(terminalIcon(TerminalIcon::construction, Qt::white), QStringLiteral("Create Job"), this);
     create->setObjectName(QStringLiteral("createJob"));
     create->setStyleSheet(
         QStringLiteral("QPushButton { background: #0d47a1; color: white; border-radius: 4px; padding: 8px 14px; }"));

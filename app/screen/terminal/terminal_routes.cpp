@@ -180,11 +180,10 @@ RouteNode customerBranch(const ScreenContext &services)
                     node(paths::customerPurchaseList, guarded(services, kStoreAndTerminal)),
                     node(paths::customerCreatePurchase, guarded(services, sellerNeeds)),
                     node(paths::customerSettleDue, guarded(services, kStoreAndTerminal)),
-                    node(paths::customerServices,
-                         guarded(services, kStoreAndTerminal | kStaff | kCustomer,
-                                 [copy](const RouteMatch &) -> QWidget * {
-                                     return new CustomerServiceTerminalActionScreen(copy);
-                                 }))}),
+                    node(paths::customerServices, guarded(services, kStoreAndTerminal | kStaff | kCustomer,
+                                                          [copy](const RouteMatch &) -> QWidget * {
+                                                              return new CustomerServiceTerminalActionScreen(copy);
+                                                          }))}),
     };
     return top;
 }

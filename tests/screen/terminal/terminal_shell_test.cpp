@@ -347,7 +347,8 @@ TEST_F(TerminalShellTest, TheMenuFollowsTheLocationAndMovesIntoADrawerBelow1440)
     // Under the menu: "v.", the version, a point and the build number.
     QLabel *version = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (version = shell->findChild<QLabel *>(QStringLiteral("versionLine"))); }));
-    EXPECT_EQ(version->text(), QStringLiteral("v.") + config::appVersion() + QLatin1Char('.') + config::appBuildNumber());
+    EXPECT_EQ(version->text(),
+              QStringLiteral("v.") + config::appVersion() + QLatin1Char('.') + config::appBuildNumber());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^v\\.\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(version->text()).hasMatch())
         << version->text().toStdString();
 
