@@ -85,12 +85,28 @@ bool BarcodeKeyboardListener::isNewDelivery(QObject *watched, const QKeyEvent *e
     return !repeatDelivery;
 }
 
+bool BarcodeKeyboardListener::pausedByModal() const
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != window();
+}
+
 bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease && (watched->isWindowType() || watched->isWidgetType())) {
+    if (event->type() == QEvent::KeyPress && (watched->isWindowType() || watched->isWidgetType())) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (!key->isAutoRepeat() && pausedByModal()) {
+            m_pausedKeys.insert(key->key());
+            // A code under way when the dialog opened is not finished by keys typed after it.
+            resetScannedCharCodes();
+        }
+    } else if (event->type() == QEvent::KeyRelease && (watched->isWindowType() || watched->isWidgetType())) {
         const auto *key = static_cast<const QKeyEvent *>(event);
         if (isNewDelivery(watched, key)) {
-            if (const std::optional<QString> character = characterOf(*key)) {
+            const bool paused = !key->isAutoRepeat() && (m_pausedKeys.remove(key->key()) || pausedByModal());
+            if (paused) {
+                resetScannedCharCodes();
+            } else if (const std::optional<QString> character = characterOf(*key)) {
                 // Processed after the key handler has returned, one at a time and in order.
                 QMetaObject::invokeMethod(
                     this, [this, c = *character] { onKeyEvent(c); }, Qt::QueuedConnection);

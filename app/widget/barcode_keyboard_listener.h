@@ -4,9 +4,12 @@
 // of a screen (shown unchanged), hears every key release of the application, whatever has the focus, collects the
 // characters that follow each other within the buffer duration and hands the code to its callback on Enter.
 // Every listener alive hears every key: an owner that must not act while hidden checks its own visibility.
+// While a modal dialog other than the listener's own window is open, the listener pauses: what is typed into the
+// dialog (a quantity, a coupon code) is not a code, nor is the Enter that closes it.
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +42,9 @@ public:
     // right Shift key, Tab, arrows, function and modifier keys, presses and auto-repeats).
     static std::optional<QString> characterOf(const QKeyEvent &event);
 
+    // Whether a modal dialog other than the listener's own window is open.
+    bool pausedByModal() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -59,6 +65,8 @@ private:
     quint64 m_lastTimestamp = 0;
     int m_lastKey = 0;
     QPointer<QObject> m_lastReceiver;
+    // Keys pressed while paused: their releases are not heard either, even when the dialog has gone meanwhile.
+    QSet<int> m_pausedKeys;
 };
 
 } // namespace pos

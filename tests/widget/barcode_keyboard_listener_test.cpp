@@ -6,6 +6,7 @@
 #include "util/clock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -143,6 +144,49 @@ TEST_F(BarcodeKeyboardListenerTest, AStrokeThroughTheWindowCountsOnceAndEveryLis
     QCoreApplication::processEvents();
     EXPECT_EQ(codes, QStringList{"sku12"});
     EXPECT_EQ(secondCodes, QStringList{"sku12"}) << "a listener on no visible screen hears the same keys";
+}
+
+TEST_F(BarcodeKeyboardListenerTest, AModalDialogOverTheWindowPausesTheListenerUntilItsKeysAreUp)
+{
+    type({key('1', 0)});
+    auto *dialog = new QDialog(window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *quantity = new QLineEdit(dialog);
+    (new QVBoxLayout(dialog))->addWidget(quantity);
+    dialog->open();
+    ASSERT_EQ(QApplication::activeModalWidget(), dialog);
+    EXPECT_TRUE(listener->pausedByModal());
+
+    // "12" and Enter typed into the dialog: the press of Enter closes it, its release comes after.
+    for (char c : {'1', '2'}) {
+        const Stroke stroke = key(c, 10);
+        QKeyEvent press(QEvent::KeyPress, stroke.key, Qt::NoModifier, stroke.text);
+        QApplication::sendEvent(quantity, &press);
+        type({stroke}, quantity);
+    }
+    QKeyEvent enterPress(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(quantity, &enterPress);
+    dialog->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    type({enter(20)});
+    EXPECT_TRUE(codes.isEmpty()) << "nothing typed in the dialog, nor its Enter, makes a code";
+    EXPECT_TRUE(listener->scannedChars().isEmpty()) << "the code under way when the dialog opened is dropped";
+
+    // With the dialog gone the scanner is heard again.
+    type({key('4', 30), key('2', 40), enter(50)});
+    EXPECT_EQ(codes, QStringList{"42"});
+
+    // A listener inside the modal dialog itself hears its keys.
+    QDialog own;
+    QStringList ownCodes;
+    auto *inside = new BarcodeKeyboardListener(
+        new QLineEdit, [&](const QString &code) { ownCodes.append(code); }, 100ms, &own);
+    own.open();
+    EXPECT_FALSE(inside->pausedByModal());
+    type({key('7', 100), enter(110)}, inside->child());
+    EXPECT_EQ(ownCodes, QStringList{"7"});
+    own.close();
 }
 
 } // namespace

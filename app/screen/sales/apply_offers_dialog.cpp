@@ -1,5 +1,7 @@
 #include "screen/sales/apply_offers_dialog.h"
 
+#include "screen/sales/sales_lines.h"
+
 #include "bloc/cart_bloc.h"
 #include "provider/authentication.h"
 #include "screen/sales/offer_info_sheet.h"
@@ -9,6 +11,7 @@
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
+#include "widget/clear_layout.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -28,11 +31,6 @@ namespace pos {
 namespace {
 
 constexpr double kPointsTolerance = 1e-9;
-
-CartType dialogFlow(CartType cartType)
-{
-    return cartType == CartType::guest_sales || cartType == CartType::job ? cartType : CartType::sales;
-}
 
 // Buttons of the dialog never answer Enter: only the coupon's own button applies a code.
 QPushButton *button(const QString &text, const QString &name, QWidget *parent)
@@ -83,7 +81,7 @@ QString ApplyOffersDialog::pointsShortMessage(double needed, double usable)
 ApplyOffersDialog::ApplyOffersDialog(CartType cartType, CartBloc &cartBloc, AuthenticationProvider *session,
                                      StoreModel store, QList<OfferModel> offers, QWidget *parent)
     : QDialog(parent)
-    , m_cartType(dialogFlow(cartType))
+    , m_cartType(salesCartFlowOf(cartType))
     , m_cartBloc(cartBloc)
     , m_session(session)
     , m_store(std::move(store))
@@ -186,13 +184,7 @@ void ApplyOffersDialog::showCart(const CartModel &cart)
         ->setText(QStringLiteral("Applied: ") + QString::number(applied) + QStringLiteral(" offer(s)"));
 
     QLayout *layout = m_list->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(layout);
     m_pills.clear();
     if (m_offers.isEmpty()) {
         layout->addWidget(new QLabel(QStringLiteral("No offers to show."), m_list));

@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "screen/sales/batch_selector_for_sales.h"
@@ -10,6 +11,7 @@
 #include "util/api/product_api.h"
 #include "util/enum/enum_traits.h"
 #include "util/toast.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
 
 #include <QLoggingCategory>
 #include <QStyle>
@@ -45,6 +47,8 @@ QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel
         toast(QStringLiteral("Scanned barcode is empty !"));
         co_return;
     }
+    // The screen may go while the lookup is out (back arrow, a time-out, a suspend that changes the route).
+    Context screen{QPointer<QWidget>(context), context != nullptr};
     try {
         const ApiResponse response = co_await api::getScannedProduct(barcode, store.id);
         if (!response.isSuccess()) {
@@ -56,12 +60,12 @@ QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel
         case CartType::guest_sales:
         case CartType::sales:
         case CartType::job:
-            co_await _handleAllTypeOfSale(cartBloc, std::move(cart), cartType, context, scan, std::move(store),
+            co_await _handleAllTypeOfSale(cartBloc, std::move(cart), cartType, screen, scan, std::move(store),
                                           std::move(staffRole));
             break;
         case CartType::customer_purchase:
         case CartType::purchase:
-            _handlePurchase(cartType, context, scan, store);
+            _handlePurchase(cartType, screen, scan, store);
             break;
         default:
             break;
@@ -79,7 +83,7 @@ QCoro::Task<void> BarcodeScanner::addLine(CartBloc &cartBloc, CartItemModel line
 }
 
 QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartModel cart, CartType cartType,
-                                                       QWidget *context, ProductScanModel scan, StoreModel store,
+                                                       Context context, ProductScanModel scan, StoreModel store,
                                                        QString staffRole)
 {
     switch (scan.resultType) {
@@ -99,7 +103,8 @@ QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartM
             co_return;
         }
         if (product.enableSerialNumber) {
-            BatchSelectorForSales::open(product, store, cartType, cartBloc, staffRole, {}, context);
+            if (!context.gone())
+                BatchSelectorForSales::open(product, store, cartType, cartBloc, staffRole, {}, context.get());
             co_return;
         }
         const ApiResponse response = co_await api::getProductBatchesInStock(product.id);
@@ -153,19 +158,21 @@ QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartM
     }
 }
 
-void BarcodeScanner::_handlePurchase(CartType cartType, QWidget *context, const ProductScanModel &scan,
+void BarcodeScanner::_handlePurchase(CartType cartType, const Context &context, const ProductScanModel &scan,
                                      const StoreModel &store)
 {
     Q_UNUSED(cartType);
     Q_UNUSED(store);
     toast(QStringLiteral("Barcode Read - ") + scan.barcode, 5, true);
+    if (context.gone())
+        return;
     switch (scan.resultType) {
     case ProductScanResultType::SKU:
     case ProductScanResultType::PRODUCT: {
         // The batch form of the purchase flows comes with the catalogue screens; the busy page stands in meanwhile.
         auto *form = new LoadingWidget;
         form->setObjectName(QStringLiteral("createProductBatch"));
-        Navigator::openScreen(context, form);
+        Navigator::openScreen(context.get(), form);
         break;
     }
     case ProductScanResultType::PRODUCT_BATCH:
@@ -173,14 +180,11 @@ void BarcodeScanner::_handlePurchase(CartType cartType, QWidget *context, const 
     case ProductScanResultType::GLOBAL_INVENTORY: {
         auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         CustomAlertDialogButtons buttons{
-            std::make_shared<CancelAlertDialogButton>([holder] {
-                if (*holder)
-                    (*holder)->closeWithoutValue();
-            }),
+            std::make_shared<CancelAlertDialogButton>(closesQuestion(holder)),
             // The add-product page comes with the catalogue screens; the busy page stands in meanwhile.
             std::make_shared<AlertDialogCustomButton>(
                 QStringLiteral("Yes, Add product"),
-                [holder, screen = QPointer<QWidget>(context)] {
+                [holder, screen = context.screen] {
                     if (*holder)
                         (*holder)->closeWithValue(true);
                     if (screen) {
@@ -189,16 +193,11 @@ void BarcodeScanner::_handlePurchase(CartType cartType, QWidget *context, const 
                         Navigator::openScreen(screen, page);
                     }
                 },
-                QIcon(), QColor())};
-        auto *dialog =
-            new CustomAlertDialog(std::move(buttons), QStringLiteral("Scanned product not found"),
-                                  QStringLiteral("Would you like to add this product to your inventory ?"), nullptr,
-                                  QColor(), QIcon(), {}, false, context ? context->window() : nullptr);
-        *holder = dialog;
-        dialog->setObjectName(QStringLiteral("scannedProductNotFound"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        dialog->show();
+                cartActionIcon(CartActionIcon::add), getPrimaryColor())};
+        *holder = openSalesQuestion(
+            std::move(buttons), QStringLiteral("scannedProductNotFound"), QStringLiteral("Scanned product not found"),
+            QStringLiteral("Would you like to add this product to your inventory ?"), getPrimaryColor(),
+            cartActionIcon(CartActionIcon::add, getPrimaryColor()), context.get());
         break;
     }
     }

@@ -11,6 +11,7 @@
 #include "util/enum/enums.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -22,8 +23,10 @@ class CartBloc;
 class BarcodeScanner
 {
 public:
-    // `context` is the caller's screen (the batch selector and dialogs open over it); `staffRole` is the logged-in
-    // staff member's role (the batch selector hides cost prices from the kiosk). Every failure is a toast.
+    // `context` is the caller's screen (the batch selector and dialogs open over it); when it has gone by the time
+    // the lookup answers, nothing opens (a line may still be added: the cart owner outlives the screen).
+    // `staffRole` is the logged-in staff member's role (the batch selector hides cost prices from the kiosk). Every
+    // failure is a toast.
     static QCoro::Task<void> onBarcodeScanned(CartBloc &cartBloc, CartModel cart, CartType cartType, QWidget *context,
                                               QString barcode, StoreModel store, bool visible,
                                               QString staffRole = QString());
@@ -34,10 +37,20 @@ public:
     static bool _isGivenSnAvailableToSale(const ProductBatchModel &batch, const QString &serialNumber);
 
 private:
+    // The caller's screen as the handlings see it after the lookup: `gone` when one was given and it has been
+    // deleted since.
+    struct Context
+    {
+        QPointer<QWidget> screen;
+        bool given = false;
+        bool gone() const { return given && !screen; }
+        QWidget *get() const { return screen.data(); }
+    };
+
     static QCoro::Task<void> _handleAllTypeOfSale(CartBloc &cartBloc, CartModel cart, CartType cartType,
-                                                  QWidget *context, ProductScanModel scan, StoreModel store,
+                                                  Context context, ProductScanModel scan, StoreModel store,
                                                   QString staffRole);
-    static void _handlePurchase(CartType cartType, QWidget *context, const ProductScanModel &scan,
+    static void _handlePurchase(CartType cartType, const Context &context, const ProductScanModel &scan,
                                 const StoreModel &store);
     static QCoro::Task<void> addLine(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool isSerialised);
 };

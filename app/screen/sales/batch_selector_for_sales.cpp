@@ -7,6 +7,7 @@
 #include "util/api/product_api.h"
 #include "util/money.h"
 #include "util/toast.h"
+#include "widget/clear_layout.h"
 #include "widget/controls/audio_feedback.h"
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/responsive_helper.h"
@@ -67,9 +68,10 @@ BatchSelectorForSales::BatchSelectorForSales(ProductModel product, StoreModel st
     layout->addWidget(scroll, 1);
     if (parent)
         resize(int(ResponsiveHelper::batchSelectorForSalesAlertDialogWidth(parent->window()->width())), 480);
-    // The add buttons show once the flow's cart is there.
+    // The add buttons show once the flow's cart is there. Later carts change nothing on the rows: each add reads
+    // the cart when pressed, and a rebuild would delete the pressed button inside its own click.
     m_cartSubscription = m_cartBloc.cartStream(m_cartType).subscribe(this, [this](const CartModel &) {
-        if (m_loaded)
+        if (m_loaded && !m_rowsHaveButtons && m_failure.isEmpty())
             showBatches();
     });
     load();
@@ -106,11 +108,9 @@ QCoro::Task<void> BatchSelectorForSales::load()
         co_return;
     m_loaded = true;
     if (!failure.isEmpty()) {
+        m_failure = failure;
         toast(failure);
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearLayoutLater(m_rows);
         auto *message = new QLabel(failure);
         message->setObjectName(QStringLiteral("batchMessage"));
         m_rows->addWidget(message, 0, Qt::AlignCenter);
@@ -142,10 +142,7 @@ QStringList BatchSelectorForSales::detailTexts(const ProductBatchModel &batch, c
 
 void BatchSelectorForSales::showBatches()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(m_rows);
     if (m_batches.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No product batch found."));
         none->setObjectName(QStringLiteral("batchMessage"));
@@ -155,6 +152,7 @@ void BatchSelectorForSales::showBatches()
     }
     const bool showCost = m_staffRole.toLower() != QLatin1String("kiosk");
     const bool cartReady = m_cartBloc.cartStream(m_cartType).hasValue();
+    m_rowsHaveButtons = cartReady;
     const bool compact = parentWidget() && parentWidget()->window()->width() <= 991;
     for (const ProductBatchModel &batch : m_batches) {
         auto *row = new QFrame;
@@ -271,18 +269,9 @@ QCoro::Task<void> BatchSelectorForSales::addToCart(ProductBatchModel batch)
                 openSerialSelector(batch, {}, true);
                 co_return;
             }
-            CartItemModel line = saleLineFor(m_product, batch);
-            line.sn = {serials.first()};
-            line.selectedIndexes = {0};
-            if (m_preparation) {
-                const LinePreparation preparation = m_preparation;
-                std::optional<CartItemModel> prepared = co_await preparation(line, batch);
-                if (!self || !prepared)
-                    co_return;
-                line = *prepared;
-            }
             CartBloc &cartBloc = m_cartBloc;
-            co_await putLineInCart(cartBloc, line, m_cartType, true);
+            co_await putSingleSerialLine(cartBloc, m_product, batch, *cart, m_cartType, m_preparation,
+                                         QPointer<QObject>(this));
             co_return;
         }
         // The room test before every add, the job cart's included: the engine caps only the two sales carts.

@@ -62,6 +62,10 @@ private:
     LinePreparation m_preparation;
     QList<ProductBatchModel> m_batches;
     bool m_loaded = false;
+    // Whether the rows on show carry their add buttons (they wait for the flow's first cart).
+    bool m_rowsHaveButtons = false;
+    // The failed request's message, shown in place of the rows.
+    QString m_failure;
     QVBoxLayout *m_rows = nullptr;
     QPointer<ImeiOrSnNumberSelectorAlertDialog> m_serialSelector;
     StreamSubscription m_cartSubscription;

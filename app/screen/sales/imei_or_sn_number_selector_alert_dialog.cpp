@@ -2,8 +2,10 @@
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
+#include "platform/platform_helpers.h"
 #include "util/clock.h"
 #include "util/toast.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/responsive_helper.h"
 
 #include <QHBoxLayout>
@@ -39,9 +41,10 @@ ImeiOrSnNumberSelectorAlertDialog::ImeiOrSnNumberSelectorAlertDialog(ProductMode
     auto *title = new QLabel(QStringLiteral("Select IMEI / Serial Number"));
     title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
     header->addWidget(title, 1);
-    m_add = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("Add to Cart"));
+    m_add = new QPushButton(cartActionIcon(CartActionIcon::add, Qt::white), QStringLiteral("Add to Cart"));
     m_add->setObjectName(QStringLiteral("addToCart"));
-    m_add->setStyleSheet(QStringLiteral("background: #0D47A1; color: white; border-radius: 6px; padding: 6px 12px;"));
+    m_add->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 6px 12px;")
+                             .arg(getPrimaryColor().name()));
     connect(m_add, &QPushButton::clicked, this, [this] { addToCart(); });
     header->addWidget(m_add);
     layout->addLayout(header);
@@ -49,7 +52,8 @@ ImeiOrSnNumberSelectorAlertDialog::ImeiOrSnNumberSelectorAlertDialog(ProductMode
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("serialList"));
     for (const QString &serial : m_batch.serialNumberAvailable) {
-        auto *item = new QListWidgetItem(serial.isEmpty() ? QStringLiteral("Item not in stock !") : serial);
+        auto *item = new QListWidgetItem(cartActionIcon(CartActionIcon::qrScanner, QColor(0x42, 0x42, 0x42)),
+                                         serial.isEmpty() ? QStringLiteral("Item not in stock !") : serial);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         m_list->addItem(item);

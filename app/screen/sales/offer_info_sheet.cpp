@@ -5,6 +5,7 @@
 #include "util/enum/enum_traits.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
+#include "widget/network_image.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -107,6 +108,25 @@ QLabel *chip(const QString &text, QWidget *parent)
     label->setObjectName(QStringLiteral("offerChip"));
     label->setStyleSheet(QStringLiteral("background: #eeeeee; border-radius: 8px; padding: 2px 8px;"));
     return label;
+}
+
+// A target's chip: its picture as a round avatar when it has one, else the letter, then its name.
+QWidget *targetChip(const QString &name, const QString &image, const QString &letter, QWidget *parent)
+{
+    const bool hasImage = !image.isEmpty() && image != QLatin1String("null");
+    if (!hasImage)
+        return chip(letter + QStringLiteral("  ") + name, parent);
+    auto *box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("offerChip"));
+    box->setStyleSheet(QStringLiteral("#offerChip { background: #eeeeee; border-radius: 8px; }"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 2, 8, 2);
+    auto *avatar = new NetworkImage(image, QSize(20, 20), box);
+    avatar->setObjectName(QStringLiteral("targetAvatar"));
+    avatar->setCircular(true);
+    row->addWidget(avatar);
+    row->addWidget(new QLabel(name, box));
+    return box;
 }
 
 } // namespace
@@ -300,8 +320,8 @@ OfferInfoSheet::OfferInfoSheet(OfferModel offer, QWidget *parent)
             targets->layout()->addWidget(new QLabel(QStringLiteral("Products"), targets));
             auto *row = new QHBoxLayout;
             for (const ProductModel &product : products)
-                row->addWidget(chip(
-                    avatarLetter(product.name, QStringLiteral("P")) + QStringLiteral("  ") + product.name, targets));
+                row->addWidget(
+                    targetChip(product.name, product.image, avatarLetter(product.name, QStringLiteral("P")), targets));
             row->addStretch(1);
             static_cast<QVBoxLayout *>(targets->layout())->addLayout(row);
         }
@@ -309,8 +329,8 @@ OfferInfoSheet::OfferInfoSheet(OfferModel offer, QWidget *parent)
             targets->layout()->addWidget(new QLabel(QStringLiteral("Categories"), targets));
             auto *row = new QHBoxLayout;
             for (const CategoryModel &category : categories)
-                row->addWidget(chip(
-                    avatarLetter(category.name, QStringLiteral("C")) + QStringLiteral("  ") + category.name, targets));
+                row->addWidget(targetChip(category.name, category.image,
+                                          avatarLetter(category.name, QStringLiteral("C")), targets));
             row->addStretch(1);
             static_cast<QVBoxLayout *>(targets->layout())->addLayout(row);
         }

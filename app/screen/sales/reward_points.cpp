@@ -102,10 +102,15 @@ RewardRedemption redeemRewardPoints(const CartBloc &cartBloc, const CartModel &c
         std::remove_if(withoutDiscounts.feeOrDiscount.begin(), withoutDiscounts.feeOrDiscount.end(),
                        [](const FeeOrDiscountModel &entry) { return entry.discountType == DiscountFeeType::discount; }),
         withoutDiscounts.feeOrDiscount.end());
-    const double room = std::max(CartBloc::getCartSubTotal(withoutDiscounts, CartType::sales) -
-                                     CartBloc::calculateProductDiscount(withoutDiscounts) -
-                                     CartBloc::sumAppliedOffersAmount(withoutDiscounts),
-                                 0.0);
+    const double rawRoom = std::max(CartBloc::getCartSubTotal(withoutDiscounts, CartType::sales) -
+                                        CartBloc::calculateProductDiscount(withoutDiscounts) -
+                                        CartBloc::sumAppliedOffersAmount(withoutDiscounts),
+                                    0.0);
+    // The room in whole units of the store's last decimal, rounded down: the discount is money as the store writes
+    // it, and rounding up would take it past the order.
+    const int decimals = moneyDecimals(store.decimal);
+    const double scale = std::pow(10.0, decimals);
+    const double room = std::floor(rawRoom * scale + 1e-6) / scale;
     if (valuePerPoint > 0 && redeemable * valuePerPoint > room + kTolerance)
         redeemable = std::floor(room / valuePerPoint + kTolerance);
     if (!(redeemable >= minimumPoints) || !(redeemable > 0)) {
@@ -115,7 +120,7 @@ RewardRedemption redeemRewardPoints(const CartBloc &cartBloc, const CartModel &c
     FeeOrDiscountModel entry;
     entry.discountType = DiscountFeeType::discount;
     entry.amountType = DiscountFeeAmountType::fixed;
-    entry.amount = std::min(roundMoney(redeemable * valuePerPoint, moneyDecimals(store.decimal)), room);
+    entry.amount = std::min(roundMoney(redeemable * valuePerPoint, decimals), room);
     entry.rewardDiscount = true;
     // The backend settles the points from the customer's balance at redeeming.
     entry.rewardPoints = customer.rewardPoints;

@@ -1,5 +1,7 @@
 #include "screen/sales/sales_billing_section.h"
 
+#include "screen/sales/sales_lines.h"
+
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
@@ -15,6 +17,7 @@
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/cart_action_buttons/cart_switch_button_holders.h"
+#include "widget/clear_layout.h"
 #include "widget/controls/colored_tab_bar.h"
 #include "widget/discount_and_fees/discount_and_fee_home_screen.h"
 #include "widget/tiles/cart_item_tile.h"
@@ -43,38 +46,12 @@ const QColor kAmber(0xff, 0xc1, 0x07);
 const QColor kYellow(0xff, 0xeb, 0x3b);
 const QColor kBlue(0x21, 0x96, 0xf3);
 
-CartType billingFlow(CartType cartType)
-{
-    return cartType == CartType::guest_sales || cartType == CartType::job ? cartType : CartType::sales;
-}
-
 QFrame *divider()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
     return line;
-}
-
-// Opens a question over `context` that deletes itself when closed.
-CustomAlertDialog *openQuestion(CustomAlertDialogButtons buttons, const QString &name, const QString &title,
-                                const QString &message, const QColor &color, QWidget *context)
-{
-    auto *dialog = new CustomAlertDialog(std::move(buttons), title, message, nullptr, color, QIcon(), {}, false,
-                                         context ? context->window() : nullptr);
-    dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->show();
-    return dialog;
-}
-
-std::function<void()> closes(std::shared_ptr<QPointer<CustomAlertDialog>> holder)
-{
-    return [holder] {
-        if (*holder)
-            (*holder)->closeWithoutValue();
-    };
 }
 
 } // namespace
@@ -122,7 +99,7 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_cartType(billingFlow(cartType))
+    , m_cartType(salesCartFlowOf(cartType))
     , m_context(context)
     , m_cartBloc(*context.cartBloc)
 {
@@ -200,14 +177,7 @@ std::optional<CartModel> SalesBillingTotals::currentCart() const
 void SalesBillingTotals::showCart(const CartModel &cart)
 {
     QLayout *layout = m_figures->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // A row's remove icon may be what changed the cart: the row goes once its click has returned.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(layout);
     const SalesBillingFigures figures = SalesBillingFigures::of(cart, m_cartType);
     const auto price = [this](double amount) {
         return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, m_store);
@@ -263,9 +233,13 @@ void SalesBillingTotals::showCart(const CartModel &cart)
         addRow(QStringLiteral("manualDiscount"), QStringLiteral("DISCOUNT (MANUAL)"),
                QStringLiteral("- ") + price(figures.manualDiscount), kGreen, false,
                [this] { m_cartBloc.removeAllDiscount(m_cartType); });
-    if (figures.productDiscount > 0)
-        addRow(QStringLiteral("productDiscount"), QStringLiteral("Discount (Product)"),
-               QStringLiteral("- ") + price(figures.productDiscount), kGreen, false, {});
+    if (figures.productDiscount > 0) {
+        auto *icon = new QLabel;
+        icon->setObjectName(QStringLiteral("productDiscountIcon"));
+        icon->setPixmap(cartActionIcon(CartActionIcon::cart, kGreen).pixmap(16, 16));
+        addRow(QStringLiteral("productDiscount"), QStringLiteral("DISCOUNT (PRODUCT)"),
+               QStringLiteral("- ") + price(figures.productDiscount), kGreen, false, {}, icon);
+    }
     if (figures.totalFee > 0)
         addRow(QStringLiteral("fee"),
                QStringLiteral("FEE (") + (figures.percentageFee ? QStringLiteral("%") : QStringLiteral("Flat")) +
@@ -295,9 +269,9 @@ QString SalesBillingTotals::amountText(const QString &row) const
     return QString();
 }
 
-QString SalesBillingTotals::feeLabel() const
+QString SalesBillingTotals::labelText(const QString &row) const
 {
-    for (QLabel *label : m_figures->findChildren<QLabel *>(QStringLiteral("feeLabel"))) {
+    for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Label"))) {
         if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
             return label->text();
     }
@@ -398,16 +372,18 @@ void SalesBillingTotals::suspend()
     }
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     QPointer<SalesBillingTotals> self(this);
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closes(holder)),
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closesQuestion(holder)),
                                      std::make_shared<AlertDialogCustomButton>(
                                          QStringLiteral("Pause cart"),
                                          [self] {
                                              if (self)
                                                  self->pauseCart();
                                          },
-                                         QIcon(), kYellow)};
-    m_pauseDialog = openQuestion(std::move(buttons), QStringLiteral("pauseCartDialog"), QStringLiteral("Pause Cart"),
-                                 QStringLiteral("Are you sure you want to pause this cart ?"), kYellow, this);
+                                         cartActionIcon(CartActionIcon::pause), kYellow)};
+    m_pauseDialog =
+        openSalesQuestion(std::move(buttons), QStringLiteral("pauseCartDialog"), QStringLiteral("Pause Cart"),
+                          QStringLiteral("Are you sure you want to pause this cart ?"), kYellow,
+                          cartActionIcon(CartActionIcon::pause, kYellow), this);
     *holder = m_pauseDialog;
     for (QPushButton *button : m_pauseDialog->findChildren<QPushButton *>()) {
         if (button->text() == QLatin1String("Pause cart")) {
@@ -462,17 +438,18 @@ void SalesBillingTotals::clearCart()
     try {
         auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<SalesBillingTotals> self(this);
-        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closes(holder)),
+        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closesQuestion(holder)),
                                          std::make_shared<AlertDialogCustomButton>(
                                              QStringLiteral("Yes, Clear cart"),
                                              [self] {
                                                  if (self)
                                                      self->clearConfirmed();
                                              },
-                                             cartActionIcon(CartActionIcon::close), QColor(0xf4, 0x43, 0x36))};
+                                             cartActionIcon(CartActionIcon::bin), QColor(0xf4, 0x43, 0x36))};
         m_clearDialog =
-            openQuestion(std::move(buttons), QStringLiteral("clearCartDialog"), QStringLiteral("Clear Cart"),
-                         QStringLiteral("Are you sure you want to clear the cart ?"), QColor(0xf4, 0x43, 0x36), this);
+            openSalesQuestion(std::move(buttons), QStringLiteral("clearCartDialog"), QStringLiteral("Clear Cart"),
+                              QStringLiteral("Are you sure you want to clear the cart ?"), QColor(0xf4, 0x43, 0x36),
+                              cartActionIcon(CartActionIcon::bin, QColor(0xf4, 0x43, 0x36)), this);
         *holder = m_clearDialog;
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
@@ -515,7 +492,7 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
                                          QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_cartType(billingFlow(cartType))
+    , m_cartType(salesCartFlowOf(cartType))
     , m_context(context)
 {
     setObjectName(QStringLiteral("salesBillingSection"));
@@ -542,10 +519,11 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
             Qt::QueuedConnection);
     });
     if (m_cartType != CartType::guest_sales)
-        m_tabs->addTab(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Customer"));
+        m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), QStringLiteral("Customer"));
     std::optional<ColoredTabBar::TrailingButton> redeem;
     if (m_cartType == CartType::sales)
-        redeem = ColoredTabBar::TrailingButton{QIcon(), QStringLiteral("Redeem Points"), [this] { redeemPoints(); }};
+        redeem = ColoredTabBar::TrailingButton{cartActionIcon(CartActionIcon::wallet), QStringLiteral("Redeem Points"),
+                                               [this] { redeemPoints(); }};
     m_bar = new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, redeem, this);
     if (QPushButton *button = m_bar->trailingButton()) {
         button->setObjectName(QStringLiteral("redeemPoints"));
@@ -617,11 +595,13 @@ void SalesBillingSection::redeemPoints()
             }
         };
         CustomAlertDialogButtons buttons{
-            std::make_shared<AlertDialogCustomButton>(QStringLiteral("Yes"), yes, QIcon(), kBlue),
-            std::make_shared<CancelAlertDialogButton>(closes(holder), QStringLiteral("No"))};
-        m_redeemDialog = openQuestion(std::move(buttons), QStringLiteral("redeemPointsDialog"),
-                                      QStringLiteral("Would you like to redeem your reward points ?"),
-                                      QStringLiteral("Please choose an action"), kTeal, this);
+            std::make_shared<AlertDialogCustomButton>(QStringLiteral("Yes"), yes, cartActionIcon(CartActionIcon::check),
+                                                      kBlue),
+            std::make_shared<CancelAlertDialogButton>(closesQuestion(holder), QStringLiteral("No"))};
+        m_redeemDialog = openSalesQuestion(std::move(buttons), QStringLiteral("redeemPointsDialog"),
+                                           QStringLiteral("Would you like to redeem your reward points ?"),
+                                           QStringLiteral("Please choose an action"), kTeal,
+                                           cartActionIcon(CartActionIcon::wallet, kTeal), this);
         *holder = m_redeemDialog;
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));

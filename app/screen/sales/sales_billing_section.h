@@ -57,7 +57,9 @@ public:
     // The shown amount of a row ("subTotal", "offerDiscount", "manualDiscount", "productDiscount", "fee",
     // "total"); empty when the row is not shown.
     QString amountText(const QString &row) const;
-    QString feeLabel() const;
+    QString feeLabel() const { return labelText(QStringLiteral("fee")); }
+    // The label of a row on show ("subTotal", "productDiscount", ...), empty when the row is not shown.
+    QString labelText(const QString &row) const;
     // As tall as its rows and actions.
     QSize sizeHint() const override;
 

@@ -1,11 +1,14 @@
 #include "screen/sales/sales_cart.h"
 
+#include "screen/sales/sales_lines.h"
+
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
 #include "util/clock.h"
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/clear_layout.h"
 #include "widget/controls/audio_feedback.h"
 #include "widget/tiles/cart_item_counter_text_field_widget.h"
 #include "widget/tiles/cart_item_tile.h"
@@ -59,7 +62,7 @@ SalesCart::SalesCart(StoreModel store, StaffModel staff, TerminalModel terminal,
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_cartType(cartType == CartType::guest_sales || cartType == CartType::job ? cartType : CartType::sales)
+    , m_cartType(salesCartFlowOf(cartType))
     , m_cartBloc(cartBloc)
 {
     Q_UNUSED(invoiceType);
@@ -86,10 +89,12 @@ SalesCart::SalesCart(StoreModel store, StaffModel staff, TerminalModel terminal,
         m_cartBloc.cartStream(m_cartType).subscribe(this, [this](const CartModel &cart) { showCart(cart); });
 }
 
-QStringList SalesCart::discountNotes(const CartItemModel &line, const CartModel &cart, CartType cartType,
-                                     const StoreModel &store, bool withOfferChips, qint64 nowMs)
+QList<SalesLineDiscountNote> SalesCart::discountNotes(const CartItemModel &line, const CartModel &cart,
+                                                      CartType cartType, const StoreModel &store, bool withOfferChips,
+                                                      qint64 nowMs)
 {
-    QStringList notes;
+    using Kind = SalesLineDiscountNote::Kind;
+    QList<SalesLineDiscountNote> notes;
     double offerEntries = 0;
     for (const FeeOrDiscountModel &entry : cart.feeOrDiscount) {
         if (isOfferEntry(entry))
@@ -102,15 +107,20 @@ QStringList SalesCart::discountNotes(const CartItemModel &line, const CartModel 
         subtotal > 0 ? cartDiscount * (CartItemTile::unitPriceOf(line, false) / subtotal) * line.quantity.toDouble()
                      : 0;
     if (share > 0)
-        notes << QStringLiteral("Discount (Cart): ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(share, store);
+        notes.append(
+            {Kind::cart,
+             QStringLiteral("Discount (Cart): ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(share, store),
+             QString()});
     if (withOfferChips && cart.appliedOffers) {
         for (const AppliedOfferModel &offer : *cart.appliedOffers) {
             if (!offer.perItem)
                 continue;
             const Number *amount = offer.perItem->find(line.id);
             if (amount && amount->toDouble() > 0)
-                notes << offer.title + QStringLiteral(" - ") +
-                             CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount->toDouble(), store);
+                notes.append({Kind::offer,
+                              offer.title + QStringLiteral(" - ") +
+                                  CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount->toDouble(), store),
+                              offer.id});
         }
     }
     if (line.product && line.product->discountActive && line.product->enableStock && line.productBatch) {
@@ -121,7 +131,7 @@ QStringList SalesCart::discountNotes(const CartItemModel &line, const CartModel 
                 discount->type == QLatin1String("fixed")
                     ? CartBloc::getPriceWithCurrencySymbolAndFloatDigit(discount->value.toDouble(), store)
                     : discount->value.toString() + QStringLiteral("%");
-            notes << QStringLiteral("Discount (Product): ") + value;
+            notes.append({Kind::product, QStringLiteral("Discount (Product): ") + value, QString()});
         }
     }
     return notes;
@@ -130,7 +140,7 @@ QStringList SalesCart::discountNotes(const CartItemModel &line, const CartModel 
 QWidget *SalesCart::notesView(const CartItemModel &line, const CartModel &cart)
 {
     const bool chips = m_staff.role.toLower() != QLatin1String("kiosk");
-    const QStringList notes = discountNotes(line, cart, m_cartType, m_store, chips, Clock::nowMs());
+    const QList<SalesLineDiscountNote> notes = discountNotes(line, cart, m_cartType, m_store, chips, Clock::nowMs());
     if (notes.isEmpty())
         return nullptr;
     auto *view = new QWidget;
@@ -138,24 +148,20 @@ QWidget *SalesCart::notesView(const CartItemModel &line, const CartModel &cart)
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    for (const QString &note : notes) {
-        const bool isChip = !note.startsWith(QLatin1String("Discount ("));
-        if (!isChip) {
-            auto *label = new QLabel(note, view);
+    for (const SalesLineDiscountNote &note : notes) {
+        if (note.kind != SalesLineDiscountNote::Kind::offer) {
+            auto *label = new QLabel(note.text, view);
             label->setObjectName(QStringLiteral("discountNote"));
             label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kGreen));
             column->addWidget(label);
             continue;
         }
         // An offer chip, with the mark that takes the offer off.
-        QString offerId;
-        for (const AppliedOfferModel &offer : *cart.appliedOffers) {
-            if (note.startsWith(offer.title + QStringLiteral(" - ")))
-                offerId = offer.id;
-        }
+        const QString offerId = note.offerId;
         auto *chip = new QToolButton(view);
         chip->setObjectName(QStringLiteral("offerChip"));
-        chip->setText(note);
+        chip->setText(note.text);
+        chip->setProperty("offerId", offerId);
         chip->setIcon(cartActionIcon(CartActionIcon::close, QColor(0x2e, 0x7d, 0x32)));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setLayoutDirection(Qt::RightToLeft);
@@ -198,14 +204,7 @@ QWidget *SalesCart::serialChips(const CartItemModel &line)
 
 void SalesCart::showCart(const CartModel &cart)
 {
-    while (QLayoutItem *item = m_lines->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // A tile may be the sender of the action that changed the cart: it goes once that has returned.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_lines);
     if (cart.items.isEmpty()) {
         m_pages->setCurrentIndex(1);
         return;
@@ -281,27 +280,20 @@ QCoro::Task<void> SalesCart::remove(CartItemModel line)
 void SalesCart::askToRemove(CartItemModel line)
 {
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                         if (*holder)
-                                             (*holder)->closeWithoutValue();
-                                     }),
+    const QColor red(0xf4, 0x43, 0x36);
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closesQuestion(holder)),
                                      std::make_shared<AlertDialogCustomButton>(
                                          QStringLiteral("Remove"),
                                          [self = QPointer<SalesCart>(this), line] {
                                              if (self)
                                                  self->remove(line);
                                          },
-                                         cartActionIcon(CartActionIcon::remove, Qt::white), QColor(0xf4, 0x43, 0x36))};
-    auto *dialog =
-        new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + CartItemTile::nameOf(line).toUpper(),
-                              QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr,
-                              QColor(0xf4, 0x43, 0x36), QIcon(), {}, false, window());
-    *holder = dialog;
-    m_removeDialog = dialog;
-    dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->show();
+                                         cartActionIcon(CartActionIcon::remove, Qt::white), red)};
+    m_removeDialog =
+        openSalesQuestion(std::move(buttons), QStringLiteral("removeCartItemDialog"),
+                          QStringLiteral("Remove ") + CartItemTile::nameOf(line).toUpper(),
+                          QStringLiteral("Are you sure you want to remove this item from cart ?"), red, QIcon(), this);
+    *holder = m_removeDialog;
 }
 
 void SalesCart::editSerialNumbers(const CartItemModel &line)

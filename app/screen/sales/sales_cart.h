@@ -26,6 +26,16 @@ namespace pos {
 class CartBloc;
 class CartItemModel;
 
+// One discount note under a line's name: a plain text, or an applied offer's chip with the offer it takes off.
+struct SalesLineDiscountNote
+{
+    enum class Kind { cart, offer, product };
+    Kind kind = Kind::cart;
+    QString text;
+    // The applied offer's id, for an offer chip.
+    QString offerId;
+};
+
 class SalesCart : public QWidget
 {
     Q_OBJECT
@@ -33,9 +43,10 @@ public:
     SalesCart(StoreModel store, StaffModel staff, TerminalModel terminal, InvoiceType invoiceType, CartType cartType,
               CartBloc &cartBloc, QWidget *parent = nullptr);
 
-    // The discount notes under a line's name, in order (the offer chips as "title - amount").
-    static QStringList discountNotes(const CartItemModel &line, const CartModel &cart, CartType cartType,
-                                     const StoreModel &store, bool withOfferChips, qint64 nowMs);
+    // The discount notes under a line's name, in order (the offer chips read "title - amount").
+    static QList<SalesLineDiscountNote> discountNotes(const CartItemModel &line, const CartModel &cart,
+                                                      CartType cartType, const StoreModel &store, bool withOfferChips,
+                                                      qint64 nowMs);
 
     // The line actions.
     QCoro::Task<void> increment(CartItemModel line);

@@ -4,6 +4,9 @@
 #include "bloc/cart_unique_key_generator.h"
 #include "model/json_value.h"
 #include "util/clock.h"
+#include "util/toast.h"
+
+#include <QWidget>
 
 #include "model/json.h"
 
@@ -42,6 +45,11 @@ std::optional<ProductBatchModel> oldestBatch(const QList<ProductBatchModel> &bat
     return oldest;
 }
 
+CartType salesCartFlowOf(CartType cartType)
+{
+    return cartType == CartType::guest_sales || cartType == CartType::job ? cartType : CartType::sales;
+}
+
 bool takesPickedLines(CartType cartType)
 {
     switch (cartType) {
@@ -72,6 +80,47 @@ std::optional<CartModel> currentCartOf(const CartBloc &cartBloc, CartType cartTy
     if (!stream.hasValue())
         return std::nullopt;
     return stream.value();
+}
+
+QCoro::Task<void> putSingleSerialLine(CartBloc &cartBloc, ProductModel product, ProductBatchModel batch, CartModel cart,
+                                      CartType cartType, LinePreparation preparation, QPointer<QObject> owner)
+{
+    const QString serial = batch.serialNumberAvailable.value(0);
+    CartItemModel line = saleLineFor(product, batch);
+    const CartItemModel *existing = cart.items.find(line.id);
+    if (existing && existing->sn.contains(serial)) {
+        toast(QStringLiteral("Item already added to cart"));
+        co_return;
+    }
+    line.sn = {serial};
+    line.selectedIndexes = {0};
+    if (preparation) {
+        std::optional<CartItemModel> prepared = co_await preparation(line, batch);
+        if (!owner || !prepared)
+            co_return;
+        line = *prepared;
+    }
+    co_await putLineInCart(cartBloc, std::move(line), cartType, true);
+}
+
+CustomAlertDialog *openSalesQuestion(CustomAlertDialogButtons buttons, const QString &name, const QString &title,
+                                     const QString &message, const QColor &color, const QIcon &icon, QWidget *context)
+{
+    auto *dialog = new CustomAlertDialog(std::move(buttons), title, message, nullptr, color, icon, {}, false,
+                                         context ? context->window() : nullptr);
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->show();
+    return dialog;
+}
+
+std::function<void()> closesQuestion(std::shared_ptr<QPointer<CustomAlertDialog>> holder)
+{
+    return [holder] {
+        if (*holder)
+            (*holder)->closeWithoutValue();
+    };
 }
 
 QList<ProductBatchModel> readBatches(const JsonValue &data)

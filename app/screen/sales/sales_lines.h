@@ -3,6 +3,7 @@
 // What the sales screen's pickers share: the line a pick builds, the room test, the line preparation a host may
 // hand in, and where a line goes for each flow.
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/cart.h"
 #include "model/cart_item_model.h"
 #include "model/product/product_model.h"
@@ -10,6 +11,7 @@
 #include "util/enum/enums.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -31,6 +33,10 @@ bool hasRoomForOneMore(const QString &key, const CartModel &cart, const ProductB
 // The oldest batch (smallest createdOn; of two equal, the later in the list); none for an empty list.
 std::optional<ProductBatchModel> oldestBatch(const QList<ProductBatchModel> &batches);
 
+// The cart a part of the sales screen follows for its flow: the walk-in cart for guest_sales, the job cart for job,
+// the sales cart for every other flow.
+CartType salesCartFlowOf(CartType cartType);
+
 // Whether the pickers put lines into the flow's cart: the two sales flows, their returns and the job.
 bool takesPickedLines(CartType cartType);
 
@@ -40,6 +46,18 @@ QCoro::Task<bool> putLineInCart(CartBloc &cartBloc, CartItemModel line, CartType
 
 // The flow's current cart, or none before its first cart.
 std::optional<CartModel> currentCartOf(const CartBloc &cartBloc, CartType cartType);
+
+// The one available number of a serial-numbered batch as a new line of one unit (position 0): refused with "Item
+// already added to cart" when the cart's line already holds that number, passed through the preparation when
+// given, then put into the flow's cart in setting mode. Stops after the preparation when `owner` has gone.
+QCoro::Task<void> putSingleSerialLine(CartBloc &cartBloc, ProductModel product, ProductBatchModel batch, CartModel cart,
+                                      CartType cartType, LinePreparation preparation, QPointer<QObject> owner);
+
+// A question over `context`'s window, modal, that a tap outside does not close and that deletes itself when closed.
+CustomAlertDialog *openSalesQuestion(CustomAlertDialogButtons buttons, const QString &name, const QString &title,
+                                     const QString &message, const QColor &color, const QIcon &icon, QWidget *context);
+// A button action that closes the question held in `holder`, when it is still open.
+std::function<void()> closesQuestion(std::shared_ptr<QPointer<CustomAlertDialog>> holder);
 
 // The batches of a reply's data (a list), read one by one.
 QList<ProductBatchModel> readBatches(const class JsonValue &data);

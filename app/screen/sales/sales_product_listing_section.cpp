@@ -10,21 +10,30 @@
 #include "util/api/product_api.h"
 #include "util/toast.h"
 #include "widget/barcode_keyboard_listener.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/clear_layout.h"
 #include "widget/controls/colored_tab_bar.h"
+#include "widget/controls/fixed_size_network_image.h"
+#include "widget/network_image.h"
 #include "widget/tiles/flow_layout.h"
 #include "widget/tiles/product_listing_item_tile.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -42,17 +51,62 @@ constexpr int kSearchBarHeight = 70;
 constexpr std::chrono::milliseconds kDebounce{500};
 constexpr std::chrono::milliseconds kScannerKeyGap{200};
 
-void clearLayout(QLayout *layout)
+// A category's round avatar.
+QPixmap roundPicture(const QImage &image)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // A tile may be what started the change that replaces it: it goes once its event has returned.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    constexpr int kSide = 32;
+    QPixmap round(kSide, kSide);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(0, 0, kSide, kSide);
+    painter.setClipPath(circle);
+    painter.drawImage(QRect(0, 0, kSide, kSide),
+                      image.scaled(kSide, kSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    return round;
 }
+
+// Paints a suggestion with the field's text, where it occurs (ignoring case), in red.
+class SuggestionDelegate : public QStyledItemDelegate
+{
+public:
+    SuggestionDelegate(std::function<QString()> typed, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_typed(std::move(typed))
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(4, 0, -4, 0);
+        const QString typed = m_typed ? m_typed() : QString();
+        const qsizetype at = typed.isEmpty() ? -1 : text.indexOf(typed, 0, Qt::CaseInsensitive);
+        const QStringList parts =
+            at < 0 ? QStringList{text, QString(), QString()}
+                   : QStringList{text.left(at), text.mid(at, typed.size()), text.mid(at + typed.size())};
+        painter->save();
+        painter->setFont(item.font);
+        int x = area.left();
+        for (int i = 0; i < 3; ++i) {
+            painter->setPen(i == 1 ? QColor(Qt::red) : QColor(Qt::black));
+            painter->drawText(QRect(x, area.top(), area.right() - x, area.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts.at(i));
+            x += item.fontMetrics.horizontalAdvance(parts.at(i));
+        }
+        painter->restore();
+    }
+
+private:
+    std::function<QString()> m_typed;
+};
 
 } // namespace
 
@@ -110,7 +164,7 @@ QCoro::Task<void> SalesProductsPage::load()
         co_return;
     }
     m_loaded = true;
-    clearLayout(m_layout);
+    clearLayoutLater(m_layout);
     if (m_products.isEmpty()) {
         // Adding a product is the catalogue's page, which comes later: the entry opens the busy page meanwhile.
         auto *none = new QPushButton(QStringLiteral("No product found!\nClick to add product here."), this);
@@ -124,14 +178,21 @@ QCoro::Task<void> SalesProductsPage::load()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *grid = new QWidget;
-    auto *flow = new FlowLayout(grid, 8, 8);
+    // A category's products as a grid of tiles; the search's results as a list, one tile a row.
+    QLayout *tiles = nullptr;
+    if (m_query.isEmpty())
+        tiles = new FlowLayout(grid, 8, 8);
+    else
+        tiles = new QVBoxLayout(grid);
     for (const ProductModel &product : std::as_const(m_products)) {
         auto *tile = new ProductListingItemTile(product, [this, product] {
             if (m_onTap)
                 m_onTap(product);
         });
-        flow->addWidget(tile);
+        tiles->addWidget(tile);
     }
+    if (auto *list = qobject_cast<QVBoxLayout *>(tiles))
+        list->addStretch(1);
     scroll->setWidget(grid);
     m_layout->addWidget(scroll);
 }
@@ -194,6 +255,10 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_field->setCompleter(completer);
+    // A list 200 pixels high under the field, each suggestion with the typed part in red.
+    completer->popup()->setFixedHeight(200);
+    completer->popup()->setItemDelegate(new SuggestionDelegate(
+        [field = QPointer<QLineEdit>(m_field)] { return field ? field->text() : QString(); }, completer->popup()));
     connect(completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &chosen) {
         m_debounce->stop();
         if (m_searchText)
@@ -335,7 +400,7 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
     if (!self || m_tabs)
         co_return;
     QLayout *layout = m_categoryView->layout();
-    clearLayout(layout);
+    clearLayoutLater(layout);
     if (categories.isEmpty()) {
         // Creating a category is the catalogue's page, which comes later: the button opens the busy page meanwhile.
         auto *create = new QPushButton(QStringLiteral("TAP HERE TO CREATE YOUR FIRST CATEGORY"), m_categoryView);
@@ -354,8 +419,21 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     for (const CategoryModel &category : std::as_const(m_categories)) {
-        // The category's picture comes with the image cache; a shop-bag stand-in meanwhile.
-        m_tabs->addTab(style()->standardIcon(QStyle::SP_DirHomeIcon), category.name);
+        const int index = m_tabs->addTab(category.name);
+        const QString image = category.image;
+        if (image.isEmpty() || image == QLatin1String("null")) {
+            m_tabs->setTabIcon(index, cartActionIcon(CartActionIcon::bag, QColor(0x61, 0x61, 0x61)));
+            continue;
+        }
+        // The placeholder while the picture loads, an error mark when it cannot be had.
+        m_tabs->setTabIcon(index, QIcon(roundPicture(FixedSizeNetworkImage::placeholderPicture().toImage())));
+        NetworkImageCache::instance().load(
+            image, m_tabs, [tabs = QPointer<QTabBar>(m_tabs), index](const auto &picture) {
+                if (!tabs || index >= tabs->count())
+                    return;
+                tabs->setTabIcon(index, picture ? QIcon(roundPicture(*picture))
+                                                : tabs->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            });
     }
     auto *bar = new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, m_categoryView);
     static_cast<QVBoxLayout *>(layout)->addWidget(bar);
@@ -439,15 +517,39 @@ void SalesProductListingSection::onScanned(const QString &code)
     m_debounce->stop();
     if (m_searchText)
         m_searchText->clear();
-    const std::optional<CartModel> cart = currentCartOf(m_cartBloc, m_options.cartType);
-    if (!cart)
-        return;
-    try {
-        BarcodeScanner::onBarcodeScanned(m_cartBloc, *cart, m_options.cartType, this, code, m_options.store,
-                                         m_visible ? m_visible() : true, m_options.staffRole);
-    } catch (const std::exception &error) {
-        toast(QString::fromStdString(error.what()));
+    // The suggestions asked for while the code was typed are for a text the field no longer holds.
+    ++m_suggestionRun;
+    m_suggestions->setStringList({});
+    if (m_field->completer())
+        m_field->completer()->popup()->hide();
+    m_scans.append({code, m_visible ? m_visible() : true});
+    if (!m_scanning)
+        handleScans();
+}
+
+QCoro::Task<void> SalesProductListingSection::handleScans()
+{
+    // Two scans of one batch in flight at once would both pass the room test against the same cart.
+    QPointer<SalesProductListingSection> self(this);
+    m_scanning = true;
+    while (self && !m_scans.isEmpty()) {
+        const std::pair<QString, bool> next = m_scans.takeFirst();
+        const std::optional<CartModel> cart = currentCartOf(m_cartBloc, m_options.cartType);
+        if (!cart)
+            continue;
+        CartBloc &cartBloc = m_cartBloc;
+        const CartType cartType = m_options.cartType;
+        const StoreModel store = m_options.store;
+        const QString staffRole = m_options.staffRole;
+        try {
+            co_await BarcodeScanner::onBarcodeScanned(cartBloc, *cart, cartType, this, next.first, store, next.second,
+                                                      staffRole);
+        } catch (const std::exception &error) {
+            toast(QString::fromStdString(error.what()));
+        }
     }
+    if (self)
+        m_scanning = false;
 }
 
 void SalesProductListingSection::triggerSearch()
@@ -537,16 +639,9 @@ QCoro::Task<void> SalesProductListingSection::handleSingleBatchProduct(ProductMo
             selector->show();
             co_return;
         }
-        // The one number, unless the cart already holds it.
-        const CartItemModel *existing = cart->items.find(key);
-        if (existing && existing->sn.contains(serials.first())) {
-            toast(QStringLiteral("Item already added to cart"));
-            co_return;
-        }
-        CartItemModel line = saleLineFor(product, batch);
-        line.sn = {serials.first()};
-        line.selectedIndexes = {0};
-        co_await putPreparedLine(std::move(line), batch, true);
+        CartBloc &cartBloc = m_cartBloc;
+        co_await putSingleSerialLine(cartBloc, std::move(product), *batch, *cart, m_options.cartType,
+                                     m_options.preparation, QPointer<QObject>(this));
         co_return;
     }
     // The room test before every add, the job cart's included: the engine caps only the two sales carts.

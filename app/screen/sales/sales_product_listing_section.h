@@ -117,8 +117,11 @@ public:
 
     // A tap on a product's tile.
     QCoro::Task<void> tapProduct(ProductModel product);
-    // A complete code from the scanner.
+    // A complete code from the scanner. Codes are handled one at a time, in the order they came: a code that comes
+    // while an earlier one is still being looked up waits its turn and is tested against the cart as it is then.
     void onScanned(const QString &code);
+    // Codes received and not yet handled to the end (the one being handled included).
+    int scansInHand() const { return int(m_scans.size()) + (m_scanning ? 1 : 0); }
     // The kiosk keyboard's search key: search mode from the host's text at once, without the typing pause.
     void triggerSearch();
     // "Clear" of the kiosk field: both texts emptied, the category tabs back.
@@ -136,6 +139,7 @@ private:
     void showCategories();
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> loadSuggestions(QString text);
+    QCoro::Task<void> handleScans();
     void showTab(int index);
     QCoro::Task<void> handleSingleBatchProduct(ProductModel product, QList<ProductBatchModel> batches);
     QCoro::Task<void> putPreparedLine(CartItemModel line, std::optional<ProductBatchModel> batch,
@@ -161,6 +165,9 @@ private:
     bool m_hadCart = false;
     bool m_refreshPending = false;
     quint64 m_suggestionRun = 0;
+    // The codes waiting for the one in hand, each with the screen's visibility when it came.
+    QList<std::pair<QString, bool>> m_scans;
+    bool m_scanning = false;
 };
 
 } // namespace pos

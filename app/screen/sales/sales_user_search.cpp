@@ -2,6 +2,7 @@
 
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
+#include "widget/clear_layout.h"
 #include "widget/network_image.h"
 
 #include <QFrame>
@@ -27,13 +28,7 @@ SalesUserSearch::SalesUserSearch(StoreModel store, AuthenticationProvider *sessi
 
 void SalesUserSearch::showCustomer()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_layout);
     if (!m_session || !m_session->customer())
         return;
     const CustomerModel &customer = *m_session->customer();

@@ -10,6 +10,7 @@
 #include "screen/terminal/terminal_open.h"
 #include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/terminal_timeout_screen.h"
+#include "widget/session/session_guard.h"
 #include "widget/tiles/gradient_card.h"
 
 #include <QLabel>
@@ -21,13 +22,13 @@ namespace pos {
 
 namespace {
 
-using Needs = int;
-constexpr Needs kNothing = 0;
-constexpr Needs kStoreAndTerminal = 1;
-constexpr Needs kStaff = 2;
-constexpr Needs kStore = 4;
-constexpr Needs kCustomer = 8;
-constexpr Needs kSupplier = 16;
+using Needs = unsigned;
+constexpr Needs kNothing = sessionNeeds::nothing;
+constexpr Needs kStoreAndTerminal = sessionNeeds::storeAndTerminal;
+constexpr Needs kStaff = sessionNeeds::staff;
+constexpr Needs kStore = sessionNeeds::store;
+constexpr Needs kCustomer = sessionNeeds::customer;
+constexpr Needs kSupplier = sessionNeeds::supplier;
 
 QWidget *busyPage(const RouteMatch &)
 {
@@ -39,11 +40,7 @@ RouteScreenFactory guarded(const ScreenContext &services, Needs needs, RouteScre
 {
     QPointer<AuthenticationProvider> session(services.session);
     return [session, needs, screen](const RouteMatch &match) -> QWidget * {
-        const bool missing = !session || ((needs & kStoreAndTerminal) && (!session->store() || !session->terminal())) ||
-                             ((needs & kStore) && !session->store()) || ((needs & kStaff) && !session->staff()) ||
-                             ((needs & kCustomer) && !session->customer()) ||
-                             ((needs & kSupplier) && !session->supplier());
-        if (missing)
+        if (sessionLacks(session, needs))
             return TerminalRoute::_buildLoadingPage();
         return screen(match);
     };

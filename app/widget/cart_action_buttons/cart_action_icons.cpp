@@ -90,6 +90,49 @@ void draw(CartActionIcon icon, QPainter *painter, const QColor &color)
         painter->drawPolyline(QPolygonF{QPointF(19, 3.5), QPointF(19, 8), QPointF(14.5, 8)});
         painter->drawPolyline(QPolygonF{QPointF(5, 20.5), QPointF(5, 16), QPointF(9.5, 16)});
         break;
+    case CartActionIcon::pause:
+        painter->setPen(QPen(color, 3, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(QPointF(8.5, 5), QPointF(8.5, 19));
+        painter->drawLine(QPointF(15.5, 5), QPointF(15.5, 19));
+        break;
+    case CartActionIcon::bin:
+        painter->drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+        painter->drawPolyline(QPolygonF{QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)});
+        painter->drawPolyline(QPolygonF{QPointF(6, 6.5), QPointF(7.2, 20.5), QPointF(16.8, 20.5), QPointF(18, 6.5)});
+        painter->drawLine(QPointF(10, 10), QPointF(10, 17));
+        painter->drawLine(QPointF(14, 10), QPointF(14, 17));
+        break;
+    case CartActionIcon::wallet:
+        painter->drawRoundedRect(QRectF(2.5, 6, 19, 14), 2, 2);
+        painter->drawPolyline(QPolygonF{QPointF(4, 6), QPointF(16, 3), QPointF(17, 6)});
+        painter->drawRoundedRect(QRectF(15, 11, 6.5, 4.5), 1, 1);
+        painter->setBrush(color);
+        painter->drawEllipse(QPointF(17.5, 13.25), 0.8, 0.8);
+        painter->setBrush(Qt::NoBrush);
+        break;
+    case CartActionIcon::check:
+        painter->drawPolyline(QPolygonF{QPointF(4.5, 12.5), QPointF(9.5, 17.5), QPointF(19.5, 6.5)});
+        break;
+    case CartActionIcon::people:
+        painter->drawEllipse(QPointF(9, 8), 3, 3);
+        painter->drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
+        painter->drawEllipse(QPointF(16.5, 8.5), 2.5, 2.5);
+        painter->drawArc(QRectF(13, 13.5, 9, 8), 0, 180 * 16);
+        break;
+    case CartActionIcon::bag:
+        painter->drawPolyline(QPolygonF{QPointF(5, 8), QPointF(4, 21), QPointF(20, 21), QPointF(19, 8), QPointF(5, 8)});
+        painter->drawArc(QRectF(8.5, 3, 7, 9), 0, 180 * 16);
+        break;
+    case CartActionIcon::qrScanner:
+        painter->drawPolyline(QPolygonF{QPointF(3, 8), QPointF(3, 3), QPointF(8, 3)});
+        painter->drawPolyline(QPolygonF{QPointF(16, 3), QPointF(21, 3), QPointF(21, 8)});
+        painter->drawPolyline(QPolygonF{QPointF(21, 16), QPointF(21, 21), QPointF(16, 21)});
+        painter->drawPolyline(QPolygonF{QPointF(8, 21), QPointF(3, 21), QPointF(3, 16)});
+        painter->drawRect(QRectF(7, 7, 4, 4));
+        painter->drawRect(QRectF(13, 13, 4, 4));
+        painter->drawLine(QPointF(13, 8), QPointF(17, 8));
+        painter->drawLine(QPointF(8, 15), QPointF(8, 17));
+        break;
     }
 }
 

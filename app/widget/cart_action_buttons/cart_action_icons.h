@@ -17,6 +17,13 @@ enum class CartActionIcon {
     backspace,    // the backspace key
     update,       // two arrows in a circle
     cart,         // an empty cart
+    pause,        // two upright bars
+    bin,          // a waste bin: delete
+    wallet,       // a wallet with its clasp
+    check,        // a tick
+    people,       // two heads and shoulders
+    qrScanner,    // a code between the corners of a scanner's frame
+    bag,          // a shopping bag with its handle
 };
 
 // The icon drawn in `color`; disabled icons are faded.

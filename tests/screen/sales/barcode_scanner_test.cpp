@@ -26,10 +26,11 @@ protected:
     {
         runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(cartType), cartType, nullptr, code, store, visible));
     }
-    void serveScan(const QString &code, const Json &result)
+    void serveScan(const QString &code, const Json &result, std::chrono::milliseconds delay = {})
     {
-        apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/scan/s1/") + code,
-                     ScriptedReply::json(200, resultReply(result)));
+        ScriptedReply reply = ScriptedReply::json(200, resultReply(result));
+        reply.delay = delay;
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/scan/s1/") + code, reply);
     }
     // A product code: the lookup names the product; its batches in stock follow.
     void serveProductCode(const QString &code, const Json &product, const Json &batches)
@@ -160,6 +161,37 @@ TEST_F(BarcodeScannerTest, ASerialNumberedProductCodeOpensTheBatchSelector)
     ASSERT_TRUE(waitUntil([&] { return selector->loaded(); }));
     EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
     selector->close();
+}
+
+TEST_F(BarcodeScannerTest, AScreenThatGoesWhileTheLookupIsOutGetsNothingOpenedOverIt)
+{
+    using namespace std::chrono_literals;
+    serveScan("P4", {{"barcode", "P4"}, {"resultType", "PRODUCT"}, {"product", productJson("p4", true, {"b1", "b2"})}},
+              200ms);
+    Json global = {{"id", "g1"},       {"name", "Handset G"}, {"eanOrUpc", "5000001"}, {"store", "s0"},
+                   {"deleted", false}, {"blocked", false},    {"synced", true}};
+    serveScan("G1", {{"barcode", "G1"}, {"resultType", "GLOBAL_INVENTORY"}, {"globalInventory", global}}, 200ms);
+    const QList<std::pair<QString, CartType>> cases{{"P4", CartType::sales}, {"G1", CartType::customer_purchase}};
+    for (const auto &[code, cartType] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        Navigator navigator;
+        navigator.resize(1280, 720);
+        auto *screen = new QWidget;
+        navigator.pushPage(screen, QStringLiteral("/sales"));
+        navigator.show();
+        auto scanning =
+            BarcodeScanner::onBarcodeScanned(*cartBloc, cart(cartType), cartType, screen, code, store, true);
+        delete screen;
+        runTask(std::move(scanning));
+        QApplication::processEvents();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(qobject_cast<BatchSelectorForSales *>(widget) && widget->isVisible());
+            EXPECT_NE(widget->objectName(), "scannedProductNotFound");
+        }
+        for (const Navigator::Page &page : navigator.pages())
+            EXPECT_EQ(page.widget, nullptr) << "nothing was opened on the navigator";
+    }
+    EXPECT_EQ(apiServer.requests().size(), 2) << "both lookups went out";
 }
 
 TEST_F(BarcodeScannerTest, APurchaseScanOpensTheBatchFormOrOffersToAddAProductTheStoreLacks)

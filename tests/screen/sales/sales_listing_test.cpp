@@ -16,7 +16,9 @@
 #include "screen/sales/sales_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/barcode_keyboard_listener.h"
 #include "widget/discount_and_fees/discount_and_fee_home_screen.h"
+#include "widget/tiles/cart_item_counter_text_field_widget.h"
 #include "widget/tiles/cart_item_tile.h"
 
 #include <QAction>
@@ -69,22 +71,92 @@ TEST_F(SalesListingTest, AWedgeScanReachesTheCartOnlyWhileTheScreenShows)
                  {"product", productJson("p1", false, {"b1"})},
                  {"productBatch", batchJson("b1", "p1", 3, 1000)}};
     apiServer.on("GET", "/products/scan/s1/SKU9", ScriptedReply::json(200, resultReply(scan)));
+    // The scanner's keys in the focused field ask for suggestions too; their replies come after the scan.
+    ScriptedReply late = ScriptedReply::json(200, resultReply(Json::array({{{"name", "SKU9 case"}}})));
+    late.delay = std::chrono::milliseconds(150);
+    apiServer.on("GET", "/products/autocomplete", late);
     SalesHomeScreen *screen = openScreen(CartType::sales);
     screen->listing()->searchField()->setFocus();
     typeScan(screen->listing()->searchField(), "SKU9");
     ASSERT_TRUE(waitForLines(CartType::sales, 1));
     EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
     EXPECT_TRUE(screen->listing()->searchField()->text().isEmpty()) << "a scan clears the field";
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/products/autocomplete").size() >= 4; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(screen->listing()->suggestions().isEmpty()) << "no suggestions for a code the field no longer holds";
 
     // Covered by a page pushed over it, the screen drops codes without a call.
     navigator->pushPage(new QWidget, QStringLiteral("/over"));
     QApplication::processEvents();
     EXPECT_FALSE(screen->isScreenVisible());
     apiServer.clearRequests();
-    typeScan(navigator->currentWidget(), "SKU9");
+    for (const char c : QByteArray("SKU9"))
+        QTest::keyClick(navigator->currentWidget(), c);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->listing()->scannerListener()->scannedChars(), (QStringList{"S", "K", "U", "9"}))
+        << "the keys reached the listener";
+    QTest::keyClick(navigator->currentWidget(), Qt::Key_Return);
     QTest::qWait(100);
+    EXPECT_TRUE(screen->listing()->scannerListener()->scannedChars().isEmpty());
     EXPECT_TRUE(requestsTo("/products/scan/s1/SKU9").isEmpty());
     EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
+}
+
+TEST_F(SalesListingTest, WhatIsTypedIntoADialogOverTheScreenIsNoCode)
+{
+    // "12" would be a batch code.
+    Json scan = {{"barcode", "12"},
+                 {"resultType", "SKU"},
+                 {"product", productJson("p1", false, {"b1"})},
+                 {"productBatch", batchJson("b1", "p1", 30, 1000)}};
+    apiServer.on("GET", "/products/scan/s1/12", ScriptedReply::json(200, resultReply(scan)));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    putLine(CartType::sales, "p1", "b1", 1, 10);
+    QApplication::processEvents();
+    auto *counter = screen->billing()->cart()->findChild<CartItemCounterTextFieldWidget *>();
+    ASSERT_NE(counter, nullptr);
+    counter->tap();
+    ASSERT_NE(counter->dialog(), nullptr);
+    auto *input = counter->dialog()->findChild<QLineEdit *>("quantityInput");
+    ASSERT_NE(input, nullptr);
+    input->clear();
+    QTest::keyClicks(input, "12");
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_TRUE(requestsTo("/products/scan/s1/12").isEmpty());
+    EXPECT_TRUE(screen->listing()->scannerListener()->scannedChars().isEmpty());
+
+    // Once the dialog has gone the scanner reaches the cart again.
+    if (counter->dialog())
+        counter->dialog()->closeWithoutValue();
+    QApplication::processEvents();
+    typeScan(screen->listing()->searchField(), "12");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/products/scan/s1/12").size() == 1; }));
+}
+
+TEST_F(SalesListingTest, QuickScansWaitForTheLookupBeforeThemAndNeverOverfillABatch)
+{
+    // The acceptance case with a slow backend: five codes arrive within one lookup's time.
+    ScriptedReply slow =
+        ScriptedReply::json(200, resultReply({{"barcode", "5012345"},
+                                              {"resultType", "PRODUCT"},
+                                              {"product", productJson("p1", false, {"bOld", "bNew"})}}));
+    slow.delay = std::chrono::milliseconds(100);
+    apiServer.on("GET", "/products/scan/s1/5012345", slow);
+    serveBatches("p1", Json::array({batchJson("bNew", "p1", 2, 2000), batchJson("bOld", "p1", 2, 1000)}));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    for (int i = 0; i < 5; ++i)
+        screen->listing()->onScanned("5012345");
+    EXPECT_EQ(screen->listing()->scansInHand(), 5);
+    ASSERT_TRUE(waitUntil([&] { return screen->listing()->scansInHand() == 0; }));
+    const auto quantity = [&](const char *key) {
+        const CartItemModel *line = cart(CartType::sales).items.find(key);
+        return line ? line->quantity.toDouble() : 0;
+    };
+    EXPECT_EQ(quantity("p1#bOld"), 2);
+    EXPECT_EQ(quantity("p1#bNew"), 2);
+    EXPECT_EQ(toasts.messages().count("Maximum number of stock added to cart"), 1);
+    EXPECT_EQ(requestsTo("/products/scan/s1/5012345").size(), 5);
 }
 
 TEST_F(SalesListingTest, TheSearchSuggestsAsTypedListsEveryStockStateAndTheListsFollowTheCart)
@@ -264,6 +336,35 @@ TEST_F(SalesListingTest, InTheJobFlowEachChangeIsFollowedByTheJobCartSync)
     EXPECT_EQ(cart(CartType::job).items.find("p5#b5"), nullptr);
     const Json sent = Json::parse(requestsTo("/jobs/cart/j1").last().body.toStdString());
     EXPECT_FALSE(sent["cart"]["items"].contains("p5#b5")) << "the sync carries the cart after the change";
+
+    // A typed quantity.
+    QApplication::processEvents();
+    auto *counter = list->findChild<CartItemCounterTextFieldWidget *>();
+    ASSERT_NE(counter, nullptr);
+    counter->tap();
+    ASSERT_NE(counter->dialog(), nullptr);
+    counter->dialog()->findChild<QLineEdit *>("quantityInput")->setText("1");
+    QTest::mouseClick(buttonNamed(counter->dialog(), "Update"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/cart/j1").size() == 6; }));
+
+    // The serial selector sends the job cart before it closes.
+    apiServer.on("PUT", "/jobs/cart/j1", [](const RecordedRequest &request) {
+        ScriptedReply reply = ScriptedReply::json(200, resultReply(Json::parse(request.body.toStdString())["cart"]));
+        reply.delay = std::chrono::milliseconds(200);
+        return reply;
+    });
+    const CartItemModel serial = serialLine(300, 0);
+    auto *serials = new ImeiOrSnNumberSelectorAlertDialog(*serial.product, *serial.productBatch, {}, CartType::job,
+                                                          *cartBloc, {}, true, screen->window());
+    QPointer<ImeiOrSnNumberSelectorAlertDialog> open(serials);
+    serials->show();
+    serials->setTicked(1, true);
+    auto adding = serials->addToCart();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/cart/j1").size() == 7; }));
+    EXPECT_TRUE(open && open->isVisible()) << "still open while the job cart is on its way";
+    runTask(std::move(adding));
+    EXPECT_TRUE(!open || !open->isVisible());
+    EXPECT_EQ(cart(CartType::job).items.find("p2#b2")->sn, QStringList{"IMEI-2"});
 }
 
 TEST_F(SalesListingTest, TheLineActionsOfTheCart)
@@ -282,8 +383,11 @@ TEST_F(SalesListingTest, TheLineActionsOfTheCart)
 
     // Sub-total 100: the cart discount of 10 puts 3.00 on the line of 3 at 10.
     const CartItemModel threeUnits = *cart(CartType::sales).items.find("p1#b1");
-    EXPECT_TRUE(SalesCart::discountNotes(threeUnits, cart(CartType::sales), CartType::sales, store, true, 0)
-                    .contains("Discount (Cart): £3.00"));
+    const QList<SalesLineDiscountNote> notes =
+        SalesCart::discountNotes(threeUnits, cart(CartType::sales), CartType::sales, store, true, 0);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first().kind, SalesLineDiscountNote::Kind::cart);
+    EXPECT_EQ(notes.first().text, "Discount (Cart): £3.00");
 
     runTask(list->increment(serial));
     EXPECT_EQ(toasts.messages().last(), "Add / Remove each IMEI / Serial Number from below !");
@@ -303,11 +407,7 @@ TEST_F(SalesListingTest, TheLineActionsOfTheCart)
     // Remove asks first; removing the last line takes the cart's discount with it.
     list->askToRemove(serial);
     ASSERT_NE(list->removeDialog(), nullptr);
-    QPushButton *remove = nullptr;
-    for (QPushButton *button : list->removeDialog()->findChildren<QPushButton *>()) {
-        if (button->text() == "Remove")
-            remove = button;
-    }
+    QPushButton *remove = buttonNamed(list->removeDialog(), "Remove");
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.size() == 1; }));
@@ -319,6 +419,81 @@ TEST_F(SalesListingTest, TheLineActionsOfTheCart)
     runTask(list->decrement(one));
     EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
     EXPECT_TRUE(cart(CartType::sales).feeOrDiscount.isEmpty());
+}
+
+TEST_F(SalesListingTest, EachOfferChipTakesOffItsOwnOfferWhateverItsTitle)
+{
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    putLine(CartType::sales, "p1", "b1", 2, 10);
+    putLine(CartType::sales, "p3", "b3", 1, 40);
+    // Titles that look like other notes or like the start of another chip.
+    const QList<std::tuple<QString, QString, double>> offers{
+        {"o1", "Discount (Bundle)", 2}, {"o3", "Summer - Phones", 1.5}, {"o2", "Summer", 1}};
+    CartModel next = cart(CartType::sales);
+    QList<AppliedOfferModel> applied;
+    for (const auto &[id, title, amount] : offers) {
+        cartBloc->addAppliedOffer(OfferModel::fromJson({{"_id", id.toStdString()},
+                                                        {"title", title.toStdString()},
+                                                        {"status", "active"},
+                                                        {"type", "fixed_amount"},
+                                                        {"value", 1},
+                                                        {"startsAt", 0},
+                                                        {"endsAt", 4102444800000},
+                                                        {"target", {{"scope", "product"}}},
+                                                        {"redemption", {{"modes", Json::array({"coupon"})}}},
+                                                        {"combinable", true}}));
+        AppliedOfferModel offer;
+        offer.id = id;
+        offer.title = title;
+        offer.amount = Number(amount);
+        OrderedMap<QString, Number> perItem;
+        perItem.insert("p1#b1", Number(amount));
+        offer.perItem = perItem;
+        applied.append(offer);
+    }
+    next.appliedOffers = applied;
+    cartBloc->commitCartUpdate(next, CartType::sales, true);
+    QApplication::processEvents();
+
+    const auto chipsOf = [&](const QString &lineKey) {
+        QMap<QString, QToolButton *> chips;
+        for (CartItemTile *tile : screen->billing()->cart()->findChildren<CartItemTile *>()) {
+            if (tile->isVisibleTo(screen) && tile->property("lineKey").toString() == lineKey) {
+                for (QToolButton *chip : tile->findChildren<QToolButton *>("offerChip"))
+                    chips.insert(chip->text(), chip);
+            }
+        }
+        return chips;
+    };
+    const auto appliedIds = [&] {
+        QStringList ids;
+        for (const OfferModel &offer : cartBloc->getAppliedOffers())
+            ids.append(offer.id.value_or(QString()));
+        return ids;
+    };
+    EXPECT_EQ(chipsOf("p1#b1").keys(),
+              (QStringList{"Discount (Bundle) - £2.00", "Summer - Phones - £1.50", "Summer - £1.00"}));
+    EXPECT_TRUE(chipsOf("p3#b3").isEmpty()) << "no offer names that line";
+
+    QTest::mouseClick(chipsOf("p1#b1").value("Summer - Phones - £1.50"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !appliedIds().contains("o3"); }));
+    EXPECT_EQ(appliedIds(), (QStringList{"o1", "o2"}));
+
+    // The chips follow the cart as the engine left it; put them back to click the next.
+    cartBloc->commitCartUpdate(next, CartType::sales, true);
+    QApplication::processEvents();
+    QTest::mouseClick(chipsOf("p1#b1").value("Discount (Bundle) - £2.00"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !appliedIds().contains("o1"); }));
+    EXPECT_EQ(appliedIds(), QStringList{"o2"});
+
+    // The kiosk sees the notes but no offer chips.
+    cartBloc->commitCartUpdate(next, CartType::sales, true);
+    StaffModel kiosk = staff;
+    kiosk.role = QStringLiteral("Kiosk");
+    SalesCart kioskList(store, kiosk, terminal, InvoiceType::Sales, CartType::sales, *cartBloc);
+    QApplication::processEvents();
+    EXPECT_TRUE(kioskList.findChildren<QToolButton *>("offerChip").isEmpty());
+    EXPECT_EQ(kioskList.findChildren<CartItemTile *>().size(), 2);
 }
 
 TEST_F(SalesListingTest, CheckoutAndDiscountOrFeePushTheirPages)
@@ -387,6 +562,11 @@ TEST_F(SalesListingTest, PicturesOfTheScreenWithThreeLinesAndTheOffersDialog)
     ASSERT_NE(dialog, nullptr);
     QApplication::processEvents();
     EXPECT_FALSE(saveScreenshot(dialog, QStringLiteral("sales_apply_offers_dialog")).isEmpty());
+    dialog->close();
+
+    // An empty cart: the Cart tab shows no count.
+    cartBloc->clearSalesCartWithoutCustomerDrop(cart(CartType::sales), staff, store, terminal);
+    EXPECT_TRUE(waitUntil([&] { return bubble->shownText().isEmpty(); }));
 }
 
 } // namespace

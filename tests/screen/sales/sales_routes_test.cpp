@@ -1,5 +1,5 @@
 // The two sales routes against a session bound on the document database emulator: the busy page until the session
-// holds store, terminal and staff member, then the sales screen of the route's flow.
+// holds store, terminal and staff member, which then becomes the sales screen of the route's flow.
 
 #include "screen/sales/sales_routes.h"
 
@@ -11,7 +11,11 @@
 #include "screen/sales/sales_home_screen.h"
 #include "support/run_task.h"
 #include "support/session_fixture.h"
+#include "widget/session/session_guard.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <memory>
 
 using namespace pos;
@@ -38,11 +42,34 @@ TEST_F(SalesRoutesTest, TheRoutesWaitForTheSessionThenOpenTheirFlow)
     CartBloc cartBloc;
     runTask(cartBloc.initAllCarts(QStringLiteral("st1"), QStringLiteral("s1"), QStringLiteral("t1")));
     context.cartBloc = &cartBloc;
-    for (const QString &path : {paths::customerCreateSale, paths::customerGuest})
-        EXPECT_NE(dynamic_cast<LoadingWidget *>(screenAt(path).get()), nullptr) << "no session";
+    for (const QString &path : {paths::customerCreateSale, paths::customerGuest}) {
+        const auto page = screenAt(path);
+        const auto *waiting = dynamic_cast<const SessionWaitPage *>(page.get());
+        ASSERT_NE(waiting, nullptr) << "no session";
+        const QList<QWidget *> children = waiting->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(std::any_of(children.cbegin(), children.cend(),
+                                [](const QWidget *child) { return dynamic_cast<const LoadingWidget *>(child); }));
+        EXPECT_EQ(waiting->screen(), nullptr);
+    }
 
+    // Opened while the session is still loading: the busy page, then the screen in its place.
     writeBoundTerminal();
-    context.session = &startBoundSession();
+    session = std::make_unique<AuthenticationProvider>(sessionServices());
+    context.session = session.get();
+    const auto early = screenAt(paths::customerCreateSale);
+    auto *waiting = dynamic_cast<SessionWaitPage *>(early.get());
+    ASSERT_NE(waiting, nullptr) << "made before the session had loaded";
+    EXPECT_EQ(waiting->screen(), nullptr);
+    expectBound(*session, true);
+    ASSERT_TRUE(waitUntil([&] { return waiting->screen() != nullptr; }));
+    const auto *became = dynamic_cast<const SalesHomeScreen *>(waiting->screen());
+    ASSERT_NE(became, nullptr);
+    EXPECT_EQ(became->cartType(), CartType::sales);
+    for (const QWidget *child : waiting->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dynamic_cast<const LoadingWidget *>(child))
+            EXPECT_FALSE(child->isVisibleTo(waiting)) << "the busy page has gone";
+    }
+
     const auto sale = screenAt(paths::customerCreateSale);
     const auto *salesScreen = dynamic_cast<const SalesHomeScreen *>(sale.get());
     ASSERT_NE(salesScreen, nullptr);

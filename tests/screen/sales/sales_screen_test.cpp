@@ -100,6 +100,8 @@ TEST_F(SalesScreenWidgetTest, TheTotalsPanelShowsEachFigureToTheStoresDecimalsAn
     QApplication::processEvents();
     EXPECT_EQ(totals->amountText("subTotal"), "£100.00");
     EXPECT_EQ(totals->amountText("productDiscount"), "- £10.00");
+    EXPECT_EQ(totals->labelText("productDiscount"), "DISCOUNT (PRODUCT)");
+    EXPECT_EQ(totals->labelText("subTotal"), "SUB TOTAL");
     EXPECT_EQ(totals->amountText("manualDiscount"), "- £10.00");
     EXPECT_EQ(totals->feeLabel(), "FEE (%)");
     EXPECT_EQ(totals->amountText("fee"), "+ £5.00");
@@ -352,6 +354,7 @@ TEST_F(RewardPointsTest, TheBalanceBecomesAFixedDiscountWithinTheRulesAndNeverAb
         double minimumOrder;
         std::optional<double> amount;
         const char *refusal;
+        double valuePerPoint = 0.01;
     };
     const Case cases[] = {
         {"too few points", 99, 20, 0, std::nullopt, "Minimum of 100 required before redeeming rewards !"},
@@ -361,12 +364,15 @@ TEST_F(RewardPointsTest, TheBalanceBecomesAFixedDiscountWithinTheRulesAndNeverAb
         {"capped at the cart", 1000, 3, 0, 3.0, ""},
         // Lowered below the minimum of 100 points: refused.
         {"capped below the minimum", 1000, 0.5, 0, std::nullopt, "Minimum of 100 required before redeeming rewards !"},
+        // 118 points would be 2.006, which the store writes as 2.01, above the cart: 117 points make 1.99.
+        {"capped at a cart that is not whole money", 1000, 2.009, 0, 1.99, "", 0.017},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         cartBloc->clearSalesCartWithoutCustomerDrop(cart(CartType::sales), staff, store, terminal);
         putLine(CartType::sales, "p1", "b1", 1, c.lineTotal);
         customer.rewardPoints = Number(c.balance);
+        store.rewardPointConfiguration->redeemPointsSettings.redeemAmountPerUnitPoint = Number(c.valuePerPoint);
         store.rewardPointConfiguration->redeemPointsSettings.minimumOrderTotalToRedeemPoints =
             Number(qint64(c.minimumOrder));
         const RewardRedemption result = redeem();

@@ -7,8 +7,12 @@
 #include "screen/sales/sales_fixture.h"
 #include "support/run_task.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 using namespace pos;
 using namespace pos::test;
@@ -19,16 +23,52 @@ namespace {
 class SelectorsTest : public SalesTest
 {
 protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        screen.resize(1280, 720);
+        screen.show();
+    }
     ProductModel product(bool serials) { return ProductModel::fromJson(productJson("p1", serials, {"b1", "b2"})); }
+    void serveBatches(const Json &batches, int status = 200)
+    {
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p1"),
+                     ScriptedReply::json(status, resultReply(batches)));
+    }
+    BatchSelectorForSales *openLoaded(bool serials)
+    {
+        auto *selector =
+            BatchSelectorForSales::open(product(serials), store, CartType::sales, *cartBloc, "cashier", {}, &screen);
+        EXPECT_TRUE(waitUntil([&] { return selector->loaded(); }));
+        return selector;
+    }
+    void putLineOf(const QString &productId, double quantity)
+    {
+        CartModel next = cart(CartType::sales);
+        CartItemModel line;
+        line.id = productId + "#x";
+        line.quantity = Number(quantity);
+        line.product = ProductModel::fromJson(productJson(productId, false, {"x"}));
+        line.lineType = CartItemType::sale;
+        next.items.insert(line.id, line);
+        cartBloc->commitCartUpdate(next, CartType::sales);
+    }
+    static QString messageOf(BatchSelectorForSales *selector)
+    {
+        for (QLabel *label : selector->findChildren<QLabel *>("batchMessage")) {
+            if (label->isVisibleTo(selector))
+                return label->text();
+        }
+        return QString();
+    }
+
+    QWidget screen;
 };
 
 TEST_F(SelectorsTest, TheBatchSelectorAddsUnitsWhileTheBatchHasRoom)
 {
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p1"),
                  ScriptedReply::json(200, resultReply(Json::array({batchJson("b1", "p1", 2, 1000, 12.5)}))));
-    QWidget screen;
-    screen.resize(1280, 720);
-    screen.show();
     auto *selector =
         BatchSelectorForSales::open(product(false), store, CartType::sales, *cartBloc, "Kiosk", {}, &screen);
     ASSERT_TRUE(waitUntil([&] { return selector->loaded(); }));
@@ -95,6 +135,95 @@ TEST_F(SelectorsTest, TheSerialSelectorSetsTheLineToTheTickedNumbersByValue)
     EXPECT_EQ(line->sn, (QStringList{"C", "B"}));
     EXPECT_EQ(line->selectedIndexes, (QList<int>{1, 0}));
     EXPECT_EQ(line->quantity.toDouble(), 2) << "setting mode: the count of ticks, not added to";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectorsTest, TheAddButtonSurvivesItsOwnClickAndASecondUnitKeepsTheLinesNotes)
+{
+    serveBatches(Json::array({batchJson("b1", "p1", 2, 1000, 12.5)}));
+    BatchSelectorForSales *selector = openLoaded(false);
+    QPointer<QAbstractButton> add = selector->findChild<QAbstractButton *>("addBatchToCart");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitForLines(CartType::sales, 1));
+    // The line gets a note; the next press keeps it.
+    CartModel noted = cart(CartType::sales);
+    noted.items.find("p1#b1")->notes = QStringLiteral("boxed");
+    cartBloc->commitCartUpdate(noted, CartType::sales);
+    QApplication::processEvents();
+    ASSERT_NE(add, nullptr) << "a cart change does not delete the rows' buttons";
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.find("p1#b1")->quantity.toDouble() == 2; }));
+    EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->notes, "boxed");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(toasts.messages().last(), "Maximum stock added to cart");
+    EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 2);
+    EXPECT_TRUE(selector->isVisible());
+    selector->close();
+}
+
+TEST_F(SelectorsTest, TheBatchSelectorsMessagesInPlaceOfRows)
+{
+    serveBatches(Json::array());
+    BatchSelectorForSales *selector = openLoaded(false);
+    EXPECT_EQ(messageOf(selector), "No product batch found.");
+    selector->close();
+
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p1"),
+                 ScriptedReply::json(422, R"({"result":"Batches are not available"})"));
+    toasts.clear();
+    selector = openLoaded(false);
+    EXPECT_EQ(messageOf(selector), "Batches are not available");
+    EXPECT_EQ(toasts.messages(), QStringList{"Batches are not available"});
+    // A cart change keeps the message.
+    putLineOf("p9", 1);
+    QApplication::processEvents();
+    EXPECT_EQ(messageOf(selector), "Batches are not available");
+    EXPECT_TRUE(selector->findChildren<QAbstractButton *>("addBatchToCart").isEmpty());
+    selector->close();
+}
+
+TEST_F(SelectorsTest, ASerialNumberedBatchWithOneNumberIsAddedAtOnceAndOneInTheCartOpensItsNumbers)
+{
+    // One number: added with position 0, and the selector stays for more.
+    serveBatches(Json::array({batchJson("b1", "p1", 1, 1000, 100, {"ONLY"})}));
+    BatchSelectorForSales *selector = openLoaded(true);
+    runTask(selector->addToCart(selector->batches().first()));
+    const CartItemModel *line = cart(CartType::sales).items.find("p1#b1");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sn, QStringList{"ONLY"});
+    EXPECT_EQ(line->selectedIndexes, QList<int>{0});
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->serialSelector(), nullptr);
+    selector->close();
+
+    // Already in the cart with room: the serial selector with the line's numbers ticked; closing it closes both.
+    serveBatches(Json::array({batchJson("b1", "p1", 3, 1000, 100, {"A", "ONLY", "C"})}));
+    QPointer<BatchSelectorForSales> again = openLoaded(true);
+    runTask(again->addToCart(again->batches().first()));
+    ImeiOrSnNumberSelectorAlertDialog *serials = again->serialSelector();
+    ASSERT_NE(serials, nullptr);
+    ASSERT_EQ(serials->selection().size(), 1);
+    EXPECT_EQ(serials->selection().first(), (QPair<int, QString>{1, "ONLY"}));
+    serials->setTicked(2, true);
+    runTask(serials->addToCart());
+    ASSERT_TRUE(waitUntil([&] { return again.isNull() || !again->isVisible(); }));
+    line = cart(CartType::sales).items.find("p1#b1");
+    EXPECT_EQ(line->sn, (QStringList{"ONLY", "C"}));
+    EXPECT_EQ(line->quantity.toDouble(), 2);
+
+    // Full: no selector, the message.
+    serveBatches(Json::array({batchJson("b1", "p1", 2, 1000, 100, {"ONLY", "C"})}));
+    selector = openLoaded(true);
+    runTask(selector->addToCart(selector->batches().first()));
+    EXPECT_EQ(selector->serialSelector(), nullptr);
+    EXPECT_EQ(toasts.messages().last(), "Maximum stock added to cart");
+    selector->close();
 }
 
 } // namespace
