@@ -74,7 +74,8 @@ protected:
         auto *update = m_dialog->findChild<QPushButton *>(QStringLiteral("changePinUpdate"));
         if (update && !update->isEnabled())
             return false;
-        m_dialog->reject();
+        // Closed, not only rejected: a close deletes the dialog.
+        m_dialog->close();
         return false;
     }
 

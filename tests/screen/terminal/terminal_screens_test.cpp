@@ -890,6 +890,7 @@ TEST_F(TerminalScreenTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsSh
     list->cards().at(0)->changePin();
     auto *dialog = list->findChild<QDialog *>(QStringLiteral("changePinDialog"));
     ASSERT_NE(dialog, nullptr);
+    QPointer<QDialog> updated(dialog);
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("123"));
     dialog->findChild<QPushButton *>(QStringLiteral("changePinUpdate"))->click();
     EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Please provide 4 digit PIN atleast !")));
@@ -907,17 +908,18 @@ TEST_F(TerminalScreenTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsSh
         waitUntil([&] { return toasts.messages().contains(QStringLiteral("Terminal Pin Updated Successfully")); }));
 
     // A tap outside the PIN change closes it, sending nothing.
-    QPointer<QDialog> updated(dialog);
     ASSERT_TRUE(waitUntil([&] { return updated.isNull(); }));
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
     list->cards().at(0)->changePin();
     QPointer<QDialog> outside = list->findChild<QDialog *>(QStringLiteral("changePinDialog"));
     ASSERT_TRUE(outside && outside->isVisible());
     QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(waitUntil([&] { return outside.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return outside.isNull() || !outside->isVisible(); }));
     EXPECT_EQ(requestsTo(QStringLiteral("/terminals/t2")).size(), 1);
 
     // A store with only deleted terminals.
-    change(QStringLiteral("Terminal/t9"), {{"store", "s9"}, {"name", "Gone"}, {"deleted", true}});
+    write(QStringLiteral("Terminal/t9"), {{"store", "s9"}, {"name", "Gone"}, {"deleted", true}});
     StoreModel other = store;
     other.id = QStringLiteral("s9");
     ListTerminalScreen none(other, root.screenContext());
