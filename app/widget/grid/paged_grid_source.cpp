@@ -129,6 +129,11 @@ QString PagedGridSource::text(int row, const QString &key) const
 
 void PagedGridSource::activate(int, const QString &) {}
 
+QWidget *PagedGridSource::cellWidget(int, const QString &, QWidget *)
+{
+    return nullptr;
+}
+
 void PagedGridSource::redraw()
 {
     if (m_rows.isEmpty())

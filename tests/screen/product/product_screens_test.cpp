@@ -9,6 +9,8 @@
 #include "screen/admin_home/admin_home_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,6 +88,85 @@ TEST_F(ProductScreensTest, ARowOffersItsActionsByStockTrackingAndPlace)
     EXPECT_EQ(stocked.troubleshootButton()->toolTip(), "Troubleshoot");
     EXPECT_EQ(stocked.updateButton()->toolTip(), "Update");
     EXPECT_EQ(stocked.deleteButton()->toolTip(), "Delete");
+}
+
+// Product rows in the shared paged grid, the actions cell holding each row's ActionButtons as the product grid
+// places them.
+class ProductRowsSource : public PagedGridSource
+{
+public:
+    ProductRowsSource(QList<ProductModel> products, StoreModel store, ScreenContext context,
+                      std::function<void()> refresh)
+        : PagedGridSource({{QStringLiteral("name"), QStringLiteral("Name")},
+                           {QStringLiteral("actions"), QStringLiteral("Actions"), 160, 0, Qt::AlignCenter, true}})
+        , m_products(std::move(products))
+        , m_store(std::move(store))
+        , m_context(std::move(context))
+        , m_refresh(std::move(refresh))
+    {
+        QList<GridRow> rows;
+        for (const ProductModel &product : m_products)
+            rows.append({product.id, {product.name, QString()}});
+        setFirstPage(rows);
+    }
+    QWidget *cellWidget(int row, const QString &key, QWidget *parent) override
+    {
+        ++made;
+        if (key != QLatin1String("actions"))
+            return nullptr;
+        return new ActionButtons(m_products.at(row), m_store, std::nullopt, m_refresh, QString(), std::nullopt,
+                                 m_context, parent);
+    }
+    int made = 0;
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int) override { co_return ApiResponse(); }
+    Page readPage(const JsonValue &) override { return {}; }
+
+private:
+    QList<ProductModel> m_products;
+    StoreModel m_store;
+    ScreenContext m_context;
+    std::function<void()> m_refresh;
+};
+
+TEST_F(ProductScreensTest, TheActionsCellOfAGridRowHoldsTheRowsButtons)
+{
+    apiServer.on("DELETE", "/products/p7", result("deleted"));
+    QList<ProductModel> products;
+    for (int i = 0; i < 40; ++i) {
+        products.append(product(
+            {{"_id", "p" + std::to_string(i)}, {"name", "Handset " + std::to_string(i)}, {"enableStock", i != 1}}));
+    }
+    int refreshed = 0;
+    auto *source = new ProductRowsSource(products, store, context, [&] { ++refreshed; });
+    auto *grid = showPage(new PagedGridView(source));
+    PagedGridTable *table = grid->table();
+    const auto buttonsOf = [&](int row) {
+        return qobject_cast<ActionButtons *>(table->indexWidget(source->index(row, 1)));
+    };
+    ASSERT_TRUE(waitUntil([&] { return buttonsOf(0) != nullptr; }));
+    // Each row its own product; a product without stock tracking says so.
+    EXPECT_NE(buttonsOf(0)->viewEditButton(), nullptr);
+    EXPECT_EQ(buttonsOf(1)->viewEditButton(), nullptr);
+    EXPECT_NE(buttonsOf(1)->findChild<QLabel *>("stockDisabled"), nullptr);
+    // The column is as wide as the buttons; rows out of view get theirs when scrolled to.
+    EXPECT_GE(table->columnWidth(1), buttonsOf(0)->sizeHint().width());
+    EXPECT_EQ(buttonsOf(39), nullptr);
+    EXPECT_LT(source->made, 40);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return buttonsOf(39) != nullptr; }));
+
+    // A row's delete removes that row's product and reloads the grid.
+    table->scrollTo(source->index(7, 1));
+    QApplication::processEvents();
+    ActionButtons *seventh = buttonsOf(7);
+    ASSERT_NE(seventh, nullptr);
+    seventh->deleteButton()->click();
+    ASSERT_NE(seventh->dialog(), nullptr);
+    dialogButton(seventh->dialog(), "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(requestsTo("DELETE", "/products/p7").size(), 1);
 }
 
 TEST_F(ProductScreensTest, DeleteConfirmsSendsOnceAndAsksToWaitOnASecondPress)
