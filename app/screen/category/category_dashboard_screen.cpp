@@ -10,8 +10,9 @@
 #include "util/api/insight_api.h"
 #include "util/money.h"
 #include "util/toast.h"
-#include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/page_top_bar.h"
+#include "widget/controls/period_choice.h"
 #include "widget/network_image.h"
 
 #include <QComboBox>
@@ -501,38 +502,25 @@ CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreMo
     setObjectName(QStringLiteral("CategoryDashboardScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#CategoryDashboardScreen { background: white; }"));
-    m_period = *datePresetRange(m_preset, nowMs());
+    // "All Time" first; every other period asks each panel again.
+    m_period = new PeriodChoice(
+        {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}, static_cast<int>(DatePreset::allTime), [this] { return nowMs(); }, this);
+    connect(m_period, &PeriodChoice::changed, this, &CategoryDashboardScreen::showPanels);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("dashboardBar"));
-    bar->setStyleSheet(QStringLiteral("#dashboardBar { border-bottom: 1px solid #E0E0E0; }"));
-    auto *barRow = new QHBoxLayout(bar);
-    auto *back = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QString(), bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setFlat(true);
-    connect(back, &QPushButton::clicked, this, [this] { Navigator::closeScreen(this); });
-    barRow->addWidget(back);
-    auto *title = new QLabel(m_category.name, bar);
-    title->setObjectName(QStringLiteral("dashboardTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    barRow->addWidget(title, 1);
+    auto *bar = new PageTopBar(m_category.name, this, PageTopBar::Leading::back);
     m_edit =
         new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Edit Category"), bar);
     m_edit->setObjectName(QStringLiteral("editCategory"));
     m_edit->setFlat(true);
     m_edit->setCursor(Qt::PointingHandCursor);
     connect(m_edit, &QPushButton::clicked, this, [this] { editCategory(); });
-    barRow->addWidget(m_edit);
-    m_periodBox = new QComboBox;
+    bar->addTrailing(m_edit);
+    m_periodBox = m_period->box();
     m_periodBox->setObjectName(QStringLiteral("periodBox"));
-    for (int preset : QList<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8})
-        m_periodBox->addItem(datePresetLabel(preset), preset);
-    connect(m_periodBox, &QComboBox::activated, this,
-            [this](int index) { choosePeriod(m_periodBox->itemData(index).toInt()); });
-    barRow->addWidget(new DropDownWidget(m_periodBox));
+    bar->addTrailing(new DropDownWidget(m_periodBox));
     layout->addWidget(bar);
 
     auto *body = new QWidget(this);
@@ -549,7 +537,6 @@ CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreMo
     scroll->setWidget(m_panelHolder);
     row->addWidget(scroll, 8);
     layout->addWidget(body, 1);
-    showPeriodChoice();
     showPanels();
 }
 
@@ -580,56 +567,32 @@ void CategoryDashboardScreen::showPanels()
         }
         delete item;
     }
-    column->addWidget(new CategoryQuickInsightsComponent(m_category, m_store, m_period, m_panelHolder));
-    column->addWidget(new CategoryNetRevenueComponent(m_category, m_store, m_period, m_panelHolder));
-    column->addWidget(new CategoryProductsInsightsComponent(m_category, m_store, m_period, m_panelHolder));
-    column->addWidget(new CategorySalesInsightsComponent(m_category, m_store, m_period, m_panelHolder));
+    column->addWidget(new CategoryQuickInsightsComponent(m_category, m_store, period(), m_panelHolder));
+    column->addWidget(new CategoryNetRevenueComponent(m_category, m_store, period(), m_panelHolder));
+    column->addWidget(new CategoryProductsInsightsComponent(m_category, m_store, period(), m_panelHolder));
+    column->addWidget(new CategorySalesInsightsComponent(m_category, m_store, period(), m_panelHolder));
     column->addSpacing(32);
     column->addStretch(1);
 }
 
-void CategoryDashboardScreen::showPeriodChoice()
+int CategoryDashboardScreen::periodValue() const
 {
-    const int index = m_periodBox->findData(m_preset);
-    if (index >= 0)
-        m_periodBox->setCurrentIndex(index);
+    return m_period->preset();
+}
+
+const DateRange &CategoryDashboardScreen::period() const
+{
+    return m_period->range();
 }
 
 void CategoryDashboardScreen::choosePeriod(int preset)
 {
-    if (preset == static_cast<int>(DatePreset::customRange)) {
-        pickCustomRange();
-        return;
-    }
-    const std::optional<DateRange> range = datePresetRange(preset, nowMs());
-    if (!range)
-        return;
-    m_preset = preset;
-    m_period = *range;
-    showPeriodChoice();
-    showPanels();
+    m_period->choose(preset);
 }
 
 void CategoryDashboardScreen::chooseCustomRange(QDate first, QDate last)
 {
-    m_preset = static_cast<int>(DatePreset::customRange);
-    m_period = customDateRange(first, last);
-    showPeriodChoice();
-    showPanels();
-}
-
-QCoro::Task<void> CategoryDashboardScreen::pickCustomRange()
-{
-    QPointer<CategoryDashboardScreen> self(this);
-    const std::optional<PickedDays> picked = co_await pickCustomDays(window(), nowMs());
-    if (!self)
-        co_return;
-    if (!picked) {
-        // Dismissed: the drop-down keeps its previous entry.
-        showPeriodChoice();
-        co_return;
-    }
-    chooseCustomRange(picked->first, picked->second);
+    m_period->chooseCustomRange(first, last);
 }
 
 QCoro::Task<void> CategoryDashboardScreen::editCategory()

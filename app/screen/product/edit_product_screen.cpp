@@ -9,6 +9,7 @@
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/network_image.h"
 #include "widget/pickers/search_alert_dialogs.h"
@@ -77,20 +78,7 @@ EditProductScreen::EditProductScreen(StoreModel store, ProductModel product, Scr
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("productBar"));
-    bar->setStyleSheet(QStringLiteral("#productBar { border-bottom: 1px solid #E0E0E0; }"));
-    auto *barRow = new QHBoxLayout(bar);
-    auto *close = new QToolButton(bar);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] { Navigator::closeScreen(this); });
-    barRow->addWidget(close);
-    auto *title = new QLabel(QStringLiteral("Update Product"), bar);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    barRow->addWidget(title, 1);
-    layout->addWidget(bar);
+    layout->addWidget(new PageTopBar(QStringLiteral("Update Product"), this));
 
     auto *pages = new QWidget(this);
     m_pages = new QStackedLayout(pages);

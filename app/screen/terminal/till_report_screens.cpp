@@ -7,8 +7,8 @@
 #include "screen/terminal/store_terminals.h"
 #include "util/clock.h"
 #include "util/toast.h"
-#include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/period_choice.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -72,9 +72,26 @@ TillReportScreen::TillReportScreen(StoreModel store, ScreenContext context, QWid
     , m_context(std::move(context))
 {
     m_query.store = std::move(store);
-    const DateRange today = *datePresetRange(static_cast<int>(DatePreset::today), nowMs());
-    m_query.from = today.from;
-    m_query.to = today.to;
+    // "Today" first; every period chosen later fetches the first page again.
+    m_period = new PeriodChoice(reportDatePresets(), static_cast<int>(DatePreset::today), nowMs, this);
+    m_query.from = m_period->range().from;
+    m_query.to = m_period->range().to;
+    connect(m_period, &PeriodChoice::changed, this, [this] {
+        m_query.from = m_period->range().from;
+        m_query.to = m_period->range().to;
+        showPeriod();
+        rebuildGrid();
+    });
+}
+
+int TillReportScreen::selectedDateFilter() const
+{
+    return m_period->preset();
+}
+
+QComboBox *TillReportScreen::presetBox() const
+{
+    return m_period->box();
 }
 
 QComboBox *TillReportScreen::makeBox(const QString &objectName, const QList<QPair<QString, QString>> &items,
@@ -115,12 +132,7 @@ void TillReportScreen::buildHeader(QWidget *bar, const QList<QWidget *> &filters
     m_periodLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_periodLabel, 1);
 
-    QList<QPair<QString, QString>> presets;
-    for (int preset : reportDatePresets())
-        presets.append({datePresetLabel(preset), QString::number(preset)});
-    m_presetBox = makeBox(QStringLiteral("datePresetBox"), presets, QString::number(m_preset));
-    connect(m_presetBox, &QComboBox::activated, this, [this](int index) { choosePreset(index); });
-    row->addWidget(withIcon(QStyle::SP_FileDialogInfoView, new DropDownWidget(m_presetBox)));
+    row->addWidget(withIcon(QStyle::SP_FileDialogInfoView, new DropDownWidget(m_period->box())));
     for (QWidget *filter : filters)
         row->addWidget(filter);
 
@@ -136,50 +148,17 @@ void TillReportScreen::buildHeader(QWidget *bar, const QList<QWidget *> &filters
 
 void TillReportScreen::showPeriod()
 {
-    m_periodLabel->setText(datePeriodLabel(m_preset, {m_query.from, m_query.to}));
-    const int index = m_presetBox->findData(QString::number(m_preset));
-    if (index >= 0)
-        m_presetBox->setCurrentIndex(index);
+    m_periodLabel->setText(datePeriodLabel(m_period->preset(), m_period->range()));
 }
 
 void TillReportScreen::choosePreset(int preset)
 {
-    if (preset == static_cast<int>(DatePreset::customRange)) {
-        pickCustomRange();
-        return;
-    }
-    const std::optional<DateRange> range = datePresetRange(preset, nowMs());
-    if (!range)
-        return;
-    m_preset = preset;
-    m_query.from = range->from;
-    m_query.to = range->to;
-    showPeriod();
-    rebuildGrid();
+    m_period->choose(preset);
 }
 
 void TillReportScreen::chooseCustomRange(QDate first, QDate last)
 {
-    const DateRange range = customDateRange(first, last);
-    m_preset = static_cast<int>(DatePreset::customRange);
-    m_query.from = range.from;
-    m_query.to = range.to;
-    showPeriod();
-    rebuildGrid();
-}
-
-QCoro::Task<void> TillReportScreen::pickCustomRange()
-{
-    QPointer<TillReportScreen> self(this);
-    const std::optional<PickedDays> picked = co_await pickCustomDays(window(), nowMs());
-    if (!self)
-        co_return;
-    if (!picked) {
-        // Closed without a range: the period stays.
-        showPeriod();
-        co_return;
-    }
-    chooseCustomRange(picked->first, picked->second);
+    m_period->chooseCustomRange(first, last);
 }
 
 TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal, ScreenContext context,

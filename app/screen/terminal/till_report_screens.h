@@ -23,6 +23,7 @@ class QStackedLayout;
 namespace pos {
 
 class DocumentSubscription;
+class PeriodChoice;
 
 // The terminal history's grid holder: each build fetches page 0 of its filters.
 class TerminalHistoryDetailedDatagridScreen : public PagedGridHolder
@@ -49,8 +50,8 @@ class TillReportScreen : public QWidget
 public:
     const StoreModel &store() const { return m_query.store; }
     const TillReportQuery &query() const { return m_query; }
-    int selectedDateFilter() const { return m_preset; }
-    QComboBox *presetBox() const { return m_presetBox; }
+    int selectedDateFilter() const;
+    QComboBox *presetBox() const;
     QLabel *periodLabel() const { return m_periodLabel; }
     PagedGridHolder *gridHolder() const { return m_holder; }
 
@@ -74,11 +75,9 @@ protected:
     PagedGridHolder *m_holder = nullptr;
 
 private:
-    QCoro::Task<void> pickCustomRange();
     void showPeriod();
 
-    int m_preset = 0;
-    QComboBox *m_presetBox = nullptr;
+    PeriodChoice *m_period = nullptr;
     QLabel *m_periodLabel = nullptr;
 };
 
