@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -53,6 +54,28 @@ public:
         painter->restore();
     }
 
+    // A text cell opens as a read-only field on a click, so its text can be selected and copied; nothing is
+    // written back.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("gridCellText"));
+        field->setReadOnly(true);
+        field->setFrame(false);
+        field->setTextMargins(kCellPadding - 2, 0, kCellPadding - 2, 0);
+        return field;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *field = qobject_cast<QLineEdit *>(editor)) {
+            field->setText(index.data(Qt::DisplayRole).toString());
+            field->selectAll();
+        }
+    }
+
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -69,7 +92,8 @@ PagedGridTable::PagedGridTable(QWidget *parent)
     setObjectName(QStringLiteral("pagedGridTable"));
     setItemDelegate(new GridCellDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are never selected; a text cell's own text is, in its read-only field.
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     setFocusPolicy(Qt::NoFocus);
     setShowGrid(true);
     setWordWrap(false);
