@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,11 @@ public:
 Json recordFixture()
 {
     QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/terminal_history.json"));
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "The record fixture %s cannot be read: %s\n", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
+        std::abort();
+    }
     return Json::parse(file.readAll().toStdString());
 }
 

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
@@ -69,6 +70,30 @@ void setCell(QTableWidget *table, int row, int column, const QString &text)
 {
     table->setItem(row, column, new QTableWidgetItem(text));
 }
+
+// A one-line label that cuts its text with an ellipsis to the width it is given.
+class ElidingLabel : public QLabel
+{
+public:
+    ElidingLabel(QString text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(std::move(text))
+    {
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -293,18 +318,28 @@ void CategoryQuickInsightsComponent::_buildQuickInsights(const std::optional<Cat
     const auto tile = [&](const QString &title, const std::optional<SaleModel> CategoryQuickInsightsModel::*field,
                           Qt::Alignment alignment) {
         const std::optional<SaleModel> sale = insights ? (*insights).*field : std::nullopt;
-        auto *text = new QLabel(tiles);
-        text->setObjectName(QStringLiteral("saleTile"));
-        text->setAlignment(alignment | Qt::AlignVCenter);
         const QString name = sale ? sale->name : QString();
         const QString price = sale ? money(sale->price) : QString();
         const QString first = title + name;
-        text->setText(QStringLiteral("<b>%1</b><br>%2")
-                          .arg(first.toHtmlEscaped(), (QStringLiteral("Selling Price : ") + price).toHtmlEscaped()));
-        text->setProperty("tileText", first + QLatin1Char('\n') + QStringLiteral("Selling Price : ") + price);
-        text->setMinimumWidth(1);
-        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        tileRow->addWidget(text, 1);
+        const QString second = QStringLiteral("Selling Price : ") + price;
+        auto *box = new QWidget(tiles);
+        box->setObjectName(QStringLiteral("saleTile"));
+        box->setProperty("tileText", first + QLatin1Char('\n') + second);
+        box->setMinimumWidth(1);
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *lines = new QVBoxLayout(box);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        // The title on one line, cut with an ellipsis when the tile is narrow.
+        auto *heading = new ElidingLabel(first, box);
+        heading->setObjectName(QStringLiteral("saleTileTitle"));
+        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        heading->setAlignment(alignment | Qt::AlignVCenter);
+        lines->addWidget(heading);
+        auto *subtitle = new QLabel(second, box);
+        subtitle->setAlignment(alignment | Qt::AlignVCenter);
+        lines->addWidget(subtitle);
+        tileRow->addWidget(box, 1);
     };
     tile(QStringLiteral("Last Sales : "), &CategoryQuickInsightsModel::lastSales, Qt::AlignLeft);
     tile(QStringLiteral("Highest Valued Sales : "), &CategoryQuickInsightsModel::highestValuedSales, Qt::AlignLeft);
@@ -326,9 +361,9 @@ QStringList CategoryQuickInsightsComponent::counts() const
 QStringList CategoryQuickInsightsComponent::tileTexts() const
 {
     QStringList found;
-    for (const QLabel *label : findChildren<QLabel *>(QStringLiteral("saleTile"))) {
-        if (!label->parentWidget()->parentWidget()->isHidden())
-            found.append(label->property("tileText").toString());
+    for (const QWidget *tile : findChildren<QWidget *>(QStringLiteral("saleTile"))) {
+        if (!tile->parentWidget()->parentWidget()->isHidden())
+            found.append(tile->property("tileText").toString());
     }
     return found;
 }

@@ -78,10 +78,14 @@ void CategoryFormScreen::build(const QString &name, bool stock, bool serial)
     m_contentLayout->setSpacing(20);
     m_contentLayout->addWidget(_buildImageCard(), 45, Qt::AlignTop);
     m_contentLayout->addWidget(_info(), 70, Qt::AlignTop);
-    bodyRow->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // As wide as the window allows (resizeEvent), centred when that is less than the body.
+    bodyRow->addWidget(m_content, 1, Qt::AlignTop);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
+    // A name longer than the rule allows (a long first name, a long stored one) is shown whole: cutting it would
+    // send the cut text. The rule then says so on saving; typing stays limited.
+    m_name->setMaxLength(qMax(int(CategoryInputValidator::kMaximumNameLength), int(name.size())));
     m_name->setText(name);
     m_stock->setChecked(stock);
     m_serial->setChecked(serial);
@@ -326,12 +330,7 @@ CreateCategoryScreen::CreateCategoryScreen(StoreModel store, std::optional<QStri
     : CategoryFormScreen(std::move(store), false, std::move(services), parent)
 {
     setObjectName(QStringLiteral("CreateCategoryScreen"));
-    // A first name longer than the rule allows stays as given: the rule then says so on saving.
-    build(QString(), false, false);
-    if (firstName && !firstName->isEmpty()) {
-        nameField()->setMaxLength(qMax(nameField()->maxLength(), int(firstName->size())));
-        nameField()->setText(*firstName);
-    }
+    build(firstName.value_or(QString()), false, false);
 }
 
 CategoryModel CreateCategoryScreen::record(const FormValues &values) const

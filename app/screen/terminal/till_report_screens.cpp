@@ -73,7 +73,9 @@ TillReportScreen::TillReportScreen(StoreModel store, ScreenContext context, QWid
 {
     m_query.store = std::move(store);
     // "Today" first; every period chosen later fetches the first page again.
-    m_period = new PeriodChoice(reportDatePresets(), static_cast<int>(DatePreset::today), nowMs, this);
+    // The context's clock, as the other screens take it.
+    qint64 (*const clock)() = m_context.nowMs ? m_context.nowMs : &nowMs;
+    m_period = new PeriodChoice(reportDatePresets(), static_cast<int>(DatePreset::today), clock, this);
     m_query.from = m_period->range().from;
     m_query.to = m_period->range().to;
     connect(m_period, &PeriodChoice::changed, this, [this] {
@@ -92,17 +94,6 @@ int TillReportScreen::selectedDateFilter() const
 QComboBox *TillReportScreen::presetBox() const
 {
     return m_period->box();
-}
-
-QComboBox *TillReportScreen::makeBox(const QString &objectName, const QList<QPair<QString, QString>> &items,
-                                     const QString &value)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(objectName);
-    for (const auto &[label, data] : items)
-        box->addItem(label, data);
-    box->setCurrentIndex(qMax(0, box->findData(value)));
-    return box;
 }
 
 QWidget *TillReportScreen::withIcon(QStyle::StandardPixmap icon, QWidget *field)
@@ -146,9 +137,24 @@ void TillReportScreen::buildHeader(QWidget *bar, const QList<QWidget *> &filters
     showPeriod();
 }
 
+QDateTime TillReportScreen::fromDate() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_query.from, Qt::LocalTime);
+}
+
+QDateTime TillReportScreen::toDate() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_query.to, Qt::LocalTime);
+}
+
+QString TillReportScreen::_displayDate() const
+{
+    return datePeriodLabel(m_period->preset(), m_period->range());
+}
+
 void TillReportScreen::showPeriod()
 {
-    m_periodLabel->setText(datePeriodLabel(m_period->preset(), m_period->range()));
+    m_periodLabel->setText(_displayDate());
 }
 
 void TillReportScreen::choosePreset(int preset)
@@ -174,14 +180,14 @@ TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, b
     bar->setObjectName(QStringLiteral("reportBar"));
     bar->setStyleSheet(QStringLiteral("#reportBar { border-bottom: 1px solid #E0E0E0; }"));
 
-    m_typeBox = makeBox(QStringLiteral("typeBox"),
-                        {{QStringLiteral("All"), QStringLiteral("all")},
-                         {QStringLiteral("Setup"), QStringLiteral("setup")},
-                         {QStringLiteral("Open"), QStringLiteral("open")},
-                         {QStringLiteral("Close"), QStringLiteral("close")},
-                         {QStringLiteral("Cash In"), QStringLiteral("safe-to-till")},
-                         {QStringLiteral("Cash Out"), QStringLiteral("till-to-safe")}},
-                        m_query.type);
+    m_typeBox = makeChoiceBox(QStringLiteral("typeBox"),
+                              {{QStringLiteral("All"), QStringLiteral("all")},
+                               {QStringLiteral("Setup"), QStringLiteral("setup")},
+                               {QStringLiteral("Open"), QStringLiteral("open")},
+                               {QStringLiteral("Close"), QStringLiteral("close")},
+                               {QStringLiteral("Cash In"), QStringLiteral("safe-to-till")},
+                               {QStringLiteral("Cash Out"), QStringLiteral("till-to-safe")}},
+                              m_query.type);
     connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
         m_query.type = m_typeBox->itemData(index).toString();
         rebuildGrid();
@@ -232,6 +238,11 @@ void TerminalHistoryDetailedScreen::showTerminalText(const QString &text)
 void TerminalHistoryDetailedScreen::showTerminals(const QList<TerminalModel> &terminals)
 {
     if (terminals.isEmpty()) {
+        // The chosen terminal went with the store's last one: back to all of them, as when it leaves a longer list.
+        if (m_query.terminal != QLatin1String("all")) {
+            m_query.terminal = QStringLiteral("all");
+            rebuildGrid();
+        }
         showTerminalText(QStringLiteral("CREATE YOUR FIRST TERMINAL"));
         return;
     }
@@ -270,11 +281,11 @@ TerminalDiscrepancyScreen::TerminalDiscrepancyScreen(StoreModel store, ScreenCon
     layout->setSpacing(0);
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("reportHeader"));
-    m_confirmedBox = makeBox(QStringLiteral("confirmedBox"),
-                             {{QStringLiteral("All"), QStringLiteral("all")},
-                              {QStringLiteral("Unconfirmed"), QStringLiteral("false")},
-                              {QStringLiteral("Confirmed"), QStringLiteral("true")}},
-                             m_query.confirmed);
+    m_confirmedBox = makeChoiceBox(QStringLiteral("confirmedBox"),
+                                   {{QStringLiteral("All"), QStringLiteral("all")},
+                                    {QStringLiteral("Unconfirmed"), QStringLiteral("false")},
+                                    {QStringLiteral("Confirmed"), QStringLiteral("true")}},
+                                   m_query.confirmed);
     connect(m_confirmedBox, &QComboBox::activated, this, [this](int index) {
         m_query.confirmed = m_confirmedBox->itemData(index).toString();
         rebuildGrid();
