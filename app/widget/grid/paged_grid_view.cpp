@@ -21,8 +21,9 @@ namespace pos {
 
 namespace {
 
-// Space between a cell's text and its grid lines, as the header's.
-constexpr int kCellPadding = 8;
+// Space between a cell's text and its grid lines (with the style's own margin, about the header's), kept small so a
+// date fits a column of 160.
+constexpr int kCellPadding = 4;
 
 bool reportsClicks(const QModelIndex &index)
 {
