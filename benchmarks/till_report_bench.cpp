@@ -1,6 +1,6 @@
 // The till history of a busy store: 10,000 records arriving 50 a page (200 pages) into the administration home's
-// grid. Measured: one further page read and appended to the grid's rows, and one screen of the full grid scrolled
-// and painted offscreen.
+// grid. Measured: one further page (the reply's bytes) read and appended to the source's rows, the same with the
+// grid showing them, and one screen of the full grid scrolled and painted offscreen.
 
 #include "model/terminal_history.h"
 #include "screen/terminal/till_report_sources.h"
@@ -16,6 +16,11 @@
 #include "model/json.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace pos;
 
@@ -33,11 +38,15 @@ public:
 Json recordFixture()
 {
     QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/terminal_history.json"));
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "The record fixture %s cannot be read: %s\n", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
+        std::abort();
+    }
     return Json::parse(file.readAll().toStdString());
 }
 
-Json pageOf(int page)
+Json buildPage(int page)
 {
     static const Json fixture = recordFixture();
     static const char *const types[] = {"open", "close", "setup", "safe-to-till", "till-to-safe", "unlink"};
@@ -52,6 +61,18 @@ Json pageOf(int page)
         records.push_back(std::move(record));
     }
     return Json{{"terminalHistories", records}, {"page", page + 1}};
+}
+
+// A page as its reply's bytes arrive; read as the request core reads a reply.
+Json pageOf(int page)
+{
+    static const std::vector<std::string> pages = [] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < kPages; ++i)
+            texts.push_back(buildPage(i).dump());
+        return texts;
+    }();
+    return Json::parse(pages.at(page));
 }
 
 // The history's real source, its pages served from memory in place of the backend.
@@ -111,6 +132,24 @@ void BM_HistoryPageAppended(benchmark::State &state)
     setToastSink(nullptr);
 }
 BENCHMARK(BM_HistoryPageAppended)->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);
+
+// The same with the administration home's grid showing the rows (its widths follow the rows in view).
+void BM_HistoryPageAppendedToTheGrid(benchmark::State &state)
+{
+    SilentToasts toasts;
+    setToastSink(&toasts);
+    auto *source = firstPageSource().release();
+    PagedGridView view(source);
+    view.resize(1280, 720);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        appendPage(*source);
+    }
+    state.counters["rows"] = source->rowCount();
+    setToastSink(nullptr);
+}
+BENCHMARK(BM_HistoryPageAppendedToTheGrid)->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);
 
 void BM_HistoryScreenScrolled(benchmark::State &state)
 {

@@ -214,6 +214,22 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     return sidebar;
 }
 
+QWidget *HomeScreen::keptPage(int page, const std::function<QWidget *(const StoreModel &, QWidget *)> &factory,
+                              QWidget *body)
+{
+    if (m_keptPage && m_keptPageKind == page && m_keptStoreId == m_store.id) {
+        // Out of the layout being replaced, into the new one.
+        m_keptPage->setParent(body);
+        m_keptPage->show();
+        return m_keptPage;
+    }
+    // Another page, or another store: the kept one goes with the layout it is in.
+    m_keptPage = factory ? factory(m_store, body) : nullptr;
+    m_keptPageKind = page;
+    m_keptStoreId = m_store.id;
+    return m_keptPage;
+}
+
 QWidget *HomeScreen::buildBody(QWidget *parent)
 {
     auto *body = new QWidget(parent);
@@ -247,7 +263,7 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
     } else if (m_selectedPage == kCategoriesPage) {
         // The list has its own top bar.
         title->hide();
-        if (QWidget *page = m_services.categoryListScreen ? m_services.categoryListScreen(m_store, body) : nullptr) {
+        if (QWidget *page = keptPage(kCategoriesPage, m_services.categoryListScreen, body)) {
             layout->addWidget(page, 1);
             return body;
         }
@@ -260,7 +276,7 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         const bool history = m_selectedPage == kTerminalHistoryPage;
         title->setText(history ? QStringLiteral("Terminal History") : QStringLiteral("Till Discrepancies"));
         const auto &report = history ? m_services.terminalHistoryScreen : m_services.terminalDiscrepancyScreen;
-        if (QWidget *page = report ? report(m_store, body) : nullptr) {
+        if (QWidget *page = keptPage(m_selectedPage, report, body)) {
             layout->addWidget(page, 1);
             return body;
         }

@@ -6,6 +6,7 @@
 #include "model/store.h"
 #include "screen/admin_area/admin_services.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,9 @@ private:
     QWidget *buildLayout(int sidebarParts);
     QWidget *buildSidebar(QWidget *parent);
     QWidget *buildBody(QWidget *parent);
+    // The page of `page` for the store, made by `factory` once and then kept across the home's rebuilds (a resize
+    // across a band, a new snapshot of the store's document), so what the user set in it stays; null without one.
+    QWidget *keptPage(int page, const std::function<QWidget *(const StoreModel &, QWidget *)> &factory, QWidget *body);
     void signOut();
 
     StoreModel m_store;
@@ -67,6 +71,9 @@ private:
     QWidget *m_emptyPage = nullptr;
     ResponsiveBuilder *m_builder = nullptr;
     int m_selectedPage = kPointOfSalesPage;
+    QPointer<QWidget> m_keptPage;
+    int m_keptPageKind = 0;
+    QString m_keptStoreId;
     bool m_hasSnapshot = false;
     // Bumped at every change of the followed store, so a late report for the previous one is dropped.
     quint64 m_generation = 0;

@@ -10,8 +10,9 @@
 #include "util/api/insight_api.h"
 #include "util/money.h"
 #include "util/toast.h"
-#include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/page_top_bar.h"
+#include "widget/controls/period_choice.h"
 #include "widget/network_image.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
@@ -68,6 +70,30 @@ void setCell(QTableWidget *table, int row, int column, const QString &text)
 {
     table->setItem(row, column, new QTableWidgetItem(text));
 }
+
+// A one-line label that cuts its text with an ellipsis to the width it is given.
+class ElidingLabel : public QLabel
+{
+public:
+    ElidingLabel(QString text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(std::move(text))
+    {
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -292,18 +318,28 @@ void CategoryQuickInsightsComponent::_buildQuickInsights(const std::optional<Cat
     const auto tile = [&](const QString &title, const std::optional<SaleModel> CategoryQuickInsightsModel::*field,
                           Qt::Alignment alignment) {
         const std::optional<SaleModel> sale = insights ? (*insights).*field : std::nullopt;
-        auto *text = new QLabel(tiles);
-        text->setObjectName(QStringLiteral("saleTile"));
-        text->setAlignment(alignment | Qt::AlignVCenter);
         const QString name = sale ? sale->name : QString();
         const QString price = sale ? money(sale->price) : QString();
         const QString first = title + name;
-        text->setText(QStringLiteral("<b>%1</b><br>%2")
-                          .arg(first.toHtmlEscaped(), (QStringLiteral("Selling Price : ") + price).toHtmlEscaped()));
-        text->setProperty("tileText", first + QLatin1Char('\n') + QStringLiteral("Selling Price : ") + price);
-        text->setMinimumWidth(1);
-        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        tileRow->addWidget(text, 1);
+        const QString second = QStringLiteral("Selling Price : ") + price;
+        auto *box = new QWidget(tiles);
+        box->setObjectName(QStringLiteral("saleTile"));
+        box->setProperty("tileText", first + QLatin1Char('\n') + second);
+        box->setMinimumWidth(1);
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *lines = new QVBoxLayout(box);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        // The title on one line, cut with an ellipsis when the tile is narrow.
+        auto *heading = new ElidingLabel(first, box);
+        heading->setObjectName(QStringLiteral("saleTileTitle"));
+        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        heading->setAlignment(alignment | Qt::AlignVCenter);
+        lines->addWidget(heading);
+        auto *subtitle = new QLabel(second, box);
+        subtitle->setAlignment(alignment | Qt::AlignVCenter);
+        lines->addWidget(subtitle);
+        tileRow->addWidget(box, 1);
     };
     tile(QStringLiteral("Last Sales : "), &CategoryQuickInsightsModel::lastSales, Qt::AlignLeft);
     tile(QStringLiteral("Highest Valued Sales : "), &CategoryQuickInsightsModel::highestValuedSales, Qt::AlignLeft);
@@ -325,9 +361,9 @@ QStringList CategoryQuickInsightsComponent::counts() const
 QStringList CategoryQuickInsightsComponent::tileTexts() const
 {
     QStringList found;
-    for (const QLabel *label : findChildren<QLabel *>(QStringLiteral("saleTile"))) {
-        if (!label->parentWidget()->parentWidget()->isHidden())
-            found.append(label->property("tileText").toString());
+    for (const QWidget *tile : findChildren<QWidget *>(QStringLiteral("saleTile"))) {
+        if (!tile->parentWidget()->parentWidget()->isHidden())
+            found.append(tile->property("tileText").toString());
     }
     return found;
 }
@@ -501,38 +537,25 @@ CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreMo
     setObjectName(QStringLiteral("CategoryDashboardScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#CategoryDashboardScreen { background: white; }"));
-    m_period = *datePresetRange(m_preset, nowMs());
+    // "All Time" first; every other period asks each panel again.
+    m_period = new PeriodChoice(
+        {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}, static_cast<int>(DatePreset::allTime), [this] { return nowMs(); }, this);
+    connect(m_period, &PeriodChoice::changed, this, &CategoryDashboardScreen::showPanels);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("dashboardBar"));
-    bar->setStyleSheet(QStringLiteral("#dashboardBar { border-bottom: 1px solid #E0E0E0; }"));
-    auto *barRow = new QHBoxLayout(bar);
-    auto *back = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QString(), bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setFlat(true);
-    connect(back, &QPushButton::clicked, this, [this] { Navigator::closeScreen(this); });
-    barRow->addWidget(back);
-    auto *title = new QLabel(m_category.name, bar);
-    title->setObjectName(QStringLiteral("dashboardTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    barRow->addWidget(title, 1);
+    auto *bar = new PageTopBar(m_category.name, this, PageTopBar::Leading::back);
     m_edit =
         new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Edit Category"), bar);
     m_edit->setObjectName(QStringLiteral("editCategory"));
     m_edit->setFlat(true);
     m_edit->setCursor(Qt::PointingHandCursor);
     connect(m_edit, &QPushButton::clicked, this, [this] { editCategory(); });
-    barRow->addWidget(m_edit);
-    m_periodBox = new QComboBox;
+    bar->addTrailing(m_edit);
+    m_periodBox = m_period->box();
     m_periodBox->setObjectName(QStringLiteral("periodBox"));
-    for (int preset : QList<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8})
-        m_periodBox->addItem(datePresetLabel(preset), preset);
-    connect(m_periodBox, &QComboBox::activated, this,
-            [this](int index) { choosePeriod(m_periodBox->itemData(index).toInt()); });
-    barRow->addWidget(new DropDownWidget(m_periodBox));
+    bar->addTrailing(new DropDownWidget(m_periodBox));
     layout->addWidget(bar);
 
     auto *body = new QWidget(this);
@@ -549,7 +572,6 @@ CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreMo
     scroll->setWidget(m_panelHolder);
     row->addWidget(scroll, 8);
     layout->addWidget(body, 1);
-    showPeriodChoice();
     showPanels();
 }
 
@@ -580,56 +602,32 @@ void CategoryDashboardScreen::showPanels()
         }
         delete item;
     }
-    column->addWidget(new CategoryQuickInsightsComponent(m_category, m_store, m_period, m_panelHolder));
-    column->addWidget(new CategoryNetRevenueComponent(m_category, m_store, m_period, m_panelHolder));
-    column->addWidget(new CategoryProductsInsightsComponent(m_category, m_store, m_period, m_panelHolder));
-    column->addWidget(new CategorySalesInsightsComponent(m_category, m_store, m_period, m_panelHolder));
+    column->addWidget(new CategoryQuickInsightsComponent(m_category, m_store, period(), m_panelHolder));
+    column->addWidget(new CategoryNetRevenueComponent(m_category, m_store, period(), m_panelHolder));
+    column->addWidget(new CategoryProductsInsightsComponent(m_category, m_store, period(), m_panelHolder));
+    column->addWidget(new CategorySalesInsightsComponent(m_category, m_store, period(), m_panelHolder));
     column->addSpacing(32);
     column->addStretch(1);
 }
 
-void CategoryDashboardScreen::showPeriodChoice()
+int CategoryDashboardScreen::periodValue() const
 {
-    const int index = m_periodBox->findData(m_preset);
-    if (index >= 0)
-        m_periodBox->setCurrentIndex(index);
+    return m_period->preset();
+}
+
+const DateRange &CategoryDashboardScreen::period() const
+{
+    return m_period->range();
 }
 
 void CategoryDashboardScreen::choosePeriod(int preset)
 {
-    if (preset == static_cast<int>(DatePreset::customRange)) {
-        pickCustomRange();
-        return;
-    }
-    const std::optional<DateRange> range = datePresetRange(preset, nowMs());
-    if (!range)
-        return;
-    m_preset = preset;
-    m_period = *range;
-    showPeriodChoice();
-    showPanels();
+    m_period->choose(preset);
 }
 
 void CategoryDashboardScreen::chooseCustomRange(QDate first, QDate last)
 {
-    m_preset = static_cast<int>(DatePreset::customRange);
-    m_period = customDateRange(first, last);
-    showPeriodChoice();
-    showPanels();
-}
-
-QCoro::Task<void> CategoryDashboardScreen::pickCustomRange()
-{
-    QPointer<CategoryDashboardScreen> self(this);
-    const std::optional<PickedDays> picked = co_await pickCustomDays(window(), nowMs());
-    if (!self)
-        co_return;
-    if (!picked) {
-        // Dismissed: the drop-down keeps its previous entry.
-        showPeriodChoice();
-        co_return;
-    }
-    chooseCustomRange(picked->first, picked->second);
+    m_period->chooseCustomRange(first, last);
 }
 
 QCoro::Task<void> CategoryDashboardScreen::editCategory()

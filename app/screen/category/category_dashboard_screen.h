@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace pos {
 
+class PeriodChoice;
+
 // The staff who sold most of a category: "Most Sold Staffs", or "No items sold yet".
 class MostSoldStaffssPieChart : public InsightPieChart
 {
@@ -157,8 +159,8 @@ public:
     CategoryDashboardScreen(CategoryModel category, StoreModel store, std::function<void()> refresh,
                             ScreenContext services, QWidget *parent = nullptr);
 
-    int periodValue() const { return m_preset; }
-    const DateRange &period() const { return m_period; }
+    int periodValue() const;
+    const DateRange &period() const;
     QComboBox *periodBox() const { return m_periodBox; }
     QPushButton *editButton() const { return m_edit; }
     QList<CategoryInsightPanel *> panels() const;
@@ -169,8 +171,6 @@ public:
 
 private:
     void showPanels();
-    void showPeriodChoice();
-    QCoro::Task<void> pickCustomRange();
     QCoro::Task<void> editCategory();
     qint64 nowMs() const;
 
@@ -178,8 +178,7 @@ private:
     StoreModel m_store;
     std::function<void()> m_refresh;
     ScreenContext m_services;
-    int m_preset = static_cast<int>(DatePreset::allTime);
-    DateRange m_period;
+    PeriodChoice *m_period = nullptr;
     QComboBox *m_periodBox = nullptr;
     QPushButton *m_edit = nullptr;
     QWidget *m_panelHolder = nullptr;

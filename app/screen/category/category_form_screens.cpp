@@ -7,6 +7,7 @@
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/image_picking.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
@@ -23,7 +24,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QToolButton>
 
 #include "model/json.h"
 
@@ -62,21 +62,8 @@ void CategoryFormScreen::build(const QString &name, bool stock, bool serial)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("formBar"));
-    bar->setStyleSheet(QStringLiteral("#formBar { background: white; border-bottom: 1px solid #E0E0E0; }"));
-    auto *barRow = new QHBoxLayout(bar);
-    auto *close = new QToolButton(bar);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] { Navigator::closeScreen(this); });
-    barRow->addWidget(close);
-    auto *title = new QLabel(m_editing ? QStringLiteral("Update Category") : QStringLiteral("Create Category"), bar);
-    title->setObjectName(QStringLiteral("formTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    barRow->addWidget(title, 1);
-    layout->addWidget(bar);
+    layout->addWidget(
+        new PageTopBar(m_editing ? QStringLiteral("Update Category") : QStringLiteral("Create Category"), this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -91,10 +78,14 @@ void CategoryFormScreen::build(const QString &name, bool stock, bool serial)
     m_contentLayout->setSpacing(20);
     m_contentLayout->addWidget(_buildImageCard(), 45, Qt::AlignTop);
     m_contentLayout->addWidget(_info(), 70, Qt::AlignTop);
-    bodyRow->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // As wide as the window allows (resizeEvent), centred when that is less than the body.
+    bodyRow->addWidget(m_content, 1, Qt::AlignTop);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
+    // A name longer than the rule allows (a long first name, a long stored one) is shown whole: cutting it would
+    // send the cut text. The rule then says so on saving; typing stays limited.
+    m_name->setMaxLength(qMax(int(CategoryInputValidator::kMaximumNameLength), int(name.size())));
     m_name->setText(name);
     m_stock->setChecked(stock);
     m_serial->setChecked(serial);
@@ -339,12 +330,7 @@ CreateCategoryScreen::CreateCategoryScreen(StoreModel store, std::optional<QStri
     : CategoryFormScreen(std::move(store), false, std::move(services), parent)
 {
     setObjectName(QStringLiteral("CreateCategoryScreen"));
-    // A first name longer than the rule allows stays as given: the rule then says so on saving.
-    build(QString(), false, false);
-    if (firstName && !firstName->isEmpty()) {
-        nameField()->setMaxLength(qMax(nameField()->maxLength(), int(firstName->size())));
-        nameField()->setText(*firstName);
-    }
+    build(firstName.value_or(QString()), false, false);
 }
 
 CategoryModel CreateCategoryScreen::record(const FormValues &values) const

@@ -2,8 +2,8 @@
 
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "route/loading_widget.h"
 #include "route/route_paths.h"
+#include "route/shell_loading_page.h"
 #include "screen/category/category_form_screens.h"
 #include "screen/category/list_category_screen.h"
 
@@ -16,8 +16,9 @@ void addCategoryRoutes(AppRouter &router, const ScreenContext &context)
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::inventoryCategories, [copy, session](const RouteMatch &) -> QWidget * {
-        if (!session || !session->store())
-            return new LoadingWidget;
+        // The shell's rule for its pages: "Loading ..." while the session's store or terminal is missing.
+        if (!session || !session->store() || !session->terminal())
+            return buildShellLoadingPage();
         return new ListCategoryScreen(*session->store(), session->staff(), session->terminal(), copy);
     });
 }

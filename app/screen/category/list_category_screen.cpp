@@ -11,6 +11,7 @@
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/controls/suggestion_field.h"
+#include "widget/drawn_icon.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
 
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -40,22 +43,7 @@ const QString kUpdate = QStringLiteral("Update");
 
 enum Column { imageColumn, nameColumn, dashboardColumn, updateColumn };
 
-QComboBox *choiceBox(const QString &objectName, const QList<QPair<QString, QString>> &items, const QString &value)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(objectName);
-    for (const auto &[label, data] : items)
-        box->addItem(label, data);
-    box->setCurrentIndex(qMax(0, box->findData(value)));
-    return box;
-}
-
 } // namespace
-
-QString categoryDateText(qint64 epochMs)
-{
-    return longDateText(epochMs);
-}
 
 QString categoryTimeText(qint64 epochMs)
 {
@@ -98,8 +86,8 @@ QList<GridRow> CategoriesDataGridSource::buildPaginatedDataGridRows(const QList<
     rows.reserve(categories.size());
     for (const CategoryModel &category : categories) {
         rows.append({category.id,
-                     {category.image, category.name, kDashboard, kUpdate, categoryDateText(category.createdOn),
-                      categoryTimeText(category.createdOn), categoryDateText(category.updatedOn),
+                     {category.image, category.name, kDashboard, kUpdate, longDateText(category.createdOn),
+                      categoryTimeText(category.createdOn), longDateText(category.updatedOn),
                       categoryTimeText(category.updatedOn), category.id}});
     }
     return rows;
@@ -188,6 +176,22 @@ QVariant CategoriesDataGridSource::cellData(int row, int column, int role) const
     return PagedGridSource::cellData(row, column, role);
 }
 
+QVariant CategoriesDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == imageColumn && role == Qt::DecorationRole) {
+        static const QIcon picture = drawnIcon(
+            [](QPainter *painter, const QColor &) {
+                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
+                painter->drawPolyline(
+                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
+            },
+            Qt::white, DesignBoxFit::centredSquare);
+        return picture;
+    }
+    return PagedGridSource::headerData(section, orientation, role);
+}
+
 void CategoriesDataGridSource::activate(int row, const QString &key)
 {
     if (row < 0 || row >= rowCount() || !m_context)
@@ -211,14 +215,23 @@ UpdateCategoryActionButton::UpdateCategoryActionButton(StoreModel store, Categor
 {
 }
 
-QCoro::Task<void> UpdateCategoryActionButton::press(QWidget *context, ScreenContext services) const
+namespace {
+
+QCoro::Task<void> openEditPage(QWidget *context, ScreenContext services, StoreModel store, CategoryModel category,
+                               std::function<void()> refresh)
 {
-    const std::function<void()> refresh = m_refresh;
-    const QVariant saved =
-        co_await Navigator::openScreen(context, new EditCategoryScreen(m_store, m_category, services));
+    const QVariant saved = co_await Navigator::openScreen(
+        context, new EditCategoryScreen(std::move(store), std::move(category), services));
     // Only a saved edit reloads the grid.
     if (saved.toBool() && refresh)
         refresh();
+}
+
+} // namespace
+
+QCoro::Task<void> UpdateCategoryActionButton::press(QWidget *context, ScreenContext services) const
+{
+    return openEditPage(context, std::move(services), m_store, m_category, m_refresh);
 }
 
 CategoryDataGridTable::CategoryDataGridTable(ScreenContext services, QWidget *parent)
@@ -286,6 +299,8 @@ ListCategoryScreen::ListCategoryScreen(StoreModel store, std::optional<StaffMode
 {
     setObjectName(QStringLiteral("ListCategoryScreen"));
     m_query.store = std::move(store);
+    m_query.staff = m_staff;
+    m_query.terminal = m_terminal;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -344,7 +359,7 @@ QWidget *ListCategoryScreen::_headerSection()
     });
     row->addWidget(m_search);
 
-    m_orderBox = choiceBox(
+    m_orderBox = makeChoiceBox(
         QStringLiteral("orderBox"),
         {{QStringLiteral("Name"), QStringLiteral("name")}, {QStringLiteral("Created on"), QStringLiteral("createdOn")}},
         m_query.orderBy);
@@ -355,7 +370,7 @@ QWidget *ListCategoryScreen::_headerSection()
     row->addSpacing(10);
     row->addWidget(new DropDownWidget(m_orderBox));
 
-    m_directionBox = choiceBox(
+    m_directionBox = makeChoiceBox(
         QStringLiteral("directionBox"),
         {{QStringLiteral("Ascending"), QStringLiteral("asc")}, {QStringLiteral("Descending"), QStringLiteral("desc")}},
         m_query.sortBy);

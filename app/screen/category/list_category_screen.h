@@ -29,18 +29,20 @@ namespace pos {
 
 class SuggestionField;
 
-// What a category grid pages: the list's search text and order.
+// "03:07 PM" of an epoch time, in local time (dates are longDateText's "05 January 2024").
+QString categoryTimeText(qint64 epochMs);
+
+// What a category grid pages: the list's search text and order; the staff member and the terminal of the list
+// travel with it, unchanged, for the screens its rows open.
 struct CategoryListQuery
 {
     StoreModel store;
     QString search;
     QString orderBy = QStringLiteral("name");
     QString sortBy = QStringLiteral("asc");
+    std::optional<StaffModel> staff;
+    std::optional<TerminalModel> terminal;
 };
-
-// "05 January 2024" and "03:07 PM" of an epoch time, in local time.
-QString categoryDateText(qint64 epochMs);
-QString categoryTimeText(qint64 epochMs);
 
 class CategoriesDataGridSource : public PagedGridSource
 {
@@ -58,6 +60,10 @@ public:
     const CategoryModel &category(int row) const;
 
     void activate(int row, const QString &key) override;
+    // The picture column's header is a white picture icon.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Appends the next page (what the grid asks for at its end).
+    QCoro::Task<void> handleLoadMoreRows() { return loadMore(); }
 
 protected:
     QCoro::Task<ApiResponse> fetchPage(int page) override;
@@ -82,6 +88,7 @@ class UpdateCategoryActionButton
 {
 public:
     UpdateCategoryActionButton(StoreModel store, CategoryModel category, std::function<void()> refresh);
+    // The button's work runs on copies of what it was made with, so the button itself may go at once.
     QCoro::Task<void> press(QWidget *context, ScreenContext services) const;
 
 private:

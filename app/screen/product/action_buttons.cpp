@@ -7,12 +7,16 @@
 #include "screen/product/edit_product_screen.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
+#include "widget/controls/page_top_bar.h"
+#include "widget/drawn_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace pos {
 
@@ -20,6 +24,57 @@ namespace {
 
 const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kRed(0xF4, 0x43, 0x36);
+
+// The row's icons, drawn in their colours.
+QIcon printIcon(const QColor &colour)
+{
+    return drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawRect(QRectF(7, 3, 10, 5));
+            painter->drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+            painter->drawRect(QRectF(7, 14, 10, 7));
+        },
+        colour, DesignBoxFit::centredSquare);
+}
+
+QIcon troubleshootIcon(const QColor &colour)
+{
+    // A wrench.
+    return drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawLine(QPointF(4, 20), QPointF(13, 11));
+            painter->drawArc(QRectF(11, 3, 10, 10), -45 * 16, 270 * 16);
+        },
+        colour, DesignBoxFit::centredSquare);
+}
+
+QIcon editIcon(const QColor &colour)
+{
+    // A pencil.
+    return drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawPolygon(
+                QPolygonF({QPointF(4, 20), QPointF(5, 15), QPointF(16, 4), QPointF(20, 8), QPointF(9, 19)}));
+            painter->drawLine(QPointF(14, 6), QPointF(18, 10));
+        },
+        colour, DesignBoxFit::centredSquare);
+}
+
+QIcon deleteIcon(const QColor &colour)
+{
+    // A bin.
+    return drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawLine(QPointF(4, 6), QPointF(20, 6));
+            painter->drawLine(QPointF(9, 6), QPointF(10, 3));
+            painter->drawLine(QPointF(10, 3), QPointF(14, 3));
+            painter->drawLine(QPointF(14, 3), QPointF(15, 6));
+            painter->drawPolyline(QPolygonF({QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)}));
+            painter->drawLine(QPointF(10, 10), QPointF(10, 17));
+            painter->drawLine(QPointF(14, 10), QPointF(14, 17));
+        },
+        colour, DesignBoxFit::centredSquare);
+}
 
 QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
 {
@@ -50,14 +105,13 @@ ActionButtons::ActionButtons(ProductModel product, StoreModel store, std::option
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 4, 0);
     if (m_product.enableStock) {
-        m_viewEdit = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                     QStringLiteral("View/Edit"), this);
+        m_viewEdit = new QPushButton(printIcon(getPrimaryColor()), QStringLiteral("View/Edit"), this);
         m_viewEdit->setObjectName(QStringLiteral("viewEdit"));
         m_viewEdit->setFlat(true);
         connect(m_viewEdit, &QPushButton::clicked, this, &ActionButtons::viewEdit);
         row->addWidget(m_viewEdit);
-        m_troubleshoot = iconButton(QStringLiteral("troubleshoot"), style()->standardIcon(QStyle::SP_BrowserReload),
-                                    QStringLiteral("Troubleshoot"), this);
+        m_troubleshoot =
+            iconButton(QStringLiteral("troubleshoot"), troubleshootIcon(kBlue), QStringLiteral("Troubleshoot"), this);
         connect(m_troubleshoot, &QToolButton::clicked, this, &ActionButtons::confirmTroubleshoot);
     } else {
         auto *disabled = new QLabel(QStringLiteral("Stock Disabled"), this);
@@ -68,12 +122,10 @@ ActionButtons::ActionButtons(ProductModel product, StoreModel store, std::option
         row->addWidget(m_troubleshoot);
     // Editing and deleting are for the administration panel only.
     if (!m_terminal) {
-        m_update = iconButton(QStringLiteral("update"), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                              QStringLiteral("Update"), this);
+        m_update = iconButton(QStringLiteral("update"), editIcon(getPrimaryColor()), QStringLiteral("Update"), this);
         connect(m_update, &QToolButton::clicked, this, [this] { update(); });
         row->addWidget(m_update);
-        m_delete = iconButton(QStringLiteral("delete"), style()->standardIcon(QStyle::SP_TrashIcon),
-                              QStringLiteral("Delete"), this);
+        m_delete = iconButton(QStringLiteral("delete"), deleteIcon(kRed), QStringLiteral("Delete"), this);
         connect(m_delete, &QToolButton::clicked, this, &ActionButtons::confirmDelete);
         row->addWidget(m_delete);
     }
@@ -92,9 +144,14 @@ QString ActionButtons::initialSearchText(const QString &searchText, const StoreM
 
 void ActionButtons::viewEdit()
 {
-    // The batch explorer is still to come: its place shows the busy page.
-    auto *explorer = new LoadingWidget;
+    // The batch explorer is still to come: its place shows the busy page, under a bar that leads back.
+    auto *explorer = new QWidget;
     explorer->setObjectName(QStringLiteral("batchExplorer"));
+    auto *column = new QVBoxLayout(explorer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PageTopBar(m_product.name, explorer, PageTopBar::Leading::back));
+    column->addWidget(new LoadingWidget(explorer), 1);
     explorer->setProperty("initialSearchText", initialSearchText(m_searchText, m_store));
     explorer->setProperty("productId", m_product.id);
     Navigator::openScreen(this, explorer);
@@ -127,8 +184,7 @@ void ActionButtons::confirmTroubleshoot()
 {
     openConfirmation(QStringLiteral("Troubleshoot ") + m_product.name + QStringLiteral(" ?"),
                      QStringLiteral("Please confirm to troubleshoot stock issues on product selected !"),
-                     QStringLiteral("Fix Stock"), style()->standardIcon(QStyle::SP_BrowserReload), kBlue,
-                     &ActionButtons::startFixStock);
+                     QStringLiteral("Fix Stock"), troubleshootIcon(kBlue), kBlue, &ActionButtons::startFixStock);
 }
 
 void ActionButtons::startFixStock()
@@ -152,7 +208,8 @@ QCoro::Task<void> ActionButtons::fixStock()
         const ApiResponse reply = co_await api::troubleShootProduct(m_product.id);
         if (reply.isSuccess()) {
             toast(QStringLiteral("Troubleshoot completed !"), 3, true);
-            if (refresh)
+            // Buttons that went meanwhile went with their grid: nothing is left to reload.
+            if (self && refresh)
                 refresh();
         } else {
             toast(reply.message);
@@ -160,7 +217,6 @@ QCoro::Task<void> ActionButtons::fixStock()
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }
-    Q_UNUSED(self);
 }
 
 QCoro::Task<void> ActionButtons::update()
@@ -177,8 +233,7 @@ void ActionButtons::confirmDelete()
 {
     m_deleting = false;
     openConfirmation(QStringLiteral("Delete Product"), QStringLiteral("Are you sure you want to delete this product ?"),
-                     QStringLiteral("Delete"), style()->standardIcon(QStyle::SP_TrashIcon), kRed,
-                     &ActionButtons::startDelete);
+                     QStringLiteral("Delete"), deleteIcon(kRed), kRed, &ActionButtons::startDelete);
 }
 
 QCoro::Task<void> ActionButtons::deleteProduct()
@@ -196,7 +251,7 @@ QCoro::Task<void> ActionButtons::deleteProduct()
         const ApiResponse reply = co_await api::deleteProduct(m_product.id);
         if (reply.isSuccess()) {
             toast(QStringLiteral("Product Deleted Successfully"), 3, true);
-            if (refresh)
+            if (self && refresh)
                 refresh();
         } else {
             toast(reply.message);

@@ -9,6 +9,7 @@
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/network_image.h"
 #include "widget/pickers/search_alert_dialogs.h"
@@ -38,6 +39,8 @@ namespace pos {
 namespace {
 
 const QString kProductLabel = QStringLiteral("Name");
+// The height of the picture inside its card.
+constexpr int kPictureSide = 250;
 const QString kRates[] = {QStringLiteral("vat"),  QStringLiteral("gst"),  QStringLiteral("sgst"),
                           QStringLiteral("cgst"), QStringLiteral("igst"), QStringLiteral("utgst")};
 
@@ -73,24 +76,11 @@ EditProductScreen::EditProductScreen(StoreModel store, ProductModel product, Scr
 {
     setObjectName(QStringLiteral("EditProductScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#EditProductScreen { background: white; }"));
+    setStyleSheet(QStringLiteral("#EditProductScreen, #productBody { background: white; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("productBar"));
-    bar->setStyleSheet(QStringLiteral("#productBar { border-bottom: 1px solid #E0E0E0; }"));
-    auto *barRow = new QHBoxLayout(bar);
-    auto *close = new QToolButton(bar);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] { Navigator::closeScreen(this); });
-    barRow->addWidget(close);
-    auto *title = new QLabel(QStringLiteral("Update Product"), bar);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    barRow->addWidget(title, 1);
-    layout->addWidget(bar);
+    layout->addWidget(new PageTopBar(QStringLiteral("Update Product"), this));
 
     auto *pages = new QWidget(this);
     m_pages = new QStackedLayout(pages);
@@ -98,6 +88,8 @@ EditProductScreen::EditProductScreen(StoreModel store, ProductModel product, Scr
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("productBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
     m_bodyLayout = new QBoxLayout(QBoxLayout::LeftToRight, body);
     m_bodyLayout->setContentsMargins(16, 16, 64, 16);
     m_bodyLayout->setSpacing(24);
@@ -141,7 +133,9 @@ QWidget *EditProductScreen::buildForm()
     const auto textRow = [&](const QString &key, const QString &label, int maxLength, const QString &value,
                              QWidget *leading, KeyboardType keyboard) {
         InputWidgetOptions options;
-        options.maxLength = maxLength > 0 ? std::optional<int>(maxLength) : std::nullopt;
+        // A stored text longer than the field allows is shown whole, so an update that leaves it alone sends it as
+        // stored; typing stays limited.
+        options.maxLength = maxLength > 0 ? std::optional<int>(qMax(maxLength, int(value.size()))) : std::nullopt;
         options.leadingIcon = leading;
         options.keyboardType = keyboard;
         auto *row = new InputWidget(label, options, form);
@@ -249,16 +243,21 @@ QWidget *EditProductScreen::_categorySelector()
 
 QWidget *EditProductScreen::_buildImagePicker()
 {
-    auto *card = new QFrame(this);
+    // A square card: tapping anywhere on it picks a picture.
+    auto *card = new QPushButton(this);
     card->setObjectName(QStringLiteral("pictureCard"));
-    card->setStyleSheet(QStringLiteral("#pictureCard { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    card->setStyleSheet(QStringLiteral("#pictureCard { background: white; border: 1px solid #E0E0E0;"
+                                       " border-radius: 8px; }"));
     card->setCursor(Qt::PointingHandCursor);
+    card->setFixedSize(kPictureSide + 20, kPictureSide + 20);
+    connect(card, &QPushButton::clicked, this, [this] { pickPicture(); });
     auto *holder = new QWidget(card);
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pictureStack = new QStackedLayout(holder);
     m_currentPicture = new NetworkImage(holder);
     m_currentPicture->setObjectName(QStringLiteral("productPicture"));
     m_currentPicture->setFit(NetworkImage::Fit::contain);
-    m_currentPicture->setImageSize(QSize(250, 250));
+    m_currentPicture->setImageSize(QSize(kPictureSide, kPictureSide));
     // A product without a picture, or one that cannot be had, shows the placeholder.
     m_currentPicture->setErrorPixmap(FixedSizeNetworkImage::placeholderPicture());
     m_pictureStack->addWidget(m_currentPicture);
@@ -267,13 +266,8 @@ QWidget *EditProductScreen::_buildImagePicker()
     m_pickedPicture->setAlignment(Qt::AlignCenter);
     m_pictureStack->addWidget(m_pickedPicture);
     auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(10, 10, 10, 10);
     column->addWidget(holder);
-    auto *pick = new QPushButton(QStringLiteral("Change picture"), card);
-    pick->setObjectName(QStringLiteral("pickPicture"));
-    pick->setFlat(true);
-    connect(pick, &QPushButton::clicked, this, [this] { pickPicture(); });
-    column->addWidget(pick, 0, Qt::AlignCenter);
-    card->setFixedHeight(300);
     return card;
 }
 
@@ -282,9 +276,9 @@ void EditProductScreen::showPicture()
     if (m_picked) {
         QPixmap pixmap;
         pixmap.loadFromData(m_picked->bytes);
-        m_pickedPicture->setPixmap(pixmap.isNull()
-                                       ? QPixmap()
-                                       : pixmap.scaled(QSize(250, 250), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_pickedPicture->setPixmap(pixmap.isNull() ? QPixmap()
+                                                   : pixmap.scaled(QSize(kPictureSide, kPictureSide),
+                                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
         m_pictureStack->setCurrentWidget(m_pickedPicture);
     } else {
         m_currentPicture->setAddress(m_product.image);

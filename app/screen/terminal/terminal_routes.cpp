@@ -4,6 +4,7 @@
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "route/route_paths.h"
+#include "route/shell_loading_page.h"
 #include "screen/terminal/authenticated_terminal_screen.h"
 #include "screen/terminal/list_terminal_screen.h"
 #include "screen/terminal/terminal_action_selectors.h"
@@ -209,14 +210,7 @@ RouteNode supplierBranch(const ScreenContext &services)
 
 QWidget *TerminalRoute::_buildLoadingPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("loadingPage"));
-    auto *column = new QVBoxLayout(page);
-    auto *text = new QLabel(QStringLiteral("Loading ..."), page);
-    text->setObjectName(QStringLiteral("loadingPageText"));
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    return page;
+    return buildShellLoadingPage();
 }
 
 ShellRoute TerminalRoute::getRoutes(const ScreenContext &services)

@@ -2,8 +2,8 @@
 
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "route/loading_widget.h"
 #include "route/route_paths.h"
+#include "route/shell_loading_page.h"
 #include "screen/terminal/till_report_screens.h"
 
 #include <QPointer>
@@ -15,8 +15,9 @@ void addTillReportRoutes(AppRouter &router, const ScreenContext &context)
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::reportsTerminalHistory, [copy, session](const RouteMatch &) -> QWidget * {
-        if (!session || !session->store())
-            return new LoadingWidget;
+        // The shell's rule for its pages: "Loading ..." while the session's store or terminal is missing.
+        if (!session || !session->store() || !session->terminal())
+            return buildShellLoadingPage();
         return new TerminalHistoryDetailedScreen(*session->store(), /*fromTerminal=*/true, copy);
     });
 }

@@ -7,8 +7,8 @@
 #include "screen/terminal/store_terminals.h"
 #include "util/clock.h"
 #include "util/toast.h"
-#include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/period_choice.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -72,20 +72,28 @@ TillReportScreen::TillReportScreen(StoreModel store, ScreenContext context, QWid
     , m_context(std::move(context))
 {
     m_query.store = std::move(store);
-    const DateRange today = *datePresetRange(static_cast<int>(DatePreset::today), nowMs());
-    m_query.from = today.from;
-    m_query.to = today.to;
+    // "Today" first; every period chosen later fetches the first page again.
+    // The context's clock, as the other screens take it.
+    qint64 (*const clock)() = m_context.nowMs ? m_context.nowMs : &nowMs;
+    m_period = new PeriodChoice(reportDatePresets(), static_cast<int>(DatePreset::today), clock, this);
+    m_query.from = m_period->range().from;
+    m_query.to = m_period->range().to;
+    connect(m_period, &PeriodChoice::changed, this, [this] {
+        m_query.from = m_period->range().from;
+        m_query.to = m_period->range().to;
+        showPeriod();
+        rebuildGrid();
+    });
 }
 
-QComboBox *TillReportScreen::makeBox(const QString &objectName, const QList<QPair<QString, QString>> &items,
-                                     const QString &value)
+int TillReportScreen::selectedDateFilter() const
 {
-    auto *box = new QComboBox;
-    box->setObjectName(objectName);
-    for (const auto &[label, data] : items)
-        box->addItem(label, data);
-    box->setCurrentIndex(qMax(0, box->findData(value)));
-    return box;
+    return m_period->preset();
+}
+
+QComboBox *TillReportScreen::presetBox() const
+{
+    return m_period->box();
 }
 
 QWidget *TillReportScreen::withIcon(QStyle::StandardPixmap icon, QWidget *field)
@@ -115,12 +123,7 @@ void TillReportScreen::buildHeader(QWidget *bar, const QList<QWidget *> &filters
     m_periodLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_periodLabel, 1);
 
-    QList<QPair<QString, QString>> presets;
-    for (int preset : reportDatePresets())
-        presets.append({datePresetLabel(preset), QString::number(preset)});
-    m_presetBox = makeBox(QStringLiteral("datePresetBox"), presets, QString::number(m_preset));
-    connect(m_presetBox, &QComboBox::activated, this, [this](int index) { choosePreset(index); });
-    row->addWidget(withIcon(QStyle::SP_FileDialogInfoView, new DropDownWidget(m_presetBox)));
+    row->addWidget(withIcon(QStyle::SP_FileDialogInfoView, new DropDownWidget(m_period->box())));
     for (QWidget *filter : filters)
         row->addWidget(filter);
 
@@ -134,52 +137,34 @@ void TillReportScreen::buildHeader(QWidget *bar, const QList<QWidget *> &filters
     showPeriod();
 }
 
+QDateTime TillReportScreen::fromDate() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_query.from, Qt::LocalTime);
+}
+
+QDateTime TillReportScreen::toDate() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_query.to, Qt::LocalTime);
+}
+
+QString TillReportScreen::_displayDate() const
+{
+    return datePeriodLabel(m_period->preset(), m_period->range());
+}
+
 void TillReportScreen::showPeriod()
 {
-    m_periodLabel->setText(datePeriodLabel(m_preset, {m_query.from, m_query.to}));
-    const int index = m_presetBox->findData(QString::number(m_preset));
-    if (index >= 0)
-        m_presetBox->setCurrentIndex(index);
+    m_periodLabel->setText(_displayDate());
 }
 
 void TillReportScreen::choosePreset(int preset)
 {
-    if (preset == static_cast<int>(DatePreset::customRange)) {
-        pickCustomRange();
-        return;
-    }
-    const std::optional<DateRange> range = datePresetRange(preset, nowMs());
-    if (!range)
-        return;
-    m_preset = preset;
-    m_query.from = range->from;
-    m_query.to = range->to;
-    showPeriod();
-    rebuildGrid();
+    m_period->choose(preset);
 }
 
 void TillReportScreen::chooseCustomRange(QDate first, QDate last)
 {
-    const DateRange range = customDateRange(first, last);
-    m_preset = static_cast<int>(DatePreset::customRange);
-    m_query.from = range.from;
-    m_query.to = range.to;
-    showPeriod();
-    rebuildGrid();
-}
-
-QCoro::Task<void> TillReportScreen::pickCustomRange()
-{
-    QPointer<TillReportScreen> self(this);
-    const std::optional<PickedDays> picked = co_await pickCustomDays(window(), nowMs());
-    if (!self)
-        co_return;
-    if (!picked) {
-        // Closed without a range: the period stays.
-        showPeriod();
-        co_return;
-    }
-    chooseCustomRange(picked->first, picked->second);
+    m_period->chooseCustomRange(first, last);
 }
 
 TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal, ScreenContext context,
@@ -195,14 +180,14 @@ TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, b
     bar->setObjectName(QStringLiteral("reportBar"));
     bar->setStyleSheet(QStringLiteral("#reportBar { border-bottom: 1px solid #E0E0E0; }"));
 
-    m_typeBox = makeBox(QStringLiteral("typeBox"),
-                        {{QStringLiteral("All"), QStringLiteral("all")},
-                         {QStringLiteral("Setup"), QStringLiteral("setup")},
-                         {QStringLiteral("Open"), QStringLiteral("open")},
-                         {QStringLiteral("Close"), QStringLiteral("close")},
-                         {QStringLiteral("Cash In"), QStringLiteral("safe-to-till")},
-                         {QStringLiteral("Cash Out"), QStringLiteral("till-to-safe")}},
-                        m_query.type);
+    m_typeBox = makeChoiceBox(QStringLiteral("typeBox"),
+                              {{QStringLiteral("All"), QStringLiteral("all")},
+                               {QStringLiteral("Setup"), QStringLiteral("setup")},
+                               {QStringLiteral("Open"), QStringLiteral("open")},
+                               {QStringLiteral("Close"), QStringLiteral("close")},
+                               {QStringLiteral("Cash In"), QStringLiteral("safe-to-till")},
+                               {QStringLiteral("Cash Out"), QStringLiteral("till-to-safe")}},
+                              m_query.type);
     connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
         m_query.type = m_typeBox->itemData(index).toString();
         rebuildGrid();
@@ -253,6 +238,11 @@ void TerminalHistoryDetailedScreen::showTerminalText(const QString &text)
 void TerminalHistoryDetailedScreen::showTerminals(const QList<TerminalModel> &terminals)
 {
     if (terminals.isEmpty()) {
+        // The chosen terminal went with the store's last one: back to all of them, as when it leaves a longer list.
+        if (m_query.terminal != QLatin1String("all")) {
+            m_query.terminal = QStringLiteral("all");
+            rebuildGrid();
+        }
         showTerminalText(QStringLiteral("CREATE YOUR FIRST TERMINAL"));
         return;
     }
@@ -291,11 +281,11 @@ TerminalDiscrepancyScreen::TerminalDiscrepancyScreen(StoreModel store, ScreenCon
     layout->setSpacing(0);
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("reportHeader"));
-    m_confirmedBox = makeBox(QStringLiteral("confirmedBox"),
-                             {{QStringLiteral("All"), QStringLiteral("all")},
-                              {QStringLiteral("Unconfirmed"), QStringLiteral("false")},
-                              {QStringLiteral("Confirmed"), QStringLiteral("true")}},
-                             m_query.confirmed);
+    m_confirmedBox = makeChoiceBox(QStringLiteral("confirmedBox"),
+                                   {{QStringLiteral("All"), QStringLiteral("all")},
+                                    {QStringLiteral("Unconfirmed"), QStringLiteral("false")},
+                                    {QStringLiteral("Confirmed"), QStringLiteral("true")}},
+                                   m_query.confirmed);
     connect(m_confirmedBox, &QComboBox::activated, this, [this](int index) {
         m_query.confirmed = m_confirmedBox->itemData(index).toString();
         rebuildGrid();

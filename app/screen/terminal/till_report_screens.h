@@ -11,6 +11,7 @@
 #include "util/date_presets.h"
 #include "widget/grid/paged_grid_view.h"
 
+#include <QDateTime>
 #include <QStyle>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class QStackedLayout;
 namespace pos {
 
 class DocumentSubscription;
+class PeriodChoice;
 
 // The terminal history's grid holder: each build fetches page 0 of its filters.
 class TerminalHistoryDetailedDatagridScreen : public PagedGridHolder
@@ -49,8 +51,12 @@ class TillReportScreen : public QWidget
 public:
     const StoreModel &store() const { return m_query.store; }
     const TillReportQuery &query() const { return m_query; }
-    int selectedDateFilter() const { return m_preset; }
-    QComboBox *presetBox() const { return m_presetBox; }
+    int selectedDateFilter() const;
+    // The period, as local date-times, and its label.
+    QDateTime fromDate() const;
+    QDateTime toDate() const;
+    QString _displayDate() const;
+    QComboBox *presetBox() const;
     QLabel *periodLabel() const { return m_periodLabel; }
     PagedGridHolder *gridHolder() const { return m_holder; }
 
@@ -66,7 +72,6 @@ protected:
     // Fetches the first page of the current filters.
     virtual void rebuildGrid() = 0;
 
-    QComboBox *makeBox(const QString &objectName, const QList<QPair<QString, QString>> &items, const QString &value);
     QWidget *withIcon(QStyle::StandardPixmap icon, QWidget *field);
 
     ScreenContext m_context;
@@ -74,11 +79,9 @@ protected:
     PagedGridHolder *m_holder = nullptr;
 
 private:
-    QCoro::Task<void> pickCustomRange();
     void showPeriod();
 
-    int m_preset = 0;
-    QComboBox *m_presetBox = nullptr;
+    PeriodChoice *m_period = nullptr;
     QLabel *m_periodLabel = nullptr;
 };
 
@@ -91,6 +94,8 @@ public:
     ~TerminalHistoryDetailedScreen() override;
 
     bool fromTerminal() const { return m_fromTerminal; }
+    const QString &selectedType() const { return m_query.type; }
+    const QString &selectedTerminal() const { return m_query.terminal; }
     QComboBox *typeBox() const { return m_typeBox; }
     // Null until the store's terminals have arrived, and while the store has none.
     QComboBox *terminalBox() const { return m_terminalBox; }
@@ -122,6 +127,7 @@ public:
     TerminalDiscrepancyScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
 
     QComboBox *confirmedBox() const { return m_confirmedBox; }
+    const QString &confirmedFilter() const { return m_query.confirmed; }
     TerminalDiscrepancyDatagridScreen *grid() const { return m_grid; }
 
 protected:

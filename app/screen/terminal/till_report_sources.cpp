@@ -3,6 +3,7 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "util/api/terminal_api.h"
+#include "util/date_presets.h"
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
@@ -34,12 +35,6 @@ const QString kViewNotes = QStringLiteral("View Notes");
 bool isCountedAtCheck(const QString &type)
 {
     return type == QLatin1String("open") || type == QLatin1String("close") || type == QLatin1String("unlink");
-}
-
-const QLocale &english()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    return locale;
 }
 
 } // namespace
@@ -89,16 +84,10 @@ QString tillMoneyText(const StoreModel &store, double amount)
     return store.currencySymbol + QLatin1Char(' ') + moneyText(amount, store.decimal);
 }
 
-QString tillDateText(qint64 epochMs)
-{
-    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).date(),
-                              QStringLiteral("dd MMMM yyyy"));
-}
-
 QString tillTimeText(qint64 epochMs)
 {
-    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(),
-                              QStringLiteral("hh:mm AP"));
+    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    return english.toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(), QStringLiteral("hh:mm AP"));
 }
 
 QCoro::Task<ApiResponse> fetchTillReportPage(TillReportKind kind, const TillReportQuery &query, int page)
@@ -180,7 +169,7 @@ QList<GridRow> TillHistorySource::buildPaginatedDataGridRows(const QList<Termina
             } else if (key == QLatin1String("action")) {
                 text = record.type.toUpper().replace(QLatin1Char('-'), QLatin1Char(' '));
             } else if (key == QLatin1String("date")) {
-                text = tillDateText(record.createdOn);
+                text = longDateText(record.createdOn);
             } else if (key == QLatin1String("time")) {
                 text = tillTimeText(record.createdOn);
             } else if (key == QLatin1String("staff")) {

@@ -44,8 +44,7 @@ QList<GridColumn> tillReportColumns(TillReportKind kind);
 
 // "£ -5.00": the store's symbol, a blank and the amount to the store's decimals.
 QString tillMoneyText(const StoreModel &store, double amount);
-// "05 March 2024" and "03:07 PM", in local time.
-QString tillDateText(qint64 epochMs);
+// "03:07 PM", in local time (dates are longDateText's "05 March 2024").
 QString tillTimeText(qint64 epochMs);
 
 // The first page or a further one of a report.

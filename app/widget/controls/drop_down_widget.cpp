@@ -18,6 +18,16 @@ constexpr int kLabelOverhang = 8;
 
 } // namespace
 
+QComboBox *makeChoiceBox(const QString &objectName, const QList<QPair<QString, QString>> &items, const QString &value)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(objectName);
+    for (const auto &[label, data] : items)
+        box->addItem(label, data);
+    box->setCurrentIndex(qMax(0, box->findData(value)));
+    return box;
+}
+
 DropDownWidget::DropDownWidget(QComboBox *control, QString labelText, std::optional<QColor> labelColor,
                                bool coloredLabel, int height, QWidget *parent)
     : QFrame(parent)

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -13,6 +15,9 @@ class QComboBox;
 class QLabel;
 
 namespace pos {
+
+// A drop-down's control of (label, value) items, showing `value` (the first item when no item has it).
+QComboBox *makeChoiceBox(const QString &objectName, const QList<QPair<QString, QString>> &items, const QString &value);
 
 class DropDownWidget : public QFrame
 {

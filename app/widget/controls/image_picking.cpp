@@ -17,7 +17,8 @@ QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenC
     } catch (const std::exception &error) {
         handleError(error);
     }
-    co_return std::nullopt;
+    // A failed pick picks nothing, as a cancelled one: a picture picked before is dropped.
+    co_return std::optional<std::optional<ImageFile>>(std::optional<ImageFile>());
 }
 
 } // namespace pos

@@ -13,8 +13,8 @@ class QWidget;
 
 namespace pos {
 
-// The picker's outcome over `context`: the picked file, or none when the user cancelled (which drops a picture
-// picked before). No outcome when there is no picker, or when picking failed (the error is shown with handleError).
+// The picker's outcome over `context`: the picked file, or none when the user cancelled or picking failed (the
+// error is shown with handleError first); none drops a picture picked before. No outcome when there is no picker.
 QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext &services, QWidget *context);
 
 } // namespace pos

@@ -65,6 +65,9 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     popup->setObjectName(QStringLiteral("suggestionPopup"));
     popup->setItemDelegate(new HighlightDelegate(this, popup));
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &text) {
+        // A choice ends the search: suggestions still on their way for an earlier text are not shown over it.
+        ++m_generation;
+        m_completer->popup()->hide();
         setText(text);
         qCDebug(lcSuggestions).noquote() << "selected option is " + text;
         emit chosen(text);

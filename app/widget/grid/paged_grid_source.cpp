@@ -87,8 +87,9 @@ Qt::ItemFlags PagedGridSource::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    // Shown, never selected.
-    return Qt::ItemIsEnabled;
+    // Shown, never selected; a text cell opens as a read-only field so its text can be copied.
+    const bool text = !index.data(ButtonRole).toBool() && !index.data(ClickableRole).toBool();
+    return text ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled;
 }
 
 bool PagedGridSource::canFetchMore(const QModelIndex &parent) const
@@ -128,6 +129,11 @@ QString PagedGridSource::text(int row, const QString &key) const
 }
 
 void PagedGridSource::activate(int, const QString &) {}
+
+QWidget *PagedGridSource::cellWidget(int, const QString &, QWidget *)
+{
+    return nullptr;
+}
 
 void PagedGridSource::redraw()
 {

@@ -16,9 +16,12 @@
 
 #include <QCoroTask>
 
+class QWidget;
+
 namespace pos {
 
-// A column of a paged grid: its key, the header text and its width limits (no maximum when 0).
+// A column of a paged grid: its key, the header text and its width limits (no maximum when 0). A widget column's
+// cells are widgets the source makes (a row's action buttons).
 struct GridColumn
 {
     QString key;
@@ -26,6 +29,7 @@ struct GridColumn
     int minimumWidth = 160;
     int maximumWidth = 0;
     Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool widgetCells = false;
 };
 
 // One row: the record's id and the text of each cell, in column order, computed once when the page arrives.
@@ -76,6 +80,8 @@ public:
 
     // Called by the grid for a click on a button cell.
     virtual void activate(int row, const QString &key);
+    // The widget of a widget column's cell, made when its row first comes into view; owned by the grid.
+    virtual QWidget *cellWidget(int row, const QString &key, QWidget *parent);
     // Redraws every row (a row's record changed).
     void redraw();
 

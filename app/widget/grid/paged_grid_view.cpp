@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,6 +20,10 @@
 namespace pos {
 
 namespace {
+
+// Space between a cell's text and its grid lines (with the style's own margin, about the header's), kept small so a
+// date fits a column of 160.
+constexpr int kCellPadding = 4;
 
 bool reportsClicks(const QModelIndex &index)
 {
@@ -35,7 +40,9 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (!index.data(PagedGridSource::ButtonRole).toBool()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem padded(option);
+            padded.rect.adjust(kCellPadding, 0, -kCellPadding, 0);
+            QStyledItemDelegate::paint(painter, padded, index);
             return;
         }
         painter->save();
@@ -48,10 +55,33 @@ public:
         painter->restore();
     }
 
+    // A text cell opens as a read-only field on a click, so its text can be selected and copied; nothing is
+    // written back.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("gridCellText"));
+        field->setReadOnly(true);
+        field->setFrame(false);
+        field->setTextMargins(kCellPadding - 2, 0, kCellPadding - 2, 0);
+        return field;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *field = qobject_cast<QLineEdit *>(editor)) {
+            field->setText(index.data(Qt::DisplayRole).toString());
+            field->selectAll();
+        }
+    }
+
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        return {size.width() + 24, qMax(size.height(), 36)};
+        const int padding = index.data(PagedGridSource::ButtonRole).toBool() ? 24 : 2 * kCellPadding;
+        return {size.width() + padding, qMax(size.height(), 36)};
     }
 };
 
@@ -63,7 +93,8 @@ PagedGridTable::PagedGridTable(QWidget *parent)
     setObjectName(QStringLiteral("pagedGridTable"));
     setItemDelegate(new GridCellDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are never selected; a text cell's own text is, in its read-only field.
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     setFocusPolicy(Qt::NoFocus);
     setShowGrid(true);
     setWordWrap(false);
@@ -84,20 +115,109 @@ PagedGridTable::PagedGridTable(QWidget *parent)
                       .arg(primary.name()));
 }
 
+std::pair<int, int> PagedGridTable::rowsInView() const
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return {-1, -1};
+    // Before the first layout, or with rows that do not fill the viewport, the end is the last row.
+    const int top = qMax(0, rowAt(0));
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows - 1;
+    // A viewport not laid out yet can be of any height: measure a screenful at most.
+    return {top, qMin(bottom, top + 100)};
+}
+
+int PagedGridTable::cellWidth(int row, int column)
+{
+    if (m_cellWidths.size() <= row)
+        m_cellWidths.resize(row + 1);
+    QList<int> &widths = m_cellWidths[row];
+    const int columns = model()->columnCount();
+    if (widths.size() != columns)
+        widths.fill(-1, columns);
+    int &width = widths[column];
+    if (width < 0) {
+        const QModelIndex index = model()->index(row, column);
+        if (QWidget *widget = indexWidget(index)) {
+            width = widget->sizeHint().width();
+        } else {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            width = itemDelegateForIndex(index)->sizeHint(option, index).width();
+        }
+        // The grid line beside the cell.
+        if (showGrid())
+            ++width;
+    }
+    return width;
+}
+
+void PagedGridTable::forgetCellWidths()
+{
+    m_cellWidths.clear();
+    m_fitted = false;
+}
+
 void PagedGridTable::fitColumns()
 {
     auto *source = qobject_cast<PagedGridSource *>(model());
     if (!source)
         return;
+    const std::pair<int, int> rows = rowsInView();
+    // The same rows as at the last fit, none of them changed: the widths stand.
+    if (m_fitted && rows == m_fittedRows)
+        return;
+    m_fitted = true;
+    m_fittedRows = rows;
     const QList<GridColumn> &columns = source->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        int width = qMax(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+        int width = horizontalHeader()->sectionSizeHint(c);
+        for (int r = rows.first; r >= 0 && r <= rows.second; ++r)
+            width = qMax(width, cellWidth(r, c));
         width = qMax(width, columns.at(c).minimumWidth);
         if (columns.at(c).maximumWidth > 0)
             width = qMin(width, columns.at(c).maximumWidth);
         if (columnWidth(c) != width)
             setColumnWidth(c, width);
     }
+}
+
+void PagedGridTable::placeCellWidgets()
+{
+    auto *source = qobject_cast<PagedGridSource *>(model());
+    if (!source)
+        return;
+    const std::pair<int, int> rows = rowsInView();
+    const QList<GridColumn> &columns = source->columns();
+    bool placed = false;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!columns.at(c).widgetCells)
+            continue;
+        for (int r = rows.first; r >= 0 && r <= rows.second; ++r) {
+            const QModelIndex index = source->index(r, c);
+            if (indexWidget(index))
+                continue;
+            if (QWidget *widget = source->cellWidget(r, columns.at(c).key, viewport())) {
+                setIndexWidget(index, widget);
+                if (r < m_cellWidths.size() && c < m_cellWidths.at(r).size())
+                    m_cellWidths[r][c] = -1;
+                placed = true;
+            }
+        }
+    }
+    // The new widgets' widths count from now on.
+    if (placed)
+        m_fitted = false;
+}
+
+void PagedGridTable::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // A taller grid shows more rows.
+    placeCellWidgets();
+    fitColumns();
 }
 
 void PagedGridTable::mouseReleaseEvent(QMouseEvent *event)
@@ -155,11 +275,19 @@ PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)
             m_source->requestMore();
     });
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedGridView::onScrolled);
-    // Widths follow the rows in view: after a page arrives and as the rows in view change.
-    auto fit = [this] { m_table->fitColumns(); };
-    connect(m_source, &QAbstractItemModel::modelReset, this, fit);
+    // Widths follow the rows in view: after a page arrives and as the rows in view change. Appended rows keep
+    // the widths measured for the rows before them; replaced or changed rows are measured again.
+    auto fit = [this] {
+        m_table->placeCellWidgets();
+        m_table->fitColumns();
+    };
+    auto refit = [this, fit] {
+        m_table->forgetCellWidths();
+        fit();
+    };
+    connect(m_source, &QAbstractItemModel::modelReset, this, refit);
+    connect(m_source, &QAbstractItemModel::dataChanged, this, refit);
     connect(m_source, &QAbstractItemModel::rowsInserted, this, fit);
-    connect(m_source, &QAbstractItemModel::dataChanged, this, fit);
     QTimer::singleShot(0, this, fit);
 }
 
@@ -167,6 +295,7 @@ void PagedGridView::onScrolled(int value)
 {
     const bool forward = value > m_lastValue;
     m_lastValue = value;
+    m_table->placeCellWidgets();
     m_table->fitColumns();
     if (forward && value > 0 && value >= m_table->verticalScrollBar()->maximum())
         m_source->requestMore();

@@ -15,6 +15,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QStackedLayout;
@@ -29,15 +30,31 @@ class PagedGridTable : public QTableView
 public:
     explicit PagedGridTable(QWidget *parent = nullptr);
 
-    // Fits the columns to the rows in view, within each column's limits.
+    // Fits the columns to the rows in view, within each column's limits. Each cell's width is measured once and
+    // kept, and nothing is measured again while the same rows stay in view, so scrolling and appending stay cheap
+    // however many rows the grid holds.
     void fitColumns();
+    // Forgets the measured widths (the rows were replaced or their texts changed).
+    void forgetCellWidths();
+    // Places the widget cells of the rows in view that have none yet.
+    void placeCellWidgets();
 
 signals:
     void buttonClicked(const QModelIndex &index);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    // The first and last row in view; none (-1) without rows.
+    std::pair<int, int> rowsInView() const;
+    int cellWidth(int row, int column);
+
+    QList<QList<int>> m_cellWidths;
+    std::pair<int, int> m_fittedRows{-1, -1};
+    bool m_fitted = false;
 };
 
 class PagedGridView : public QWidget

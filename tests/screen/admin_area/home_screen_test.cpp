@@ -9,6 +9,8 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -167,6 +169,48 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), HomeScreen::kCategoriesPage);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("categories"));
     EXPECT_EQ(made.last(), QStringLiteral("categories:s1"));
+}
+
+// What the user set in the page stays when the home lays itself out again.
+TEST_F(HomeScreenAuthEmulatorTest, TheCategoryAndReportPagesLastAcrossResizesAndStoreChanges)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    AdminServices withPages = services();
+    int made = 0;
+    auto page = [&made](const StoreModel &, QWidget *parent) -> QWidget * {
+        ++made;
+        auto *field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("keptPage"));
+        return field;
+    };
+    withPages.categoryListScreen = page;
+    withPages.terminalHistoryScreen = page;
+    HomeScreen screen(
+        storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withPages);
+    screen.resize(1280, 720);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.hasSnapshot(); }));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("categoriesEntry")), Qt::LeftButton);
+    QPointer<QLineEdit> search = shown<QLineEdit>(&screen, QStringLiteral("keptPage"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("Pho"));
+    EXPECT_EQ(made, 1);
+
+    // Across the wide band's edge, and after a change to the store's document made elsewhere.
+    screen.resize(1000, 720);
+    QApplication::processEvents();
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street North"), mine()));
+    ASSERT_TRUE(waitUntil([&] { return screen.store().name == QStringLiteral("High Street North"); }));
+    QApplication::processEvents();
+    ASSERT_FALSE(search.isNull());
+    EXPECT_EQ(shown<QLineEdit>(&screen, QStringLiteral("keptPage")), search.data());
+    EXPECT_EQ(search->text(), "Pho");
+    EXPECT_EQ(made, 1);
+
+    // Another page is made afresh.
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("terminalHistoryEntry")), Qt::LeftButton);
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(shown<QLineEdit>(&screen, QStringLiteral("keptPage")), nullptr);
 }
 
 TEST_F(HomeScreenAuthEmulatorTest, ChoosingAStoreOnMyStoresChangesTheStoreAndReturnsToPointOfSales)

@@ -11,6 +11,7 @@
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/controls/date_range_picker.h"
 #include "widget/controls/suggestion_field.h"
 
 #include <QAbstractItemModelTester>
@@ -82,6 +83,7 @@ TEST_F(CategoryScreensTest, TheListAsksForPageZeroByNameAndShowsNineCellsARow)
         headers.append(source->headerData(c, Qt::Horizontal).toString());
     EXPECT_EQ(headers, QStringList({"", "Name", "Dashboard", "Update", "Created Date", "Created Time", "Updated Date",
                                     "Updated Time", "ID"}));
+    EXPECT_FALSE(source->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
     ASSERT_EQ(source->rowCount(), 2);
     EXPECT_EQ(source->text(0, "name"), "Iphone Cases");
     EXPECT_EQ(source->text(0, "image"), "");
@@ -106,6 +108,21 @@ TEST_F(CategoryScreensTest, TheListAsksForPageZeroByNameAndShowsNineCellsARow)
     EXPECT_EQ(queryValue(pageRequests().last(), "sortBy"), "desc");
     EXPECT_EQ(queryValue(pageRequests().last(), "page"), "0");
     saveScreenshot(window.get(), QStringLiteral("category_list"));
+}
+
+TEST_F(CategoryScreensTest, TheListsStaffAndTerminalReachItsRows)
+{
+    apiServer.on("GET", "/categories", result(page(Json::array({categoryJson("c1", "Phones")}))));
+    StaffModel staff = StaffModel::fromJson(loadModelJson("staff.json"));
+    TerminalModel terminal;
+    terminal.id = QStringLiteral("t1");
+    auto *screen = showPage(new ListCategoryScreen(store, staff, terminal, context));
+    CategoriesDataGridSource *source = settled(*screen);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->query().staff.has_value());
+    EXPECT_EQ(source->query().staff->id, staff.id);
+    ASSERT_TRUE(source->query().terminal.has_value());
+    EXPECT_EQ(source->query().terminal->id, "t1");
 }
 
 TEST_F(CategoryScreensTest, TypingAsksSuggestionsEachKeystrokeAndTheGridOnceAfterAPause)
@@ -184,7 +201,7 @@ TEST_F(CategoryScreensTest, LoadMoreAsksForTheRepliesPageAndShowsNoCategoryTwice
     auto *screen = showPage(new ListCategoryScreen(store, std::nullopt, std::nullopt, context));
     CategoriesDataGridSource *source = settled(*screen);
     ASSERT_NE(source, nullptr);
-    runTask(source->loadMore());
+    runTask(source->handleLoadMoreRows());
     ASSERT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->text(30, "id"), "c40");
     EXPECT_EQ(source->text(3, "name"), "Category 3");
@@ -232,6 +249,16 @@ TEST_F(CategoryScreensTest, TheNameRuleDecidesWhatIsSent)
     runTask(longer.validateCategoryAndCreate());
     EXPECT_EQ(shownText(&longer, "categoryNameMessage"), "Maximum characters should be 30");
     EXPECT_TRUE(requestsTo("POST", "/categories").isEmpty());
+
+    // So does a stored name over the limit: shown whole, never sent cut.
+    apiServer.on("PUT", "/categories/c9", result(Json{{"_id", "c9"}}));
+    const QString stored = QStringLiteral("Refurbished handsets from trade ins");
+    EditCategoryScreen edit(store, CategoryModel::fromJson(categoryJson("c9", stored)), context);
+    EXPECT_EQ(edit.nameField()->text().size(), stored.size());
+    edit.stockSwitch()->click();
+    runTask(edit.validateCategoryAndCreate());
+    EXPECT_EQ(shownText(&edit, "categoryNameMessage"), "Maximum characters should be 30");
+    EXPECT_TRUE(requestsTo("PUT", "/categories/c9").isEmpty());
 }
 
 TEST_F(CategoryScreensTest, CreateSendsTheStoresPictureWithoutIdAndPostsOnceOnADoublePress)
@@ -289,11 +316,21 @@ TEST_F(CategoryScreensTest, CreateUploadsAPickedPictureAndAFailureKeepsThePage)
     EXPECT_EQ(form->nameField()->text(), "Cables");
     EXPECT_EQ(form->saveButton()->text(), "Create Category");
 
-    // "Change" then cancelling drops the picked picture.
+    // "Change" then cancelling drops the picked picture, and so does a pick that fails.
     form->pickButton()->click();
     ASSERT_TRUE(waitUntil([&] { return pickerOpened == 2; }));
     QApplication::processEvents();
     EXPECT_FALSE(form->pickedPicture().has_value());
+    picks = {ImageFile{QStringLiteral("/tmp/p.png"), QStringLiteral("p.png"), pictureBytes()}};
+    form->pickButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->pickedPicture().has_value(); }));
+    picker = [](QWidget *) -> QCoro::Task<std::optional<ImageFile>> {
+        throw std::runtime_error("The camera is not available");
+        co_return std::nullopt;
+    };
+    form->pickButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !form->pickedPicture().has_value(); }));
+    EXPECT_EQ(toasts.messages().last(), "The camera is not available");
 }
 
 TEST_F(CategoryScreensTest, UpdateFromTheRowKeepsStoredKeysAndTheStoredNameAndRefreshesTheList)
@@ -462,6 +499,24 @@ TEST_F(CategoryDashboardTest, OpensOnAllTimeAndEachPanelShowsItsOwnFigures)
     QTest::qWait(1600);
     saveScreenshot(window.get(), QStringLiteral("category_dashboard"));
 
+    // The date-range picker dismissed: "All Time" stays, and nothing is asked again.
+    screen->periodBox()->setCurrentIndex(screen->periodBox()->findData(8));
+    emit screen->periodBox()->activated(screen->periodBox()->currentIndex());
+    DateRangePickerDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if ((picker = qobject_cast<DateRangePickerDialog *>(top)) && picker->isVisible())
+                return true;
+        }
+        picker = window->findChild<DateRangePickerDialog *>();
+        return picker && picker->isVisible();
+    }));
+    picker->reject();
+    EXPECT_TRUE(waitUntil([&] { return screen->periodBox()->currentText() == "All Time"; }));
+    EXPECT_EQ(screen->periodValue(), 9);
+    EXPECT_EQ(screen->periodBox()->currentText(), "All Time");
+    EXPECT_EQ(requestsTo("GET", "/categories/insights/sales/c1").size(), 1);
+
     // "Today" asks every panel again, for the calendar day.
     screen->choosePeriod(0);
     settle(*screen);
@@ -512,6 +567,19 @@ TEST_F(CategoryDashboardTest, EditCategoryTakesTheDashboardsPlaceAndDownloadOpen
     Navigator::closeScreen(edit);
     QTest::qWait(50);
     EXPECT_EQ(refreshed, 0);
+    EXPECT_EQ(topScreen(), list);
+
+    // Saved there: the list refreshes, and the dashboard is not opened again.
+    apiServer.on("PUT", "/categories/c1", result(Json{{"_id", "c1"}}));
+    screen = new CategoryDashboardScreen(
+        category(), store, [&] { ++refreshed; }, context);
+    Navigator::openScreen(list, screen);
+    settle(*screen);
+    screen->editButton()->click();
+    edit = waitForScreen<EditCategoryScreen>();
+    ASSERT_NE(edit, nullptr);
+    runTask(edit->validateCategoryAndCreate());
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
     EXPECT_EQ(topScreen(), list);
 }
 

@@ -9,6 +9,8 @@
 #include "screen/admin_home/admin_home_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,10 +84,98 @@ TEST_F(ProductScreensTest, ARowOffersItsActionsByStockTrackingAndPlace)
     // Only the store's own codes carry into the explorer, in capitals.
     EXPECT_EQ(ActionButtons::initialSearchText("hs000123", store), "HS000123");
     EXPECT_EQ(ActionButtons::initialSearchText("handset", store), "");
+    // "View/Edit" opens the explorer's place with the store's own code, and its bar leads back.
+    auto *row = showPage(new ActionButtons(product(), store, std::nullopt, {}, QStringLiteral("hs0042"), {}, context));
+    row->viewEditButton()->click();
+    QWidget *explorer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (explorer = topScreen())->objectName() == "batchExplorer"; }));
+    EXPECT_EQ(explorer->property("initialSearchText").toString(), "HS0042");
+    QTest::mouseClick(explorer->findChild<QToolButton *>("backButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == row; }));
+
     ActionButtons stocked(product(), store, std::nullopt, {}, {}, {}, context);
     EXPECT_EQ(stocked.troubleshootButton()->toolTip(), "Troubleshoot");
     EXPECT_EQ(stocked.updateButton()->toolTip(), "Update");
     EXPECT_EQ(stocked.deleteButton()->toolTip(), "Delete");
+}
+
+// Product rows in the shared paged grid, the actions cell holding each row's ActionButtons as the product grid
+// places them.
+class ProductRowsSource : public PagedGridSource
+{
+public:
+    ProductRowsSource(QList<ProductModel> products, StoreModel store, ScreenContext context,
+                      std::function<void()> refresh)
+        : PagedGridSource({{QStringLiteral("name"), QStringLiteral("Name")},
+                           {QStringLiteral("actions"), QStringLiteral("Actions"), 160, 0, Qt::AlignCenter, true}})
+        , m_products(std::move(products))
+        , m_store(std::move(store))
+        , m_context(std::move(context))
+        , m_refresh(std::move(refresh))
+    {
+        QList<GridRow> rows;
+        for (const ProductModel &product : m_products)
+            rows.append({product.id, {product.name, QString()}});
+        setFirstPage(rows);
+    }
+    QWidget *cellWidget(int row, const QString &key, QWidget *parent) override
+    {
+        ++made;
+        if (key != QLatin1String("actions"))
+            return nullptr;
+        return new ActionButtons(m_products.at(row), m_store, std::nullopt, m_refresh, QString(), std::nullopt,
+                                 m_context, parent);
+    }
+    int made = 0;
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int) override { co_return ApiResponse(); }
+    Page readPage(const JsonValue &) override { return {}; }
+
+private:
+    QList<ProductModel> m_products;
+    StoreModel m_store;
+    ScreenContext m_context;
+    std::function<void()> m_refresh;
+};
+
+TEST_F(ProductScreensTest, TheActionsCellOfAGridRowHoldsTheRowsButtons)
+{
+    apiServer.on("DELETE", "/products/p7", result("deleted"));
+    QList<ProductModel> products;
+    for (int i = 0; i < 40; ++i) {
+        products.append(product(
+            {{"_id", "p" + std::to_string(i)}, {"name", "Handset " + std::to_string(i)}, {"enableStock", i != 1}}));
+    }
+    int refreshed = 0;
+    auto *source = new ProductRowsSource(products, store, context, [&] { ++refreshed; });
+    auto *grid = showPage(new PagedGridView(source));
+    PagedGridTable *table = grid->table();
+    const auto buttonsOf = [&](int row) {
+        return qobject_cast<ActionButtons *>(table->indexWidget(source->index(row, 1)));
+    };
+    ASSERT_TRUE(waitUntil([&] { return buttonsOf(0) != nullptr; }));
+    // Each row its own product; a product without stock tracking says so.
+    EXPECT_NE(buttonsOf(0)->viewEditButton(), nullptr);
+    EXPECT_EQ(buttonsOf(1)->viewEditButton(), nullptr);
+    EXPECT_NE(buttonsOf(1)->findChild<QLabel *>("stockDisabled"), nullptr);
+    // The column is as wide as the buttons; rows out of view get theirs when scrolled to.
+    EXPECT_GE(table->columnWidth(1), buttonsOf(0)->sizeHint().width());
+    EXPECT_EQ(buttonsOf(39), nullptr);
+    EXPECT_LT(source->made, 40);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return buttonsOf(39) != nullptr; }));
+
+    // A row's delete removes that row's product and reloads the grid.
+    table->scrollTo(source->index(7, 1));
+    QApplication::processEvents();
+    ActionButtons *seventh = buttonsOf(7);
+    ASSERT_NE(seventh, nullptr);
+    seventh->deleteButton()->click();
+    ASSERT_NE(seventh->dialog(), nullptr);
+    dialogButton(seventh->dialog(), "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(requestsTo("DELETE", "/products/p7").size(), 1);
 }
 
 TEST_F(ProductScreensTest, DeleteConfirmsSendsOnceAndAsksToWaitOnASecondPress)
@@ -115,6 +206,88 @@ TEST_F(ProductScreensTest, DeleteConfirmsSendsOnceAndAsksToWaitOnASecondPress)
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().last() == "Product has stock"; }));
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(waitUntil([&] { return buttons->dialog() == nullptr || !buttons->dialog()->isVisible(); }));
+}
+
+TEST_F(ProductScreensTest, AnAnswerAfterTheRowsButtonsWentReloadsNothing)
+{
+    for (const char *action : {"Delete", "Fix Stock"}) {
+        SCOPED_TRACE(action);
+        ScriptedReply slow = result("done");
+        slow.delay = std::chrono::milliseconds(300);
+        apiServer.on("DELETE", "/products/p1", slow);
+        apiServer.on("PATCH", "/products/troubleshoot/p1", slow);
+        apiServer.clearRequests();
+        int refreshed = 0;
+        QPointer<ActionButtons> buttons = new ActionButtons(
+            product(), store, std::nullopt, [&] { ++refreshed; }, {}, {}, context);
+        buttons->show();
+        if (QString::fromLatin1(action) == "Delete")
+            buttons->deleteButton()->click();
+        else
+            buttons->troubleshootButton()->click();
+        dialogButton(buttons->dialog(), QString::fromLatin1(action))->click();
+        ASSERT_TRUE(waitUntil([&] { return !apiServer.requests().isEmpty(); }));
+        // The grid rebuilt its rows meanwhile.
+        delete buttons.data();
+        QTest::qWait(500);
+        EXPECT_EQ(refreshed, 0);
+    }
+}
+
+TEST_F(ProductScreensTest, UpdateOpensTheEditPageAndOnlyASavedEditReloads)
+{
+    scriptChips();
+    apiServer.on("PUT", "/products/p1", result(Json{{"_id", "p1"}}));
+    int refreshed = 0;
+    auto *buttons = showPage(new ActionButtons(
+        product(), store, std::nullopt, [&] { ++refreshed; }, {}, {}, context));
+    // Closed with its close button: nothing is sent and nothing reloads.
+    buttons->updateButton()->click();
+    EditProductScreen *edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (edit = qobject_cast<EditProductScreen *>(topScreen())) != nullptr; }));
+    edit->field("name")->setText(QStringLiteral("Handset X9"));
+    QTest::mouseClick(edit->findChild<QToolButton *>("closeButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == buttons; }));
+    QTest::qWait(50);
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(requestsTo("PUT", "/products/p1").isEmpty());
+
+    // Saved: the grid reloads once.
+    buttons->updateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return (edit = qobject_cast<EditProductScreen *>(topScreen())) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !edit->chipNames().isEmpty(); }));
+    edit->updateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(topScreen(), buttons);
+    EXPECT_EQ(requestsTo("PUT", "/products/p1").size(), 1);
+}
+
+TEST_F(ProductScreensTest, FailedActionsSayWhyAndReloadNothing)
+{
+    int refreshed = 0;
+    auto *buttons = showPage(new ActionButtons(
+        product(), store, std::nullopt, [&] { ++refreshed; }, {}, {}, context));
+    // A refused stock repair: its message.
+    apiServer.on("PATCH", "/products/troubleshoot/p1", result("Stock is being counted", 422));
+    buttons->troubleshootButton()->click();
+    dialogButton(buttons->dialog(), "Fix Stock")->click();
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().last() == "Stock is being counted"; }));
+
+    // A deletion whose answer cannot be read: the error's text, the dialog stays, and "Delete" can send again.
+    ScriptedReply broken;
+    broken.body = "<html>";
+    broken.contentType = "text/html";
+    apiServer.on("DELETE", "/products/p1", broken);
+    buttons->deleteButton()->click();
+    CustomAlertDialog *dialog = buttons->dialog();
+    dialogButton(dialog, "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return !buttons->isDeleting(); }));
+    EXPECT_NE(toasts.messages().last(), "Product Deleted Successfully");
+    EXPECT_FALSE(toasts.messages().last().isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    dialogButton(dialog, "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("DELETE", "/products/p1").size() == 2 && !buttons->isDeleting(); }));
+    EXPECT_EQ(refreshed, 0);
 }
 
 TEST_F(ProductScreensTest, TroubleshootRunsOnTheDedicatedServerAndReloads)
@@ -197,6 +370,37 @@ TEST_F(ProductScreensTest, TheUpdateSendsTheProductsOwnValuesWithTheFormsInPlace
         EXPECT_EQ(body[key], stored[key]) << key;
     EXPECT_TRUE(toasts.messages().contains("Product Updated Successfully"));
     EXPECT_TRUE(waitUntil([&] { return navigator->pages().size() == 2; }));
+}
+
+TEST_F(ProductScreensTest, StoredTextsLongerThanTheirFieldsGoBackWhole)
+{
+    scriptChips();
+    apiServer.on("PUT", "/products/p1", result(Json{{"_id", "p1"}}));
+    const std::string name(120, 'n');
+    const std::string description(1200, 'd');
+    EditProductScreen screen(store, product({{"name", name}, {"description", description}}), context);
+    EXPECT_EQ(screen.field("name")->text().size(), 120);
+    screen.field("price")->setText(QStringLiteral("420"));
+    runTask(screen._createCategory());
+    ASSERT_EQ(requestsTo("PUT", "/products/p1").size(), 1);
+    const Json body = bodyOf(requestsTo("PUT", "/products/p1").first());
+    EXPECT_EQ(body["name"], name);
+    EXPECT_EQ(body["description"], description);
+    EXPECT_EQ(body["price"], 420.0);
+}
+
+TEST_F(ProductScreensTest, ATapOnThePictureCardPicksAPicture)
+{
+    scriptChips();
+    picks = {ImageFile{QStringLiteral("/tmp/p.png"), QStringLiteral("p.png"), pictureBytes()}};
+    auto *screen = showPage(new EditProductScreen(store, product(), context));
+    auto *card = screen->findChild<QPushButton *>("pictureCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), card->height());
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center() + QPoint(30, 30));
+    ASSERT_TRUE(waitUntil([&] { return pickerOpened == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel *>("pickedPicture")->isVisibleTo(screen); }));
+    EXPECT_FALSE(screen->findChild<QLabel *>("pickedPicture")->pixmap().isNull());
 }
 
 TEST_F(ProductScreensTest, TheUpdateStopsOnMissingOrUnreadableValues)

@@ -21,6 +21,8 @@
 #include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/terminal_timeout_screen.h"
 #include "screen/terminal/till_config_alert_dialog.h"
+#include "screen/terminal/till_report_routes.h"
+#include "screen/terminal/till_report_screens.h"
 #include "support/log_capture.h"
 #include "support/loopback_printer.h"
 #include "support/run_task.h"
@@ -833,6 +835,17 @@ TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutASt
     QWidget *activity = bare.shellBranches()->navigator(5)->currentWidget();
     ASSERT_NE(activity->findChild<QLabel *>(QStringLiteral("loadingPageText")), nullptr);
     EXPECT_EQ(activity->findChild<QLabel *>(QStringLiteral("loadingPageText"))->text(), QStringLiteral("Loading ..."));
+    // So does the till history the reports register, and with them it is the shell's own report.
+    addTillReportRoutes(bare, services);
+    bare.go(QStringLiteral("/terminal/reports/terminal-history"));
+    QWidget *history = bare.shellBranches()->navigator(5)->currentWidget();
+    ASSERT_NE(history->findChild<QLabel *>(QStringLiteral("loadingPageText")), nullptr);
+    addTillReportRoutes(*router, root.screenContext());
+    router->go(QStringLiteral("/terminal/reports"));
+    router->go(QStringLiteral("/terminal/reports/terminal-history"));
+    auto *report = qobject_cast<TerminalHistoryDetailedScreen *>(shownPage(root));
+    ASSERT_NE(report, nullptr) << shownPage(root)->metaObject()->className();
+    EXPECT_TRUE(report->fromTerminal());
 }
 
 TEST_F(TerminalScreenTest, TheTerminalListFollowsTheStoresTerminalsAndTheCardsShowTheirState)

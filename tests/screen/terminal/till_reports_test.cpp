@@ -200,6 +200,11 @@ TEST_F(TillReportsTest, TheHistoryFirstAsksForPageZeroOfTodayForAllTypesAndTermi
     EXPECT_EQ(queryValue(first, "type"), "all");
     EXPECT_EQ(queryValue(first, "terminal"), "all");
     EXPECT_EQ(screen.periodLabel()->text(), "Today");
+    EXPECT_EQ(screen._displayDate(), "Today");
+    EXPECT_EQ(screen.selectedType(), "all");
+    EXPECT_EQ(screen.selectedTerminal(), "all");
+    EXPECT_EQ(screen.fromDate(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(screen.toDate(), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59, 999)));
     EXPECT_EQ(shownText(&screen, "gridEmptyText"), "No data present for selected duration !");
 
     // A type and a preset each ask again from page 0 with the new filter.
@@ -223,6 +228,8 @@ TEST_F(TillReportsTest, TheHistoryFirstAsksForPageZeroOfTodayForAllTypesAndTermi
     EXPECT_EQ(screen.periodLabel()->text(), "Custom Range 05 March 2024  TO 12 March 2024 ");
 
     // Opening the picker and closing it without a range keeps the preset and the period.
+    screen.choosePreset(3);
+    settled(screen);
     const int before = static_cast<int>(historyRequests().size());
     screen.presetBox()->setCurrentIndex(8);
     emit screen.presetBox()->activated(8);
@@ -238,9 +245,10 @@ TEST_F(TillReportsTest, TheHistoryFirstAsksForPageZeroOfTodayForAllTypesAndTermi
     }));
     picker->pickDay(QDate(2024, 3, 1));
     picker->reject();
-    QApplication::processEvents();
-    EXPECT_EQ(screen.selectedDateFilter(), 8);
-    EXPECT_EQ(screen.periodLabel()->text(), "Custom Range 05 March 2024  TO 12 March 2024 ");
+    EXPECT_TRUE(waitUntil([&] { return screen.presetBox()->currentText() == "Last Week"; }));
+    EXPECT_EQ(screen.selectedDateFilter(), 3);
+    EXPECT_EQ(screen.periodLabel()->text(), "Last Week");
+    EXPECT_EQ(screen.presetBox()->currentText(), "Last Week");
     EXPECT_EQ(static_cast<int>(historyRequests().size()), before);
 }
 
@@ -267,7 +275,7 @@ TEST_F(TillReportsTest, HistoryCellsFollowEachRecordsType)
     TillHistorySource *source = settled(screen);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(source->rowCount(), 7);
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     struct Expected
     {
@@ -384,6 +392,7 @@ TEST_F(TillReportsTest, LoadMoreAsksForTheRepliesPageShowsNoRowTwiceAndKeepsRows
     screen.show();
     TillHistorySource *source = settled(screen);
     ASSERT_NE(source, nullptr);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     PagedGridView *grid = screen.gridHolder()->grid();
     QScrollBar *bar = grid->table()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
@@ -491,6 +500,15 @@ TEST_F(TillReportsTest, TheTerminalDropDownFollowsTheStoresTerminals)
     ASSERT_TRUE(waitUntil([&] { return items().size() == 4; }));
     EXPECT_EQ(items(), QStringList({"All", "Back Till", "Counter", "Front Till"}));
     EXPECT_EQ(box->currentData().toString(), "t1");
+
+    // The store's last terminal goes: the history is of all of them again, not of the one that went.
+    for (const char *id : {"t1", "t2", "t5"})
+        write(QStringLiteral("Terminal/%1").arg(QString::fromLatin1(id)),
+              terminalDocument(Json({{"name", "Gone"}, {"store", "s1"}, {"deleted", true}})));
+    ASSERT_TRUE(waitUntil([&] { return screen.terminalText() && screen.terminalText()->isVisibleTo(&screen); }));
+    EXPECT_EQ(screen.terminalText()->text(), "CREATE YOUR FIRST TERMINAL");
+    settled(screen);
+    EXPECT_EQ(queryValue(historyRequests().last(), "terminal"), "all");
 }
 
 TEST_F(TillReportsTest, ConfirmingADiscrepancySendsTheNoteAndWaitsForTheAnswer)
@@ -511,6 +529,7 @@ TEST_F(TillReportsTest, ConfirmingADiscrepancySendsTheNoteAndWaitsForTheAnswer)
     screen.show();
     TillHistorySource *source = settled(screen);
     ASSERT_NE(source, nullptr);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     click(screen.gridHolder()->grid(), 0, "confirmation");
     ConfirmDiscrepancyDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -591,6 +610,7 @@ TEST_F(TillReportsTest, TheDiscrepancyListStartsUnconfirmedAndShowsADiscrepancyF
     confirmed->setCurrentIndex(confirmed->findData("true"));
     emit confirmed->activated(confirmed->currentIndex());
     settled(screen);
+    EXPECT_EQ(screen.confirmedFilter(), "true");
     ASSERT_EQ(discrepancyRequests().size(), 2);
     EXPECT_EQ(queryValue(discrepancyRequests().last(), "discrepancyConfirmed"), "true");
     EXPECT_EQ(queryValue(discrepancyRequests().last(), "page"), "0");

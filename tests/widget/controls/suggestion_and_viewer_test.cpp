@@ -67,6 +67,32 @@ TEST(SuggestionFieldTest, OnlyTheNewestTextsSuggestionsShowAndAChoiceFillsTheFie
     EXPECT_FALSE(field.isPopupVisible());
 }
 
+TEST(SuggestionFieldTest, AnswersStillOnTheirWayAfterAChoiceAreNotShown)
+{
+    // The third letter's answer is slow.
+    SuggestionField field([&](QString text) -> QCoro::Task<QStringList> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(text.size() == 3 ? 300ms : 10ms);
+        co_await timer;
+        co_return QStringList{text, text + QStringLiteral("ne")};
+    });
+    field.resize(300, 40);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "Ph");
+    ASSERT_TRUE(test::waitUntil([&] { return field.suggestions().size() == 2 && field.isPopupVisible(); }));
+    QTest::keyClick(&field, Qt::Key_O);
+    // Chosen from the list of "Ph" while "Pho" is still being asked.
+    QTest::keyClick(field.completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(field.completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(field.completer()->popup(), Qt::Key_Return);
+    EXPECT_EQ(field.text(), "Phne");
+    QTest::qWait(450);
+    EXPECT_FALSE(field.isPopupVisible());
+    EXPECT_EQ(field.text(), "Phne");
+}
+
 TEST(SuggestionFieldTest, EveryOccurrenceOfTheTypedTextIsHighlighted)
 {
     using Parts = QList<QPair<QString, bool>>;

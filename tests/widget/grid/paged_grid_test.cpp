@@ -12,7 +12,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -193,7 +195,7 @@ TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
     ASSERT_TRUE(test::waitUntil([&] { return holder.grid() != nullptr; }));
     PagedGridView *grid = holder.grid();
     auto *source = static_cast<ItemsSource *>(grid->source());
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QScrollBar *bar = grid->table()->verticalScrollBar();
     ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
     QTest::qWait(100);
@@ -220,6 +222,19 @@ TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
     EXPECT_EQ(toasts.messages(), QStringList({"Page refused"}));
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->nextPage(), 4);
+
+    // A text cell's text can be copied; the row is not selected for it.
+    const QModelIndex name = source->index(30, 0);
+    QTest::mouseClick(grid->table()->viewport(), Qt::LeftButton, {}, grid->table()->visualRect(name).center());
+    auto *field = grid->table()->findChild<QLineEdit *>("gridCellText");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_EQ(field->selectedText(), "Item 30");
+    QApplication::clipboard()->clear();
+    field->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Item 30");
+    EXPECT_TRUE(grid->table()->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(source->text(30, "name"), "Item 30");
 
     // A click on a button cell reaches the source with the row's id.
     const QModelIndex button = source->index(30, 1);

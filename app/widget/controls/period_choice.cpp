@@ -1,0 +1,75 @@
+#include "widget/controls/period_choice.h"
+
+#include "widget/controls/date_range_picker.h"
+
+#include <QComboBox>
+
+namespace pos {
+
+PeriodChoice::PeriodChoice(const QList<int> &presets, int initial, std::function<qint64()> nowMs, QObject *parent)
+    : QObject(parent)
+    , m_nowMs(std::move(nowMs))
+    , m_box(new QComboBox)
+    , m_preset(initial)
+    , m_range(datePresetRange(initial, m_nowMs()).value_or(DateRange{}))
+{
+    m_box->setObjectName(QStringLiteral("datePresetBox"));
+    for (int preset : presets)
+        m_box->addItem(datePresetLabel(preset), preset);
+    connect(m_box, &QComboBox::activated, this, [this](int index) { choose(m_box->itemData(index).toInt()); });
+    showChoice();
+}
+
+QComboBox *PeriodChoice::box() const
+{
+    return m_box;
+}
+
+void PeriodChoice::showChoice()
+{
+    if (!m_box)
+        return;
+    const int index = m_box->findData(m_preset);
+    if (index >= 0)
+        m_box->setCurrentIndex(index);
+}
+
+void PeriodChoice::choose(int preset)
+{
+    if (preset == static_cast<int>(DatePreset::customRange)) {
+        pickCustomRange();
+        return;
+    }
+    const std::optional<DateRange> range = datePresetRange(preset, m_nowMs());
+    if (!range)
+        return;
+    m_preset = preset;
+    m_range = *range;
+    showChoice();
+    emit changed();
+}
+
+void PeriodChoice::chooseCustomRange(QDate first, QDate last)
+{
+    m_preset = static_cast<int>(DatePreset::customRange);
+    m_range = customDateRange(first, last);
+    showChoice();
+    emit changed();
+}
+
+QCoro::Task<void> PeriodChoice::pickCustomRange()
+{
+    QPointer<PeriodChoice> self(this);
+    QWidget *over = m_box ? m_box->window() : nullptr;
+    const std::optional<PickedDays> picked = co_await pickCustomDays(over, m_nowMs());
+    if (!self)
+        co_return;
+    if (!picked) {
+        // Closed without a range: the period stays.
+        showChoice();
+        co_return;
+    }
+    chooseCustomRange(picked->first, picked->second);
+}
+
+} // namespace pos
