@@ -1,6 +1,7 @@
 // The till's side of one scan: from the scanner's Enter key to the cart line being published, with the backend's
-// time left out. A loopback server answers the scan lookup; the clock stops while the request is with it, so the
-// figure is the client's work (key handling, request, reading the reply, the cart commit with its offer pass).
+// time left out. A loopback server on a thread of its own answers the scan lookup (and the listing's own requests,
+// which then cost the till nothing of the backend's work); the clock stops while the lookup is with it, so the
+// figure is the client's work (key handling, requests, reading the reply, the cart commit with its offer pass).
 
 #include "bloc/cart_bloc.h"
 #include "platform/preferences.h"
@@ -15,11 +16,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include "model/json.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <optional>
 
 using namespace pos;
@@ -43,7 +46,8 @@ public:
 class ScanServer : public QTcpServer
 {
 public:
-    ScanServer()
+    explicit ScanServer(QByteArray reply)
+        : scanReply(std::move(reply))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -61,12 +65,15 @@ public:
                     // lookup's times count.
                     const bool isScan = head.contains("/products/scan/");
                     const QByteArray body = isScan ? scanReply : QByteArray(R"({"result":[]})");
+                    // The reply counts as sent when its writing starts: what the till does with it is the till's.
+                    if (isScan)
+                        answered = clock_.nsecsElapsed();
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->flush();
                     if (isScan) {
                         received = arrived;
-                        answered = clock_.nsecsElapsed();
+                        ++answers;
                     }
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -74,9 +81,39 @@ public:
         });
     }
 
-    QByteArray scanReply;
-    qint64 received = 0;
-    qint64 answered = 0;
+    const QByteArray scanReply;
+    std::atomic<qint64> received = 0;
+    std::atomic<qint64> answered = 0;
+    std::atomic<int> answers = 0;
+};
+
+// The server on its own thread, as the backend is another machine.
+class ServerThread
+{
+public:
+    explicit ServerThread(QByteArray reply)
+    {
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor, [this, reply] { m_server = new ScanServer(reply); }, Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(
+            &m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ScanServer &server() { return *m_server; }
+
+private:
+    QThread m_thread;
+    // Lives on the server's thread: what runs there is queued to it.
+    struct Anchor : QObject
+    {
+        explicit Anchor(QThread &thread) { moveToThread(&thread); }
+    } m_anchor{m_thread};
+    ScanServer *m_server = nullptr;
 };
 
 // A batch code of a stocked product, grown from the record fixtures of the tests.
@@ -105,8 +142,8 @@ void BM_WedgeScanToCartLine(benchmark::State &state)
 {
     SilentToasts toasts;
     setToastSink(&toasts);
-    ScanServer server;
-    server.scanReply = scanReply();
+    ServerThread serverThread(scanReply());
+    ScanServer &server = serverThread.server();
     qputenv("POS_API_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(server.serverPort()) + "/");
 
     CartBloc cartBloc;
@@ -140,13 +177,14 @@ void BM_WedgeScanToCartLine(benchmark::State &state)
         cartBloc.clearSalesCartWithoutCustomerDrop(cartBloc.currentCart(CartType::sales), StaffModel(), store,
                                                    TerminalModel());
         published = 0;
+        const int answersBefore = server.answers;
         for (const char c : QByteArrayLiteral("SKU1001"))
             QTest::keyClick(listing.searchField(), c);
         const qint64 enter = clock_.nsecsElapsed();
         QTest::keyClick(listing.searchField(), Qt::Key_Return);
         QElapsedTimer limit;
         limit.start();
-        while (published == 0 && limit.elapsed() < 5000)
+        while ((published == 0 || server.answers == answersBefore) && limit.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         if (published == 0) {
             state.SkipWithError("the line was not published");
@@ -158,7 +196,7 @@ void BM_WedgeScanToCartLine(benchmark::State &state)
         // they do between two customers' scans at a till.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 30)
+        while (settle.elapsed() < 60)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     setToastSink(nullptr);

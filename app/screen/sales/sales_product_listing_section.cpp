@@ -50,6 +50,10 @@ namespace {
 constexpr int kSearchBarHeight = 70;
 constexpr std::chrono::milliseconds kDebounce{500};
 constexpr std::chrono::milliseconds kScannerKeyGap{200};
+// Suggestions are asked for once the typing pauses: a scanner's keys, which the field also receives, ask for none.
+constexpr std::chrono::milliseconds kSuggestionPause{150};
+// The lists are asked for again once per burst of changes (a scan leaves search mode and then changes the cart).
+constexpr std::chrono::milliseconds kRefreshBurst{25};
 
 // A category's round avatar.
 QPixmap roundPicture(const QImage &image)
@@ -274,10 +278,23 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
         if (m_searchText)
             m_searchText->setText(m_field->text());
     });
+    m_suggestTimer = new QTimer(this);
+    m_suggestTimer->setSingleShot(true);
+    m_suggestTimer->setInterval(kSuggestionPause);
+    connect(m_suggestTimer, &QTimer::timeout, this, [this] { loadSuggestions(m_field->text()); });
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_debounce->start();
-        loadSuggestions(text);
+        if (text.isEmpty()) {
+            m_suggestTimer->stop();
+            loadSuggestions(text);
+        } else {
+            m_suggestTimer->start();
+        }
     });
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kRefreshBurst);
+    connect(m_refreshTimer, &QTimer::timeout, this, &SalesProductListingSection::refreshLists);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         m_debounce->stop();
         if (m_searchText)
@@ -319,17 +336,9 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
         if (!root->isVisibleTo(root->parentWidget()))
             root->setVisible(true);
         // The lists were asked for when the section was made; every later cart asks again, once the change has
-        // been handled (a burst of changes asks once).
-        if (m_hadCart && !m_refreshPending) {
-            m_refreshPending = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_refreshPending = false;
-                    refreshLists();
-                },
-                Qt::QueuedConnection);
-        }
+        // been handled.
+        if (m_hadCart)
+            scheduleRefresh();
         m_hadCart = true;
     });
     showListing();
@@ -352,9 +361,15 @@ void SalesProductListingSection::showListing()
         showCategories();
     } else {
         // Back from the search: the tabs as they were, their lists asked for again.
-        refreshLists();
+        scheduleRefresh();
     }
     m_listing->setCurrentWidget(m_categoryView);
+}
+
+void SalesProductListingSection::scheduleRefresh()
+{
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
 }
 
 void SalesProductListingSection::refreshLists()
@@ -518,6 +533,7 @@ void SalesProductListingSection::onScanned(const QString &code)
     if (m_searchText)
         m_searchText->clear();
     // The suggestions asked for while the code was typed are for a text the field no longer holds.
+    m_suggestTimer->stop();
     ++m_suggestionRun;
     m_suggestions->setStringList({});
     if (m_field->completer())

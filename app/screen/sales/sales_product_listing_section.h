@@ -136,6 +136,7 @@ private:
     void showListing();
     // The lists on screen asked for again: the section's lists follow every change of the cart.
     void refreshLists();
+    void scheduleRefresh();
     void showCategories();
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> loadSuggestions(QString text);
@@ -163,7 +164,8 @@ private:
     BarcodeKeyboardListener *m_listener = nullptr;
     StreamSubscription m_cartSubscription;
     bool m_hadCart = false;
-    bool m_refreshPending = false;
+    QTimer *m_suggestTimer = nullptr;
+    QTimer *m_refreshTimer = nullptr;
     quint64 m_suggestionRun = 0;
     // The codes waiting for the one in hand, each with the screen's visibility when it came.
     QList<std::pair<QString, bool>> m_scans;

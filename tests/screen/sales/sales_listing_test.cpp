@@ -81,8 +81,8 @@ TEST_F(SalesListingTest, AWedgeScanReachesTheCartOnlyWhileTheScreenShows)
     ASSERT_TRUE(waitForLines(CartType::sales, 1));
     EXPECT_EQ(cart(CartType::sales).items.find("p1#b1")->quantity.toDouble(), 1);
     EXPECT_TRUE(screen->listing()->searchField()->text().isEmpty()) << "a scan clears the field";
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("/products/autocomplete").size() >= 4; }));
-    QTest::qWait(300);
+    QTest::qWait(400);
+    EXPECT_TRUE(requestsTo("/products/autocomplete").isEmpty()) << "the scanner's keys ask for no suggestions";
     EXPECT_TRUE(screen->listing()->suggestions().isEmpty()) << "no suggestions for a code the field no longer holds";
 
     // Covered by a page pushed over it, the screen drops codes without a call.
