@@ -24,6 +24,7 @@ class CartBloc;
 class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
+class InvoiceModel;
 class MessagingTokenSource;
 class QueryListener;
 class StaffUnlockTerminalBloc;
@@ -42,6 +43,8 @@ using StorePageFactory = std::function<QWidget *(const StoreModel &store, QWidge
 using TerminalListFactory = StorePageFactory;
 // The payment screen of a cart flow, made by the payment module for the billing sections that open it.
 using CartPaymentScreenFactory = std::function<QWidget *(CartType cartType)>;
+// A posted document's detail page made by another module (the reserve reports open a sales invoice with it).
+using InvoiceViewFactory = std::function<QWidget *(const InvoiceModel &invoice, const StoreModel &store)>;
 
 struct ScreenContext
 {
@@ -78,6 +81,8 @@ struct ScreenContext
     // product forms open it); null: none.
     const StorePageFactory *categoryListScreen = nullptr;
     const StorePageFactory *createCategoryScreen = nullptr;
+    // The detail page of a sales invoice; null: none.
+    const InvoiceViewFactory *salesInvoiceView = nullptr;
 };
 
 } // namespace pos

@@ -2,9 +2,11 @@
 
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/category/category_routes.h"
+#include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
+#include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
@@ -27,6 +29,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addStoreRoutes(router, context);
     addTillReportRoutes(router, context);
     addCategoryRoutes(router, context);
+    addReservesRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -58,6 +61,12 @@ void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories)
     context.categoryListScreen = &factories.list;
     factories.create = createCategoryScreenFactory(context);
     context.createCategoryScreen = &factories.create;
+}
+
+void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView)
+{
+    salesInvoiceView = salesInvoiceViewFactory(context);
+    context.salesInvoiceView = &salesInvoiceView;
 }
 
 } // namespace pos

@@ -33,5 +33,7 @@ struct CategoryFactories
     StorePageFactory create;
 };
 void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories);
+// The sales invoice page the reserve reports open; `factory` keeps it for the context.
+void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
 
 } // namespace pos

@@ -6,7 +6,7 @@
 #include "screen/payment/cart_payment_bloc.h"
 #include "screen/payment/cart_total_price_ui.h"
 #include "screen/payment/payment_entry.h"
-#include "screen/payment/payment_icons.h"
+#include "widget/payment/payment_icons.h"
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/reference_mapper_cart_payment_widget.h"
 #include "screen/payment/show_print_dialog.h"

@@ -8,7 +8,6 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/payment/cart_payment_bloc.h"
-#include "screen/payment/payment_icons.h"
 #include "util/money.h"
 #include "util/regx.h"
 #include "util/toast.h"
@@ -16,6 +15,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/text_field_price_prefix.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -117,31 +117,6 @@ std::optional<QStringList> sourceInvoiceMethods(const CartBloc *cartBloc, CartTy
 
 } // namespace
 
-bool PaymentMethordChecker::isCard(const QString &name)
-{
-    const QString lower = name.toLower();
-    return lower.contains(QLatin1String("card")) && !lower.contains(QLatin1String("deposit"));
-}
-
-bool PaymentMethordChecker::containsCard(const OrderedMap<QString, Number> &paymentMethods)
-{
-    for (const auto &[name, amount] : paymentMethods) {
-        if (isCard(name))
-            return true;
-    }
-    return false;
-}
-
-double PaymentMethordChecker::getAllCardPaymentAmount(const OrderedMap<QString, Number> &paymentMethods)
-{
-    double sum = 0;
-    for (const auto &[name, amount] : paymentMethods) {
-        if (isCard(name))
-            sum += amount.toDouble();
-    }
-    return sum;
-}
-
 QStringList offeredPaymentMethods(const QStringList &names, CartType cartType, bool forceOriginalMethods,
                                   const std::optional<QStringList> &sourceInvoiceMethods)
 {
@@ -174,96 +149,6 @@ PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double sa
     if (isSalesReturn(cartType) && salesReturnNet < 0)
         return {-typed, QString()};
     return {typed, QString()};
-}
-
-// ---- card confirmation ----
-
-CardPaymentConfirmationAlertDailog::CardPaymentConfirmationAlertDailog(QString amountText,
-                                                                       std::function<QCoro::Task<void>()> onConfirm,
-                                                                       QWidget *parent)
-    : QDialog(parent)
-    , m_onConfirm(std::move(onConfirm))
-{
-    setObjectName(QStringLiteral("cardPaymentConfirmation"));
-    setModal(true);
-    setWindowTitle(QStringLiteral("Confirm card payment of"));
-    setStyleSheet(QStringLiteral("QDialog { background: white; border-radius: 12px; }"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 12, 12, 24);
-    auto *top = new QHBoxLayout;
-    top->addStretch(1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(cartActionIcon(CartActionIcon::close, appColorScheme().onSurface));
-    close->setIconSize(QSize(16, 16));
-    close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Close"));
-    top->addWidget(close);
-    layout->addLayout(top);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-
-    // A green double circle around the card.
-    auto *badge = new QLabel(this);
-    badge->setObjectName(QStringLiteral("badge"));
-    badge->setFixedSize(88, 88);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: #c8e6c9; border: 10px solid #e8f5e9;"
-                                        " border-radius: 44px; }"));
-    badge->setPixmap(paymentIcon(PaymentIcon::cardTick, QColor(0x2e, 0x7d, 0x32)).pixmap(40, 40));
-    layout->addWidget(badge, 0, Qt::AlignHCenter);
-
-    auto *title = new QLabel(QStringLiteral("Confirm card payment of"), this);
-    title->setObjectName(QStringLiteral("title"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    title->setFont(bold);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto *amount = new QLabel(amountText, this);
-    amount->setObjectName(QStringLiteral("amount"));
-    QFont large = bold;
-    large.setPointSizeF(bold.pointSizeF() * 2);
-    amount->setFont(large);
-    amount->setAlignment(Qt::AlignCenter);
-    layout->addWidget(amount);
-    layout->addSpacing(16);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setIcon(cartActionIcon(CartActionIcon::close, Qt::black));
-    buttons->addWidget(cancel);
-    auto *proceed = new QPushButton(QStringLiteral("Yes, Proceed"), this);
-    proceed->setObjectName(QStringLiteral("proceed"));
-    proceed->setIcon(paymentIcon(PaymentIcon::tick, Qt::white));
-    proceed->setStyleSheet(QStringLiteral("QPushButton { background: #43a047; color: white; padding: 8px 16px;"
-                                          " border-radius: 5px; }"));
-    buttons->addWidget(proceed);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(proceed, &QPushButton::clicked, this, [this] { confirm(); });
-}
-
-CardPaymentConfirmationAlertDailog *
-CardPaymentConfirmationAlertDailog::showOver(QWidget *context, const QString &amountText,
-                                             std::function<QCoro::Task<void>()> onConfirm)
-{
-    auto *dialog =
-        new CardPaymentConfirmationAlertDailog(amountText, std::move(onConfirm), context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    return dialog;
-}
-
-QCoro::Task<void> CardPaymentConfirmationAlertDailog::confirm()
-{
-    // The callback outlives the dialog, which closes first.
-    std::function<QCoro::Task<void>()> onConfirm = m_onConfirm;
-    accept();
-    if (onConfirm)
-        co_await onConfirm();
 }
 
 // ---- entry row ----
@@ -428,25 +313,6 @@ QCoro::Task<void> PaymentOptionSelectorUI::_addPayment(CartModel cart, QString n
 }
 
 // ---- entry list ----
-
-QColor paymentTileColor(const QString &name)
-{
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("cash"))
-        return QColor(0x43, 0xa0, 0x47);
-    if (lower == QLatin1String("bank") || lower == QLatin1String("bank direct") ||
-        lower == QLatin1String("bank transfer"))
-        return QColor(0x8e, 0x24, 0xaa);
-    if (lower == QLatin1String("card") || lower == QLatin1String("credit card") || lower == QLatin1String("debit card"))
-        return QColor(0xfb, 0x8c, 0x00);
-    if (lower == QLatin1String("credit note") || lower == QLatin1String("reservation cancel"))
-        return Qt::black;
-    if (lower.contains(QLatin1String("deposit (card)")))
-        return QColor(0x1e, 0x88, 0xe5);
-    if (lower.contains(QLatin1String("deposit (cash)")))
-        return QColor(0x79, 0x55, 0x48);
-    return QColor(0xfd, 0xd8, 0x35);
-}
 
 CartPaymentMethodsAdded::CartPaymentMethodsAdded(CartType cartType, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)

@@ -8,6 +8,7 @@
 #include "route/screen_context.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
+#include "widget/payment/payment_shared.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -29,14 +30,6 @@ class CartBloc;
 class CartPaymentBloc;
 class LiveQuery;
 
-struct PaymentMethordChecker
-{
-    // An entry names a card: its name, lower-cased, holds "card" and not "deposit".
-    static bool isCard(const QString &name);
-    static bool containsCard(const OrderedMap<QString, Number> &paymentMethods);
-    static double getAllCardPaymentAmount(const OrderedMap<QString, Number> &paymentMethods);
-};
-
 // The methods offered for a flow, in document order: the purchase side and buyback leave out every name with
 // "card" in it; a return with a source invoice, in a store that forces the original methods, offers only the names
 // held in one of that invoice's payment names.
@@ -51,21 +44,6 @@ struct PaymentAmount
     QString refusal;
 };
 PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double salesReturnNet);
-
-class CardPaymentConfirmationAlertDailog : public QDialog
-{
-    Q_OBJECT
-public:
-    CardPaymentConfirmationAlertDailog(QString amountText, std::function<QCoro::Task<void>()> onConfirm,
-                                       QWidget *parent = nullptr);
-    // Opens the confirmation over `context`'s window; it deletes itself when closed.
-    static CardPaymentConfirmationAlertDailog *showOver(QWidget *context, const QString &amountText,
-                                                        std::function<QCoro::Task<void>()> onConfirm);
-
-private:
-    QCoro::Task<void> confirm();
-    std::function<QCoro::Task<void>()> m_onConfirm;
-};
 
 class PaymentOptionSelectorUI : public QWidget
 {
@@ -130,8 +108,5 @@ private:
     StreamSubscription m_cartSubscription;
     int m_height = 60;
 };
-
-// The tile colour of an entry by its name.
-QColor paymentTileColor(const QString &name);
 
 } // namespace pos

@@ -55,41 +55,10 @@ FeeOrDiscountModel zeroEntry(DiscountFeeType kind)
 
 } // namespace
 
-QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount)
-{
-    QList<double> list{amount};
-    if (!std::isfinite(amount))
-        return list;
-    for (const int step : {1, 2, 5, 10, 20, 50}) {
-        const double candidate = roundMoney(step * std::ceil(amount / step), moneyDecimals(decimals));
-        if (!list.contains(candidate))
-            list.append(candidate);
-    }
-    return list;
-}
-
 QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount)
 {
     const int decimals = session && session->store() ? session->store()->decimal : 0;
     return getQuickCheckoutPaymentPredictions(decimals, amount);
-}
-
-int paymentKeyHeight(const QWidget *context)
-{
-    const ResponsiveBreakpoints bands = ResponsiveBreakpoints::of(context);
-    if (bands.smallerThan(TABLET))
-        return 40;
-    if (bands.equals(TABLET))
-        return 50;
-    if (bands.equals(LAPTOP))
-        return 60;
-    if (bands.equals(LAPTOP_LARGE))
-        return 70;
-    if (bands.equals(DESKTOP))
-        return 80;
-    if (bands.equals(DESKTOP_LARGE))
-        return 90;
-    return 100;
 }
 
 // ---- quick amounts ----

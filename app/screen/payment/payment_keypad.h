@@ -9,6 +9,7 @@
 #include "route/screen_context.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
+#include "widget/payment/payment_shared.h"
 
 #include <QList>
 #include <QString>
@@ -27,10 +28,6 @@ class CartPaymentBloc;
 
 // The amount, then d × ⌈amount ÷ d⌉ for d of 1, 2, 5, 10, 20 and 50 at the store's decimals, without repeats.
 QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount);
-QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount);
-
-// The key height of the window's width band.
-int paymentKeyHeight(const QWidget *context);
 
 class PaymentPredictionButtons : public QWidget
 {

@@ -107,6 +107,8 @@ void PagedGridSource::fetchMore(const QModelIndex &parent)
 
 void PagedGridSource::requestMore()
 {
+    if (!m_loadMoreEnabled)
+        return;
     m_moreWanted = true;
     fetchMore(QModelIndex());
 }

@@ -63,8 +63,11 @@ public:
     // view's own look-ahead, which asks whenever the last row is in view, is refused.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
-    // The user reached the end: starts a load-more unless one is running.
+    // The user reached the end: starts a load-more unless one is running, or paging is off.
     void requestMore();
+    // A list that came whole (loaded at once) asks for no further page.
+    void setLoadMoreEnabled(bool enabled) { m_loadMoreEnabled = enabled; }
+    bool loadMoreEnabled() const { return m_loadMoreEnabled; }
 
     const QList<GridColumn> &columns() const { return m_columns; }
     int columnOf(const QString &key) const;
@@ -109,6 +112,7 @@ private:
     int m_page = 1;
     bool m_loadingMore = false;
     bool m_moreWanted = false;
+    bool m_loadMoreEnabled = true;
 };
 
 } // namespace pos

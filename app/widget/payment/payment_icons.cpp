@@ -1,4 +1,4 @@
-#include "screen/payment/payment_icons.h"
+#include "widget/payment/payment_icons.h"
 
 #include "widget/drawn_icon.h"
 

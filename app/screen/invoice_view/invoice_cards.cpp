@@ -1,0 +1,456 @@
+#include "screen/invoice_view/invoice_cards.h"
+
+#include "bloc/cart_bloc.h"
+#include "model/json.h"
+#include "platform/platform_helpers.h"
+#include "util/api/business_api.h"
+#include "util/api/customer_api.h"
+#include "util/api/invoice_api.h"
+#include "util/api/terminal_api.h"
+#include "util/enum/enum_traits.h"
+#include "widget/busy_spinner.h"
+#include "widget/controls/fixed_size_network_image.h"
+#include "widget/network_image.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcInvoiceCards, "pos.invoice.cards")
+
+namespace pos {
+
+namespace {
+
+QString priceText(double amount, const StoreModel &store)
+{
+    return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, store);
+}
+
+QString quantityText(double quantity)
+{
+    return QString::number(quantity, 'f', 0);
+}
+
+QLabel *greyLine(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    return label;
+}
+
+} // namespace
+
+// ---- party cards ----
+
+PartyCardLines customerCardLines(const CustomerModel &customer)
+{
+    PartyCardLines lines;
+    lines.image = customer.image.value_or(QString());
+    lines.personIcon = true;
+    lines.name = customer.name;
+    if (!customer.address.isEmpty())
+        lines.details.append(customer.address);
+    if (!customer.email.isEmpty())
+        lines.details.append(customer.email);
+    if (!customer.phone.isEmpty())
+        lines.details.append(customer.phone);
+    return lines;
+}
+
+PartyCardLines supplierCardLines(const SupplierModel &supplier)
+{
+    PartyCardLines lines;
+    lines.image = supplier.image.value_or(QString());
+    lines.name = supplier.name;
+    if (supplier.taxRegistrationNumber && !supplier.taxRegistrationNumber->isEmpty())
+        lines.details.append(QStringLiteral("TRN: ") + *supplier.taxRegistrationNumber);
+    if (!supplier.email.isEmpty())
+        lines.details.append(supplier.email);
+    if (!supplier.phone.isEmpty())
+        lines.details.append(supplier.phone);
+    return lines;
+}
+
+PartyCardLines staffCardLines(const StaffModel &staff)
+{
+    PartyCardLines lines;
+    lines.image = staff.image.value_or(QString());
+    lines.name = staff.name;
+    lines.details.append(staff.role.toUpper());
+    if (!staff.email.isEmpty())
+        lines.details.append(staff.email);
+    if (staff.phone && !staff.phone->isEmpty())
+        lines.details.append(*staff.phone);
+    return lines;
+}
+
+PartyCard::PartyCard(Fetch fetch, Read read, QWidget *parent)
+    : QWidget(parent)
+{
+    setToolTip(QStringLiteral("View dashboard"));
+    setCursor(Qt::PointingHandCursor);
+    load(std::move(fetch), std::move(read));
+}
+
+QCoro::Task<void> PartyCard::load(Fetch fetch, Read read)
+{
+    QPointer<PartyCard> self(this);
+    try {
+        const ApiResponse response = co_await fetch();
+        if (!self || !response.isSuccess())
+            co_return;
+        showLines(read(response.data));
+    } catch (const std::exception &error) {
+        // An unreadable record leaves the card empty, as a failed fetch does.
+        if (self)
+            qCDebug(lcInvoiceCards).noquote() << "A party card's record could not be read:" << error.what();
+    }
+}
+
+void PartyCard::showLines(const PartyCardLines &lines)
+{
+    m_lines = lines;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    auto *avatar = new NetworkImage(this);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setImageSize(QSize(48, 48));
+    avatar->setCircular(true);
+    if (!lines.personIcon)
+        avatar->setErrorPixmap(FixedSizeNetworkImage::placeholderPicture());
+    else
+        avatar->setErrorPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+    avatar->setAddress(lines.image);
+    row->addWidget(avatar, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *name = new QLabel(lines.name, this);
+    name->setObjectName(QStringLiteral("partyName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    column->addWidget(name);
+    for (const QString &detail : lines.details) {
+        QLabel *line = greyLine(detail, this);
+        line->setObjectName(QStringLiteral("partyDetail"));
+        column->addWidget(line);
+    }
+    row->addLayout(column, 1);
+}
+
+void PartyCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_lines)
+        return;
+    qCDebug(lcInvoiceCards).noquote() << "Opening the dashboard of" << m_lines->name;
+    emit dashboardRequested();
+}
+
+CustomerCardComponent::CustomerCardComponent(QString customerId, StoreModel, QWidget *parent)
+    : PartyCard([customerId] { return api::getCustomerByID(customerId); },
+                [](const JsonValue &data) { return customerCardLines(CustomerModel::fromJson(data.get())); }, parent)
+{
+    setObjectName(QStringLiteral("customerCard"));
+}
+
+SupplierCardComponent::SupplierCardComponent(QString supplierId, StoreModel, QWidget *parent)
+    : PartyCard([supplierId] { return api::getSupplierByID(supplierId); },
+                [](const JsonValue &data) { return supplierCardLines(SupplierModel::fromJson(data.get())); }, parent)
+{
+    setObjectName(QStringLiteral("supplierCard"));
+}
+
+StaffCardComponent::StaffCardComponent(QString staffId, StoreModel, QWidget *parent)
+    : PartyCard([staffId] { return api::getStaffByID(staffId); },
+                [](const JsonValue &data) { return staffCardLines(StaffModel::fromJson(data.get())); }, parent)
+{
+    setObjectName(QStringLiteral("staffCard"));
+}
+
+TerminalCardComponent::TerminalCardComponent(QString terminalId, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("terminalCard"));
+    load(std::move(terminalId));
+}
+
+QCoro::Task<void> TerminalCardComponent::load(QString terminalId)
+{
+    QPointer<TerminalCardComponent> self(this);
+    try {
+        const ApiResponse response = co_await api::getTerminalByID(terminalId);
+        if (!self || !response.isSuccess())
+            co_return;
+        m_name = TerminalModel::fromJson(response.data.get()).name;
+    } catch (const std::exception &error) {
+        if (self)
+            qCDebug(lcInvoiceCards).noquote() << "The terminal card's record could not be read:" << error.what();
+        co_return;
+    }
+    auto *row = new QHBoxLayout(this);
+    row->addStretch(1);
+    auto *column = new QVBoxLayout;
+    auto *name = new QLabel(m_name, this);
+    name->setObjectName(QStringLiteral("terminalName"));
+    name->setAlignment(Qt::AlignRight);
+    column->addWidget(name);
+    QLabel *subtitle = greyLine(QStringLiteral("Point of Sales"), this);
+    subtitle->setAlignment(Qt::AlignRight);
+    column->addWidget(subtitle);
+    row->addLayout(column);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
+    row->addWidget(icon);
+}
+
+// ---- items card ----
+
+bool isPurchaseKind(InvoiceType type)
+{
+    return enumName(type).contains(QLatin1String("Purchase"));
+}
+
+QList<ItemCardLine> itemCardLines(const SalesModelAPI &document, InvoiceType type, bool returnDocument,
+                                  const StoreModel &store)
+{
+    const bool purchase = isPurchaseKind(type);
+    QList<SaleModel> lines;
+    auto converted = [](const QList<PurchaseModel> &purchases) {
+        QList<SaleModel> sales;
+        for (const PurchaseModel &line : purchases)
+            sales.append(SaleModel::fromJson(line.toJson()));
+        return sales;
+    };
+    if (!returnDocument && purchase) {
+        lines = converted(document.purchases);
+    } else if (!returnDocument) {
+        lines = document.sales;
+    } else if (purchase) {
+        lines = converted(document.purchaseReturn);
+    } else {
+        lines = document.salesReturn;
+        // Then the exchange lines of this return only.
+        const QString returnId = document.invoiceReturn ? document.invoiceReturn->id : QString();
+        for (const SaleModel &line : document.sales) {
+            if (line.exchangeItem && line.invoiceReturn && !returnId.isEmpty() && *line.invoiceReturn == returnId)
+                lines.append(line);
+        }
+    }
+    const bool typed = type == InvoiceType::Sales || type == InvoiceType::SalesReturn;
+    QList<ItemCardLine> shown;
+    for (const SaleModel &line : lines) {
+        ItemCardLine row;
+        double quantity = 0;
+        if (type == InvoiceType::BuyBackPurchase)
+            quantity = line.buyBackQuantitySold > 0 ? line.buyBackQuantitySold : line.buyBackQuantityReturned;
+        else
+            quantity = line.quantitySold > 0 ? line.quantitySold : line.quantityReturned;
+        const double rate = purchase ? line.costPrice : line.price;
+        double discount = 0;
+        bool hasOffer = false;
+        if (line.metadata && line.metadata->get().is_object()) {
+            const Json &metadata = line.metadata->get();
+            const auto offer = metadata.find("offer");
+            if (offer != metadata.end() && offer->is_object()) {
+                const auto perUnit = offer->find("perUnitDiscount");
+                if (perUnit != offer->end() && perUnit->is_number()) {
+                    hasOffer = true;
+                    discount = perUnit->get<double>() * quantity;
+                }
+                const auto applied = offer->find("applied");
+                if (applied != offer->end() && applied->is_array()) {
+                    for (const Json &entry : *applied) {
+                        if (!entry.is_object() || !entry.contains("title") || !entry.at("title").is_string())
+                            continue;
+                        const QString title = QString::fromStdString(entry.at("title").get<std::string>()).trimmed();
+                        if (!title.isEmpty())
+                            row.offerTitles.append(title);
+                    }
+                }
+            }
+        }
+        row.image = line.image.value_or(QString());
+        row.name = line.name;
+        row.condition = line.condition.value_or(QStringLiteral("N/A"));
+        const bool noBatch = line.batchId.isEmpty() || line.batchId == QLatin1String("null");
+        row.sku = noBatch ? QStringLiteral("N/A") : store.barcodeSuffix.toUpper() + line.batchId;
+        if (typed) {
+            if (line.exchangeItem)
+                row.type = QStringLiteral("Exchange");
+            else if (type == InvoiceType::SalesReturn)
+                row.type = QStringLiteral("Return");
+            else
+                row.type = QStringLiteral("Original");
+        }
+        for (const QString &serial : line.serialNumberSold) {
+            if (!line.buyBackSerialNumberSold.contains(serial))
+                row.serialNumbers.append(serial);
+        }
+        row.serialNumbers.append(line.serialNumberReturned);
+        row.serialNumbers.append(line.buyBackSerialNumberSold);
+        row.quantity = quantityText(quantity);
+        row.rate = priceText(rate, store);
+        if (hasOffer && discount > 0) {
+            row.discount = QStringLiteral("-") + priceText(discount, store);
+        } else {
+            row.discount = QStringLiteral("-");
+            row.offerTitles.clear();
+        }
+        row.amount = priceText(rate * quantity - discount, store);
+        shown.append(row);
+    }
+    return shown;
+}
+
+ItemCardComponent::ItemCardComponent(StoreModel store, InvoiceModel invoice, bool returnDocument, InvoiceType type,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_invoice(std::move(invoice))
+    , m_returnDocument(returnDocument)
+    , m_type(type)
+{
+    setObjectName(QStringLiteral("itemCard"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_waiting = new BusySpinner(32, getPrimaryColor(), this);
+    m_waiting->setObjectName(QStringLiteral("itemCardWaiting"));
+    m_column->addWidget(m_waiting, 0, Qt::AlignCenter);
+    load();
+}
+
+QCoro::Task<void> ItemCardComponent::load()
+{
+    QPointer<ItemCardComponent> self(this);
+    try {
+        ApiResponse response;
+        if (m_returnDocument)
+            response = co_await api::getInvoiceReturnDetailById(m_invoice.id);
+        else
+            response = co_await api::getInvoiceDetailById(m_invoice.id);
+        if (!self || !response.isSuccess())
+            co_return;
+        m_lines = itemCardLines(SalesModelAPI::fromJson(response.data.get()), m_type, m_returnDocument, m_store);
+    } catch (const std::exception &error) {
+        // An unreadable document keeps the indicator, as a failed fetch does.
+        if (self)
+            qCDebug(lcInvoiceCards).noquote() << "The items card's document could not be read:" << error.what();
+        co_return;
+    }
+    m_loaded = true;
+    showLines();
+    emit loaded();
+}
+
+void ItemCardComponent::showLines()
+{
+    m_waiting->hide();
+    const bool typed = m_type == InvoiceType::Sales || m_type == InvoiceType::SalesReturn;
+    struct Column
+    {
+        const char *title;
+        int width;
+        Qt::Alignment align;
+    };
+    QList<Column> columns;
+    columns << Column{"Item", 250, Qt::AlignLeft} << Column{"SKU", 150, Qt::AlignLeft};
+    if (typed)
+        columns.append({"Type", 100, Qt::AlignLeft});
+    columns << Column{"IMEI / SN", 180, Qt::AlignLeft} << Column{"Quantity", 100, Qt::AlignHCenter}
+            << Column{"Rate", 120, Qt::AlignRight} << Column{"Discount", 120, Qt::AlignRight}
+            << Column{"Amount", 120, Qt::AlignRight};
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *table = new QWidget(scroll);
+    auto *grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    // Narrower than the card: the table sits at the right edge.
+    grid->setColumnStretch(0, 1);
+    for (int c = 0; c < columns.size(); ++c) {
+        auto *header = new QLabel(QString::fromLatin1(columns.at(c).title), table);
+        header->setObjectName(QStringLiteral("itemHeader"));
+        header->setFixedWidth(columns.at(c).width);
+        header->setAlignment(columns.at(c).align | Qt::AlignVCenter);
+        header->setStyleSheet(QStringLiteral("QLabel { background: #f5f5f5; color: #616161; font-weight: bold;"
+                                             " font-size: 12px; padding: 8px; border-bottom: 1px solid #e0e0e0; }"));
+        grid->addWidget(header, 0, c + 1);
+    }
+    int r = 1;
+    for (const ItemCardLine &line : m_lines) {
+        int c = 1;
+        auto cell = [&](QWidget *widget, int column) {
+            widget->setFixedWidth(columns.at(column).width);
+            grid->addWidget(widget, r, c++);
+        };
+        auto *item = new QWidget(table);
+        auto *itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(8, 8, 8, 8);
+        auto *image = new FixedSizeNetworkImage(line.image, item);
+        image->setErrorPixmap(FixedSizeNetworkImage::placeholderPicture());
+        itemRow->addWidget(image);
+        auto *names = new QVBoxLayout;
+        auto *name = new QLabel(line.name, item);
+        name->setObjectName(QStringLiteral("itemName"));
+        name->setWordWrap(true);
+        name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        names->addWidget(name);
+        names->addWidget(greyLine(line.condition, item));
+        itemRow->addLayout(names, 1);
+        int column = 0;
+        cell(item, column++);
+        auto text = [&](const QString &value, int at) {
+            auto *label = new QLabel(value, table);
+            label->setAlignment(columns.at(at).align | Qt::AlignVCenter);
+            label->setContentsMargins(8, 8, 8, 8);
+            return label;
+        };
+        cell(text(line.sku, column), column);
+        ++column;
+        if (typed) {
+            QLabel *tag = text(line.type, column);
+            tag->setObjectName(QStringLiteral("itemType"));
+            const bool isReturn = line.type == QLatin1String("Return");
+            tag->setStyleSheet(isReturn ? QStringLiteral("QLabel { color: #c62828; }")
+                                        : QStringLiteral("QLabel { color: black; }"));
+            cell(tag, column);
+            ++column;
+        }
+        cell(text(line.serialNumbers.isEmpty() ? QStringLiteral("-") : line.serialNumbers.join(QLatin1Char('\n')),
+                  column),
+             column);
+        ++column;
+        cell(text(line.quantity, column), column);
+        ++column;
+        cell(text(line.rate, column), column);
+        ++column;
+        QString discount = line.discount;
+        if (!line.offerTitles.isEmpty())
+            discount += QLatin1Char('\n') + line.offerTitles.join(QLatin1Char('\n'));
+        QLabel *discountLabel = text(discount, column);
+        if (line.discount != QLatin1String("-"))
+            discountLabel->setStyleSheet(QStringLiteral("QLabel { color: #c62828; }"));
+        cell(discountLabel, column);
+        ++column;
+        cell(text(line.amount, column), column);
+        ++r;
+    }
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(table->sizeHint().height() + 4);
+    m_column->addWidget(scroll);
+}
+
+} // namespace pos

@@ -1,0 +1,15 @@
+#include "screen/invoice_view/invoice_view_routes.h"
+
+#include "screen/invoice_view/sales_report_detailed_view_screen.h"
+
+namespace pos {
+
+InvoiceViewFactory salesInvoiceViewFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const InvoiceModel &invoice, const StoreModel &store) -> QWidget * {
+        return new SalesReportDetailedViewScreen(invoice, store, *shared);
+    };
+}
+
+} // namespace pos

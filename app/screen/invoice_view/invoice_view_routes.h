@@ -1,0 +1,12 @@
+#pragma once
+
+// The document pages as the other modules open them: through the context's factories, never by their headers.
+
+#include "route/screen_context.h"
+
+namespace pos {
+
+// Makes SalesReportDetailedViewScreen with what `context` holds when it is called; `context` must outlive it.
+InvoiceViewFactory salesInvoiceViewFactory(const ScreenContext &context);
+
+} // namespace pos

@@ -1,0 +1,178 @@
+#pragma once
+
+// The sales and purchase reserve reports: the reserved invoices of a store not yet settled, narrowed by a period of
+// their creation and one search criterion, page by page. A row's number opens the invoice, its balance the settle
+// screen; a settle reloads the list from its first page. The unpaid-invoices screens show the same grid with the
+// whole list at once and a tick box per row.
+
+#include "model/customer.h"
+#include "model/invoice.h"
+#include "model/staff.h"
+#include "model/store.h"
+#include "model/supplier.h"
+#include "model/terminal.h"
+#include "route/screen_context.h"
+#include "util/enum/enums.h"
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+
+namespace pos {
+
+// What one list was fetched with.
+struct ReserveReportFilters
+{
+    ReserveType kind = ReserveType::sales;
+    StoreModel store;
+    qint64 from = 0;
+    qint64 to = 0;
+    QString query;
+    QString searchField = QStringLiteral("number");
+    bool loadAll = false;
+};
+
+// The invoices of a reply's data ("invoices"); throws when they cannot be read.
+QList<InvoiceModel> readReserveInvoices(const JsonValue &data);
+// "Cash: £10.00, Card: £5.50": each payment with the store's currency and decimals, amounts held as text included.
+QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &store);
+
+// The grid's row source (one per first page): the rows, the invoices behind them by id, the ticks of the load-all
+// form and the further pages.
+class ReserveReportDataSet : public PagedGridSource
+{
+    Q_OBJECT
+public:
+    ReserveReportDataSet(ReserveReportFilters filters, ScreenContext context, QList<InvoiceModel> firstPage,
+                         std::function<void()> refresh, QObject *parent = nullptr);
+
+    const ReserveReportFilters &filters() const { return m_filters; }
+    // The invoice of a row's "balance" (and "number") cell.
+    std::optional<InvoiceModel> invoiceAt(int row) const;
+    // The ticked rows' invoices, in the order they were ticked.
+    QList<InvoiceModel> tickedInvoices() const;
+    void setTicked(int row, bool ticked);
+    // Ticks every row, or none when all are ticked.
+    void toggleAll();
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void activate(int row, const QString &key) override;
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override;
+    Page readPage(const JsonValue &data) override;
+    QVariant cellData(int row, int column, int role) const override;
+
+private:
+    QList<GridRow> rowsOf(const QList<InvoiceModel> &invoices);
+    QCoro::Task<void> openSettle(InvoiceModel invoice);
+
+    ReserveReportFilters m_filters;
+    ScreenContext m_context;
+    std::function<void()> m_refresh;
+    QHash<QString, InvoiceModel> m_invoices;
+    QStringList m_ticked;
+};
+
+// The grid place: each build fetches page 0 of its filters.
+class ReserveReportDataGrid : public PagedGridHolder
+{
+    Q_OBJECT
+public:
+    ReserveReportDataGrid(ScreenContext context, QWidget *parent = nullptr);
+
+    void build(const ReserveReportFilters &filters);
+    // The grid is built again with the same filters (after a settle).
+    void _refreshScreen();
+    const ReserveReportFilters &filters() const { return m_filters; }
+    // The shown rows' source; null while none is shown.
+    ReserveReportDataSet *dataSet() const;
+
+private:
+    ScreenContext m_context;
+    ReserveReportFilters m_filters;
+};
+
+// The report: period, search and grid. SalesReserveReportHome and PurchaseReserveReportHome name its two kinds.
+class ReserveReportHome : public QWidget
+{
+    Q_OBJECT
+public:
+    int selectedPreset() const { return m_preset; }
+    const ReserveReportFilters &filters() const { return m_filters; }
+    ReserveReportDataGrid *grid() const { return m_grid; }
+    QLabel *rangeLabel() const { return m_rangeLabel; }
+    QComboBox *presetBox() const { return m_presetBox; }
+    QComboBox *searchFieldBox() const { return m_fieldBox; }
+    QLineEdit *numberField() const { return m_numberField; }
+    QPushButton *pickButton() const { return m_pickButton; }
+    QLabel *chipLabel() const { return m_chipLabel; }
+    QPushButton *chipDelete() const { return m_chipDelete; }
+
+    // As the header's controls do them.
+    void choosePreset(int preset);
+    void chooseCustomRange(QDate first, QDate last);
+    void chooseSearchField(const QString &field);
+    void pickCustomer(const CustomerModel &customer);
+    void pickSupplier(const SupplierModel &supplier);
+    void pickStaff(const StaffModel &staff);
+    void pickTerminal(const TerminalModel &terminal);
+    void clearPick();
+
+protected:
+    ReserveReportHome(ReserveType kind, StoreModel store, ScreenContext context, QWidget *parent);
+
+private:
+    void rebuild();
+    void showSearchControl();
+    void picked(const QString &id, const QString &name);
+    QCoro::Task<void> openPicker();
+    QCoro::Task<void> pickCustomRange();
+
+    ScreenContext m_context;
+    ReserveReportFilters m_filters;
+    int m_preset = 0;
+    QString m_pickedName;
+
+    QLabel *m_rangeLabel = nullptr;
+    QStackedLayout *m_searchStack = nullptr;
+    QLineEdit *m_numberField = nullptr;
+    QPushButton *m_pickButton = nullptr;
+    QWidget *m_chip = nullptr;
+    QLabel *m_chipLabel = nullptr;
+    QPushButton *m_chipDelete = nullptr;
+    QComboBox *m_fieldBox = nullptr;
+    QComboBox *m_presetBox = nullptr;
+    ReserveReportDataGrid *m_grid = nullptr;
+};
+
+class SalesReserveReportHome : public ReserveReportHome
+{
+    Q_OBJECT
+public:
+    SalesReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+};
+
+class PurchaseReserveReportHome : public ReserveReportHome
+{
+    Q_OBJECT
+public:
+    PurchaseReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+};
+
+} // namespace pos

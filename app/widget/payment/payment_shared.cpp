@@ -1,0 +1,203 @@
+#include "widget/payment/payment_shared.h"
+
+#include "util/money.h"
+#include "widget/app_theme.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/payment/payment_icons.h"
+#include "widget/responsive_breakpoints.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pos {
+
+bool PaymentMethordChecker::isCard(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(QLatin1String("card")) && !lower.contains(QLatin1String("deposit"));
+}
+
+bool PaymentMethordChecker::containsCard(const OrderedMap<QString, Number> &paymentMethods)
+{
+    for (const auto &[name, amount] : paymentMethods) {
+        if (isCard(name))
+            return true;
+    }
+    return false;
+}
+
+double PaymentMethordChecker::getAllCardPaymentAmount(const OrderedMap<QString, Number> &paymentMethods)
+{
+    double sum = 0;
+    for (const auto &[name, amount] : paymentMethods) {
+        if (isCard(name))
+            sum += amount.toDouble();
+    }
+    return sum;
+}
+
+bool PaymentMethordChecker::containsCard(const OrderedMap<QString, double> &paymentMethods)
+{
+    for (const auto &[name, amount] : paymentMethods) {
+        if (isCard(name))
+            return true;
+    }
+    return false;
+}
+
+double PaymentMethordChecker::getAllCardPaymentAmount(const OrderedMap<QString, double> &paymentMethods)
+{
+    double sum = 0;
+    for (const auto &[name, amount] : paymentMethods) {
+        if (isCard(name))
+            sum += amount;
+    }
+    return sum;
+}
+
+// ---- card confirmation ----
+
+CardPaymentConfirmationAlertDailog::CardPaymentConfirmationAlertDailog(QString amountText,
+                                                                       std::function<QCoro::Task<void>()> onConfirm,
+                                                                       QWidget *parent)
+    : QDialog(parent)
+    , m_onConfirm(std::move(onConfirm))
+{
+    setObjectName(QStringLiteral("cardPaymentConfirmation"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Confirm card payment of"));
+    setStyleSheet(QStringLiteral("QDialog { background: white; border-radius: 12px; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 12, 24);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(cartActionIcon(CartActionIcon::close, appColorScheme().onSurface));
+    close->setIconSize(QSize(16, 16));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close"));
+    top->addWidget(close);
+    layout->addLayout(top);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+
+    // A green double circle around the card.
+    auto *badge = new QLabel(this);
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setFixedSize(88, 88);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: #c8e6c9; border: 10px solid #e8f5e9;"
+                                        " border-radius: 44px; }"));
+    badge->setPixmap(paymentIcon(PaymentIcon::cardTick, QColor(0x2e, 0x7d, 0x32)).pixmap(40, 40));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Confirm card payment of"), this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *amount = new QLabel(amountText, this);
+    amount->setObjectName(QStringLiteral("amount"));
+    QFont large = bold;
+    large.setPointSizeF(bold.pointSizeF() * 2);
+    amount->setFont(large);
+    amount->setAlignment(Qt::AlignCenter);
+    layout->addWidget(amount);
+    layout->addSpacing(16);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setIcon(cartActionIcon(CartActionIcon::close, Qt::black));
+    buttons->addWidget(cancel);
+    auto *proceed = new QPushButton(QStringLiteral("Yes, Proceed"), this);
+    proceed->setObjectName(QStringLiteral("proceed"));
+    proceed->setIcon(paymentIcon(PaymentIcon::tick, Qt::white));
+    proceed->setStyleSheet(QStringLiteral("QPushButton { background: #43a047; color: white; padding: 8px 16px;"
+                                          " border-radius: 5px; }"));
+    buttons->addWidget(proceed);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(proceed, &QPushButton::clicked, this, [this] { confirm(); });
+}
+
+CardPaymentConfirmationAlertDailog *
+CardPaymentConfirmationAlertDailog::showOver(QWidget *context, const QString &amountText,
+                                             std::function<QCoro::Task<void>()> onConfirm)
+{
+    auto *dialog =
+        new CardPaymentConfirmationAlertDailog(amountText, std::move(onConfirm), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
+QCoro::Task<void> CardPaymentConfirmationAlertDailog::confirm()
+{
+    // The callback outlives the dialog, which closes first.
+    std::function<QCoro::Task<void>()> onConfirm = m_onConfirm;
+    accept();
+    if (onConfirm)
+        co_await onConfirm();
+}
+
+QColor paymentTileColor(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("cash"))
+        return QColor(0x43, 0xa0, 0x47);
+    if (lower == QLatin1String("bank") || lower == QLatin1String("bank direct") ||
+        lower == QLatin1String("bank transfer"))
+        return QColor(0x8e, 0x24, 0xaa);
+    if (lower == QLatin1String("card") || lower == QLatin1String("credit card") || lower == QLatin1String("debit card"))
+        return QColor(0xfb, 0x8c, 0x00);
+    if (lower == QLatin1String("credit note") || lower == QLatin1String("reservation cancel"))
+        return Qt::black;
+    if (lower.contains(QLatin1String("deposit (card)")))
+        return QColor(0x1e, 0x88, 0xe5);
+    if (lower.contains(QLatin1String("deposit (cash)")))
+        return QColor(0x79, 0x55, 0x48);
+    return QColor(0xfd, 0xd8, 0x35);
+}
+
+QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount)
+{
+    QList<double> list{amount};
+    if (!std::isfinite(amount))
+        return list;
+    for (const int step : {1, 2, 5, 10, 20, 50}) {
+        const double candidate = roundMoney(step * std::ceil(amount / step), moneyDecimals(decimals));
+        if (!list.contains(candidate))
+            list.append(candidate);
+    }
+    return list;
+}
+
+int paymentKeyHeight(const QWidget *context)
+{
+    const ResponsiveBreakpoints bands = ResponsiveBreakpoints::of(context);
+    if (bands.smallerThan(TABLET))
+        return 40;
+    if (bands.equals(TABLET))
+        return 50;
+    if (bands.equals(LAPTOP))
+        return 60;
+    if (bands.equals(LAPTOP_LARGE))
+        return 70;
+    if (bands.equals(DESKTOP))
+        return 80;
+    if (bands.equals(DESKTOP_LARGE))
+        return 90;
+    return 100;
+}
+
+} // namespace pos

@@ -1,0 +1,231 @@
+// The sales invoice page and its cards against the recording API server: which lines the items card lists and how,
+// the summary rows, the party cards' fetches, and the page background by the session's terminal.
+
+#include "screen/invoice_view/sales_report_detailed_view_screen.h"
+
+#include "model/model_fixture.h"
+#include "screen/invoice_view/invoice_cards.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "support/session_fixture.h"
+
+#include <QLabel>
+#include <QPalette>
+
+namespace pos::test {
+namespace {
+
+QByteArray resultReply(const Json &result)
+{
+    Json body = Json::object();
+    body["result"] = result;
+    return QByteArray::fromStdString(body.dump());
+}
+
+StoreModel testStore()
+{
+    StoreModel store;
+    store.id = "s1";
+    store.currencySymbol = "£";
+    store.decimal = 2;
+    store.barcodeSuffix = "sku";
+    store.enableVATReceipt = true;
+    return store;
+}
+
+Json line(const char *id, double sold, double returned, double price, const Json &changes = Json::object())
+{
+    Json json = loadModelJson("sale.json");
+    json["_id"] = id;
+    json["name"] = id;
+    json["quantitySold"] = sold;
+    json["quantityReturned"] = returned;
+    json["price"] = price;
+    json["costPrice"] = price / 2;
+    json["batchId"] = 42;
+    json["metadata"] = Json::object();
+    json["exchangeItem"] = false;
+    json["invoiceReturn"] = nullptr;
+    json["serialNumberSold"] = Json::array();
+    json["serialNumberReturned"] = Json::array();
+    json["buyBackSerialNumberSold"] = Json::array();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        json[it.key()] = it.value();
+    if (json["batchId"].is_null())
+        json.erase("batchId");
+    return json;
+}
+
+SalesModelAPI document(const QList<Json> &sales, const QList<Json> &returned = {}, const char *returnId = nullptr)
+{
+    Json bundle = loadModelJson("posted_bundle.json");
+    bundle["sales"] = Json::array();
+    for (const Json &l : sales)
+        bundle["sales"].push_back(l);
+    bundle["salesReturn"] = Json::array();
+    for (const Json &l : returned)
+        bundle["salesReturn"].push_back(l);
+    if (returnId) {
+        Json invoiceReturn = loadModelJson("invoice_return.json");
+        invoiceReturn["_id"] = returnId;
+        bundle["invoiceReturn"] = invoiceReturn;
+    }
+    return SalesModelAPI::fromJson(bundle);
+}
+
+TEST(ItemCardLines, ListTheDocumentsOwnLinesWithTheirTypeQuantityOfferAndStockCode)
+{
+    const StoreModel store = testStore();
+    // A sale: original and exchange lines; one returned in full; one without batch; one with an offer.
+    const QList<ItemCardLine> sale = itemCardLines(
+        document(
+            {line("kept", 2, 0, 10,
+                  {{"metadata",
+                    {{"offer", {{"perUnitDiscount", 2.5}, {"applied", {{{"title", " Spring "}}, {{"title", ""}}}}}}}}}),
+             line("returned", 0, 3, 4), line("swapped", 1, 0, 6, {{"exchangeItem", true}}),
+             line("loose", 1, 0, 1, {{"batchId", nullptr}})}),
+        InvoiceType::Sales, false, store);
+    ASSERT_EQ(sale.size(), 4);
+    EXPECT_EQ(sale[0].type, "Original");
+    EXPECT_EQ(sale[0].sku, "SKU42");
+    EXPECT_EQ(sale[0].discount, "-£5.00");
+    EXPECT_EQ(sale[0].offerTitles, QStringList({"Spring"}));
+    EXPECT_EQ(sale[0].amount, "£15.00");
+    EXPECT_EQ(sale[1].quantity, "3") << "a line returned in full shows what came back";
+    EXPECT_EQ(sale[1].discount, "-");
+    EXPECT_EQ(sale[2].type, "Exchange");
+    EXPECT_EQ(sale[3].sku, "N/A");
+
+    // A return: its returned lines, then only its own exchange lines.
+    const QList<ItemCardLine> ret =
+        itemCardLines(document({line("mine", 1, 0, 5, {{"exchangeItem", true}, {"invoiceReturn", "ret-1"}}),
+                                line("theirs", 1, 0, 5, {{"exchangeItem", true}, {"invoiceReturn", "ret-2"}}),
+                                line("plain", 1, 0, 5)},
+                               {line("back", 0, 1, 8)}, "ret-1"),
+                      InvoiceType::SalesReturn, true, store);
+    ASSERT_EQ(ret.size(), 2);
+    EXPECT_EQ(ret[0].name, "back");
+    EXPECT_EQ(ret[0].type, "Return");
+    EXPECT_EQ(ret[1].name, "mine");
+    EXPECT_EQ(ret[1].type, "Exchange");
+
+    // Serial numbers: sold ones not taken into a buyback, then the returned ones, then the buyback's, once each.
+    const QList<ItemCardLine> serials = itemCardLines(
+        document({line(
+            "phone", 2, 1, 10,
+            {{"serialNumberSold", {"A", "B"}}, {"serialNumberReturned", {"C"}}, {"buyBackSerialNumberSold", {"B"}}})}),
+        InvoiceType::Sales, false, store);
+    EXPECT_EQ(serials[0].serialNumbers, QStringList({"A", "C", "B"}));
+    EXPECT_TRUE(isPurchaseKind(InvoiceType::BuyBackPurchase));
+    EXPECT_FALSE(isPurchaseKind(InvoiceType::Sales));
+}
+
+TEST(SalesInvoiceSummary, RowsFollowTheTaxRuleTheEntriesAndTheBalanceSign)
+{
+    StoreModel store = testStore();
+    InvoiceModel invoice = InvoiceModel::fromJson(loadModelJson("invoice.json"));
+    invoice.totalPriceBeforeAdjustments = 120;
+    invoice.totalVat = 20;
+    invoice.totalGst = 0;
+    invoice.totalPrice = 110;
+    invoice.totalPaid = 115;
+    invoice.totalBalance = -5;
+    FeeOrDiscountModel discount;
+    discount.discountType = DiscountFeeType::discount;
+    discount.amountType = DiscountFeeAmountType::percentage;
+    discount.amount = 10;
+    invoice.feeOrDiscount = {discount};
+    invoice.paymentMethods = JsonValue(Json{{"cash", 115}});
+    const QList<QPair<QString, QString>> rows = salesInvoiceSummaryRows(invoice, store);
+    const QList<QPair<QString, QString>> expected = {{"Subtotal", "£100.00"},  {"Discount (percentage)", "- £10.00"},
+                                                     {"Tax (VAT)", "£20.00"},  {"Total", "£110.00"},
+                                                     {"Paid", "£115.00"},      {"CASH", "£115.00"},
+                                                     {"Change Given", "£5.00"}};
+    EXPECT_EQ(rows, expected);
+
+    store.enableVATReceipt = false;
+    invoice.totalBalance = 7;
+    const QList<QPair<QString, QString>> owed = salesInvoiceSummaryRows(invoice, store);
+    EXPECT_EQ(owed.back(), (QPair<QString, QString>{"Balance", "£7.00"}));
+    for (const auto &row : owed)
+        EXPECT_FALSE(row.first.startsWith("Tax")) << "no tax row for a GST total of 0";
+    invoice.totalGst = 3;
+    EXPECT_TRUE(salesInvoiceSummaryRows(invoice, store).contains(QPair<QString, QString>{"Tax (GST)", "£3.00"}));
+}
+
+class InvoiceViewTest : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        writeBoundTerminal();
+        startBoundSession();
+        context.session = session.get();
+    }
+    ScreenContext context;
+};
+
+TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsATerminal)
+{
+    Json bundle = loadModelJson("posted_bundle.json");
+    bundle["sales"] = Json::array({line("Handset X2", 1, 0, 250), line("Case", 2, 0, 10, {{"exchangeItem", true}})});
+    apiServer.on("GET", "/invoice/detail/byId/inv-1", ScriptedReply::json(200, resultReply(bundle)));
+    apiServer.on("GET", "/staffs/detail/staff-1", ScriptedReply::json(200, resultReply(loadModelJson("staff.json"))));
+    apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"message":"Customer not found"})"));
+    InvoiceModel invoice = InvoiceModel::fromJson(loadModelJson("invoice.json"));
+    invoice.location = "inStore";
+    SalesReportDetailedViewScreen page(invoice, testStore(), context);
+    page.resize(1400, 900);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.itemCard()->isLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *staff = page.findChild<PartyCard *>("staffCard");
+        return staff && staff->hasRecord();
+    }));
+    EXPECT_EQ(page.itemCard()->shownLines().size(), 2);
+    EXPECT_EQ(page.findChild<QLabel *>("location")->text(), "Location: In Store");
+    EXPECT_EQ(page.findChild<QLabel *>("channel")->text(), "Channel: Direct");
+    EXPECT_EQ(page.findChild<QLabel *>("number")->text(), "#1042");
+    auto *customer = page.findChild<PartyCard *>("customerCard");
+    ASSERT_NE(customer, nullptr);
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(customer->hasRecord()) << "a failed fetch leaves the card empty";
+    EXPECT_TRUE(toasts.messages().isEmpty()) << "and says nothing";
+    EXPECT_TRUE(page.autoFillBackground());
+    EXPECT_EQ(page.palette().color(QPalette::Window), QColor(Qt::white));
+    saveScreenshot(&page, "sales_invoice_detail_view");
+
+    // The terminal is dropped (set up on another machine): the page takes no colour.
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"deviceId", "machine-other"}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->terminal().has_value(); }));
+    EXPECT_FALSE(page.autoFillBackground());
+    EXPECT_EQ(page.palette().color(QPalette::Window).alpha(), 0);
+
+    // A walk-in sale has no customer card.
+    invoice.customer.reset();
+    SalesReportDetailedViewScreen walkIn(invoice, testStore(), context);
+    EXPECT_EQ(walkIn.findChild<PartyCard *>("customerCard"), nullptr);
+    EXPECT_NE(walkIn.findChild<QWidget *>("guestCustomer"), nullptr);
+}
+
+TEST(PartyCardLines, EachPartyShowsOnlyTheLinesItHas)
+{
+    SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
+    supplier.taxRegistrationNumber.reset();
+    supplier.email.clear();
+    const PartyCardLines lines = supplierCardLines(supplier);
+    for (const QString &detail : lines.details)
+        EXPECT_FALSE(detail.startsWith("TRN: "));
+    EXPECT_FALSE(lines.personIcon) << "a supplier without a picture shows the placeholder";
+    supplier.taxRegistrationNumber = "GB123";
+    EXPECT_EQ(supplierCardLines(supplier).details.front(), "TRN: GB123");
+    const PartyCardLines staff = staffCardLines(StaffModel::fromJson(loadModelJson("staff.json")));
+    EXPECT_EQ(staff.details.front(), staff.details.front().toUpper()) << "the role in capitals";
+    EXPECT_TRUE(customerCardLines(CustomerModel::fromJson(loadModelJson("customer.json"))).personIcon);
+}
+
+} // namespace
+} // namespace pos::test

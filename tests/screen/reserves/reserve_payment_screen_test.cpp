@@ -1,0 +1,383 @@
+// The settle screens against the recording API server: what one settle posts and reads back, that a booked
+// payment is never posted twice, the entry rules, the methods per kind, and the bulk screen's exact total, its
+// per-invoice balances and its retry of the refused invoices only.
+
+#include "screen/reserves/reserve_payment_screen.h"
+
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "model/model_fixture.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "screen/reserves/reserves_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "widget/payment/payment_shared.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace pos::test::reserves {
+namespace {
+
+class ReservePaymentTest : public ReservesTest
+{
+protected:
+    void SetUp() override
+    {
+        ReservesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        writePaymentMethod("m1", "Cash");
+        writePaymentMethod("m2", "Card");
+        writePaymentMethod("m3", "Credit Card");
+        writePaymentMethod("m4", "Card Deposit");
+    }
+
+    void add(ReservePaymentLayout *screen, const QString &method, const QString &amount)
+    {
+        screen->selectMethod(method);
+        if (!screen->amountField()->isReadOnly())
+            screen->amountField()->setText(amount);
+        QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+    }
+
+    void press(ReservePaymentLayout *screen, const QString &objectName)
+    {
+        QPushButton *key = screen->key(objectName);
+        ASSERT_NE(key, nullptr) << objectName.toStdString();
+        QTest::mouseClick(key, Qt::LeftButton);
+    }
+
+    QByteArray invoiceDetail() const
+    {
+        Json bundle = loadModelJson("posted_bundle.json");
+        bundle["invoice"]["totalBalance"] = -10;
+        return resultReply(bundle);
+    }
+};
+
+QString dialogText(QWidget *dialog, const char *name)
+{
+    auto *label = dialog ? dialog->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+TEST_F(ReservePaymentTest, SettlingOnePostsTheEntriesReadsTheInvoiceBackAndReturnsTrueOnTheCustomerPage)
+{
+    AppRouter router({RouteEntry{paths::terminalCustomer, [](const RouteMatch &) { return new QWidget; }},
+                      RouteEntry{paths::reportsReserves, [](const RouteMatch &) { return new QWidget; }}},
+                     [](const QString &) { return std::optional<QString>(); });
+    router.go(paths::reportsReserves);
+    context.router = &router;
+    apiServer.on("POST", "/sales/settle-due/inv-7", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("GET", "/invoice/detail/1007", ScriptedReply::json(200, invoiceDetail()));
+    auto *screen = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("inv-7", 1007, 50), context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+
+    add(screen, "Cash", "60");
+    screen->referenceField()->setText("R-1");
+    screen->notesField()->setText("paid at the till");
+    EXPECT_EQ(screen->chipTexts(), QStringList({"Cash £60.00"}));
+    EXPECT_EQ(screen->totalPayingValue()->text(), "£50.00");
+    EXPECT_EQ(screen->balanceValue()->text(), "£0.00");
+    EXPECT_EQ(screen->changeValue()->text(), "£10.00");
+    saveScreenshot(screen->window(), "reserve_payment_single");
+    press(screen, "keyPay");
+
+    ASSERT_TRUE(waitUntil([&] { return screen->paymentAddedDialog() != nullptr; }));
+    const QList<RecordedRequest> settles = requestsTo("/sales/settle-due/inv-7");
+    ASSERT_EQ(settles.size(), 1);
+    EXPECT_EQ(
+        settles.front().body.toStdString(),
+        R"({"terminal":"t1","staff":"st1","paymentMethods":{"Cash":60.0},"reference":"R-1","notes":"paid at the till"})");
+    const QList<RecordedRequest> reads = requestsTo("/invoice/detail/1007");
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_EQ(reads.front().queryItems(), (QList<QPair<QString, QString>>{{"store", "s1"}}));
+    EXPECT_TRUE(toasts.messages().contains("Payment added Successfully"));
+    QPointer<CustomAlertDialog> dialog = screen->paymentAddedDialog();
+    EXPECT_EQ(dialogText(dialog, "title"), "Payment added");
+    EXPECT_EQ(dialogText(dialog, "changeDue"), "Change Due: £10.00");
+    QTest::mouseClick(dialog->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_EQ(router.location(), paths::terminalCustomer);
+}
+
+TEST_F(ReservePaymentTest, AFailedReadBackIsRetriedAloneAndTheBookedPaymentIsNeverPostedAgain)
+{
+    apiServer.on("POST", "/purchase/settle-due/inv-8", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.onSequence("GET", "/invoice/detail/1008",
+                         {refusal("Invoice not found"), ScriptedReply::json(200, invoiceDetail())});
+    auto *screen =
+        new ReservePaymentScreen(ReserveType::purchase, reservedInvoice("inv-8", 1008, 40, "Purchase"), context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 1)) << "a purchase offers no card method";
+    add(screen, "Cash", "40");
+    screen->referenceField()->setText("R-2");
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return screen->isSettled() && !screen->isBusy(); }));
+    EXPECT_EQ(screen->paymentAddedDialog(), nullptr);
+    EXPECT_TRUE(toasts.messages().join("|").contains("Invoice not found")) << toasts.messages().join("|").toStdString();
+    // The entries can no longer change; Pay reads the invoice again, and only that.
+    EXPECT_FALSE(screen->addPaymentButton()->isEnabled());
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return screen->paymentAddedDialog() != nullptr; }));
+    EXPECT_EQ(requestsTo("/purchase/settle-due/inv-8").size(), 1);
+    EXPECT_EQ(requestsTo("/invoice/detail/1008").size(), 2);
+    QTest::mouseClick(screen->paymentAddedDialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+}
+
+TEST_F(ReservePaymentTest, LeavingAfterABookedPaymentWhoseInvoiceCouldNotBeReadReturnsTrue)
+{
+    apiServer.on("POST", "/sales/settle-due/inv-9", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("GET", "/invoice/detail/1009", refusal("Server busy"));
+    auto *screen = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("inv-9", 1009, 5), context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+    add(screen, "Cash", "5");
+    screen->referenceField()->setText("R-3");
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return screen->isSettled() && !screen->isBusy(); }));
+    QTest::mouseClick(screen->findChild<QAbstractButton *>("closeButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool()) << "the opener must reload: the payment was booked";
+}
+
+TEST_F(ReservePaymentTest, PayIsRefusedWithoutEntriesOrWithABlankReferenceAndAFailedSettleKeepsEverything)
+{
+    auto *screen = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("inv-1", 1001, 50), context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+    struct Case
+    {
+        const char *name;
+        bool withEntry;
+        const char *reference;
+        const char *toast;
+    };
+    const Case cases[] = {
+        {"no reference", true, "", "Please provide reference before settling due !"},
+        {"spaces only", true, "   ", "Please provide reference before settling due !"},
+        {"no entry", false, "R-4", "Please add a payment before settling due !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        while (!screen->entries().isEmpty())
+            screen->removeEntry(screen->entries().begin()->first);
+        if (c.withEntry)
+            add(screen, "Cash", "20");
+        screen->referenceField()->setText(c.reference);
+        press(screen, "keyPay");
+        ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(c.toast); }));
+    }
+    EXPECT_TRUE(apiServer.requests().isEmpty());
+
+    apiServer.on("POST", "/sales/settle-due/inv-1", refusal("Reserve already completed"));
+    add(screen, "Cash", "20");
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Reserve already completed"); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+    EXPECT_FALSE(screen->isSettled());
+    EXPECT_EQ(screen->chipTexts(), QStringList({"Cash £20.00"}));
+    EXPECT_EQ(screen->referenceField()->text(), "R-4");
+    EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(ReservePaymentTest, EntriesReplaceAMethodsAmountAndTheKeysAndQuickAmountsEditTheAmountOnly)
+{
+    auto *screen = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("inv-1", 1001, 50), context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+    toasts.clear();
+    QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+    EXPECT_TRUE(toasts.messages().contains("Please select a payment method"));
+    screen->selectMethod("Cash");
+    QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+    EXPECT_TRUE(toasts.messages().contains("Please enter an amount"));
+
+    press(screen, "keyPoint");
+    EXPECT_EQ(screen->amountField()->text(), "0.");
+    press(screen, "keyClear");
+    press(screen, "keyBackspace");
+    EXPECT_EQ(screen->amountField()->text(), "");
+    press(screen, "key0");
+    press(screen, "key00");
+    EXPECT_EQ(screen->amountField()->text(), "0");
+    press(screen, "keyClear");
+    press(screen, "key2");
+    press(screen, "key0");
+    QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
+    add(screen, "Cash", "30");
+    EXPECT_EQ(screen->chipTexts(), QStringList({"Cash £30.00"}));
+    EXPECT_EQ(screen->selectedMethod(), "Cash");
+
+    // The quick amounts start at the balance and only fill the field.
+    QList<QPushButton *> quick = screen->findChildren<QPushButton *>("quickAmount");
+    ASSERT_FALSE(quick.isEmpty());
+    EXPECT_EQ(quick.front()->text(), "£20.00");
+    QTest::mouseClick(quick.front(), Qt::LeftButton);
+    EXPECT_EQ(screen->amountField()->text(), "20.0");
+    EXPECT_EQ(screen->entries().size(), 1);
+    add(screen, "Credit Card", "20");
+    EXPECT_TRUE(waitUntil([&] { return screen->findChildren<QPushButton *>("quickAmount").isEmpty(); }))
+        << "no quick amounts once the entries reach the due";
+
+    // A card entry asks to confirm the cards' sum; a deposit is no card.
+    add(screen, "Card Deposit", "5");
+    screen->referenceField()->setText("R-5");
+    press(screen, "keyPay");
+    QPointer<QWidget> confirmation;
+    ASSERT_TRUE(waitUntil([&] {
+        confirmation = qobject_cast<CardPaymentConfirmationAlertDailog *>(QApplication::activeModalWidget());
+        return confirmation != nullptr;
+    }));
+    EXPECT_EQ(dialogText(confirmation, "amount"), "£20.00");
+    QTest::mouseClick(confirmation->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    EXPECT_TRUE(apiServer.requests().isEmpty());
+
+    press(screen, "keyBack");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->toBool());
+}
+
+TEST_F(ReservePaymentTest, PurchaseSettlesOfferNoMethodWithCardInItsName)
+{
+    EXPECT_EQ(reservePaymentMethods({"Cash", "Card", "Credit Card", "card", "Bank"}, ReserveType::purchase),
+              QStringList({"Cash", "Bank"}));
+    EXPECT_EQ(reservePaymentMethods({"Cash", "Card", "Credit Card"}, ReserveType::sales),
+              QStringList({"Cash", "Card", "Credit Card"}));
+}
+
+TEST_F(ReservePaymentTest, WithoutALinkedTerminalTheScreenAsksToLogIn)
+{
+    ScreenContext noSession = context;
+    noSession.session = nullptr;
+    ReservePaymentScreen screen(ReserveType::sales, reservedInvoice("inv-1", 1001, 50), noSession);
+    auto *text = screen.findChild<QLabel *>("loginToTerminal");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Please login in to terminal");
+    EXPECT_EQ(screen.key("keyPay"), nullptr);
+}
+
+// ---- in bulk ----
+
+TEST_F(ReservePaymentTest, BulkSettleSendsEachInvoiceItsOwnBalanceAndClosesWithTrue)
+{
+    for (const char *id : {"/sales/settle-due/a", "/sales/settle-due/b", "/sales/settle-due/c"})
+        apiServer.on("POST", id, ScriptedReply::json(200, resultReply(Json::object())));
+    for (const char *path : {"/invoice/detail/1", "/invoice/detail/2", "/invoice/detail/3"})
+        apiServer.on("GET", path, ScriptedReply::json(200, invoiceDetail()));
+    auto *screen = new ReservePaymentScreenInBulk(
+        ReserveType::sales, {reservedInvoice("a", 1, 10.25), reservedInvoice("b", 2, 20), reservedInvoice("c", 3, 30)},
+        context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+    EXPECT_EQ(screen->amountField()->text(), "60.25");
+    EXPECT_TRUE(screen->amountField()->isReadOnly());
+    for (const char *key : {"key7", "keyClear", "keyBackspace", "keyBack", "key00"})
+        EXPECT_FALSE(screen->key(key)->isEnabled()) << key;
+    EXPECT_TRUE(screen->key("keyPay")->isEnabled());
+    EXPECT_TRUE(screen->findChildren<QPushButton *>("quickAmount").isEmpty());
+    add(screen, "Card Deposit", "");
+    add(screen, "Cash", "");
+    EXPECT_EQ(screen->chipTexts(), QStringList({"Cash £60.25"})) << "a second method replaces the first";
+    screen->referenceField()->setText("BULK-1");
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    const QList<QPair<const char *, const char *>> expected = {{"/sales/settle-due/a", R"({"Cash":10.25})"},
+                                                               {"/sales/settle-due/b", R"({"Cash":20.0})"},
+                                                               {"/sales/settle-due/c", R"({"Cash":30.0})"}};
+    for (const auto &[path, methods] : expected) {
+        const QList<RecordedRequest> found = requestsTo(path);
+        ASSERT_EQ(found.size(), 1) << path;
+        const Json body = Json::parse(found.front().body.toStdString());
+        EXPECT_EQ(body["paymentMethods"].dump(), methods) << path;
+        EXPECT_EQ(body["reference"], "BULK-1");
+    }
+}
+
+TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
+{
+    apiServer.on("POST", "/sales/settle-due/x", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("POST", "/sales/settle-due/y", ScriptedReply::json(200, resultReply(Json::object())));
+    struct Case
+    {
+        const char *name;
+        QList<double> balances;
+        bool settles;
+    };
+    // 0.1 + 0.2 is not 0.3 in binary, but is at 2 places; 0.125 shows as 0.13, which leaves change.
+    const Case cases[] = {{"a tenth and a fifth", {0.1, 0.2}, true}, {"half a penny over", {0.125}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        apiServer.clearRequests();
+        QList<InvoiceModel> invoices;
+        const char *ids[] = {"x", "y"};
+        for (int i = 0; i < c.balances.size(); ++i)
+            invoices.append(reservedInvoice(ids[i], 10 + i, c.balances.at(i)));
+        auto *screen = new ReservePaymentScreenInBulk(ReserveType::sales, invoices, context);
+        open(screen);
+        ASSERT_TRUE(waitForMethods(screen, 4));
+        add(screen, "Cash", "");
+        screen->referenceField()->setText("EXACT");
+        press(screen, "keyPay");
+        if (c.settles) {
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+            EXPECT_EQ(
+                Json::parse(requestsTo("/sales/settle-due/x").front().body.toStdString())["paymentMethods"].dump(),
+                R"({"Cash":0.1})");
+        } else {
+            ASSERT_TRUE(waitUntil([&] {
+                return toasts.messages().contains(
+                    "Provide exact total amount to settle due in bulk, no change should be present !");
+            }));
+            EXPECT_TRUE(apiServer.requests().isEmpty());
+            Navigator::closeScreen(screen);
+        }
+    }
+}
+
+TEST_F(ReservePaymentTest, BulkSettleKeepsTheRefusedInvoiceOpenAndRetriesOnlyThatOne)
+{
+    apiServer.on("POST", "/sales/settle-due/a", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.onSequence("POST", "/sales/settle-due/b",
+                         {refusal("Invoice is locked"), ScriptedReply::json(200, resultReply(Json::object()))});
+    apiServer.on("POST", "/sales/settle-due/c", ScriptedReply::json(200, resultReply(Json::object())));
+    auto *screen = new ReservePaymentScreenInBulk(
+        ReserveType::sales, {reservedInvoice("a", 1, 10), reservedInvoice("b", 2, 20), reservedInvoice("c", 3, 30)},
+        context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+    add(screen, "Cash", "");
+    screen->referenceField()->setText("BULK-2");
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !screen->failures().isEmpty(); }));
+    EXPECT_FALSE(result.has_value()) << "the screen stays open";
+    ASSERT_EQ(screen->pendingInvoices().size(), 1);
+    EXPECT_EQ(screen->pendingInvoices().front().id, "b");
+    EXPECT_TRUE(screen->failureList()->isVisible());
+    EXPECT_TRUE(screen->failureList()->text().contains("Invoice #2: Invoice is locked"));
+    EXPECT_EQ(screen->amountField()->text(), "20.00");
+    EXPECT_EQ(screen->chipTexts(), QStringList({"Cash £20.00"}));
+    saveScreenshot(screen->window(), "reserve_payment_bulk_refused");
+
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_EQ(requestsTo("/sales/settle-due/a").size(), 1);
+    EXPECT_EQ(requestsTo("/sales/settle-due/b").size(), 2);
+    EXPECT_EQ(requestsTo("/sales/settle-due/c").size(), 1);
+}
+
+} // namespace
+} // namespace pos::test::reserves
