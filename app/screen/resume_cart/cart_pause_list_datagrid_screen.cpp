@@ -238,7 +238,7 @@ void CartPauseListDatagridScreen::fitColumns()
     if (!m_source)
         return;
     m_table->resizeColumnsToContents();
-    const QList<PauseCartColumn> &columns = m_source->columns();
+    const QList<GridColumn> &columns = m_source->columns();
     for (int i = 0; i < columns.size(); ++i)
         m_table->setColumnWidth(i, std::max(m_table->columnWidth(i), columns[i].minimumWidth));
 }

@@ -2,23 +2,19 @@
 
 #include "model/json_read.h"
 #include "model/record_read_error.h"
-#include "platform/platform_helpers.h"
 #include "screen/resume_cart/pause_cart_types.h"
 #include "util/api/checkout_api.h"
-#include "util/toast.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QLocale>
-#include <QPointer>
 
 #include "model/json.h"
 
 namespace pos {
 
-QList<PauseCartColumn> pauseCartColumns(bool isCustomer)
+QList<GridColumn> pauseCartColumns(bool isCustomer)
 {
-    QList<PauseCartColumn> columns = {
+    QList<GridColumn> columns = {
         {QStringLiteral("date"), QStringLiteral("Date"), 100},
         {QStringLiteral("time"), QStringLiteral("Time"), 100},
         {QStringLiteral("resume"), QStringLiteral("Resume"), 120},
@@ -28,13 +24,13 @@ QList<PauseCartColumn> pauseCartColumns(bool isCustomer)
         {QStringLiteral("terminal"), QStringLiteral("Paused From"), 120},
     };
     if (isCustomer) {
-        columns.append({QStringLiteral("customer"), QStringLiteral("Customer"), 120});
-        columns.append({QStringLiteral("customerEmail"), QStringLiteral("Customer Email"), 120});
+        columns.append(GridColumn{QStringLiteral("customer"), QStringLiteral("Customer"), 120});
+        columns.append(GridColumn{QStringLiteral("customerEmail"), QStringLiteral("Customer Email"), 120});
     } else {
-        columns.append({QStringLiteral("supplier"), QStringLiteral("Supplier"), 120});
-        columns.append({QStringLiteral("supplierEmail"), QStringLiteral("Supplier Email"), 120});
+        columns.append(GridColumn{QStringLiteral("supplier"), QStringLiteral("Supplier"), 120});
+        columns.append(GridColumn{QStringLiteral("supplierEmail"), QStringLiteral("Supplier Email"), 120});
     }
-    columns.append({QStringLiteral("id"), QStringLiteral("ID"), 120});
+    columns.append(GridColumn{QStringLiteral("id"), QStringLiteral("ID"), 120});
     return columns;
 }
 
@@ -57,8 +53,7 @@ CartPauseListLogsDataGridSource::CartPauseListLogsDataGridSource(QList<CartModel
                                                                  QString query, QString searchField, QString type,
                                                                  std::function<void()> refresh, bool isCustomer,
                                                                  QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_columns(pauseCartColumns(isCustomer))
+    : PagedGridSource(pauseCartColumns(isCustomer), parent)
     , m_store(std::move(store))
     , m_query(std::move(query))
     , m_searchField(std::move(searchField))
@@ -66,71 +61,28 @@ CartPauseListLogsDataGridSource::CartPauseListLogsDataGridSource(QList<CartModel
     , m_refresh(std::move(refresh))
     , m_isCustomer(isCustomer)
 {
+    QList<GridRow> rows;
     for (const CartModel &cart : carts) {
-        m_loadedIds.insert(cart.id);
-        m_rows.append(rowOf(cart, m_isCustomer));
-        m_carts.insert(cart.id, cart);
+        rows.append(rowOf(cart));
+        if (!m_carts.contains(cart.id))
+            m_carts.insert(cart.id, cart);
     }
+    // Every id shown so far, the first page's included: a cart that comes again on a later page is not shown twice.
+    setFirstPage(std::move(rows));
 }
 
-int CartPauseListLogsDataGridSource::rowCount(const QModelIndex &parent) const
+QVariant CartPauseListLogsDataGridSource::cellData(int row, int column, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int CartPauseListLogsDataGridSource::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-int CartPauseListLogsDataGridSource::columnOf(const QString &key) const
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].key == key)
-            return i;
-    }
-    return -1;
-}
-
-QVariant CartPauseListLogsDataGridSource::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows.at(index.row());
-    const QString &key = m_columns.at(index.column()).key;
     if (role == Qt::UserRole)
-        return row.id;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)
-        return {};
-    if (key == QLatin1String("date"))
-        return row.date;
-    if (key == QLatin1String("time"))
-        return row.time;
-    if (key == QLatin1String("type"))
-        return row.type;
-    if (key == QLatin1String("staff"))
-        return row.staff;
-    if (key == QLatin1String("terminal"))
-        return row.terminal;
-    if (key == QLatin1String("customer") || key == QLatin1String("supplier"))
-        return row.party;
-    if (key == QLatin1String("customerEmail") || key == QLatin1String("supplierEmail"))
-        return row.partyEmail;
-    if (key == QLatin1String("id"))
-        return row.id;
+        return this->row(row).id;
+    // A text cell opens read-only with its text, so that it can be selected.
+    if (role == Qt::EditRole)
+        role = Qt::DisplayRole;
+    const QString &key = columns().at(column).key;
     // The resume and cancel cells hold buttons.
-    return role == Qt::ToolTipRole ? QVariant() : QVariant(QString());
-}
-
-QVariant CartPauseListLogsDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return m_columns.at(section).header;
-    return {};
+    if ((key == QLatin1String("resume") || key == QLatin1String("cancel")) && role == Qt::ToolTipRole)
+        return {};
+    return PagedGridSource::cellData(row, column, role);
 }
 
 Qt::ItemFlags CartPauseListLogsDataGridSource::flags(const QModelIndex &index) const
@@ -138,7 +90,7 @@ Qt::ItemFlags CartPauseListLogsDataGridSource::flags(const QModelIndex &index) c
     // Rows cannot be selected; a text cell opens read-only so its text can be selected.
     if (!index.isValid())
         return Qt::NoItemFlags;
-    const QString &key = m_columns.at(index.column()).key;
+    const QString &key = columns().at(index.column()).key;
     if (key == QLatin1String("resume") || key == QLatin1String("cancel"))
         return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -146,7 +98,7 @@ Qt::ItemFlags CartPauseListLogsDataGridSource::flags(const QModelIndex &index) c
 
 QString CartPauseListLogsDataGridSource::cartIdAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QString();
+    return row >= 0 && row < rowCount() ? this->row(row).id : QString();
 }
 
 std::optional<CartModel> CartPauseListLogsDataGridSource::cartById(const QString &id) const
@@ -160,89 +112,55 @@ std::optional<CartModel> CartPauseListLogsDataGridSource::cartById(const QString
 QStringList CartPauseListLogsDataGridSource::shownIds() const
 {
     QStringList ids;
-    for (const Row &row : m_rows)
-        ids.append(row.id);
+    for (int r = 0; r < rowCount(); ++r)
+        ids.append(row(r).id);
     return ids;
 }
 
-CartPauseListLogsDataGridSource::Row CartPauseListLogsDataGridSource::rowOf(const CartModel &cart, bool isCustomer)
+GridRow CartPauseListLogsDataGridSource::rowOf(const CartModel &cart) const
 {
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
     const QDateTime created = QDateTime::fromMSecsSinceEpoch(cart.createdOn);
     const QString none = QStringLiteral("-");
-    Row row;
-    row.id = cart.id;
-    row.date = english.toString(created, QStringLiteral("dd MMMM yyyy"));
-    row.time = english.toString(created, QStringLiteral("hh:mm AP"));
-    row.type = pauseCartTypeDisplayName(cart.type);
-    row.staff = cart.staffData ? cart.staffData->name : none;
-    row.terminal = cart.terminalData ? cart.terminalData->name : none;
-    if (isCustomer) {
-        row.party = cart.customerData ? cart.customerData->name : none;
-        row.partyEmail = cart.customerData ? cart.customerData->email : none;
+    QString party;
+    QString partyEmail;
+    if (m_isCustomer) {
+        party = cart.customerData ? cart.customerData->name : none;
+        partyEmail = cart.customerData ? cart.customerData->email : none;
     } else {
-        row.party = cart.supplierData ? cart.supplierData->name : none;
-        row.partyEmail = cart.supplierData ? cart.supplierData->email : none;
+        party = cart.supplierData ? cart.supplierData->name : none;
+        partyEmail = cart.supplierData ? cart.supplierData->email : none;
     }
+    GridRow row;
+    row.id = cart.id;
+    // In column order; the resume and cancel cells are buttons and hold no text.
+    row.cells << english.toString(created, QStringLiteral("dd MMMM yyyy"))
+              << english.toString(created, QStringLiteral("hh:mm AP")) << QString() << QString()
+              << pauseCartTypeDisplayName(cart.type) << (cart.staffData ? cart.staffData->name : none)
+              << (cart.terminalData ? cart.terminalData->name : none) << party << partyEmail << cart.id;
     return row;
 }
 
-void CartPauseListLogsDataGridSource::append(const QList<CartModel> &carts)
+QCoro::Task<ApiResponse> CartPauseListLogsDataGridSource::fetchPage(int page)
 {
-    if (carts.isEmpty())
-        return;
-    const int first = int(m_rows.size());
-    beginInsertRows(QModelIndex(), first, first + int(carts.size()) - 1);
+    return api::getPausedCartsByStore(page, m_query, m_searchField, m_store.id, m_type);
+}
+
+PagedGridSource::Page CartPauseListLogsDataGridSource::readPage(const JsonValue &data)
+{
+    const QList<CartModel> carts = readPausedCarts(data);
+    Page page;
+    page.nextPage = read::required<int>(data.get(), "page");
     for (const CartModel &cart : carts) {
-        m_rows.append(rowOf(cart, m_isCustomer));
-        m_carts.insert(cart.id, cart);
+        // A cart of the other mode is not listed here.
+        if (!belongsToPauseCartMode(cart, m_isCustomer))
+            continue;
+        page.rows.append(rowOf(cart));
+        // A cart already shown keeps the record its row was made from.
+        if (!m_carts.contains(cart.id))
+            m_carts.insert(cart.id, cart);
     }
-    endInsertRows();
-}
-
-void CartPauseListLogsDataGridSource::setLoadingMore(bool loading)
-{
-    if (m_loadingMore == loading)
-        return;
-    m_loadingMore = loading;
-    emit loadingMoreChanged(loading);
-}
-
-QCoro::Task<void> CartPauseListLogsDataGridSource::handleLoadMoreRows()
-{
-    if (m_loadingMore)
-        co_return;
-    setLoadingMore(true);
-    QPointer<CartPauseListLogsDataGridSource> self(this);
-    try {
-        const ApiResponse reply =
-            co_await api::getPausedCartsByStore(m_nextPage, m_query, m_searchField, m_store.id, m_type);
-        if (!self)
-            co_return;
-        if (!reply.isSuccess()) {
-            toast(reply.message);
-        } else {
-            const QList<CartModel> carts = readPausedCarts(reply.data);
-            const int page = read::required<int>(reply.data.get(), "page");
-            QList<CartModel> fresh;
-            for (const CartModel &cart : carts) {
-                if (m_loadedIds.contains(cart.id)) {
-                    qDebug().noquote() << QStringLiteral("Repeating Id : ") + cart.id;
-                    continue;
-                }
-                m_loadedIds.insert(cart.id);
-                if (belongsToPauseCartMode(cart, m_isCustomer))
-                    fresh.append(cart);
-            }
-            m_nextPage = page;
-            append(fresh);
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
-    }
-    setLoadingMore(false);
+    return page;
 }
 
 } // namespace pos
