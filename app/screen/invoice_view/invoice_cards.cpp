@@ -55,7 +55,10 @@ PartyCardLines customerCardLines(const CustomerModel &customer)
     PartyCardLines lines;
     lines.image = customer.image.value_or(QString());
     lines.personIcon = true;
-    lines.name = customer.name;
+    // Customers made at the till leave the one-field name empty and give first and last names.
+    lines.name = !customer.name.isEmpty()
+                     ? customer.name
+                     : QStringList{customer.firstName, customer.lastName}.join(QLatin1Char(' ')).trimmed();
     if (!customer.address.isEmpty())
         lines.details.append(customer.address);
     if (!customer.email.isEmpty())
@@ -83,7 +86,8 @@ PartyCardLines staffCardLines(const StaffModel &staff)
 {
     PartyCardLines lines;
     lines.image = staff.image.value_or(QString());
-    lines.name = staff.name;
+    lines.name = !staff.name.isEmpty() ? staff.name
+                                       : QStringList{staff.firstName, staff.lastName}.join(QLatin1Char(' ')).trimmed();
     lines.details.append(staff.role.toUpper());
     if (!staff.email.isEmpty())
         lines.details.append(staff.email);

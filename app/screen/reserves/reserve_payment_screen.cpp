@@ -97,6 +97,16 @@ QLineEdit *labelledField(QWidget *parent, const QString &objectName, const QStri
     return field;
 }
 
+// Takes a control out of the page at once and deletes it once the event that may be running in it is over.
+void retire(QWidget *widget)
+{
+    widget->hide();
+    widget->setObjectName(QString());
+    for (QObject *child : widget->findChildren<QObject *>())
+        child->setObjectName(QString());
+    widget->deleteLater();
+}
+
 } // namespace
 
 QStringList reservePaymentMethods(const QStringList &names, ReserveType reserveType)
@@ -433,8 +443,9 @@ QStringList ReservePaymentLayout::chipTexts() const
 void ReservePaymentLayout::showChips()
 {
     while (QLayoutItem *item = m_chips->takeAt(0)) {
+        // A chip may go from its own remove button's click: out of sight now, deleted afterwards.
         if (QWidget *widget = item->widget())
-            widget->deleteLater();
+            retire(widget);
         delete item;
     }
     const int height = qMax(40, paymentKeyHeight(this) - 20);
@@ -478,7 +489,7 @@ void ReservePaymentLayout::showQuickAmounts()
 {
     while (QLayoutItem *item = m_quick->takeAt(0)) {
         if (QWidget *widget = item->widget())
-            widget->deleteLater();
+            retire(widget);
         delete item;
     }
     const double balance = getBalanceToPay();

@@ -64,6 +64,14 @@ QString amountText(const StoreModel &store, double amount)
     return store.currencySymbol + moneyText(amount, moneyDecimals(store.decimal));
 }
 
+// Customers made at the till leave the one-field name empty and give first and last names.
+QString partyName(const QString &name, const QString &firstName, const QString &lastName)
+{
+    if (!name.isEmpty())
+        return name;
+    return QStringList{firstName, lastName}.join(QLatin1Char(' ')).trimmed();
+}
+
 InvoiceType invoiceTypeOf(ReserveType kind)
 {
     return kind == ReserveType::sales ? InvoiceType::Sales : InvoiceType::Purchase;
@@ -119,7 +127,9 @@ QList<GridRow> ReserveReportDataSet::rowsOf(const QList<InvoiceModel> &invoices)
         const QDateTime created = QDateTime::fromMSecsSinceEpoch(invoice.createdOn);
         QString party;
         if (m_filters.kind == ReserveType::sales)
-            party = invoice.customerData ? invoice.customerData->name : QString();
+            party = invoice.customerData ? partyName(invoice.customerData->name, invoice.customerData->firstName,
+                                                     invoice.customerData->lastName)
+                                         : QString();
         else
             party = invoice.supplierData ? invoice.supplierData->name : QString();
         GridRow row;

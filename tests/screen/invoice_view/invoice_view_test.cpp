@@ -51,8 +51,6 @@ Json line(const char *id, double sold, double returned, double price, const Json
     json["buyBackSerialNumberSold"] = Json::array();
     for (auto it = changes.begin(); it != changes.end(); ++it)
         json[it.key()] = it.value();
-    if (json["batchId"].is_null())
-        json.erase("batchId");
     return json;
 }
 
@@ -83,7 +81,7 @@ TEST(ItemCardLines, ListTheDocumentsOwnLinesWithTheirTypeQuantityOfferAndStockCo
                   {{"metadata",
                     {{"offer", {{"perUnitDiscount", 2.5}, {"applied", {{{"title", " Spring "}}, {{"title", ""}}}}}}}}}),
              line("returned", 0, 3, 4), line("swapped", 1, 0, 6, {{"exchangeItem", true}}),
-             line("loose", 1, 0, 1, {{"batchId", nullptr}})}),
+             line("loose", 1, 0, 1, {{"batchId", "null"}})}),
         InvoiceType::Sales, false, store);
     ASSERT_EQ(sale.size(), 4);
     EXPECT_EQ(sale[0].type, "Original");
@@ -174,7 +172,7 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     bundle["sales"] = Json::array({line("Handset X2", 1, 0, 250), line("Case", 2, 0, 10, {{"exchangeItem", true}})});
     apiServer.on("GET", "/invoice/detail/byId/inv-1", ScriptedReply::json(200, resultReply(bundle)));
     apiServer.on("GET", "/staffs/detail/staff-1", ScriptedReply::json(200, resultReply(loadModelJson("staff.json"))));
-    apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"message":"Customer not found"})"));
+    apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"result":"Customer not found"})"));
     InvoiceModel invoice = InvoiceModel::fromJson(loadModelJson("invoice.json"));
     invoice.location = "inStore";
     SalesReportDetailedViewScreen page(invoice, testStore(), context);

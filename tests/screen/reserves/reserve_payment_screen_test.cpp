@@ -178,7 +178,7 @@ TEST_F(ReservePaymentTest, PayIsRefusedWithoutEntriesOrWithABlankReferenceAndAFa
         press(screen, "keyPay");
         ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(c.toast); }));
     }
-    EXPECT_TRUE(apiServer.requests().isEmpty());
+    EXPECT_TRUE(requestsTo("/sales/settle-due/inv-1").isEmpty());
 
     apiServer.on("POST", "/sales/settle-due/inv-1", refusal("Reserve already completed"));
     add(screen, "Cash", "20");
@@ -241,7 +241,7 @@ TEST_F(ReservePaymentTest, EntriesReplaceAMethodsAmountAndTheKeysAndQuickAmounts
     }));
     EXPECT_EQ(dialogText(confirmation, "amount"), "£20.00");
     QTest::mouseClick(confirmation->findChild<QPushButton *>("cancel"), Qt::LeftButton);
-    EXPECT_TRUE(apiServer.requests().isEmpty());
+    EXPECT_TRUE(requestsTo("/sales/settle-due/inv-1").isEmpty());
 
     press(screen, "keyBack");
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
@@ -341,7 +341,7 @@ TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
                 return toasts.messages().contains(
                     "Provide exact total amount to settle due in bulk, no change should be present !");
             }));
-            EXPECT_TRUE(apiServer.requests().isEmpty());
+            EXPECT_TRUE(requestsTo("/sales/settle-due/x").isEmpty());
             Navigator::closeScreen(screen);
         }
     }

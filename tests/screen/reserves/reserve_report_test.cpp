@@ -124,7 +124,8 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     ReserveReportDataSet *source = report.grid()->dataSet();
     QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QStringList cells = source->row(0).cells;
-    const QString customer = CustomerModel::fromJson(loadModelJson("customer.json")).name;
+    // The fixture's customer has first and last names only.
+    const QString customer = "ALICE SMITH";
     EXPECT_EQ(cells, QStringList({"05 March 2024 ", "09:05 AM", "1001", customer, "£35.50", "£10.00", "£25.50",
                                   "Cash: £10.00, Card: £5.50", "inv-1"}))
         << cells.join("|").toStdString();
@@ -249,7 +250,8 @@ TEST_F(ReserveReportTest, ThePurchaseReportSearchesBySupplierAndSwitchingFieldsC
     EXPECT_EQ(report.pickButton()->text(), "Select Supplier");
     SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
     report.pickSupplier(supplier);
-    ASSERT_TRUE(waitUntil([&] { return item(reserveRequests().back(), "query") == supplier.id; }));
+    ASSERT_TRUE(waitUntil([&] { return item(reserveRequests().back(), "query") == supplier.id; }))
+        << reserveRequests().back().query.toStdString() << " for " << supplier.id.toStdString();
     EXPECT_EQ(item(reserveRequests().back(), "searchField"), "supplier");
     EXPECT_EQ(report.chipLabel()->text(), supplier.name);
     const int before = int(reserveRequests().size());

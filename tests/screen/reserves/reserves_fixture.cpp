@@ -16,7 +16,7 @@ QByteArray resultReply(const Json &result)
 
 ScriptedReply refusal(const QString &message)
 {
-    return ScriptedReply::json(400, QByteArray::fromStdString(Json{{"message", message.toStdString()}}.dump()));
+    return ScriptedReply::json(422, QByteArray::fromStdString(Json{{"result", message.toStdString()}}.dump()));
 }
 
 Json reservedInvoiceJson(const QString &id, int number, double balance, const QString &type)

@@ -23,7 +23,7 @@ namespace pos::test::reserves {
 
 // {"result": result}
 QByteArray resultReply(const Json &result);
-// {"message": message} with a failure status.
+// The backend refusing with `message`.
 ScriptedReply refusal(const QString &message);
 // A reserved invoice as the reports list it: the record fixture with its id, number and open balance.
 Json reservedInvoiceJson(const QString &id, int number, double balance, const QString &type = "Sales");
