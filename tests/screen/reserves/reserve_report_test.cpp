@@ -250,9 +250,17 @@ TEST_F(ReserveReportTest, ThePurchaseReportSearchesBySupplierAndSwitchingFieldsC
     EXPECT_EQ(report.pickButton()->text(), "Select Supplier");
     SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
     report.pickSupplier(supplier);
-    ASSERT_TRUE(waitUntil([&] { return item(reserveRequests().back(), "query") == supplier.id; }))
-        << reserveRequests().back().query.toStdString() << " for " << supplier.id.toStdString();
-    EXPECT_EQ(item(reserveRequests().back(), "searchField"), "supplier");
+    // Requests go out on connections of their own, so they may arrive in either order.
+    auto sentWith = [&](const QString &field, const QString &query) {
+        return waitUntil([&] {
+            for (const RecordedRequest &request : reserveRequests()) {
+                if (item(request, "searchField") == field && item(request, "query") == query)
+                    return true;
+            }
+            return false;
+        });
+    };
+    EXPECT_TRUE(sentWith("supplier", supplier.id));
     EXPECT_EQ(report.chipLabel()->text(), supplier.name);
     const int before = int(reserveRequests().size());
     QTest::mouseClick(report.chipDelete(), Qt::LeftButton);
@@ -261,8 +269,7 @@ TEST_F(ReserveReportTest, ThePurchaseReportSearchesBySupplierAndSwitchingFieldsC
 
     report.pickSupplier(supplier);
     report.chooseSearchField("staff");
-    ASSERT_TRUE(waitUntil([&] { return item(reserveRequests().back(), "searchField") == "staff"; }));
-    EXPECT_EQ(item(reserveRequests().back(), "query"), "");
+    EXPECT_TRUE(sentWith("staff", ""));
     EXPECT_EQ(report.pickButton()->text(), "Select Staff");
 }
 
