@@ -6,13 +6,13 @@
 #include "screen/payment/cart_payment_bloc.h"
 #include "screen/payment/cart_total_price_ui.h"
 #include "screen/payment/payment_entry.h"
-#include "widget/payment/payment_icons.h"
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/reference_mapper_cart_payment_widget.h"
 #include "screen/payment/show_print_dialog.h"
 #include "screen/payment/show_reserve_dialog.h"
 #include "widget/app_theme.h"
 #include "widget/controls/responsive_helper.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

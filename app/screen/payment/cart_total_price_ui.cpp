@@ -5,9 +5,9 @@
 #include "provider/authentication.h"
 #include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
-#include "widget/payment/payment_icons.h"
 #include "util/money.h"
 #include "widget/app_theme.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -14,10 +14,10 @@
 #include "route/route_paths.h"
 #include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
-#include "widget/payment/payment_icons.h"
 #include "util/api/invoice_api.h"
 #include "util/money.h"
 #include "util/toast.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QCoroSignal>
 #include <QLabel>
