@@ -225,6 +225,10 @@ std::optional<QString> CartPay::bankDirectRefusal(const CartModel &cart, CartTyp
 QCoro::Task<void> CartPay::payAction(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
                                      CartPaymentBloc *cartPaymentBloc, CartType cartType, QWidget *context)
 {
+    // A press while a checkout is out asks nothing and sends nothing: the card confirmation would otherwise offer
+    // the same cart again.
+    if (_isPaymentInProgress(cartPaymentBloc))
+        co_return;
     try {
         if (std::optional<QString> refusal = bankDirectRefusal(cart, cartType)) {
             toast(*refusal);

@@ -14,6 +14,21 @@
 
 #include "model/json.h"
 
+#include <QFont>
+#include <QList>
+#include <QPair>
+#include <QPalette>
+
+#include <chrono>
+#include <memory>
+
+class QMainWindow;
+class QWidget;
+
+namespace pos {
+class TillConfigAlertDialog;
+}
+
 namespace pos::test {
 
 class SandboxRoadTest : public SandboxTest
@@ -66,4 +81,61 @@ protected:
     }
 };
 
+// The roads walked on real widgets as a user walks them: the application's theme, a 1280x720 main window, the
+// application's own document database pointed at the sandbox's project (as tools/run-app points it), pictures of
+// each step, and the steps taken with the mouse and the keyboard on what is shown.
+class SandboxScreenRoadTest : public SandboxRoadTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString shownToasts() const;
+    // Saves a picture of `what` (after a moment for the screen to settle); fails the test when none is written.
+    void shoot(QWidget *what, const QString &name);
+    // A press and release in the middle of `widget`, which must be shown and enabled.
+    static void click(QWidget *widget);
+    // Types `text` key by key into `widget`, which must be shown.
+    static void type(QWidget *widget, const QString &text);
+    // Types the code as a keyboard-wedge scanner does, into whatever has the focus: quick key strokes, Enter last.
+    static void scan(const QString &code);
+    // What the scanner's keys reach: the focus widget, else the active window.
+    static QWidget *scannerTarget();
+    // The widget of that name and type inside `parent` that is shown now, or null.
+    template<typename T>
+    static T *shown(QWidget *parent, const QString &name = QString());
+    // The same once it shows (within 10 s), or null.
+    template<typename T>
+    static T *shownSoon(QWidget *parent, const QString &name = QString())
+    {
+        T *found = nullptr;
+        waitUntil([&] { return (found = shown<T>(parent, name)) != nullptr; });
+        return found;
+    }
+    // Counts `count` of the denomination `key` in the till dialog, presses its action, types the till PIN into the
+    // prompt and proceeds; with `shotName`, a picture of the counted dialog first.
+    void countAndConfirm(TillConfigAlertDialog *dialog, const QList<QPair<QString, QString>> &counts,
+                         const QString &shotName = QString());
+
+    std::unique_ptr<QMainWindow> window;
+
+private:
+    QPalette m_palette;
+    QFont m_font;
+};
+
 } // namespace pos::test
+
+#include <QWidget>
+
+template<typename T>
+T *pos::test::SandboxScreenRoadTest::shown(QWidget *parent, const QString &name)
+{
+    if (!parent)
+        return nullptr;
+    for (T *found : parent->findChildren<T *>(name)) {
+        if (found->isVisible())
+            return found;
+    }
+    return nullptr;
+}

@@ -8,10 +8,9 @@
 
 #include "model/store.h"
 #include "model/terminal.h"
-#include "platform/preferences.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "sandbox/sandbox_fixture.h"
+#include "sandbox/road/road_fixture.h"
 #include "sandbox_seed.h"
 #include "screen/terminal/authenticated_terminal_screen.h"
 #include "screen/terminal/list_terminal_screen.h"
@@ -21,16 +20,11 @@
 #include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/terminal_timeout_screen.h"
 #include "screen/terminal/till_config_alert_dialog.h"
-#include "support/run_task.h"
 #include "support/screenshot.h"
-#include "util/device_info.h"
-#include "widget/app_theme.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -41,45 +35,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TerminalWalkAuthEmulator : public SandboxTest
+class TerminalWalkAuthEmulator : public SandboxScreenRoadTest
 {
 protected:
-    TerminalWalkAuthEmulator()
-        : SandboxTest(true)
-    {
-    }
-
-    void SetUp() override
-    {
-        SandboxTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        setDeviceUniqueIdForTesting(QStringLiteral("walk-machine"));
-        setEnvironment("FIRESTORE_EMULATOR_HOST", firestoreHost.toUtf8());
-        setEnvironment("POS_FIREBASE_PROJECT_ID", projectId.toUtf8());
-        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-        palette = app->palette();
-        font = app->font();
-        applyAppTheme(*app);
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        window = std::make_unique<QMainWindow>();
-        window->resize(1280, 720);
-    }
-
     void TearDown() override
     {
         root.reset();
-        window.reset();
-        setDeviceUniqueIdForTesting(std::nullopt);
-        try {
-            runTask(Preferences().removeStaffToken());
-        } catch (const std::exception &) {
-        }
-        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-        app->setStyleSheet(QString());
-        app->setFont(font);
-        app->setPalette(palette);
-        SandboxTest::TearDown();
+        SandboxScreenRoadTest::TearDown();
     }
 
     bool settlesAt(const QString &location, std::chrono::milliseconds within = 20s)
@@ -87,39 +49,7 @@ protected:
         return waitUntil([&] { return root->router()->location() == location; }, within);
     }
 
-    QString shownToasts() const { return toasts.messages().join(QStringLiteral(" | ")); }
-
-    TerminalModel terminalDocument()
-    {
-        return TerminalModel::fromDocumentSnapshot(
-            runTask(database->getDocument(QStringLiteral("Terminal/") + sandbox::kTerminalId)));
-    }
-
-    void shoot(QWidget *what, const QString &name)
-    {
-        QTest::qWait(400);
-        EXPECT_FALSE(saveScreenshot(what, name).isEmpty()) << name.toStdString();
-    }
-
-    // Counts `count` of the denomination `key`, asks for the till PIN and proceeds.
-    void countAndConfirm(TillConfigAlertDialog *dialog, const QList<QPair<QString, QString>> &counts,
-                         const QString &shotName = QString())
-    {
-        for (const auto &[key, count] : counts)
-            QTest::keyClicks(dialog->countField(key), count);
-        if (!shotName.isEmpty())
-            shoot(dialog, shotName);
-        dialog->findChild<QPushButton *>(QStringLiteral("tillAction"))->click();
-        ASSERT_TRUE(waitUntil([&] { return dialog->pinPrompt() != nullptr; }));
-        QTest::keyClicks(dialog->pinPrompt()->findChild<QLineEdit *>(QStringLiteral("tillPin")),
-                         QStringLiteral("0000"));
-        dialog->pinPrompt()->findChild<QPushButton *>(QStringLiteral("tillPinProceed"))->click();
-    }
-
-    std::unique_ptr<QMainWindow> window;
     std::unique_ptr<terminal::TerminalRoot> root;
-    QPalette palette;
-    QFont font;
 };
 
 TEST_F(TerminalWalkAuthEmulator, SetUpPinLoginTimeOutAndTheTillThroughTheScreens)

@@ -6,8 +6,13 @@
 #include "model/model_fixture.h"
 #include "platform/crash_reporter.h"
 #include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/payment_entry.h"
 #include "screen/payment/payment_fixture.h"
 #include "support/run_task.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 
 using namespace pos;
 using namespace pos::test;
@@ -181,6 +186,27 @@ TEST_F(CheckoutTest, ASecondPayWhileBusyPostsNothingInEveryFlow)
         reset.items.clear();
         cartBloc->commitCartUpdate(reset, cartType);
     }
+
+    // Paid by card: the press while the confirmed checkout is out asks for no second confirmation.
+    apiServer.clearRequests();
+    toasts.clear();
+    ScriptedReply slow = ScriptedReply::json(200, resultReply(postedBundle(0, 0)));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/sales/v3", slow);
+    putLine(CartType::sales, "p1", 1, 10);
+    setPayments(CartType::sales, {{"Card", 10}});
+    CartPaymentBloc bloc;
+    runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::sales), &bloc, CartType::sales, nullptr));
+    QPointer<QWidget> confirmation =
+        qobject_cast<CardPaymentConfirmationAlertDailog *>(QApplication::activeModalWidget());
+    ASSERT_NE(confirmation, nullptr);
+    QTest::mouseClick(confirmation->findChild<QPushButton *>("proceed"), Qt::LeftButton);
+    ASSERT_TRUE(bloc.isLoading());
+    runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::sales), &bloc, CartType::sales, nullptr));
+    EXPECT_EQ(toasts.messages(), QStringList{"A payment is already being processed. Please wait."});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no second confirmation";
+    ASSERT_TRUE(waitUntil([&] { return !bloc.isLoading(); }));
+    EXPECT_EQ(requestsTo("/sales/v3").size(), 1);
 }
 
 TEST_F(CheckoutTest, AnAnswerAfterTheScreenHasGoneStillEmptiesTheCartAndDropsTheCustomer)
