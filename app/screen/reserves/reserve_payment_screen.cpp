@@ -62,14 +62,14 @@ const QString kNeedsEntry = QStringLiteral("Please add a payment before settling
 const QString kNotExact =
     QStringLiteral("Provide exact total amount to settle due in bulk, no change should be present !");
 
-struct KeySpec
+struct KeyCap
 {
     const char *label;
     const char *objectName;
 };
 
 // The keypad, row by row; the backspace key has an icon and no label.
-const KeySpec kKeys[4][4] = {
+const KeyCap kKeys[4][4] = {
     {{"7", "key7"}, {"8", "key8"}, {"9", "key9"}, {"Clear", "keyClear"}},
     {{"4", "key4"}, {"5", "key5"}, {"6", "key6"}, {"", "keyBackspace"}},
     {{"1", "key1"}, {"2", "key2"}, {"3", "key3"}, {"Pay", "keyPay"}},
@@ -325,10 +325,10 @@ QWidget *ReservePaymentLayout::buildEntryPanel()
     const AppColorScheme &scheme = appColorScheme();
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            const KeySpec &spec = kKeys[r][c];
-            const QString label = QString::fromLatin1(spec.label);
+            const KeyCap &cap = kKeys[r][c];
+            const QString label = QString::fromLatin1(cap.label);
             auto *button = new QPushButton(label, panel);
-            button->setObjectName(QString::fromLatin1(spec.objectName));
+            button->setObjectName(QString::fromLatin1(cap.objectName));
             button->setMinimumHeight(height);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             QFont font = button->font();
@@ -344,7 +344,7 @@ QWidget *ReservePaymentLayout::buildEntryPanel()
                 button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
                                                      "QPushButton:disabled { color: #bdbdbd; }"));
             }
-            if (QLatin1String(spec.objectName) == QLatin1String("keyBackspace")) {
+            if (QLatin1String(cap.objectName) == QLatin1String("keyBackspace")) {
                 button->setIcon(cartActionIcon(CartActionIcon::backspace, scheme.onSurface));
                 button->setIconSize(QSize(28, 28));
             }
