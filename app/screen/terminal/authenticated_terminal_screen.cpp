@@ -285,6 +285,8 @@ AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches
     buildMenu();
     m_wide = wideWindow(this);
     rebuildTitleBar();
+    if (m_services.session)
+        connect(m_services.session, &AuthenticationProvider::changed, this, &AuthenticatedTerminalScreen::refreshCash);
 
     m_inactivityTimer = new QTimer(this);
     m_inactivityTimer->setInterval(1000);
@@ -497,9 +499,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     bar->addWidget(new SelectedUserUiInTerminal(m_services, m_titleBar));
     bar->addStretch();
 
-    const QString cash =
-        store && terminal ? store->currencySymbol + QLatin1Char(' ') + moneyText(terminal->cashInTill, store->decimal)
-                          : QString();
+    const QString cash = cashText();
     const bool narrow = ResponsiveBreakpoints::of(this).smallerOrEqualTo(TABLET);
     if (narrow) {
         auto *photo = new QToolButton(m_titleBar);
@@ -532,7 +532,9 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
             });
         });
         menu->addSeparator();
-        connect(menu->addAction(cash + QStringLiteral("  Move Cash")), &QAction::triggered, this,
+        m_moveCashAction = menu->addAction(cash + QStringLiteral("  Move Cash"));
+        m_moveCashAction->setObjectName(QStringLiteral("moveCashAction"));
+        connect(m_moveCashAction, &QAction::triggered, this,
                 [this] { openTill(static_cast<int>(TerminalStatus::moveCash)); });
         connect(menu->addAction(QStringLiteral("Close Till")), &QAction::triggered, this,
                 [this] { openTill(static_cast<int>(TerminalStatus::close)); });
@@ -548,6 +550,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     }
     auto *moveCash = new QPushButton(cash + QStringLiteral("\nMove Cash"), m_titleBar);
     moveCash->setObjectName(QStringLiteral("moveCashButton"));
+    m_moveCashButton = moveCash;
     moveCash->setFlat(true);
     moveCash->setStyleSheet(
         QStringLiteral("QPushButton { color: white; text-align: right; border: none; padding: 4px 8px; }"));
@@ -650,6 +653,27 @@ void AuthenticatedTerminalScreen::openTill(int status)
         return;
     showTillConfigAlertDialog(this, *session->store(), *session->terminal(), static_cast<TerminalStatus>(status),
                               session->staff(), m_services);
+}
+
+QString AuthenticatedTerminalScreen::cashText() const
+{
+    const AuthenticationProvider *session = m_services.session;
+    const std::optional<TerminalModel> terminal = session ? session->terminal() : std::nullopt;
+    const std::optional<StoreModel> store = session ? session->store() : std::nullopt;
+    return store && terminal
+               ? store->currencySymbol + QLatin1Char(' ') + moneyText(terminal->cashInTill, store->decimal)
+               : QString();
+}
+
+void AuthenticatedTerminalScreen::refreshCash()
+{
+    // A sale or a cash move changes the terminal's document, not the location: the figure follows the session
+    // without making the bar anew (an open staff menu stays open).
+    const QString cash = cashText();
+    if (m_moveCashButton)
+        m_moveCashButton->setText(cash + QStringLiteral("\nMove Cash"));
+    if (m_moveCashAction)
+        m_moveCashAction->setText(cash + QStringLiteral("  Move Cash"));
 }
 
 void AuthenticatedTerminalScreen::refreshContent()

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -61,6 +62,8 @@ protected:
 private:
     void buildMenu();
     void rebuildTitleBar();
+    QString cashText() const;
+    void refreshCash();
     int titleBarForm() const;
     void refreshContent();
     void onLocationChanged();
@@ -85,6 +88,8 @@ private:
     FanSideDrawer *m_menu = nullptr;
     QTimer *m_inactivityTimer = nullptr;
     QPointer<CustomAlertDialog> m_inactivityDialog;
+    QPointer<QPushButton> m_moveCashButton;
+    QPointer<QAction> m_moveCashAction;
     bool m_isLoggingOut = false;
     bool m_isInactivityDialogShown = false;
     bool m_isAdminLoading = false;

@@ -195,6 +195,31 @@ TEST_F(TerminalShellTest, TheTitleBarShowsTheStaffPhotoTheirSalesAndTheCurrentPa
         << " panels; " << partyText("partyName").toStdString();
 }
 
+TEST_F(TerminalShellTest, TheCashInTillFollowsTheTerminalsDocumentWithoutANewLocation)
+{
+    AuthenticatedTerminalScreen *shell = showShell();
+    ASSERT_NE(shell, nullptr);
+    const auto buttonText = [&] {
+        auto *button = shell->findChild<QPushButton *>(QStringLiteral("moveCashButton"));
+        return button ? button->text() : QStringLiteral("<none>");
+    };
+    // A sale books its cash on the backend, which writes the terminal's document; the location stays.
+    change(QStringLiteral("Terminal/t1"), {{"cashInTill", 290.99}});
+    EXPECT_TRUE(waitUntil([&] { return buttonText() == QStringLiteral("£ 290.99\nMove Cash"); }))
+        << buttonText().toStdString();
+
+    // Up to TABLET the figure stands in the staff menu.
+    window->resize(900, 720);
+    QAction *action = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (action = shell->findChild<QAction *>(QStringLiteral("moveCashAction"))); }));
+    EXPECT_EQ(action->text(), QStringLiteral("£ 290.99  Move Cash"));
+    change(QStringLiteral("Terminal/t1"), {{"cashInTill", 12.5}});
+    EXPECT_TRUE(waitUntil([&] {
+        auto *shown = shell->findChild<QAction *>(QStringLiteral("moveCashAction"));
+        return shown && shown->text() == QStringLiteral("£ 12.50  Move Cash");
+    }));
+}
+
 TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStartsTheCountAgain)
 {
     AuthenticatedTerminalScreen *shell = showShell();
