@@ -266,6 +266,16 @@ bool CartPay::_isPaymentInProgress(const CartPaymentBloc *cartPaymentBloc)
     return false;
 }
 
+bool CartPay::_isCartEmpty(const CartModel &cart)
+{
+    // The screen stays after a checkout with the flow's new, empty cart: a document without lines is never posted.
+    if (cart.items.isEmpty()) {
+        toast(QStringLiteral("Please add item to the cart"));
+        return true;
+    }
+    return false;
+}
+
 QCoro::Task<void> CartPay::pay(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
                                CartPaymentBloc *cartPaymentBloc, CartType cartType, QWidget *context)
 {
@@ -274,6 +284,8 @@ QCoro::Task<void> CartPay::pay(AuthenticationProvider *session, CartBloc *cartBl
         co_return;
     const CheckoutFlow *flow = checkoutFlow(cartType);
     if (!flow || !cartBloc)
+        co_return;
+    if (_isCartEmpty(cart))
         co_return;
     double balance = 0;
     StoreModel store;
@@ -329,7 +341,7 @@ QCoro::Task<void> CartPay::pay(AuthenticationProvider *session, CartBloc *cartBl
 QCoro::Task<void> CartPay::paySales(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
                                     CartPaymentBloc *cartPaymentBloc)
 {
-    if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc)
+    if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc || _isCartEmpty(cart))
         co_return;
     // The reserve dialog comes here with the cart as it was shown: it gets the same preparation, so a reserved
     // sale records its offers and coupons.
@@ -340,7 +352,7 @@ QCoro::Task<void> CartPay::paySales(AuthenticationProvider *session, CartBloc *c
 QCoro::Task<void> CartPay::payPurchase(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
                                        CartPaymentBloc *cartPaymentBloc)
 {
-    if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc)
+    if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc || _isCartEmpty(cart))
         co_return;
     co_await postCheckout(*checkoutFlow(CartType::purchase), session, cartBloc, std::move(cart), cartPaymentBloc);
 }
@@ -366,9 +378,12 @@ CartModel CartPay::_attachAppliedOfferMetaIfMissing(const CartBloc &cartBloc, co
             OfferAllocation allocation;
         };
         std::vector<Spread> spreads;
-        std::vector<double> amounts;
+        // The session's customer, as the cart engine's own passes applied the offers with it: an offer for that
+        // customer (or a points offer) must not fall out of the posted sale.
+        const std::optional<CustomerModel> &customer = activeCustomer();
         for (const OfferModel &offer : offers) {
-            const OfferEvaluation evaluation = cartBloc.offerEngine().evaluate(cart, offer);
+            const OfferEvaluation evaluation =
+                cartBloc.offerEngine().evaluate(cart, offer, customer ? &*customer : nullptr);
             if (!evaluation.ok() || !(evaluation.amount() > 0))
                 continue;
             const bool noTargets = !offer.target && (!offer.targetProducts || offer.targetProducts->isEmpty()) &&
@@ -486,13 +501,26 @@ QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *sessionObject, 
     QPointer<AuthenticationProvider> session(sessionObject);
     if (!session || !cartBloc)
         co_return;
-    if (!session->staff() || !session->store() || !session->terminal()) {
-        qCDebug(lcCartPay) << "No staff member, store or terminal to empty the cart for";
-        co_return;
-    }
-    const StaffModel staff = *session->staff();
-    const StoreModel store = *session->store();
-    const TerminalModel terminal = *session->terminal();
+    // A cart the backend took is emptied whatever the session still holds: without its staff member, store or
+    // terminal the new empty cart takes the ids of the cart it replaces, so the same cart can't be posted again.
+    StaffModel staff;
+    StoreModel store;
+    TerminalModel terminal;
+    const CartModel *posted = cartBloc->cartStream(cartType).hasValue() ? &cartBloc->currentCart(cartType) : nullptr;
+    if (session->staff())
+        staff = *session->staff();
+    else if (posted)
+        staff.id = posted->staff;
+    if (session->store())
+        store = *session->store();
+    else if (posted)
+        store.id = posted->store;
+    if (session->terminal())
+        terminal = *session->terminal();
+    else if (posted)
+        terminal.id = posted->terminal;
+    if (!session->staff() || !session->store() || !session->terminal())
+        qCDebug(lcCartPay) << "Emptying the cart with the posted cart's own staff member, store or terminal";
     cartBloc->changeAppliedCouponCodes()(QStringList());
     switch (cartType) {
     case CartType::guest_sales:

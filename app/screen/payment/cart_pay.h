@@ -59,6 +59,7 @@ private:
     static CartModel _pruneNonAppliedOffers(const CartModel &cart);
     static QStringList _filterCouponCodesForCart(const CartBloc &cartBloc, const CartModel &cart);
     static bool _isPaymentInProgress(const CartPaymentBloc *cartPaymentBloc);
+    static bool _isCartEmpty(const CartModel &cart);
 };
 
 // Empties the flow's cart after a checkout: no applied coupon codes, the flow's clear for the session's staff

@@ -77,9 +77,4 @@ CartPaymentBloc &CartPaymentBlocProvider::of(const QObject *context)
     throw NoCartPaymentBlocProvider();
 }
 
-ValueStreamView<CartModel> CartStream::getCartStream(CartType cartType, QObject *context)
-{
-    return CartBlocProvider::of(context).cartStream(cartType);
-}
-
 } // namespace pos

@@ -8,6 +8,7 @@
 #include "model/sales_model_api.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
+#include "widget/payment/cart_stream.h"
 
 #include <QObject>
 #include <QPointer>
@@ -82,12 +83,6 @@ signals:
 
 private:
     QPointer<CartPaymentBloc> m_bloc;
-};
-
-// The cart stream of a flow in the CartBloc found through CartBlocProvider above `context`.
-struct CartStream
-{
-    static ValueStreamView<CartModel> getCartStream(CartType cartType, QObject *context);
 };
 
 } // namespace pos

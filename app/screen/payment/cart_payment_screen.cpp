@@ -7,12 +7,12 @@
 #include "screen/payment/cart_total_price_ui.h"
 #include "screen/payment/payment_entry.h"
 #include "screen/payment/payment_keypad.h"
-#include "screen/payment/reference_mapper_cart_payment_widget.h"
 #include "screen/payment/show_print_dialog.h"
 #include "screen/payment/show_reserve_dialog.h"
 #include "widget/app_theme.h"
-#include "widget/controls/responsive_helper.h"
+#include "widget/controls/payment_panel_row.h"
 #include "widget/payment/payment_icons.h"
+#include "widget/payment/reference_mapper_cart_payment_widget.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -122,55 +122,21 @@ CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &con
     m_body->addWidget(m_empty);
     m_loading = new CartPaymentLoadingIndicator(cartType, m_body);
     m_body->addWidget(m_loading);
-    m_content = new QScrollArea(m_body);
-    m_content->setObjectName(QStringLiteral("content"));
-    m_content->setWidgetResizable(true);
-    m_content->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    auto *holderLayout = new QHBoxLayout(holder);
-    holderLayout->setContentsMargins(16, 8, 16, 16);
-    m_row = new QWidget(holder);
-    m_row->setObjectName(QStringLiteral("paymentRow"));
-    holderLayout->addStretch(0);
-    holderLayout->addWidget(m_row, 1);
-    holderLayout->addStretch(0);
-    m_content->setWidget(holder);
+    m_content = new PaymentPanelRow(3, 10, 14, m_body);
     m_body->addWidget(m_content);
 
-    // Panels are made with the screen as parent, so they find its holders, then moved into the layout.
-    auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    auto *totalsCard = new QFrame(m_row);
-    totalsCard->setObjectName(QStringLiteral("totalsCard"));
-    totalsCard->setStyleSheet(QStringLiteral("#totalsCard { background: %1; border-radius: 10px; }")
-                                  .arg(appColorScheme().surfaceContainerLow.name()));
-    auto *totalsLayout = new QVBoxLayout(totalsCard);
-    totalsLayout->setContentsMargins(0, 0, 0, 0);
+    // Panels are made with the screen as parent, so they find its holders, then moved into the row.
     m_totals = new CartTotalPriceUI(cartType, context, this);
-    m_totals->setParent(totalsCard);
-    totalsLayout->addWidget(m_totals);
-    row->addWidget(totalsCard, 3);
-
-    auto *column = new QWidget(m_row);
-    column->setObjectName(QStringLiteral("paymentColumn"));
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(14);
+    m_content->setTotals(m_totals);
     m_optionSelector = new PaymentOptionSelectorUI(cartType, context, this);
     m_reference = new ReferenceMapperCartPaymentWidget(cartType, context.cartBloc, this);
     m_entries = new CartPaymentMethodsAdded(cartType, context, this);
     m_quickAmounts = new PaymentPredictionButtons(cartType, context, this);
     m_keypad = new CartPaymentCalculatorUI(cartType, context, this);
     for (QWidget *panel :
-         std::initializer_list<QWidget *>{m_optionSelector, m_reference, m_entries, m_quickAmounts, m_keypad}) {
-        const bool hidden = panel->isHidden();
-        panel->setParent(column);
-        panel->setVisible(!hidden);
-        columnLayout->addWidget(panel);
-    }
-    columnLayout->addStretch(1);
-    row->addWidget(column, 10);
+         std::initializer_list<QWidget *>{m_optionSelector, m_reference, m_entries, m_quickAmounts, m_keypad})
+        m_content->addToColumn(panel);
+    m_content->addColumnStretch();
     connect(m_keypad, &CartPaymentCalculatorUI::backRequested, this, &CartPaymentScreen::leave);
 
     m_loadingSubscription = m_bloc->loadingStream().subscribe(this, [this](bool loading) {
@@ -223,13 +189,7 @@ void CartPaymentScreen::resizeEvent(QResizeEvent *event)
 
 void CartPaymentScreen::fitLayout()
 {
-    const double width = ResponsiveHelper::cartPaymentUI(this);
-    if (ResponsiveHelper::isUnbounded(width)) {
-        m_row->setMinimumWidth(0);
-        m_row->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
-        m_row->setFixedWidth(ResponsiveHelper::toPixels(width));
-    }
+    m_content->fitWidth();
     const int keyHeight = paymentKeyHeight(this);
     m_keypad->setKeyHeight(keyHeight);
     m_entries->setRowHeight(keyHeight);

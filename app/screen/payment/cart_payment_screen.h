@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -21,6 +20,7 @@ class CartPaymentCalculatorUI;
 class CartPaymentMethodsAdded;
 class CartTotalPriceUI;
 class PaymentOptionSelectorUI;
+class PaymentPanelRow;
 class PaymentPredictionButtons;
 class ReferenceMapperCartPaymentWidget;
 
@@ -67,8 +67,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_empty = nullptr;
     CartPaymentLoadingIndicator *m_loading = nullptr;
-    QScrollArea *m_content = nullptr;
-    QWidget *m_row = nullptr;
+    PaymentPanelRow *m_content = nullptr;
     PaymentOptionSelectorUI *m_optionSelector = nullptr;
     CartPaymentMethodsAdded *m_entries = nullptr;
     PaymentPredictionButtons *m_quickAmounts = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pos {
@@ -136,10 +137,12 @@ void CartTotalPriceUI::showCart(const CartModel &cart)
     const double due = total - CartBloc::getTotalOfAllPaymentMethods(cart);
     addRow(QStringLiteral("Net Total"), money(total), QColor(), true);
     addDivider();
-    if (roundMoney(due, decimals) < 0)
-        addRow(QStringLiteral("Change Due"), money(-due), kGreen, true);
+    // The figure as compared: an overpayment below the store's smallest unit is nothing due, not "-0.00".
+    const double shownDue = roundMoney(due, decimals) + 0.0;
+    if (shownDue < 0)
+        addRow(QStringLiteral("Change Due"), money(-shownDue), kGreen, true);
     else
-        addRow(QStringLiteral("Amount Due"), money(due), error, true);
+        addRow(QStringLiteral("Amount Due"), money(std::max(shownDue, 0.0)), error, true);
     addDivider();
     m_layout->addStretch(1);
 }

@@ -39,20 +39,6 @@ Q_LOGGING_CATEGORY(lcPaymentEntry, "pos.payment.entry")
 
 namespace {
 
-bool isPurchaseSide(CartType cartType)
-{
-    switch (cartType) {
-    case CartType::purchase:
-    case CartType::purchase_return:
-    case CartType::customer_purchase:
-    case CartType::customer_purchase_return:
-    case CartType::buyback:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isSalesReturn(CartType cartType)
 {
     return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
@@ -116,40 +102,6 @@ std::optional<QStringList> sourceInvoiceMethods(const CartBloc *cartBloc, CartTy
 }
 
 } // namespace
-
-QStringList offeredPaymentMethods(const QStringList &names, CartType cartType, bool forceOriginalMethods,
-                                  const std::optional<QStringList> &sourceInvoiceMethods)
-{
-    QStringList offered;
-    for (const QString &name : names) {
-        const QString lower = name.toLower();
-        if (isPurchaseSide(cartType) && lower.contains(QLatin1String("card")))
-            continue;
-        if (forceOriginalMethods && sourceInvoiceMethods) {
-            bool original = false;
-            for (const QString &paid : *sourceInvoiceMethods)
-                original = original || paid.toLower().contains(lower);
-            if (!original)
-                continue;
-        }
-        offered.append(name);
-    }
-    return offered;
-}
-
-PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double salesReturnNet)
-{
-    bool ok = false;
-    const double typed = text.trimmed().toDouble(&ok);
-    // Too many digits read as infinity: not an amount any cart can take.
-    if (!ok || !std::isfinite(typed))
-        return {std::nullopt, QStringLiteral("Enter a valid amount")};
-    if (!(typed > 0))
-        return {std::nullopt, QStringLiteral("Amount must be greater than zero")};
-    if (isSalesReturn(cartType) && salesReturnNet < 0)
-        return {-typed, QString()};
-    return {typed, QString()};
-}
 
 // ---- entry row ----
 

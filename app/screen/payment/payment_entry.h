@@ -1,7 +1,8 @@
 #pragma once
 
-// Payment entries: the row that adds one (amount field, the live "PaymentMethod" drop-down, "Add Payment"), the
-// list of the cart's entries with their removal, the card tests and the card confirmation.
+// Payment entries: the row that adds one (amount field, the live "PaymentMethod" drop-down, "Add Payment") and the
+// list of the cart's entries with their removal. The card tests, the amount rules and the card confirmation are
+// shared with the other payment screens (widget/payment/).
 
 #include "model/cart.h"
 #include "model/store.h"
@@ -29,21 +30,6 @@ namespace pos {
 class CartBloc;
 class CartPaymentBloc;
 class LiveQuery;
-
-// The methods offered for a flow, in document order: the purchase side and buyback leave out every name with
-// "card" in it; a return with a source invoice, in a store that forces the original methods, offers only the names
-// held in one of that invoice's payment names.
-QStringList offeredPaymentMethods(const QStringList &names, CartType cartType, bool forceOriginalMethods,
-                                  const std::optional<QStringList> &sourceInvoiceMethods);
-
-// The amount an entry stores for the typed text, or the refusal to show: not a finite number ("Enter a valid
-// amount"), not above zero; in the sales returns negated when the return's net is below zero.
-struct PaymentAmount
-{
-    std::optional<double> amount;
-    QString refusal;
-};
-PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double salesReturnNet);
 
 class PaymentOptionSelectorUI : public QWidget
 {

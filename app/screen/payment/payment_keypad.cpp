@@ -9,6 +9,7 @@
 #include "util/money.h"
 #include "widget/app_theme.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/controls/digit_keys.h"
 #include "widget/discount_and_fees/discount_and_fee_calculator_ui.h"
 #include "widget/responsive_breakpoints.h"
 
@@ -54,12 +55,6 @@ FeeOrDiscountModel zeroEntry(DiscountFeeType kind)
 }
 
 } // namespace
-
-QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount)
-{
-    const int decimals = session && session->store() ? session->store()->decimal : 0;
-    return getQuickCheckoutPaymentPredictions(decimals, amount);
-}
 
 // ---- quick amounts ----
 
@@ -187,21 +182,14 @@ CartPaymentCalculatorUI::CartPaymentCalculatorUI(CartType cartType, const Screen
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(8);
-    const char *digits[3][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const QString digit = QString::fromLatin1(digits[row][column]);
-            addKey(row, column, digit, QStringLiteral("key") + digit);
-        }
-    }
+    addDigitKeys([this](int row, int column, const QString &label, const QString &name) {
+        return addKey(row, column, label, name);
+    });
     addKey(0, 3, QStringLiteral("Clear"), QStringLiteral("keyClear"));
     QPushButton *backspace = addKey(1, 3, QString(), QStringLiteral("keyBackspace"));
     backspace->setIcon(cartActionIcon(CartActionIcon::backspace, appColorScheme().onSurface));
     backspace->setIconSize(QSize(32, 32));
     addKey(2, 3, QStringLiteral("Pay"), QStringLiteral("keyPay"));
-    addKey(3, 0, QStringLiteral("0"), QStringLiteral("key0"));
-    addKey(3, 1, QStringLiteral("."), QStringLiteral("keyDot"));
-    addKey(3, 2, QStringLiteral("00"), QStringLiteral("key00"));
     addKey(3, 3, QStringLiteral("Back"), QStringLiteral("keyBack"));
     for (int i = 0; i < 4; ++i)
         m_grid->setColumnStretch(i, 1);

@@ -26,9 +26,6 @@ namespace pos {
 class AuthenticationProvider;
 class CartPaymentBloc;
 
-// The amount, then d × ⌈amount ÷ d⌉ for d of 1, 2, 5, 10, 20 and 50 at the store's decimals, without repeats.
-QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount);
-
 class PaymentPredictionButtons : public QWidget
 {
     Q_OBJECT

@@ -200,6 +200,8 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     QPointer<AppRouter> router(routerObject);
     if (!session || !session->store() || !session->terminal() || !session->staff()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
+        // The backend took the cart: it goes even without the dialog.
+        co_await _clearCart(session, cartBloc, bloc, cartType);
         co_return;
     }
     const StoreModel store = *session->store();
@@ -232,7 +234,8 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     const double balance = flow.returnDocument
                                ? (result.invoiceReturn ? result.invoiceReturn->totalBalance : std::nan(""))
                                : result.invoice.totalBalance;
-    if (balance < 0) {
+    // Compared at the store's decimals: a balance below its smallest unit hands nothing back.
+    if (roundMoney(balance, moneyDecimals(store.decimal)) < 0) {
         auto *line = new QLabel(QStringLiteral("Change Due: ") +
                                 CartBloc::getPriceWithCurrencySymbolAndFloatDigit(std::abs(balance), store));
         line->setObjectName(QStringLiteral("changeDue"));
@@ -283,7 +286,7 @@ QCoro::Task<void> ShowPrintDialog::_clearCart(AuthenticationProvider *session, C
         if (cartPaymentBloc)
             cartPaymentBloc->changeSalesModelAPI(std::nullopt);
     };
-    if (!guard || !cartBloc || !guard->staff() || !guard->store() || !guard->terminal()) {
+    if (!guard || !cartBloc) {
         clearResult();
         co_return;
     }

@@ -70,6 +70,9 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
         else if (button->text() == QLatin1String("Cancel"))
             button->setObjectName(QStringLiteral("cancel"));
     }
+    // The screen that asked goes (a redirect, a time-out): its question goes with it, unanswered.
+    if (context)
+        QObject::connect(context, &QObject::destroyed, dialog, &QDialog::reject);
     s_openDialog = dialog;
     dialog->show();
     co_await qCoro(dialog, &QDialog::finished);

@@ -4,7 +4,7 @@
 #include "provider/authentication.h"
 #include "widget/app_theme.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
-#include "widget/controls/responsive_helper.h"
+#include "widget/controls/payment_panel_row.h"
 #include "widget/discount_and_fees/discount_and_fee_bloc.h"
 #include "widget/discount_and_fees/discount_and_fee_calculator_ui.h"
 #include "widget/discount_and_fees/discount_and_fee_option_selector_ui.h"
@@ -101,54 +101,19 @@ DiscountAndFeeHomeScreen::DiscountAndFeeHomeScreen(CartType cartType, CartBloc &
     m_loading = new DiscountAndFeeLoadingIndicator(m_body);
     m_body->addWidget(m_loading);
 
-    m_content = new QScrollArea(m_body);
-    m_content->setObjectName(QStringLiteral("content"));
-    m_content->setWidgetResizable(true);
-    m_content->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("contentHolder"));
-    auto *holderLayout = new QHBoxLayout(holder);
-    holderLayout->setContentsMargins(16, 8, 16, 16);
-    m_row = new QWidget(holder);
-    m_row->setObjectName(QStringLiteral("contentRow"));
-    // The row takes the payment-panel width, centred; unbounded, all of it.
-    holderLayout->addStretch(0);
-    holderLayout->addWidget(m_row, 1);
-    holderLayout->addStretch(0);
-    m_content->setWidget(holder);
+    m_content = new PaymentPanelRow(3, 8, 16, m_body);
     m_body->addWidget(m_content);
 
-    // The parts find the bloc through the page.
-    auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    auto *totalsCard = new QFrame(m_row);
-    totalsCard->setObjectName(QStringLiteral("totalsCard"));
-    totalsCard->setStyleSheet(QStringLiteral("#totalsCard { background: %1; border-radius: 10px; }")
-                                  .arg(appColorScheme().surfaceContainerLow.name()));
-    auto *totalsLayout = new QVBoxLayout(totalsCard);
-    totalsLayout->setContentsMargins(0, 0, 0, 0);
+    // The parts find the bloc through the page, then move into the row.
     m_totalPrice = new DiscountAndFeeTotalPriceUI(cartType, cartBloc, shownStore, this);
-    m_totalPrice->setParent(totalsCard);
-    totalsLayout->addWidget(m_totalPrice);
-    row->addWidget(totalsCard, 3);
-
-    auto *column = new QWidget(m_row);
-    column->setObjectName(QStringLiteral("inputColumn"));
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(16);
+    m_content->setTotals(m_totalPrice);
     m_optionSelector = new DiscountAndFeeOptionSelectorUI(store ? &shownStore : nullptr, this);
-    m_optionSelector->setParent(column);
-    columnLayout->addWidget(m_optionSelector);
+    m_content->addToColumn(m_optionSelector);
     m_reason = new DiscountAndFeeReason(this);
-    m_reason->setParent(column);
-    columnLayout->addWidget(m_reason);
+    m_content->addToColumn(m_reason);
     m_calculator = new DiscountAndFeeCalculatorUI(cartType, cartBloc, this);
-    m_calculator->setParent(column);
     m_calculator->setMinimumHeight(360);
-    columnLayout->addWidget(m_calculator, 1);
-    row->addWidget(column, 8);
+    m_content->addToColumn(m_calculator, 1);
     connect(m_calculator, &DiscountAndFeeCalculatorUI::closeRequested, this, &DiscountAndFeeHomeScreen::closePage);
 
     m_loadingSubscription = m_bloc->loading().subscribe(
@@ -190,13 +155,7 @@ void DiscountAndFeeHomeScreen::resizeEvent(QResizeEvent *event)
 
 void DiscountAndFeeHomeScreen::fitContentWidth()
 {
-    const double width = ResponsiveHelper::cartPaymentUI(this);
-    if (ResponsiveHelper::isUnbounded(width)) {
-        m_row->setMinimumWidth(0);
-        m_row->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
-        m_row->setFixedWidth(ResponsiveHelper::toPixels(width));
-    }
+    m_content->fitWidth();
 }
 
 } // namespace pos

@@ -26,6 +26,7 @@ class DiscountAndFeeBloc;
 class DiscountAndFeeBlocProvider;
 class DiscountAndFeeCalculatorUI;
 class DiscountAndFeeOptionSelectorUI;
+class PaymentPanelRow;
 class DiscountAndFeeReason;
 class DiscountAndFeeTotalPriceUI;
 
@@ -76,8 +77,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_empty = nullptr;
     DiscountAndFeeLoadingIndicator *m_loading = nullptr;
-    QScrollArea *m_content = nullptr;
-    QWidget *m_row = nullptr;
+    PaymentPanelRow *m_content = nullptr;
     DiscountAndFeeOptionSelectorUI *m_optionSelector = nullptr;
     DiscountAndFeeReason *m_reason = nullptr;
     DiscountAndFeeCalculatorUI *m_calculator = nullptr;

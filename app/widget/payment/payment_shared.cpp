@@ -1,5 +1,7 @@
 #include "widget/payment/payment_shared.h"
 
+#include "model/store.h"
+#include "provider/authentication.h"
 #include "util/money.h"
 #include "widget/app_theme.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
@@ -15,6 +17,29 @@
 #include <cmath>
 
 namespace pos {
+
+namespace {
+
+bool isPurchaseSide(CartType cartType)
+{
+    switch (cartType) {
+    case CartType::purchase:
+    case CartType::purchase_return:
+    case CartType::customer_purchase:
+    case CartType::customer_purchase_return:
+    case CartType::buyback:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSalesReturn(CartType cartType)
+{
+    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
+}
+
+} // namespace
 
 bool PaymentMethordChecker::isCard(const QString &name)
 {
@@ -58,6 +83,40 @@ double PaymentMethordChecker::getAllCardPaymentAmount(const OrderedMap<QString, 
             sum += amount;
     }
     return sum;
+}
+
+QStringList offeredPaymentMethods(const QStringList &names, CartType cartType, bool forceOriginalMethods,
+                                  const std::optional<QStringList> &sourceInvoiceMethods)
+{
+    QStringList offered;
+    for (const QString &name : names) {
+        const QString lower = name.toLower();
+        if (isPurchaseSide(cartType) && lower.contains(QLatin1String("card")))
+            continue;
+        if (forceOriginalMethods && sourceInvoiceMethods) {
+            bool original = false;
+            for (const QString &paid : *sourceInvoiceMethods)
+                original = original || paid.toLower().contains(lower);
+            if (!original)
+                continue;
+        }
+        offered.append(name);
+    }
+    return offered;
+}
+
+PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double salesReturnNet)
+{
+    bool ok = false;
+    const double typed = text.trimmed().toDouble(&ok);
+    // Too many digits read as infinity: not an amount any cart can take.
+    if (!ok || !std::isfinite(typed))
+        return {std::nullopt, QStringLiteral("Enter a valid amount")};
+    if (!(typed > 0))
+        return {std::nullopt, QStringLiteral("Amount must be greater than zero")};
+    if (isSalesReturn(cartType) && salesReturnNet < 0)
+        return {-typed, QString()};
+    return {typed, QString()};
 }
 
 // ---- card confirmation ----
@@ -137,6 +196,9 @@ CardPaymentConfirmationAlertDailog::showOver(QWidget *context, const QString &am
     auto *dialog =
         new CardPaymentConfirmationAlertDailog(amountText, std::move(onConfirm), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Asked for a screen that goes meanwhile: the question goes with it.
+    if (context)
+        QObject::connect(context, &QObject::destroyed, dialog, &QDialog::reject);
     dialog->show();
     return dialog;
 }
@@ -180,6 +242,12 @@ QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount)
             list.append(candidate);
     }
     return list;
+}
+
+QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount)
+{
+    const int decimals = session && session->store() ? session->store()->decimal : 0;
+    return getQuickCheckoutPaymentPredictions(decimals, amount);
 }
 
 int paymentKeyHeight(const QWidget *context)

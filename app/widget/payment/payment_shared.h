@@ -1,20 +1,26 @@
 #pragma once
 
-// What every screen that takes payment entries shares: the card tests on an entries map, the card confirmation,
-// the colour of an entry's tile, the quick amounts for an amount due and the keypad's key height.
+// What every screen that takes payment entries shares: the card tests on an entries map, the methods a flow offers,
+// what a typed amount stores, the card confirmation, the colour of an entry's tile, the quick amounts for an amount
+// due and the keypad's key height.
 
 #include "model/number.h"
 #include "model/ordered_map.h"
+#include "util/enum/enums.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace pos {
+
+class AuthenticationProvider;
 
 struct PaymentMethordChecker
 {
@@ -25,6 +31,21 @@ struct PaymentMethordChecker
     static bool containsCard(const OrderedMap<QString, double> &paymentMethods);
     static double getAllCardPaymentAmount(const OrderedMap<QString, double> &paymentMethods);
 };
+
+// The methods offered for a flow, in document order: the purchase side and buyback leave out every name with
+// "card" in it; a return with a source invoice, in a store that forces the original methods, offers only the names
+// held in one of that invoice's payment names.
+QStringList offeredPaymentMethods(const QStringList &names, CartType cartType, bool forceOriginalMethods,
+                                  const std::optional<QStringList> &sourceInvoiceMethods);
+
+// The amount an entry stores for the typed text, or the refusal to show: not a finite number ("Enter a valid
+// amount"), not above zero; in the sales returns negated when the return's net is below zero.
+struct PaymentAmount
+{
+    std::optional<double> amount;
+    QString refusal;
+};
+PaymentAmount paymentAmountFor(const QString &text, CartType cartType, double salesReturnNet);
 
 class CardPaymentConfirmationAlertDailog : public QDialog
 {
@@ -46,6 +67,7 @@ QColor paymentTileColor(const QString &name);
 
 // The amount, then d × ⌈amount ÷ d⌉ for d of 1, 2, 5, 10, 20 and 50 at the store's decimals, without repeats.
 QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount);
+QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount);
 
 // The key height of the window's width band.
 int paymentKeyHeight(const QWidget *context);

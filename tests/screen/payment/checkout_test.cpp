@@ -242,6 +242,71 @@ TEST_F(CheckoutTest, AnAnswerAfterTheScreenHasGoneStillEmptiesTheCartAndDropsThe
     EXPECT_EQ(toasts.messages().size(), 2) << toasts.messages().join(" | ").toStdString();
 }
 
+TEST_F(CheckoutTest, AnEmptyCartIsNeverPostedInAnyFlow)
+{
+    // After a checkout the screen stays with the flow's new, empty cart: Pay then posts nothing.
+    for (const CartType cartType :
+         {CartType::guest_sales, CartType::sales, CartType::job, CartType::purchase, CartType::customer_purchase,
+          CartType::buyback, CartType::purchase_return, CartType::customer_purchase_return, CartType::sales_return,
+          CartType::guest_sales_return}) {
+        SCOPED_TRACE(enumName(cartType).toStdString());
+        toasts.clear();
+        CartPaymentBloc bloc;
+        runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(cartType), &bloc, cartType, nullptr));
+        EXPECT_EQ(toasts.messages(), QStringList{"Please add item to the cart"});
+        EXPECT_FALSE(bloc.isLoading());
+    }
+    // The reserve dialog's posts refuse it as well.
+    CartPaymentBloc bloc;
+    runTask(CartPay::paySales(session.get(), cartBloc.get(), cart(CartType::sales), &bloc));
+    runTask(CartPay::payPurchase(session.get(), cartBloc.get(), cart(CartType::purchase), &bloc));
+    for (const RecordedRequest &request : apiServer.requests())
+        EXPECT_NE(request.method, "POST") << request.path.toStdString();
+}
+
+TEST_F(CheckoutTest, AnAcceptedCartIsEmptiedEvenWhenTheSessionHasLostItsStaffMember)
+{
+    ScriptedReply slow = ScriptedReply::json(200, resultReply(postedBundle(0)));
+    slow.delay = std::chrono::milliseconds(1500);
+    apiServer.on("POST", "/sales/v3", slow);
+    putLine(CartType::sales, "p1", 1, 10);
+    setPayments(CartType::sales, {{"Cash", 10}});
+    auto *bloc = new CartPaymentBloc;
+    QCoro::Task<void> paying =
+        CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::sales), bloc, CartType::sales, nullptr);
+    ASSERT_TRUE(apiServer.waitForRequests(1));
+    // The terminal's document names nobody any more: the session drops its staff member and the screen goes.
+    write(QStringLiteral("Terminal/t1"), terminalDocument(Json{{"inUseBy", ""}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->staff().has_value(); }));
+    delete bloc;
+    runTask(std::move(paying));
+    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+    EXPECT_TRUE(cart(CartType::sales).paymentMethods.isEmpty());
+    EXPECT_EQ(cart(CartType::sales).store, "s1");
+    EXPECT_EQ(cart(CartType::sales).terminal, "t1");
+    EXPECT_EQ(requestsTo("/sales/v3").size(), 1);
+}
+
+TEST_F(CheckoutTest, TheOfferPreparationChecksOffersWithTheSessionsCustomer)
+{
+    Json customer = loadModelJson("customer.json");
+    customer["_id"] = "c1";
+    runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
+    putLine(CartType::sales, "p1", 1, 10);
+    ASSERT_FALSE(cart(CartType::sales).customerData.has_value()) << "the customer is the session's, not the cart's";
+    cartBloc->addAppliedOffer(storeOffer(
+        "o-c1", {{"type", "fixed_amount"},
+                 {"value", 2},
+                 {"target", {{"scope", "order"}}},
+                 {"customerEligibility",
+                  {{"type", "specific_customers"}, {"customerIds", {"c1"}}, {"firstTimeCustomerOnly", false}}}}));
+    const CartModel prepared = CartPay::prepareOffers(*cartBloc, cart(CartType::sales));
+    ASSERT_TRUE(prepared.appliedOffers.has_value());
+    ASSERT_EQ(prepared.appliedOffers->size(), 1);
+    EXPECT_EQ(prepared.appliedOffers->at(0).id, "o-c1");
+    EXPECT_DOUBLE_EQ(prepared.appliedOffers->at(0).amount.toDouble(), 2);
+}
+
 TEST_F(CheckoutTest, BankDirectRulesAndNonNumberBalances)
 {
     CartModel cart;

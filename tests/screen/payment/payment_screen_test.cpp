@@ -15,11 +15,12 @@
 #include "screen/payment/payment_entry.h"
 #include "screen/payment/payment_fixture.h"
 #include "screen/payment/payment_keypad.h"
-#include "screen/payment/reference_mapper_cart_payment_widget.h"
 #include "screen/payment/show_print_dialog.h"
 #include "screen/payment/show_reserve_dialog.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/payment/reference_mapper_cart_payment_widget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
 
 using namespace pos;
 using namespace pos::test;
@@ -227,6 +230,9 @@ TEST_F(PaymentScreenTest, TheTotalsPanelShowsDueChangeAndTheReturnSettlement)
     setPayments(CartType::sales, {{"Cash", 40}});
     CartPaymentScreen *sale = openPaymentScreen(CartType::sales);
     EXPECT_EQ(sale->totals()->rows(), QStringList({"Net Total", "£30.00", "Change Due", "£10.00"}));
+    // Overpaid by less than a penny: nothing is due, and no "-0.00".
+    setPayments(CartType::sales, {{"Cash", 30.004}});
+    EXPECT_EQ(sale->totals()->rows(), QStringList({"Net Total", "£30.00", "Amount Due", "£0.00"}));
     Navigator::closeScreen(sale);
 
     // The job counts its applied offers as its billing panel does.
@@ -358,6 +364,70 @@ TEST_F(PaymentScreenTest, ASplitSaleIsPaidPrintedWithTheDrawerPulseAndEmptiedWhe
     EXPECT_EQ(screen->totals()->rows(), QStringList({"Net Total", "£0.00", "Amount Due", "£0.00"}));
 }
 
+TEST_F(PaymentScreenTest, APdfReceiptPrinterOpensTheDocumentInTheBrowserAndPrintsNothing)
+{
+    RecordingUrlOpener opener;
+    TerminalModel terminal = *session->terminal();
+    terminal.receiptPrinterType = QStringLiteral("pdf");
+    session->updateTerminal(terminal);
+    const QList<QPair<CartType, QString>> cases = {{CartType::sales, "invoice/print/byId/inv-1"},
+                                                   {CartType::sales_return, "invoice/print/return/byId/ret-1"}};
+    for (const auto &[cartType, path] : cases) {
+        SCOPED_TRACE(enumName(cartType).toStdString());
+        opener.opened.clear();
+        putLine(cartType, "p1", 1, 10,
+                cartType == CartType::sales_return ? CartItemType::returnItem : CartItemType::sale);
+        CartPaymentBloc bloc;
+        QCoro::Task<void> shown =
+            ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, cartType, nullptr,
+                                             SalesModelAPI::fromJson(postedBundle(0, 0)), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
+        QPointer<CustomAlertDialog> dialog = ShowPrintDialog::openDialog();
+        QTest::mouseClick(button(dialog, "printInvoice"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); })) << toasts.messages().join(" | ").toStdString();
+        ASSERT_EQ(opener.opened.size(), 1);
+        const QUrl opened(opener.opened.first());
+        EXPECT_TRUE(opened.path().endsWith(path)) << opened.path().toStdString();
+        EXPECT_TRUE(QUrlQuery(opened).hasQueryItem("authorization"));
+        ASSERT_TRUE(waitUntil([&] { return button(dialog, "cancel")->isEnabled(); }));
+        QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
+        runTask(std::move(shown));
+    }
+    // A return answer without its return document names the fault and opens nothing.
+    opener.opened.clear();
+    toasts.clear();
+    putLine(CartType::sales_return, "p1", 1, 10, CartItemType::returnItem);
+    CartPaymentBloc bloc;
+    QCoro::Task<void> shown =
+        ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, CartType::sales_return, nullptr,
+                                         SalesModelAPI::fromJson(postedBundle(0)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
+    QTest::mouseClick(button(ShowPrintDialog::openDialog(), "printInvoice"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !toasts.messages().isEmpty(); }));
+    EXPECT_TRUE(toasts.messages().last().contains("return document")) << toasts.messages().last().toStdString();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    ShowPrintDialog::openDialog()->closeWithoutValue();
+    runTask(std::move(shown));
+    EXPECT_TRUE(printer.connections().isEmpty()) << "nothing reached the receipt printer";
+}
+
+TEST_F(PaymentScreenTest, TheReserveQuestionGoesWithItsScreen)
+{
+    putLine(CartType::sales, "p1", 1, 10);
+    setPayments(CartType::sales, {{"Cash", 5}});
+    CartPaymentScreen *screen = openPaymentScreen(CartType::sales);
+    QTest::mouseClick(screen->keypad()->key("keyPay"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ShowReserveDialog::openDialog() != nullptr; }));
+    QPointer<CustomAlertDialog> reserve = ShowReserveDialog::openDialog();
+    // A redirect tears the screen down while the question is open: it closes unanswered and nothing is posted.
+    delete screen;
+    ASSERT_TRUE(waitUntil([&] { return reserve.isNull() || !reserve->isVisible(); }));
+    EXPECT_TRUE(waitUntil([] { return ShowReserveDialog::openDialog().isNull(); }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(requestsTo("/sales/v3").isEmpty());
+    EXPECT_EQ(cart(CartType::sales).items.size(), 1);
+}
+
 TEST_F(PaymentScreenTest, AWalkInSaleClosedWhilePrintingGoesBackToTheCustomerPage)
 {
     AppRouter router({RouteEntry{paths::terminalCustomer, [](const RouteMatch &) { return new QWidget; }},
@@ -444,6 +514,17 @@ TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
     EXPECT_EQ(posted["appliedOffers"][0]["id"], "o-order");
     ShowPrintDialog::openDialog()->closeWithoutValue();
     ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.isEmpty(); }));
+
+    // A balance below the smallest unit hands nothing back: no change line.
+    putLine(CartType::sales, "p1", 1, 10);
+    CartPaymentBloc changeBloc;
+    QCoro::Task<void> small =
+        ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &changeBloc, CartType::sales, nullptr,
+                                         SalesModelAPI::fromJson(postedBundle(-0.004)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
+    EXPECT_EQ(ShowPrintDialog::openDialog()->findChild<QLabel *>("changeDue"), nullptr);
+    ShowPrintDialog::openDialog()->closeWithoutValue();
+    runTask(std::move(small));
 
     // The purchase asks its own question; other flows ask none.
     putLine(CartType::purchase, "p1", 1, 10);

@@ -1,9 +1,9 @@
-#include "screen/payment/reference_mapper_cart_payment_widget.h"
+#include "widget/payment/reference_mapper_cart_payment_widget.h"
 
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
-#include "screen/payment/cart_payment_bloc.h"
 #include "widget/app_theme.h"
+#include "widget/payment/cart_stream.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The payment screen's row for the cart's reference number and notes. Each keystroke sets the cart's field; the
+// The payment screens' row for the cart's reference number and notes. Each keystroke sets the cart's field; the
 // fields take the cart's values once, when the first cart arrives, so later cart changes never overwrite typing.
 
 #include "util/enum/enums.h"
