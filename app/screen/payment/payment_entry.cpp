@@ -35,8 +35,6 @@
 
 namespace pos {
 
-Q_LOGGING_CATEGORY(lcPaymentEntry, "pos.payment.entry")
-
 namespace {
 
 bool isSalesReturn(CartType cartType)
@@ -54,18 +52,6 @@ QIcon methodIcon(const QString &name, const QColor &color)
     if (lower.contains(QLatin1String("bank")))
         return paymentIcon(PaymentIcon::bank, color);
     return paymentIcon(PaymentIcon::unknown, color);
-}
-
-// The tile's icon: only these exact names have their own.
-QIcon tileIcon(const QString &name)
-{
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("bank") || lower == QLatin1String("bank direct") ||
-        lower == QLatin1String("bank transfer"))
-        return paymentIcon(PaymentIcon::bank, Qt::white);
-    if (lower == QLatin1String("card") || lower == QLatin1String("credit card") || lower == QLatin1String("debit card"))
-        return paymentIcon(PaymentIcon::card, Qt::white);
-    return paymentIcon(PaymentIcon::cash, Qt::white);
 }
 
 // The payment names of the return's source invoice, when the flow has one.
@@ -176,23 +162,8 @@ PaymentOptionSelectorUI::PaymentOptionSelectorUI(CartType cartType, const Screen
         m_add->setEnabled(true);
     });
 
-    if (context.queryListener) {
-        DocumentQuery query(QStringLiteral("PaymentMethod"));
-        query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
-        m_query = new LiveQuery(context.queryListener, query, this, this);
-        connect(m_query, &LiveQuery::resultChanged, this, [this] {
-            QStringList names;
-            for (const DocumentSnapshot &document : m_query->documents()) {
-                try {
-                    names.append(PaymentMethodModel::fromJson(document.data()).name);
-                } catch (const std::exception &error) {
-                    // One unreadable method document hides only itself.
-                    qCDebug(lcPaymentEntry).noquote() << "A payment method could not be read:" << error.what();
-                }
-            }
-            showMethods(names);
-        });
-    }
+    m_query =
+        followPaymentMethods(context.queryListener, this, [this](const QStringList &names) { showMethods(names); });
     QTimer::singleShot(0, m_amount, [field = QPointer<QLineEdit>(m_amount)] {
         if (field)
             field->setFocus();
@@ -327,32 +298,11 @@ void CartPaymentMethodsAdded::showCart(const CartModel &cart)
     const QString symbol = m_store ? m_store->currencySymbol : QString();
     int at = 0;
     for (const auto &[name, amount] : cart.paymentMethods) {
-        auto *tile = new QFrame(m_row);
-        tile->setObjectName(QStringLiteral("paymentTile"));
-        tile->setToolTip(QStringLiteral("Payment method added"));
-        const QColor color = paymentTileColor(name);
-        const QColor text = color == QColor(0xfd, 0xd8, 0x35) ? QColor(Qt::black) : QColor(Qt::white);
-        tile->setStyleSheet(QStringLiteral("#paymentTile { background: %1; border-radius: 8px; } QLabel { color: %2; "
-                                           "font-weight: bold; }")
-                                .arg(color.name(), text.name()));
-        auto *layout = new QHBoxLayout(tile);
-        layout->setContentsMargins(12, 4, 4, 4);
-        auto *icon = new QLabel(tile);
-        icon->setPixmap(tileIcon(name).pixmap(22, 22));
-        layout->addWidget(icon);
-        auto *label = new QLabel(name + QStringLiteral(": ") + symbol +
-                                     moneyText(amount.toDouble(), decimals).remove(QLatin1Char('-')),
-                                 tile);
-        label->setObjectName(QStringLiteral("tileText"));
-        layout->addWidget(label);
-        auto *remove = new QToolButton(tile);
-        remove->setObjectName(QStringLiteral("removePayment"));
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setIcon(cartActionIcon(CartActionIcon::close, text));
-        remove->setAutoRaise(true);
-        layout->addWidget(remove);
         const QString key = name;
-        connect(remove, &QToolButton::clicked, this, [this, key] { this->remove(key); });
+        QFrame *tile = makePaymentEntryTile(name,
+                                            name + QStringLiteral(": ") + symbol +
+                                                moneyText(amount.toDouble(), decimals).remove(QLatin1Char('-')),
+                                            8, m_row, [this, key] { remove(key); });
         m_tiles->insertWidget(at++, tile);
     }
 }

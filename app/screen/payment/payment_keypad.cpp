@@ -182,15 +182,14 @@ CartPaymentCalculatorUI::CartPaymentCalculatorUI(CartType cartType, const Screen
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(8);
-    addDigitKeys([this](int row, int column, const QString &label, const QString &name) {
-        return addKey(row, column, label, name);
+    addPaymentKeys([this](int row, int column, const QString &label, const QString &name) {
+        QPushButton *key = addKey(row, column, label, name);
+        if (label.isEmpty()) {
+            key->setIcon(cartActionIcon(CartActionIcon::backspace, appColorScheme().onSurface));
+            key->setIconSize(QSize(32, 32));
+        }
+        return key;
     });
-    addKey(0, 3, QStringLiteral("Clear"), QStringLiteral("keyClear"));
-    QPushButton *backspace = addKey(1, 3, QString(), QStringLiteral("keyBackspace"));
-    backspace->setIcon(cartActionIcon(CartActionIcon::backspace, appColorScheme().onSurface));
-    backspace->setIconSize(QSize(32, 32));
-    addKey(2, 3, QStringLiteral("Pay"), QStringLiteral("keyPay"));
-    addKey(3, 3, QStringLiteral("Back"), QStringLiteral("keyBack"));
     for (int i = 0; i < 4; ++i)
         m_grid->setColumnStretch(i, 1);
     m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &) {

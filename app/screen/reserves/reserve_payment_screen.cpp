@@ -23,6 +23,7 @@
 #include "widget/app_theme.h"
 #include "widget/busy_spinner.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/controls/digit_keys.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/discount_and_fees/discount_and_fee_calculator_ui.h"
 #include "widget/payment/payment_icons.h"
@@ -45,8 +46,6 @@
 #include <cmath>
 #include <stdexcept>
 
-Q_LOGGING_CATEGORY(lcReservePayment, "pos.reserves.payment")
-
 namespace pos {
 
 namespace {
@@ -61,20 +60,6 @@ const QString kNeedsReference = QStringLiteral("Please provide reference before 
 const QString kNeedsEntry = QStringLiteral("Please add a payment before settling due !");
 const QString kNotExact =
     QStringLiteral("Provide exact total amount to settle due in bulk, no change should be present !");
-
-struct KeyCap
-{
-    const char *label;
-    const char *objectName;
-};
-
-// The keypad, row by row; the backspace key has an icon and no label.
-const KeyCap kKeys[4][4] = {
-    {{"7", "key7"}, {"8", "key8"}, {"9", "key9"}, {"Clear", "keyClear"}},
-    {{"4", "key4"}, {"5", "key5"}, {"6", "key6"}, {"", "keyBackspace"}},
-    {{"1", "key1"}, {"2", "key2"}, {"3", "key3"}, {"Pay", "keyPay"}},
-    {{"0", "key0"}, {".", "keyPoint"}, {"00", "key00"}, {"Back", "keyBack"}},
-};
 
 QLabel *boldValue(QWidget *parent, const QString &objectName)
 {
@@ -111,13 +96,9 @@ void retire(QWidget *widget)
 
 QStringList reservePaymentMethods(const QStringList &names, ReserveType reserveType)
 {
-    QStringList offered;
-    for (const QString &name : names) {
-        if (reserveType == ReserveType::purchase && name.contains(QLatin1String("card"), Qt::CaseInsensitive))
-            continue;
-        offered.append(name);
-    }
-    return offered;
+    // The payment screen's rule: a purchase is offered no card method.
+    return offeredPaymentMethods(names, reserveType == ReserveType::purchase ? CartType::purchase : CartType::sales,
+                                 false, std::nullopt);
 }
 
 QString reserveTypeName(ReserveType reserveType)
@@ -217,23 +198,8 @@ void ReservePaymentLayout::build()
     m_stack->addWidget(m_busyPage);
     m_stack->setCurrentWidget(m_page);
 
-    if (m_context.queryListener) {
-        DocumentQuery query(QStringLiteral("PaymentMethod"));
-        query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
-        m_query = new LiveQuery(m_context.queryListener, query, this, this);
-        connect(m_query, &LiveQuery::resultChanged, this, [this] {
-            QStringList names;
-            for (const DocumentSnapshot &document : m_query->documents()) {
-                try {
-                    names.append(PaymentMethodModel::fromJson(document.data()).name);
-                } catch (const std::exception &error) {
-                    // One unreadable method document hides only itself.
-                    qCDebug(lcReservePayment).noquote() << "A payment method could not be read:" << error.what();
-                }
-            }
-            showMethods(names);
-        });
-    }
+    m_query =
+        followPaymentMethods(m_context.queryListener, this, [this](const QStringList &names) { showMethods(names); });
     refresh();
 }
 
@@ -323,36 +289,33 @@ QWidget *ReservePaymentLayout::buildEntryPanel()
     m_keys->setSpacing(8);
     const int height = paymentKeyHeight(this);
     const AppColorScheme &scheme = appColorScheme();
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            const KeyCap &cap = kKeys[r][c];
-            const QString label = QString::fromLatin1(cap.label);
-            auto *button = new QPushButton(label, panel);
-            button->setObjectName(QString::fromLatin1(cap.objectName));
-            button->setMinimumHeight(height);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            QFont font = button->font();
-            font.setPixelSize(20);
-            font.setBold(true);
-            button->setFont(font);
-            if (label == QLatin1String("Pay") || label == QLatin1String("Back")) {
-                const QColor fill = label == QLatin1String("Pay") ? getPrimaryColor() : scheme.outline;
-                button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 5px; }"
-                                                     "QPushButton:disabled { background: #bdbdbd; }")
-                                          .arg(fill.name(), scheme.surface.name()));
-            } else {
-                button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                                     "QPushButton:disabled { color: #bdbdbd; }"));
-            }
-            if (QLatin1String(cap.objectName) == QLatin1String("keyBackspace")) {
-                button->setIcon(cartActionIcon(CartActionIcon::backspace, scheme.onSurface));
-                button->setIconSize(QSize(28, 28));
-            }
-            const QString key = label.isEmpty() ? QStringLiteral("backspace") : label;
-            connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
-            m_keys->addWidget(button, r, c);
+    addPaymentKeys([&](int r, int c, const QString &label, const QString &objectName) {
+        auto *button = new QPushButton(label, panel);
+        button->setObjectName(objectName);
+        button->setMinimumHeight(height);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QFont font = button->font();
+        font.setPixelSize(20);
+        font.setBold(true);
+        button->setFont(font);
+        if (label == QLatin1String("Pay") || label == QLatin1String("Back")) {
+            const QColor fill = label == QLatin1String("Pay") ? getPrimaryColor() : scheme.outline;
+            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 5px; }"
+                                                 "QPushButton:disabled { background: #bdbdbd; }")
+                                      .arg(fill.name(), scheme.surface.name()));
+        } else {
+            button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                                 "QPushButton:disabled { color: #bdbdbd; }"));
         }
-    }
+        if (label.isEmpty()) {
+            button->setIcon(cartActionIcon(CartActionIcon::backspace, scheme.onSurface));
+            button->setIconSize(QSize(28, 28));
+        }
+        const QString key = label.isEmpty() ? QStringLiteral("backspace") : label;
+        connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
+        m_keys->addWidget(button, r, c);
+        return button;
+    });
     column->addLayout(m_keys);
     column->addStretch(1);
     return panel;
@@ -450,36 +413,11 @@ void ReservePaymentLayout::showChips()
     }
     const int height = qMax(40, paymentKeyHeight(this) - 20);
     for (const auto &[name, amount] : m_entries) {
-        auto *chip = new QFrame(m_page);
-        chip->setObjectName(QStringLiteral("entryChip"));
-        chip->setToolTip(QStringLiteral("Payment method added"));
+        QFrame *chip = makePaymentEntryTile(name, name + QLatin1Char(' ') + priceText(amount), height / 2, m_page,
+                                            [this, name = name] { removeEntry(name); });
         chip->setFixedHeight(height);
-        const QColor color = paymentTileColor(name);
-        const QColor ink = color.lightness() > 160 ? QColor(Qt::black) : QColor(Qt::white);
-        chip->setStyleSheet(QStringLiteral("#entryChip { background: %1; border-radius: %2px; } QLabel { color: %3; }")
-                                .arg(color.name())
-                                .arg(height / 2)
-                                .arg(ink.name()));
-        auto *row = new QHBoxLayout(chip);
-        row->setContentsMargins(12, 0, 6, 0);
-        auto *icon = new QLabel(chip);
-        const QString lower = name.toLower();
-        const PaymentIcon kind = lower.contains(QLatin1String("card"))   ? PaymentIcon::card
-                                 : lower.contains(QLatin1String("bank")) ? PaymentIcon::bank
-                                                                         : PaymentIcon::cash;
-        icon->setPixmap(paymentIcon(kind, ink).pixmap(20, 20));
-        row->addWidget(icon);
-        auto *text = new QLabel(name + QLatin1Char(' ') + priceText(amount), chip);
-        text->setObjectName(QStringLiteral("entryChipText"));
-        row->addWidget(text);
-        auto *remove = new QToolButton(chip);
-        remove->setObjectName(QStringLiteral("removeEntry"));
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setIcon(cartActionIcon(CartActionIcon::close, ink));
-        remove->setAutoRaise(true);
-        remove->setEnabled(!locksEntries());
-        connect(remove, &QToolButton::clicked, this, [this, name = name] { removeEntry(name); });
-        row->addWidget(remove);
+        if (auto *remove = chip->findChild<QToolButton *>(QStringLiteral("removePayment")))
+            remove->setEnabled(!locksEntries());
         m_chips->addWidget(chip);
     }
     m_chips->addStretch(1);
@@ -529,12 +467,9 @@ void ReservePaymentLayout::refresh()
     m_amount->setReadOnly(!editsAmount());
     if (amountFollowsTotal())
         m_amount->setText(moneyText(totalDue(), decimals()));
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            const QString name = QString::fromLatin1(kKeys[r][c].objectName);
-            if (QPushButton *button = key(name))
-                button->setEnabled(name == QLatin1String("keyPay") || editsAmount());
-        }
+    for (int i = 0; i < m_keys->count(); ++i) {
+        if (auto *button = qobject_cast<QPushButton *>(m_keys->itemAt(i)->widget()))
+            button->setEnabled(button->objectName() == QLatin1String("keyPay") || editsAmount());
     }
     m_add->setEnabled(!locksEntries());
     showChips();

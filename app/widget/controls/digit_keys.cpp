@@ -16,4 +16,13 @@ void addDigitKeys(const DigitKeyMaker &addKey)
     addKey(3, 2, QStringLiteral("00"), QStringLiteral("key00"));
 }
 
+void addPaymentKeys(const DigitKeyMaker &addKey)
+{
+    addDigitKeys(addKey);
+    addKey(0, 3, QStringLiteral("Clear"), QStringLiteral("keyClear"));
+    addKey(1, 3, QString(), QStringLiteral("keyBackspace"));
+    addKey(2, 3, QStringLiteral("Pay"), QStringLiteral("keyPay"));
+    addKey(3, 3, QStringLiteral("Back"), QStringLiteral("keyBack"));
+}
+
 } // namespace pos

@@ -15,4 +15,8 @@ using DigitKeyMaker = std::function<QPushButton *(int row, int column, const QSt
 
 void addDigitKeys(const DigitKeyMaker &addKey);
 
+// The whole payment keypad: the digits, then "Clear", backspace (no label), "Pay" and "Back" down the fourth
+// column, named "keyClear", "keyBackspace", "keyPay" and "keyBack".
+void addPaymentKeys(const DigitKeyMaker &addKey);
+
 } // namespace pos

@@ -1,6 +1,10 @@
 #include "widget/payment/payment_shared.h"
 
+#include "model/json.h"
+#include "model/payment_methord_model.h"
 #include "model/store.h"
+#include "platform/document_database.h"
+#include "platform/live_query.h"
 #include "provider/authentication.h"
 #include "util/money.h"
 #include "widget/app_theme.h"
@@ -8,8 +12,10 @@
 #include "widget/payment/payment_icons.h"
 #include "widget/responsive_breakpoints.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +23,8 @@
 #include <cmath>
 
 namespace pos {
+
+Q_LOGGING_CATEGORY(lcPaymentShared, "pos.payment.shared")
 
 namespace {
 
@@ -229,6 +237,74 @@ QColor paymentTileColor(const QString &name)
     if (lower.contains(QLatin1String("deposit (cash)")))
         return QColor(0x79, 0x55, 0x48);
     return QColor(0xfd, 0xd8, 0x35);
+}
+
+QIcon paymentTileIcon(const QString &name, const QColor &color)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("bank") || lower == QLatin1String("bank direct") ||
+        lower == QLatin1String("bank transfer"))
+        return paymentIcon(PaymentIcon::bank, color);
+    if (lower == QLatin1String("card") || lower == QLatin1String("credit card") || lower == QLatin1String("debit card"))
+        return paymentIcon(PaymentIcon::card, color);
+    return paymentIcon(PaymentIcon::cash, color);
+}
+
+QFrame *makePaymentEntryTile(const QString &name, const QString &text, int radius, QWidget *parent,
+                             std::function<void()> onRemove)
+{
+    auto *tile = new QFrame(parent);
+    tile->setObjectName(QStringLiteral("paymentTile"));
+    tile->setToolTip(QStringLiteral("Payment method added"));
+    const QColor color = paymentTileColor(name);
+    // Black reads on the light yellow of the other methods; white on every other colour.
+    const QColor ink = color == QColor(0xfd, 0xd8, 0x35) ? QColor(Qt::black) : QColor(Qt::white);
+    tile->setStyleSheet(QStringLiteral("#paymentTile { background: %1; border-radius: %2px; } QLabel { color: %3; "
+                                       "font-weight: bold; }")
+                            .arg(color.name())
+                            .arg(radius)
+                            .arg(ink.name()));
+    auto *layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(12, 4, 4, 4);
+    auto *icon = new QLabel(tile);
+    icon->setPixmap(paymentTileIcon(name, ink).pixmap(22, 22));
+    layout->addWidget(icon);
+    auto *label = new QLabel(text, tile);
+    label->setObjectName(QStringLiteral("tileText"));
+    layout->addWidget(label);
+    auto *remove = new QToolButton(tile);
+    remove->setObjectName(QStringLiteral("removePayment"));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setIcon(cartActionIcon(CartActionIcon::close, ink));
+    remove->setAutoRaise(true);
+    layout->addWidget(remove);
+    QObject::connect(remove, &QToolButton::clicked, tile, [onRemove = std::move(onRemove)] {
+        if (onRemove)
+            onRemove();
+    });
+    return tile;
+}
+
+LiveQuery *followPaymentMethods(QueryListener *listener, QWidget *shownWith,
+                                std::function<void(const QStringList &)> shown)
+{
+    if (!listener)
+        return nullptr;
+    DocumentQuery query(QStringLiteral("PaymentMethod"));
+    query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
+    auto *live = new LiveQuery(listener, query, shownWith, shownWith);
+    QObject::connect(live, &LiveQuery::resultChanged, shownWith, [live, shown = std::move(shown)] {
+        QStringList names;
+        for (const DocumentSnapshot &document : live->documents()) {
+            try {
+                names.append(PaymentMethodModel::fromJson(document.data()).name);
+            } catch (const std::exception &error) {
+                qCDebug(lcPaymentShared).noquote() << "A payment method could not be read:" << error.what();
+            }
+        }
+        shown(names);
+    });
+    return live;
 }
 
 QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount)

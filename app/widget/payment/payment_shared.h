@@ -11,16 +11,21 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QDialog>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class QFrame;
 #include <optional>
 
 namespace pos {
 
 class AuthenticationProvider;
+class LiveQuery;
+class QueryListener;
 
 struct PaymentMethordChecker
 {
@@ -64,6 +69,17 @@ private:
 
 // The tile colour of an entry by its name.
 QColor paymentTileColor(const QString &name);
+// The tile icon of an entry by its whole name: the bank names a bank, the card names a card, any other banknotes.
+QIcon paymentTileIcon(const QString &name, const QColor &color);
+// One entry's tile ("paymentTile"): the colour and icon of `name`, `text` ("tileText") and a remove button
+// ("removePayment", "Remove") that runs `onRemove`; the caller sets its height.
+QFrame *makePaymentEntryTile(const QString &name, const QString &text, int radius, QWidget *parent,
+                             std::function<void()> onRemove);
+
+// Follows the "PaymentMethod" documents not set `deleted` while `shownWith` is shown: every change hands their
+// names, in document order, to `shown`; a document that cannot be read leaves out only itself.
+LiveQuery *followPaymentMethods(QueryListener *listener, QWidget *shownWith,
+                                std::function<void(const QStringList &)> shown);
 
 // The amount, then d × ⌈amount ÷ d⌉ for d of 1, 2, 5, 10, 20 and 50 at the store's decimals, without repeats.
 QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount);

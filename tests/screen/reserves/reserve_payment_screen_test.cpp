@@ -203,7 +203,7 @@ TEST_F(ReservePaymentTest, EntriesReplaceAMethodsAmountAndTheKeysAndQuickAmounts
     QTest::mouseClick(screen->addPaymentButton(), Qt::LeftButton);
     EXPECT_TRUE(toasts.messages().contains("Please enter an amount"));
 
-    press(screen, "keyPoint");
+    press(screen, "keyDot");
     EXPECT_EQ(screen->amountField()->text(), "0.");
     press(screen, "keyClear");
     press(screen, "keyBackspace");
