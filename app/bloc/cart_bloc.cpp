@@ -283,49 +283,76 @@ bool CartBloc::_canGoForward(const CartItemModel &item, bool quantityOverRight)
     return true;
 }
 
-void CartBloc::addToCart(const CartItemModel &item, CartType cartType, bool quantityOverRight)
+bool CartBloc::addToCart(const CartItemModel &item, CartType cartType, bool quantityOverRight)
 {
     if (!_canGoForward(item, quantityOverRight))
-        return;
+        return false;
     // Held for the whole operation: the commit replaces the stream's value while the controller still reads it.
     const std::shared_ptr<const CartModel> held = cartPointer(cartType);
     const CartModel &cart = *held;
     const auto commit = commitFor(cartType);
     switch (cartType) {
     case CartType::guest_sales:
-        GuestSalesCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return GuestSalesCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::guest_sales_return:
-        GuestSalesReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return GuestSalesReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::sales:
-        SalesCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return SalesCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::sales_return:
-        SalesReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return SalesReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::customer_purchase:
-        CustomerPurchaseCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return CustomerPurchaseCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::customer_purchase_return:
-        CustomerPurchaseReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return CustomerPurchaseReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::purchase:
-        PurchaseCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return PurchaseCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::purchase_return:
-        PurchaseReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return PurchaseReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::buyback:
-        BuybackCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return BuybackCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::saleback:
-        SalebackCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return SalebackCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     case CartType::job:
-        JobCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-        return;
+        return JobCartBlocController::addToCart(item, cart, commit, quantityOverRight);
     }
+    return false;
+}
+
+std::optional<QString> CartBloc::addToCartRefusal(const CartItemModel &item, CartType cartType,
+                                                  bool quantityOverRight) const
+{
+    if (!quantityOverRight && !(item.quantity.toDouble() > 0))
+        return QString::fromLatin1(cart_text::kQuantityNotPositive);
+    return cart_lines::addRefusal(lineRulesFor(cartType), item, *cartPointer(cartType), quantityOverRight);
+}
+
+const CartLineRules &CartBloc::lineRulesFor(CartType cartType)
+{
+    switch (cartType) {
+    case CartType::guest_sales:
+        return GuestSalesCartBlocController::rules();
+    case CartType::guest_sales_return:
+        return GuestSalesReturnCartBlocController::rules();
+    case CartType::sales:
+        return SalesCartBlocController::rules();
+    case CartType::sales_return:
+        return SalesReturnCartBlocController::rules();
+    case CartType::customer_purchase:
+        return CustomerPurchaseCartBlocController::rules();
+    case CartType::customer_purchase_return:
+        return CustomerPurchaseReturnCartBlocController::rules();
+    case CartType::purchase:
+        return PurchaseCartBlocController::rules();
+    case CartType::purchase_return:
+        return PurchaseReturnCartBlocController::rules();
+    case CartType::buyback:
+        return BuybackCartBlocController::rules();
+    case CartType::saleback:
+        return SalebackCartBlocController::rules();
+    case CartType::job:
+        return JobCartBlocController::rules();
+    }
+    return PurchaseCartBlocController::rules();
 }
 
 void CartBloc::addToCartV2(const CartItemModel &item, CartType cartType, bool isSerialised)

@@ -27,6 +27,7 @@
 namespace pos {
 
 class CustomerModel;
+struct CartLineRules;
 
 // A cart handed to an operation that does not serve its flow.
 class CartTypeNotIntegrated : public std::runtime_error
@@ -99,8 +100,12 @@ public:
     // Ends the cart streams; no cart can be committed afterwards.
     void dispose();
 
-    // Lines (every refusal is a toast and publishes nothing).
-    void addToCart(const CartItemModel &item, CartType cartType, bool quantityOverRight = false);
+    // Lines (every refusal is a toast and publishes nothing). addToCart tells whether the line went in.
+    bool addToCart(const CartItemModel &item, CartType cartType, bool quantityOverRight = false);
+    // What addToCart would refuse the line with, without a toast or a change; none when it would take it (an empty
+    // text: refused without a word). Callers that must make something first (a batch on the backend) ask this.
+    std::optional<QString> addToCartRefusal(const CartItemModel &item, CartType cartType,
+                                            bool quantityOverRight = false) const;
     void addToCartV2(const CartItemModel &item, CartType cartType, bool isSerialised);
     void removeFromCart(const CartItemModel &item, CartType cartType, bool quantityOverRight = false);
 
@@ -357,6 +362,7 @@ private:
     static CartModel _getInitCartModel(InvoiceType type, const QString &staffId, const QString &storeId,
                                        const QString &terminalId);
     static bool _canGoForward(const CartItemModel &item, bool quantityOverRight);
+    static const CartLineRules &lineRulesFor(CartType cartType);
 
     // The commit functions the controllers are handed.
     void _changeGuestSalesCart(CartModel cart, bool skipAutoOffer);

@@ -26,6 +26,7 @@ class DocumentDatabase;
 class DocumentListener;
 class InvoiceModel;
 class MessagingTokenSource;
+class ProductModel;
 class QueryListener;
 class StaffUnlockTerminalBloc;
 class StoreModel;
@@ -43,6 +44,8 @@ using StorePageFactory = std::function<QWidget *(const StoreModel &store, QWidge
 using TerminalListFactory = StorePageFactory;
 // The payment screen of a cart flow, made by the payment module for the billing sections that open it.
 using CartPaymentScreenFactory = std::function<QWidget *(CartType cartType)>;
+// A page about one product of a store made by another module (the create-batch page opens the product's dashboard).
+using ProductPageFactory = std::function<QWidget *(const ProductModel &product, const StoreModel &store)>;
 // A posted document's detail page made by another module (the reserve reports open a sales invoice with it).
 using InvoiceViewFactory = std::function<QWidget *(const InvoiceModel &invoice, const StoreModel &store)>;
 
@@ -83,6 +86,8 @@ struct ScreenContext
     const StorePageFactory *createCategoryScreen = nullptr;
     // The detail page of a sales invoice; null: none.
     const InvoiceViewFactory *salesInvoiceView = nullptr;
+    // The dashboard of a product without its own buy-in action; null: none (the busy page stands in).
+    const ProductPageFactory *productDashboardScreen = nullptr;
 };
 
 } // namespace pos

@@ -350,3 +350,41 @@ TEST_F(CartLinesTest, AdditionsResetTheHeaderAsTheFlowRequires)
         EXPECT_EQ(after.customerData.has_value(), flow == CartType::job);
     }
 }
+
+TEST_F(CartLinesTest, AnAdditionTellsWhetherTheLineWentInAndItsRefusalCanBeAskedFirst)
+{
+    struct Case
+    {
+        const char *name;
+        CartItemModel item;
+        bool quantityOverRight;
+        std::optional<QString> refusal;
+    };
+    holdLines(CartType::purchase, {line(phone, phoneBatch, 1, {"A"})});
+    CartItemModel kilos = line(cable, cableBatch, 1);
+    kilos.productUnitType = ProductUnitType::kilogram;
+    const Case cases[] = {
+        {"a new line", line(cable, cableBatch, 2), false, std::nullopt},
+        {"nothing", line(cable, cableBatch, 0), false, kQuantityGuard},
+        {"another unit", kilos, false, QStringLiteral("Unrecognized product Unit Type")},
+        {"a serial number another line holds", line(cable, cableBatch, 1, {"A"}), false,
+         QStringLiteral("Item already added to cart")},
+        {"the held line's own serial number, replacing it", line(phone, phoneBatch, 1, {"A"}), true, std::nullopt},
+        {"a fraction in a whole-number flow", line(cable, cableBatch, 1.5), false,
+         QStringLiteral("Quantity must be a whole number")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CartModel before = bloc.currentCart(CartType::purchase);
+        toasts.clear();
+        EXPECT_EQ(bloc.addToCartRefusal(c.item, CartType::purchase, c.quantityOverRight), c.refusal);
+        // Asking changes nothing and says nothing.
+        EXPECT_EQ(bloc.currentCart(CartType::purchase), before);
+        EXPECT_TRUE(toasts.messages().isEmpty());
+        EXPECT_EQ(bloc.addToCart(c.item, CartType::purchase, c.quantityOverRight), !c.refusal.has_value());
+        EXPECT_EQ(toasts.messages(), QStringList{c.refusal.value_or(kAdded)});
+        if (c.refusal) {
+            EXPECT_EQ(bloc.currentCart(CartType::purchase), before);
+        }
+    }
+}

@@ -12,16 +12,16 @@ const CartLineRules &BuybackCartBlocController::rules()
     return flowRules;
 }
 
-void BuybackCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool BuybackCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                           bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void BuybackCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool BuybackCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

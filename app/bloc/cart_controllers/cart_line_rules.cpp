@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace pos {
 
@@ -179,100 +180,117 @@ CartItemModel loweredLine(const CartLineRules &rules, const CartItemModel &held,
     return line;
 }
 
-// True when the line may not reach `quantity`; the batch-stock refusal says so.
-bool exceedsLimit(const CartLineRules &rules, const CartItemModel &item, const Number &quantity, bool growsHeldLine)
+// Why the line may not reach `quantity`, or none; an empty text refuses without a word.
+std::optional<QString> limitRefusal(const CartLineRules &rules, const CartItemModel &item, const Number &quantity,
+                                    bool growsHeldLine)
 {
     switch (rules.limit) {
     case CartLineRules::GrowthLimit::none:
-        return false;
+        return std::nullopt;
     case CartLineRules::GrowthLimit::batchStock:
         // A new line is held to the stock as well as a growing one: the cart must never promise more than the batch
         // has.
         if (item.product && item.product->enableStock && item.productBatch &&
-            quantity.toDouble() > item.productBatch->availableStock.toDouble()) {
-            errorToast(cart_text::kMaximumItems);
-            return true;
-        }
-        return false;
+            quantity.toDouble() > item.productBatch->availableStock.toDouble())
+            return QString::fromLatin1(cart_text::kMaximumItems);
+        return std::nullopt;
     case CartLineRules::GrowthLimit::buybackRemaining: {
         if (!growsHeldLine)
-            return false;
+            return std::nullopt;
         const double remaining = item.purchase ? item.purchase->buyBackQuantityRemaining : 0.0;
-        return quantity.toDouble() > remaining;
+        if (quantity.toDouble() > remaining)
+            return QString();
+        return std::nullopt;
     }
     }
-    return false;
+    return std::nullopt;
+}
+
+// What an addition would do: refuse (with its message), take the held line out, or file `line`.
+struct AddPlan
+{
+    std::optional<QString> refusal;
+    bool removesHeld = false;
+    CartItemModel line;
+};
+
+AddPlan planAdd(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, bool quantityOverRight)
+{
+    AddPlan plan;
+    const auto refuse = [&plan](const char *text) {
+        plan.refusal = QString::fromLatin1(text);
+        return plan;
+    };
+    if (item.productUnitType != ProductUnitType::unit)
+        return refuse(cart_text::kUnrecognizedUnitType);
+    if (!isFiniteQuantity(item.quantity))
+        return refuse(cart_text::kQuantityNotPositive);
+    if (!item.quantity.fitsInteger())
+        return refuse(cart_text::kQuantityTooLarge);
+    const CartItemModel *held = cart.items.find(item.id);
+    if (item.quantity.toDouble() <= 0) {
+        // A line is never kept at nothing: setting it to zero or less takes it out.
+        if (!quantityOverRight || held == nullptr)
+            return refuse(cart_text::kQuantityNotPositive);
+        plan.removesHeld = true;
+        plan.line = *held;
+        plan.line.quantity = Number(0);
+        return plan;
+    }
+    if (rules.wholeNumbers && !isWholeQuantity(item.quantity))
+        return refuse(cart_text::kWholeQuantity);
+    const bool replacesHeldSerials = quantityOverRight && held != nullptr;
+    if (serialAlreadyInCart(cart, item.sn, replacesHeldSerials ? &item.id : nullptr))
+        return refuse(cart_text::kAlreadyInCart);
+
+    if (held == nullptr) {
+        plan.refusal = limitRefusal(rules, item, item.quantity, false);
+        plan.line = item;
+        return plan;
+    }
+    std::optional<Number> sum;
+    if (rules.wholeNumbers) {
+        const Number incoming(item.quantity.toInteger());
+        sum = quantityOverRight ? incoming : sumQuantities(Number(held->quantity.toInteger()), incoming);
+    } else {
+        sum = quantityOverRight ? item.quantity : sumQuantities(held->quantity, item.quantity);
+    }
+    if (!sum || !held->quantity.fitsInteger())
+        return refuse(cart_text::kQuantityTooLarge);
+    plan.refusal = limitRefusal(rules, item, *sum, true);
+    if (!plan.refusal)
+        plan.line = mergedLine(rules, *held, item, *sum, quantityOverRight);
+    return plan;
 }
 
 } // namespace
 
 namespace cart_lines {
 
-void addToCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool addToCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                bool quantityOverRight)
 {
-    if (item.productUnitType != ProductUnitType::unit) {
-        errorToast(cart_text::kUnrecognizedUnitType);
-        return;
+    AddPlan plan = planAdd(rules, item, cart, quantityOverRight);
+    if (plan.refusal) {
+        if (!plan.refusal->isEmpty())
+            toast(*plan.refusal);
+        return false;
     }
-    if (!isFiniteQuantity(item.quantity)) {
-        errorToast(cart_text::kQuantityNotPositive);
-        return;
-    }
-    if (!item.quantity.fitsInteger()) {
-        errorToast(cart_text::kQuantityTooLarge);
-        return;
-    }
-    const CartItemModel *held = cart.items.find(item.id);
-    if (item.quantity.toDouble() <= 0) {
-        // A line is never kept at nothing: setting it to zero or less takes it out.
-        if (!quantityOverRight || held == nullptr) {
-            errorToast(cart_text::kQuantityNotPositive);
-            return;
-        }
-        CartItemModel deletion = *held;
-        deletion.quantity = Number(0);
-        removeFromCart(rules, deletion, cart, commit, true);
-        return;
-    }
-    if (rules.wholeNumbers && !isWholeQuantity(item.quantity)) {
-        errorToast(cart_text::kWholeQuantity);
-        return;
-    }
-    const bool replacesHeldSerials = quantityOverRight && held != nullptr;
-    if (serialAlreadyInCart(cart, item.sn, replacesHeldSerials ? &item.id : nullptr)) {
-        errorToast(cart_text::kAlreadyInCart);
-        return;
-    }
-
-    CartItemModel line;
-    if (held == nullptr) {
-        if (exceedsLimit(rules, item, item.quantity, false))
-            return;
-        line = item;
-    } else {
-        std::optional<Number> sum;
-        if (rules.wholeNumbers) {
-            const Number incoming(item.quantity.toInteger());
-            sum = quantityOverRight ? incoming : sumQuantities(Number(held->quantity.toInteger()), incoming);
-        } else {
-            sum = quantityOverRight ? item.quantity : sumQuantities(held->quantity, item.quantity);
-        }
-        if (!sum || !held->quantity.fitsInteger()) {
-            errorToast(cart_text::kQuantityTooLarge);
-            return;
-        }
-        const Number quantity = *sum;
-        if (exceedsLimit(rules, item, quantity, true))
-            return;
-        line = mergedLine(rules, *held, item, quantity, quantityOverRight);
-    }
+    if (plan.removesHeld)
+        return removeFromCart(rules, plan.line, cart, commit, true);
 
     CartModel next = cart;
-    next.items.insert(item.id, std::move(line));
+    next.items.insert(item.id, std::move(plan.line));
     settleNextCart(rules, next, rules.additionKeepsPopulatedRecords);
     commit(std::move(next));
     successToast(QString::fromLatin1(cart_text::kItemAdded));
+    return true;
+}
+
+std::optional<QString> addRefusal(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
+                                  bool quantityOverRight)
+{
+    return planAdd(rules, item, cart, quantityOverRight).refusal;
 }
 
 void addToCartV2(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
@@ -347,28 +365,28 @@ void addToCartV2(const CartLineRules &rules, const CartItemModel &item, const Ca
     successToast(message);
 }
 
-void removeFromCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
+bool removeFromCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
                     const CartCommit &commit, bool quantityOverRight)
 {
     if (item.productUnitType != ProductUnitType::unit) {
         errorToast(cart_text::kUnrecognizedUnitType);
-        return;
+        return false;
     }
     if (!isFiniteQuantity(item.quantity) || (!quantityOverRight && item.quantity.toDouble() <= 0)) {
         errorToast(cart_text::kQuantityNotPositive);
-        return;
+        return false;
     }
     const CartItemModel *held = cart.items.find(item.id);
     if (held == nullptr) {
         errorToast(cart_text::kLineMissing);
-        return;
+        return false;
     }
     const qint64 current = isFiniteQuantity(held->quantity) ? held->quantity.toInteger() : 0;
     const qint64 given = item.quantity.toInteger();
     qint64 remaining = given;
     if (!item.quantity.fitsInteger() || (!quantityOverRight && __builtin_sub_overflow(current, given, &remaining))) {
         errorToast(cart_text::kQuantityTooLarge);
-        return;
+        return false;
     }
 
     CartModel next = cart;
@@ -382,6 +400,7 @@ void removeFromCart(const CartLineRules &rules, const CartItemModel &item, const
     settleNextCart(rules, next, rules.removalKeepsPopulatedRecords);
     commit(std::move(next));
     successToast(QString::fromLatin1(cart_text::kItemRemoved));
+    return true;
 }
 
 } // namespace cart_lines

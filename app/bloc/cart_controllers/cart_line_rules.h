@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace pos {
 
@@ -59,17 +60,22 @@ struct CartLineRules
 namespace cart_lines {
 
 // The item's quantity replaces the held line's with `quantityOverRight`, else it adds to it; a replacement by a
-// quantity of 0 or less removes the line.
-void addToCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+// quantity of 0 or less removes the line. False when the line was refused (with its toast).
+bool addToCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                bool quantityOverRight);
 
 // The scan path: a serial-numbered item joins the line of its batch with its serial numbers.
 void addToCartV2(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                  bool isSerialised);
 
+// Why addToCart would refuse the item, without toasting or changing anything; none when it would take it. An empty
+// text is a refusal without a word.
+std::optional<QString> addRefusal(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
+                                  bool quantityOverRight);
+
 // Subtracts the item's quantity from the line under its id, or with `quantityOverRight` sets the line to it; a line
-// left with nothing goes.
-void removeFromCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
+// left with nothing goes. False when refused.
+bool removeFromCart(const CartLineRules &rules, const CartItemModel &item, const CartModel &cart,
                     const CartCommit &commit, bool quantityOverRight);
 
 } // namespace cart_lines

@@ -12,16 +12,16 @@ const CartLineRules &CustomerPurchaseCartBlocController::rules()
     return flowRules;
 }
 
-void CustomerPurchaseCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+bool CustomerPurchaseCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
                                                    const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void CustomerPurchaseCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool CustomerPurchaseCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                         const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

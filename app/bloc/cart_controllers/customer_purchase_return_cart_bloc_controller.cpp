@@ -13,16 +13,16 @@ const CartLineRules &CustomerPurchaseReturnCartBlocController::rules()
     return flowRules;
 }
 
-void CustomerPurchaseReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+bool CustomerPurchaseReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
                                                          const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void CustomerPurchaseReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool CustomerPurchaseReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                               const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -10,9 +10,9 @@ class CustomerPurchaseReturnCartBlocController
 public:
     static const CartLineRules &rules();
 
-    static void addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+    static bool addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                           bool quantityOverRight);
-    static void removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+    static bool removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                bool quantityOverRight);
 
     // Payments, totals, buyback and saleback.

@@ -14,10 +14,10 @@ const CartLineRules &GuestSalesCartBlocController::rules()
     return flowRules;
 }
 
-void GuestSalesCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool GuestSalesCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                              bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 void GuestSalesCartBlocController::addToCartV2(const CartItemModel &item, const CartModel &cart,
@@ -26,10 +26,10 @@ void GuestSalesCartBlocController::addToCartV2(const CartItemModel &item, const 
     cart_lines::addToCartV2(rules(), item, cart, commit, isSerialised);
 }
 
-void GuestSalesCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool GuestSalesCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                   const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -14,16 +14,16 @@ const CartLineRules &GuestSalesReturnCartBlocController::rules()
     return flowRules;
 }
 
-void GuestSalesReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+bool GuestSalesReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
                                                    const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void GuestSalesReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool GuestSalesReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                         const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -17,10 +17,10 @@ const CartLineRules &JobCartBlocController::rules()
     return flowRules;
 }
 
-void JobCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool JobCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                       bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 void JobCartBlocController::addToCartV2(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
@@ -29,10 +29,10 @@ void JobCartBlocController::addToCartV2(const CartItemModel &item, const CartMod
     cart_lines::addToCartV2(rules(), item, cart, commit, isSerialised);
 }
 
-void JobCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool JobCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                            bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -10,11 +10,11 @@ class JobCartBlocController
 public:
     static const CartLineRules &rules();
 
-    static void addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+    static bool addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                           bool quantityOverRight);
     static void addToCartV2(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                             bool isSerialised);
-    static void removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+    static bool removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                bool quantityOverRight);
 
     // Payments, totals, buyback and saleback.

@@ -12,16 +12,16 @@ const CartLineRules &PurchaseCartBlocController::rules()
     return flowRules;
 }
 
-void PurchaseCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool PurchaseCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                            bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void PurchaseCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool PurchaseCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                 const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -13,16 +13,16 @@ const CartLineRules &PurchaseReturnCartBlocController::rules()
     return flowRules;
 }
 
-void PurchaseReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+bool PurchaseReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
                                                  const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void PurchaseReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool PurchaseReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                       const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -14,16 +14,16 @@ const CartLineRules &SalebackCartBlocController::rules()
     return flowRules;
 }
 
-void SalebackCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool SalebackCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                            bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void SalebackCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool SalebackCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                 const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -15,10 +15,10 @@ const CartLineRules &SalesCartBlocController::rules()
     return flowRules;
 }
 
-void SalesCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool SalesCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                         bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 void SalesCartBlocController::addToCartV2(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
@@ -27,10 +27,10 @@ void SalesCartBlocController::addToCartV2(const CartItemModel &item, const CartM
     cart_lines::addToCartV2(rules(), item, cart, commit, isSerialised);
 }
 
-void SalesCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
+bool SalesCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
                                              bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

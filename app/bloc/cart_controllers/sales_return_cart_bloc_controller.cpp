@@ -14,16 +14,16 @@ const CartLineRules &SalesReturnCartBlocController::rules()
     return flowRules;
 }
 
-void SalesReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
+bool SalesReturnCartBlocController::addToCart(const CartItemModel &item, const CartModel &cart,
                                               const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::addToCart(rules(), item, cart, commit, quantityOverRight);
 }
 
-void SalesReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
+bool SalesReturnCartBlocController::removeFromCart(const CartItemModel &item, const CartModel &cart,
                                                    const CartCommit &commit, bool quantityOverRight)
 {
-    cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
+    return cart_lines::removeFromCart(rules(), item, cart, commit, quantityOverRight);
 }
 
 } // namespace pos

@@ -155,9 +155,15 @@ QCoro::Task<ApiResponse> postProductBatch(const ProductBatchModel &batch)
     return _makeRequest(Request::post, QStringLiteral("product/batch"), body);
 }
 
-QCoro::Task<ApiResponse> putProductBatch(const ProductBatchModel &batch, const std::optional<QString> &conditionId)
+QCoro::Task<ApiResponse> putProductBatch(const ProductBatchModel &batch, const std::optional<QString> &conditionId,
+                                         const QStringList &nullKeys)
 {
     Json body = batch.toJson();
+    for (const QString &key : nullKeys) {
+        const auto found = body.find(key.toStdString());
+        if (found != body.end())
+            *found = nullptr;
+    }
     if (conditionId && !conditionId->isEmpty())
         write::always(body, "conditionId", *conditionId);
     qCDebug(lcApi).noquote() << QString::fromStdString(

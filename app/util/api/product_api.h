@@ -70,9 +70,11 @@ QCoro::Task<ApiResponse> getProductAvailabilityByCondition(const ProductModel &p
 QCoro::Task<ApiResponse> getProductBatchByBatchId(const QString &batchId, const QString &storeId);
 // Data: the created batch.
 QCoro::Task<ApiResponse> postProductBatch(const ProductBatchModel &batch);
-// `conditionId` (when not empty) is sent after the record's keys. Data: the changed batch.
+// `conditionId` (when not empty) is sent after the record's keys; the record's keys named in `nullKeys` are sent as
+// null (so the backend keeps what it holds under them). Data: the changed batch.
 QCoro::Task<ApiResponse> putProductBatch(const ProductBatchModel &batch,
-                                         const std::optional<QString> &conditionId = std::nullopt);
+                                         const std::optional<QString> &conditionId = std::nullopt,
+                                         const QStringList &nullKeys = {});
 QCoro::Task<ApiResponse> markAsFoundOnProductBatchLostItems(const QString &batchRecordId, int quantityToMark,
                                                             const QStringList &serialNumbers);
 QCoro::Task<ApiResponse> postProductBatchLogNotes(const std::optional<QString> &image, const QString &notes,

@@ -411,6 +411,14 @@ TEST_F(ProductApiTest, ABatchChangeAddsAChosenConditionAfterTheRecordsKeys)
     Json rest = sent;
     rest.erase("conditionId");
     EXPECT_EQ(rest.dump(), written.dump());
+
+    // Keys sent as null stay in their place; a key the record does not write is not added.
+    call = callAndRecord([&] {
+        return putProductBatch(batch, std::nullopt, {QStringLiteral("serialNumberLost"), QStringLiteral("x")});
+    });
+    Json expected = written;
+    expected["serialNumberLost"] = nullptr;
+    EXPECT_EQ(call.request.body.toStdString(), expected.dump());
 }
 
 TEST_F(ProductApiTest, SearchTextsAndIdsArriveEncodedAsOneValue)
