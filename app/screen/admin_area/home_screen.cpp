@@ -257,9 +257,10 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
             m_services, body);
         layout->addWidget(list, 1);
     } else if (m_selectedPage == kStoreSettingsPage) {
-        // The settings page has its own title bar.
+        // The settings page has its own title bar; it is kept, so what is being typed survives a rebuild.
         title->hide();
-        layout->addWidget(m_services.storeSettingsScreen(m_store, body), 1);
+        if (QWidget *page = keptPage(kStoreSettingsPage, m_services.storeSettingsScreen, body))
+            layout->addWidget(page, 1);
     } else if (m_selectedPage == kCategoriesPage) {
         // The list has its own top bar.
         title->hide();

@@ -171,8 +171,14 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(made.last(), QStringLiteral("categories:s1"));
 }
 
-// What the user set in the page stays when the home lays itself out again.
-TEST_F(HomeScreenAuthEmulatorTest, TheCategoryAndReportPagesLastAcrossResizesAndStoreChanges)
+// What the user set in the page (categories, a till report, the store settings) stays when the home lays itself
+// out again.
+class HomeScreenKeptPageAuthEmulatorTest : public HomeScreenAuthEmulatorTest,
+                                           public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(HomeScreenKeptPageAuthEmulatorTest, ThePageLastsAcrossResizesAndStoreChanges)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
     AdminServices withPages = services();
@@ -185,12 +191,14 @@ TEST_F(HomeScreenAuthEmulatorTest, TheCategoryAndReportPagesLastAcrossResizesAnd
     };
     withPages.categoryListScreen = page;
     withPages.terminalHistoryScreen = page;
+    withPages.storeSettingsScreen = page;
+    const QString entry = QString::fromLatin1(GetParam());
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withPages);
     screen.resize(1280, 720);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.hasSnapshot(); }));
-    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("categoriesEntry")), Qt::LeftButton);
+    QTest::mouseClick(shown<QPushButton>(&screen, entry), Qt::LeftButton);
     QPointer<QLineEdit> search = shown<QLineEdit>(&screen, QStringLiteral("keptPage"));
     ASSERT_NE(search, nullptr);
     search->setText(QStringLiteral("Pho"));
@@ -208,10 +216,15 @@ TEST_F(HomeScreenAuthEmulatorTest, TheCategoryAndReportPagesLastAcrossResizesAnd
     EXPECT_EQ(made, 1);
 
     // Another page is made afresh.
-    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("terminalHistoryEntry")), Qt::LeftButton);
+    const QString other = entry == QLatin1String("terminalHistoryEntry") ? QStringLiteral("categoriesEntry")
+                                                                         : QStringLiteral("terminalHistoryEntry");
+    QTest::mouseClick(shown<QPushButton>(&screen, other), Qt::LeftButton);
     EXPECT_EQ(made, 2);
     EXPECT_NE(shown<QLineEdit>(&screen, QStringLiteral("keptPage")), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(KeptPages, HomeScreenKeptPageAuthEmulatorTest,
+                         ::testing::Values("categoriesEntry", "terminalHistoryEntry", "storeSettingsEntry"));
 
 TEST_F(HomeScreenAuthEmulatorTest, ChoosingAStoreOnMyStoresChangesTheStoreAndReturnsToPointOfSales)
 {
