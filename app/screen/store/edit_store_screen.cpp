@@ -13,6 +13,7 @@
 #include "util/input_formatters.h"
 #include "util/regx.h"
 #include "util/toast.h"
+#include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/formatted_line_edit.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -44,6 +46,39 @@ namespace pos {
 namespace {
 
 constexpr int kImageHeight = 250;
+
+// The inactivity field takes whole seconds only: a stored real (20.0) shows as its whole part, so the field holds
+// what its filter lets the user type and the store can be saved; a negative or unreadable value leaves it empty.
+QString inactivityText(const Number &seconds)
+{
+    if (!seconds.fitsInteger() || seconds.toInteger() < 0)
+        return {};
+    return QString::number(seconds.toInteger());
+}
+
+// A switch's text that wraps on a narrow window; a click on it toggles the switch as a click on the box does.
+class SwitchText : public QLabel
+{
+public:
+    SwitchText(const QString &text, QCheckBox *toggle, QWidget *parent)
+        : QLabel(text, parent)
+        , m_toggle(toggle)
+    {
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (m_toggle && m_toggle->isEnabled())
+            m_toggle->toggle();
+    }
+
+private:
+    QPointer<QCheckBox> m_toggle;
+};
 
 struct TermsField
 {
@@ -186,6 +221,8 @@ QWidget *EditStoreScreen::buildForm()
     scroll->setObjectName(QStringLiteral("storeSettingsForm"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The form follows the window's width (its labels, headings and switch texts wrap): it never scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_formColumn = new QWidget(scroll);
     m_formLayout = new QVBoxLayout(m_formColumn);
     m_formLayout->setContentsMargins(8, 16, 64, 16);
@@ -304,10 +341,18 @@ QLineEdit *EditStoreScreen::addField(QVBoxLayout *form, const QString &key, cons
 
 QCheckBox *EditStoreScreen::addSwitch(QVBoxLayout *form, const QString &name, const QString &label)
 {
-    // "&" would otherwise mark a shortcut letter.
-    auto *toggle = new QCheckBox(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_formColumn);
+    auto *row = new QWidget(m_formColumn);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *toggle = new QCheckBox(row);
     toggle->setObjectName(name);
-    form->addWidget(toggle);
+    toggle->setAccessibleName(label);
+    auto *text = new SwitchText(label, toggle, row);
+    text->setObjectName(name + QStringLiteral("Text"));
+    text->setTextFormat(Qt::PlainText);
+    line->addWidget(toggle, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    form->addWidget(row);
     return toggle;
 }
 
@@ -319,6 +364,7 @@ void EditStoreScreen::addHeading(QVBoxLayout *form, const QString &text)
     font.setPixelSize(16);
     heading->setFont(font);
     heading->setContentsMargins(0, 12, 0, 0);
+    heading->setWordWrap(true);
     form->addWidget(heading);
 }
 
@@ -335,7 +381,7 @@ void EditStoreScreen::fillFromStore()
         {"thanksNote", s.thanksNote},
         {"barcodeSuffix", s.barcodeSuffix},
         {"oldBarcodeSuffix", s.oldBarcodeSuffix.value_or(QString())},
-        {"terminalSessionShowInActivityDialogDuration", s.terminalSessionShowInActivityDialogDuration.toString()},
+        {"terminalSessionShowInActivityDialogDuration", inactivityText(s.terminalSessionShowInActivityDialogDuration)},
         {"buyBackCommissionRate", numberText(s.buyBackCommissionRate)},
         {"buyBackDuration", numberText(s.buyBackDuration)},
         {"extensionCommissionRate", numberText(s.extensionCommissionRate)},
@@ -427,21 +473,13 @@ void EditStoreScreen::showEvent(QShowEvent *event)
 
 QCoro::Task<void> EditStoreScreen::pickImage()
 {
-    if (!m_context.pickImage || !*m_context.pickImage)
-        co_return;
     QPointer<EditStoreScreen> self(this);
-    std::optional<ImageFile> picked;
-    try {
-        picked = co_await (*m_context.pickImage)(this);
-    } catch (const std::exception &error) {
-        if (self)
-            handleError(error);
+    auto outcome = co_await pickImageOver(m_context, this);
+    if (!self || !outcome)
         co_return;
-    }
-    if (!self)
-        co_return;
-    // A cancelled pick drops an earlier one: the store's own picture shows again.
-    m_pickedImage = std::move(picked);
+    // A cancelled or failed pick drops an earlier one: the store's own picture shows again.
+    m_pickedImage = std::move(*outcome);
+    m_uploadedImage.reset();
     showImage();
 }
 
@@ -467,13 +505,20 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
     AuthenticationProvider *session = m_context.session;
     try {
         std::optional<QString> image;
-        if (m_pickedImage) {
+        if (m_pickedImage && m_uploadedImage) {
+            // Sent by a save that stopped later: the same picture is not uploaded twice.
+            image = *m_uploadedImage;
+        } else if (m_pickedImage) {
             if (!m_context.upload)
                 throw std::runtime_error("Pictures cannot be uploaded here");
-            const QString address = co_await uploadImage(*m_pickedImage, *m_context.upload);
-            image = address;
+            const ImageFile picked = *m_pickedImage;
+            const QString address = co_await uploadImage(picked, *m_context.upload);
             if (!self)
                 co_return;
+            image = address;
+            // Only while the same picture is still the picked one.
+            if (m_pickedImage && m_pickedImage->bytes == picked.bytes && m_pickedImage->name == picked.name)
+                m_uploadedImage = address;
         }
         if (m_type.isEmpty()) {
             toast(QStringLiteral("Please select your store type !"));
@@ -529,6 +574,7 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
             // A picture sent once is not uploaded again by a later save.
             if (self && image) {
                 m_pickedImage.reset();
+                m_uploadedImage.reset();
                 m_store.image = *image;
             }
             toast(QStringLiteral("Store Updated Successfully"), 3, true);

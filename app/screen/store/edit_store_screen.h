@@ -75,6 +75,8 @@ private:
     ScreenContext m_context;
     QString m_type;
     std::optional<ImageFile> m_pickedImage;
+    // Where the picked picture went when a save uploaded it but stopped before the store was saved.
+    std::optional<QString> m_uploadedImage;
     bool m_saving = false;
     bool m_imageInForm = false;
     bool m_imagePlaced = false;

@@ -2,19 +2,20 @@
 
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "route/loading_widget.h"
 #include "route/route_paths.h"
 #include "screen/store/edit_store_screen.h"
+#include "widget/session/session_guard.h"
 
 namespace pos {
 
 void addStoreRoutes(AppRouter &router, const ScreenContext &context)
 {
     router.setRoute(paths::terminalStoreSettings, [context](const RouteMatch &) -> QWidget * {
+        // The busy page only until the session holds its store and terminal: the router keeps the page it shows.
         AuthenticationProvider *session = context.session;
-        if (!session || !session->store() || !session->terminal())
-            return new LoadingWidget;
-        return new EditStoreScreen(*session->store(), context);
+        return whenSessionHolds(session, sessionNeeds::storeAndTerminal, [context, session]() -> QWidget * {
+            return new EditStoreScreen(*session->store(), context);
+        });
     });
 }
 

@@ -3,16 +3,24 @@
 
 #include "screen/store/edit_store_screen.h"
 
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "screen/store/store_routes.h"
+
 #include "platform/document_listener.h"
 #include "platform/storage_upload.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
+#include "support/storage_uploads.h"
+#include "widget/session/session_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,6 +36,23 @@ protected:
         if (HasFatalFailure())
             return;
         queryListener = std::make_shared<PollingQueryListener>(*database, kInterval);
+        ASSERT_NE(storageServer.start(), 0);
+        acceptStorageUploads(storageServer, QStringLiteral("/v0/b/demo-pos.appspot.com/o"));
+        StorageOptions options;
+        options.baseUrl = storageServer.baseUrl() + QStringLiteral("v0/");
+        options.bucket = QStringLiteral("demo-pos.appspot.com");
+        storage = std::make_unique<RestStorageUploader>(options);
+        upload.storage = storage.get();
+        upload.currentUserId = [] { return QStringLiteral("admin-1"); };
+        // Each pick hands over the next scripted outcome: a file, none (cancelled) or a failure.
+        picker = [this](QWidget *) -> QCoro::Task<std::optional<ImageFile>> {
+            if (picks.isEmpty())
+                co_return std::nullopt;
+            const std::optional<ImageFile> next = picks.takeFirst();
+            if (next && next->name == QLatin1String("fail"))
+                throw std::runtime_error("The picture could not be read");
+            co_return next;
+        };
         write(QStringLiteral("StoreType/t1"), Json{{"name", "Phones"}, {"deleted", false}});
         write(QStringLiteral("StoreType/t2"), Json{{"name", "Laptops"}, {"deleted", false}});
         write(QStringLiteral("StoreType/t3"), Json{{"name", "Old"}, {"deleted", true}});
@@ -47,6 +72,8 @@ protected:
         c.database = database.get();
         c.listener = listener.get();
         c.queryListener = queryListener.get();
+        c.upload = &upload;
+        c.pickImage = &picker;
         return c;
     }
 
@@ -96,7 +123,28 @@ protected:
         return shown.isEmpty() ? QString() : shown.last();
     }
 
+    // Presses the picture area and waits for the pick to settle.
+    void pick(EditStoreScreen &screen)
+    {
+        const qsizetype before = picks.size();
+        QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("storeImageArea")), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return picks.size() < before; }));
+        QApplication::processEvents();
+    }
+
+    static ImageFile picture(const QString &name)
+    {
+        return ImageFile{QStringLiteral("/tmp/") + name, name, samplePictureBytes()};
+    }
+
+    int uploads() const { return int(storageServer.requests().size()); }
+
     std::shared_ptr<PollingQueryListener> queryListener;
+    RecordingHttpServer storageServer;
+    std::unique_ptr<RestStorageUploader> storage;
+    ImageUploadServices upload;
+    ImagePicker picker;
+    QList<std::optional<ImageFile>> picks;
 };
 
 TEST_F(EditStoreScreenTest, SavesTheFormOntoTheStoreAsStoredNow)
@@ -108,7 +156,12 @@ TEST_F(EditStoreScreenTest, SavesTheFormOntoTheStoreAsStoredNow)
                                                      {"referredBy", "referrer-7"},
                                                      {"buyBackDuration", 28},
                                                      {"createdBy", "founder"},
-                                                     {"createdOn", 1600000000000}}));
+                                                     {"createdOn", 1600000000000},
+                                                     {"staff", Json::array({"st9"})},
+                                                     {"reverseTax", false},
+                                                     {"deleted", false},
+                                                     {"blocked", false},
+                                                     {"referral", "ref-code"}}));
     // The opener's copy is older than the document: what the form does not show comes from the document.
     StoreModel opened = stored(QStringLiteral("s2"));
     opened.admin.clear();
@@ -135,6 +188,11 @@ TEST_F(EditStoreScreenTest, SavesTheFormOntoTheStoreAsStoredNow)
     EXPECT_EQ(body["referredBy"], "referrer-7");
     EXPECT_EQ(body["createdBy"], "founder");
     EXPECT_EQ(body["createdOn"], 1600000000000);
+    EXPECT_EQ(body["staff"], Json::array({"st9"}));
+    EXPECT_EQ(body["reverseTax"], false);
+    EXPECT_EQ(body["deleted"], false);
+    EXPECT_EQ(body["blocked"], false);
+    EXPECT_EQ(body["referral"], "ref-code");
     EXPECT_EQ(lastToast(), QStringLiteral("Store Updated Successfully"));
     EXPECT_EQ(screen->field(QStringLiteral("name"))->text(), QStringLiteral("  Bay Road North"));
 }
@@ -245,9 +303,95 @@ TEST_F(EditStoreScreenTest, PlacesThePictureBesideTheFormOrAboveItOnANarrowWindo
     EXPECT_EQ(wide->findChild<QLabel *>(QStringLiteral("countryOfOperation"))->text(),
               QStringLiteral("United Kingdom (GBP)"));
     saveScreenshot(wide.get(), QStringLiteral("store_settings_wide"));
-    auto narrow = open(stored(QStringLiteral("s2")), QSize(420, 800));
+    auto narrow = open(stored(QStringLiteral("s2")), QSize(400, 800));
     EXPECT_TRUE(narrow->imageInForm());
+    QApplication::processEvents();
+    // Headings and switch texts wrap: the whole form fits the window's width, nothing to scroll sideways to.
+    auto *form = narrow->findChild<QScrollArea *>(QStringLiteral("storeSettingsForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_LE(form->widget()->width(), form->viewport()->width());
+    EXPECT_LE(form->widget()->minimumSizeHint().width(), form->viewport()->width());
     saveScreenshot(narrow.get(), QStringLiteral("store_settings_narrow"));
+}
+
+// A duration stored as a real (20.0) shows as whole seconds and saves; it used to stop every save.
+TEST_F(EditStoreScreenTest, ARealInactivityDurationShowsWholeAndSaves)
+{
+    write(QStringLiteral("Store/s2"),
+          storeDocument({{"type", "t1"}, {"terminalSessionShowInActivityDialogDuration", 20.0}}));
+    auto screen = open(stored(QStringLiteral("s2")));
+    EXPECT_EQ(screen->field(QStringLiteral("terminalSessionShowInActivityDialogDuration"))->text(),
+              QStringLiteral("20"));
+    save(*screen);
+    ASSERT_EQ(puts(), 1) << lastToast().toStdString();
+    EXPECT_EQ(lastPut()["terminalSessionShowInActivityDialogDuration"], 20);
+    EXPECT_EQ(lastToast(), QStringLiteral("Store Updated Successfully"));
+}
+
+TEST_F(EditStoreScreenTest, TheUploadedPictureGoesInThePutAndIsNotSentTwice)
+{
+    write(QStringLiteral("Store/s2"), storeDocument({{"type", "t1"}, {"image", "https://img.test/old.png"}}));
+    // The first save is refused after the upload; the second must not upload the picture again.
+    int put = 0;
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/stores/s2"), [&put](const RecordedRequest &request) {
+        if (++put == 1)
+            return ScriptedReply::json(422, R"({"result": "Try again"})");
+        const Json body = Json::parse(request.body.toStdString());
+        return ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", body}}.dump()));
+    });
+    auto screen = open(stored(QStringLiteral("s2")));
+    picks = {picture(QStringLiteral("front.png"))};
+    pick(*screen);
+    ASSERT_TRUE(screen->pickedImage().has_value());
+    save(*screen);
+    EXPECT_EQ(lastToast(), QStringLiteral("Try again"));
+    save(*screen);
+    ASSERT_EQ(puts(), 2);
+    EXPECT_EQ(uploads(), 1);
+    const std::string sent = lastPut()["image"].get<std::string>();
+    EXPECT_NE(sent, "https://img.test/old.png");
+    EXPECT_NE(sent.find("admin-1"), std::string::npos) << "the uploaded picture's address: " << sent;
+    EXPECT_FALSE(screen->pickedImage().has_value());
+}
+
+// A cancelled or failed second pick drops the first: the store keeps its old picture and nothing is uploaded.
+TEST_F(EditStoreScreenTest, ACancelledOrFailedSecondPickSavesTheOldPicture)
+{
+    write(QStringLiteral("Store/s2"), storeDocument({{"type", "t1"}, {"image", "https://img.test/old.png"}}));
+    for (const char *second : {"cancel", "fail"}) {
+        auto screen = open(stored(QStringLiteral("s2")));
+        picks = {picture(QStringLiteral("front.png")), QLatin1String(second) == QLatin1String("fail")
+                                                           ? std::optional<ImageFile>(picture("fail"))
+                                                           : std::nullopt};
+        pick(*screen);
+        ASSERT_TRUE(screen->pickedImage().has_value());
+        pick(*screen);
+        EXPECT_FALSE(screen->pickedImage().has_value()) << second;
+        save(*screen);
+        EXPECT_EQ(lastPut()["image"], "https://img.test/old.png") << second;
+    }
+    EXPECT_EQ(uploads(), 0);
+    EXPECT_EQ(puts(), 2);
+}
+
+// The terminal's route shows the busy page only until the session holds its store and terminal.
+TEST_F(EditStoreScreenTest, TheRoutesBusyPageBecomesTheFormOnceTheSessionHasItsStore)
+{
+    writeBoundTerminal(Json(), Json{{"type", "t1"}});
+    // As at start-up: the session is still reading its terminal when the route is drawn.
+    session = std::make_unique<AuthenticationProvider>(sessionServices());
+    AuthenticationProvider &s = *session;
+    ASSERT_FALSE(s.store().has_value());
+    AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
+    addStoreRoutes(router, context());
+    std::unique_ptr<QWidget> page(router.makeScreen(paths::terminalStoreSettings));
+    auto *waiting = dynamic_cast<SessionWaitPage *>(page.get());
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->screen(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return waiting->screen() != nullptr; }));
+    auto *form = dynamic_cast<EditStoreScreen *>(waiting->screen());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->field(QStringLiteral("name"))->text(), s.store()->name);
 }
 
 } // namespace
