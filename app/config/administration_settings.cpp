@@ -31,7 +31,8 @@ QList<QPair<QString, QString>> parseStoreAccessAllowList(const QString &text)
 
 QList<QPair<QString, QString>> storeAccessAllowList()
 {
-    return parseStoreAccessAllowList(setting("POS_STORE_ACCESS_ALLOW_LIST", POS_DEFAULT_STORE_ACCESS_ALLOW_LIST));
+    // The compiled value only: whoever can set the program's environment must not lift an access rule.
+    return parseStoreAccessAllowList(QString::fromUtf8(POS_DEFAULT_STORE_ACCESS_ALLOW_LIST));
 }
 
 bool storeAccessAllowed(const QList<QPair<QString, QString>> &allowList, const QString &userId, const QString &storeId)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The administration area's build settings. Like the others (config/build_config.h), each is a CMake cache variable
-// of the same name compiled in, overridable at run time by the environment variable of that name.
+// of the same name compiled in, overridable at run time by the environment variable of that name, except the store
+// access allow-list: an access rule, so only the build sets it.
 
 #include <QList>
 #include <QPair>
@@ -11,6 +12,7 @@ namespace pos::config {
 
 // POS_STORE_ACCESS_ALLOW_LIST: pairs of an administrator's user id and the one store that user may open, written
 // "user:store" and separated by commas or semicolons; empty unless configured. A pair without both ids is ignored.
+// The environment does not change it.
 QList<QPair<QString, QString>> storeAccessAllowList();
 // Reads the setting's text form.
 QList<QPair<QString, QString>> parseStoreAccessAllowList(const QString &text);
