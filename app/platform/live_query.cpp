@@ -105,9 +105,7 @@ PagedLiveQueryModel::PagedLiveQueryModel(QueryListener *listener, DocumentQuery 
     , m_shownWith(shownWith)
     , m_pageSize(std::max(1, pageSize))
 {
-    DocumentQuery first = m_query;
-    first.limitedTo(m_pageSize);
-    addPage(std::move(first));
+    follow(1);
 }
 
 PagedLiveQueryModel::~PagedLiveQueryModel() = default;
@@ -135,27 +133,22 @@ QHash<int, QByteArray> PagedLiveQueryModel::roleNames() const
 
 bool PagedLiveQueryModel::firstPageLoaded() const
 {
-    return m_pages.front()->hasResult();
+    return m_answered;
 }
 
 bool PagedLiveQueryModel::loading() const
 {
-    return !m_pages.back()->hasResult();
+    return !m_live->hasResult();
 }
 
 bool PagedLiveQueryModel::atEnd() const
 {
-    const LiveQuery &last = *m_pages.back();
-    return last.hasResult() && last.documents().size() < m_pageSize;
+    return m_live->hasResult() && m_live->documents().size() < qsizetype(m_pages) * m_pageSize;
 }
 
 QString PagedLiveQueryModel::error() const
 {
-    for (const auto &page : m_pages) {
-        if (!page->hasResult() && !page->error().isEmpty())
-            return page->error();
-    }
-    return {};
+    return m_live->hasResult() ? QString() : m_live->error();
 }
 
 bool PagedLiveQueryModel::canFetchMore(const QModelIndex &parent) const
@@ -167,9 +160,8 @@ DocumentQuery PagedLiveQueryModel::nextPageQuery() const
 {
     DocumentQuery next = m_query;
     next.limitedTo(m_pageSize);
-    const QList<DocumentSnapshot> &last = m_pages.back()->documents();
-    if (!last.isEmpty())
-        next.startingAfter(cursorAfter(last.back(), m_query.orderBy));
+    if (!m_rows.isEmpty())
+        next.startingAfter(cursorAfter(m_rows.back(), m_query.orderBy));
     return next;
 }
 
@@ -177,59 +169,73 @@ void PagedLiveQueryModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    addPage(nextPageQuery());
+    follow(m_pages + 1);
     emit stateChanged();
 }
 
-void PagedLiveQueryModel::addPage(DocumentQuery query)
+void PagedLiveQueryModel::follow(int pages)
 {
-    auto page = std::make_unique<LiveQuery>(m_listener, std::move(query), m_shownWith.data(), this);
-    connect(page.get(), &LiveQuery::resultChanged, this, [this] {
-        rebuild();
+    // One query over every loaded page: each page after a fixed cursor would lose the document pushed out of an
+    // earlier page by one that sorts into it. The rows shown stay until the wider result arrives.
+    m_pages = pages;
+    // The previous query may be the one whose report is being handled (a view that asks for more as rows come).
+    if (m_live) {
+        m_live->disconnect(this);
+        m_live.release()->deleteLater();
+    }
+    DocumentQuery query = m_query;
+    query.limitedTo(m_pageSize * pages);
+    m_live = std::make_unique<LiveQuery>(m_listener, std::move(query), m_shownWith.data(), this);
+    connect(m_live.get(), &LiveQuery::resultChanged, this, [this] {
+        m_answered = true;
+        rebuild(m_live->documents());
         emit stateChanged();
     });
-    connect(page.get(), &LiveQuery::failed, this, [this] { emit stateChanged(); });
-    m_pages.push_back(std::move(page));
+    connect(m_live.get(), &LiveQuery::failed, this, [this] { emit stateChanged(); });
 }
 
-void PagedLiveQueryModel::rebuild()
+void PagedLiveQueryModel::rebuild(const QList<DocumentSnapshot> &rows)
 {
-    // The pages in order; a document that moved into an earlier page while a later one still holds it shows once.
-    QList<DocumentSnapshot> rows;
-    QSet<QString> seen;
-    for (const auto &page : m_pages) {
-        for (const DocumentSnapshot &document : page->documents()) {
-            if (!seen.contains(document.path())) {
-                seen.insert(document.path());
-                rows.append(document);
+    QSet<QString> next;
+    for (const DocumentSnapshot &document : rows)
+        next.insert(document.path());
+    // Rows that left, each on its own, so the tiles of the others stay.
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (!next.contains(m_rows[i].path())) {
+            beginRemoveRows(QModelIndex(), int(i), int(i));
+            m_rows.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    // The remaining rows must keep their order among the new ones; a document that moved (renamed across
+    // others) makes a reset.
+    QSet<QString> kept;
+    for (const DocumentSnapshot &document : std::as_const(m_rows))
+        kept.insert(document.path());
+    qsizetype at = 0;
+    for (const DocumentSnapshot &document : rows) {
+        if (!kept.contains(document.path()))
+            continue;
+        if (m_rows[at].path() != document.path()) {
+            beginResetModel();
+            m_rows = rows;
+            endResetModel();
+            return;
+        }
+        ++at;
+    }
+    // New rows where they belong, changed ones in place.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i < m_rows.size() && m_rows[i].path() == rows[i].path()) {
+            if (!(m_rows[i] == rows[i])) {
+                m_rows[i] = rows[i];
+                emit dataChanged(index(int(i)), index(int(i)));
             }
+            continue;
         }
-    }
-    const qsizetype common = std::min(rows.size(), m_rows.size());
-    bool sameOrder = true;
-    for (qsizetype i = 0; i < common && sameOrder; ++i)
-        sameOrder = rows[i].path() == m_rows[i].path();
-    if (!sameOrder) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        return;
-    }
-    // Same documents in the same places: tell only about the changed ones and the rows added or dropped at the end.
-    for (qsizetype i = 0; i < common; ++i) {
-        if (!(rows[i] == m_rows[i])) {
-            m_rows[i] = rows[i];
-            emit dataChanged(index(int(i)), index(int(i)));
-        }
-    }
-    if (rows.size() > m_rows.size()) {
-        beginInsertRows(QModelIndex(), int(m_rows.size()), int(rows.size() - 1));
-        m_rows = std::move(rows);
+        beginInsertRows(QModelIndex(), int(i), int(i));
+        m_rows.insert(i, rows[i]);
         endInsertRows();
-    } else if (rows.size() < m_rows.size()) {
-        beginRemoveRows(QModelIndex(), int(rows.size()), int(m_rows.size() - 1));
-        m_rows = std::move(rows);
-        endRemoveRows();
     }
 }
 

@@ -5,7 +5,8 @@
 // LiveQuery subscribes to its query through the application's QueryListener when the widget it was given is shown,
 // and cancels when the widget is hidden or destroyed, so a list on a page that is not on screen reads nothing.
 // PagedLiveQueryModel is a list model over a query a page at a time: the first page at once, each further page on
-// fetchMore(), every loaded page a LiveQuery of its own, so a change to any loaded document shows.
+// fetchMore(). Every loaded page stays live: one LiveQuery over all of them, so a change to any loaded document
+// shows, and the rows tell only about the documents that changed, came or left.
 
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
@@ -88,7 +89,7 @@ public:
 
     const DocumentSnapshot &snapshot(int row) const { return m_rows.at(row); }
     const QList<DocumentSnapshot> &snapshots() const { return m_rows; }
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const { return m_pages; }
     int pageSize() const { return m_pageSize; }
     // Whether the first page has answered (with documents or none).
     bool firstPageLoaded() const;
@@ -106,14 +107,17 @@ signals:
     void stateChanged();
 
 private:
-    void addPage(DocumentQuery query);
-    void rebuild();
+    // Follows the first `pages` pages.
+    void follow(int pages);
+    void rebuild(const QList<DocumentSnapshot> &rows);
 
     QueryListener *m_listener = nullptr;
     DocumentQuery m_query;
     QPointer<QWidget> m_shownWith;
     int m_pageSize = kPageSize;
-    std::vector<std::unique_ptr<LiveQuery>> m_pages;
+    int m_pages = 0;
+    std::unique_ptr<LiveQuery> m_live;
+    bool m_answered = false;
     QList<DocumentSnapshot> m_rows;
 };
 

@@ -475,6 +475,38 @@ TEST_F(EmulatorTest, PagedLiveModelLoadsFifteenAPageAndKeepsLoadedPagesLive)
     EXPECT_FALSE(idsOf(model.snapshots()).contains(QStringLiteral("b15")));
 }
 
+// A document that sorts into an earlier loaded page pushes that page's last one along; it must stay listed.
+TEST_F(EmulatorTest, PagedLiveModelKeepsEveryRowWhenADocumentSortsIntoAnEarlierPage)
+{
+    for (int i = 0; i < 16; ++i) {
+        runTask(db->setDocument(
+            QStringLiteral("Business/b%1").arg(i, 2, 10, QLatin1Char('0')),
+            Json{{"name", QStringLiteral("Business %1").arg(i, 2, 10, QLatin1Char('0')).toStdString()}}));
+    }
+    PollingQueryListener listener(*db, std::chrono::milliseconds(40));
+    PagedLiveQueryModel model(&listener, DocumentQuery(QStringLiteral("Business")).orderedBy(QStringLiteral("name")),
+                              nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return model.firstPageLoaded(); }));
+    model.fetchMore({});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 16 && model.atEnd(); }));
+    QList<int> inserted;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int first, int) { inserted.append(first); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    runTask(db->setDocument(QStringLiteral("Business/a-new"), Json{{"name", "Business 00-new"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 17; }));
+    const QStringList ids = idsOf(model.snapshots());
+    EXPECT_EQ(ids.at(1), QStringLiteral("a-new"));
+    EXPECT_TRUE(ids.contains(QStringLiteral("b14")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("b15")));
+    EXPECT_EQ(inserted, QList<int>{1}) << "only the new row is announced";
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(model.atEnd()) << "17 do not fill two pages";
+}
+
 TEST_F(EmulatorTest, PagedLiveModelReportsAFailedFirstPage)
 {
     DocumentDatabaseOptions options;
