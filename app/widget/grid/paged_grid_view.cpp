@@ -4,6 +4,7 @@
 #include "route/loading_widget.h"
 #include "widget/busy_spinner.h"
 #include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_live_grid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -323,25 +324,7 @@ void PagedGridHolder::showPage(QWidget *page)
 
 void PagedGridHolder::showFailure(const QString &message)
 {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("gridFailure"));
-    auto *column = new QVBoxLayout(panel);
-    column->addStretch(1);
-    auto *title = new QLabel(QStringLiteral("Something went wrong !"), panel);
-    title->setObjectName(QStringLiteral("gridFailureTitle"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPixelSize(18);
-    title->setFont(font);
-    title->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(message, panel);
-    text->setObjectName(QStringLiteral("gridFailureMessage"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addStretch(1);
-    showPage(panel);
+    showPage(makeGridFailurePanel(message, this));
 }
 
 void PagedGridHolder::load(FetchFirstPage fetch, MakeSource makeSource)
