@@ -259,6 +259,21 @@ QCoro::Task<QString> OnboardSetup::upload(const ImageFile &file)
     co_return address;
 }
 
+namespace {
+
+// Whether the backend took the record; a refusal is shown and stops the set-up where it is.
+bool accepted(const ApiResponse &reply, const QString &done)
+{
+    if (!reply.isSuccess()) {
+        toast(reply.message);
+        return false;
+    }
+    toast(done, 3, true);
+    return true;
+}
+
+} // namespace
+
 QCoro::Task<bool> OnboardSetup::run(std::function<OnboardEntries()> entries)
 {
     if (m_running)
@@ -267,72 +282,7 @@ QCoro::Task<bool> OnboardSetup::run(std::function<OnboardEntries()> entries)
     QPointer<OnboardSetup> self(this);
     bool done = false;
     try {
-        const OnboardEntries first = entries();
-        if (const auto failure = checkOnboardSetup(first)) {
-            toast(*failure);
-        } else {
-            const QString uid = m_services.currentUserId ? m_services.currentUserId() : QString();
-            if (uid.isEmpty())
-                throw std::runtime_error("No administrator is signed in");
-            if (!m_store) {
-                const QString image = co_await upload(*first.storeImage);
-                if (!self)
-                    co_return false;
-                const OnboardEntries now = entries();
-                const ApiResponse reply = co_await api::postStore(buildStore(now, image, uid, m_services.nowMs()));
-                if (!self)
-                    co_return false;
-                if (!reply.isSuccess()) {
-                    toast(reply.message);
-                    setRunning(false);
-                    co_return false;
-                }
-                toast(QStringLiteral("Store Created Successfully"), 3, true);
-                // The staff member and the terminal need only the created store's id.
-                const Json &created = reply.data.get();
-                const auto id = created.is_object() ? created.find("_id") : created.end();
-                if (id == created.end() || !id->is_string() || id->get<std::string>().empty())
-                    throw std::runtime_error("The created store came back without its id");
-                StoreModel store = buildStore(now, image, uid, 0);
-                store.id = QString::fromStdString(id->get<std::string>());
-                m_store = std::move(store);
-            }
-            if (!m_staffCreated) {
-                const OnboardEntries now = entries();
-                if (!now.staffImage)
-                    throw std::runtime_error("Please select an image for your staff");
-                const QString image = co_await upload(*now.staffImage);
-                if (!self)
-                    co_return false;
-                const ApiResponse reply =
-                    co_await api::postStaff(buildStaff(entries(), m_store->id, image, uid, m_services.nowMs()));
-                if (!self)
-                    co_return false;
-                if (!reply.isSuccess()) {
-                    toast(reply.message);
-                    setRunning(false);
-                    co_return false;
-                }
-                m_staffCreated = true;
-                toast(QStringLiteral("Staff Created Successfully"), 3, true);
-            }
-            const ApiResponse reply =
-                co_await api::postTerminal(buildTerminal(entries(), m_store->id, uid, m_services.nowMs()));
-            if (!self)
-                co_return false;
-            if (!reply.isSuccess()) {
-                toast(reply.message);
-                setRunning(false);
-                co_return false;
-            }
-            toast(QStringLiteral("Terminal Created Successfully"), 3, true);
-            toast(QStringLiteral("Store Setup Completed Successfully"), 3, true);
-            // A later set-up starts afresh.
-            m_store.reset();
-            m_staffCreated = false;
-            m_uploaded.clear();
-            done = true;
-        }
+        done = co_await runSteps(entries);
     } catch (const std::exception &error) {
         const QString text = errorMessage(error);
         qCDebug(lcOnboard).noquote() << "The store set-up stopped:" << text;
@@ -341,6 +291,67 @@ QCoro::Task<bool> OnboardSetup::run(std::function<OnboardEntries()> entries)
     if (self)
         setRunning(false);
     co_return done;
+}
+
+QCoro::Task<bool> OnboardSetup::runSteps(const std::function<OnboardEntries()> &entries)
+{
+    QPointer<OnboardSetup> self(this);
+    // A store was made but its id never came back: another POST would make a second one.
+    if (m_storeIdLost)
+        throw std::runtime_error("The store was created but its id could not be read; open it from the business's "
+                                 "stores");
+    const OnboardEntries first = entries();
+    if (const auto failure = checkOnboardSetup(first)) {
+        toast(*failure);
+        co_return false;
+    }
+    const QString uid = m_services.currentUserId ? m_services.currentUserId() : QString();
+    if (uid.isEmpty())
+        throw std::runtime_error("No administrator is signed in");
+    // Each record is built into a named value before it is awaited on.
+    if (!m_store) {
+        const QString image = co_await upload(*first.storeImage);
+        if (!self)
+            co_return false;
+        const OnboardEntries now = entries();
+        const StoreModel record = buildStore(now, image, uid, m_services.nowMs());
+        const ApiResponse reply = co_await api::postStore(record);
+        if (!self || !accepted(reply, QStringLiteral("Store Created Successfully")))
+            co_return false;
+        // The staff member and the terminal need only the created store's id.
+        const Json &created = reply.data.get();
+        const auto id = created.is_object() ? created.find("_id") : created.end();
+        if (id == created.end() || !id->is_string() || id->get<std::string>().empty()) {
+            m_storeIdLost = true;
+            throw std::runtime_error("The created store came back without its id");
+        }
+        StoreModel store = buildStore(now, image, uid, 0);
+        store.id = QString::fromStdString(id->get<std::string>());
+        m_store = std::move(store);
+    }
+    if (!m_staffCreated) {
+        const OnboardEntries now = entries();
+        if (!now.staffImage)
+            throw std::runtime_error("Please select an image for your staff");
+        const QString image = co_await upload(*now.staffImage);
+        if (!self)
+            co_return false;
+        const StaffModel record = buildStaff(entries(), m_store->id, image, uid, m_services.nowMs());
+        const ApiResponse reply = co_await api::postStaff(record);
+        if (!self || !accepted(reply, QStringLiteral("Staff Created Successfully")))
+            co_return false;
+        m_staffCreated = true;
+    }
+    const TerminalModel record = buildTerminal(entries(), m_store->id, uid, m_services.nowMs());
+    const ApiResponse reply = co_await api::postTerminal(record);
+    if (!self || !accepted(reply, QStringLiteral("Terminal Created Successfully")))
+        co_return false;
+    toast(QStringLiteral("Store Setup Completed Successfully"), 3, true);
+    // A later set-up starts afresh.
+    m_store.reset();
+    m_staffCreated = false;
+    m_uploaded.clear();
+    co_return true;
 }
 
 } // namespace pos

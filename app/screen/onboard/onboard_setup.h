@@ -106,12 +106,15 @@ signals:
 
 private:
     QCoro::Task<QString> upload(const ImageFile &file);
+    // The steps still to do; false when one was refused or this set-up went away meanwhile.
+    QCoro::Task<bool> runSteps(const std::function<OnboardEntries()> &entries);
     void setRunning(bool running);
 
     Services m_services;
     bool m_running = false;
     std::optional<StoreModel> m_store;
     bool m_staffCreated = false;
+    bool m_storeIdLost = false;
     // Addresses of pictures already uploaded, by their bytes' hash and name.
     QHash<QString, QString> m_uploaded;
 };

@@ -277,6 +277,52 @@ TEST_F(OnboardSetupTest, ARetryAfterARefusedStaffMemberGoesOnWithTheCreatedStore
     EXPECT_EQ(Json::parse(apiServer.requests()[2].body.toStdString())["store"], "new-store");
 }
 
+TEST_F(OnboardSetupTest, ARetryAfterARefusedTerminalSendsOnlyTheTerminal)
+{
+    apiServer.onSequence(QStringLiteral("POST"), QStringLiteral("/terminals"),
+                         {ScriptedReply::json(422, R"({"result": "Terminal limit reached"})"),
+                          ScriptedReply::json(200, R"({"result": {}})")});
+    OnboardSetup setup(services());
+    const OnboardEntries e = filled();
+    EXPECT_FALSE(runTask(setup.run([e] { return e; })));
+    EXPECT_EQ(toasts.messages().last(), QStringLiteral("Terminal limit reached"));
+    EXPECT_FALSE(setup.running());
+    ASSERT_TRUE(runTask(setup.run([e] { return e; })));
+    EXPECT_EQ(posts(), (QStringList{"/stores", "/staffs", "/terminals", "/terminals"}));
+    EXPECT_EQ(storageServer.requests().size(), 2);
+}
+
+TEST_F(OnboardSetupTest, AFailedStaffPictureKeepsTheStoreAndARetryUploadsOnlyThatPicture)
+{
+    const QString objects = QStringLiteral("/v0/b/") + kBucket + QStringLiteral("/o");
+    storageServer.onSequence(QStringLiteral("POST"), objects,
+                             {ScriptedReply::json(200, R"({"name": "a.png", "downloadTokens": "dl"})"),
+                              ScriptedReply::json(503, R"({"error": {"message": "busy"}})"),
+                              ScriptedReply::json(200, R"({"name": "b.png", "downloadTokens": "dl"})")});
+    OnboardSetup setup(services());
+    const OnboardEntries e = filled();
+    EXPECT_FALSE(runTask(setup.run([e] { return e; })));
+    EXPECT_EQ(posts(), QStringList{"/stores"});
+    ASSERT_TRUE(setup.createdStore().has_value());
+    ASSERT_TRUE(runTask(setup.run([e] { return e; })));
+    EXPECT_EQ(posts(), (QStringList{"/stores", "/staffs", "/terminals"}));
+    EXPECT_EQ(storageServer.requests().size(), 3) << "the store's picture is not sent again";
+}
+
+// A store made without its id in the reply: a retry must not make a second store.
+TEST_F(OnboardSetupTest, AStoreCreatedWithoutItsIdIsNeverPostedAgain)
+{
+    apiServer.on(QStringLiteral("POST"), QStringLiteral("/stores"), ScriptedReply::json(200, R"({"result": {}})"));
+    OnboardSetup setup(services());
+    const OnboardEntries e = filled();
+    EXPECT_FALSE(runTask(setup.run([e] { return e; })));
+    EXPECT_EQ(toasts.messages().last(), QStringLiteral("The created store came back without its id"));
+    EXPECT_FALSE(runTask(setup.run([e] { return e; })));
+    EXPECT_EQ(posts(), QStringList{"/stores"});
+    EXPECT_TRUE(toasts.messages().last().startsWith(QStringLiteral("The store was created but its id")));
+    EXPECT_FALSE(setup.running());
+}
+
 TEST_F(OnboardSetupTest, WithoutAReferrerTheStoreCarriesNone)
 {
     OnboardSetup setup(services());
