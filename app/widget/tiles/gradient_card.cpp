@@ -33,7 +33,7 @@ GradientCard::GradientCard(QString title, std::function<void()> onTap, QWidget *
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(false);
     QFont font = m_label->font();
-    font.setPointSize(20);
+    font.setPixelSize(20); // logical pixels, as the other screens size their text
     font.setWeight(QFont::Bold);
     m_label->setFont(font);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
