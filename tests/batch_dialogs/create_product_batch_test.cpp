@@ -23,9 +23,11 @@ namespace {
 class CreateProductBatchTest : public BatchDialogTest
 {
 protected:
-    CreateProductBatch *open(CartType cartType, const ProductModel &product = phone(), bool isEnquiry = false)
+    CreateProductBatch *open(CartType cartType, const ProductModel &product = phone(), bool isEnquiry = false,
+                             bool withStaff = true)
     {
-        page = showPage(new CreateProductBatch(product, cartType, isEnquiry, store, staff, context));
+        page = showPage(new CreateProductBatch(product, cartType, isEnquiry, store,
+                                               withStaff ? std::optional(staff) : std::nullopt, context));
         return page;
     }
     QLineEdit *field(const QString &name) const { return page->findChild<QLineEdit *>(name); }
@@ -248,7 +250,8 @@ TEST_F(CreateProductBatchTest, BuybackSendsTheBuybackPriceAsCostAndTheSalebackAs
 {
     scriptInsights("c-used", failing);
     apiServer.on("POST", "/product/batch", result(createdBatch("b7")));
-    open(CartType::buyback, phone({{"enableSerialNumber", false}}));
+    // Opened where there is no staff member (the administration home).
+    open(CartType::buyback, phone({{"enableSerialNumber", false}}), false, false);
     EXPECT_TRUE(shownText(page, "noConditionText") == "Please select product condition !");
     EXPECT_FALSE(page->findChild<QWidget *>("priceBlock")->isVisibleTo(page));
     chooseAndLoad("Used");
@@ -267,6 +270,7 @@ TEST_F(CreateProductBatchTest, BuybackSendsTheBuybackPriceAsCostAndTheSalebackAs
     const Json body = bodyOf(requestsTo("POST", "/product/batch").constFirst());
     EXPECT_EQ(body["costPrice"].get<double>(), 200.0);
     EXPECT_EQ(body["price"].get<double>(), 220.0);
+    EXPECT_EQ(body["staff"], "");
     for (const char *key : {"vat", "gst", "cgst", "sgst"})
         EXPECT_EQ(body[key].get<double>(), 0.0) << key;
     const CartItemModel *line = cartBloc.currentCart(CartType::buyback).items.find("p1#b7");

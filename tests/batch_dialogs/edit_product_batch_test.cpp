@@ -225,7 +225,7 @@ TEST_F(EditProductBatchTest, EverySaveRefusalKeepsTheSheetAndTheOldLine)
         sheet->_removeSerialNumber(0);
     ASSERT_TRUE(
         waitUntil([&] { return sheet->serialFieldCount() == 0 && shownText(sheet, "noSerialNotice") != "<none>"; }));
-    EXPECT_EQ(shownText(sheet, "noSerialNotice"), "ⓘ Add at least one serial number");
+    EXPECT_EQ(shownText(sheet, "noSerialNotice"), "Add at least one serial number");
     toasts.clear();
     save(sheet);
     EXPECT_EQ(toasts.messages(), QStringList{"Please add at least one serial number"});

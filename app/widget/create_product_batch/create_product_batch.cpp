@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
@@ -151,26 +152,44 @@ void CreateProductBatch::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new PageTopBar(QStringLiteral("Please select condition to view product insights"), this);
+    auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("appBar"));
-    bar->leadingButton()->setObjectName(QStringLiteral("closeButton"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 12, 6);
+    auto *close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, [this] { Navigator::closeScreen(this); });
+    barRow->addWidget(close, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *title = heading(QStringLiteral("Please select condition to view product insights"), bar);
+    title->setObjectName(QStringLiteral("title"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    titles->addWidget(title);
     if (!m_isEnquiry) {
         auto *subtitle = new QLabel(QStringLiteral("Please fill out all fields to buy this item"), bar);
         subtitle->setObjectName(QStringLiteral("subtitle"));
-        bar->addTrailing(subtitle);
+        subtitle->setStyleSheet(QStringLiteral("color: grey;"));
+        titles->addWidget(subtitle);
     }
+    barRow->addLayout(titles, 1);
     if (m_isEnquiry) {
         auto *buy = new QPushButton(QStringLiteral("Buy Now"), bar);
         buy->setObjectName(QStringLiteral("buyNowButton"));
+        buy->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
         buy->setStyleSheet(QStringLiteral("QPushButton { background: #1565C0; color: white; padding: 6px 12px; }"));
         connect(buy, &QPushButton::clicked, this, [this] { buyNow(); });
-        bar->addTrailing(buy);
+        barRow->addWidget(buy);
     }
     auto *dashboard = new QPushButton(QStringLiteral("View Dashboard"), bar);
     dashboard->setObjectName(QStringLiteral("viewDashboardButton"));
     dashboard->setFlat(true);
     connect(dashboard, &QPushButton::clicked, this, [this] { viewDashboard(); });
-    bar->addTrailing(dashboard);
+    barRow->addWidget(dashboard);
     column->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
@@ -422,6 +441,9 @@ QWidget *CreateProductBatch::_secondPart()
         expiry->setObjectName(QStringLiteral("expiryButton"));
         expiry->setFlat(true);
         auto *expiryRow = new QHBoxLayout(expiry);
+        auto *calendarIcon = new QLabel(expiry);
+        calendarIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(18, 18));
+        expiryRow->addWidget(calendarIcon);
         expiryRow->addWidget(new QLabel(QStringLiteral("Date of Expiry"), expiry));
         m_expiryText = new QLabel(expiry);
         m_expiryText->setObjectName(QStringLiteral("expiryText"));
@@ -681,6 +703,8 @@ QWidget *CreateProductBatch::salesHistoryRows(const ProductQuickInsightModel &in
                                      : QStringLiteral("No Sales So Far"),
                                 block);
     daysChip->setObjectName(QStringLiteral("averageDaysChip"));
+    daysChip->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid #ccc; border-radius: 12px; padding: 4px 8px; }"));
     column->addWidget(daysChip, 0, Qt::AlignLeft);
     return block;
 }
@@ -771,7 +795,11 @@ QWidget *CreateProductBatch::_getLast100Purchases(const QList<SaleModel> &purcha
         set(7, from);
     }
     table->resizeColumnsToContents();
-    table->setMinimumHeight(std::min(400, 40 + 30 * int(purchases.size())));
+    // As tall as its rows, up to a screenful; the page scrolls, the table only sideways.
+    int height = table->horizontalHeader()->sizeHint().height() + table->horizontalScrollBar()->sizeHint().height() + 4;
+    for (int row = 0; row < table->rowCount(); ++row)
+        height += table->rowHeight(row);
+    table->setFixedHeight(std::min(height, 600));
     return table;
 }
 

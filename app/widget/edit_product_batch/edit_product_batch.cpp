@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,6 +152,9 @@ void EditProductBatch::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *form = new QWidget(scroll);
+    form->setObjectName(QStringLiteral("editForm"));
+    form->setAttribute(Qt::WA_StyledBackground);
+    form->setStyleSheet(QStringLiteral("QWidget#editForm { background: white; }"));
     auto *rows = new QVBoxLayout(form);
     rows->setContentsMargins(0, 8, 0, 0);
     rows->setSpacing(10);
@@ -159,7 +163,12 @@ void EditProductBatch::build()
     card->setObjectName(QStringLiteral("itemCard"));
     card->setStyleSheet(QStringLiteral("QFrame#itemCard { background: #F1F4FB; border-radius: 8px; }"));
     auto *cardRow = new QVBoxLayout(card);
-    cardRow->addWidget(new QLabel(QStringLiteral("📦 ") + product.name, card));
+    auto *cardTitle = new QHBoxLayout;
+    auto *inventory = new QLabel(card);
+    inventory->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(20, 20));
+    cardTitle->addWidget(inventory);
+    cardTitle->addWidget(new QLabel(product.name, card), 1);
+    cardRow->addLayout(cardTitle);
     m_conditionCard = new QLabel(QStringLiteral("Condition: ") + m_conditionName, card);
     m_conditionCard->setObjectName(QStringLiteral("conditionCardText"));
     cardRow->addWidget(m_conditionCard);
@@ -322,7 +331,7 @@ QWidget *EditProductBatch::_buildSerialNumberField(int index, QLineEdit *field)
     line->addWidget(field, 1);
     auto *remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeSerialButton"));
-    remove->setText(QStringLiteral("🗑"));
+    remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     remove->setToolTip(QStringLiteral("Remove"));
     remove->setStyleSheet(QStringLiteral("color: #C62828;"));
     connect(remove, &QToolButton::clicked, this, [this, field] {
@@ -353,9 +362,16 @@ void EditProductBatch::rebuildSerialRows()
         delete item;
     }
     if (m_serialFields.isEmpty()) {
-        auto *notice = new QLabel(QStringLiteral("ⓘ Add at least one serial number"), holder);
+        auto *row = new QWidget(holder);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *icon = new QLabel(row);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(18, 18));
+        line->addWidget(icon);
+        auto *notice = new QLabel(QStringLiteral("Add at least one serial number"), row);
         notice->setObjectName(QStringLiteral("noSerialNotice"));
-        m_serialLayout->addWidget(notice);
+        line->addWidget(notice, 1);
+        m_serialLayout->addWidget(row);
         return;
     }
     for (auto it = m_serialFields.cbegin(); it != m_serialFields.cend(); ++it) {
