@@ -434,3 +434,25 @@ TEST_F(CreateProductBatchTest, AWindowOfTabletWidthShowsThePricesAboveTheConditi
 
 } // namespace
 } // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(CreateProductBatchTest, ABatchMadeAfterThePageClosedIsStillFiled)
+{
+    scriptInsights("c-new", result(insightsJson()));
+    ScriptedReply slow = result(createdBatch("b9"));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/product/batch", slow);
+    open(CartType::customer_purchase);
+    chooseAndLoad("New");
+    fillSerials({"A"});
+    button("addToCartButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/product/batch").isEmpty(); }));
+    Navigator::closeScreen(page);
+    ASSERT_TRUE(waitUntil([&] { return cartBloc.currentCart(CartType::customer_purchase).items.find("p1#b9"); }));
+    EXPECT_EQ(cartBloc.currentCart(CartType::customer_purchase).items.find("p1#b9")->sn, QStringList{"A"});
+}
+
+} // namespace
+} // namespace pos::test

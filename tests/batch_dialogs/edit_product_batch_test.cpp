@@ -299,3 +299,31 @@ TEST_F(EditProductBatchTest, TheCloseActionRunsOnceHoweverTheSheetCloses)
 
 } // namespace
 } // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(EditProductBatchTest, ABatchUpdatedAfterTheSheetClosedIsStillFiledInItsLine)
+{
+    Json updated = createdBatch("b9");
+    updated["price"] = 99;
+    ScriptedReply slow = result(updated);
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("PUT", "/product/batch/b9", slow);
+    EditProductBatch *sheet = open(purchaseLine());
+    sheet->_removeSerialNumber(2);
+    sheet->findChild<QPushButton *>("saveChangesButton")->click();
+    ASSERT_TRUE(apiServer.waitForRequests(int(apiServer.requests().size()) + 1));
+    window->findChild<BottomSheet *>()->closeSheet();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const CartItemModel *line = cartBloc.currentCart(CartType::purchase).items.find("p1#b9");
+        return line && line->productBatch && line->productBatch->price == 99;
+    }));
+    const CartItemModel *line = cartBloc.currentCart(CartType::purchase).items.find("p1#b9");
+    EXPECT_EQ(line->sn, (QStringList{"A", "B"}));
+    EXPECT_EQ(line->quantity.toDouble(), 2.0);
+}
+
+} // namespace
+} // namespace pos::test

@@ -996,10 +996,24 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
     batch.availableStock = Number(0);
 
     setBusy(true);
+    // The line is filed even when the page is closed while the batch is made: a batch without its line would be
+    // stock bought that no cart holds.
+    const CartItemModel pending = lineFor(ProductBatchModel(), lineQuantity);
+    CartBloc *cartBloc = m_context.cartBloc;
+    const CartType cartType = m_cartType;
+    const ProductModel product = m_product;
     try {
         const ApiResponse reply = co_await api::postProductBatch(batch);
-        if (!self)
+        if (!self) {
+            if (reply.isSuccess() && cartBloc) {
+                CartItemModel line = pending;
+                line.productBatch = ProductBatchModel::fromJson(reply.data.get());
+                line.id = CartUniqueKeyGenerator::generate(product, *line.productBatch);
+                if (cartBloc->addToCart(line, cartType))
+                    toast(QStringLiteral("Batch created and added to cart."), 3, true);
+            }
             co_return;
+        }
         if (reply.isSuccess()) {
             const ProductBatchModel made = ProductBatchModel::fromJson(reply.data.get());
             if (_addToCart(made, lineQuantity)) {
@@ -1023,6 +1037,13 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
 
 bool CreateProductBatch::_addToCart(const ProductBatchModel &batch, const Number &quantity)
 {
+    if (!m_context.cartBloc)
+        return false;
+    return m_context.cartBloc->addToCart(lineFor(batch, quantity), m_cartType);
+}
+
+CartItemModel CreateProductBatch::lineFor(const ProductBatchModel &batch, const Number &quantity) const
+{
     CartItemModel line;
     line.id = CartUniqueKeyGenerator::generate(m_product, batch);
     line.quantity = quantity;
@@ -1036,9 +1057,7 @@ bool CreateProductBatch::_addToCart(const ProductBatchModel &batch, const Number
         for (QLineEdit *field : std::as_const(m_serialFields))
             line.sn.append(field->text());
     }
-    if (!m_context.cartBloc)
-        return false;
-    return m_context.cartBloc->addToCart(line, m_cartType);
+    return line;
 }
 
 void CreateProductBatch::buyNow()

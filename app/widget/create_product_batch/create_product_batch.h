@@ -6,6 +6,7 @@
 // enquiry mode only the condition, the insights and the prices show, and "Buy Now" hands the product to the buying
 // flows.
 
+#include "model/cart_item_model.h"
 #include "model/product/product_model.h"
 #include "model/product_insight.h"
 #include "model/staff.h"
@@ -84,6 +85,7 @@ private:
     QCoro::Task<void> getProductQuickInsights();
     QCoro::Task<void> _createProductBatch();
     bool _addToCart(const ProductBatchModel &batch, const Number &quantity);
+    CartItemModel lineFor(const ProductBatchModel &batch, const Number &quantity) const;
     void buyNow();
     void viewDashboard();
     void pickExpiry();

@@ -58,6 +58,22 @@ const QStringList kLostKeys = {
     QStringLiteral("serialNumberLostTotal"),
 };
 
+// The old line goes and the new one is filed under the same key; should the engine refuse the new one after all,
+// the old line goes back as it was.
+bool replaceLine(CartBloc *cartBloc, const CartItemModel &old, const CartItemModel &line, CartType cartType)
+{
+    if (cartBloc == nullptr || cartBloc->addToCartRefusal(line, cartType, true))
+        return false;
+    CartItemModel removal = old;
+    removal.quantity = Number(0);
+    cartBloc->removeFromCart(removal, cartType, true);
+    if (!cartBloc->addToCart(line, cartType)) {
+        cartBloc->addToCart(old, cartType);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 EditProductBatch::EditProductBatch(CartItemModel cartItem, CartType cartType, StoreModel store,
@@ -497,15 +513,22 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
             batch.lostBuyBack.reset();
             batch.lostTransferring.reset();
             batch.lostTotal.reset();
+            // What the replacement needs is taken now: a batch updated on the backend is filed in its line even
+            // when the sheet is closed meanwhile.
+            const CartItemModel old = m_cartItem;
+            const CartType cartType = m_cartType;
             const ApiResponse reply = co_await api::putProductBatch(batch, m_selectedConditionId, kLostKeys);
-            if (!self)
-                co_return;
             if (!reply.isSuccess()) {
-                stop(QStringLiteral("Error updating product batch: ") + reply.message);
+                if (self)
+                    stop(QStringLiteral("Error updating product batch: ") + reply.message);
                 co_return;
             }
             line.productBatch = ProductBatchModel::fromJson(reply.data.get());
             toast(QStringLiteral("Product batch updated successfully"), 3, true);
+            if (!self) {
+                replaceLine(cartBloc, old, line, cartType);
+                co_return;
+            }
             // The cart may have changed while the batch was sent.
             if (const std::optional<QString> refused = refusal()) {
                 if (!refused->isEmpty())
@@ -515,12 +538,7 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
             }
         }
 
-        CartItemModel removal = m_cartItem;
-        removal.quantity = Number(0);
-        cartBloc->removeFromCart(removal, m_cartType, true);
-        if (!cartBloc->addToCart(line, m_cartType)) {
-            // Checked just before; should the engine refuse after all, the old line goes back as it was.
-            cartBloc->addToCart(m_cartItem, m_cartType);
+        if (!replaceLine(cartBloc, m_cartItem, line, m_cartType)) {
             setSaving(false);
             co_return;
         }
