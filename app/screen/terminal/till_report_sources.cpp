@@ -98,6 +98,8 @@ TillHistorySource::TillHistorySource(TillReportKind kind, TillReportQuery query,
     , m_query(std::move(query))
     , m_dialogParent(dialogParent)
 {
+    // The history's texts show every line; the discrepancy list keeps to one.
+    setMultiLineText(kind != TillReportKind::discrepancies);
     keep(records);
     setFirstPage(buildPaginatedDataGridRows(records));
 }

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "model/json.h"
@@ -355,6 +356,55 @@ TEST_F(TillReportsTest, LoadMoreAsksForTheRepliesPageShowsNoRowTwiceAndKeepsRows
     EXPECT_FALSE(grid->loadMoreBar()->isVisible());
 }
 
+TEST_F(TillReportsTest, HistoryTextsShowEveryLineAndTheDiscrepancyListOne)
+{
+    const QString notes = QStringLiteral("Float counted\nTwo coins short\nSam");
+    const Json first =
+        Json::array({historyRecord("a", "open", {{"notes", notes.toStdString()}}), historyRecord("b", "open")});
+    apiServer.on("GET", "/terminals/s1/history", [&](const RecordedRequest &request) {
+        if (queryValue(request, "page") == "0")
+            return ScriptedReply::json(200, historyReply(first, 1));
+        return ScriptedReply::json(
+            200, historyReply(Json::array({historyRecord("c", "close", {{"notes", "Counted\nagain"}})}), 2));
+    });
+    apiServer.on("GET", "/terminals/s1/discrepancy", ScriptedReply::json(200, historyReply(first, 1)));
+    auto hintOf = [](PagedGridTable *table, const QModelIndex &index) {
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        return table->itemDelegate()->sizeHint(option, index).height();
+    };
+
+    TerminalHistoryDetailedScreen history(store, false, context);
+    history.resize(1280, 600);
+    history.show();
+    TillHistorySource *source = settled(history);
+    ASSERT_NE(source, nullptr);
+    PagedGridTable *table = history.gridHolder()->grid()->table();
+    const int line = table->fontMetrics().lineSpacing();
+    EXPECT_EQ(source->text(0, "notes"), notes);
+    EXPECT_GE(table->rowHeight(0), 3 * line);
+    EXPECT_GE(table->rowHeight(0), hintOf(table, source->index(0, source->columnOf("notes"))));
+    EXPECT_GT(hintOf(table, source->index(0, source->columnOf("notes"))),
+              hintOf(table, source->index(0, source->columnOf("terminal"))));
+    EXPECT_EQ(table->rowHeight(1), 40);
+    // A further page's rows are measured as they arrive.
+    source->requestMore();
+    ASSERT_TRUE(waitUntil([&] { return source->rowCount() == 3 && !source->isLoadingMore(); }));
+    EXPECT_GE(table->rowHeight(2), 2 * line);
+    EXPECT_LT(table->rowHeight(2), table->rowHeight(0));
+
+    TerminalDiscrepancyScreen discrepancies(store, context);
+    discrepancies.resize(1280, 600);
+    discrepancies.show();
+    TillHistorySource *listed = settled(discrepancies);
+    ASSERT_NE(listed, nullptr);
+    PagedGridTable *oneLine = discrepancies.gridHolder()->grid()->table();
+    EXPECT_EQ(oneLine->rowHeight(0), 40);
+    EXPECT_EQ(hintOf(oneLine, listed->index(0, listed->columnOf("notes"))),
+              hintOf(oneLine, listed->index(0, listed->columnOf("reference"))))
+        << "drawn on one line";
+}
+
 TEST_F(TillReportsTest, AFailedFirstPageSaysSoAndOnlyTheNewestReplyIsDrawn)
 {
     apiServer.on("GET", "/terminals/s1/history", ScriptedReply::json(422, R"({"result":"Store not found"})"));
@@ -587,7 +637,7 @@ TEST_F(TillReportsTest, Screenshots)
     records.push_back(historyRecord("6571f0a2c3d4e5f601234567", "open", {{"startingBalance", 95}}));
     records.push_back(historyRecord("6571f0a2c3d4e5f601234568", "close", {{"closingBalance", 104.5}}));
     records.push_back(historyRecord("6571f0a2c3d4e5f601234569", "safe-to-till",
-                                    {{"deposit", 50}, {"notes", "Float"}}));
+                                    {{"deposit", 50}, {"notes", "Float\nfrom the safe"}}));
     Json confirmed =
         historyRecord("6571f0a2c3d4e5f60123456a", "unlink", {{"closingBalance", 100}, {"discrepancyConfirmed", true}});
     confirmed["discrepancyConfirmedByData"] = adminUser();
