@@ -100,8 +100,8 @@ TillHistorySource::TillHistorySource(TillReportKind kind, TillReportQuery query,
 {
     // The history's texts show every line; the discrepancy list keeps to one.
     setMultiLineText(kind != TillReportKind::discrepancies);
-    keep(records);
     setFirstPage(buildPaginatedDataGridRows(records));
+    keep(std::move(records));
 }
 
 std::optional<double> TillHistorySource::discrepancyOf(const TerminalHistory &record) const
@@ -221,11 +221,12 @@ QCoro::Task<ApiResponse> TillHistorySource::fetchPage(int page)
 
 PagedGridSource::Page TillHistorySource::readPage(const JsonValue &data)
 {
-    const TerminalHistoriesModel model = readTillReportPage(data);
+    TerminalHistoriesModel model = readTillReportPage(data);
     if (!model.page)
         throw std::runtime_error("The reply names no next page.");
-    keep(model.terminalHistories);
-    return {buildPaginatedDataGridRows(model.terminalHistories), *model.page};
+    QList<GridRow> rows = buildPaginatedDataGridRows(model.terminalHistories);
+    keep(std::move(model.terminalHistories));
+    return {std::move(rows), *model.page};
 }
 
 void TillHistorySource::activate(int row, const QString &key)

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace pos {
 
 // `Record` has an `id`.
@@ -28,11 +30,12 @@ public:
     }
 
 protected:
-    void keep(const QList<Record> &records)
+    // Takes the records over (a record with its terminal and staff member is large: each is moved, not copied).
+    void keep(QList<Record> records)
     {
-        for (const Record &record : records) {
+        for (Record &record : records) {
             if (!m_records.contains(record.id))
-                m_records.insert(record.id, record);
+                m_records.emplace(record.id, std::move(record));
         }
     }
     // The kept record of `id` to change in place; null when none is kept.
