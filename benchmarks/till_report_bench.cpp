@@ -1,6 +1,7 @@
 // The till history of a busy store: 10,000 records arriving 50 a page (200 pages) into the administration home's
-// grid. Measured: one further page (the reply's bytes) read and appended to the source's rows, the same with the
-// grid showing them, and one screen of the full grid scrolled and painted offscreen.
+// grid, each with its terminal and staff member as the backend sends them, every tenth with a note of two lines.
+// Measured: one further page (the reply's bytes) read and appended to the source's rows, the same with the grid
+// showing them, and one screen of the full grid scrolled and painted offscreen.
 
 #include "model/terminal_history.h"
 #include "screen/terminal/till_report_sources.h"
@@ -35,15 +36,23 @@ public:
     void showToast(const CustomToast &, std::chrono::milliseconds) override {}
 };
 
-Json recordFixture()
+Json fixture(const char *name)
 {
-    QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/terminal_history.json"));
+    QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "The record fixture %s cannot be read: %s\n", qPrintable(file.fileName()),
                      qPrintable(file.errorString()));
         std::abort();
     }
     return Json::parse(file.readAll().toStdString());
+}
+
+Json recordFixture()
+{
+    Json record = fixture("terminal_history.json");
+    record["terminalData"] = fixture("terminal.json");
+    record["staffData"] = fixture("staff.json");
+    return record;
 }
 
 Json buildPage(int page)
@@ -58,6 +67,8 @@ Json buildPage(int page)
         record["type"] = types[n % 6];
         record["createdOn"] = 1700000000000 + qint64(n) * 60000;
         record["cashInTill"] = 100 + n % 37;
+        if (n % 10 == 0)
+            record["notes"] = "Counted at close\nTwo coins short";
         records.push_back(std::move(record));
     }
     return Json{{"terminalHistories", records}, {"page", page + 1}};
@@ -109,11 +120,13 @@ std::unique_ptr<MemoryHistorySource> firstPageSource()
     return std::make_unique<MemoryHistorySource>(query(), readTillReportPage(pageOf(0)).terminalHistories);
 }
 
+// One further page, and what the grid does with it before the user sees it (its layout and paint, which it posts).
 void appendPage(MemoryHistorySource &source)
 {
     source.requestMore();
-    while (source.isLoadingMore())
+    do {
         QApplication::processEvents();
+    } while (source.isLoadingMore());
 }
 
 void BM_HistoryPageAppended(benchmark::State &state)

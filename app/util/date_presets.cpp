@@ -101,6 +101,12 @@ QString longDateText(qint64 epochMs)
                               QStringLiteral("dd MMMM yyyy"));
 }
 
+QString shortTimeText(qint64 epochMs)
+{
+    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(),
+                              QStringLiteral("hh:mm AP"));
+}
+
 QString datePeriodLabel(int preset, const DateRange &range)
 {
     if (preset != static_cast<int>(DatePreset::customRange))

@@ -50,6 +50,8 @@ QDate getMostRecentWeekday(QDate date);
 
 // "05 March 2024": the day, the English month name and the year.
 QString longDateText(qint64 epochMs);
+// "03:07 PM": the two-digit hour of the 12-hour clock (12 at noon and midnight), the minutes and AM or PM.
+QString shortTimeText(qint64 epochMs);
 // The period label of a header: the preset's label, or for "Custom Range" the label, the first and the last day
 // ("Custom Range 05 March 2024  TO 12 March 2024 ").
 QString datePeriodLabel(int preset, const DateRange &range);

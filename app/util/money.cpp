@@ -39,4 +39,9 @@ double roundMoney(double amount, int decimals)
     return moneyText(amount, decimals).toDouble();
 }
 
+QString moneyWithSymbol(const QString &symbol, double amount, int decimals)
+{
+    return symbol + QLatin1Char(' ') + moneyText(amount, decimals);
+}
+
 } // namespace pos

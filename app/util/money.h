@@ -20,4 +20,7 @@ int moneyDecimals(int decimals);
 // sign even when only zeros are left ("-0.00").
 QString moneyText(double amount, int decimals);
 
+// Money as the screens show it: the currency symbol, a blank and moneyText ("£ -5.00").
+QString moneyWithSymbol(const QString &symbol, double amount, int decimals);
+
 } // namespace pos

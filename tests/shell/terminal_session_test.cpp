@@ -7,9 +7,14 @@
 #include "route/app_router.h"
 #include "route/navigator.h"
 #include "route/shell_route.h"
+#include "screen/admin_area/admin_services.h"
+#include "screen/admin_area/home_screen.h"
+#include "screen/category/category_form_screens.h"
+#include "screen/category/list_category_screen.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_timeout_screen.h"
+#include "screen/terminal/till_report_screens.h"
 #include "shell/app.h"
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
@@ -115,6 +120,55 @@ TEST_F(TerminalSessionTest, EachPartysBranchListsItsOwnPausedCarts)
         ASSERT_NE(list, nullptr) << shownPage(root)->metaObject()->className();
         EXPECT_EQ(list->isCustomer(), customerSide);
     }
+}
+
+TEST_F(TerminalSessionTest, TheApplicationsOwnWiringReachesTheTillReportsAndTheCategories)
+{
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    AppRouter *router = root.router();
+
+    // The shell's routes, as the modules registered them over the shell's own.
+    router->go(QStringLiteral("/terminal/reports/terminal-history"));
+    EXPECT_EQ(router->location(), QStringLiteral("/terminal/reports/terminal-history"));
+    auto *history = dynamic_cast<TerminalHistoryDetailedScreen *>(shownPage(root));
+    ASSERT_NE(history, nullptr) << shownPage(root)->metaObject()->className();
+    EXPECT_TRUE(history->fromTerminal());
+    EXPECT_EQ(history->store().id, QStringLiteral("s1"));
+
+    router->go(QStringLiteral("/terminal/inventory/categories"));
+    EXPECT_EQ(router->location(), QStringLiteral("/terminal/inventory/categories"));
+    auto *categories = dynamic_cast<ListCategoryScreen *>(shownPage(root));
+    ASSERT_NE(categories, nullptr) << shownPage(root)->metaObject()->className();
+    EXPECT_EQ(categories->grid()->query().store.id, QStringLiteral("s1"));
+
+    // The administration home built from the root's own context: its pages are the modules' screens.
+    const ScreenContext &context = root.screenContext();
+    HomeScreen home(*root.session().store(), {}, AdminServices::fromContext(context));
+    home.resize(1280, 720);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return home.hasSnapshot(); }));
+    home.selectPage(HomeScreen::kTerminalHistoryPage);
+    auto *adminHistory = home.findChild<TerminalHistoryDetailedScreen *>();
+    ASSERT_NE(adminHistory, nullptr);
+    EXPECT_FALSE(adminHistory->fromTerminal());
+    EXPECT_TRUE(adminHistory->isVisibleTo(&home));
+    home.selectPage(HomeScreen::kTerminalDiscrepancyPage);
+    auto *discrepancies = home.findChild<TerminalDiscrepancyScreen *>();
+    ASSERT_NE(discrepancies, nullptr);
+    EXPECT_TRUE(discrepancies->isVisibleTo(&home));
+    home.selectPage(HomeScreen::kCategoriesPage);
+    auto *homeCategories = home.findChild<ListCategoryScreen *>();
+    ASSERT_NE(homeCategories, nullptr);
+    EXPECT_TRUE(homeCategories->isVisibleTo(&home));
+    EXPECT_EQ(homeCategories->grid()->query().store.id, QStringLiteral("s1"));
+
+    // The product page's "+" opens what the context makes.
+    ASSERT_NE(context.createCategoryScreen, nullptr);
+    ASSERT_TRUE(*context.createCategoryScreen);
+    std::unique_ptr<QWidget> create((*context.createCategoryScreen)(*root.session().store(), nullptr));
+    EXPECT_NE(qobject_cast<CreateCategoryScreen *>(create.get()), nullptr);
 }
 
 } // namespace

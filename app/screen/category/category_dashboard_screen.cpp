@@ -212,7 +212,7 @@ void CategoryInsightPanel::showFailure(const QString &message)
 
 QString CategoryInsightPanel::money(double amount) const
 {
-    return m_store.currencySymbol + QLatin1Char(' ') + moneyText(amount, m_store.decimal);
+    return moneyWithSymbol(m_store.currencySymbol, amount, m_store.decimal);
 }
 
 QCoro::Task<void> CategoryInsightPanel::run()

@@ -233,11 +233,7 @@ QWidget *CategoryFormScreen::_buildImageCard()
 void CategoryFormScreen::showPicture()
 {
     if (m_picked) {
-        QPixmap pixmap;
-        pixmap.loadFromData(m_picked->bytes);
-        m_pickedPicture->setPixmap(pixmap.isNull() ? QPixmap()
-                                                   : pixmap.scaled(QSize(qMax(1, m_pickedPicture->width()), 300),
-                                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_pickedPicture->setPixmap(pickedPicturePreview(*m_picked, QSize(m_pickedPicture->width(), 300)));
         m_pictureStack->setCurrentWidget(m_pickedPicture);
     } else if (m_editing) {
         m_currentPicture->setAddress(currentPicture());
@@ -298,9 +294,7 @@ QCoro::Task<void> CategoryFormScreen::_createCategory()
         values.mandatoryStock = m_stock->isChecked();
         values.mandatorySerialNumber = m_serial->isChecked();
         if (m_picked) {
-            if (!m_services.upload)
-                throw std::runtime_error("Pictures cannot be uploaded here");
-            values.image = co_await uploadImage(*m_picked, *m_services.upload);
+            values.image = co_await uploadPickedPicture(m_services, *m_picked);
             if (!self)
                 co_return;
         } else {

@@ -45,16 +45,10 @@ enum Column { imageColumn, nameColumn, dashboardColumn, updateColumn };
 
 } // namespace
 
-QString categoryTimeText(qint64 epochMs)
-{
-    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    return english.toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(), QStringLiteral("hh:mm AP"));
-}
-
 CategoriesDataGridSource::CategoriesDataGridSource(CategoryListQuery query, QList<CategoryModel> categories,
                                                    QWidget *context, ScreenContext services,
                                                    std::function<void()> refresh, QObject *parent)
-    : PagedGridSource(columns(), parent)
+    : KeyedPagedGridSource(columns(), parent)
     , m_query(std::move(query))
     , m_context(context)
     , m_services(std::move(services))
@@ -87,26 +81,10 @@ QList<GridRow> CategoriesDataGridSource::buildPaginatedDataGridRows(const QList<
     for (const CategoryModel &category : categories) {
         rows.append({category.id,
                      {category.image, category.name, kDashboard, kUpdate, longDateText(category.createdOn),
-                      categoryTimeText(category.createdOn), longDateText(category.updatedOn),
-                      categoryTimeText(category.updatedOn), category.id}});
+                      shortTimeText(category.createdOn), longDateText(category.updatedOn),
+                      shortTimeText(category.updatedOn), category.id}});
     }
     return rows;
-}
-
-void CategoriesDataGridSource::keep(const QList<CategoryModel> &categories)
-{
-    for (const CategoryModel &category : categories) {
-        // A repeated id keeps the record already shown.
-        if (!m_categories.contains(category.id))
-            m_categories.insert(category.id, category);
-    }
-}
-
-const CategoryModel &CategoriesDataGridSource::category(int row) const
-{
-    static const CategoryModel none;
-    const auto found = m_categories.constFind(PagedGridSource::row(row).id);
-    return found == m_categories.constEnd() ? none : *found;
 }
 
 QCoro::Task<ApiResponse> CategoriesDataGridSource::fetchPage(int page)

@@ -10,7 +10,7 @@
 #include "model/store.h"
 #include "model/terminal.h"
 #include "route/screen_context.h"
-#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/keyed_paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
 #include <QHash>
@@ -29,9 +29,6 @@ namespace pos {
 
 class SuggestionField;
 
-// "03:07 PM" of an epoch time, in local time (dates are longDateText's "05 January 2024").
-QString categoryTimeText(qint64 epochMs);
-
 // What a category grid pages: the list's search text and order; the staff member and the terminal of the list
 // travel with it, unchanged, for the screens its rows open.
 struct CategoryListQuery
@@ -44,7 +41,7 @@ struct CategoryListQuery
     std::optional<TerminalModel> terminal;
 };
 
-class CategoriesDataGridSource : public PagedGridSource
+class CategoriesDataGridSource : public KeyedPagedGridSource<CategoryModel>
 {
     Q_OBJECT
 public:
@@ -57,7 +54,7 @@ public:
     static QList<GridRow> buildPaginatedDataGridRows(const QList<CategoryModel> &categories);
 
     const CategoryListQuery &query() const { return m_query; }
-    const CategoryModel &category(int row) const;
+    const CategoryModel &category(int row) const { return record(row); }
 
     void activate(int row, const QString &key) override;
     // The picture column's header is a white picture icon.
@@ -71,11 +68,9 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
-    void keep(const QList<CategoryModel> &categories);
     QVariant picture(int row) const;
 
     CategoryListQuery m_query;
-    QHash<QString, CategoryModel> m_categories;
     QPointer<QWidget> m_context;
     ScreenContext m_services;
     std::function<void()> m_refresh;

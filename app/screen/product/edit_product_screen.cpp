@@ -274,11 +274,7 @@ QWidget *EditProductScreen::_buildImagePicker()
 void EditProductScreen::showPicture()
 {
     if (m_picked) {
-        QPixmap pixmap;
-        pixmap.loadFromData(m_picked->bytes);
-        m_pickedPicture->setPixmap(pixmap.isNull() ? QPixmap()
-                                                   : pixmap.scaled(QSize(kPictureSide, kPictureSide),
-                                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_pickedPicture->setPixmap(pickedPicturePreview(*m_picked, QSize(kPictureSide, kPictureSide)));
         m_pictureStack->setCurrentWidget(m_pickedPicture);
     } else {
         m_currentPicture->setAddress(m_product.image);
@@ -461,9 +457,7 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         }
         QString image = m_product.image;
         if (m_picked) {
-            if (!m_services.upload)
-                throw std::runtime_error("Pictures cannot be uploaded here");
-            image = co_await uploadImage(*m_picked, *m_services.upload);
+            image = co_await uploadPickedPicture(m_services, *m_picked);
             if (!self)
                 co_return;
         }

@@ -9,6 +9,7 @@
 #include "util/toast.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/period_choice.h"
+#include "widget/controls/terminal_background.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -179,6 +180,9 @@ TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, b
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("reportBar"));
     bar->setStyleSheet(QStringLiteral("#reportBar { border-bottom: 1px solid #E0E0E0; }"));
+    // White where this computer is a terminal, else the home's own background shows through.
+    followTerminalBackground(this, m_context.session);
+    followTerminalBackground(bar, m_context.session);
 
     m_typeBox = makeChoiceBox(QStringLiteral("typeBox"),
                               {{QStringLiteral("All"), QStringLiteral("all")},

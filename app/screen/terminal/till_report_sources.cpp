@@ -79,17 +79,6 @@ QList<GridColumn> tillReportColumns(TillReportKind kind)
     return columns;
 }
 
-QString tillMoneyText(const StoreModel &store, double amount)
-{
-    return store.currencySymbol + QLatin1Char(' ') + moneyText(amount, store.decimal);
-}
-
-QString tillTimeText(qint64 epochMs)
-{
-    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    return english.toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(), QStringLiteral("hh:mm AP"));
-}
-
 QCoro::Task<ApiResponse> fetchTillReportPage(TillReportKind kind, const TillReportQuery &query, int page)
 {
     if (kind == TillReportKind::discrepancies)
@@ -104,27 +93,15 @@ TerminalHistoriesModel readTillReportPage(const JsonValue &data)
 
 TillHistorySource::TillHistorySource(TillReportKind kind, TillReportQuery query, QList<TerminalHistory> records,
                                      QWidget *dialogParent, QObject *parent)
-    : PagedGridSource(tillReportColumns(kind), parent)
+    : KeyedPagedGridSource(tillReportColumns(kind), parent)
     , m_kind(kind)
     , m_query(std::move(query))
     , m_dialogParent(dialogParent)
 {
-    keep(records);
+    // The history's texts show every line; the discrepancy list keeps to one.
+    setMultiLineText(kind != TillReportKind::discrepancies);
     setFirstPage(buildPaginatedDataGridRows(records));
-}
-
-void TillHistorySource::keep(const QList<TerminalHistory> &records)
-{
-    // What was shown first stays: a repeat on a later page is dropped, not shown in its place.
-    for (const TerminalHistory &record : records) {
-        if (!m_records.contains(record.id))
-            m_records.insert(record.id, record);
-    }
-}
-
-const TerminalHistory &TillHistorySource::record(int row) const
-{
-    return *m_records.constFind(PagedGridSource::row(row).id);
+    keep(std::move(records));
 }
 
 std::optional<double> TillHistorySource::discrepancyOf(const TerminalHistory &record) const
@@ -151,6 +128,7 @@ QList<GridRow> TillHistorySource::buildPaginatedDataGridRows(const QList<Termina
 {
     const QList<GridColumn> &columns = PagedGridSource::columns();
     const StoreModel &store = m_query.store;
+    auto money = [&store](double amount) { return moneyWithSymbol(store.currencySymbol, amount, store.decimal); };
     QList<GridRow> rows;
     rows.reserve(records.size());
     for (const TerminalHistory &record : records) {
@@ -165,23 +143,23 @@ QList<GridRow> TillHistorySource::buildPaginatedDataGridRows(const QList<Termina
                 text = record.terminalData ? record.terminalData->name : QStringLiteral("-");
             } else if (key == QLatin1String("discrepancy")) {
                 const std::optional<double> amount = discrepancyOf(record);
-                text = amount ? tillMoneyText(store, *amount) : QStringLiteral("-");
+                text = amount ? money(*amount) : QStringLiteral("-");
             } else if (key == QLatin1String("action")) {
                 text = record.type.toUpper().replace(QLatin1Char('-'), QLatin1Char(' '));
             } else if (key == QLatin1String("date")) {
                 text = longDateText(record.createdOn);
             } else if (key == QLatin1String("time")) {
-                text = tillTimeText(record.createdOn);
+                text = shortTimeText(record.createdOn);
             } else if (key == QLatin1String("staff")) {
                 text = record.staffData ? record.staffData->name : QStringLiteral("Admin Portal (No Staff)");
             } else if (key == QLatin1String("cash-in-till")) {
-                text = tillMoneyText(store, record.cashInTill);
+                text = money(record.cashInTill);
             } else if (key == QLatin1String("deposit")) {
-                text = record.deposit == 0 ? QStringLiteral("-") : tillMoneyText(store, record.deposit);
+                text = record.deposit == 0 ? QStringLiteral("-") : money(record.deposit);
             } else if (key == QLatin1String("startingBalance")) {
-                text = countedType ? tillMoneyText(store, record.startingBalance) : QStringLiteral("-");
+                text = countedType ? money(record.startingBalance) : QStringLiteral("-");
             } else if (key == QLatin1String("closingBalance")) {
-                text = countedType ? QStringLiteral("-") : tillMoneyText(store, record.closingBalance);
+                text = countedType ? QStringLiteral("-") : money(record.closingBalance);
             } else if (key == QLatin1String("notes")) {
                 text = record.notes.value_or(QStringLiteral("-"));
             } else if (key == QLatin1String("reference")) {
@@ -243,11 +221,12 @@ QCoro::Task<ApiResponse> TillHistorySource::fetchPage(int page)
 
 PagedGridSource::Page TillHistorySource::readPage(const JsonValue &data)
 {
-    const TerminalHistoriesModel model = readTillReportPage(data);
+    TerminalHistoriesModel model = readTillReportPage(data);
     if (!model.page)
         throw std::runtime_error("The reply names no next page.");
-    keep(model.terminalHistories);
-    return {buildPaginatedDataGridRows(model.terminalHistories), *model.page};
+    QList<GridRow> rows = buildPaginatedDataGridRows(model.terminalHistories);
+    keep(std::move(model.terminalHistories));
+    return {std::move(rows), *model.page};
 }
 
 void TillHistorySource::activate(int row, const QString &key)
@@ -274,8 +253,8 @@ void TillHistorySource::activate(int row, const QString &key)
 
 void TillHistorySource::markConfirmed(const QString &id, const QString &note)
 {
-    auto found = m_records.find(id);
-    if (found == m_records.end())
+    TerminalHistory *found = keptRecord(id);
+    if (!found)
         return;
     found->discrepancyConfirmed = true;
     found->discrepancyConfirmNote = note;

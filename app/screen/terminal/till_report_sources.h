@@ -6,10 +6,9 @@
 
 #include "model/store.h"
 #include "model/terminal_history.h"
-#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/keyed_paged_grid_source.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -42,17 +41,12 @@ enum class TillReportKind {
 // The columns of a report, in order.
 QList<GridColumn> tillReportColumns(TillReportKind kind);
 
-// "£ -5.00": the store's symbol, a blank and the amount to the store's decimals.
-QString tillMoneyText(const StoreModel &store, double amount);
-// "03:07 PM", in local time (dates are longDateText's "05 March 2024").
-QString tillTimeText(qint64 epochMs);
-
 // The first page or a further one of a report.
 QCoro::Task<ApiResponse> fetchTillReportPage(TillReportKind kind, const TillReportQuery &query, int page);
 // The records of a reply's data ("terminalHistories") and the page to ask for next; throws when unreadable.
 TerminalHistoriesModel readTillReportPage(const JsonValue &data);
 
-class TillHistorySource : public PagedGridSource
+class TillHistorySource : public KeyedPagedGridSource<TerminalHistory>
 {
     Q_OBJECT
 public:
@@ -62,8 +56,6 @@ public:
 
     TillReportKind kind() const { return m_kind; }
     const TillReportQuery &query() const { return m_query; }
-    // The record shown in `row`.
-    const TerminalHistory &record(int row) const;
     // The discrepancy a row shows; none where it shows "-".
     std::optional<double> discrepancyOf(const TerminalHistory &record) const;
     // Whether a row offers "Confirm Discrepancy" or "View Notes".
@@ -83,11 +75,8 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
-    void keep(const QList<TerminalHistory> &records);
-
     TillReportKind m_kind;
     TillReportQuery m_query;
-    QHash<QString, TerminalHistory> m_records;
     QPointer<QWidget> m_dialogParent;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace pos {
 
 QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext &services, QWidget *context)
@@ -19,6 +21,21 @@ QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenC
     }
     // A failed pick picks nothing, as a cancelled one: a picture picked before is dropped.
     co_return std::optional<std::optional<ImageFile>>(std::optional<ImageFile>());
+}
+
+QPixmap pickedPicturePreview(const ImageFile &file, QSize box)
+{
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(file.bytes))
+        return {};
+    return pixmap.scaled(box.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QCoro::Task<QString> uploadPickedPicture(const ScreenContext &services, ImageFile file)
+{
+    if (!services.upload)
+        throw std::runtime_error("Pictures cannot be uploaded here");
+    return uploadImage(std::move(file), *services.upload);
 }
 
 } // namespace pos

@@ -1,11 +1,10 @@
 #include "widget/controls/picture_viewer.h"
 
+#include "widget/controls/fixed_size_network_image.h"
 #include "widget/network_image.h"
-#include "widget/tiles/tile_icons.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,14 +17,11 @@ namespace pos {
 
 namespace {
 
-// The picture shown when the address gives none: a grey card with the broken-picture sign.
+// The application's one placeholder picture, at a size worth looking at full screen.
 QImage placeholderPicture()
 {
-    QImage image(320, 320, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xEE, 0xEE, 0xEE));
-    QPainter painter(&image);
-    tileIcon(TileIcon::brokenImage, QColor(0x9E, 0x9E, 0x9E)).paint(&painter, QRect(100, 100, 120, 120));
-    return image;
+    return FixedSizeNetworkImage::placeholderPicture().toImage().scaled(320, 320, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation);
 }
 
 } // namespace

@@ -68,6 +68,10 @@ public:
     // A list that came whole (loaded at once) asks for no further page.
     void setLoadMoreEnabled(bool enabled) { m_loadMoreEnabled = enabled; }
     bool loadMoreEnabled() const { return m_loadMoreEnabled; }
+    // Whether a text cell shows every line of its text (its row grows to hold them) or only one (the line breaks
+    // shown as blanks, the default).
+    void setMultiLineText(bool multiLine) { m_multiLineText = multiLine; }
+    bool multiLineText() const { return m_multiLineText; }
 
     const QList<GridColumn> &columns() const { return m_columns; }
     int columnOf(const QString &key) const;
@@ -113,6 +117,7 @@ private:
     bool m_loadingMore = false;
     bool m_moreWanted = false;
     bool m_loadMoreEnabled = true;
+    bool m_multiLineText = false;
 };
 
 } // namespace pos

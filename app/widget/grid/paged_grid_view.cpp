@@ -26,6 +26,12 @@ namespace {
 // date fits a column of 160.
 constexpr int kCellPadding = 4;
 
+bool showsEveryLine(const QModelIndex &index)
+{
+    const auto *source = qobject_cast<const PagedGridSource *>(index.model());
+    return source && source->multiLineText();
+}
+
 bool reportsClicks(const QModelIndex &index)
 {
     return index.isValid() &&
@@ -77,6 +83,16 @@ public:
     }
 
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+protected:
+    // A grid of one-line cells shows a text's line breaks (which the display text holds as line separators) as
+    // blanks.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.contains(QChar::LineSeparator) && !showsEveryLine(index))
+            option->text.replace(QChar::LineSeparator, QLatin1Char(' '));
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -213,6 +229,24 @@ void PagedGridTable::placeCellWidgets()
         m_fitted = false;
 }
 
+void PagedGridTable::fitRowHeights(int first, int last)
+{
+    auto *source = qobject_cast<PagedGridSource *>(model());
+    if (!source || !source->multiLineText())
+        return;
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int oneLine = verticalHeader()->defaultSectionSize();
+    const int columns = source->columnCount();
+    for (int r = qMax(0, first); r <= last && r < source->rowCount(); ++r) {
+        qsizetype lines = 1;
+        for (int c = 0; c < columns; ++c)
+            lines = qMax(lines, source->row(r).cells.value(c).count(QLatin1Char('\n')) + 1);
+        const int height = lines > 1 ? qMax(oneLine, int(lines) * lineHeight + 2 * kCellPadding + 8) : oneLine;
+        if (rowHeight(r) != height)
+            setRowHeight(r, height);
+    }
+}
+
 void PagedGridTable::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -286,9 +320,17 @@ PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)
         m_table->forgetCellWidths();
         fit();
     };
-    connect(m_source, &QAbstractItemModel::modelReset, this, refit);
+    connect(m_source, &QAbstractItemModel::modelReset, this, [this, refit] {
+        m_table->fitRowHeights(0, m_source->rowCount() - 1);
+        refit();
+    });
     connect(m_source, &QAbstractItemModel::dataChanged, this, refit);
-    connect(m_source, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(m_source, &QAbstractItemModel::rowsInserted, this, [this, fit](const QModelIndex &, int first, int last) {
+        m_table->fitRowHeights(first, last);
+        fit();
+    });
+    // The first page arrived with the source.
+    m_table->fitRowHeights(0, m_source->rowCount() - 1);
     QTimer::singleShot(0, this, fit);
 }
 

@@ -38,6 +38,9 @@ public:
     void forgetCellWidths();
     // Places the widget cells of the rows in view that have none yet.
     void placeCellWidgets();
+    // Gives the rows from `first` to `last` the height of their tallest text, where the source shows every line;
+    // measured once when the rows arrive, so scrolling measures nothing.
+    void fitRowHeights(int first, int last);
 
 signals:
     void buttonClicked(const QModelIndex &index);

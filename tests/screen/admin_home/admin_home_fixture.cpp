@@ -1,13 +1,18 @@
 #include "screen/admin_home/admin_home_fixture.h"
 
+#include "support/run_task.h"
 #include "support/storage_uploads.h"
 #include "util/clock.h"
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QTest>
 
 #include <ctime>
+#include <iostream>
 
 namespace pos::test {
 
@@ -118,6 +123,25 @@ QString AdminHomeTest::shownText(QWidget *root, const QString &name)
 {
     auto *label = root->findChild<QLabel *>(name);
     return label && label->isVisibleTo(root) ? label->text() : QStringLiteral("<none>");
+}
+
+PagedGridSource *AdminHomeTest::settledSource(PagedGridHolder *holder)
+{
+    EXPECT_TRUE(waitUntil([&] { return !holder->isLoading(); }));
+    QApplication::processEvents();
+    PagedGridView *grid = holder->grid();
+    if (!grid)
+        std::cerr << "No grid: " << shownText(holder, QStringLiteral("gridFailureMessage")).toStdString() << '\n';
+    return grid ? grid->source() : nullptr;
+}
+
+void AdminHomeTest::clickCell(PagedGridView *grid, int row, const QString &key)
+{
+    PagedGridTable *table = grid->table();
+    const QModelIndex index = grid->source()->index(row, grid->source()->columnOf(key));
+    table->scrollTo(index);
+    QApplication::processEvents();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
 }
 
 Json AdminHomeTest::categoryJson(const QString &id, const QString &name, const Json &changes)

@@ -20,6 +20,12 @@
 #include <memory>
 #include <optional>
 
+namespace pos {
+class PagedGridHolder;
+class PagedGridSource;
+class PagedGridView;
+} // namespace pos
+
 namespace pos::test {
 
 class AdminHomeTest : public SessionFixture
@@ -52,6 +58,12 @@ protected:
     static ScriptedReply result(const Json &result, int status = 200);
     // The text of the visible label `name` under `root`; "<none>" without one.
     static QString shownText(QWidget *root, const QString &name);
+
+    // The paged lists of the pages. The holder's source once its first page is drawn; null when it shows no grid
+    // (a failing test's output then says what it shows).
+    static PagedGridSource *settledSource(PagedGridHolder *holder);
+    // Clicks the cell of `key` in `row`, scrolled into view first.
+    static void clickCell(PagedGridView *grid, int row, const QString &key);
 
     // A category as the backend lists it, `changes` replacing fields.
     static Json categoryJson(const QString &id, const QString &name, const Json &changes = Json());

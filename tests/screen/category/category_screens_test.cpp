@@ -43,18 +43,7 @@ protected:
     // The list's source once its first page is drawn; null when no grid shows.
     static CategoriesDataGridSource *settled(ListCategoryScreen &screen)
     {
-        EXPECT_TRUE(waitUntil([&] { return !screen.grid()->isLoading(); }));
-        QApplication::processEvents();
-        PagedGridView *grid = screen.grid()->grid();
-        return grid ? qobject_cast<CategoriesDataGridSource *>(grid->source()) : nullptr;
-    }
-    static void click(PagedGridView *grid, int row, const QString &key)
-    {
-        PagedGridTable *table = grid->table();
-        const QModelIndex index = grid->source()->index(row, grid->source()->columnOf(key));
-        table->scrollTo(index);
-        QApplication::processEvents();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+        return qobject_cast<CategoriesDataGridSource *>(settledSource(screen.grid()));
     }
     template<typename T>
     T *waitForScreen()
@@ -342,7 +331,7 @@ TEST_F(CategoryScreensTest, UpdateFromTheRowKeepsStoredKeysAndTheStoredNameAndRe
     auto *screen = showPage(new ListCategoryScreen(store, std::nullopt, std::nullopt, context));
     CategoriesDataGridSource *source = settled(*screen);
     ASSERT_NE(source, nullptr);
-    click(screen->grid()->grid(), 0, QStringLiteral("update"));
+    clickCell(screen->grid()->grid(), 0, QStringLiteral("update"));
     auto *edit = waitForScreen<EditCategoryScreen>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->nameField()->text(), "Iphone Cases");
@@ -368,7 +357,7 @@ TEST_F(CategoryScreensTest, UpdateFromTheRowKeepsStoredKeysAndTheStoredNameAndRe
 
     // A typed name goes as typed; closing without saving refreshes nothing.
     settled(*screen);
-    click(screen->grid()->grid(), 0, QStringLiteral("update"));
+    clickCell(screen->grid()->grid(), 0, QStringLiteral("update"));
     edit = waitForScreen<EditCategoryScreen>();
     ASSERT_NE(edit, nullptr);
     edit->nameField()->setText(QStringLiteral("iphone cases"));
@@ -376,7 +365,7 @@ TEST_F(CategoryScreensTest, UpdateFromTheRowKeepsStoredKeysAndTheStoredNameAndRe
     EXPECT_EQ(bodyOf(requestsTo("PUT", "/categories/c1").last())["name"], "iphone cases");
     ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 3; }));
     settled(*screen);
-    click(screen->grid()->grid(), 0, QStringLiteral("update"));
+    clickCell(screen->grid()->grid(), 0, QStringLiteral("update"));
     edit = waitForScreen<EditCategoryScreen>();
     ASSERT_NE(edit, nullptr);
     Navigator::closeScreen(edit);

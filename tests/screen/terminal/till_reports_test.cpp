@@ -1,14 +1,14 @@
-// The till reports against the loopback backend and the document database emulator: the first request and its
-// filters, the cells of each kind of record, the columns of each place, load-more, the first page's failures, the
-// live terminal list and the discrepancy confirmation.
+// The till reports, pages of the administration home, against the loopback backend and the document database
+// emulator: the first request and its filters, the cells of each kind of record, the columns of each place,
+// load-more, the first page's failures, the live terminal list, the background and the discrepancy confirmation.
 
 #include "screen/terminal/till_report_screens.h"
 
 #include "model/model_fixture.h"
 #include "platform/document_listener.h"
+#include "screen/admin_home/admin_home_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
-#include "support/session_fixture.h"
 #include "util/clock.h"
 #include "widget/controls/date_range_picker.h"
 
@@ -21,19 +21,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "model/json.h"
-
-#include <cstdlib>
-#include <ctime>
-#include <iostream>
 
 namespace pos::test {
 namespace {
 
 // 5 March 2024, 15:07 in London (GMT), a Tuesday.
-constexpr qint64 kNow = 1709651220000;
+constexpr qint64 kTuesday = 1709651220000;
 // Monday 4 March 2024, 09:05 GMT.
 constexpr qint64 kCreated = 1709543100000;
 
@@ -82,90 +79,30 @@ QByteArray historyReply(const Json &records, const Json &page)
     return QByteArray::fromStdString(body.dump());
 }
 
-QString queryValue(const RecordedRequest &request, const QString &key)
-{
-    for (const auto &[name, value] : request.queryItems()) {
-        if (name == key)
-            return value;
-    }
-    return QStringLiteral("<absent>");
-}
-
-class TillReportsTest : public SessionFixture
+// The administration home's pages' fixture, on a Tuesday in March (the presets' cases are of its week and month).
+class TillReportsTest : public AdminHomeTest
 {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        AdminHomeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-        Clock::setNowMsForTesting(kNow);
-        queryListener = std::make_unique<PollingQueryListener>(*database, kInterval);
-        context.database = database.get();
-        context.queryListener = queryListener.get();
-        store.id = QStringLiteral("s1");
-        store.name = QStringLiteral("High Street");
-        store.currencySymbol = QStringLiteral("£");
-        store.decimal = 2;
+        Clock::setNowMsForTesting(kTuesday);
     }
 
-    void TearDown() override
-    {
-        Clock::setNowMsForTesting(std::nullopt);
-        if (m_hadZone)
-            qputenv("TZ", m_zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-        queryListener.reset();
-        SessionFixture::TearDown();
-    }
-
-    QList<RecordedRequest> requestsTo(const QString &method, const QString &path) const
-    {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest &request : apiServer.requests()) {
-            if (request.method == method && request.path == path)
-                found.append(request);
-        }
-        return found;
-    }
     QList<RecordedRequest> historyRequests() const { return requestsTo("GET", "/terminals/s1/history"); }
     QList<RecordedRequest> discrepancyRequests() const { return requestsTo("GET", "/terminals/s1/discrepancy"); }
 
     // The screen's source once its first page has been drawn; null when it shows no grid.
     static TillHistorySource *settled(TillReportScreen &screen)
     {
-        EXPECT_TRUE(waitUntil([&] { return !screen.gridHolder()->isLoading(); }));
-        QApplication::processEvents();
-        PagedGridView *grid = screen.gridHolder()->grid();
-        if (!grid) // says why in a failing test's output
-            std::cerr << "No grid: " << shownText(&screen, "gridFailureMessage").toStdString() << '\n';
-        return grid ? qobject_cast<TillHistorySource *>(grid->source()) : nullptr;
-    }
-
-    static QString shownText(QWidget *holder, const char *name)
-    {
-        auto *label = holder->findChild<QLabel *>(QString::fromLatin1(name));
-        return label && label->isVisibleTo(holder) ? label->text() : QStringLiteral("<none>");
+        return qobject_cast<TillHistorySource *>(settledSource(screen.gridHolder()));
     }
 
     static QColor colorOf(TillHistorySource *source, int row, const QString &key)
     {
         return source->index(row, source->columnOf(key)).data(Qt::ForegroundRole).value<QBrush>().color();
-    }
-
-    static void click(PagedGridView *grid, int row, const QString &key)
-    {
-        PagedGridTable *table = grid->table();
-        const QModelIndex index = grid->source()->index(row, grid->source()->columnOf(key));
-        table->scrollTo(index);
-        QApplication::processEvents();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
     }
 
     static QStringList headers(TillHistorySource *source)
@@ -175,14 +112,6 @@ protected:
             titles.append(source->headerData(c, Qt::Horizontal).toString());
         return titles;
     }
-
-    std::unique_ptr<PollingQueryListener> queryListener;
-    ScreenContext context;
-    StoreModel store;
-
-private:
-    bool m_hadZone = false;
-    QByteArray m_zone;
 };
 
 TEST_F(TillReportsTest, TheHistoryFirstAsksForPageZeroOfTodayForAllTypesAndTerminals)
@@ -427,6 +356,55 @@ TEST_F(TillReportsTest, LoadMoreAsksForTheRepliesPageShowsNoRowTwiceAndKeepsRows
     EXPECT_FALSE(grid->loadMoreBar()->isVisible());
 }
 
+TEST_F(TillReportsTest, HistoryTextsShowEveryLineAndTheDiscrepancyListOne)
+{
+    const QString notes = QStringLiteral("Float counted\nTwo coins short\nSam");
+    const Json first =
+        Json::array({historyRecord("a", "open", {{"notes", notes.toStdString()}}), historyRecord("b", "open")});
+    apiServer.on("GET", "/terminals/s1/history", [&](const RecordedRequest &request) {
+        if (queryValue(request, "page") == "0")
+            return ScriptedReply::json(200, historyReply(first, 1));
+        return ScriptedReply::json(
+            200, historyReply(Json::array({historyRecord("c", "close", {{"notes", "Counted\nagain"}})}), 2));
+    });
+    apiServer.on("GET", "/terminals/s1/discrepancy", ScriptedReply::json(200, historyReply(first, 1)));
+    auto hintOf = [](PagedGridTable *table, const QModelIndex &index) {
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        return table->itemDelegate()->sizeHint(option, index).height();
+    };
+
+    TerminalHistoryDetailedScreen history(store, false, context);
+    history.resize(1280, 600);
+    history.show();
+    TillHistorySource *source = settled(history);
+    ASSERT_NE(source, nullptr);
+    PagedGridTable *table = history.gridHolder()->grid()->table();
+    const int line = table->fontMetrics().lineSpacing();
+    EXPECT_EQ(source->text(0, "notes"), notes);
+    EXPECT_GE(table->rowHeight(0), 3 * line);
+    EXPECT_GE(table->rowHeight(0), hintOf(table, source->index(0, source->columnOf("notes"))));
+    EXPECT_GT(hintOf(table, source->index(0, source->columnOf("notes"))),
+              hintOf(table, source->index(0, source->columnOf("terminal"))));
+    EXPECT_EQ(table->rowHeight(1), 40);
+    // A further page's rows are measured as they arrive.
+    source->requestMore();
+    ASSERT_TRUE(waitUntil([&] { return source->rowCount() == 3 && !source->isLoadingMore(); }));
+    EXPECT_GE(table->rowHeight(2), 2 * line);
+    EXPECT_LT(table->rowHeight(2), table->rowHeight(0));
+
+    TerminalDiscrepancyScreen discrepancies(store, context);
+    discrepancies.resize(1280, 600);
+    discrepancies.show();
+    TillHistorySource *listed = settled(discrepancies);
+    ASSERT_NE(listed, nullptr);
+    PagedGridTable *oneLine = discrepancies.gridHolder()->grid()->table();
+    EXPECT_EQ(oneLine->rowHeight(0), 40);
+    EXPECT_EQ(hintOf(oneLine, listed->index(0, listed->columnOf("notes"))),
+              hintOf(oneLine, listed->index(0, listed->columnOf("reference"))))
+        << "drawn on one line";
+}
+
 TEST_F(TillReportsTest, AFailedFirstPageSaysSoAndOnlyTheNewestReplyIsDrawn)
 {
     apiServer.on("GET", "/terminals/s1/history", ScriptedReply::json(422, R"({"result":"Store not found"})"));
@@ -466,6 +444,43 @@ TEST_F(TillReportsTest, AFailedFirstPageSaysSoAndOnlyTheNewestReplyIsDrawn)
                                          : nullptr;
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->row(0).id, "new");
+}
+
+TEST_F(TillReportsTest, TheHistoryIsWhiteOnALinkedTerminalAndTakesNoColourWithout)
+{
+    apiServer.on("GET", "/terminals/s1/history", ScriptedReply::json(200, historyReply(Json::array(), 1)));
+    writeBoundTerminal();
+    startBoundSession(false);
+    context.session = session.get();
+    // The page over a red backdrop: where it takes no colour, the backdrop shows.
+    QWidget backdrop;
+    QPalette red = backdrop.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    backdrop.setPalette(red);
+    backdrop.setAutoFillBackground(true);
+    auto *screen = new TerminalHistoryDetailedScreen(store, true, context, &backdrop);
+    backdrop.resize(1280, 600);
+    screen->resize(1280, 600);
+    backdrop.show();
+    EXPECT_EQ(settled(*screen), nullptr);
+    auto *bar = screen->findChild<QWidget *>(QStringLiteral("reportBar"));
+    ASSERT_NE(bar, nullptr);
+    // Inside the bar's margin, and inside the body beside the empty text.
+    auto shown = [&] {
+        const QImage image = backdrop.grab().toImage();
+        const QPoint body = screen->gridHolder()->mapTo(&backdrop, QPoint(4, 4));
+        return std::pair(image.pixelColor(bar->mapTo(&backdrop, QPoint(3, 3))), image.pixelColor(body));
+    };
+    EXPECT_EQ(shown(), std::pair(QColor(Qt::white), QColor(Qt::white)));
+    EXPECT_EQ(screen->palette().color(QPalette::Window), QColor(Qt::white));
+    saveScreenshot(&backdrop, QStringLiteral("terminal_history_shell"));
+
+    // The terminal is set up on another machine now: the page and its bar take no colour.
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"deviceId", "machine-other"}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->terminal().has_value(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), std::pair(QColor(Qt::red), QColor(Qt::red)));
+    EXPECT_EQ(bar->palette().color(QPalette::Window).alpha(), 0);
 }
 
 TEST_F(TillReportsTest, TheTerminalDropDownFollowsTheStoresTerminals)
@@ -530,7 +545,7 @@ TEST_F(TillReportsTest, ConfirmingADiscrepancySendsTheNoteAndWaitsForTheAnswer)
     TillHistorySource *source = settled(screen);
     ASSERT_NE(source, nullptr);
     QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    click(screen.gridHolder()->grid(), 0, "confirmation");
+    clickCell(screen.gridHolder()->grid(), 0, "confirmation");
     ConfirmDiscrepancyDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         dialog = screen.window()->findChild<ConfirmDiscrepancyDialog *>();
@@ -568,7 +583,7 @@ TEST_F(TillReportsTest, ConfirmingADiscrepancySendsTheNoteAndWaitsForTheAnswer)
     EXPECT_EQ(source->text(0, "confirmation"), "View Notes");
 
     // "View Notes" shows the note.
-    click(screen.gridHolder()->grid(), 0, "confirmation");
+    clickCell(screen.gridHolder()->grid(), 0, "confirmation");
     QDialog *note = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         note = screen.window()->findChild<QDialog *>("discrepancyNoteDialog");
@@ -621,7 +636,8 @@ TEST_F(TillReportsTest, Screenshots)
     Json records = Json::array();
     records.push_back(historyRecord("6571f0a2c3d4e5f601234567", "open", {{"startingBalance", 95}}));
     records.push_back(historyRecord("6571f0a2c3d4e5f601234568", "close", {{"closingBalance", 104.5}}));
-    records.push_back(historyRecord("6571f0a2c3d4e5f601234569", "safe-to-till", {{"deposit", 50}, {"notes", "Float"}}));
+    records.push_back(historyRecord("6571f0a2c3d4e5f601234569", "safe-to-till",
+                                    {{"deposit", 50}, {"notes", "Float\nfrom the safe"}}));
     Json confirmed =
         historyRecord("6571f0a2c3d4e5f60123456a", "unlink", {{"closingBalance", 100}, {"discrepancyConfirmed", true}});
     confirmed["discrepancyConfirmedByData"] = adminUser();
@@ -636,7 +652,7 @@ TEST_F(TillReportsTest, Screenshots)
     QApplication::processEvents();
     EXPECT_FALSE(saveScreenshot(&screen, QStringLiteral("terminal_history_administration")).isEmpty());
 
-    click(screen.gridHolder()->grid(), 0, "confirmation");
+    clickCell(screen.gridHolder()->grid(), 0, "confirmation");
     ConfirmDiscrepancyDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         dialog = screen.window()->findChild<ConfirmDiscrepancyDialog *>();

@@ -1,6 +1,7 @@
 // The suggestion field (answers that arrive late or out of order, the highlight, choosing) and the picture viewer
 // (a picture from a loopback server, the placeholder, zoom limits).
 
+#include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/network_image.h"
@@ -146,7 +147,10 @@ TEST(PictureViewerTest, ShowsThePictureZoomsWithinLimitsAndFallsBackToThePlaceho
     PictureViewer missing(server.baseUrl() + "missing.png");
     ASSERT_TRUE(test::waitUntil([&] { return missing.isShowingPlaceholder(); }));
     EXPECT_FALSE(missing.hasPicture());
-    EXPECT_FALSE(missing.findChild<QLabel *>("viewerPicture")->pixmap().isNull());
+    const QImage placeholder = missing.findChild<QLabel *>("viewerPicture")->pixmap().toImage();
+    ASSERT_FALSE(placeholder.isNull());
+    // The application's one placeholder picture, not a look of the viewer's own.
+    EXPECT_EQ(placeholder.pixelColor(2, 2), FixedSizeNetworkImage::placeholderPicture().toImage().pixelColor(2, 2));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The paged grid over a small list served by a loopback server through the real HTTP client and the backend's
-// reply rules: the first page's states, the newest reply winning, load-more and its failures, button cells.
+// The paged grid over a small list served by a loopback server through the application's own request core (its
+// headers, reply limits and status mapping): the first page's states, the newest reply winning, load-more and its
+// failures, button cells.
 
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
@@ -9,18 +10,15 @@
 #include "support/run_task.h"
 #include "util/api/api_core.h"
 #include "util/toast.h"
+#include "widget/pickers/picker_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScrollBar>
 #include <QTest>
-
-#include <QCoroNetworkReply>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -28,17 +26,10 @@
 namespace pos {
 namespace {
 
-QCoro::Task<ApiResponse> getItems(QString base, int page)
+// A page of the list, as every endpoint operation asks for one.
+QCoro::Task<ApiResponse> getItems(int page)
 {
-    static QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(base + QStringLiteral("items?page=%1").arg(page))));
-    co_await qCoro(reply).waitForFinished();
-    api::HttpReply http;
-    http.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    http.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    http.body = reply->readAll();
-    reply->deleteLater();
-    co_return api::_chechResponseStatus(http);
+    return api::_makeRequest(Request::get, QStringLiteral("items?page=%1").arg(page));
 }
 
 QList<GridRow> rowsOf(const Json &items)
@@ -53,10 +44,9 @@ QList<GridRow> rowsOf(const Json &items)
 class ItemsSource : public PagedGridSource
 {
 public:
-    ItemsSource(QString base, const Json &firstItems)
+    explicit ItemsSource(const Json &firstItems)
         : PagedGridSource({{QStringLiteral("name"), QStringLiteral("Name"), 120, 200},
                            {QStringLiteral("open"), QStringLiteral("Open"), 100}})
-        , m_base(std::move(base))
     {
         setFirstPage(rowsOf(firstItems));
     }
@@ -65,7 +55,7 @@ public:
     QStringList activated;
 
 protected:
-    QCoro::Task<ApiResponse> fetchPage(int page) override { return getItems(m_base, page); }
+    QCoro::Task<ApiResponse> fetchPage(int page) override { return getItems(page); }
     Page readPage(const JsonValue &data) override
     {
         return {rowsOf(data.get().at("items")), data.get().at("page").get<int>()};
@@ -76,9 +66,6 @@ protected:
             return column == 1;
         return PagedGridSource::cellData(row, column, role);
     }
-
-private:
-    QString m_base;
 };
 
 Json items(int from, int count)
@@ -89,28 +76,32 @@ Json items(int from, int count)
     return list;
 }
 
-QByteArray page(const Json &list, int next)
+QByteArray itemsPage(const Json &list, int next)
 {
     return QByteArray::fromStdString(Json({{"result", {{"items", list}, {"page", next}}}}).dump());
 }
 
-class PagedGridTest : public ::testing::Test
+// The backend on a loopback server, no signed-in cloud user and no staff token (the pickers' set-up).
+class PagedGridTest : public test::PickerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(server.start(), 0);
+        PickerTest::SetUp();
         setToastSink(&toasts);
     }
-    void TearDown() override { setToastSink(nullptr); }
+    void TearDown() override
+    {
+        setToastSink(nullptr);
+        PickerTest::TearDown();
+    }
 
     void load(PagedGridHolder &holder)
     {
-        const QString base = server.baseUrl();
-        holder.load([base] { return getItems(base, 0); },
-                    [base](const JsonValue &data) -> PagedGridSource * {
+        holder.load([] { return getItems(0); },
+                    [](const JsonValue &data) -> PagedGridSource * {
                         const Json &list = data.get().at("items");
-                        return list.empty() ? nullptr : new ItemsSource(base, list);
+                        return list.empty() ? nullptr : new ItemsSource(list);
                     });
     }
     static QString shown(QWidget *holder, const char *name)
@@ -119,7 +110,6 @@ protected:
         return label && label->isVisibleTo(holder) ? label->text() : QStringLiteral("<none>");
     }
 
-    test::RecordingHttpServer server;
     test::RecordingToastSink toasts;
 };
 
@@ -143,7 +133,7 @@ TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
         {"refusal", test::ScriptedReply::json(404, R"({"result":"No such store"})"), "Something went wrong !",
          "No such store", "<none>"},
         {"not json", notJson, "Something went wrong !", nullptr, "<none>"},
-        {"empty", test::ScriptedReply::json(200, page(Json::array(), 1)), "<none>", "<none>",
+        {"empty", test::ScriptedReply::json(200, itemsPage(Json::array(), 1)), "<none>", "<none>",
          "No data present for selected duration !"},
     };
     for (const Case &c : cases) {
@@ -164,7 +154,7 @@ TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
     // Two loads: the slow first answer is not drawn over the second.
     server.on("GET", "/items", [&](const test::RecordedRequest &) {
         static int calls = 0;
-        test::ScriptedReply reply = test::ScriptedReply::json(200, page(items(calls * 100, 3), 1));
+        test::ScriptedReply reply = test::ScriptedReply::json(200, itemsPage(items(calls * 100, 3), 1));
         if (calls++ == 0)
             reply.delay = std::chrono::milliseconds(300);
         return reply;
@@ -182,10 +172,10 @@ TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
     int further = 0;
     server.on("GET", "/items", [&](const test::RecordedRequest &request) {
         if (request.queryItems().first().second == "0")
-            return test::ScriptedReply::json(200, page(items(0, 30), 1));
+            return test::ScriptedReply::json(200, itemsPage(items(0, 30), 1));
         ++further;
         if (further == 1) // one of the first page's again, one new
-            return test::ScriptedReply::json(200, page(Json::array({items(2, 1)[0], items(30, 1)[0]}), 4));
+            return test::ScriptedReply::json(200, itemsPage(Json::array({items(2, 1)[0], items(30, 1)[0]}), 4));
         return test::ScriptedReply::json(403, R"({"result":"Page refused"})");
     });
     PagedGridHolder holder;
@@ -208,6 +198,8 @@ TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
     EXPECT_TRUE(grid->loadMoreBar()->isVisibleTo(grid));
     ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 2 && !source->isLoadingMore(); }));
     EXPECT_EQ(server.requests().at(1).queryItems().first().second, "1");
+    // Asked as every call is: with the request core's credential headers.
+    EXPECT_EQ(server.requests().at(1).header("AuthorizationMode"), "jwt");
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->row(30).id, "i30");
     EXPECT_EQ(source->nextPage(), 4);
