@@ -31,8 +31,11 @@ struct CategoryFactories
 {
     StorePageFactory list;
     StorePageFactory create;
+    NamedStorePageFactory createNamed;
 };
 void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories);
+// The product list of a store for the administration home; `productList` keeps it for the context.
+void fillProductScreens(ScreenContext &context, StorePageFactory &productList);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
 
