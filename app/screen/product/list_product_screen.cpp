@@ -209,6 +209,8 @@ QComboBox *ListProductScreen::_buildConditionDropdown(const QString &objectName,
         m_query.*value = valueOr(box, index, QStringLiteral("all"));
         rebuild();
     });
+    // As wide as its label at least, which the outline carries in its top edge.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(label) + 36);
     row->addWidget(new DropDownWidget(box, label, getPrimaryColor(), true, 40, parent));
     return box;
 }

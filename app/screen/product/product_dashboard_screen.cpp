@@ -278,7 +278,7 @@ ProductDashboardScreen::ProductDashboardScreen(ProductModel product, StoreModel 
     m_title->setTextFormat(Qt::RichText);
     m_title->setText(title);
     if (buyInAllowed && m_product.enableStock) {
-        m_buyNow = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Buy Now"), bar);
+        m_buyNow = new QPushButton(shoppingCartIcon(Qt::white), QStringLiteral("Buy Now"), bar);
         m_buyNow->setObjectName(QStringLiteral("buyNow"));
         m_buyNow->setCursor(Qt::PointingHandCursor);
         m_buyNow->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border-radius: 5px;"

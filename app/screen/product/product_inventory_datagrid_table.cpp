@@ -280,12 +280,11 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
                     return;
                 openBuyInPartyDialog(self->m_dialog, self->m_services, product, close);
             },
-            QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton), kBlue),
+            shoppingCartIcon(Qt::white), kBlue),
     };
-    m_dialog =
-        new CustomAlertDialog(buttons, QStringLiteral("Do you want to buy in or enquire this product ?"),
-                              QStringLiteral("Please choose an option"), nullptr, kBlue,
-                              QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton), {}, false, m_context);
+    m_dialog = new CustomAlertDialog(buttons, QStringLiteral("Do you want to buy in or enquire this product ?"),
+                                     QStringLiteral("Please choose an option"), nullptr, kBlue, shoppingCartIcon(kBlue),
+                                     {}, false, m_context);
     m_dialog->setObjectName(QStringLiteral("buyInDialog"));
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->open();

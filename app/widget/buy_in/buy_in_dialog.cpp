@@ -7,13 +7,28 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "util/toast.h"
+#include "widget/drawn_icon.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPointer>
+#include <QPolygonF>
 #include <QStyle>
 #include <QTimer>
 
 namespace pos {
+
+QIcon shoppingCartIcon(const QColor &color)
+{
+    return drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawPolyline(QPolygonF(
+                {QPointF(2, 3), QPointF(5, 3), QPointF(7.5, 15), QPointF(19, 15), QPointF(21, 7), QPointF(6, 7)}));
+            painter->drawEllipse(QPointF(9, 19.5), 1.5, 1.5);
+            painter->drawEllipse(QPointF(17, 19.5), 1.5, 1.5);
+        },
+        color, DesignBoxFit::centredSquare);
+}
 
 QCoro::Task<void> buyProductIn(ScreenContext services, ProductModel product, BuyInParty party,
                                std::function<void()> closeOpeners)
@@ -62,10 +77,9 @@ CustomAlertDialog *openBuyInPartyDialog(QWidget *context, const ScreenContext &s
         std::make_shared<AlertDialogCustomButton>(QStringLiteral("Supplier  "), choose(BuyInParty::supplier), account,
                                                   QColor(0x21, 0x96, 0xF3)),
     };
-    auto *opened =
-        new CustomAlertDialog(buttons, QStringLiteral("Where would you like to buy this product from ?"),
-                              QStringLiteral("Buy In ") + product.name, nullptr, QColor(0x4C, 0xAF, 0x50),
-                              QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton), {}, false, context);
+    auto *opened = new CustomAlertDialog(buttons, QStringLiteral("Where would you like to buy this product from ?"),
+                                         QStringLiteral("Buy In ") + product.name, nullptr, QColor(0x4C, 0xAF, 0x50),
+                                         shoppingCartIcon(QColor(0x4C, 0xAF, 0x50)), {}, false, context);
     opened->setObjectName(QStringLiteral("buyInPartyDialog"));
     opened->setAttribute(Qt::WA_DeleteOnClose);
     *dialog = opened;

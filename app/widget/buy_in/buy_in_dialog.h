@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QColor;
+class QIcon;
 class QWidget;
 
 namespace pos {
@@ -22,6 +24,9 @@ enum class BuyInParty { customer, supplier };
 
 // The pause between the two navigations, so the first section's redirect has run before the list opens.
 inline constexpr int kBuyInNavigationGapMs = 100;
+
+// A shopping cart, drawn in `color`.
+QIcon shoppingCartIcon(const QColor &color);
 
 // The step itself; `closeOpeners` closes the dialogs and pages that led to it (run after the product is published,
 // before navigating). An error is toasted with its text.
