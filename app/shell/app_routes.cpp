@@ -67,10 +67,12 @@ void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories)
     context.createNamedCategoryScreen = &factories.createNamed;
 }
 
-void fillProductScreens(ScreenContext &context, StorePageFactory &productList)
+void fillProductScreens(ScreenContext &context, ProductFactories &factories)
 {
-    productList = productListScreenFactory(context);
-    context.productListScreen = &productList;
+    factories.list = productListScreenFactory(context);
+    context.productListScreen = &factories.list;
+    factories.dashboard = productDashboardScreenFactory(context);
+    context.productDashboardScreen = &factories.dashboard;
 }
 
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView)

@@ -34,8 +34,14 @@ struct CategoryFactories
     NamedStorePageFactory createNamed;
 };
 void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories);
-// The product list of a store for the administration home; `productList` keeps it for the context.
-void fillProductScreens(ScreenContext &context, StorePageFactory &productList);
+// The product list of a store for the administration home and a product's dashboard for the create-batch page;
+// `factories` keeps them for the context.
+struct ProductFactories
+{
+    StorePageFactory list;
+    ProductPageFactory dashboard;
+};
+void fillProductScreens(ScreenContext &context, ProductFactories &factories);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
 

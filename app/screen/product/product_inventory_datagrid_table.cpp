@@ -12,6 +12,7 @@
 #include "util/toast.h"
 #include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/picture_viewer.h"
+#include "widget/create_product_batch/create_product_batch.h"
 #include "widget/drawn_icon.h"
 
 #include <QApplication>
@@ -269,9 +270,16 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
                     self->openDashboard(product, true);
             },
             QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView), kOrange),
-        // The batch page's enquiry opens from here once it is part of the application.
+        // The batch page in its enquiry mode, for the purchase flow.
         std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Enquire"), [close] { close(); },
+            QStringLiteral("Enquire"),
+            [self, close, product] {
+                close();
+                if (self && self->m_context)
+                    Navigator::openScreen(self->m_context,
+                                          new CreateProductBatch(product, CartType::purchase, true, self->m_query.store,
+                                                                 self->m_query.staff, self->m_services));
+            },
             QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), kGreen),
         std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Buy In"),

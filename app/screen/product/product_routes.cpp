@@ -5,6 +5,7 @@
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
 #include "screen/product/list_product_screen.h"
+#include "screen/product/product_dashboard_screen.h"
 
 #include <QPointer>
 
@@ -27,6 +28,14 @@ StorePageFactory productListScreenFactory(const ScreenContext &context)
     const ScreenContext *shared = &context;
     return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
         return new ListProductScreen(store, std::nullopt, std::nullopt, *shared, parent);
+    };
+}
+
+ProductPageFactory productDashboardScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const ProductModel &product, const StoreModel &store) -> QWidget * {
+        return new ProductDashboardScreen(product, store, false, *shared);
     };
 }
 

@@ -12,5 +12,7 @@ void addProductRoutes(AppRouter &router, const ScreenContext &context);
 
 // The product list of a given store, for the administration home.
 StorePageFactory productListScreenFactory(const ScreenContext &context);
+// The dashboard of a product without its buy-in action, for the create-batch page.
+ProductPageFactory productDashboardScreenFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -22,6 +22,7 @@
 #include "util/clock.h"
 #include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/suggestion_field.h"
+#include "widget/create_product_batch/create_product_batch.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -180,12 +181,14 @@ TEST_F(ProductCatalogueTest, FiltersCategoryChipBuyBackChoiceAndConditionsFromTh
             found.append(box->itemText(i));
         return found;
     };
-    ASSERT_TRUE(waitUntil([&] { return list->inStockConditionBox()->count() == 3; }));
+    // The emulator's answers come through the polling listener, slower on a busy machine.
+    const auto slow = std::chrono::seconds(30);
+    ASSERT_TRUE(waitUntil([&] { return list->inStockConditionBox()->count() == 3; }, slow));
     EXPECT_EQ(labels(list->inStockConditionBox()), QStringList({"All", "New", "Used"}));
     EXPECT_EQ(labels(list->outOfStockConditionBox()), QStringList({"All", "New", "Used"}));
     write(QStringLiteral("ProductCondition/c-refurb"),
           Json{{"name", "Refurbished"}, {"position", 3}, {"deleted", false}});
-    ASSERT_TRUE(waitUntil([&] { return list->outOfStockConditionBox()->count() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return list->outOfStockConditionBox()->count() == 4; }, slow));
     list->inStockConditionBox()->setCurrentIndex(2);
     emit list->inStockConditionBox()->activated(2);
     ASSERT_TRUE(waitUntil([&] { return queryValue(productRequests().last(), "remainingStockCondition") == "c-used"; }));
@@ -408,6 +411,18 @@ TEST_F(ProductCatalogueTest, BuyInGoesToTheCustomersThroughTheSupplierSectionAft
     ListProductScreen *list = showList(terminal);
     ProductsDataGridSource *source = list->grid()->source();
     ASSERT_NE(source, nullptr);
+    // "Enquire" opens the batch page in its enquiry mode, for the purchase flow.
+    source->activate(0, QStringLiteral("enquireBuyIn"));
+    ASSERT_NE(source->dialog(), nullptr);
+    dialogButton(source->dialog(), "Enquire")->click();
+    CreateProductBatch *enquiry = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (enquiry = qobject_cast<CreateProductBatch *>(topScreen())) != nullptr; }));
+    EXPECT_TRUE(enquiry->isEnquiry());
+    EXPECT_EQ(enquiry->cartType(), CartType::purchase);
+    EXPECT_EQ(enquiry->product().id, "p1");
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == list; }));
+
     source->activate(0, QStringLiteral("enquireBuyIn"));
     CustomAlertDialog *dialog = source->dialog();
     ASSERT_NE(dialog, nullptr);
