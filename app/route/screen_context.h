@@ -40,6 +40,8 @@ struct ImageUploadServices;
 using ImagePicker = std::function<QCoro::Task<std::optional<ImageFile>>(QWidget *context)>;
 // A page about one store made by another module (the administration home shows the store's settings with it).
 using StorePageFactory = std::function<QWidget *(const StoreModel &store, QWidget *parent)>;
+// A page about one store that starts from a text (a create page's first name), made by another module.
+using NamedStorePageFactory = std::function<QWidget *(const StoreModel &store, const QString &text, QWidget *parent)>;
 // The store's terminals, for the administration home.
 using TerminalListFactory = StorePageFactory;
 // The payment screen of a cart flow, made by the payment module for the billing sections that open it.
@@ -84,6 +86,10 @@ struct ScreenContext
     // product forms open it); null: none.
     const StorePageFactory *categoryListScreen = nullptr;
     const StorePageFactory *createCategoryScreen = nullptr;
+    // The create page of a category for a store with a first name (the product form's category search offers it).
+    const NamedStorePageFactory *createNamedCategoryScreen = nullptr;
+    // The administration home's product list of a store; null: none.
+    const StorePageFactory *productListScreen = nullptr;
     // The detail page of a sales invoice; null: none.
     const InvoiceViewFactory *salesInvoiceView = nullptr;
     // The dashboard of a product without its own buy-in action; null: none (the busy page stands in).

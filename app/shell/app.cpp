@@ -114,6 +114,7 @@ App::App(AppServices services, QWidget *parent)
     fillTillReportScreens(m_context, m_tillReports);
     fillPaymentScreen(m_context, m_cartPaymentScreen);
     fillCategoryScreens(m_context, m_categories);
+    fillProductScreens(m_context, m_products);
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
 }
 

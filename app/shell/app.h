@@ -123,6 +123,7 @@ private:
     CartPaymentScreenFactory m_cartPaymentScreen;
     // The category module's list of a store (a page of the administration home) and its create page.
     CategoryFactories m_categories;
+    ProductFactories m_products;
     // The invoice view module's sales invoice page, which the reserve reports open.
     InvoiceViewFactory m_salesInvoiceView;
     ScreenContext m_context;

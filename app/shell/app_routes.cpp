@@ -6,6 +6,7 @@
 #include "screen/landing/landing_routes.h"
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
+#include "screen/product/product_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -30,6 +31,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addTillReportRoutes(router, context);
     addCategoryRoutes(router, context);
     addReservesRoutes(router, context);
+    addProductRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -61,6 +63,16 @@ void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories)
     context.categoryListScreen = &factories.list;
     factories.create = createCategoryScreenFactory(context);
     context.createCategoryScreen = &factories.create;
+    factories.createNamed = createNamedCategoryScreenFactory(context);
+    context.createNamedCategoryScreen = &factories.createNamed;
+}
+
+void fillProductScreens(ScreenContext &context, ProductFactories &factories)
+{
+    factories.list = productListScreenFactory(context);
+    context.productListScreen = &factories.list;
+    factories.dashboard = productDashboardScreenFactory(context);
+    context.productDashboardScreen = &factories.dashboard;
 }
 
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView)

@@ -31,8 +31,17 @@ struct CategoryFactories
 {
     StorePageFactory list;
     StorePageFactory create;
+    NamedStorePageFactory createNamed;
 };
 void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories);
+// The product list of a store for the administration home and a product's dashboard for the create-batch page;
+// `factories` keeps them for the context.
+struct ProductFactories
+{
+    StorePageFactory list;
+    ProductPageFactory dashboard;
+};
+void fillProductScreens(ScreenContext &context, ProductFactories &factories);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
 

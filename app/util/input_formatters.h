@@ -1,6 +1,6 @@
 #pragma once
 
-// Formatters that rewrite a field's text while the user types, and the category rule of the product form. A
+// Formatters that rewrite a field's text while the user types. A
 // formatter receives the field's old value and the value after the edit and returns the value the field keeps; it
 // is a pure function of them (the date formatter also reads the current year).
 
@@ -106,23 +106,6 @@ public:
 
 private:
     qsizetype m_maxLength;
-};
-
-struct ProductInputValidator
-{
-    // "Select category" when no category is chosen; none otherwise.
-    template<typename Category>
-    static std::optional<QString> categoryValidator(const std::optional<QList<Category>> &categories)
-    {
-        if (!categories || categories->isEmpty())
-            return QStringLiteral("Select category");
-        return std::nullopt;
-    }
-
-    template<typename Category> static std::optional<QString> categoryValidator(const QList<Category> &categories)
-    {
-        return categoryValidator(std::optional<QList<Category>>(categories));
-    }
 };
 
 } // namespace pos

@@ -230,10 +230,3 @@ TEST(LengthLimitingFormatter, RefusesTypingIntoAFullFieldAndCutsPastes)
     EXPECT_EQ(limit.formatEditUpdate({"abc", 0, 3}, {"wxyz", 4, 4}), TextEditingValue::withCursorAtEnd("wxy"));
 }
 
-TEST(ProductInputValidator, CategoryIsRequired)
-{
-    EXPECT_EQ(ProductInputValidator::categoryValidator(std::optional<QList<QString>>()), "Select category");
-    EXPECT_EQ(ProductInputValidator::categoryValidator(QList<QString>()), "Select category");
-    EXPECT_EQ(ProductInputValidator::categoryValidator(QList<QString>{"Phones"}), std::nullopt);
-    EXPECT_EQ(ProductInputValidator::categoryValidator(std::optional<QList<int>>(QList<int>{1, 2})), std::nullopt);
-}

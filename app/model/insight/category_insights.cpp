@@ -73,6 +73,29 @@ Json TopSellingProductInsightModel::toJson() const
     return json;
 }
 
+TopSellingProductConditionInsightModel TopSellingProductConditionInsightModel::fromJson(const Json &json)
+{
+    read::requireObject(json, "TopSellingProductConditionInsightModel");
+    TopSellingProductConditionInsightModel m;
+    m.id = read::required<QString>(json, "_id");
+    m.quantitySold = read::lenient(json, "quantitySold");
+    m.quantityReturned = read::lenient(json, "quantityReturned");
+    m.netSales = read::lenient(json, "netSales");
+    m.condition = read::required<QString>(json, "condition");
+    return m;
+}
+
+Json TopSellingProductConditionInsightModel::toJson() const
+{
+    Json json = Json::object();
+    write::always(json, "_id", id);
+    write::always(json, "quantitySold", quantitySold);
+    write::always(json, "quantityReturned", quantityReturned);
+    write::always(json, "netSales", netSales);
+    write::always(json, "condition", condition);
+    return json;
+}
+
 MostSoldStaffModel MostSoldStaffModel::fromJson(const Json &json)
 {
     read::requireObject(json, "MostSoldStaffModel");

@@ -63,6 +63,20 @@ public:
     Json toJson() const;
 };
 
+// One product condition's figures of a period (the conditions a product sold best in).
+class TopSellingProductConditionInsightModel
+{
+public:
+    QString id;
+    double quantitySold = 0;
+    double quantityReturned = 0;
+    double netSales = 0;
+    QString condition;
+
+    static TopSellingProductConditionInsightModel fromJson(const Json &json);
+    Json toJson() const;
+};
+
 // One staff member's share of a category's or product's sales.
 class MostSoldStaffModel
 {

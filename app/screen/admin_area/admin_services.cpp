@@ -37,6 +37,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.storeSettingsScreen = *context.storeSettingsScreen;
     if (context.categoryListScreen)
         services.categoryListScreen = *context.categoryListScreen;
+    if (context.productListScreen)
+        services.productListScreen = *context.productListScreen;
     if (context.terminalHistoryScreen)
         services.terminalHistoryScreen = *context.terminalHistoryScreen;
     if (context.terminalDiscrepancyScreen)

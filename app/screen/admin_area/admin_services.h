@@ -50,6 +50,8 @@ struct AdminServices
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalDiscrepancyScreen;
     // The categories of a store. None: the page only says what it is for.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> categoryListScreen;
+    // The products of a store. None: the page only says what it is for.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> productListScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // Pairs of a user id and the one store that user may open; a user not listed may open every store

@@ -97,8 +97,9 @@ void HomeScreen::setStore(StoreModel store)
 
 void HomeScreen::selectPage(int page)
 {
-    if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kTerminalHistoryPage &&
-        page != kTerminalDiscrepancyPage && !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
+    if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kProductsPage &&
+        page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage &&
+        !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -180,6 +181,7 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
         {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
         {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
         {"categoriesEntry", QStringLiteral("Categories"), QStyle::SP_DirIcon, kCategoriesPage},
+        {"productsEntry", QStringLiteral("Products"), QStyle::SP_FileIcon, kProductsPage},
         {"terminalHistoryEntry", QStringLiteral("Terminal History"), QStyle::SP_FileDialogDetailedView,
          kTerminalHistoryPage},
         {"terminalDiscrepancyEntry", QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning,
@@ -270,6 +272,18 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         }
         auto *placeholder = new QLabel(QStringLiteral("The categories of %1 are listed here.").arg(m_store.name), body);
         placeholder->setObjectName(QStringLiteral("categoriesPlaceholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
+        layout->addWidget(placeholder, 1);
+    } else if (m_selectedPage == kProductsPage) {
+        // The list has its own title.
+        title->hide();
+        if (QWidget *page = keptPage(kProductsPage, m_services.productListScreen, body)) {
+            layout->addWidget(page, 1);
+            return body;
+        }
+        auto *placeholder = new QLabel(QStringLiteral("The products of %1 are listed here.").arg(m_store.name), body);
+        placeholder->setObjectName(QStringLiteral("productsPlaceholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setStyleSheet(QStringLiteral("color: grey;"));
         layout->addWidget(placeholder, 1);

@@ -31,6 +31,7 @@ public:
     static constexpr int kCategoriesPage = 4;
     static constexpr int kTerminalHistoryPage = 5;
     static constexpr int kTerminalDiscrepancyPage = 6;
+    static constexpr int kProductsPage = 7;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

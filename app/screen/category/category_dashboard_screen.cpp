@@ -40,87 +40,7 @@ QDateTime at(qint64 epochMs)
     return QDateTime::fromMSecsSinceEpoch(epochMs);
 }
 
-QLabel *centred(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
-QTableWidget *figureTable(const QStringList &headers, int rows, QWidget *parent)
-{
-    auto *table = new QTableWidget(rows, int(headers.size()), parent);
-    table->setHorizontalHeaderLabels(headers);
-    QFont bold = table->horizontalHeader()->font();
-    bold.setBold(true);
-    table->horizontalHeader()->setFont(bold);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #BDBDBD; border: 1px solid #BDBDBD; }"));
-    table->setMinimumHeight(200);
-    return table;
-}
-
-void setCell(QTableWidget *table, int row, int column, const QString &text)
-{
-    table->setItem(row, column, new QTableWidgetItem(text));
-}
-
-// A one-line label that cuts its text with an ellipsis to the width it is given.
-class ElidingLabel : public QLabel
-{
-public:
-    ElidingLabel(QString text, QWidget *parent)
-        : QLabel(parent)
-        , m_full(std::move(text))
-    {
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(m_full);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSize(18);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
-
-MostSoldStaffssPieChart::MostSoldStaffssPieChart(const QList<MostSoldStaffModel> &mostSoldStaffs, QWidget *parent)
-    : InsightPieChart(QStringLiteral("Most Sold Staffs"), QStringLiteral("No items sold yet"), slicesOf(mostSoldStaffs),
-                      parent)
-{
-    setObjectName(QStringLiteral("MostSoldStaffssPieChart"));
-}
-
-QList<TopSellingCategoriesChartData> MostSoldStaffssPieChart::slicesOf(const QList<MostSoldStaffModel> &mostSoldStaffs)
-{
-    QList<TopSellingCategoriesChartData> slices;
-    for (const MostSoldStaffModel &entry : mostSoldStaffs)
-        slices.append({entry.staff.name, double(entry.quantitySold)});
-    return slices;
-}
 
 CategoryInfoComponent::CategoryInfoComponent(const CategoryModel &category, QWidget *parent)
     : QWidget(parent)
@@ -170,73 +90,9 @@ CategoryInfoComponent::CategoryInfoComponent(const CategoryModel &category, QWid
 }
 
 CategoryInsightPanel::CategoryInsightPanel(CategoryModel category, StoreModel store, DateRange period, QWidget *parent)
-    : QWidget(parent)
+    : InsightPanel(std::move(store), period, parent)
     , m_category(std::move(category))
-    , m_store(std::move(store))
-    , m_period(period)
-    , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(0, 8, 8, 8);
-}
-
-void CategoryInsightPanel::start()
-{
-    run();
-}
-
-QWidget *CategoryInsightPanel::progressBar()
-{
-    auto *bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("panelProgress"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(4);
-    return bar;
-}
-
-void CategoryInsightPanel::setContent(QWidget *content)
-{
-    if (m_content) {
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = content;
-    m_layout->addWidget(content);
-}
-
-void CategoryInsightPanel::showFailure(const QString &message)
-{
-    setContent(centred(message, QStringLiteral("panelFailure"), this));
-}
-
-QString CategoryInsightPanel::money(double amount) const
-{
-    return moneyWithSymbol(m_store.currencySymbol, amount, m_store.decimal);
-}
-
-QCoro::Task<void> CategoryInsightPanel::run()
-{
-    QPointer<CategoryInsightPanel> self(this);
-    QString failure;
-    try {
-        const ApiResponse reply = co_await fetch();
-        if (!self)
-            co_return;
-        if (reply.isSuccess())
-            showReply(reply.data);
-        else
-            showFailure(reply.message);
-    } catch (const std::exception &error) {
-        failure = errorMessage(error);
-    }
-    if (!self)
-        co_return;
-    // A reply that cannot be read is shown as a failure of this panel only.
-    if (!failure.isEmpty())
-        showFailure(failure);
-    m_settled = true;
-    emit settled();
 }
 
 CategoryQuickInsightsComponent::CategoryQuickInsightsComponent(CategoryModel category, StoreModel store,
@@ -264,108 +120,20 @@ void CategoryQuickInsightsComponent::showFailure(const QString &message)
     toast(message);
 }
 
-QWidget *CategoryQuickInsightsComponent::_buildInsightCard(const QString &label, const QString &count,
-                                                           const QColor &colour)
-{
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("quickCard"));
-    card->setStyleSheet(QStringLiteral("#quickCard { background: %1; border-radius: 8px; } QLabel { color: white; }")
-                            .arg(colour.name()));
-    auto *column = new QVBoxLayout(card);
-    auto *value = new QLabel(count, card);
-    value->setObjectName(QStringLiteral("quickCount"));
-    value->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    column->addWidget(value);
-    auto *text = new QLabel(label, card);
-    text->setObjectName(QStringLiteral("quickLabel"));
-    column->addWidget(text);
-    return card;
-}
-
 void CategoryQuickInsightsComponent::_buildQuickInsights(const std::optional<CategoryQuickInsightsModel> &insights)
 {
-    auto *content = new QWidget(this);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto *cards = new QHBoxLayout;
-    const auto count = [&](qint64 CategoryQuickInsightsModel::*field) {
-        return insights ? QString::number((*insights).*field) : QStringLiteral("...");
-    };
-    const struct
-    {
-        const char *label;
-        qint64 CategoryQuickInsightsModel::*field;
-        QColor colour;
-    } entries[] = {
-        {"Sales", &CategoryQuickInsightsModel::totalSales, QColor(0x21, 0x96, 0xF3)},
-        {"Sales Returns", &CategoryQuickInsightsModel::totalSalesReturns, QColor(0xF4, 0x43, 0x36)},
-        {"Reserves", &CategoryQuickInsightsModel::totalPendingReserves, QColor(0xFF, 0x40, 0x81)},
-        {"Purchases", &CategoryQuickInsightsModel::totalPurchases, QColor(0x4C, 0xAF, 0x50)},
-        {"Purchase Returns", &CategoryQuickInsightsModel::totalPurchaseReturns, QColor(0xFF, 0x52, 0x52)},
-        {"Buybacks", &CategoryQuickInsightsModel::totalBuyBacks, QColor(0xFF, 0x98, 0x00)},
-        {"Salebacks", &CategoryQuickInsightsModel::totalSaleBacks, QColor(0x9C, 0x27, 0xB0)},
-    };
-    for (const auto &entry : entries)
-        cards->addWidget(_buildInsightCard(QString::fromLatin1(entry.label), count(entry.field), entry.colour), 1);
-    column->addLayout(cards);
-
-    auto *tiles = new QFrame(content);
-    tiles->setObjectName(QStringLiteral("salesTiles"));
-    tiles->setStyleSheet(QStringLiteral("#salesTiles { background: %1; border-radius: 8px; } QLabel { color: white; }")
-                             .arg(getPrimaryColor().name()));
-    auto *tileRow = new QHBoxLayout(tiles);
-    const auto tile = [&](const QString &title, const std::optional<SaleModel> CategoryQuickInsightsModel::*field,
-                          Qt::Alignment alignment) {
-        const std::optional<SaleModel> sale = insights ? (*insights).*field : std::nullopt;
-        const QString name = sale ? sale->name : QString();
-        const QString price = sale ? money(sale->price) : QString();
-        const QString first = title + name;
-        const QString second = QStringLiteral("Selling Price : ") + price;
-        auto *box = new QWidget(tiles);
-        box->setObjectName(QStringLiteral("saleTile"));
-        box->setProperty("tileText", first + QLatin1Char('\n') + second);
-        box->setMinimumWidth(1);
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *lines = new QVBoxLayout(box);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        // The title on one line, cut with an ellipsis when the tile is narrow.
-        auto *heading = new ElidingLabel(first, box);
-        heading->setObjectName(QStringLiteral("saleTileTitle"));
-        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        heading->setAlignment(alignment | Qt::AlignVCenter);
-        lines->addWidget(heading);
-        auto *subtitle = new QLabel(second, box);
-        subtitle->setAlignment(alignment | Qt::AlignVCenter);
-        lines->addWidget(subtitle);
-        tileRow->addWidget(box, 1);
-    };
-    tile(QStringLiteral("Last Sales : "), &CategoryQuickInsightsModel::lastSales, Qt::AlignLeft);
-    tile(QStringLiteral("Highest Valued Sales : "), &CategoryQuickInsightsModel::highestValuedSales, Qt::AlignLeft);
-    tile(QStringLiteral("Lowest Valued Sales : "), &CategoryQuickInsightsModel::lowestValuedSales, Qt::AlignRight);
-    column->addWidget(tiles);
-    setContent(content);
+    setContent(buildQuickInsightCards(
+        insights, m_store, [](const SaleModel &sale) { return sale.name; }, this));
 }
 
 QStringList CategoryQuickInsightsComponent::counts() const
 {
-    QStringList found;
-    for (const QLabel *label : findChildren<QLabel *>(QStringLiteral("quickCount"))) {
-        if (!label->isHidden() && label->parentWidget() && !label->parentWidget()->parentWidget()->isHidden())
-            found.append(label->text());
-    }
-    return found;
+    return quickInsightCounts(this);
 }
 
 QStringList CategoryQuickInsightsComponent::tileTexts() const
 {
-    QStringList found;
-    for (const QWidget *tile : findChildren<QWidget *>(QStringLiteral("saleTile"))) {
-        if (!tile->parentWidget()->parentWidget()->isHidden())
-            found.append(tile->property("tileText").toString());
-    }
-    return found;
+    return quickInsightTileTexts(this);
 }
 
 CategoryNetRevenueComponent::CategoryNetRevenueComponent(CategoryModel category, StoreModel store, DateRange period,
@@ -384,22 +152,8 @@ QCoro::Task<ApiResponse> CategoryNetRevenueComponent::fetch()
 
 QWidget *CategoryNetRevenueComponent::_buildQuickInsightsTransactions(const CustomerNetRevenueInsightsModel &figures)
 {
-    auto *cards = new QWidget(this);
-    auto *grid = new QVBoxLayout(cards);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const auto card = [&](const QString &title, double amount) {
-        return new InvoiceInsightCardDashboardComponent(
-            {title, money(amount), 100}, [] {}, false, cards);
-    };
-    auto *first = new QHBoxLayout;
-    first->addWidget(card(QStringLiteral("Total Sales"), figures.sales));
-    first->addWidget(card(QStringLiteral("Total Sales Returns"), figures.salesReturn));
-    auto *second = new QHBoxLayout;
-    second->addWidget(card(QStringLiteral("Net Purchase"), figures.netPurchase));
-    second->addWidget(card(QStringLiteral("Net Revenue"), figures.netRevenue));
-    grid->addLayout(first);
-    grid->addLayout(second);
-    return cards;
+    return buildNetRevenueCards(m_store, figures.sales, figures.salesReturn, figures.netPurchase, figures.netRevenue,
+                                this);
 }
 
 void CategoryNetRevenueComponent::showReply(const JsonValue &data)
@@ -433,17 +187,17 @@ CategoryProductsInsightsComponent::_buildTrendingCategoriesTable(const QList<Top
     auto *holder = new QWidget(this);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading(QStringLiteral("Top Sold Products"), holder));
-    auto *table =
-        figureTable({QStringLiteral("Product"), QStringLiteral("Quantity Sold"), QStringLiteral("Quantity Returned")},
-                    int(products.size()), holder);
+    column->addWidget(insightHeading(QStringLiteral("Top Sold Products"), holder));
+    auto *table = insightFigureTable(
+        {QStringLiteral("Product"), QStringLiteral("Quantity Sold"), QStringLiteral("Quantity Returned")},
+        int(products.size()), holder);
     table->setObjectName(QStringLiteral("topProductsTable"));
     const int decimals = moneyDecimals(m_store.decimal);
     for (int i = 0; i < products.size(); ++i) {
         const TopSellingProductInsightModel &entry = products.at(i);
-        setCell(table, i, 0, entry.product.name.toUpper());
-        setCell(table, i, 1, QString::number(entry.quantitySold, 'f', decimals));
-        setCell(table, i, 2, QString::number(entry.quantityReturned, 'f', decimals));
+        setInsightCell(table, i, 0, entry.product.name.toUpper());
+        setInsightCell(table, i, 1, QString::number(entry.quantitySold, 'f', decimals));
+        setInsightCell(table, i, 2, QString::number(entry.quantityReturned, 'f', decimals));
     }
     table->resizeColumnsToContents();
     column->addWidget(table);
@@ -481,15 +235,7 @@ QCoro::Task<ApiResponse> CategorySalesInsightsComponent::fetch()
 
 QString CategorySalesInsightsComponent::_getPaymentMethordsForSale(const SaleModel &sale)
 {
-    if (!sale.invoiceData)
-        return {};
-    QStringList names;
-    const Json &methods = sale.invoiceData->paymentMethods.get();
-    if (methods.is_object()) {
-        for (auto it = methods.begin(); it != methods.end(); ++it)
-            names.append(QString::fromStdString(it.key()));
-    }
-    return names.join(QLatin1Char(','));
+    return paymentMethodsOfSale(sale);
 }
 
 QWidget *CategorySalesInsightsComponent::_buildLastSalesTable(const QList<SaleModel> &sales)
@@ -497,18 +243,18 @@ QWidget *CategorySalesInsightsComponent::_buildLastSalesTable(const QList<SaleMo
     auto *holder = new QWidget(this);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading(QStringLiteral("Recent Sales"), holder));
-    auto *table = figureTable({QStringLiteral("Product"), QStringLiteral("SKU / Barcode"), QStringLiteral("Value"),
-                               QStringLiteral("Payment")},
-                              int(sales.size()), holder);
+    column->addWidget(insightHeading(QStringLiteral("Recent Sales"), holder));
+    auto *table = insightFigureTable({QStringLiteral("Product"), QStringLiteral("SKU / Barcode"),
+                                      QStringLiteral("Value"), QStringLiteral("Payment")},
+                                     int(sales.size()), holder);
     table->setObjectName(QStringLiteral("recentSalesTable"));
     for (int i = 0; i < sales.size(); ++i) {
         const SaleModel &sale = sales.at(i);
-        setCell(table, i, 0, sale.name);
-        setCell(table, i, 1, m_store.barcodeSuffix + sale.batchId);
+        setInsightCell(table, i, 0, sale.name);
+        setInsightCell(table, i, 1, m_store.barcodeSuffix + sale.batchId);
         // The price's own shortest text (12 as 12.0), not the store's decimals.
-        setCell(table, i, 2, m_store.currencySymbol + Number(sale.price).toString());
-        setCell(table, i, 3, _getPaymentMethordsForSale(sale));
+        setInsightCell(table, i, 2, m_store.currencySymbol + Number(sale.price).toString());
+        setInsightCell(table, i, 3, _getPaymentMethordsForSale(sale));
     }
     table->resizeColumnsToContents();
     column->addWidget(table);

@@ -12,6 +12,7 @@
 #include "util/api/api_response.h"
 #include "util/date_presets.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/insights/insight_panel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,16 +31,6 @@ namespace pos {
 
 class PeriodChoice;
 
-// The staff who sold most of a category: "Most Sold Staffs", or "No items sold yet".
-class MostSoldStaffssPieChart : public InsightPieChart
-{
-    Q_OBJECT
-public:
-    explicit MostSoldStaffssPieChart(const QList<MostSoldStaffModel> &mostSoldStaffs, QWidget *parent = nullptr);
-
-    static QList<TopSellingCategoriesChartData> slicesOf(const QList<MostSoldStaffModel> &mostSoldStaffs);
-};
-
 class CategoryInfoComponent : public QWidget
 {
     Q_OBJECT
@@ -47,39 +38,14 @@ public:
     explicit CategoryInfoComponent(const CategoryModel &category, QWidget *parent = nullptr);
 };
 
-// What the four panels share: the period they show and one request, drawn when its reply comes.
-class CategoryInsightPanel : public QWidget
+// The four panels of a category.
+class CategoryInsightPanel : public InsightPanel
 {
     Q_OBJECT
-public:
-    bool hasSettled() const { return m_settled; }
-
-signals:
-    void settled();
-
 protected:
     CategoryInsightPanel(CategoryModel category, StoreModel store, DateRange period, QWidget *parent);
-    // Starts the request; the reply goes to showReply, a failure's text to showFailure.
-    void start();
-    virtual QCoro::Task<ApiResponse> fetch() = 0;
-    // Draws the reply's data; throws when it cannot be read.
-    virtual void showReply(const JsonValue &data) = 0;
-    virtual void showFailure(const QString &message);
-    // The place of the panel's content.
-    void setContent(QWidget *content);
-    QWidget *progressBar();
-    QString money(double amount) const;
 
     CategoryModel m_category;
-    StoreModel m_store;
-    DateRange m_period;
-    QVBoxLayout *m_layout;
-
-private:
-    QCoro::Task<void> run();
-
-    QPointer<QWidget> m_content;
-    bool m_settled = false;
 };
 
 class CategoryQuickInsightsComponent : public CategoryInsightPanel
@@ -100,7 +66,6 @@ protected:
 
 private:
     void _buildQuickInsights(const std::optional<CategoryQuickInsightsModel> &insights);
-    QWidget *_buildInsightCard(const QString &label, const QString &count, const QColor &colour);
 };
 
 class CategoryNetRevenueComponent : public CategoryInsightPanel

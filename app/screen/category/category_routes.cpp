@@ -39,4 +39,12 @@ StorePageFactory createCategoryScreenFactory(const ScreenContext &context)
     };
 }
 
+NamedStorePageFactory createNamedCategoryScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, const QString &name, QWidget *parent) -> QWidget * {
+        return new CreateCategoryScreen(store, name, *shared, parent);
+    };
+}
+
 } // namespace pos

@@ -14,5 +14,7 @@ void addCategoryRoutes(AppRouter &router, const ScreenContext &context);
 StorePageFactory categoryListScreenFactory(const ScreenContext &context);
 // The create page of a category for a given store, with no first name (the product forms open it).
 StorePageFactory createCategoryScreenFactory(const ScreenContext &context);
+// The same page with a first name.
+NamedStorePageFactory createNamedCategoryScreenFactory(const ScreenContext &context);
 
 } // namespace pos

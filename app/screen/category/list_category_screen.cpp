@@ -105,31 +105,7 @@ PagedGridSource::Page CategoriesDataGridSource::readPage(const JsonValue &data)
 
 QVariant CategoriesDataGridSource::picture(int row) const
 {
-    const QString address = category(row).image;
-    if (address.isEmpty())
-        return {};
-    const auto found = m_pictures.constFind(address);
-    if (found != m_pictures.constEnd())
-        return found->isNull() ? QVariant() : QVariant(*found);
-    // Asked for once; the row draws again when it comes.
-    m_pictures.insert(address, QPixmap());
-    if (const std::optional<QImage> cached = NetworkImageCache::instance().cached(address)) {
-        m_pictures[address] = QPixmap::fromImage(*cached).scaled(
-            kPictureSide, kPictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        return m_pictures[address];
-    }
-    QPointer<const CategoriesDataGridSource> self(this);
-    NetworkImageCache::instance().load(
-        address, const_cast<CategoriesDataGridSource *>(this), [self, address](const std::optional<QImage> &image) {
-            if (!self)
-                return;
-            auto *source = const_cast<CategoriesDataGridSource *>(self.data());
-            source->m_pictures[address] =
-                (image ? QPixmap::fromImage(*image) : FixedSizeNetworkImage::placeholderPicture())
-                    .scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            source->redraw();
-        });
-    return {};
+    return cellPicture(category(row).image, kPictureSide);
 }
 
 QVariant CategoriesDataGridSource::cellData(int row, int column, int role) const

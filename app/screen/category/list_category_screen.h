@@ -74,8 +74,6 @@ private:
     QPointer<QWidget> m_context;
     ScreenContext m_services;
     std::function<void()> m_refresh;
-    // The row pictures: loaded ones, and the addresses asked for.
-    mutable QHash<QString, QPixmap> m_pictures;
 };
 
 // The row's "Update": opens the category's edit page and refreshes the grid when it saved.

@@ -23,6 +23,7 @@
 #include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
+#include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/create_product_batch/batch_field_formatters.h"
@@ -1062,47 +1063,13 @@ CartItemModel CreateProductBatch::lineFor(const ProductBatchModel &batch, const 
 
 void CreateProductBatch::buyNow()
 {
+    // The buy-in step the products grid and the dashboard take too; it closes this page before it navigates.
     QPointer<CreateProductBatch> self(this);
-    auto dialog = std::make_shared<QPointer<CustomAlertDialog>>();
-    const auto choose = [self, dialog](bool customer) -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        try {
-            if (self->m_context.session)
-                co_await self->m_context.session->clearUsers();
-            if (!self)
-                co_return;
-            if (self->m_context.cartBloc)
-                self->m_context.cartBloc->changeProductBuyInEnquire()(self->m_product);
-            if (*dialog)
-                (*dialog)->closeWithoutValue();
-            QPointer<AppRouter> router(self->m_context.router);
+    CustomAlertDialog *dialog = openBuyInPartyDialog(this, m_context, m_product, [self] {
+        if (self)
             Navigator::closeScreen(self);
-            if (!router)
-                co_return;
-            // The other party's section first, so that the chosen party's list opens fresh.
-            router->go(customer ? paths::terminalSupplier : paths::terminalCustomer);
-            QTimer::singleShot(100, router, [router, customer] {
-                if (router)
-                    router->go(customer ? paths::customerListing : paths::supplierListing);
-            });
-        } catch (const std::exception &error) {
-            toast(QString::fromUtf8(error.what()));
-        }
-    };
-    const QIcon account = style()->standardIcon(QStyle::SP_DirHomeIcon);
-    CustomAlertDialogButtons buttons{
-        std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Customer"), [choose] { choose(true); }, account, QColor(0x4CAF50)),
-        std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Supplier  "), [choose] { choose(false); }, account, QColor(0x2196F3)),
-    };
-    *dialog = new CustomAlertDialog(buttons, QStringLiteral("Where would you like to buy this product from ?"),
-                                    QStringLiteral("Buy In ") + m_product.name, nullptr, QColor(0x4CAF50),
-                                    style()->standardIcon(QStyle::SP_DialogApplyButton), {}, false, this);
-    (*dialog)->setObjectName(QStringLiteral("buyInDialog"));
-    (*dialog)->setAttribute(Qt::WA_DeleteOnClose);
-    (*dialog)->open();
+    });
+    dialog->setObjectName(QStringLiteral("buyInDialog"));
 }
 
 void CreateProductBatch::viewDashboard()

@@ -2,6 +2,8 @@
 
 #include "platform/platform_helpers.h"
 #include "util/toast.h"
+#include "widget/controls/fixed_size_network_image.h"
+#include "widget/network_image.h"
 
 #include <QFont>
 #include <QLoggingCategory>
@@ -128,6 +130,34 @@ QString PagedGridSource::text(int row, const QString &key) const
     if (row < 0 || row >= m_rows.size() || column < 0)
         return {};
     return cellData(row, column, Qt::DisplayRole).toString();
+}
+
+QVariant PagedGridSource::cellPicture(const QString &address, int side) const
+{
+    if (address.isEmpty())
+        return {};
+    const auto found = m_pictures.constFind(address);
+    if (found != m_pictures.constEnd())
+        return found->isNull() ? QVariant() : QVariant(*found);
+    // Asked for once; the rows draw again when it comes.
+    m_pictures.insert(address, QPixmap());
+    if (const std::optional<QImage> cached = NetworkImageCache::instance().cached(address)) {
+        m_pictures[address] =
+            QPixmap::fromImage(*cached).scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return m_pictures[address];
+    }
+    QPointer<const PagedGridSource> self(this);
+    NetworkImageCache::instance().load(
+        address, const_cast<PagedGridSource *>(this), [self, address, side](const std::optional<QImage> &image) {
+            if (!self)
+                return;
+            auto *source = const_cast<PagedGridSource *>(self.data());
+            source->m_pictures[address] =
+                (image ? QPixmap::fromImage(*image) : FixedSizeNetworkImage::placeholderPicture())
+                    .scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            source->redraw();
+        });
+    return {};
 }
 
 void PagedGridSource::activate(int, const QString &) {}

@@ -9,7 +9,9 @@
 #include "util/api/api_response.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -108,6 +110,9 @@ protected:
     virtual Page readPage(const JsonValue &data) = 0;
     // What a cell shows beyond its text (colour, font, alignment, a button); the text for the display role.
     virtual QVariant cellData(int row, int column, int role) const;
+    // A row's picture, `side` square: asked for once through the shared picture cache, the placeholder when it
+    // cannot be had; every row draws again when it comes. None while it loads, and for an empty address.
+    QVariant cellPicture(const QString &address, int side) const;
 
 private:
     QList<GridColumn> m_columns;
@@ -118,6 +123,8 @@ private:
     bool m_moreWanted = false;
     bool m_loadMoreEnabled = true;
     bool m_multiLineText = false;
+    // The row pictures: loaded ones, and the addresses asked for.
+    mutable QHash<QString, QPixmap> m_pictures;
 };
 
 } // namespace pos

@@ -158,6 +158,38 @@ TopSellingProductsPieCart::slicesOf(const QList<TopSellingProductInsightModel> &
     return slices;
 }
 
+TopSoldProductConditionPieCart::TopSoldProductConditionPieCart(
+    const QList<TopSellingProductConditionInsightModel> &conditions, QWidget *parent)
+    : InsightPieChart(QStringLiteral("Product Trends"), QStringLiteral("No Trending Product Conditions Found"),
+                      slicesOf(conditions), parent)
+{
+    setObjectName(QStringLiteral("TopSoldProductConditionPieCart"));
+}
+
+QList<TopSellingCategoriesChartData>
+TopSoldProductConditionPieCart::slicesOf(const QList<TopSellingProductConditionInsightModel> &conditions)
+{
+    QList<TopSellingCategoriesChartData> slices;
+    for (const TopSellingProductConditionInsightModel &condition : conditions)
+        slices.append({condition.condition, condition.netSales});
+    return slices;
+}
+
+MostSoldStaffssPieChart::MostSoldStaffssPieChart(const QList<MostSoldStaffModel> &mostSoldStaffs, QWidget *parent)
+    : InsightPieChart(QStringLiteral("Most Sold Staffs"), QStringLiteral("No items sold yet"), slicesOf(mostSoldStaffs),
+                      parent)
+{
+    setObjectName(QStringLiteral("MostSoldStaffssPieChart"));
+}
+
+QList<TopSellingCategoriesChartData> MostSoldStaffssPieChart::slicesOf(const QList<MostSoldStaffModel> &mostSoldStaffs)
+{
+    QList<TopSellingCategoriesChartData> slices;
+    for (const MostSoldStaffModel &entry : mostSoldStaffs)
+        slices.append({entry.staff.name, double(entry.quantitySold)});
+    return slices;
+}
+
 NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, double netSales, double netPurchase,
                                                          QWidget *parent)
     : QWidget(parent)

@@ -21,6 +21,8 @@ class QPieSeries;
 
 namespace pos {
 
+class MostSoldStaffModel;
+class TopSellingProductConditionInsightModel;
 class TopSellingProductInsightModel;
 
 // One slice of a pie: its name and size.
@@ -94,6 +96,28 @@ public:
     explicit TopSellingProductsPieCart(const QList<TopSellingProductInsightModel> &products, QWidget *parent = nullptr);
 
     static QList<TopSellingCategoriesChartData> slicesOf(const QList<TopSellingProductInsightModel> &products);
+};
+
+// A product's sales by condition: "Product Trends" too.
+class TopSoldProductConditionPieCart : public InsightPieChart
+{
+    Q_OBJECT
+public:
+    explicit TopSoldProductConditionPieCart(const QList<TopSellingProductConditionInsightModel> &conditions,
+                                            QWidget *parent = nullptr);
+
+    static QList<TopSellingCategoriesChartData>
+    slicesOf(const QList<TopSellingProductConditionInsightModel> &conditions);
+};
+
+// The staff who sold most of a category or product: "Most Sold Staffs", or "No items sold yet".
+class MostSoldStaffssPieChart : public InsightPieChart
+{
+    Q_OBJECT
+public:
+    explicit MostSoldStaffssPieChart(const QList<MostSoldStaffModel> &mostSoldStaffs, QWidget *parent = nullptr);
+
+    static QList<TopSellingCategoriesChartData> slicesOf(const QList<MostSoldStaffModel> &mostSoldStaffs);
 };
 
 // Net sales against net purchase with the share of each, and a legend of the two amounts to 2 decimals.

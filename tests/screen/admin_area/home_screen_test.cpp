@@ -129,8 +129,8 @@ TEST_F(HomeScreenAuthEmulatorTest, FollowsARenameOfTheStoreKeepingTheSelectedPag
     EXPECT_EQ(shown<QLabel>(screen.get(), QStringLiteral("pageTitle"))->text(), QStringLiteral("My Stores"));
 }
 
-// The till reports and the categories are pages of their own modules: the home shows what their factories make for
-// its store.
+// The till reports, the categories and the products are pages of their own modules: the home shows what their factories
+// make for its store.
 TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPagesForTheHomesStore)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
@@ -147,6 +147,7 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.terminalHistoryScreen = page("history");
     withReports.terminalDiscrepancyScreen = page("discrepancies");
     withReports.categoryListScreen = page("categories");
+    withReports.productListScreen = page("products");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -169,6 +170,11 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), HomeScreen::kCategoriesPage);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("categories"));
     EXPECT_EQ(made.last(), QStringLiteral("categories:s1"));
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("productsEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kProductsPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("products"));
+    EXPECT_EQ(made.last(), QStringLiteral("products:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself

@@ -1,0 +1,42 @@
+#include "screen/product/product_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "route/shell_loading_page.h"
+#include "screen/product/list_product_screen.h"
+#include "screen/product/product_dashboard_screen.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addProductRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext copy = context;
+    QPointer<AuthenticationProvider> session(context.session);
+    router.setRoute(paths::inventoryProducts, [copy, session](const RouteMatch &) -> QWidget * {
+        // The shell's rule for its pages: "Loading ..." while the session's store or terminal is missing.
+        if (!session || !session->store() || !session->terminal())
+            return buildShellLoadingPage();
+        return new ListProductScreen(*session->store(), session->terminal(), session->staff(), copy);
+    });
+}
+
+StorePageFactory productListScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new ListProductScreen(store, std::nullopt, std::nullopt, *shared, parent);
+    };
+}
+
+ProductPageFactory productDashboardScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const ProductModel &product, const StoreModel &store) -> QWidget * {
+        return new ProductDashboardScreen(product, store, false, *shared);
+    };
+}
+
+} // namespace pos
