@@ -196,32 +196,37 @@ double CartBloc::getCartTotalFee(const CartModel &cart, CartType cartType)
     }
 }
 
-double CartBloc::calculateBalaceToPay(const CartModel &cart, CartType cartType)
+double CartBloc::getCartPaymentTotal(const CartModel &cart, CartType cartType)
 {
-    const double payments = getTotalOfAllPaymentMethods(cart);
     switch (cartType) {
     case CartType::guest_sales:
     case CartType::sales:
-        return (((getCartSubTotal(cart, cartType) - getCartTotalDiscount(cart, cartType)) -
-                 sumAppliedOffersAmount(cart)) -
-                payments) +
-               getCartTotalFee(cart, cartType);
     case CartType::job:
-        // A job's price is agreed with the job: offers do not apply to it.
-        return ((getCartSubTotal(cart, cartType) - getCartTotalDiscount(cart, cartType)) - payments) +
+        // The job takes its offers too: the customer pays the total the billing panel showed.
+        return ((getCartSubTotal(cart, cartType) - getCartTotalDiscount(cart, cartType)) -
+                sumAppliedOffersAmount(cart)) +
                getCartTotalFee(cart, cartType);
     case CartType::customer_purchase:
     case CartType::customer_purchase_return:
     case CartType::purchase:
     case CartType::purchase_return:
     case CartType::buyback:
-        return getCartSubTotal(cart, cartType) - payments;
+        return getCartSubTotal(cart, cartType);
     case CartType::guest_sales_return:
     case CartType::sales_return:
     case CartType::saleback:
         return 0;
     }
     return 0;
+}
+
+double CartBloc::calculateBalaceToPay(const CartModel &cart, CartType cartType)
+{
+    // The returns and saleback settle through their own figures: nothing is due here whatever is entered.
+    if (cartType == CartType::sales_return || cartType == CartType::guest_sales_return ||
+        cartType == CartType::saleback)
+        return 0;
+    return getCartPaymentTotal(cart, cartType) - getTotalOfAllPaymentMethods(cart);
 }
 
 double CartBloc::getCartFinalTotal(const CartModel &cart)

@@ -239,7 +239,7 @@ TEST_F(CartTotalsTest, TheBalanceOfEachFlow)
     const QList<std::pair<CartType, double>> expected = {
         {CartType::sales, 100 - 10 - 5 - 20 + 3},
         {CartType::guest_sales, 68},
-        {CartType::job, 100 - 10 - 20 + 3}, // offers do not count on a job
+        {CartType::job, 100 - 10 - 5 - 20 + 3}, // the job takes its offers, as its billing panel shows them
         {CartType::purchase, 80 - 20},
         {CartType::customer_purchase, 60},
         {CartType::buyback, 60},

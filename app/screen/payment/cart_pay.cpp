@@ -109,25 +109,31 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
 {
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     QPointer<AuthenticationProvider> session(sessionObject);
+    // The cart owner is no QObject: its lifetime token says whether it outlived the post.
+    const std::weak_ptr<const void> cartBlocAlive = cartBloc->lifetime();
     const CartType cartType = flow.cartType;
+    // A disposed bloc belongs to a screen on its way out: nothing it would publish opens a dialog any more.
+    auto shown = [&bloc] { return bloc && !bloc->isDisposed(); };
     if (bloc)
         bloc->updateLoading(true);
     bool accepted = false;
     try {
         const ApiResponse response = co_await flow.post(cart);
+        if (cartBlocAlive.expired())
+            cartBloc = nullptr;
         if (response.isSuccess()) {
             accepted = true;
             toast(QString::fromUtf8(flow.success), 3, true);
             const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
-            if (flow.clearsOffers && session) {
+            if (flow.clearsOffers && cartBloc) {
                 cartBloc->clearAppliedOffers();
                 cartBloc->clearSuppressedOffers();
             }
-            if (bloc) {
+            if (shown()) {
                 bloc->updateLoading(false);
                 bloc->changeSalesModelAPI(bundle);
                 bloc->updateText(QString());
-            } else if (session) {
+            } else if (cartBloc) {
                 qCDebug(lcCartPay) << "Checkout answered after its screen had gone; emptying" << enumName(cartType);
                 co_await clearCartAfterCheckout(session, cartBloc, cartType);
             }
@@ -155,7 +161,7 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
     // posted a second time.
     if (bloc)
         bloc->updateText(QString());
-    if (session)
+    if (cartBloc && !cartBlocAlive.expired())
         co_await clearCartAfterCheckout(session, cartBloc, cartType);
 }
 
@@ -172,29 +178,12 @@ QCoro::Task<void> payIfStillShown(QPointer<AuthenticationProvider> session, Cart
 
 double cartPaymentTotal(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-    case CartType::sales:
-    case CartType::job:
-        return CartBloc::getCartSubTotal(cart, cartType) + CartBloc::getCartTotalFee(cart, cartType) -
-               CartBloc::getCartTotalDiscount(cart, cartType) - CartBloc::sumAppliedOffersAmount(cart);
-    case CartType::purchase:
-    case CartType::purchase_return:
-    case CartType::customer_purchase:
-    case CartType::customer_purchase_return:
-    case CartType::buyback:
-        return CartBloc::getCartSubTotal(cart, cartType);
-    case CartType::saleback:
-    case CartType::sales_return:
-    case CartType::guest_sales_return:
-        return 0;
-    }
-    return 0;
+    return CartBloc::getCartPaymentTotal(cart, cartType);
 }
 
 double cartPaymentDue(const CartModel &cart, CartType cartType)
 {
-    return cartPaymentTotal(cart, cartType) - CartBloc::getTotalOfAllPaymentMethods(cart);
+    return CartBloc::calculateBalaceToPay(cart, cartType);
 }
 
 std::optional<QString> CartPay::bankDirectRefusal(const CartModel &cart, CartType cartType)
@@ -295,6 +284,9 @@ QCoro::Task<void> CartPay::pay(AuthenticationProvider *session, CartBloc *cartBl
         store = *session->store();
         balance = balanceToPay(*cartBloc, cart, cartType, store);
     } catch (const std::exception &error) {
+        // A missing store is an exception of the checkout: the walk-in sale reports it as it does a failed post.
+        if (flow->reportsExceptions)
+            reportErrorToSentry(error);
         toast(errorMessage(error));
         co_return;
     }
@@ -496,30 +488,34 @@ QStringList CartPay::_filterCouponCodesForCart(const CartBloc &cartBloc, const C
     return chosen;
 }
 
-QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartType cartType)
+QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartType cartType,
+                                         std::function<void()> beforeCustomerDrop)
 {
     QPointer<AuthenticationProvider> session(sessionObject);
-    if (!session || !cartBloc)
+    if (!cartBloc || cartType == CartType::saleback) {
+        if (beforeCustomerDrop)
+            beforeCustomerDrop();
         co_return;
+    }
     // A cart the backend took is emptied whatever the session still holds: without its staff member, store or
     // terminal the new empty cart takes the ids of the cart it replaces, so the same cart can't be posted again.
     StaffModel staff;
     StoreModel store;
     TerminalModel terminal;
     const CartModel *posted = cartBloc->cartStream(cartType).hasValue() ? &cartBloc->currentCart(cartType) : nullptr;
-    if (session->staff())
+    if (session && session->staff())
         staff = *session->staff();
     else if (posted)
         staff.id = posted->staff;
-    if (session->store())
+    if (session && session->store())
         store = *session->store();
     else if (posted)
         store.id = posted->store;
-    if (session->terminal())
+    if (session && session->terminal())
         terminal = *session->terminal();
     else if (posted)
         terminal.id = posted->terminal;
-    if (!session->staff() || !session->store() || !session->terminal())
+    if (!session || !session->staff() || !session->store() || !session->terminal())
         qCDebug(lcCartPay) << "Emptying the cart with the posted cart's own staff member, store or terminal";
     cartBloc->changeAppliedCouponCodes()(QStringList());
     switch (cartType) {
@@ -551,12 +547,16 @@ QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *sessionObject, 
         cartBloc->clearBuybackCartWithCustomerDrop(staff, store, terminal);
         break;
     case CartType::saleback:
-        co_return;
+        break;
     case CartType::job:
         cartBloc->clearJobCartWithCustomerDrop(staff, store, terminal);
         break;
     }
-    co_await session->clearUsers();
+    if (beforeCustomerDrop)
+        beforeCustomerDrop();
+    // Last: dropping the customer re-runs the route rules, which may take the screen down.
+    if (session)
+        co_await session->clearUsers();
 }
 
 } // namespace pos

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,11 +24,10 @@ class CartBloc;
 class CartPaymentBloc;
 class StoreModel;
 
-// What the cart comes to on the payment screen before payments: subtotal + fee − discount − offers for the sales
-// flows and the job (the job as its billing panel shows it), the subtotal for the purchase side and buyback, 0 for
-// saleback and the sales returns (which settle through their net).
+// What the cart comes to on the payment screen before payments, and that less the payment entries as stored: the
+// cart engine's own figures (CartBloc::getCartPaymentTotal, calculateBalaceToPay), so the screen, the checkout and
+// every other caller agree.
 double cartPaymentTotal(const CartModel &cart, CartType cartType);
-// The total less the payment entries as stored.
 double cartPaymentDue(const CartModel &cart, CartType cartType);
 
 class CartPay
@@ -62,9 +62,11 @@ private:
     static bool _isCartEmpty(const CartModel &cart);
 };
 
-// Empties the flow's cart after a checkout: no applied coupon codes, the flow's clear for the session's staff
-// member, store and terminal, no current customer or supplier. Runs on the long-lived objects only, so it also
-// serves an answer that arrives after the payment screen has gone.
-QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *session, CartBloc *cartBloc, CartType cartType);
+// Empties the flow's cart after a checkout, in this order: no applied coupon codes, the flow's clear for the
+// session's staff member, store and terminal (the posted cart's own ids for any the session has lost),
+// `beforeCustomerDrop`, then no current customer or supplier. Runs on the long-lived objects only, so it also serves
+// an answer that arrives after the payment screen has gone; `cartBloc` must be alive when it is called.
+QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *session, CartBloc *cartBloc, CartType cartType,
+                                         std::function<void()> beforeCustomerDrop = {});
 
 } // namespace pos

@@ -129,7 +129,7 @@ CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &con
     m_totals = new CartTotalPriceUI(cartType, context, this);
     m_content->setTotals(m_totals);
     m_optionSelector = new PaymentOptionSelectorUI(cartType, context, this);
-    m_reference = new ReferenceMapperCartPaymentWidget(cartType, context.cartBloc, this);
+    m_reference = new ReferenceMapperCartPaymentWidget(cartType, context, this);
     m_entries = new CartPaymentMethodsAdded(cartType, context, this);
     m_quickAmounts = new PaymentPredictionButtons(cartType, context, this);
     m_keypad = new CartPaymentCalculatorUI(cartType, context, this);

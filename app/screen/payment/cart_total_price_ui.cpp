@@ -8,6 +8,7 @@
 #include "util/money.h"
 #include "widget/app_theme.h"
 #include "widget/payment/payment_icons.h"
+#include "widget/payment/payment_shared.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -87,7 +88,7 @@ void CartTotalPriceUI::showCart(const CartModel &cart)
         delete item;
     }
     m_rows.clear();
-    const int decimals = moneyDecimals(m_store ? m_store->decimal : 2);
+    const int decimals = paymentDecimals(m_store ? &*m_store : nullptr);
     const QString symbol = m_store ? m_store->currencySymbol : QString();
     auto money = [&](double amount) { return symbol + moneyText(amount, decimals); };
     const QColor error = appColorScheme().error;

@@ -294,7 +294,7 @@ void CartPaymentMethodsAdded::showCart(const CartModel &cart)
         delete item;
     }
     setVisible(!cart.paymentMethods.isEmpty());
-    const int decimals = moneyDecimals(m_store ? m_store->decimal : 2);
+    const int decimals = paymentDecimals(m_store ? &*m_store : nullptr);
     const QString symbol = m_store ? m_store->currencySymbol : QString();
     int at = 0;
     for (const auto &[name, amount] : cart.paymentMethods) {

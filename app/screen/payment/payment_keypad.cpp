@@ -108,7 +108,7 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
         }
         delete item;
     }
-    const int decimals = moneyDecimals(m_store ? m_store->decimal : 2);
+    const int decimals = paymentDecimals(m_store ? &*m_store : nullptr);
     const QString symbol = m_store ? m_store->currencySymbol : QString();
     double due = 0;
     QString caption;

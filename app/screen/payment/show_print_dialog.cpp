@@ -198,6 +198,7 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     QPointer<AppRouter> router(routerObject);
+    const std::weak_ptr<const void> cartBlocAlive = cartBloc ? cartBloc->lifetime() : std::weak_ptr<const void>();
     if (!session || !session->store() || !session->terminal() || !session->staff()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
         // The backend took the cart: it goes even without the dialog.
@@ -271,8 +272,8 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     co_await qCoro(dialog, &QDialog::finished);
     if (s_openDialog == dialog)
         s_openDialog = nullptr;
-    // Closed: the cart goes whatever became of the screen meanwhile.
-    co_await _clearCart(session, cartBloc, bloc, cartType);
+    // Closed: the cart goes whatever became of the screen meanwhile, unless its owner went with the application.
+    co_await _clearCart(session, cartBlocAlive.expired() ? nullptr : cartBloc, bloc, cartType);
     if ((cartType == CartType::guest_sales || cartType == CartType::guest_sales_return) && router)
         router->go(paths::terminalCustomer);
 }
@@ -280,19 +281,12 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
 QCoro::Task<void> ShowPrintDialog::_clearCart(AuthenticationProvider *session, CartBloc *cartBloc,
                                               QPointer<CartPaymentBloc> cartPaymentBloc, CartType cartType)
 {
-    QPointer<AuthenticationProvider> guard(session);
-    // No result left for the same dialog to open again.
+    // No result left for the same dialog to open again: published after the clear, before the customer goes.
     auto clearResult = [cartPaymentBloc] {
         if (cartPaymentBloc)
             cartPaymentBloc->changeSalesModelAPI(std::nullopt);
     };
-    if (!guard || !cartBloc) {
-        clearResult();
-        co_return;
-    }
-    cartBloc->changeAppliedCouponCodes()(QStringList());
-    co_await clearCartAfterCheckout(guard, cartBloc, cartType);
-    clearResult();
+    co_await clearCartAfterCheckout(session, cartBloc, cartType, clearResult);
 }
 
 } // namespace pos

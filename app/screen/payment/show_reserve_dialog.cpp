@@ -1,5 +1,6 @@
 #include "screen/payment/show_reserve_dialog.h"
 
+#include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "provider/authentication.h"
 #include "screen/payment/cart_pay.h"
@@ -33,6 +34,7 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     const bool sale = cartType == CartType::sales;
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
+    const std::weak_ptr<const void> cartBlocAlive = cartBloc ? cartBloc->lifetime() : std::weak_ptr<const void>();
     auto clearRequest = [bloc] {
         if (bloc)
             bloc->changeReserveCart(std::nullopt);
@@ -79,7 +81,7 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     if (s_openDialog == dialog)
         s_openDialog = nullptr;
     clearRequest();
-    if (!*confirmed || !bloc)
+    if (!*confirmed || !bloc || cartBlocAlive.expired())
         co_return;
     if (sale)
         co_await CartPay::paySales(session, cartBloc, std::move(cart), bloc);

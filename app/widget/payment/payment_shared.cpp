@@ -322,8 +322,13 @@ QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount)
 
 QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount)
 {
-    const int decimals = session && session->store() ? session->store()->decimal : 0;
-    return getQuickCheckoutPaymentPredictions(decimals, amount);
+    return getQuickCheckoutPaymentPredictions(
+        paymentDecimals(session && session->store() ? &*session->store() : nullptr), amount);
+}
+
+int paymentDecimals(const StoreModel *store)
+{
+    return moneyDecimals(store ? store->decimal : 2);
 }
 
 int paymentKeyHeight(const QWidget *context)

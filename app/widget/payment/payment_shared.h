@@ -24,6 +24,7 @@ class QFrame;
 namespace pos {
 
 class AuthenticationProvider;
+class StoreModel;
 class LiveQuery;
 class QueryListener;
 
@@ -84,6 +85,9 @@ LiveQuery *followPaymentMethods(QueryListener *listener, QWidget *shownWith,
 // The amount, then d × ⌈amount ÷ d⌉ for d of 1, 2, 5, 10, 20 and 50 at the store's decimals, without repeats.
 QList<double> getQuickCheckoutPaymentPredictions(int decimals, double amount);
 QList<double> getQuickCheckoutPaymentPredictions(const AuthenticationProvider *session, double amount);
+
+// The decimals every payment panel shows and compares money at: the store's, or 2 while there is no store.
+int paymentDecimals(const StoreModel *store);
 
 // The key height of the window's width band.
 int paymentKeyHeight(const QWidget *context);

@@ -12,11 +12,11 @@
 
 namespace pos {
 
-ReferenceMapperCartPaymentWidget::ReferenceMapperCartPaymentWidget(CartType cartType, CartBloc *cartBloc,
+ReferenceMapperCartPaymentWidget::ReferenceMapperCartPaymentWidget(CartType cartType, const ScreenContext &context,
                                                                    QWidget *parent)
     : QWidget(parent)
     , m_cartType(cartType)
-    , m_cartBloc(cartBloc)
+    , m_cartBloc(context.cartBloc)
 {
     setObjectName(QStringLiteral("referenceMapper"));
     auto *row = new QHBoxLayout(this);
@@ -41,6 +41,7 @@ ReferenceMapperCartPaymentWidget::ReferenceMapperCartPaymentWidget(CartType cart
     m_notesHolder = holder();
     row->addWidget(m_notesHolder, 2);
     m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &cart) {
+        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
         if (!m_reference)
             makeFields(cart);
     });
@@ -68,12 +69,10 @@ void ReferenceMapperCartPaymentWidget::makeFields(const CartModel &cart)
 
 void ReferenceMapperCartPaymentWidget::changed(const QString &text, bool isNotes)
 {
-    if (!m_cartBloc)
+    if (!m_cartBloc || !m_cart)
         return;
-    const ValueStreamView<CartModel> stream = m_cartBloc->cartStream(m_cartType);
-    if (!stream.hasValue())
-        return;
-    CartModel cart = stream.value();
+    // A copy: the change publishes a new cart, which replaces m_cart.
+    CartModel cart = *m_cart;
     try {
         m_cartBloc->changeCartReferenceOrNotes(text, cart, m_cartType, isNotes);
     } catch (const std::exception &error) {

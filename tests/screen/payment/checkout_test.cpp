@@ -3,15 +3,21 @@
 
 #include "screen/payment/cart_pay.h"
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/model_fixture.h"
 #include "platform/crash_reporter.h"
+#include "route/navigator.h"
 #include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/cart_payment_screen.h"
 #include "screen/payment/payment_entry.h"
 #include "screen/payment/payment_fixture.h"
+#include "screen/payment/payment_keypad.h"
+#include "screen/payment/show_print_dialog.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace pos;
@@ -158,6 +164,62 @@ TEST_F(CheckoutTest, RefusalsOfSalesWalkInSalesAndJobReachTheCrashReportsWithThe
     setCrashReporter(nullptr);
 }
 
+TEST_F(CheckoutTest, AnExceptionIsShownInEveryFlowAndReportedForTheWalkInSaleOnly)
+{
+    RecordingHttpServer reports;
+    ASSERT_NE(reports.start(), 0);
+    reports.on("POST", "/api/7/store/", ScriptedReply::json(200, R"({"id":"e1"})"));
+    setEnvironment("POS_CRASH_REPORT_DSN", QStringLiteral("http://key1@127.0.0.1:%1/7").arg(reports.port()).toUtf8());
+    HttpCrashReporter reporter;
+    ASSERT_TRUE(reporter.isEnabled());
+    setCrashReporter(&reporter);
+    // A loopback port nobody listens on: every post fails at the transport.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    setEnvironment("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+
+    auto reported = [&] {
+        waitUntil([&] { return !reports.requests().isEmpty(); }, std::chrono::milliseconds(1500));
+        QList<Json> events;
+        for (const RecordedRequest &request : reports.requests())
+            events.append(Json::parse(request.body.toStdString()));
+        return events;
+    };
+    for (const auto &[cartType, reports_] : QList<QPair<CartType, bool>>{
+             {CartType::guest_sales, true}, {CartType::sales, false}, {CartType::job, false}}) {
+        SCOPED_TRACE(enumName(cartType).toStdString());
+        reports.clearRequests();
+        toasts.clear();
+        CartPaymentBloc bloc;
+        payWith(cartType, 10, bloc);
+        ASSERT_EQ(toasts.messages().size(), 1);
+        EXPECT_FALSE(toasts.messages().front().isEmpty());
+        EXPECT_FALSE(bloc.isLoading());
+        EXPECT_EQ(cart(cartType).items.size(), 1) << "nothing was posted, nothing is emptied";
+        const QList<Json> events = reported();
+        if (reports_) {
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_TRUE(events.front().contains("exception"));
+        } else {
+            EXPECT_TRUE(events.isEmpty());
+        }
+    }
+
+    // A walk-in sale on a session without its store: the same exception, reported.
+    reports.clearRequests();
+    toasts.clear();
+    CartPaymentBloc bloc;
+    runTask(CartPay::payAction(nullptr, cartBloc.get(), cart(CartType::guest_sales), &bloc, CartType::guest_sales,
+                               nullptr));
+    EXPECT_EQ(toasts.messages(), QStringList{"No store is set for this terminal"});
+    const QList<Json> events = reported();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.front()["exception"]["values"][0]["value"], "No store is set for this terminal");
+    setCrashReporter(nullptr);
+}
+
 TEST_F(CheckoutTest, ASecondPayWhileBusyPostsNothingInEveryFlow)
 {
     for (const CartType cartType : {CartType::sales, CartType::sales_return, CartType::purchase}) {
@@ -219,15 +281,15 @@ TEST_F(CheckoutTest, AnAnswerAfterTheScreenHasGoneStillEmptiesTheCartAndDropsThe
     apiServer.on("POST", "/sales/v3", slow);
     putLine(CartType::sales, "p1", 2, 10);
     setPayments(CartType::sales, {{"Cash", 20}});
-    auto *bloc = new CartPaymentBloc;
-    QCoro::Task<void> paying =
-        CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::sales), bloc, CartType::sales, nullptr);
+    QPointer<CartPaymentScreen> screen = openPaymentScreen(CartType::sales);
+    QTest::mouseClick(screen->keypad()->key("keyPay"), Qt::LeftButton);
     ASSERT_TRUE(apiServer.waitForRequests(1));
-    // A redirect tears the screen down while the post is out.
-    delete bloc;
-    runTask(std::move(paying));
-    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+    // A redirect tears the screen down while the post is out: its bloc goes with it.
+    Navigator::closeScreen(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.isEmpty(); }));
     EXPECT_TRUE(cart(CartType::sales).paymentMethods.isEmpty());
+    EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
     EXPECT_FALSE(session->customer().has_value());
 
     // A success whose answer cannot be read is still a posted cart: it is emptied too, never posted twice.
@@ -239,7 +301,24 @@ TEST_F(CheckoutTest, AnAnswerAfterTheScreenHasGoneStillEmptiesTheCartAndDropsThe
     runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::sales), &shown, CartType::sales, nullptr));
     EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
     EXPECT_FALSE(shown.isLoading());
-    EXPECT_EQ(toasts.messages().size(), 2) << toasts.messages().join(" | ").toStdString();
+    ASSERT_EQ(toasts.messages().size(), 2) << toasts.messages().join(" | ").toStdString();
+    EXPECT_EQ(toasts.messages().at(0), "Sales Completed Successfully");
+    EXPECT_TRUE(toasts.messages().at(1).contains("invoice")) << toasts.messages().at(1).toStdString();
+
+    // The cart owner itself goes while a post is out (the application closing): the answer touches nothing of it.
+    ScriptedReply late = ScriptedReply::json(200, resultReply(postedBundle(0)));
+    late.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/sales/v3", late);
+    putLine(CartType::sales, "p1", 1, 10);
+    setPayments(CartType::sales, {{"Cash", 10}});
+    CartPaymentBloc orphan;
+    QCoro::Task<void> closing =
+        CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::sales), &orphan, CartType::sales, nullptr);
+    ASSERT_TRUE(orphan.isLoading());
+    cartBloc.reset();
+    runTask(std::move(closing));
+    EXPECT_FALSE(orphan.isLoading());
+    ASSERT_TRUE(orphan.salesModelAPIStream().value().has_value()) << "the screen's own state still hears the answer";
 }
 
 TEST_F(CheckoutTest, AnEmptyCartIsNeverPostedInAnyFlow)

@@ -246,7 +246,8 @@ TEST_F(PaymentScreenTest, TheTotalsPanelShowsDueChangeAndTheReturnSettlement)
     cartBloc->commitCartUpdate(job, CartType::job);
     CartPaymentScreen *service = openPaymentScreen(CartType::job);
     EXPECT_EQ(service->totals()->rows(), QStringList({"Net Total", "£45.00", "Amount Due", "£45.00"}));
-    EXPECT_DOUBLE_EQ(cartPaymentDue(cart(CartType::job), CartType::job), 45);
+    // The cart engine's balance is the figure the panel shows: the job takes its offers.
+    EXPECT_DOUBLE_EQ(CartBloc::calculateBalaceToPay(cart(CartType::job), CartType::job), 45);
     Navigator::closeScreen(service);
 
     // A purchase shows its subtotal; discounts do not count there.
@@ -435,6 +436,9 @@ TEST_F(PaymentScreenTest, AWalkInSaleClosedWhilePrintingGoesBackToTheCustomerPag
                      [](const QString &) { return std::optional<QString>(); });
     router.go(paths::customerGuest);
     context.router = &router;
+    Json customer = loadModelJson("customer.json");
+    customer["_id"] = "c1";
+    runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
     putLine(CartType::guest_sales, "p1", 1, 10);
     setPayments(CartType::guest_sales, {{"Cash", 10}});
     apiServer.on("POST", "/sales/v3", ScriptedReply::json(200, resultReply(postedBundle(0))));
@@ -445,11 +449,89 @@ TEST_F(PaymentScreenTest, AWalkInSaleClosedWhilePrintingGoesBackToTheCustomerPag
     EXPECT_EQ(dialogText(dialog, "title"), "Guest sales Created");
     EXPECT_EQ(dialog->findChild<QLabel *>("changeDue"), nullptr) << "no change line at a balance of 0";
     QTest::mouseClick(button(dialog, "printInvoice"), Qt::LeftButton);
+    ASSERT_EQ(button(dialog, "printInvoice")->text(), "Printing...");
     // The close control works while the receipt prints.
     QTest::mouseClick(dialog->findChild<QAbstractButton *>("closeButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return router.location() == paths::terminalCustomer; }));
     EXPECT_TRUE(cart(CartType::guest_sales).items.isEmpty());
-    printer.waitForConnections(1);
+    EXPECT_FALSE(session->customer().has_value());
+    ASSERT_TRUE(printer.waitForConnections(1)) << "the receipt still reaches the printer";
+}
+
+TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEmptiesOnlyItsCart)
+{
+    struct Layout
+    {
+        CartType cartType;
+        QString title;
+        QString message;
+        bool label;
+        bool drawer;
+    };
+    const QList<Layout> layouts = {
+        {CartType::guest_sales, "Guest sales Created", "Guest sales created successfully, You can print invoice", false,
+         true},
+        {CartType::guest_sales_return, "Guest Sales Returned",
+         "Guest sales returned successfully, You can print the invoice", true, true},
+        {CartType::sales, "Sales Created", "Sales created successfully, You can print invoice", false, true},
+        {CartType::sales_return, "Sales Returned", "Sales returned successfully, You can print the invoice", true,
+         true},
+        {CartType::customer_purchase, "Purchase Created",
+         "Purchase created successfully, You can print invoice and label", true, true},
+        {CartType::customer_purchase_return, "Purchase Returned",
+         "Purchase returned successfully, You can print the invoice", false, true},
+        {CartType::purchase, "Purchase Created", "Purchase created successfully, You can print invoice and label", true,
+         true},
+        {CartType::purchase_return, "Purchase Returned", "Purchase returned successfully, You can print the invoice",
+         false, true},
+        {CartType::buyback, "Buyback Created", "Buyback created successfully, You can print invoice and label", true,
+         false},
+        {CartType::job, "Service completed", "Service completed successfully, You can print invoice", false, true},
+    };
+    // The supplier's return is filled while the customer's is closed: it stays.
+    putLine(CartType::purchase_return, "p9", 1, 10);
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(enumName(layout.cartType).toStdString());
+        const bool salesReturn =
+            layout.cartType == CartType::sales_return || layout.cartType == CartType::guest_sales_return;
+        if (layout.cartType != CartType::purchase_return)
+            putLine(layout.cartType, "p1", 1, 10, salesReturn ? CartItemType::returnItem : CartItemType::sale);
+        CartPaymentBloc bloc;
+        QCoro::Task<void> showing =
+            ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, layout.cartType, nullptr,
+                                             SalesModelAPI::fromJson(postedBundle(0, 0)), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
+        QPointer<CustomAlertDialog> dialog = ShowPrintDialog::openDialog();
+        EXPECT_EQ(dialogText(dialog, "title"), layout.title);
+        EXPECT_EQ(dialogText(dialog, "message"), layout.message);
+        EXPECT_NE(button(dialog, "cancel"), nullptr);
+        EXPECT_NE(button(dialog, "printInvoice"), nullptr);
+        EXPECT_EQ(button(dialog, "printLabel") != nullptr, layout.label);
+        EXPECT_EQ(button(dialog, "openDrawer") != nullptr, layout.drawer);
+        QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
+        runTask(std::move(showing));
+        EXPECT_TRUE(cart(layout.cartType).items.isEmpty());
+        if (layout.cartType == CartType::customer_purchase_return)
+            EXPECT_EQ(cart(CartType::purchase_return).items.size(), 1);
+    }
+}
+
+TEST_F(PaymentScreenTest, TwoQuickPressesOfPayPostOnce)
+{
+    putLine(CartType::sales, "p1", 1, 10);
+    setPayments(CartType::sales, {{"Cash", 10}});
+    ScriptedReply slow = ScriptedReply::json(200, resultReply(postedBundle(0)));
+    slow.delay = std::chrono::milliseconds(400);
+    apiServer.on("POST", "/sales/v3", slow);
+    CartPaymentScreen *screen = openPaymentScreen(CartType::sales);
+    QPushButton *pay = screen->keypad()->key("keyPay");
+    QTest::mouseClick(pay, Qt::LeftButton);
+    QTest::mouseClick(pay, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
+    EXPECT_EQ(requestsTo("/sales/v3").size(), 1);
+    EXPECT_TRUE(toasts.messages().contains("A payment is already being processed. Please wait."));
+    ShowPrintDialog::openDialog()->closeWithoutValue();
+    ASSERT_TRUE(waitUntil([&] { return cart(CartType::sales).items.isEmpty(); }));
 }
 
 TEST_F(PaymentScreenTest, AReturnShowsItsChangeFromTheReturnDocumentAndBackZeroesItsDiscountAndFee)
@@ -476,6 +558,14 @@ TEST_F(PaymentScreenTest, AReturnShowsItsChangeFromTheReturnDocumentAndBackZeroe
     EXPECT_EQ(entries[1].discountType, DiscountFeeType::fee);
     EXPECT_EQ(entries[0].amount, 0);
     EXPECT_EQ(entries[1].amountType, DiscountFeeAmountType::fixed);
+
+    // Back in a sale leaves its cart as it was.
+    putLine(CartType::sales, "p1", 1, 10);
+    const Json before = cart(CartType::sales).toJson();
+    CartPaymentScreen *sale = openPaymentScreen(CartType::sales);
+    QTest::mouseClick(sale->keypad()->key("keyBack"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
+    EXPECT_EQ(cart(CartType::sales).toJson(), before);
 }
 
 TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
@@ -526,7 +616,29 @@ TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
     ShowPrintDialog::openDialog()->closeWithoutValue();
     runTask(std::move(small));
 
-    // The purchase asks its own question; other flows ask none.
+    // A purchase paid in part asks its own question and posts to the purchase endpoint once confirmed.
+    Navigator::closeScreen(screen);
+    putLine(CartType::purchase, "p1", 1, 10);
+    setPayments(CartType::purchase, {{"Cash", 5}});
+    apiServer.clearRequests();
+    apiServer.on("POST", "/purchase", ScriptedReply::json(200, resultReply(postedBundle(5))));
+    CartPaymentScreen *purchase = openPaymentScreen(CartType::purchase);
+    QTest::mouseClick(purchase->keypad()->key("keyPay"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ShowReserveDialog::openDialog() != nullptr; }));
+    reserve = ShowReserveDialog::openDialog();
+    EXPECT_EQ(dialogText(reserve, "title"), "Reserve Purchase");
+    EXPECT_EQ(dialogText(reserve, "message"), "Do you want to payout this supplier later ?");
+    EXPECT_EQ(button(reserve, "confirmReserve")->text(), "Yes, Reserve");
+    QTest::mouseClick(button(reserve, "confirmReserve"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() != nullptr; }));
+    EXPECT_EQ(dialogText(ShowPrintDialog::openDialog(), "title"), "Purchase Created");
+    EXPECT_EQ(requestsTo("/purchase").size(), 1);
+    EXPECT_EQ(postedCart("/purchase")["paymentMethods"], Json({{"Cash", 5}}));
+    ShowPrintDialog::openDialog()->closeWithoutValue();
+    ASSERT_TRUE(waitUntil([&] { return cart(CartType::purchase).items.isEmpty(); }));
+    Navigator::closeScreen(purchase);
+
+    // Other flows ask no question.
     putLine(CartType::purchase, "p1", 1, 10);
     CartPaymentBloc bloc;
     runTask(ShowReserveDialog::showReserveDialog(session.get(), cartBloc.get(), cart(CartType::purchase), &bloc,
