@@ -1,5 +1,7 @@
 #include "bloc/cart_bloc.h"
 
+#include "bloc/cart_bloc_checkout.h"
+
 #include "bloc/cart_controllers/buyback_cart_bloc_controller.h"
 #include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
 #include "bloc/cart_controllers/customer_purchase_return_cart_bloc_controller.h"
@@ -14,6 +16,8 @@
 #include "util/clock.h"
 #include "util/toast.h"
 
+#include <unordered_map>
+
 namespace pos {
 
 CartTypeNotIntegrated::CartTypeNotIntegrated(CartType type)
@@ -23,9 +27,34 @@ CartTypeNotIntegrated::CartTypeNotIntegrated(CartType type)
 {
 }
 
-CartBloc::CartBloc() = default;
+namespace {
 
-CartBloc::~CartBloc() = default;
+// The lifetime token of every live cart owner; all on the UI thread.
+std::unordered_map<const CartBloc *, std::shared_ptr<const int>> &lifetimes()
+{
+    static std::unordered_map<const CartBloc *, std::shared_ptr<const int>> tokens;
+    return tokens;
+}
+
+} // namespace
+
+CartBloc::CartBloc()
+{
+    lifetimes()[this] = std::make_shared<const int>(0);
+}
+
+CartBloc::~CartBloc()
+{
+    lifetimes().erase(this);
+}
+
+std::weak_ptr<const void> cartBlocLifetime(const CartBloc *cartBloc)
+{
+    if (!cartBloc)
+        return {};
+    const auto found = lifetimes().find(cartBloc);
+    return found == lifetimes().end() ? std::weak_ptr<const void>() : std::weak_ptr<const void>(found->second);
+}
 
 ValueStream<CartModel> &CartBloc::stream(CartType type)
 {

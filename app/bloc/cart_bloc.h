@@ -49,10 +49,6 @@ class CartBloc
 public:
     CartBloc();
     ~CartBloc();
-
-    // Expires when the bloc is destroyed: a continuation that resumes after an await checks it before it touches
-    // the bloc again.
-    std::weak_ptr<const void> lifetime() const { return m_alive; }
     CartBloc(const CartBloc &) = delete;
     CartBloc &operator=(const CartBloc &) = delete;
 
@@ -162,9 +158,6 @@ public:
     // Discount and fee totals of the flows that take entries (0 for the others).
     static double getCartTotalDiscount(const CartModel &cart, CartType cartType);
     static double getCartTotalFee(const CartModel &cart, CartType cartType);
-    // What the flow's cart comes to before its payments: subtotal − discount − offers + fee for the sales and the
-    // job, the subtotal for the purchase side and buyback, 0 for the returns and saleback.
-    static double getCartPaymentTotal(const CartModel &cart, CartType cartType);
     // What is still to pay on the cart; 0 for the flows that settle through their own rules (returns, saleback).
     static double calculateBalaceToPay(const CartModel &cart, CartType cartType);
     // What the customer pays to buy a pledge back: the lines' cost plus the regular commission. Throws

@@ -3,6 +3,8 @@
 
 #include "bloc/cart_bloc.h"
 
+#include "bloc/cart_bloc_checkout.h"
+
 #include "bloc/cart_controllers/buyback_cart_bloc_controller.h"
 #include "bloc/cart_controllers/cart_totals_rules.h"
 #include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
@@ -196,22 +198,22 @@ double CartBloc::getCartTotalFee(const CartModel &cart, CartType cartType)
     }
 }
 
-double CartBloc::getCartPaymentTotal(const CartModel &cart, CartType cartType)
+double getCartPaymentTotal(const CartModel &cart, CartType cartType)
 {
     switch (cartType) {
     case CartType::guest_sales:
     case CartType::sales:
     case CartType::job:
         // The job takes its offers too: the customer pays the total the billing panel showed.
-        return ((getCartSubTotal(cart, cartType) - getCartTotalDiscount(cart, cartType)) -
-                sumAppliedOffersAmount(cart)) +
-               getCartTotalFee(cart, cartType);
+        return ((CartBloc::getCartSubTotal(cart, cartType) - CartBloc::getCartTotalDiscount(cart, cartType)) -
+                CartBloc::sumAppliedOffersAmount(cart)) +
+               CartBloc::getCartTotalFee(cart, cartType);
     case CartType::customer_purchase:
     case CartType::customer_purchase_return:
     case CartType::purchase:
     case CartType::purchase_return:
     case CartType::buyback:
-        return getCartSubTotal(cart, cartType);
+        return CartBloc::getCartSubTotal(cart, cartType);
     case CartType::guest_sales_return:
     case CartType::sales_return:
     case CartType::saleback:

@@ -1,6 +1,7 @@
 #include "screen/payment/cart_pay.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "model/json.h"
 #include "model/product/offer.h"
 #include "model/store.h"
@@ -110,7 +111,7 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     QPointer<AuthenticationProvider> session(sessionObject);
     // The cart owner is no QObject: its lifetime token says whether it outlived the post.
-    const std::weak_ptr<const void> cartBlocAlive = cartBloc->lifetime();
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     const CartType cartType = flow.cartType;
     // A disposed bloc belongs to a screen on its way out: nothing it would publish opens a dialog any more.
     auto shown = [&bloc] { return bloc && !bloc->isDisposed(); };
@@ -178,7 +179,7 @@ QCoro::Task<void> payIfStillShown(QPointer<AuthenticationProvider> session, Cart
 
 double cartPaymentTotal(const CartModel &cart, CartType cartType)
 {
-    return CartBloc::getCartPaymentTotal(cart, cartType);
+    return getCartPaymentTotal(cart, cartType);
 }
 
 double cartPaymentDue(const CartModel &cart, CartType cartType)

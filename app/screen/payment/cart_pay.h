@@ -25,7 +25,7 @@ class CartPaymentBloc;
 class StoreModel;
 
 // What the cart comes to on the payment screen before payments, and that less the payment entries as stored: the
-// cart engine's own figures (CartBloc::getCartPaymentTotal, calculateBalaceToPay), so the screen, the checkout and
+// cart engine's own figures (getCartPaymentTotal, CartBloc::calculateBalaceToPay), so the screen, the checkout and
 // every other caller agree.
 double cartPaymentTotal(const CartModel &cart, CartType cartType);
 double cartPaymentDue(const CartModel &cart, CartType cartType);

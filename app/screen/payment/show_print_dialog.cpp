@@ -1,6 +1,7 @@
 #include "screen/payment/show_print_dialog.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
@@ -198,7 +199,7 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     QPointer<AppRouter> router(routerObject);
-    const std::weak_ptr<const void> cartBlocAlive = cartBloc ? cartBloc->lifetime() : std::weak_ptr<const void>();
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     if (!session || !session->store() || !session->terminal() || !session->staff()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
         // The backend took the cart: it goes even without the dialog.

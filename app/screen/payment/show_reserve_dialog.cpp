@@ -1,6 +1,7 @@
 #include "screen/payment/show_reserve_dialog.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "provider/authentication.h"
 #include "screen/payment/cart_pay.h"
@@ -34,7 +35,7 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     const bool sale = cartType == CartType::sales;
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
-    const std::weak_ptr<const void> cartBlocAlive = cartBloc ? cartBloc->lifetime() : std::weak_ptr<const void>();
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     auto clearRequest = [bloc] {
         if (bloc)
             bloc->changeReserveCart(std::nullopt);
