@@ -57,7 +57,7 @@ struct Refusal : std::runtime_error
 };
 
 const QString kNeedsReference = QStringLiteral("Please provide reference before settling due !");
-const QString kNeedsEntry = QStringLiteral("Please add a payment before settling due !");
+const QString kNeedsEntry = QStringLiteral("Please add an amount");
 const QString kNotExact =
     QStringLiteral("Provide exact total amount to settle due in bulk, no change should be present !");
 
@@ -522,8 +522,6 @@ QCoro::Task<void> ReservePaymentLayout::_pay()
         // Spaces alone are no reference.
         if (m_reference->text().trimmed().isEmpty())
             throw Refusal(kNeedsReference.toStdString());
-        if (m_entries.isEmpty())
-            throw Refusal(kNeedsEntry.toStdString());
         co_await settle();
     } catch (const std::exception &error) {
         if (!self)
@@ -561,6 +559,9 @@ QCoro::Task<void> ReservePaymentScreen::settle()
 {
     QPointer<ReservePaymentScreen> self(this);
     if (!m_settled) {
+        // A settle with no entry would book nothing and still report the payment as added.
+        if (m_entries.isEmpty())
+            throw Refusal(kNeedsEntry.toStdString());
         AuthenticationProvider *session = m_context.session;
         if (!session || !session->store())
             throw std::runtime_error("No store is set for this terminal");
@@ -772,6 +773,9 @@ QCoro::Task<void> ReservePaymentScreenInBulk::settle()
     const double left = moneyText(getBalanceToPay(), decimals()).toDouble();
     if (left != 0)
         throw Refusal(kNotExact.toStdString());
+    // Only reached with no entry when the invoices owe nothing at all.
+    if (m_entries.isEmpty())
+        throw Refusal(kNeedsEntry.toStdString());
     AuthenticationProvider *session = m_context.session;
     if (!session || !session->store())
         throw std::runtime_error("No store is set for this terminal");

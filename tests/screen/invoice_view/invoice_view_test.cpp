@@ -169,7 +169,10 @@ protected:
 TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsATerminal)
 {
     Json bundle = loadModelJson("posted_bundle.json");
-    bundle["sales"] = Json::array({line("Handset X2", 1, 0, 250), line("Case", 2, 0, 10, {{"exchangeItem", true}})});
+    // The backend leaves the batch number out of a line that has none: the document still shows.
+    Json loose = line("Case", 2, 0, 10, {{"exchangeItem", true}});
+    loose.erase("batchId");
+    bundle["sales"] = Json::array({line("Handset X2", 1, 0, 250), loose});
     apiServer.on("GET", "/invoice/detail/byId/inv-1", ScriptedReply::json(200, resultReply(bundle)));
     apiServer.on("GET", "/staffs/detail/staff-1", ScriptedReply::json(200, resultReply(loadModelJson("staff.json"))));
     apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"result":"Customer not found"})"));
@@ -183,7 +186,9 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
         auto *staff = page.findChild<PartyCard *>("staffCard");
         return staff && staff->hasRecord();
     }));
-    EXPECT_EQ(page.itemCard()->shownLines().size(), 2);
+    ASSERT_EQ(page.itemCard()->shownLines().size(), 2);
+    EXPECT_EQ(page.itemCard()->shownLines().at(0).sku, "SKU42");
+    EXPECT_EQ(page.itemCard()->shownLines().at(1).sku, "N/A");
     EXPECT_EQ(page.findChild<QLabel *>("location")->text(), "Location: In Store");
     EXPECT_EQ(page.findChild<QLabel *>("channel")->text(), "Channel: Direct");
     EXPECT_EQ(page.findChild<QLabel *>("number")->text(), "#1042");

@@ -9,6 +9,7 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "screen/reserves/reserves_fixture.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/payment/payment_shared.h"
@@ -52,11 +53,26 @@ protected:
         QTest::mouseClick(key, Qt::LeftButton);
     }
 
+    // The settled invoice as the backend sends it back; its sold line carries no batch number, as some do.
     QByteArray invoiceDetail() const
     {
         Json bundle = loadModelJson("posted_bundle.json");
         bundle["invoice"]["totalBalance"] = -10;
+        bundle["sales"][0].erase("batchId");
         return resultReply(bundle);
+    }
+
+    // Settles `invoice` with 'Cash' for its balance and waits for the "Payment added" dialog.
+    QPointer<CustomAlertDialog> settleToDialog(ReservePaymentScreen *screen)
+    {
+        open(screen);
+        if (!waitForMethods(screen, screen->reserveType() == ReserveType::sales ? 4 : 1))
+            return nullptr;
+        add(screen, "Cash", QString::number(screen->invoice().totalBalance));
+        screen->referenceField()->setText("R-P");
+        press(screen, "keyPay");
+        waitUntil([&] { return screen->paymentAddedDialog() != nullptr; });
+        return screen->paymentAddedDialog();
     }
 };
 
@@ -106,6 +122,90 @@ TEST_F(ReservePaymentTest, SettlingOnePostsTheEntriesReadsTheInvoiceBackAndRetur
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->toBool());
     EXPECT_EQ(router.location(), paths::terminalCustomer);
+}
+
+TEST_F(ReservePaymentTest, PrintInvoicePrintsByKindAndPrinterTypeAndTheDialogStaysOpen)
+{
+    RecordingUrlOpener browser;
+    struct Case
+    {
+        const char *name;
+        ReserveType kind;
+        const char *printerType;
+        bool withStaff;
+        const char *receiptHolds; // null: nothing reaches the printer
+        const char *toast;        // null: no error
+        bool opensPdf;
+    };
+    const Case cases[] = {
+        {"sales to the network printer", ReserveType::sales, "network", true, "SALES RECEIPT", nullptr, false},
+        {"sales to PDF", ReserveType::sales, "pdf", true, nullptr, nullptr, true},
+        {"purchase on a PDF terminal still goes to its receipt", ReserveType::purchase, "pdf", true, nullptr,
+         "Pdf printing is currently not supported for this operation !", false},
+        {"purchase to the network printer", ReserveType::purchase, "network", true, "PURCHASE INVOICE", nullptr, false},
+        {"no staff record in the invoice read back", ReserveType::sales, "network", false, nullptr,
+         "The invoice came back without its staff member, so it can't be printed", false},
+    };
+    int number = 1100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        browser.opened.clear();
+        const qsizetype printed = printer.connections().size();
+        write(QStringLiteral("Terminal/t1"), terminalDocument({{"receiptThermalPrinterPort", printer.port()},
+                                                               {"labelThermalPrinterPort", printer.port()},
+                                                               {"receiptPrinterType", c.printerType}}));
+        ASSERT_TRUE(waitUntil([&] {
+            return session->terminal() && session->terminal()->receiptPrinterType.value_or("") == c.printerType;
+        }));
+        const bool sales = c.kind == ReserveType::sales;
+        const QString id = QStringLiteral("inv-%1").arg(++number);
+        Json bundle = Json::parse(invoiceDetail().toStdString())["result"];
+        if (!c.withStaff)
+            bundle.erase("staff");
+        apiServer.on("POST", (sales ? "/sales/settle-due/" : "/purchase/settle-due/") + id,
+                     ScriptedReply::json(200, resultReply(Json::object())));
+        apiServer.on("GET", QStringLiteral("/invoice/detail/%1").arg(number),
+                     ScriptedReply::json(200, resultReply(bundle)));
+        QPointer<CustomAlertDialog> dialog = settleToDialog(
+            new ReservePaymentScreen(c.kind, reservedInvoice(id, number, 40, sales ? "Sales" : "Purchase"), context));
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("printInvoice"), Qt::LeftButton);
+        if (c.receiptHolds) {
+            ASSERT_TRUE(printer.waitForConnections(int(printed) + 1));
+            const QByteArray receipt = printer.connections().at(printed);
+            EXPECT_TRUE(receipt.startsWith("\x1b\x40")) << "a whole document, from the initialise command";
+            EXPECT_TRUE(receipt.contains(c.receiptHolds));
+            EXPECT_TRUE(receipt.contains("1042")) << "the number of the invoice read back";
+            EXPECT_TRUE(receipt.contains("Settle Date")) << "printed as a settled bill";
+            EXPECT_TRUE(receipt.contains("Settle Time"));
+        }
+        if (c.toast) {
+            ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(c.toast); }));
+        }
+        if (c.opensPdf) {
+            ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
+            EXPECT_TRUE(browser.opened.front().contains("/invoice/print/byId/inv-1?")) << "the invoice read back";
+        }
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        if (!c.receiptHolds) {
+            EXPECT_EQ(printer.connections().size(), printed);
+        }
+        EXPECT_EQ(browser.opened.isEmpty(), !c.opensPdf);
+        ASSERT_NE(dialog, nullptr) << "the dialog stays open after printing";
+        EXPECT_FALSE(result.has_value());
+        if (number == 1101) {
+            QTest::mouseClick(dialog->findChild<QPushButton *>("openDrawer"), Qt::LeftButton);
+            ASSERT_TRUE(printer.waitForConnections(int(printed) + 2));
+            EXPECT_TRUE(printer.connections()
+                            .at(printed + 1)
+                            .contains(QByteArray("\x1b\x40\x1b\x70\x30\x33\x30\x1b\x70\x31\x33\x30", 12)));
+            ASSERT_NE(dialog, nullptr) << "and after opening the drawer";
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(result->toBool());
+    }
 }
 
 TEST_F(ReservePaymentTest, AFailedReadBackIsRetriedAloneAndTheBookedPaymentIsNeverPostedAgain)
@@ -165,7 +265,7 @@ TEST_F(ReservePaymentTest, PayIsRefusedWithoutEntriesOrWithABlankReferenceAndAFa
     const Case cases[] = {
         {"no reference", true, "", "Please provide reference before settling due !"},
         {"spaces only", true, "   ", "Please provide reference before settling due !"},
-        {"no entry", false, "R-4", "Please add a payment before settling due !"},
+        {"no entry", false, "R-4", "Please add an amount"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,10 +413,13 @@ TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
     {
         const char *name;
         QList<double> balances;
+        bool withEntry;
         bool settles;
     };
     // 0.1 + 0.2 is not 0.3 in binary, but is at 2 places; 0.125 shows as 0.13, which leaves change.
-    const Case cases[] = {{"a tenth and a fifth", {0.1, 0.2}, true}, {"half a penny over", {0.125}, false}};
+    const Case cases[] = {{"a tenth and a fifth", {0.1, 0.2}, true, true},
+                          {"half a penny over", {0.125}, true, false},
+                          {"no entry", {0.1}, false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
@@ -328,7 +431,8 @@ TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
         auto *screen = new ReservePaymentScreenInBulk(ReserveType::sales, invoices, context);
         open(screen);
         ASSERT_TRUE(waitForMethods(screen, 4));
-        add(screen, "Cash", "");
+        if (c.withEntry)
+            add(screen, "Cash", "");
         screen->referenceField()->setText("EXACT");
         press(screen, "keyPay");
         if (c.settles) {

@@ -104,6 +104,10 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     Json invoice = reservedInvoiceJson("inv-1", 1001, 25.5);
     invoice["createdOn"] = londonMs("2024-03-05T09:05:00.000");
     invoice["paymentMethods"] = Json{{"Cash", 10}, {"Card", "5.5"}};
+    // A sold line that came without its batch number does not cost the invoice its row.
+    Json line = loadModelJson("sale.json");
+    line.erase("batchId");
+    invoice["sales"] = Json::array({line});
     servePages({{0, reservePage({invoice}, 1)}});
     SalesReserveReportHome report(*session->store(), context);
     report.resize(1400, 700);
