@@ -8,6 +8,7 @@
 #include "util/helper.h"
 #include "util/string_extensions.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/controls/line_icons.h"
 #include "widget/controls/terminal_background.h"
 
 #include <QDateTime>
@@ -186,7 +187,8 @@ SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoic
         icon->setFixedSize(48, 48);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; border-radius: 24px; }"));
-        icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(24, 24));
+        icon->setObjectName(QStringLiteral("personIcon"));
+        icon->setPixmap(lineIcon(LineIcon::person, Qt::white).pixmap(24, 24));
         guestRow->addWidget(icon);
         guestRow->addWidget(new QLabel(QStringLiteral("Guest customer"), guest), 1);
         customer = guest;
