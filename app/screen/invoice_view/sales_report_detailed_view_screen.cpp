@@ -10,6 +10,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/line_icons.h"
 #include "widget/controls/terminal_background.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -110,7 +111,8 @@ SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoic
     barRow->setContentsMargins(8, 8, 16, 8);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setIcon(paymentIcon(PaymentIcon::back, QColor(0x21, 0x21, 0x21)));
+    back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     barRow->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Sales Invoice"), bar);
