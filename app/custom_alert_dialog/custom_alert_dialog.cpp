@@ -307,6 +307,21 @@ void CustomAlertDialog::closeWithoutValue()
     done(QDialog::Rejected);
 }
 
+void CustomAlertDialog::closeWith(QObject *owner)
+{
+    if (!owner)
+        return;
+    const QMetaObject::Connection gone = connect(owner, &QObject::destroyed, this, [this] {
+        closeWithoutValue();
+        // Gone for good, even when the close went through the reject path and was not taken as a close.
+        hide();
+        if (testAttribute(Qt::WA_DeleteOnClose))
+            deleteLater();
+    });
+    // Once answered, the owner's going changes nothing.
+    connect(this, &QDialog::finished, this, [gone] { QObject::disconnect(gone); });
+}
+
 void CustomAlertDialog::closeFromCloseButton()
 {
     closeWithoutValue();

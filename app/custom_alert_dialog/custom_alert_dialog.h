@@ -74,6 +74,9 @@ public:
     // For the callers' callbacks: close returning `value`, or returning no value.
     void closeWithValue(QVariant value);
     void closeWithoutValue();
+    // The dialog goes with `owner`: when it is destroyed (a redirect, a time-out), the dialog hides at once and
+    // closes without a value, so none of its buttons can still act for a screen that has gone.
+    void closeWith(QObject *owner);
     // What the dialog was closed with; none when closed without a value (or still open).
     const std::optional<QVariant> &value() const { return m_value; }
 

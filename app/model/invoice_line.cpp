@@ -48,7 +48,8 @@ SaleModel SaleModel::fromJson(const Json &json)
     s.eanOrUpc = read::optional<QString>(json, "eanOrUpc");
     s.imeiOrSn = read::optional<QString>(json, "imeiOrSn");
     s.condition = read::optional<QString>(json, "condition");
-    s.batchId = read::requiredTextForm(json, "batchId");
+    // Lines of some documents come without a batch number; such a line has none rather than failing the document.
+    s.batchId = read::optionalTextForm(json, "batchId").value_or(QString());
     s.costPrice = read::parsed(json, "costPrice");
     s.totalCostPrice = read::parsed(json, "totalCostPrice");
     s.price = read::parsed(json, "price");

@@ -53,7 +53,7 @@ public:
     std::optional<QString> imeiOrSn;
     // The product condition's name.
     std::optional<QString> condition;
-    // A number is taken in its text form.
+    // A number is taken in its text form; empty when the line has none.
     QString batchId;
     double costPrice = 0;
     double totalCostPrice = 0;

@@ -1,5 +1,7 @@
 #include "util/date_presets.h"
 
+#include "util/helper.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
@@ -52,15 +54,10 @@ const QList<int> &reportDatePresets()
     return presets;
 }
 
-QDate getMostRecentWeekday(QDate date)
-{
-    return date.addDays(1 - date.dayOfWeek());
-}
-
 std::optional<DateRange> datePresetRange(int preset, qint64 nowMs)
 {
     const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date();
-    const QDate monday = getMostRecentWeekday(today);
+    const QDate monday = getMostRecentWeekday(today.startOfDay()).date();
     const QDate firstOfMonth(today.year(), today.month(), 1);
     const QDate firstOfYear(today.year(), 1, 1);
     switch (static_cast<DatePreset>(preset)) {

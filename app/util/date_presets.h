@@ -45,9 +45,6 @@ std::optional<DateRange> datePresetRange(int preset, qint64 nowMs);
 // The days from `first` to `last`, both whole.
 DateRange customDateRange(QDate first, QDate last);
 
-// Midnight of the Monday of the week that holds `date` (the date itself on a Monday), as a date.
-QDate getMostRecentWeekday(QDate date);
-
 // "05 March 2024": the day, the English month name and the year.
 QString longDateText(qint64 epochMs);
 // "03:07 PM": the two-digit hour of the 12-hour clock (12 at noon and midnight), the minutes and AM or PM.

@@ -195,7 +195,8 @@ QString westerNumberFormat(int decimals, double value)
 QDateTime getMostRecentWeekday(const QDateTime &dateTime)
 {
     const QDate date = dateTime.date();
-    return QDateTime(date.addDays(-(date.dayOfWeek() - 1)), QTime(0, 0), Qt::LocalTime);
+    // The start of that day, which is not 00:00 where a clock change skips midnight.
+    return date.addDays(-(date.dayOfWeek() - 1)).startOfDay(Qt::LocalTime);
 }
 
 } // namespace pos

@@ -44,7 +44,8 @@ QString formatNum(double value);
 double calculateReverseTax(double price, double quantity, double taxRate);
 
 // The items of array, in order, that are not among elements; duplicates of a kept item are all kept.
-template<typename T> QList<T> removeElementsFromArray(const QList<T> &elements, const QList<T> &array)
+template<typename T>
+QList<T> removeElementsFromArray(const QList<T> &elements, const QList<T> &array)
 {
     QList<T> kept;
     for (const T &item : array) {
@@ -59,7 +60,7 @@ template<typename T> QList<T> removeElementsFromArray(const QList<T> &elements, 
 // double's exact value.
 QString westerNumberFormat(int decimals, double value);
 
-// Midnight, local time, of the Monday of the date-time's week (weeks run Monday to Sunday).
+// The start (midnight, local time) of the Monday of the date-time's week (weeks run Monday to Sunday).
 QDateTime getMostRecentWeekday(const QDateTime &dateTime);
 
 } // namespace pos

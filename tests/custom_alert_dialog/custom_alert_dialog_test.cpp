@@ -205,6 +205,37 @@ TEST_F(DialogTest, LeavingWithoutAButtonFollowsTheCloseButtonFlag)
     }
 }
 
+// A dialog that goes with its screen closes unanswered when the screen goes, even one without a close button, and
+// an answer already given stays the answer.
+TEST_F(DialogTest, ClosesUnansweredWhenItsOwnerGoes)
+{
+    for (const bool hideClose : {false, true}) {
+        SCOPED_TRACE(hideClose);
+        int closes = 0;
+        CustomAlertDialog *dialog = makeDialog(
+            {}, nullptr, [&] { ++closes; }, hideClose);
+        QSignalSpy finished(dialog, &QDialog::finished);
+        auto *owner = new QWidget;
+        dialog->closeWith(owner);
+        delete owner;
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_FALSE(dialog->value().has_value());
+        EXPECT_EQ(closes, 0) << "the close button's callback is the user's, not the owner's";
+        delete dialog;
+    }
+    CustomAlertDialog *answered = makeDialog({});
+    QSignalSpy finished(answered, &QDialog::finished);
+    auto *owner = new QWidget;
+    answered->closeWith(owner);
+    answered->closeWithValue(7);
+    delete owner;
+    EXPECT_EQ(finished.size(), 1);
+    ASSERT_TRUE(answered->value().has_value());
+    EXPECT_EQ(answered->value()->toInt(), 7);
+    delete answered;
+}
+
 TEST_F(DialogTest, ExtraContentIsShownUnderTheMessageWithAGap)
 {
     auto *field = new QLineEdit;

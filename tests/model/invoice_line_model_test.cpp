@@ -91,8 +91,6 @@ TEST(SaleModel, RequiredParsedAndPresenceKeysFailNamingTheKey)
         {"categories", "cat-1", "categories"},
         {"categories", json::array({1}), "categories[0]"},
         {"name", absent, "name"},
-        {"batchId", absent, "batchId"},
-        {"batchId", nullptr, "batchId"},
         {"quantitySold", nullptr, "quantitySold"},
         {"quantitySold", "two", "quantitySold"},
         {"quantityReturned", nullptr, "quantityReturned"},
@@ -155,6 +153,8 @@ TEST(SaleModel, DefaultsAndAlternativeForms)
     EXPECT_FALSE(SaleModel::fromJson(with(line, "productBatch", nullptr)).productBatch);
     EXPECT_EQ(SaleModel::fromJson(with(line, "batchId", 42.5)).batchId, "42.5");
     EXPECT_EQ(SaleModel::fromJson(with(line, "batchId", "B-7")).batchId, "B-7");
+    EXPECT_EQ(SaleModel::fromJson(without(line, "batchId")).batchId, "");
+    EXPECT_EQ(SaleModel::fromJson(with(line, "batchId", nullptr)).batchId, "");
 
     // Without the original invoice the populated one is read; a malformed one then fails.
     const json populated = with(minimalInvoiceJson(), "number", 7);

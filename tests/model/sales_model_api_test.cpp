@@ -73,6 +73,19 @@ TEST(SalesModelAPI, BundleHoldingOnlyTheInvoice)
     EXPECT_EQ(b, SalesModelAPI::fromJson(with(onlyInvoice(), "customer", nullptr)));
 }
 
+TEST(SalesModelAPI, ASoldLineWithoutItsBatchNumberReadsAsHavingNone)
+{
+    json bundle = bundleJson();
+    bundle["sales"][0].erase("batchId");
+    bundle["invoice"]["sales"][0]["batchId"] = nullptr;
+    const SalesModelAPI b = SalesModelAPI::fromJson(bundle);
+    ASSERT_EQ(b.sales.size(), 1);
+    EXPECT_EQ(b.sales[0].batchId, "");
+    ASSERT_EQ(b.invoice.sales.size(), 1);
+    EXPECT_EQ(b.invoice.sales[0].batchId, "");
+    EXPECT_EQ(b.invoice.number, 1042);
+}
+
 TEST(SalesModelAPI, PartsAndListsByPresenceFailNamingTheKey)
 {
     struct Case
@@ -96,7 +109,6 @@ TEST(SalesModelAPI, PartsAndListsByPresenceFailNamingTheKey)
         {"sales", nullptr, "sales"},
         {"sales", json::object(), "sales"},
         {"sales", json::array({nullptr}), "sales[0]"},
-        {"sales", json::array({without(saleJson(), "batchId")}), "sales[0].batchId"},
         {"salesReturn", nullptr, "salesReturn"},
         {"purchases", json::array({"pur-1"}), "purchases[0]"},
         {"purchaseReturn", nullptr, "purchaseReturn"},

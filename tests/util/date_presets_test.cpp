@@ -1,4 +1,5 @@
 #include "util/date_presets.h"
+#include "util/helper.h"
 
 #include <QDateTime>
 
@@ -125,8 +126,8 @@ TEST_F(DatePresetsTest, LabelsAreTheHeadersTexts)
     EXPECT_EQ(datePresetLabel(-1), "");
     EXPECT_FALSE(datePresetRange(10, 0).has_value());
     EXPECT_EQ(datePeriodLabel(3, {}), "Last Week");
-    EXPECT_EQ(getMostRecentWeekday(QDate(2024, 3, 10)), QDate(2024, 3, 4));
-    EXPECT_EQ(getMostRecentWeekday(QDate(2024, 3, 4)), QDate(2024, 3, 4));
+    EXPECT_EQ(getMostRecentWeekday(QDate(2024, 3, 10).startOfDay()).date(), QDate(2024, 3, 4));
+    EXPECT_EQ(getMostRecentWeekday(QDate(2024, 3, 4).startOfDay()).date(), QDate(2024, 3, 4));
 }
 
 } // namespace

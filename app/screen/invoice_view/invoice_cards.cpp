@@ -8,8 +8,10 @@
 #include "util/api/invoice_api.h"
 #include "util/api/terminal_api.h"
 #include "util/enum/enum_traits.h"
+#include "util/person_name.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/line_icons.h"
 #include "widget/network_image.h"
 
 #include <QFrame>
@@ -55,16 +57,11 @@ PartyCardLines customerCardLines(const CustomerModel &customer)
     PartyCardLines lines;
     lines.image = customer.image.value_or(QString());
     lines.personIcon = true;
-    // Customers made at the till leave the one-field name empty and give first and last names.
-    lines.name = !customer.name.isEmpty()
-                     ? customer.name
-                     : QStringList{customer.firstName, customer.lastName}.join(QLatin1Char(' ')).trimmed();
+    lines.name = personName(customer.name, customer.firstName, customer.lastName);
     if (!customer.address.isEmpty())
         lines.details.append(customer.address);
-    if (!customer.email.isEmpty())
-        lines.details.append(customer.email);
-    if (!customer.phone.isEmpty())
-        lines.details.append(customer.phone);
+    lines.email = customer.email;
+    lines.phone = customer.phone;
     return lines;
 }
 
@@ -75,10 +72,8 @@ PartyCardLines supplierCardLines(const SupplierModel &supplier)
     lines.name = supplier.name;
     if (supplier.taxRegistrationNumber && !supplier.taxRegistrationNumber->isEmpty())
         lines.details.append(QStringLiteral("TRN: ") + *supplier.taxRegistrationNumber);
-    if (!supplier.email.isEmpty())
-        lines.details.append(supplier.email);
-    if (!supplier.phone.isEmpty())
-        lines.details.append(supplier.phone);
+    lines.email = supplier.email;
+    lines.phone = supplier.phone;
     return lines;
 }
 
@@ -86,13 +81,11 @@ PartyCardLines staffCardLines(const StaffModel &staff)
 {
     PartyCardLines lines;
     lines.image = staff.image.value_or(QString());
-    lines.name = !staff.name.isEmpty() ? staff.name
-                                       : QStringList{staff.firstName, staff.lastName}.join(QLatin1Char(' ')).trimmed();
-    lines.details.append(staff.role.toUpper());
-    if (!staff.email.isEmpty())
-        lines.details.append(staff.email);
-    if (staff.phone && !staff.phone->isEmpty())
-        lines.details.append(*staff.phone);
+    lines.name = personName(staff.name, staff.firstName, staff.lastName);
+    if (!staff.role.isEmpty())
+        lines.details.append(staff.role.toUpper());
+    lines.email = staff.email;
+    lines.phone = staff.phone.value_or(QString());
     return lines;
 }
 
@@ -131,7 +124,7 @@ void PartyCard::showLines(const PartyCardLines &lines)
     if (!lines.personIcon)
         avatar->setErrorPixmap(FixedSizeNetworkImage::placeholderPicture());
     else
-        avatar->setErrorPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+        avatar->setErrorPixmap(lineIcon(LineIcon::person, QColor(0x75, 0x75, 0x75)).pixmap(32, 32));
     avatar->setAddress(lines.image);
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -146,6 +139,23 @@ void PartyCard::showLines(const PartyCardLines &lines)
         QLabel *line = greyLine(detail, this);
         line->setObjectName(QStringLiteral("partyDetail"));
         column->addWidget(line);
+    }
+    // The contact lines, each after its icon.
+    const QList<std::pair<LineIcon, QString>> contacts = {{LineIcon::mail, lines.email},
+                                                          {LineIcon::phone, lines.phone}};
+    for (const auto &[kind, value] : contacts) {
+        if (value.isEmpty())
+            continue;
+        auto *contact = new QHBoxLayout;
+        contact->setSpacing(6);
+        auto *icon = new QLabel(this);
+        icon->setObjectName(kind == LineIcon::mail ? QStringLiteral("mailIcon") : QStringLiteral("phoneIcon"));
+        icon->setPixmap(lineIcon(kind, QColor(0x75, 0x75, 0x75)).pixmap(14, 14));
+        contact->addWidget(icon);
+        QLabel *line = greyLine(value, this);
+        line->setObjectName(QStringLiteral("partyDetail"));
+        contact->addWidget(line, 1);
+        column->addLayout(contact);
     }
     row->addLayout(column, 1);
 }
@@ -212,7 +222,7 @@ QCoro::Task<void> TerminalCardComponent::load(QString terminalId)
     column->addWidget(subtitle);
     row->addLayout(column);
     auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
+    icon->setPixmap(lineIcon(LineIcon::pointOfSale, QColor(0x42, 0x42, 0x42)).pixmap(24, 24));
     row->addWidget(icon);
 }
 
@@ -428,9 +438,17 @@ void ItemCardComponent::showLines()
             QLabel *tag = text(line.type, column);
             tag->setObjectName(QStringLiteral("itemType"));
             const bool isReturn = line.type == QLatin1String("Return");
-            tag->setStyleSheet(isReturn ? QStringLiteral("QLabel { color: #c62828; }")
-                                        : QStringLiteral("QLabel { color: black; }"));
-            cell(tag, column);
+            // A small tag: light red with red text for a returned line, grey with black text otherwise.
+            tag->setStyleSheet(isReturn ? QStringLiteral("QLabel { color: #c62828; background: #ffcdd2;"
+                                                         " border-radius: 4px; padding: 2px 6px; font-size: 11px; }")
+                                        : QStringLiteral("QLabel { color: black; background: #e0e0e0;"
+                                                         " border-radius: 4px; padding: 2px 6px; font-size: 11px; }"));
+            tag->setContentsMargins(0, 0, 0, 0);
+            auto *tagBox = new QWidget(table);
+            auto *tagRow = new QHBoxLayout(tagBox);
+            tagRow->setContentsMargins(8, 8, 8, 8);
+            tagRow->addWidget(tag, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            cell(tagBox, column);
             ++column;
         }
         cell(text(line.serialNumbers.isEmpty() ? QStringLiteral("-") : line.serialNumbers.join(QLatin1Char('\n')),
@@ -441,13 +459,24 @@ void ItemCardComponent::showLines()
         ++column;
         cell(text(line.rate, column), column);
         ++column;
-        QString discount = line.discount;
-        if (!line.offerTitles.isEmpty())
-            discount += QLatin1Char('\n') + line.offerTitles.join(QLatin1Char('\n'));
-        QLabel *discountLabel = text(discount, column);
+        // The discount in red, the offers' titles under it in small grey italics, one per line.
+        auto *discountBox = new QWidget(table);
+        auto *discountColumn = new QVBoxLayout(discountBox);
+        discountColumn->setContentsMargins(0, 0, 0, 0);
+        discountColumn->setSpacing(0);
+        QLabel *discountLabel = text(line.discount, column);
+        discountLabel->setObjectName(QStringLiteral("itemDiscount"));
         if (line.discount != QLatin1String("-"))
             discountLabel->setStyleSheet(QStringLiteral("QLabel { color: #c62828; }"));
-        cell(discountLabel, column);
+        discountColumn->addWidget(discountLabel);
+        if (!line.offerTitles.isEmpty()) {
+            QLabel *titles = text(line.offerTitles.join(QLatin1Char('\n')), column);
+            titles->setObjectName(QStringLiteral("offerTitles"));
+            titles->setContentsMargins(8, 0, 8, 8);
+            titles->setStyleSheet(QStringLiteral("QLabel { color: #757575; font-style: italic; font-size: 11px; }"));
+            discountColumn->addWidget(titles);
+        }
+        cell(discountBox, column);
         ++column;
         cell(text(line.amount, column), column);
         ++r;

@@ -35,8 +35,11 @@ struct PartyCardLines
 {
     QString image;
     QString name;
-    // The lines under the name, in order (address or "TRN: …" or the role, then e-mail, then phone).
+    // The plain lines under the name (the address, "TRN: …" or the role), then the e-mail and the phone, each
+    // shown with its icon; empty ones are left out.
     QStringList details;
+    QString email;
+    QString phone;
     bool personIcon = false; // no picture: a person icon, else the placeholder picture
 };
 

@@ -8,7 +8,9 @@
 #include "util/helper.h"
 #include "util/string_extensions.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/controls/line_icons.h"
 #include "widget/controls/terminal_background.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -109,7 +111,8 @@ SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoic
     barRow->setContentsMargins(8, 8, 16, 8);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setIcon(paymentIcon(PaymentIcon::back, QColor(0x21, 0x21, 0x21)));
+    back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     barRow->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Sales Invoice"), bar);
@@ -186,7 +189,8 @@ SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoic
         icon->setFixedSize(48, 48);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; border-radius: 24px; }"));
-        icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(24, 24));
+        icon->setObjectName(QStringLiteral("personIcon"));
+        icon->setPixmap(lineIcon(LineIcon::person, Qt::white).pixmap(24, 24));
         guestRow->addWidget(icon);
         guestRow->addWidget(new QLabel(QStringLiteral("Guest customer"), guest), 1);
         customer = guest;

@@ -253,6 +253,9 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     dialog->setObjectName(QStringLiteral("printDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
+    // The screen goes (a redirect, a time-out): its dialog with it, so the drawer cannot be kicked from what
+    // comes next; the closing still empties the cart below.
+    dialog->closeWith(context);
     *holder = dialog;
     for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
         if (button->text() == QLatin1String("Print Invoice")) {

@@ -74,8 +74,7 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
             button->setObjectName(QStringLiteral("cancel"));
     }
     // The screen that asked goes (a redirect, a time-out): its question goes with it, unanswered.
-    if (context)
-        QObject::connect(context, &QObject::destroyed, dialog, &QDialog::reject);
+    dialog->closeWith(context);
     s_openDialog = dialog;
     dialog->show();
     co_await qCoro(dialog, &QDialog::finished);

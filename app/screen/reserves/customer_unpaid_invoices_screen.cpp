@@ -78,13 +78,13 @@ CustomerUnpaidInvoicesScreen::CustomerUnpaidInvoicesScreen(ScreenContext context
     column->addWidget(bar);
     connect(m_settle, &QPushButton::clicked, this, [this] { settleDue(); });
 
-    m_grid = new ReserveReportDataGrid(m_context, this);
+    auto *grid = new SalesReserveReportDataGrid(m_context, this);
+    m_grid = grid;
     column->addWidget(m_grid, 1);
     const AuthenticationProvider *session = m_context.session;
     if (!session || !session->store() || !session->customer())
         return;
     ReserveReportFilters filters;
-    filters.kind = ReserveType::sales;
     filters.store = *session->store();
     // Every open reserve since the first of 2020, up to now.
     filters.from = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
@@ -92,7 +92,7 @@ CustomerUnpaidInvoicesScreen::CustomerUnpaidInvoicesScreen(ScreenContext context
     filters.query = session->customer()->id;
     filters.searchField = QStringLiteral("customer");
     filters.loadAll = true;
-    m_grid->build(filters);
+    grid->build(filters);
 }
 
 QCoro::Task<void> CustomerUnpaidInvoicesScreen::settleDue()

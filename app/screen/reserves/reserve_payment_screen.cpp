@@ -25,6 +25,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/digit_keys.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/line_icons.h"
 #include "widget/discount_and_fees/discount_and_fee_calculator_ui.h"
 #include "widget/payment/payment_icons.h"
 #include "widget/payment/payment_shared.h"
@@ -39,6 +40,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,7 +59,7 @@ struct Refusal : std::runtime_error
 };
 
 const QString kNeedsReference = QStringLiteral("Please provide reference before settling due !");
-const QString kNeedsEntry = QStringLiteral("Please add a payment before settling due !");
+const QString kNeedsEntry = QStringLiteral("Please add an amount");
 const QString kNotExact =
     QStringLiteral("Provide exact total amount to settle due in bulk, no change should be present !");
 
@@ -144,15 +146,15 @@ void ReservePaymentLayout::build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    if (!m_context.session || !m_context.session->terminal()) {
-        auto *text = new QLabel(QStringLiteral("Please login in to terminal"), this);
-        text->setObjectName(QStringLiteral("loginToTerminal"));
-        text->setAlignment(Qt::AlignCenter);
-        outer->addWidget(text);
+    m_loginText = new QLabel(QStringLiteral("Please login in to terminal"), this);
+    m_loginText->setObjectName(QStringLiteral("loginToTerminal"));
+    m_loginText->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_loginText, 1);
+    if (!m_context.session)
         return;
-    }
 
     auto *bar = new QFrame(this);
+    m_bar = bar;
     bar->setObjectName(QStringLiteral("titleBar"));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 16, 8);
@@ -176,6 +178,7 @@ void ReservePaymentLayout::build()
     });
 
     auto *body = new QWidget(this);
+    m_body = body;
     m_stack = new QStackedLayout(body);
     outer->addWidget(body, 1);
 
@@ -200,7 +203,20 @@ void ReservePaymentLayout::build()
 
     m_query =
         followPaymentMethods(m_context.queryListener, this, [this](const QStringList &names) { showMethods(names); });
+    // Only the text while the session holds no linked terminal, following the session.
+    connect(m_context.session, &AuthenticationProvider::changed, this, [this] { followTerminal(); });
+    followTerminal();
     refresh();
+}
+
+void ReservePaymentLayout::followTerminal()
+{
+    const bool linked = m_context.session && m_context.session->terminal();
+    m_loginText->setVisible(!linked);
+    if (m_bar)
+        m_bar->setVisible(linked);
+    if (m_body)
+        m_body->setVisible(linked);
 }
 
 QWidget *ReservePaymentLayout::buildSummary()
@@ -319,6 +335,19 @@ QWidget *ReservePaymentLayout::buildEntryPanel()
     column->addLayout(m_keys);
     column->addStretch(1);
     return panel;
+}
+
+void ReservePaymentLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The keys' height follows the window class.
+    if (!m_keys)
+        return;
+    const int height = paymentKeyHeight(this);
+    for (int i = 0; i < m_keys->count(); ++i) {
+        if (QWidget *button = m_keys->itemAt(i)->widget())
+            button->setMinimumHeight(height);
+    }
 }
 
 QPushButton *ReservePaymentLayout::key(const QString &objectName) const
@@ -472,6 +501,8 @@ void ReservePaymentLayout::refresh()
             button->setEnabled(button->objectName() == QLatin1String("keyPay") || editsAmount());
     }
     m_add->setEnabled(!locksEntries());
+    m_reference->setReadOnly(locksEntries());
+    m_notes->setReadOnly(locksEntries());
     showChips();
     showQuickAmounts();
 }
@@ -520,10 +551,9 @@ QCoro::Task<void> ReservePaymentLayout::_pay()
     setBusy(true);
     try {
         // Spaces alone are no reference.
-        if (m_reference->text().trimmed().isEmpty())
+        // Once booked, only the read-back is retried: the reference is no longer sent.
+        if (!locksEntries() && m_reference->text().trimmed().isEmpty())
             throw Refusal(kNeedsReference.toStdString());
-        if (m_entries.isEmpty())
-            throw Refusal(kNeedsEntry.toStdString());
         co_await settle();
     } catch (const std::exception &error) {
         if (!self)
@@ -561,6 +591,10 @@ QCoro::Task<void> ReservePaymentScreen::settle()
 {
     QPointer<ReservePaymentScreen> self(this);
     if (!m_settled) {
+        // A settle with no entry would book nothing and still report the payment as added; only a reserve that
+        // owes nothing at the store's precision is closed without one.
+        if (m_entries.isEmpty() && roundMoney(totalDue(), decimals()) != 0)
+            throw Refusal(kNeedsEntry.toStdString());
         AuthenticationProvider *session = m_context.session;
         if (!session || !session->store())
             throw std::runtime_error("No store is set for this terminal");
@@ -618,10 +652,17 @@ QCoro::Task<void> ReservePaymentScreen::_readBack()
     }
     m_readBack = bundle;
     toast(QStringLiteral("Payment added Successfully"), 3, true);
-    co_await showPaymentAdded();
+    showPaymentAdded();
 }
 
-QCoro::Task<void> ReservePaymentScreen::showPaymentAdded()
+ReservePaymentScreen::~ReservePaymentScreen()
+{
+    // The dialog goes with the screen (closeWith); its closing must not reach this screen any more.
+    if (m_dialog)
+        m_dialog->disconnect(this);
+}
+
+void ReservePaymentScreen::showPaymentAdded()
 {
     QPointer<ReservePaymentScreen> self(this);
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
@@ -636,15 +677,15 @@ QCoro::Task<void> ReservePaymentScreen::showPaymentAdded()
             if (self)
                 self->printInvoice();
         },
-        QIcon(), getPrimaryColor()));
-    const std::optional<TerminalModel> terminal = m_context.session ? m_context.session->terminal() : std::nullopt;
+        lineIcon(LineIcon::print, Qt::white), getPrimaryColor()));
     buttons.push_back(std::make_shared<AlertDialogCustomButton>(
         QStringLiteral("Open Drawer"),
-        [terminal] {
-            if (terminal)
-                openDrawer(*terminal);
+        [self] {
+            // The terminal as the session holds it now: none once it has been dropped.
+            if (self && self->m_context.session && self->m_context.session->terminal())
+                openDrawer(*self->m_context.session->terminal());
         },
-        QIcon(), QColor(0x43, 0xa0, 0x47)));
+        lineIcon(LineIcon::key, Qt::white), QColor(0x43, 0xa0, 0x47)));
     QWidget *change = nullptr;
     const double balance = getBalanceToPay();
     if (balance < 0) {
@@ -671,21 +712,25 @@ QCoro::Task<void> ReservePaymentScreen::showPaymentAdded()
             button->setObjectName(QStringLiteral("cancel"));
     }
     m_dialog = dialog;
+    dialog->closeWith(this);
+    // Followed by a connection: a dialog deleted unanswered would leave an awaiting frame for good.
+    connect(dialog, &QDialog::finished, this, [this] {
+        QPointer<AppRouter> router(m_context.router);
+        const QString destination =
+            reserveType() == ReserveType::sales ? paths::terminalCustomer : paths::terminalSupplier;
+        m_entries.clear();
+        amountField()->clear();
+        close(true);
+        if (router)
+            router->go(destination);
+    });
     dialog->show();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (!self)
-        co_return;
-    QPointer<AppRouter> router(m_context.router);
-    const QString destination = reserveType() == ReserveType::sales ? paths::terminalCustomer : paths::terminalSupplier;
-    m_entries.clear();
-    amountField()->clear();
-    close(true);
-    if (router)
-        router->go(destination);
 }
 
 QCoro::Task<void> ReservePaymentScreen::printInvoice()
 {
+    if (m_printing)
+        co_return;
     if (!m_readBack || !m_context.session || !m_context.session->store() || !m_context.session->terminal()) {
         toast(QStringLiteral("No store or terminal is set for this terminal"));
         co_return;
@@ -693,6 +738,16 @@ QCoro::Task<void> ReservePaymentScreen::printInvoice()
     const SalesModelAPI bundle = *m_readBack;
     const StoreModel store = *m_context.session->store();
     const TerminalModel terminal = *m_context.session->terminal();
+    QPointer<ReservePaymentScreen> self(this);
+    // While it prints, the button says so and the dialog cannot be cancelled.
+    QPointer<QPushButton> print =
+        m_dialog ? m_dialog->findChild<QPushButton *>(QStringLiteral("printInvoice")) : nullptr;
+    QPointer<QPushButton> cancel = m_dialog ? m_dialog->findChild<QPushButton *>(QStringLiteral("cancel")) : nullptr;
+    m_printing = true;
+    if (print)
+        print->setText(QStringLiteral("Printing..."));
+    if (cancel)
+        cancel->setEnabled(false);
     try {
         if (reserveType() == ReserveType::sales &&
             terminal.receiptPrinterType.value_or(QString()) == QLatin1String("pdf")) {
@@ -709,6 +764,12 @@ QCoro::Task<void> ReservePaymentScreen::printInvoice()
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }
+    if (print)
+        print->setText(QStringLiteral("Print Invoice"));
+    if (cancel)
+        cancel->setEnabled(true);
+    if (self)
+        m_printing = false;
 }
 
 // ---- several invoices ----
@@ -782,7 +843,8 @@ QCoro::Task<void> ReservePaymentScreenInBulk::settle()
     const StoreModel store = *session->store();
     const QString terminalId = session->terminal()->id;
     const QString staffId = session->staff()->id;
-    const QString method = m_entries.begin()->first;
+    // No entry passes the exact total only when the invoices owe nothing: each is then sent an empty map.
+    const QString method = m_entries.isEmpty() ? QString() : m_entries.begin()->first;
     const QString reference = referenceField()->text();
     const QString notes = notesField()->text();
     const QList<InvoiceModel> invoices = m_pending;
@@ -809,7 +871,8 @@ QCoro::Task<void> ReservePaymentScreenInBulk::settle()
     }
     // The one entry follows the smaller total, so Pay can go again as it stands.
     m_entries.clear();
-    m_entries.insert(method, getTotalBalance());
+    if (!method.isEmpty())
+        m_entries.insert(method, getTotalBalance());
     showFailures();
 }
 
@@ -820,7 +883,8 @@ QCoro::Task<void> ReservePaymentScreenInBulk::_settleOne(InvoiceModel invoice, Q
     QPointer<ReservePaymentScreenInBulk> self(this);
     // Each invoice is paid its own balance, whatever the entry holds.
     PaidAmounts own;
-    own.insert(method, invoice.totalBalance);
+    if (!method.isEmpty())
+        own.insert(method, invoice.totalBalance);
     const bool sales = reserveType() == ReserveType::sales;
     QString failure;
     bool settled = false;
@@ -843,6 +907,7 @@ QCoro::Task<void> ReservePaymentScreenInBulk::_settleOne(InvoiceModel invoice, Q
         toast(failure);
         co_return;
     }
+    m_settledAny = true;
     try {
         const ApiResponse readBack = co_await api::getInvoiceByNumber(invoice.number, store.id);
         if (!self)

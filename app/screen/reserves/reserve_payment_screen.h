@@ -30,6 +30,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QStackedLayout;
 
 namespace pos {
@@ -85,6 +86,7 @@ protected:
     ReservePaymentLayout(ReserveType reserveType, ScreenContext context, QString busyText, QWidget *parent);
     // Builds the page; called by the screens' constructors once their own state is set.
     void build();
+    void resizeEvent(QResizeEvent *event) override;
 
     // The total due the summary shows, and the balance left once the entries are taken off.
     virtual double totalDue() const = 0;
@@ -123,6 +125,7 @@ private:
     void showChips();
     void showQuickAmounts();
     QCoro::Task<void> _pay();
+    void followTerminal();
 
     ReserveType m_reserveType;
     QString m_busyText;
@@ -131,6 +134,9 @@ private:
     QStringList m_offered;
     LiveQuery *m_query = nullptr;
 
+    QLabel *m_loginText = nullptr;
+    QWidget *m_bar = nullptr;
+    QWidget *m_body = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_page = nullptr;
     QWidget *m_busyPage = nullptr;
@@ -157,6 +163,7 @@ class ReservePaymentScreen : public ReservePaymentLayout
 public:
     ReservePaymentScreen(ReserveType reserveType, InvoiceModel invoice, ScreenContext context,
                          QWidget *parent = nullptr);
+    ~ReservePaymentScreen() override;
 
     const InvoiceModel &invoice() const { return m_invoice; }
     // Once the settle request has been accepted: it is never sent again.
@@ -176,13 +183,14 @@ protected:
 
 private:
     QCoro::Task<void> _readBack();
-    QCoro::Task<void> showPaymentAdded();
+    void showPaymentAdded();
     QCoro::Task<void> printInvoice();
 
     InvoiceModel m_invoice;
     bool m_settled = false;
     std::optional<SalesModelAPI> m_readBack;
     QPointer<CustomAlertDialog> m_dialog;
+    bool m_printing = false;
 };
 
 class ReservePaymentScreenInBulk : public ReservePaymentLayout
@@ -194,6 +202,12 @@ public:
                                QWidget *parent = nullptr);
 
     double getTotalBalance() const;
+    // What the entries pay over the total; 0 when they do not.
+    double getChange() const
+    {
+        const double balance = getBalanceToPay();
+        return balance < 0 ? -balance : 0;
+    }
     // The invoices still to settle: all at first, then those the server refused.
     const QList<InvoiceModel> &pendingInvoices() const { return m_pending; }
     // The refusal of each invoice that failed at the last Pay, by id.
@@ -207,6 +221,8 @@ protected:
     bool editsAmount() const override { return false; }
     bool amountFollowsTotal() const override { return true; }
     QWidget *makeExtraRow() override;
+    // Once any invoice was settled the opener must reload, however the screen is left.
+    bool leaveResult() const override { return m_settledAny; }
 
 private:
     // Settles one invoice; its refusal goes to the failures.
@@ -217,6 +233,7 @@ private:
     QList<InvoiceModel> m_pending;
     QHash<QString, QString> m_failures;
     QLabel *m_failureList = nullptr;
+    bool m_settledAny = false;
 };
 
 } // namespace pos

@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "model/json.h"
+#include "model/json_read.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/navigator.h"
@@ -11,25 +12,37 @@
 #include "util/date_presets.h"
 #include "util/helper.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "util/toast.h"
 #include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/line_icons.h"
+#include "widget/network_image.h"
 #include "widget/pickers/search_alert_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcReserveReport, "pos.reserves.report")
 
@@ -43,7 +56,7 @@ QList<GridColumn> reserveColumns(ReserveType kind, bool loadAll)
 {
     QList<GridColumn> columns;
     if (loadAll)
-        columns.append(GridColumn{kSelect, QStringLiteral("All"), 60, 60});
+        columns.append(GridColumn{kSelect, QString(), 60, 60});
     columns.append(GridColumn{QStringLiteral("date"), QStringLiteral("Date")});
     columns.append(GridColumn{QStringLiteral("time"), QStringLiteral("Time")});
     columns.append(GridColumn{QStringLiteral("number"), QStringLiteral("Invoice No.")});
@@ -61,15 +74,23 @@ QList<GridColumn> reserveColumns(ReserveType kind, bool loadAll)
 
 QString amountText(const StoreModel &store, double amount)
 {
-    return store.currencySymbol + moneyText(amount, moneyDecimals(store.decimal));
+    return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, store);
 }
 
-// Customers made at the till leave the one-field name empty and give first and last names.
-QString partyName(const QString &name, const QString &firstName, const QString &lastName)
+// A tick box as the style draws one, for the header of the tick column.
+QIcon tickBoxIcon(Qt::CheckState state)
 {
-    if (!name.isEmpty())
-        return name;
-    return QStringList{firstName, lastName}.join(QLatin1Char(' ')).trimmed();
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, 18, 18);
+    option.state = QStyle::State_Enabled | (state == Qt::Checked            ? QStyle::State_On
+                                            : state == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                            : QStyle::State_Off);
+    QPixmap pixmap(option.rect.size());
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 InvoiceType invoiceTypeOf(ReserveType kind)
@@ -114,10 +135,10 @@ ReserveReportDataSet::ReserveReportDataSet(ReserveReportFilters filters, ScreenC
     // The whole list came at once: no further page to ask for.
     setLoadMoreEnabled(!m_filters.loadAll);
     // The first page's ids count as shown, so a later page repeating one adds nothing.
-    setFirstPage(rowsOf(firstPage));
+    setFirstPage(buildPaginatedDataGridRows(firstPage));
 }
 
-QList<GridRow> ReserveReportDataSet::rowsOf(const QList<InvoiceModel> &invoices)
+QList<GridRow> ReserveReportDataSet::buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices)
 {
     const QLocale english(QLocale::English);
     const StoreModel &store = m_filters.store;
@@ -127,8 +148,8 @@ QList<GridRow> ReserveReportDataSet::rowsOf(const QList<InvoiceModel> &invoices)
         const QDateTime created = QDateTime::fromMSecsSinceEpoch(invoice.createdOn);
         QString party;
         if (m_filters.kind == ReserveType::sales)
-            party = invoice.customerData ? partyName(invoice.customerData->name, invoice.customerData->firstName,
-                                                     invoice.customerData->lastName)
+            party = invoice.customerData ? personName(invoice.customerData->name, invoice.customerData->firstName,
+                                                      invoice.customerData->lastName)
                                          : QString();
         else
             party = invoice.supplierData ? invoice.supplierData->name : QString();
@@ -198,11 +219,19 @@ void ReserveReportDataSet::toggleAll()
         setTicked(r, !all);
 }
 
-QVariant ReserveReportDataSet::data(const QModelIndex &index, int role) const
+QVariant ReserveReportDataSet::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    return cellData(index.row(), index.column(), role);
+    // The tick column's header is a tick box of its own: all, some or none of the rows ticked.
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount() &&
+        columns().at(section).key == kSelect && role == Qt::DecorationRole) {
+        return tickBoxIcon(allTicked());
+    }
+    return PagedGridSource::headerData(section, orientation, role);
+}
+
+Qt::CheckState ReserveReportDataSet::allTicked() const
+{
+    return m_ticked.isEmpty() ? Qt::Unchecked : m_ticked.size() == rowCount() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
 QVariant ReserveReportDataSet::cellData(int row, int column, int role) const
@@ -213,8 +242,9 @@ QVariant ReserveReportDataSet::cellData(int row, int column, int role) const
             return m_ticked.contains(this->row(row).id) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
+    // The purchase invoice has no detail page yet: its number is text until it has, not a button that does nothing.
     if (role == ButtonRole)
-        return key == QLatin1String("number") || key == QLatin1String("balance");
+        return key == QLatin1String("balance") || (key == QLatin1String("number") && opensInvoice());
     return PagedGridSource::cellData(row, column, role);
 }
 
@@ -228,10 +258,18 @@ bool ReserveReportDataSet::setData(const QModelIndex &index, const QVariant &val
 
 Qt::ItemFlags ReserveReportDataSet::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags flags = PagedGridSource::flags(index);
-    if (index.isValid() && columns().at(index.column()).key == kSelect)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // The tick box shows the row's selection: a click anywhere on the row ticks or unticks it, and no text field
+    // opens over the box.
+    if (columns().at(index.column()).key == kSelect)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return PagedGridSource::flags(index) | Qt::ItemIsSelectable;
+}
+
+bool ReserveReportDataSet::opensInvoice() const
+{
+    return m_filters.kind == ReserveType::sales && m_context.salesInvoiceView && *m_context.salesInvoiceView;
 }
 
 void ReserveReportDataSet::activate(int row, const QString &key)
@@ -241,11 +279,8 @@ void ReserveReportDataSet::activate(int row, const QString &key)
         return;
     auto *view = qobject_cast<QWidget *>(parent());
     if (key == QLatin1String("number")) {
-        if (m_filters.kind == ReserveType::sales && m_context.salesInvoiceView && *m_context.salesInvoiceView) {
+        if (opensInvoice())
             Navigator::openScreen(view, (*m_context.salesInvoiceView)(*invoice, m_filters.store));
-        } else {
-            qCDebug(lcReserveReport) << "No detail page for the invoice" << invoice->number;
-        }
     } else if (key == QLatin1String("balance")) {
         openSettle(*invoice);
     }
@@ -273,8 +308,8 @@ PagedGridSource::Page ReserveReportDataSet::readPage(const JsonValue &data)
 {
     const QList<InvoiceModel> invoices = readReserveInvoices(data);
     Page page;
-    page.nextPage = int(data.get().at("page").get<qint64>());
-    page.rows = rowsOf(invoices);
+    page.nextPage = read::required<int>(data.get(), "page");
+    page.rows = buildPaginatedDataGridRows(invoices);
     return page;
 }
 
@@ -285,15 +320,53 @@ ReserveReportDataGrid::ReserveReportDataGrid(ScreenContext context, QWidget *par
     , m_context(std::move(context))
 {
     setObjectName(QStringLiteral("reserveReportGrid"));
-    // The tick column's header ticks every row, or none.
     connect(this, &PagedGridHolder::settled, this, [this] {
-        if (!grid() || !m_filters.loadAll)
+        if (!grid() || !dataSet())
             return;
-        QPointer<ReserveReportDataSet> source = dataSet();
-        connect(grid()->table()->horizontalHeader(), &QHeaderView::sectionClicked, grid(), [source](int section) {
-            if (source && section == source->columnOf(kSelect))
-                source->toggleAll();
-        });
+        PagedGridTable *table = grid()->table();
+        // Rows can be selected, several at once, and walked row by row from the keys.
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setSelectionMode(m_filters.loadAll ? QAbstractItemView::MultiSelection
+                                                  : QAbstractItemView::ExtendedSelection);
+        table->setFocusPolicy(Qt::StrongFocus);
+        if (m_filters.loadAll)
+            followTicks(table, dataSet());
+    });
+}
+
+void ReserveReportDataGrid::followTicks(PagedGridTable *table, ReserveReportDataSet *source)
+{
+    // In the load-all form the ticks are the selection: selecting a row ticks it, ticking selects it, and the
+    // header's box ticks every row or none.
+    QItemSelectionModel *selection = table->selectionModel();
+    auto syncing = std::make_shared<bool>(false);
+    QPointer<ReserveReportDataSet> guarded(source);
+    connect(selection, &QItemSelectionModel::selectionChanged, source, [guarded, selection, syncing] {
+        if (*syncing || !guarded)
+            return;
+        *syncing = true;
+        for (int r = 0; r < guarded->rowCount(); ++r)
+            guarded->setTicked(r, selection->isRowSelected(r));
+        *syncing = false;
+    });
+    connect(source, &QAbstractItemModel::dataChanged, table,
+            [guarded, selection, syncing](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                          const QList<int> &roles) {
+                if (*syncing || !guarded || !roles.contains(Qt::CheckStateRole))
+                    return;
+                *syncing = true;
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+                    const bool on =
+                        guarded->data(guarded->index(r, topLeft.column()), Qt::CheckStateRole).toInt() == Qt::Checked;
+                    selection->select(guarded->index(r, 0),
+                                      (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                          QItemSelectionModel::Rows);
+                }
+                *syncing = false;
+            });
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, source, [guarded](int section) {
+        if (guarded && section == guarded->columnOf(kSelect))
+            guarded->toggleAll();
     });
 }
 
@@ -362,7 +435,7 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
     m_numberField = new QLineEdit(search);
     m_numberField->setObjectName(QStringLiteral("searchText"));
     m_numberField->setFixedHeight(40);
-    m_numberField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_numberField->addAction(lineIcon(LineIcon::search, QColor(0x61, 0x61, 0x61)), QLineEdit::TrailingPosition);
     m_numberField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 0; }"));
     m_searchStack->addWidget(m_numberField);
     m_pickButton = new QPushButton(search);
@@ -375,7 +448,13 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
     m_chip->setObjectName(QStringLiteral("pickedChip"));
     m_chip->setStyleSheet(QStringLiteral("#pickedChip { background: #e0e0e0; border-radius: 16px; }"));
     auto *chipRow = new QHBoxLayout(m_chip);
-    chipRow->setContentsMargins(12, 4, 4, 4);
+    chipRow->setContentsMargins(4, 4, 4, 4);
+    m_chipAvatar = new NetworkImage(m_chip);
+    m_chipAvatar->setObjectName(QStringLiteral("pickedAvatar"));
+    m_chipAvatar->setImageSize(QSize(24, 24));
+    m_chipAvatar->setCircular(true);
+    m_chipAvatar->hide();
+    chipRow->addWidget(m_chipAvatar);
     m_chipLabel = new QLabel(m_chip);
     m_chipLabel->setObjectName(QStringLiteral("pickedName"));
     chipRow->addWidget(m_chipLabel);
@@ -385,7 +464,6 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
     m_chipDelete->setFixedSize(24, 24);
     chipRow->addWidget(m_chipDelete);
     m_searchStack->addWidget(m_chip);
-    search->setMinimumWidth(200);
     row->addWidget(search);
     connect(m_numberField, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_filters.searchField != QLatin1String("number"))
@@ -410,7 +488,8 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
     row->addWidget(new DropDownWidget(m_fieldBox));
 
     auto *calendar = new QLabel(header);
-    calendar->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(20, 20));
+    calendar->setObjectName(QStringLiteral("calendarIcon"));
+    calendar->setPixmap(lineIcon(LineIcon::calendar, QColor(0x42, 0x42, 0x42)).pixmap(20, 20));
     row->addWidget(calendar);
     m_presetBox = new QComboBox;
     m_presetBox->setObjectName(QStringLiteral("datePresetBox"));
@@ -436,18 +515,29 @@ void ReserveReportHome::rebuild()
     m_grid->build(m_filters);
 }
 
+void ReserveReportHome::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The number box is a fifth of the window wide; a chip or a pick button takes the room it needs.
+    if (m_numberField)
+        m_numberField->setFixedWidth(qMax(120, window()->width() / 5));
+}
+
 void ReserveReportHome::choosePreset(int preset)
 {
     if (preset == static_cast<int>(DatePreset::customRange)) {
         pickCustomRange();
         return;
     }
-    const std::optional<DateRange> range = datePresetRange(preset, Clock::nowMs());
+    const qint64 now = Clock::nowMs();
+    const std::optional<DateRange> range = datePresetRange(preset, now);
     if (!range)
         return;
     m_preset = preset;
     m_filters.from = range->from;
-    m_filters.to = range->to;
+    // Every "so far" period of the reserve reports runs to the moment of choosing; the till reports' year stops a
+    // millisecond short.
+    m_filters.to = preset == static_cast<int>(DatePreset::thisYear) ? now : range->to;
     rebuild();
 }
 
@@ -498,6 +588,9 @@ void ReserveReportHome::showSearchControl()
     }
     if (!m_filters.query.isEmpty()) {
         m_chipLabel->setText(m_pickedName);
+        m_chipAvatar->setVisible(!m_pickedImage.isEmpty());
+        if (!m_pickedImage.isEmpty())
+            m_chipAvatar->setAddress(m_pickedImage);
         m_searchStack->setCurrentWidget(m_chip);
         return;
     }
@@ -509,37 +602,41 @@ void ReserveReportHome::showSearchControl()
     m_searchStack->setCurrentWidget(m_pickButton);
 }
 
-void ReserveReportHome::picked(const QString &id, const QString &name)
+void ReserveReportHome::picked(const QString &id, const QString &name, const QString &image)
 {
     m_filters.query = id;
     m_pickedName = name;
+    m_pickedImage = image;
     showSearchControl();
     rebuild();
 }
 
 void ReserveReportHome::pickCustomer(const CustomerModel &customer)
 {
-    picked(customer.id, customer.name);
+    picked(customer.id, personName(customer.name, customer.firstName, customer.lastName),
+           customer.image.value_or(QString()));
 }
 
 void ReserveReportHome::pickSupplier(const SupplierModel &supplier)
 {
-    picked(supplier.id, supplier.name);
+    picked(supplier.id, supplier.name, supplier.image.value_or(QString()));
 }
 
 void ReserveReportHome::pickStaff(const StaffModel &staff)
 {
-    picked(staff.id, staff.name);
+    picked(staff.id, personName(staff.name, staff.firstName, staff.lastName), staff.image.value_or(QString()));
 }
 
 void ReserveReportHome::pickTerminal(const TerminalModel &terminal)
 {
-    picked(terminal.id, terminal.name);
+    // A terminal chip has its name only.
+    picked(terminal.id, terminal.name, QString());
 }
 
 void ReserveReportHome::clearPick()
 {
     m_pickedName.clear();
+    m_pickedImage.clear();
     m_filters.query.clear();
     showSearchControl();
     rebuild();

@@ -29,9 +29,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QStackedLayout;
 
 namespace pos {
+
+class NetworkImage;
 
 // What one list was fetched with.
 struct ReserveReportFilters
@@ -68,7 +71,10 @@ public:
     // Ticks every row, or none when all are ticked.
     void toggleAll();
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // All, some or none of the rows ticked.
+    Qt::CheckState allTicked() const;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void activate(int row, const QString &key) override;
@@ -79,7 +85,9 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
-    QList<GridRow> rowsOf(const QList<InvoiceModel> &invoices);
+    // Whether the invoice-number cell has a page to open.
+    bool opensInvoice() const;
+    QList<GridRow> buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices);
     QCoro::Task<void> openSettle(InvoiceModel invoice);
 
     ReserveReportFilters m_filters;
@@ -104,8 +112,36 @@ public:
     ReserveReportDataSet *dataSet() const;
 
 private:
+    void followTicks(PagedGridTable *table, ReserveReportDataSet *source);
+
     ScreenContext m_context;
     ReserveReportFilters m_filters;
+};
+
+// The grids of the two kinds, as the supplier's and the customer's unpaid-invoice screens embed them: the kind is
+// theirs, the other filters the embedder's.
+class SalesReserveReportDataGrid : public ReserveReportDataGrid
+{
+    Q_OBJECT
+public:
+    using ReserveReportDataGrid::ReserveReportDataGrid;
+    void build(ReserveReportFilters filters)
+    {
+        filters.kind = ReserveType::sales;
+        ReserveReportDataGrid::build(filters);
+    }
+};
+
+class PurchaseReserveReportDataGrid : public ReserveReportDataGrid
+{
+    Q_OBJECT
+public:
+    using ReserveReportDataGrid::ReserveReportDataGrid;
+    void build(ReserveReportFilters filters)
+    {
+        filters.kind = ReserveType::purchase;
+        ReserveReportDataGrid::build(filters);
+    }
 };
 
 // The report: period, search and grid. SalesReserveReportHome and PurchaseReserveReportHome name its two kinds.
@@ -136,11 +172,12 @@ public:
 
 protected:
     ReserveReportHome(ReserveType kind, StoreModel store, ScreenContext context, QWidget *parent);
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
     void showSearchControl();
-    void picked(const QString &id, const QString &name);
+    void picked(const QString &id, const QString &name, const QString &image);
     QCoro::Task<void> openPicker();
     QCoro::Task<void> pickCustomRange();
 
@@ -148,6 +185,7 @@ private:
     ReserveReportFilters m_filters;
     int m_preset = 0;
     QString m_pickedName;
+    QString m_pickedImage;
 
     QLabel *m_rangeLabel = nullptr;
     QStackedLayout *m_searchStack = nullptr;
@@ -155,6 +193,7 @@ private:
     QPushButton *m_pickButton = nullptr;
     QWidget *m_chip = nullptr;
     QLabel *m_chipLabel = nullptr;
+    NetworkImage *m_chipAvatar = nullptr;
     QPushButton *m_chipDelete = nullptr;
     QComboBox *m_fieldBox = nullptr;
     QComboBox *m_presetBox = nullptr;

@@ -169,7 +169,10 @@ protected:
 TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsATerminal)
 {
     Json bundle = loadModelJson("posted_bundle.json");
-    bundle["sales"] = Json::array({line("Handset X2", 1, 0, 250), line("Case", 2, 0, 10, {{"exchangeItem", true}})});
+    // The backend leaves the batch number out of a line that has none: the document still shows.
+    Json loose = line("Case", 2, 0, 10, {{"exchangeItem", true}});
+    loose.erase("batchId");
+    bundle["sales"] = Json::array({line("Handset X2", 1, 0, 250), loose});
     apiServer.on("GET", "/invoice/detail/byId/inv-1", ScriptedReply::json(200, resultReply(bundle)));
     apiServer.on("GET", "/staffs/detail/staff-1", ScriptedReply::json(200, resultReply(loadModelJson("staff.json"))));
     apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"result":"Customer not found"})"));
@@ -183,7 +186,9 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
         auto *staff = page.findChild<PartyCard *>("staffCard");
         return staff && staff->hasRecord();
     }));
-    EXPECT_EQ(page.itemCard()->shownLines().size(), 2);
+    ASSERT_EQ(page.itemCard()->shownLines().size(), 2);
+    EXPECT_EQ(page.itemCard()->shownLines().at(0).sku, "SKU42");
+    EXPECT_EQ(page.itemCard()->shownLines().at(1).sku, "N/A");
     EXPECT_EQ(page.findChild<QLabel *>("location")->text(), "Location: In Store");
     EXPECT_EQ(page.findChild<QLabel *>("channel")->text(), "Channel: Direct");
     EXPECT_EQ(page.findChild<QLabel *>("number")->text(), "#1042");
@@ -191,6 +196,13 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     ASSERT_NE(customer, nullptr);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_FALSE(customer->hasRecord()) << "a failed fetch leaves the card empty";
+    auto *staffCard = page.findChild<PartyCard *>("staffCard");
+    EXPECT_NE(staffCard->findChild<QLabel *>("mailIcon"), nullptr) << "the e-mail after its icon";
+    EXPECT_NE(staffCard->findChild<QLabel *>("phoneIcon"), nullptr);
+    QStringList tags;
+    for (QLabel *tag : page.itemCard()->findChildren<QLabel *>("itemType"))
+        tags.append(tag->text());
+    EXPECT_EQ(tags, QStringList({"Original", "Exchange"}));
     EXPECT_TRUE(toasts.messages().isEmpty()) << "and says nothing";
     EXPECT_TRUE(page.autoFillBackground());
     EXPECT_EQ(page.palette().color(QPalette::Window), QColor(Qt::white));
@@ -206,7 +218,15 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     invoice.customer.reset();
     SalesReportDetailedViewScreen walkIn(invoice, testStore(), context);
     EXPECT_EQ(walkIn.findChild<PartyCard *>("customerCard"), nullptr);
-    EXPECT_NE(walkIn.findChild<QWidget *>("guestCustomer"), nullptr);
+    auto *guest = walkIn.findChild<QWidget *>("guestCustomer");
+    ASSERT_NE(guest, nullptr);
+    auto *person = guest->findChild<QLabel *>("personIcon");
+    ASSERT_NE(person, nullptr);
+    EXPECT_FALSE(person->pixmap().isNull());
+    bool guestText = false;
+    for (QLabel *label : guest->findChildren<QLabel *>())
+        guestText = guestText || label->text() == "Guest customer";
+    EXPECT_TRUE(guestText);
 }
 
 TEST(PartyCardLines, EachPartyShowsOnlyTheLinesItHas)
@@ -220,9 +240,20 @@ TEST(PartyCardLines, EachPartyShowsOnlyTheLinesItHas)
     EXPECT_FALSE(lines.personIcon) << "a supplier without a picture shows the placeholder";
     supplier.taxRegistrationNumber = "GB123";
     EXPECT_EQ(supplierCardLines(supplier).details.front(), "TRN: GB123");
-    const PartyCardLines staff = staffCardLines(StaffModel::fromJson(loadModelJson("staff.json")));
-    EXPECT_EQ(staff.details.front(), staff.details.front().toUpper()) << "the role in capitals";
-    EXPECT_TRUE(customerCardLines(CustomerModel::fromJson(loadModelJson("customer.json"))).personIcon);
+    StaffModel staffRecord = StaffModel::fromJson(loadModelJson("staff.json"));
+    const PartyCardLines staff = staffCardLines(staffRecord);
+    EXPECT_EQ(staff.details, QStringList({"ROLE-CASHIER"})) << "the role in capitals";
+    EXPECT_EQ(staff.email, staffRecord.email);
+    EXPECT_EQ(staff.phone, "07700900123");
+    staffRecord.role.clear();
+    staffRecord.phone.reset();
+    const PartyCardLines bare = staffCardLines(staffRecord);
+    EXPECT_TRUE(bare.details.isEmpty()) << "no empty role line";
+    EXPECT_TRUE(bare.phone.isEmpty());
+    const PartyCardLines customer = customerCardLines(CustomerModel::fromJson(loadModelJson("customer.json")));
+    EXPECT_EQ(customer.name, "ALICE SMITH");
+    EXPECT_EQ(customer.email, "ALICE@EXAMPLE.COM");
+    EXPECT_EQ(customer.phone, "07700900456");
 }
 
 } // namespace

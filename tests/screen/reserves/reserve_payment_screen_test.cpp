@@ -9,15 +9,18 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "screen/reserves/reserves_fixture.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/payment/payment_shared.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace pos::test::reserves {
@@ -52,11 +55,26 @@ protected:
         QTest::mouseClick(key, Qt::LeftButton);
     }
 
+    // The settled invoice as the backend sends it back; its sold line carries no batch number, as some do.
     QByteArray invoiceDetail() const
     {
         Json bundle = loadModelJson("posted_bundle.json");
         bundle["invoice"]["totalBalance"] = -10;
+        bundle["sales"][0].erase("batchId");
         return resultReply(bundle);
+    }
+
+    // Settles `invoice` with 'Cash' for its balance and waits for the "Payment added" dialog.
+    QPointer<CustomAlertDialog> settleToDialog(ReservePaymentScreen *screen)
+    {
+        open(screen);
+        if (!waitForMethods(screen, screen->reserveType() == ReserveType::sales ? 4 : 1))
+            return nullptr;
+        add(screen, "Cash", QString::number(screen->invoice().totalBalance));
+        screen->referenceField()->setText("R-P");
+        press(screen, "keyPay");
+        waitUntil([&] { return screen->paymentAddedDialog() != nullptr; });
+        return screen->paymentAddedDialog();
     }
 };
 
@@ -108,8 +126,133 @@ TEST_F(ReservePaymentTest, SettlingOnePostsTheEntriesReadsTheInvoiceBackAndRetur
     EXPECT_EQ(router.location(), paths::terminalCustomer);
 }
 
+TEST_F(ReservePaymentTest, PrintInvoicePrintsByKindAndPrinterTypeAndTheDialogStaysOpen)
+{
+    RecordingUrlOpener browser;
+    struct Case
+    {
+        const char *name;
+        ReserveType kind;
+        const char *printerType;
+        bool withStaff;
+        const char *receiptHolds; // null: nothing reaches the printer
+        const char *toast;        // null: no error
+        bool opensPdf;
+    };
+    const Case cases[] = {
+        {"sales to the network printer", ReserveType::sales, "network", true, "SALES RECEIPT", nullptr, false},
+        {"sales to PDF", ReserveType::sales, "pdf", true, nullptr, nullptr, true},
+        {"purchase on a PDF terminal still goes to its receipt", ReserveType::purchase, "pdf", true, nullptr,
+         "Pdf printing is currently not supported for this operation !", false},
+        {"purchase to the network printer", ReserveType::purchase, "network", true, "PURCHASE INVOICE", nullptr, false},
+        {"no staff record in the invoice read back", ReserveType::sales, "network", false, nullptr,
+         "The invoice came back without its staff member, so it can't be printed", false},
+    };
+    int number = 1100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        browser.opened.clear();
+        const qsizetype printed = printer.connections().size();
+        write(QStringLiteral("Terminal/t1"), terminalDocument({{"receiptThermalPrinterPort", printer.port()},
+                                                               {"labelThermalPrinterPort", printer.port()},
+                                                               {"receiptPrinterType", c.printerType}}));
+        ASSERT_TRUE(waitUntil([&] {
+            return session->terminal() && session->terminal()->receiptPrinterType.value_or("") == c.printerType;
+        }));
+        const bool sales = c.kind == ReserveType::sales;
+        const QString id = QStringLiteral("inv-%1").arg(++number);
+        Json bundle = Json::parse(invoiceDetail().toStdString())["result"];
+        if (!c.withStaff)
+            bundle.erase("staff");
+        apiServer.on("POST", (sales ? "/sales/settle-due/" : "/purchase/settle-due/") + id,
+                     ScriptedReply::json(200, resultReply(Json::object())));
+        apiServer.on("GET", QStringLiteral("/invoice/detail/%1").arg(number),
+                     ScriptedReply::json(200, resultReply(bundle)));
+        QPointer<CustomAlertDialog> dialog = settleToDialog(
+            new ReservePaymentScreen(c.kind, reservedInvoice(id, number, 40, sales ? "Sales" : "Purchase"), context));
+        ASSERT_NE(dialog, nullptr);
+        QPushButton *print = dialog->findChild<QPushButton *>("printInvoice");
+        QTest::mouseClick(print, Qt::LeftButton);
+        if (c.receiptHolds) {
+            EXPECT_EQ(print->text(), "Printing...");
+            EXPECT_FALSE(dialog->findChild<QPushButton *>("cancel")->isEnabled()) << "no cancelling while it prints";
+            ASSERT_TRUE(printer.waitForConnections(int(printed) + 1));
+            const QByteArray receipt = printer.connections().at(printed);
+            EXPECT_TRUE(receipt.startsWith("\x1b\x40")) << "a whole document, from the initialise command";
+            EXPECT_TRUE(receipt.contains(c.receiptHolds));
+            EXPECT_TRUE(receipt.contains("1042")) << "the number of the invoice read back";
+            EXPECT_TRUE(receipt.contains("Settle Date")) << "printed as a settled bill";
+            EXPECT_TRUE(receipt.contains("Settle Time"));
+        }
+        if (c.toast) {
+            ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(c.toast); }));
+        }
+        if (c.opensPdf) {
+            ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
+            EXPECT_TRUE(browser.opened.front().contains("/invoice/print/byId/inv-1?")) << "the invoice read back";
+        }
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        if (!c.receiptHolds) {
+            EXPECT_EQ(printer.connections().size(), printed);
+        }
+        EXPECT_EQ(browser.opened.isEmpty(), !c.opensPdf);
+        ASSERT_NE(dialog, nullptr) << "the dialog stays open after printing";
+        EXPECT_TRUE(waitUntil([&] { return print->text() == "Print Invoice"; }));
+        EXPECT_TRUE(dialog->findChild<QPushButton *>("cancel")->isEnabled());
+        EXPECT_FALSE(result.has_value());
+        if (number == 1101) {
+            QTest::mouseClick(dialog->findChild<QPushButton *>("openDrawer"), Qt::LeftButton);
+            ASSERT_TRUE(printer.waitForConnections(int(printed) + 2));
+            EXPECT_TRUE(printer.connections()
+                            .at(printed + 1)
+                            .contains(QByteArray("\x1b\x40\x1b\x70\x30\x33\x30\x1b\x70\x31\x33\x30", 12)));
+            ASSERT_NE(dialog, nullptr) << "and after opening the drawer";
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(result->toBool());
+    }
+}
+
+TEST_F(ReservePaymentTest, ThePaymentAddedDialogGoesWithItsScreenAndCannotKickTheDrawerAfterwards)
+{
+    AppRouter router({RouteEntry{paths::reportsReserves, [](const RouteMatch &) { return new QWidget; }}},
+                     [](const QString &) { return std::optional<QString>(); });
+    router.go(paths::reportsReserves);
+    context.router = &router;
+    apiServer.on("POST", "/sales/settle-due/inv-7", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("GET", "/invoice/detail/1007", ScriptedReply::json(200, invoiceDetail()));
+    auto *screen = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("inv-7", 1007, 50), context);
+    QPointer<CustomAlertDialog> dialog = settleToDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(screen->isBusy()) << "busy ends once the settle and the read-back have answered";
+    EXPECT_EQ(screen->busyLine()->text(), "Settling sales due...");
+    QPointer<QPushButton> drawer = dialog->findChild<QPushButton *>("openDrawer");
+    const qsizetype printed = printer.connections().size();
+
+    // The shell goes (a time-out, a log-out): the screen with it.
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    delete screen;
+    EXPECT_EQ(finished.size(), 1) << "closed, unanswered";
+    EXPECT_TRUE(!dialog || !dialog->isVisible()) << "hidden at once";
+    if (drawer)
+        drawer->click();
+    // Deleted at the next turn of the loop (the test body runs outside any).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(printer.connections().size(), printed) << "no drawer kick";
+    EXPECT_EQ(router.location(), paths::reportsReserves) << "nothing routes for a screen that has gone";
+}
+
 TEST_F(ReservePaymentTest, AFailedReadBackIsRetriedAloneAndTheBookedPaymentIsNeverPostedAgain)
 {
+    AppRouter router({RouteEntry{paths::terminalSupplier, [](const RouteMatch &) { return new QWidget; }},
+                      RouteEntry{paths::reportsReserves, [](const RouteMatch &) { return new QWidget; }}},
+                     [](const QString &) { return std::optional<QString>(); });
+    router.go(paths::reportsReserves);
+    context.router = &router;
     apiServer.on("POST", "/purchase/settle-due/inv-8", ScriptedReply::json(200, resultReply(Json::object())));
     apiServer.onSequence("GET", "/invoice/detail/1008",
                          {refusal("Invoice not found"), ScriptedReply::json(200, invoiceDetail())});
@@ -129,9 +272,11 @@ TEST_F(ReservePaymentTest, AFailedReadBackIsRetriedAloneAndTheBookedPaymentIsNev
     ASSERT_TRUE(waitUntil([&] { return screen->paymentAddedDialog() != nullptr; }));
     EXPECT_EQ(requestsTo("/purchase/settle-due/inv-8").size(), 1);
     EXPECT_EQ(requestsTo("/invoice/detail/1008").size(), 2);
-    QTest::mouseClick(screen->paymentAddedDialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    // The dialog's own close button, as "Cancel": true, and the purchase lands on the supplier page.
+    QTest::mouseClick(screen->paymentAddedDialog()->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->toBool());
+    EXPECT_EQ(router.location(), paths::terminalSupplier);
 }
 
 TEST_F(ReservePaymentTest, LeavingAfterABookedPaymentWhoseInvoiceCouldNotBeReadReturnsTrue)
@@ -165,7 +310,7 @@ TEST_F(ReservePaymentTest, PayIsRefusedWithoutEntriesOrWithABlankReferenceAndAFa
     const Case cases[] = {
         {"no reference", true, "", "Please provide reference before settling due !"},
         {"spaces only", true, "   ", "Please provide reference before settling due !"},
-        {"no entry", false, "R-4", "Please add a payment before settling due !"},
+        {"no entry", false, "R-4", "Please add an amount"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +410,18 @@ TEST_F(ReservePaymentTest, WithoutALinkedTerminalTheScreenAsksToLogIn)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Please login in to terminal");
     EXPECT_EQ(screen.key("keyPay"), nullptr);
+
+    // A terminal dropped while the screen is open (set up on another machine): only the text is left.
+    auto *shown = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("inv-1", 1001, 50), context);
+    open(shown);
+    ASSERT_TRUE(waitForMethods(shown, 4));
+    EXPECT_FALSE(shown->findChild<QLabel *>("loginToTerminal")->isVisibleTo(shown));
+    EXPECT_TRUE(shown->key("keyPay")->isVisibleTo(shown));
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"deviceId", "machine-other"}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->terminal().has_value(); }));
+    EXPECT_TRUE(shown->findChild<QLabel *>("loginToTerminal")->isVisibleTo(shown));
+    EXPECT_FALSE(shown->key("keyPay")->isVisibleTo(shown));
+    EXPECT_FALSE(shown->findChild<QWidget *>("titleBar")->isVisibleTo(shown));
 }
 
 // ---- in bulk ----
@@ -313,10 +470,13 @@ TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
     {
         const char *name;
         QList<double> balances;
+        bool withEntry;
         bool settles;
     };
     // 0.1 + 0.2 is not 0.3 in binary, but is at 2 places; 0.125 shows as 0.13, which leaves change.
-    const Case cases[] = {{"a tenth and a fifth", {0.1, 0.2}, true}, {"half a penny over", {0.125}, false}};
+    const Case cases[] = {{"a tenth and a fifth", {0.1, 0.2}, true, true},
+                          {"half a penny over", {0.125}, true, false},
+                          {"no entry", {0.1}, false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
@@ -328,14 +488,15 @@ TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
         auto *screen = new ReservePaymentScreenInBulk(ReserveType::sales, invoices, context);
         open(screen);
         ASSERT_TRUE(waitForMethods(screen, 4));
-        add(screen, "Cash", "");
+        if (c.withEntry)
+            add(screen, "Cash", "");
         screen->referenceField()->setText("EXACT");
         press(screen, "keyPay");
         if (c.settles) {
             ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-            EXPECT_EQ(
-                Json::parse(requestsTo("/sales/settle-due/x").front().body.toStdString())["paymentMethods"].dump(),
-                R"({"Cash":0.1})");
+            const QList<RecordedRequest> sent = requestsTo("/sales/settle-due/x");
+            ASSERT_FALSE(sent.isEmpty());
+            EXPECT_EQ(Json::parse(sent.front().body.toStdString())["paymentMethods"].dump(), R"({"Cash":0.1})");
         } else {
             ASSERT_TRUE(waitUntil([&] {
                 return toasts.messages().contains(
@@ -377,6 +538,58 @@ TEST_F(ReservePaymentTest, BulkSettleKeepsTheRefusedInvoiceOpenAndRetriesOnlyTha
     EXPECT_EQ(requestsTo("/sales/settle-due/a").size(), 1);
     EXPECT_EQ(requestsTo("/sales/settle-due/b").size(), 2);
     EXPECT_EQ(requestsTo("/sales/settle-due/c").size(), 1);
+}
+
+TEST_F(ReservePaymentTest, LeavingTheBulkScreenAfterSomeInvoicesWereSettledAnswersTrue)
+{
+    apiServer.on("POST", "/sales/settle-due/a", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("POST", "/sales/settle-due/b", refusal("Invoice is locked"));
+    auto *screen = new ReservePaymentScreenInBulk(ReserveType::sales,
+                                                  {reservedInvoice("a", 1, 10), reservedInvoice("b", 2, 20)}, context);
+    open(screen);
+    ASSERT_TRUE(waitForMethods(screen, 4));
+    EXPECT_EQ(screen->busyLine()->text(), "Settling sales dues...");
+    add(screen, "Cash", "");
+    screen->referenceField()->setText("BULK-3");
+    press(screen, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !screen->failures().isEmpty(); }));
+    QTest::mouseClick(screen->findChild<QAbstractButton *>("closeButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool()) << "invoice a was settled: the opener must reload";
+}
+
+// Nothing is owed at the store's precision: the reserve is closed without an entry, with an empty payment map.
+TEST_F(ReservePaymentTest, AReserveThatOwesNothingSettlesWithoutAnEntry)
+{
+    apiServer.on("POST", "/sales/settle-due/z1", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("POST", "/sales/settle-due/z2", ScriptedReply::json(200, resultReply(Json::object())));
+    apiServer.on("GET", "/invoice/detail/31", ScriptedReply::json(200, invoiceDetail()));
+    apiServer.on("GET", "/invoice/detail/32", ScriptedReply::json(200, invoiceDetail()));
+    auto *bulk = new ReservePaymentScreenInBulk(
+        ReserveType::sales, {reservedInvoice("z1", 31, 0), reservedInvoice("z2", 32, 0.001)}, context);
+    open(bulk);
+    ASSERT_TRUE(waitForMethods(bulk, 4));
+    bulk->referenceField()->setText("ZERO");
+    press(bulk, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    for (const char *path : {"/sales/settle-due/z1", "/sales/settle-due/z2"}) {
+        const QList<RecordedRequest> sent = requestsTo(path);
+        ASSERT_EQ(sent.size(), 1) << path;
+        EXPECT_EQ(Json::parse(sent.front().body.toStdString())["paymentMethods"].dump(), "{}") << path;
+    }
+
+    auto *single = new ReservePaymentScreen(ReserveType::sales, reservedInvoice("z1", 31, 0), context);
+    open(single);
+    ASSERT_TRUE(waitForMethods(single, 4));
+    single->referenceField()->setText("ZERO");
+    press(single, "keyPay");
+    ASSERT_TRUE(waitUntil([&] { return single->paymentAddedDialog() != nullptr; }));
+    const QList<RecordedRequest> sent = requestsTo("/sales/settle-due/z1");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(Json::parse(sent.back().body.toStdString())["paymentMethods"].dump(), "{}");
+    QTest::mouseClick(single->paymentAddedDialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
 }
 
 } // namespace

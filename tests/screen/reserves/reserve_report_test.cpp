@@ -5,19 +5,25 @@
 #include "screen/reserves/reserve_report.h"
 
 #include "model/model_fixture.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
 #include "screen/reserves/customer_unpaid_invoices_screen.h"
 #include "screen/reserves/reserve_payment_screen.h"
 #include "screen/reserves/reserves_fixture.h"
+#include "screen/reserves/reserves_routes.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "util/clock.h"
+#include "util/person_name.h"
+#include "widget/session/session_guard.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +110,10 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     Json invoice = reservedInvoiceJson("inv-1", 1001, 25.5);
     invoice["createdOn"] = londonMs("2024-03-05T09:05:00.000");
     invoice["paymentMethods"] = Json{{"Cash", 10}, {"Card", "5.5"}};
+    // A sold line that came without its batch number does not cost the invoice its row.
+    Json line = loadModelJson("sale.json");
+    line.erase("batchId");
+    invoice["sales"] = Json::array({line});
     servePages({{0, reservePage({invoice}, 1)}});
     SalesReserveReportHome report(*session->store(), context);
     report.resize(1400, 700);
@@ -140,6 +150,23 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     EXPECT_EQ(item(reserveRequests().back(), "from"), QString::number(londonMs("2023-01-01T00:00:00.000")));
     EXPECT_EQ(item(reserveRequests().back(), "to"), QString::number(londonMs("2023-12-31T23:59:59.999")));
     EXPECT_EQ(report.rangeLabel()->text(), "Last Year");
+    report.choosePreset(6);
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 4; }));
+    EXPECT_EQ(item(reserveRequests().back(), "from"), QString::number(londonMs("2024-01-01T00:00:00.000")));
+    EXPECT_EQ(item(reserveRequests().back(), "to"), QString::number(kNow)) << "so far: up to the moment of choosing";
+
+    // Each keystroke is a first page of its own, with the text typed so far.
+    report.numberField()->clear();
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 5; }));
+    QTest::keyClicks(report.numberField(), "abc");
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 8; }));
+    QStringList typed;
+    for (qsizetype i = 5; i < 8; ++i)
+        typed.append(item(reserveRequests().at(i), "query"));
+    typed.sort();
+    EXPECT_EQ(typed, QStringList({"a", "ab", "abc"}));
+    for (qsizetype i = 5; i < 8; ++i)
+        EXPECT_EQ(item(reserveRequests().at(i), "page"), "0");
 }
 
 TEST_F(ReserveReportTest, LoadMoreFollowsThePageTheReplyNamesAndDropsEveryIdAlreadyShown)
@@ -241,6 +268,10 @@ TEST_F(ReserveReportTest, ThePurchaseReportSearchesBySupplierAndSwitchingFieldsC
     ASSERT_TRUE(waitForRows(report.grid(), 1));
     EXPECT_EQ(item(reserveRequests().back(), "type"), "Purchase");
     EXPECT_EQ(report.grid()->dataSet()->columns().at(3).title, "Supplier");
+    ReserveReportDataSet *source = report.grid()->dataSet();
+    EXPECT_FALSE(source->data(source->index(0, source->columnOf("number")), PagedGridSource::ButtonRole).toBool())
+        << "no purchase invoice page yet: the number is text, not a button that does nothing";
+    EXPECT_TRUE(source->data(source->index(0, source->columnOf("balance")), PagedGridSource::ButtonRole).toBool());
     QStringList fields;
     for (int i = 0; i < report.searchFieldBox()->count(); ++i)
         fields.append(report.searchFieldBox()->itemText(i));
@@ -248,6 +279,7 @@ TEST_F(ReserveReportTest, ThePurchaseReportSearchesBySupplierAndSwitchingFieldsC
 
     report.chooseSearchField("supplier");
     EXPECT_EQ(report.pickButton()->text(), "Select Supplier");
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 2; }));
     SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
     report.pickSupplier(supplier);
     // Requests go out on connections of their own, so they may arrive in either order.
@@ -271,6 +303,57 @@ TEST_F(ReserveReportTest, ThePurchaseReportSearchesBySupplierAndSwitchingFieldsC
     report.chooseSearchField("staff");
     EXPECT_TRUE(sentWith("staff", ""));
     EXPECT_EQ(report.pickButton()->text(), "Select Staff");
+}
+
+TEST_F(ReserveReportTest, TheSalesReportsPicksShowTheNameAndPictureAndSendTheRecordsId)
+{
+    servePages({{0, reservePage({reservedInvoiceJson("inv-1", 1001, 25)}, 1)}});
+    SalesReserveReportHome report(*session->store(), context);
+    report.show();
+    ASSERT_TRUE(waitForRows(report.grid(), 1));
+    // Requests go out on connections of their own, so they may arrive in either order.
+    auto sentWith = [&](const QString &field, const QString &query) {
+        return waitUntil([&] {
+            for (const RecordedRequest &request : reserveRequests()) {
+                if (item(request, "searchField") == field && item(request, "query") == query)
+                    return true;
+            }
+            return false;
+        });
+    };
+    auto avatarShown = [&] { return report.findChild<QWidget *>("pickedAvatar")->isVisibleTo(&report); };
+
+    // A customer made at the till has first and last names only.
+    const CustomerModel customer = CustomerModel::fromJson(loadModelJson("customer.json"));
+    ASSERT_TRUE(customer.name.isEmpty());
+    report.chooseSearchField("customer");
+    EXPECT_EQ(report.pickButton()->text(), "Select Customer");
+    report.pickCustomer(customer);
+    EXPECT_TRUE(sentWith("customer", customer.id));
+    EXPECT_EQ(report.chipLabel()->text(), "ALICE SMITH");
+    EXPECT_TRUE(avatarShown());
+
+    StaffModel staff = StaffModel::fromJson(loadModelJson("staff.json"));
+    staff.name.clear();
+    report.chooseSearchField("staff");
+    EXPECT_TRUE(sentWith("staff", ""));
+    report.pickStaff(staff);
+    EXPECT_TRUE(sentWith("staff", staff.id));
+    EXPECT_EQ(report.chipLabel()->text(), personName(QString(), staff.firstName, staff.lastName));
+    EXPECT_FALSE(report.chipLabel()->text().isEmpty());
+
+    const TerminalModel terminal = *session->terminal();
+    report.chooseSearchField("terminal");
+    ASSERT_TRUE(sentWith("terminal", ""));
+    report.pickTerminal(terminal);
+    ASSERT_TRUE(sentWith("terminal", terminal.id));
+    EXPECT_EQ(report.chipLabel()->text(), terminal.name);
+    EXPECT_FALSE(avatarShown()) << "a terminal chip has its name only";
+    const qsizetype before = reserveRequests().size();
+    QTest::mouseClick(report.chipDelete(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == before + 1; }));
+    EXPECT_EQ(item(reserveRequests().back(), "query"), "");
+    EXPECT_EQ(item(reserveRequests().back(), "searchField"), "terminal");
 }
 
 TEST_F(ReserveReportTest, ThePaymentSummaryWritesEachMethodWithTheStoresCurrency)
@@ -325,6 +408,24 @@ TEST_F(ReserveReportTest, LostReserveCodesNameEachLostSerialOrTheBatch)
     EXPECT_THROW(lostReserveCodes({InvoiceModel::fromJson(withoutBatch)}, "sku"), std::exception);
 }
 
+TEST_F(ReserveReportTest, TheUnpaidInvoicesRouteWaitsForTheCustomerThenBecomesTheScreen)
+{
+    servePages({{0, reservePage({reservedInvoiceJson("inv-1", 1, 5)}, 1)}});
+    ASSERT_FALSE(session->customer());
+    AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
+    addReservesRoutes(router, context);
+    std::unique_ptr<QWidget> page(router.makeScreen(paths::customerSettleDue));
+    auto *waiting = qobject_cast<SessionWaitPage *>(page.get());
+    ASSERT_NE(waiting, nullptr) << "the busy page while the session has no customer";
+    EXPECT_EQ(waiting->screen(), nullptr);
+    EXPECT_TRUE(reserveRequests().isEmpty());
+
+    runTask(session->setupCustomer(CustomerModel::fromJson(loadModelJson("customer.json"))));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<CustomerUnpaidInvoicesScreen *>(waiting->screen()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 1; }));
+    EXPECT_EQ(item(reserveRequests().front(), "query"), session->customer()->id);
+}
+
 TEST_F(ReserveReportTest, TheUnpaidInvoicesScreenBlocksOnLostStockAndOtherwiseSettlesTheTickedInvoices)
 {
     runTask(session->setupCustomer(CustomerModel::fromJson(loadModelJson("customer.json"))));
@@ -358,9 +459,33 @@ TEST_F(ReserveReportTest, TheUnpaidInvoicesScreenBlocksOnLostStockAndOtherwiseSe
     ASSERT_TRUE(
         waitUntil([&] { return toasts.messages().contains("Select atleast one invoice before settling due !"); }));
 
+    // A click on a row's tick box ticks it and the box stays in sight; a second click unticks it. The header's box
+    // ticks every row, then none.
+    PagedGridTable *table = screen->grid()->grid()->table();
+    auto clickTick = [&](int row) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(source->index(row, 0)).center());
+    };
+    clickTick(1);
+    EXPECT_EQ(source->tickedInvoices().size(), 1);
+    EXPECT_EQ(source->data(source->index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(1));
+    EXPECT_EQ(table->indexWidget(source->index(1, 0)), nullptr);
+    EXPECT_EQ(table->findChild<QLineEdit *>("gridCellText"), nullptr) << "no text field over the tick box";
+    EXPECT_EQ(source->allTicked(), Qt::PartiallyChecked);
+    clickTick(1);
+    EXPECT_TRUE(source->tickedInvoices().isEmpty());
+    const int header = table->horizontalHeader()->sectionViewportPosition(0) + 5;
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(header, 10));
+    EXPECT_EQ(source->tickedInvoices().size(), 3);
+    EXPECT_EQ(source->allTicked(), Qt::Checked);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(2));
+    EXPECT_FALSE(source->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(header, 10));
+    EXPECT_TRUE(source->tickedInvoices().isEmpty());
+    EXPECT_FALSE(table->selectionModel()->hasSelection());
+
     // Ticked through the tick box, as the user does: lost stock blocks.
-    const QModelIndex tick = source->index(0, 0);
-    EXPECT_TRUE(source->setData(tick, Qt::Checked, Qt::CheckStateRole));
+    clickTick(0);
     QTest::mouseClick(screen->settleDueButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->lostStockDialog() != nullptr; }));
     QDialog *dialog = screen->lostStockDialog();
@@ -373,9 +498,9 @@ TEST_F(ReserveReportTest, TheUnpaidInvoicesScreenBlocksOnLostStockAndOtherwiseSe
     QTest::mouseClick(dialog->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
 
     // Without the lost invoice: the bulk screen with the ticked ones, in the order ticked.
-    source->setTicked(0, false);
-    source->setTicked(2, true);
-    source->setTicked(1, true);
+    clickTick(0);
+    clickTick(2);
+    clickTick(1);
     QTest::mouseClick(screen->settleDueButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->findChild<ReservePaymentScreenInBulk *>() != nullptr; }));
     ReservePaymentScreenInBulk *bulk = navigator->findChild<ReservePaymentScreenInBulk *>();

@@ -1,0 +1,24 @@
+#pragma once
+
+// Line icons of the detail pages and report headers (people, contact lines, print, drawer, search, calendar),
+// drawn in code at any size.
+
+#include <QColor>
+#include <QIcon>
+
+namespace pos {
+
+enum class LineIcon {
+    person,      // a head and shoulders
+    mail,        // an envelope
+    phone,       // a handset
+    print,       // a printer with its sheet
+    key,         // a key: the cash drawer
+    search,      // a magnifying glass
+    calendar,    // a calendar page
+    pointOfSale, // a till with its screen
+};
+
+QIcon lineIcon(LineIcon icon, const QColor &color);
+
+} // namespace pos
