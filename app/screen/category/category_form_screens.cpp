@@ -114,6 +114,10 @@ QWidget *CategoryFormScreen::_info()
 
     auto *nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(4);
+    // The label stays above the field once text is typed and the placeholder is gone.
+    auto *nameLabel = new QLabel(QStringLiteral("Category Name"), frame);
+    nameLabel->setObjectName(QStringLiteral("categoryNameLabel"));
+    nameColumn->addWidget(nameLabel);
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->setPlaceholderText(QStringLiteral("Category Name"));

@@ -223,6 +223,8 @@ TEST_F(CategoryScreensTest, TheNameRuleDecidesWhatIsSent)
         apiServer.clearRequests();
         CreateCategoryScreen form(store, std::nullopt, context);
         form.nameField()->setText(c.name);
+        // The field keeps its label once typed into (the placeholder goes).
+        EXPECT_EQ(shownText(&form, "categoryNameLabel"), "Category Name");
         runTask(form.validateCategoryAndCreate());
         EXPECT_EQ(shownText(&form, "categoryNameMessage"), c.message.isEmpty() ? "<none>" : c.message);
         const QList<RecordedRequest> posts = requestsTo("POST", "/categories");
