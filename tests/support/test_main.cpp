@@ -1,4 +1,6 @@
-// The main of every test executable: an offscreen QApplication, then GoogleTest.
+// The main of every test executable: an offscreen QApplication that may reach loopback only, then GoogleTest.
+
+#include "network_guard.h"
 
 #include <QApplication>
 
@@ -11,6 +13,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QApplication::setApplicationName(QStringLiteral("marvessa-tests"));
     QApplication app(argc, argv);
+    pos::test::installLoopbackOnlyNetworkGuard();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
