@@ -5,6 +5,7 @@
 #include "screen/admin_home/party_form_fixture.h"
 
 #include "screen/customer/customer_form_screens.h"
+#include "screen/customer/customer_routes.h"
 
 #include "model/json.h"
 #include "provider/authentication.h"
@@ -476,6 +477,36 @@ TEST_F(EditCustomerTest, BlockingOnATerminalClearsThePartiesAndShowsTheUsersPage
     EXPECT_TRUE(toasts.messages().last().startsWith("Successfully unblocked "));
     ASSERT_TRUE(waitUntil([&] { return !context.session->customer().has_value(); }));
     EXPECT_EQ(router->location(), paths::terminalUsers);
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(CustomerFormsTest, TheCreateRouteShowsTheFormWithTheCarriedTextOnceTheSessionHoldsItsStore)
+{
+    startTerminal();
+    addCustomerRoutes(*router, context);
+    router->go(paths::customerCreate, QStringLiteral("Bob"));
+    CreateCustomerScreen *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *page = router->view()->currentWidget();
+        form = page ? (qobject_cast<CreateCustomerScreen *>(page) ? qobject_cast<CreateCustomerScreen *>(page)
+                                                                  : page->findChild<CreateCustomerScreen *>())
+                    : nullptr;
+        return form != nullptr;
+    }));
+    EXPECT_EQ(form->field("firstName")->text(), "Bob");
+    router->go(paths::customerCreate);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *page = router->view()->currentWidget();
+        auto *shown = page ? page->findChild<CreateCustomerScreen *>() : nullptr;
+        if (!shown)
+            shown = qobject_cast<CreateCustomerScreen *>(page);
+        return shown && shown != form && shown->field("firstName")->text().isEmpty();
+    }));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/supplier/supplier_form_screens.h"
 #include "screen/supplier/supplier_records.h"
+#include "screen/supplier/supplier_routes.h"
 
 #include "model/json.h"
 #include "provider/authentication.h"
@@ -208,6 +209,28 @@ TEST_F(SupplierFormsTest, EditingKeepsTheFreshRecordsKeysAndTheEmailAsTyped)
     EXPECT_TRUE(toasts.messages().contains("Supplier Updated Successfully"));
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(SupplierFormsTest, TheCreateRouteTakesTheCarriedTextAsTheName)
+{
+    startTerminal();
+    addSupplierRoutes(*router, context);
+    router->go(paths::supplierCreate, QStringLiteral("Parts"));
+    CreateSupplierScreen *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *page = router->view()->currentWidget();
+        form = page ? (qobject_cast<CreateSupplierScreen *>(page) ? qobject_cast<CreateSupplierScreen *>(page)
+                                                                  : page->findChild<CreateSupplierScreen *>())
+                    : nullptr;
+        return form != nullptr;
+    }));
+    EXPECT_EQ(form->field("name")->text(), "Parts");
 }
 
 } // namespace
