@@ -176,6 +176,8 @@ TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFo
 TEST_F(SupplierFormsTest, EditingKeepsTheFreshRecordsKeysAndTheEmailAsTyped)
 {
     acceptUploads();
+    // The card loads the store's picture: a loopback address that refuses.
+    store.image = QStringLiteral("http://127.0.0.1:9/store.png");
     apiServer.on("GET", "/suppliers/detail/sup-1",
                  result(supplierJson({{"wallet", 55}, {"dateOfBirth", 631152000000}, {"blacklisted", false}})));
     apiServer.on("PUT", "/suppliers/sup-1", result(supplierJson()));
@@ -186,7 +188,7 @@ TEST_F(SupplierFormsTest, EditingKeepsTheFreshRecordsKeysAndTheEmailAsTyped)
     EXPECT_FALSE(form->bankCard()->isOn());
     EXPECT_EQ(form->saveButton()->text(), "Update User");
     // Without its own picture the card shows the store's.
-    EXPECT_EQ(form->photoCard()->storedPicture()->address(), "https://cdn.example.test/store.png");
+    EXPECT_EQ(form->photoCard()->storedPicture()->address(), "http://127.0.0.1:9/store.png");
     type(form, "company", QStringLiteral("Parts"));
     type(form, "vat", QStringLiteral("GB1"));
     type(form, "townOrCity", QStringLiteral("Leeds"));
