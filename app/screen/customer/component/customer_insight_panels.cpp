@@ -203,7 +203,7 @@ QWidget *CustomerInfoComponent::contactInfo(QWidget *parent)
     if (!m_customer.addressLineTwo.isEmpty())
         entry(QStringLiteral("⌂"), m_customer.addressLineTwo);
     if (!m_customer.townOrCity.isEmpty())
-        entry(QStringLiteral("⌖"), m_customer.townOrCity);
+        entry(QStringLiteral("⌂"), m_customer.townOrCity);
     entry(QStringLiteral("✆"), m_customer.postalCode);
     return box;
 }
