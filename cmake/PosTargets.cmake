@@ -74,7 +74,9 @@ endfunction()
 # TEST_LINKS.
 function(pos_feature name)
   cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  # A module's own folders (its panels, its dialogs) are part of it.
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.h")
   pos_layer(pos_${name} JSON WIDGETS SOURCES ${sources} LINKS ${ARG_LINKS} Qt6::Widgets)
   set_property(GLOBAL APPEND PROPERTY POS_FEATURES ${name})
   set_property(GLOBAL PROPERTY POS_FEATURE_${name}_LINKS ${ARG_LINKS})

@@ -2,6 +2,7 @@
 
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/category/category_routes.h"
+#include "screen/customer/customer_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
 #include "screen/payment/payment_routes.h"
@@ -12,6 +13,7 @@
 #include "screen/sales/sales_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
 #include "screen/store/store_routes.h"
+#include "screen/supplier/supplier_routes.h"
 #include "screen/terminal/terminal_routes.h"
 #include "screen/terminal/till_report_routes.h"
 
@@ -32,6 +34,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addCategoryRoutes(router, context);
     addReservesRoutes(router, context);
     addProductRoutes(router, context);
+    addCustomerRoutes(router, context);
+    addSupplierRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

@@ -31,6 +31,34 @@ PictureViewer::PictureViewer(const QString &address, QWidget *parent)
     , m_scroll(new QScrollArea(this))
     , m_picture(new QLabel(m_scroll))
 {
+    setUp();
+    m_picture->setText(QStringLiteral("Loading ..."));
+    QPointer<PictureViewer> self(this);
+    NetworkImageCache::instance().load(address, this, [self](const std::optional<QImage> &image) {
+        if (!self)
+            return;
+        if (image && !image->isNull())
+            self->showImage(*image, false);
+        else
+            self->showImage(placeholderPicture(), true);
+    });
+}
+
+PictureViewer::PictureViewer(const QByteArray &bytes, QWidget *parent)
+    : QDialog(parent)
+    , m_scroll(new QScrollArea(this))
+    , m_picture(new QLabel(m_scroll))
+{
+    setUp();
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        showImage(placeholderPicture(), true);
+    else
+        showImage(image, false);
+}
+
+void PictureViewer::setUp()
+{
     setObjectName(QStringLiteral("pictureViewer"));
     setStyleSheet(QStringLiteral("#pictureViewer { background: black; }"));
     m_picture->setObjectName(QStringLiteral("viewerPicture"));
@@ -46,21 +74,21 @@ PictureViewer::PictureViewer(const QString &address, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(close, 0, Qt::AlignRight);
     layout->addWidget(m_scroll, 1);
-    m_picture->setText(QStringLiteral("Loading ..."));
-    QPointer<PictureViewer> self(this);
-    NetworkImageCache::instance().load(address, this, [self](const std::optional<QImage> &image) {
-        if (!self)
-            return;
-        if (image && !image->isNull())
-            self->showImage(*image, false);
-        else
-            self->showImage(placeholderPicture(), true);
-    });
 }
 
 PictureViewer *PictureViewer::open(const QString &address, QWidget *parent)
 {
     auto *viewer = new PictureViewer(address, parent ? parent->window() : nullptr);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        viewer->resize(parent->window()->size());
+    viewer->QDialog::open();
+    return viewer;
+}
+
+PictureViewer *PictureViewer::openBytes(const QByteArray &bytes, QWidget *parent)
+{
+    auto *viewer = new PictureViewer(bytes, parent ? parent->window() : nullptr);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     if (parent)
         viewer->resize(parent->window()->size());

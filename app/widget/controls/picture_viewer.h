@@ -21,6 +21,8 @@ public:
     static constexpr double kMaximumZoom = 8.0;
 
     explicit PictureViewer(const QString &address, QWidget *parent = nullptr);
+    // A picture held here (a picked file not yet uploaded): the placeholder when the bytes are no picture.
+    explicit PictureViewer(const QByteArray &bytes, QWidget *parent = nullptr);
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
@@ -31,12 +33,14 @@ public:
 
     // Opens a viewer of `address` over `parent`'s window.
     static PictureViewer *open(const QString &address, QWidget *parent);
+    static PictureViewer *openBytes(const QByteArray &bytes, QWidget *parent);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void setUp();
     void showImage(const QImage &image, bool placeholder);
     void redraw();
 

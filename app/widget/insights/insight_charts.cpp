@@ -1,5 +1,7 @@
 #include "widget/insights/insight_charts.h"
 
+#include "model/insight/customer_insights.h"
+
 #include "model/insight/category_insights.h"
 #include "model/number.h"
 
@@ -175,6 +177,38 @@ TopSoldProductConditionPieCart::slicesOf(const QList<TopSellingProductConditionI
     return slices;
 }
 
+TopSellingCategoriesPieCart::TopSellingCategoriesPieCart(const QList<TopSellingCategories> &categories, QWidget *parent)
+    : InsightPieChart(QStringLiteral("Category Trends"), QStringLiteral("No Trending Category Found"),
+                      slicesOf(categories), parent)
+{
+    setObjectName(QStringLiteral("TopSellingCategoriesPieCart"));
+}
+
+QList<TopSellingCategoriesChartData>
+TopSellingCategoriesPieCart::slicesOf(const QList<TopSellingCategories> &categories)
+{
+    QList<TopSellingCategoriesChartData> slices;
+    for (const TopSellingCategories &entry : categories)
+        slices.append({entry.category.name, entry.netSales});
+    return slices;
+}
+
+MostSoldProductsPieChart::MostSoldProductsPieChart(const QList<MostSoldProductsModel> &products,
+                                                   const std::optional<QString> &title, QWidget *parent)
+    : InsightPieChart(title.value_or(QStringLiteral("Most Sold Products")), QStringLiteral("No items sold yet"),
+                      slicesOf(products), parent)
+{
+    setObjectName(QStringLiteral("MostSoldProductsPieChart"));
+}
+
+QList<TopSellingCategoriesChartData> MostSoldProductsPieChart::slicesOf(const QList<MostSoldProductsModel> &products)
+{
+    QList<TopSellingCategoriesChartData> slices;
+    for (const MostSoldProductsModel &entry : products)
+        slices.append({entry.product.name, double(entry.quantitySold)});
+    return slices;
+}
+
 MostSoldStaffssPieChart::MostSoldStaffssPieChart(const QList<MostSoldStaffModel> &mostSoldStaffs, QWidget *parent)
     : InsightPieChart(QStringLiteral("Most Sold Staffs"), QStringLiteral("No items sold yet"), slicesOf(mostSoldStaffs),
                       parent)
@@ -211,7 +245,9 @@ NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, doubl
             QColor colour;
         } sections[] = {{netSales, kGreen}, {netPurchase, kBlue}};
         for (const auto &section : sections) {
-            QPieSlice *slice = m_series->append(shareText(section.value, netSales, netPurchase), section.value);
+            // A negative figure has no size to draw; its title keeps the signed share.
+            QPieSlice *slice =
+                m_series->append(shareText(section.value, netSales, netPurchase), qMax(0.0, section.value));
             slice->setColor(section.colour);
             slice->setBorderWidth(0);
             slice->setLabelVisible(true);
@@ -261,7 +297,7 @@ void NetRevenuePieChartComponent::setTouchedSection(int section)
         QPieSlice *slice = m_series->slices().at(i);
         // The touched section stands out a little further, its title larger.
         slice->setExploded(i == section);
-        slice->setExplodeDistanceFactor(0.1);
+        slice->setExplodeDistanceFactor(double(kTouchedSectionRadius - kSectionRadius) / kSectionRadius);
         QFont font = slice->labelFont();
         font.setPointSize(i == section ? 14 : 10);
         slice->setLabelFont(font);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QChart;
 class QChartView;
@@ -21,7 +22,9 @@ class QPieSeries;
 
 namespace pos {
 
+class MostSoldProductsModel;
 class MostSoldStaffModel;
+class TopSellingCategories;
 class TopSellingProductConditionInsightModel;
 class TopSellingProductInsightModel;
 
@@ -110,6 +113,27 @@ public:
     slicesOf(const QList<TopSellingProductConditionInsightModel> &conditions);
 };
 
+// A party's or the store's categories by net sales: "Category Trends".
+class TopSellingCategoriesPieCart : public InsightPieChart
+{
+    Q_OBJECT
+public:
+    explicit TopSellingCategoriesPieCart(const QList<TopSellingCategories> &categories, QWidget *parent = nullptr);
+
+    static QList<TopSellingCategoriesChartData> slicesOf(const QList<TopSellingCategories> &categories);
+};
+
+// The products a party took most of, by quantity: "Most Sold Products" unless titled, or "No items sold yet".
+class MostSoldProductsPieChart : public InsightPieChart
+{
+    Q_OBJECT
+public:
+    explicit MostSoldProductsPieChart(const QList<MostSoldProductsModel> &products,
+                                      const std::optional<QString> &title = std::nullopt, QWidget *parent = nullptr);
+
+    static QList<TopSellingCategoriesChartData> slicesOf(const QList<MostSoldProductsModel> &products);
+};
+
 // The staff who sold most of a category or product: "Most Sold Staffs", or "No items sold yet".
 class MostSoldStaffssPieChart : public InsightPieChart
 {
@@ -126,6 +150,10 @@ class NetRevenuePieChartComponent : public QWidget
     Q_OBJECT
 public:
     NetRevenuePieChartComponent(StoreModel store, double netSales, double netPurchase, QWidget *parent = nullptr);
+
+    // The drawn radius of a section, and of the one under the pointer.
+    static constexpr int kSectionRadius = 50;
+    static constexpr int kTouchedSectionRadius = 60;
 
     // "75.00 %": a share of the total to 2 decimals, from the signed values as they are.
     static QString shareText(double part, double netSales, double netPurchase);

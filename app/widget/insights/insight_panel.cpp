@@ -181,8 +181,7 @@ QWidget *buildQuickInsightCards(const std::optional<CategoryQuickInsightsModel> 
                           Qt::Alignment alignment) {
         const std::optional<SaleModel> sale = insights ? (*insights).*field : std::nullopt;
         const QString name = sale ? saleTitle(*sale) : QString();
-        const QString price =
-            sale ? moneyWithSymbol(store.currencySymbol, sale->price, store.decimal) : QString();
+        const QString price = sale ? moneyWithSymbol(store.currencySymbol, sale->price, store.decimal) : QString();
         const QString first = title + name;
         const QString second = QStringLiteral("Selling Price : ") + price;
         auto *box = new QWidget(tiles);
@@ -285,7 +284,7 @@ QLabel *insightHeading(const QString &text, QWidget *parent)
     return label;
 }
 
-QString paymentMethodsOfSale(const SaleModel &sale)
+QString paymentMethodsOfSale(const SaleModel &sale, const QString &separator)
 {
     if (!sale.invoiceData)
         return {};
@@ -295,7 +294,7 @@ QString paymentMethodsOfSale(const SaleModel &sale)
         for (auto it = methods.begin(); it != methods.end(); ++it)
             names.append(QString::fromStdString(it.key()));
     }
-    return names.join(QLatin1Char(','));
+    return names.join(separator);
 }
 
 } // namespace pos

@@ -77,7 +77,8 @@ QTableWidget *insightFigureTable(const QStringList &headers, int rows, QWidget *
 void setInsightCell(QTableWidget *table, int row, int column, const QString &text);
 QLabel *insightHeading(const QString &text, QWidget *parent);
 
-// "Cash,Card": the payment methods of the invoice a sold line carries, in order; empty without one.
-QString paymentMethodsOfSale(const SaleModel &sale);
+// "Cash,Card": the payment methods of the invoice a sold line carries, in order, joined by `separator`; empty
+// without one.
+QString paymentMethodsOfSale(const SaleModel &sale, const QString &separator = QStringLiteral(","));
 
 } // namespace pos

@@ -1,0 +1,641 @@
+#include "screen/customer/component/customer_insight_panels.h"
+
+#include "model/json.h"
+#include "platform/intent.h"
+#include "route/navigator.h"
+#include "route/shell_loading_page.h"
+#include "util/api/insight_api.h"
+#include "util/clock.h"
+#include "util/helper.h"
+#include "util/money.h"
+#include "util/toast.h"
+#include "widget/controls/picture_viewer.h"
+#include "widget/dashboard/dashboard_cards.h"
+#include "widget/insights/insight_charts.h"
+#include "widget/network_image.h"
+#include "widget/responsive_breakpoints.h"
+#include "widget/tiles/flow_layout.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+
+namespace pos {
+
+namespace {
+
+QDateTime at(qint64 epochMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMs);
+}
+
+QLocale english()
+{
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+bool narrowWindow(const QWidget *widget)
+{
+    return ResponsiveBreakpoints::of(widget->window()).smallerOrEqualTo(QStringLiteral("LAPTOP_LARGE"));
+}
+
+// A value over its grey caption.
+QWidget *captioned(const QString &value, const QString &caption, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(0);
+    auto *text = new QLabel(value, box);
+    text->setObjectName(QStringLiteral("shownText"));
+    text->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(text);
+    auto *under = new QLabel(caption, box);
+    under->setObjectName(QStringLiteral("shownText"));
+    under->setStyleSheet(QStringLiteral("color: grey;"));
+    column->addWidget(under);
+    return box;
+}
+
+QLabel *line(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("shownText"));
+    label->setStyleSheet(style);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    rule->setObjectName(QStringLiteral("divider"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    return rule;
+}
+
+QString count(const std::optional<CustomerQuickInsightsModel> &insights, qint64 CustomerQuickInsightsModel::*field)
+{
+    return insights ? QString::number((*insights).*field) : QStringLiteral("...");
+}
+
+// "Joined on …" on the left and, with a last transaction, "Last transaction on …" on the right.
+QWidget *joinedRow(const CustomerModel &customer, const std::optional<CustomerQuickInsightsModel> &insights,
+                   QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("joinedRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *joined = new QLabel(QStringLiteral("Joined on ") + customerPanelDate(customer.createdOn), row);
+    joined->setObjectName(QStringLiteral("joinedOn"));
+    layout->addWidget(joined);
+    layout->addStretch(1);
+    if (insights && insights->lastTransaction) {
+        auto *last = new QLabel(
+            QStringLiteral("Last transaction on ") + customerPanelDateTime(insights->lastTransaction->createdOn), row);
+        last->setObjectName(QStringLiteral("lastTransaction"));
+        layout->addWidget(last);
+    }
+    return row;
+}
+
+QStringList labelsNamed(const QWidget *root, const QString &name)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>(name)) {
+        if (!label->isHidden())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+QString customerPanelDate(qint64 epochMs)
+{
+    return english().toString(at(epochMs), QStringLiteral("dd MMMM yyyy"));
+}
+
+QString customerPanelDateTime(qint64 epochMs)
+{
+    return english().toString(at(epochMs), QStringLiteral("dd MMMM yyyy, hh:mm AP"));
+}
+
+CustomerInfoComponent::CustomerInfoComponent(CustomerModel customer, StoreModel store, QWidget *parent)
+    : QWidget(parent)
+    , m_customer(std::move(customer))
+    , m_store(std::move(store))
+{
+    setObjectName(QStringLiteral("CustomerInfoComponent"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build(narrowWindow(this));
+}
+
+void CustomerInfoComponent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = narrowWindow(this);
+    if (narrow != m_narrow)
+        build(narrow);
+}
+
+QString CustomerInfoComponent::walletText(const CustomerModel &customer, const StoreModel &store)
+{
+    double balance = customer.wallet;
+    try {
+        balance = customer.getWalletBalance(store);
+    } catch (const std::exception &) {
+        // An unreadable store entry shows the wallet itself.
+    }
+    return moneyWithSymbol(store.currencySymbol, balance, store.decimal);
+}
+
+QString CustomerInfoComponent::ageText(qint64 dateOfBirth, const QDate &today)
+{
+    return QString::number(Age::calculateAge(at(dateOfBirth).date(), today)) + QStringLiteral(" Year Old");
+}
+
+QStringList CustomerInfoComponent::shownTexts() const
+{
+    return labelsNamed(this, QStringLiteral("shownText"));
+}
+
+QWidget *CustomerInfoComponent::_getBankDetails(QWidget *parent)
+{
+    if (!m_customer.bankAccount)
+        return nullptr;
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("bankDetails"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(divider(box));
+    column->addWidget(line(QStringLiteral("Bank Details"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
+    const BankAccountModel &account = *m_customer.bankAccount;
+    column->addWidget(captioned(account.nameOnCard.value_or(QString()).toUpper(), QStringLiteral("Name on card"), box));
+    column->addWidget(captioned(account.accountNumber.value_or(QString()), QStringLiteral("Account Number"), box));
+    column->addWidget(captioned(account.sortCode, QStringLiteral("Sort code"), box));
+    column->addWidget(divider(box));
+    return box;
+}
+
+QWidget *CustomerInfoComponent::contactInfo(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(line(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
+    const auto entry = [&](const QString &icon, const QString &text) {
+        column->addWidget(line(icon + QStringLiteral("  ") + text, QString(), box));
+    };
+    entry(QStringLiteral("☎"), m_customer.phone);
+    entry(QStringLiteral("✉"), m_customer.email);
+    if (!m_customer.address.isEmpty())
+        entry(QStringLiteral("⌂"), m_customer.address);
+    if (!m_customer.addressLineTwo.isEmpty())
+        entry(QStringLiteral("⌂"), m_customer.addressLineTwo);
+    if (!m_customer.townOrCity.isEmpty())
+        entry(QStringLiteral("⌂"), m_customer.townOrCity);
+    entry(QStringLiteral("✆"), m_customer.postalCode);
+    return box;
+}
+
+void CustomerInfoComponent::build(bool narrow)
+{
+    if (m_body) {
+        layout()->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_narrow = narrow;
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_body = scroll;
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    layout()->addWidget(scroll);
+
+    const QString image = m_customer.image.value_or(QString());
+    const auto picture = [&](QWidget *parent) {
+        auto *shown = new NetworkImage(image, QSize(260, 200), parent);
+        shown->setObjectName(QStringLiteral("idPicture"));
+        shown->setFit(NetworkImage::Fit::cover);
+        auto *tap = new QPushButton(shown);
+        tap->setFlat(true);
+        tap->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+        tap->setGeometry(0, 0, 260, 200);
+        tap->setCursor(Qt::PointingHandCursor);
+        QObject::connect(tap, &QPushButton::clicked, shown, [image, shown] { PictureViewer::open(image, shown); });
+        return shown;
+    };
+    const auto download = [&](QWidget *parent) {
+        m_download = new QPushButton(QStringLiteral("Download ID Proof"), parent);
+        m_download->setObjectName(QStringLiteral("downloadIdProof"));
+        QObject::connect(m_download, &QPushButton::clicked, this, [image] {
+            if (image.isEmpty())
+                toast(QStringLiteral("No ID Proof found !"));
+            else
+                openUrl(image);
+        });
+        return m_download;
+    };
+    const QString name = (m_customer.firstName + QLatin1Char(' ') + m_customer.lastName).trimmed();
+    const QString shownName = name.isEmpty() ? m_customer.name : name;
+    m_download = nullptr;
+    if (narrow) {
+        auto *row = new QHBoxLayout(body);
+        if (!image.isEmpty()) {
+            auto *left = new QWidget(body);
+            auto *column = new QVBoxLayout(left);
+            column->addWidget(picture(left));
+            column->addWidget(download(left));
+            column->addStretch(1);
+            row->addWidget(left, 4);
+        }
+        auto *right = new QWidget(body);
+        auto *column = new QVBoxLayout(right);
+        column->addWidget(captioned(shownName, QStringLiteral("Name"), right));
+        column->addWidget(captioned(walletText(m_customer, m_store), QStringLiteral("Wallet"), right));
+        if (m_customer.dateOfBirth) {
+            column->addWidget(
+                captioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), right));
+            column->addWidget(
+                captioned(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
+                          QStringLiteral("Age"), right));
+        }
+        if (QWidget *bank = _getBankDetails(right))
+            column->addWidget(bank);
+        column->addWidget(contactInfo(right));
+        column->addStretch(1);
+        row->addWidget(right, 6);
+    } else {
+        auto *column = new QVBoxLayout(body);
+        if (!image.isEmpty())
+            column->addWidget(picture(body));
+        column->addWidget(download(body));
+        column->addWidget(captioned(shownName, QStringLiteral("Name"), body));
+        column->addWidget(captioned(walletText(m_customer, m_store), QStringLiteral("Wallet"), body));
+        column->addWidget(captioned(customerPanelDate(m_customer.createdOn), QStringLiteral("Created On"), body));
+        if (m_customer.dateOfBirth) {
+            column->addWidget(
+                captioned(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
+                          QStringLiteral("Age"), body));
+            column->addWidget(
+                captioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), body));
+        }
+        if (QWidget *bank = _getBankDetails(body))
+            column->addWidget(bank);
+        column->addWidget(contactInfo(body));
+        column->addStretch(1);
+    }
+}
+
+CustomerInsightPanel::CustomerInsightPanel(CustomerModel customer, StoreModel store, DateRange period, QWidget *parent)
+    : InsightPanel(std::move(store), period, parent)
+    , m_customer(std::move(customer))
+{
+}
+
+CustomerQuickInsightsComponent::CustomerQuickInsightsComponent(CustomerModel customer, DateRange period,
+                                                               StoreModel store, QWidget *parent)
+    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CustomerQuickInsightsComponent"));
+    draw(std::nullopt);
+    start();
+}
+
+QCoro::Task<ApiResponse> CustomerQuickInsightsComponent::fetch()
+{
+    return api::getCustomerQuickInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
+}
+
+void CustomerQuickInsightsComponent::showReply(const JsonValue &data)
+{
+    draw(CustomerQuickInsightsModel::fromJson(data.get()));
+}
+
+void CustomerQuickInsightsComponent::showFailure(const QString &message)
+{
+    draw(std::nullopt);
+    toast(message);
+}
+
+void CustomerQuickInsightsComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(joinedRow(m_customer, insights, content));
+    const struct
+    {
+        const char *label;
+        qint64 CustomerQuickInsightsModel::*field;
+    } entries[] = {
+        {"Sales", &CustomerQuickInsightsModel::totalSales},
+        {"Purchases", &CustomerQuickInsightsModel::totalPurchases},
+        {"SaleBacks", &CustomerQuickInsightsModel::totalSaleBacks},
+        {"Sales Returns", &CustomerQuickInsightsModel::totalSalesReturns},
+        {"BuyBacks", &CustomerQuickInsightsModel::totalBuyBacks},
+        {"Reserves", &CustomerQuickInsightsModel::totalPendingReserves},
+    };
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < 6; ++i) {
+        auto *cell = new QWidget(content);
+        auto *cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        auto *value = new QLabel(count(insights, entries[i].field), cell);
+        value->setObjectName(QStringLiteral("count"));
+        value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+        value->setAlignment(Qt::AlignCenter);
+        cellColumn->addWidget(value);
+        auto *label = new QLabel(QString::fromLatin1(entries[i].label), cell);
+        label->setAlignment(Qt::AlignCenter);
+        cellColumn->addWidget(label);
+        grid->addWidget(cell, i / 3, i % 3);
+    }
+    column->addLayout(grid);
+    auto *chips = new QWidget(content);
+    auto *flow = new FlowLayout(chips, 4, 4);
+    const QStringList texts = {m_customer.phone, m_customer.email,
+                               m_customer.address + QStringLiteral(", ") + m_customer.postalCode};
+    for (const QString &text : texts) {
+        auto *chip = new QLabel(text, chips);
+        chip->setObjectName(QStringLiteral("chip"));
+        chip->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: 10px; padding: 3px 10px;"));
+        flow->addWidget(chip);
+    }
+    column->addWidget(chips);
+    setContent(content);
+}
+
+QStringList CustomerQuickInsightsComponent::counts() const
+{
+    return labelsNamed(this, QStringLiteral("count"));
+}
+
+QStringList CustomerQuickInsightsComponent::topRow() const
+{
+    return labelsNamed(this, QStringLiteral("joinedOn")) + labelsNamed(this, QStringLiteral("lastTransaction"));
+}
+
+const QList<CustomerQuickInsightsDashboardComponent::Tile> &CustomerQuickInsightsDashboardComponent::tiles()
+{
+    static const QList<Tile> tiles = {
+        {QStringLiteral("Sales"), 0, QStringLiteral("Sales")},
+        {QStringLiteral("Purchases"), 13, QStringLiteral("PurchaseCustomer")},
+        {QStringLiteral("Buybacks"), 6, QStringLiteral("BuyBackPurchase")},
+        {QStringLiteral("Buyback Extensions"), 10, QStringLiteral("BuyBackPurchase Extend")},
+        {QStringLiteral("Services"), 18, QStringLiteral("Service")},
+        {QStringLiteral("Reserves"), 14, QStringLiteral("SalesReserve")},
+        {QStringLiteral("Sales Returns"), 2, QStringLiteral("SalesReturn")},
+        {QStringLiteral("Salebacks"), 7, QStringLiteral("BuyBackSales")},
+    };
+    return tiles;
+}
+
+CustomerQuickInsightsDashboardComponent::CustomerQuickInsightsDashboardComponent(CustomerModel customer,
+                                                                                 StoreModel store, DateRange period,
+                                                                                 ScreenContext services,
+                                                                                 QWidget *parent)
+    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("CustomerQuickInsightsDashboardComponent"));
+    draw(std::nullopt);
+    start();
+}
+
+QCoro::Task<ApiResponse> CustomerQuickInsightsDashboardComponent::fetch()
+{
+    return api::getCustomerQuickInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
+}
+
+void CustomerQuickInsightsDashboardComponent::showReply(const JsonValue &data)
+{
+    draw(CustomerQuickInsightsModel::fromJson(data.get()));
+}
+
+void CustomerQuickInsightsDashboardComponent::showFailure(const QString &message)
+{
+    draw(std::nullopt);
+    toast(message);
+}
+
+void CustomerQuickInsightsDashboardComponent::openTile(int index)
+{
+    if (index < 0 || index >= tiles().size())
+        return;
+    // The transaction history is not built yet: its page is the busy page until it lands.
+    QWidget *history = buildShellLoadingPage();
+    history->setObjectName(QStringLiteral("transactionHistory"));
+    history->setProperty("typePreset", tiles().at(index).typePreset);
+    history->setProperty("customer", m_customer.id);
+    Navigator::openScreen(this, history);
+}
+
+void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)
+{
+    qint64 CustomerQuickInsightsModel::*const fields[] = {
+        &CustomerQuickInsightsModel::totalSales,        &CustomerQuickInsightsModel::totalPurchases,
+        &CustomerQuickInsightsModel::totalBuyBacks,     &CustomerQuickInsightsModel::totalBuyBackExtensions,
+        &CustomerQuickInsightsModel::totalServices,     &CustomerQuickInsightsModel::totalPendingReserves,
+        &CustomerQuickInsightsModel::totalSalesReturns, &CustomerQuickInsightsModel::totalSaleBacks,
+    };
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(content);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(96 + 20);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *row = new QWidget(scroll);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(4, 4, 4, 4);
+    rowLayout->setSpacing(10);
+    for (int i = 0; i < tiles().size(); ++i) {
+        auto *tile =
+            new DashboardCard3([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 170, row);
+        tile->setFixedHeight(96);
+        tile->valueLabel()->setObjectName(QStringLiteral("count"));
+        rowLayout->addWidget(tile);
+    }
+    scroll->setWidget(row);
+    column->addWidget(scroll);
+    column->addWidget(joinedRow(m_customer, insights, content));
+    setContent(content);
+}
+
+QStringList CustomerQuickInsightsDashboardComponent::counts() const
+{
+    return labelsNamed(this, QStringLiteral("count"));
+}
+
+QStringList CustomerQuickInsightsDashboardComponent::topRow() const
+{
+    return labelsNamed(this, QStringLiteral("joinedOn")) + labelsNamed(this, QStringLiteral("lastTransaction"));
+}
+
+CustomerNetRevenueComponent::CustomerNetRevenueComponent(CustomerModel customer, StoreModel store, DateRange period,
+                                                         QWidget *parent)
+    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CustomerNetRevenueComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> CustomerNetRevenueComponent::fetch()
+{
+    return api::getCustomerNetRevenueInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
+}
+
+void CustomerNetRevenueComponent::showReply(const JsonValue &data)
+{
+    const CustomerNetRevenueInsightsModel figures = CustomerNetRevenueInsightsModel::fromJson(data.get());
+    auto *content = new QWidget(this);
+    auto *flow = new FlowLayout(content, 10, 10);
+    const std::pair<const char *, double> tiles[] = {
+        {"Sales", figures.sales},
+        {"Sales Return", figures.salesReturn},
+        {"Net Sales", figures.netSales},
+        {"Purchase", figures.purchase},
+        {"Purchase Return", figures.purchaseReturn},
+        {"Net Purchase", figures.netPurchase},
+        {"Net Revenue", figures.netRevenue},
+    };
+    for (const auto &[title, amount] : tiles) {
+        auto *tile = new DashboardCard1(QString::fromLatin1(title), amount, m_store, content);
+        tile->setFixedSize(200, 132);
+        flow->addWidget(tile);
+    }
+    setContent(content);
+}
+
+QStringList CustomerNetRevenueComponent::tileTexts() const
+{
+    QStringList texts;
+    for (const DashboardCard1 *tile : findChildren<DashboardCard1 *>()) {
+        if (tile->isHidden())
+            continue;
+        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
+                     tile->amountLabel()->text());
+    }
+    return texts;
+}
+
+QWidget *_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
+                                       QTableWidget **shown)
+{
+    if (categories.size() > 5)
+        categories = categories.mid(0, 5);
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(insightHeading(heading, box));
+    QTableWidget *table = insightFigureTable(
+        {QStringLiteral("Category"), QStringLiteral("Sold"), QStringLiteral("Returned")}, int(categories.size()), box);
+    table->setObjectName(QStringLiteral("categoriesTable"));
+    for (int row = 0; row < categories.size(); ++row) {
+        const TopSellingCategories &entry = categories.at(row);
+        setInsightCell(table, row, 0, entry.category.name.toUpper());
+        setInsightCell(table, row, 1, QString::number(qint64(entry.quantitySold)));
+        setInsightCell(table, row, 2, QString::number(qint64(entry.quantityReturned)));
+    }
+    column->addWidget(table);
+    if (shown)
+        *shown = table;
+    return box;
+}
+
+CustomerCategoriesInsightsComponent::CustomerCategoriesInsightsComponent(CustomerModel customer, StoreModel store,
+                                                                         DateRange period, QWidget *parent)
+    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CustomerCategoriesInsightsComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> CustomerCategoriesInsightsComponent::fetch()
+{
+    return api::getCustomerCategoriesInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
+}
+
+void CustomerCategoriesInsightsComponent::showReply(const JsonValue &data)
+{
+    if (!data.get().is_array())
+        throw std::runtime_error("The categories reply is not a list");
+    QList<TopSellingCategories> categories;
+    for (const Json &entry : data.get())
+        categories.append(TopSellingCategories::fromJson(entry));
+    auto *content = new QWidget(this);
+    const bool narrow = narrowWindow(this);
+    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        _buildTrendingCategoriesTable(categories, QStringLiteral("Top Sold Categories"), content, &m_table),
+        narrow ? 0 : 8);
+    auto *chart = new TopSellingCategoriesPieCart(categories, content);
+    chart->setMinimumHeight(260);
+    layout->addWidget(chart, narrow ? 0 : 4);
+    setContent(content);
+}
+
+QString CustomerSalesInsightsComponent::_getPaymentMethodsForSale(const SaleModel &sale)
+{
+    return paymentMethodsOfSale(sale, QStringLiteral(", "));
+}
+
+CustomerSalesInsightsComponent::CustomerSalesInsightsComponent(CustomerModel customer, StoreModel store,
+                                                               DateRange period, QWidget *parent)
+    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("CustomerSalesInsightsComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> CustomerSalesInsightsComponent::fetch()
+{
+    return api::getCustomerSalesInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
+}
+
+void CustomerSalesInsightsComponent::showReply(const JsonValue &data)
+{
+    const CustomerSalesInsightsModel insights = CustomerSalesInsightsModel::fromJson(data.get());
+    auto *content = new QWidget(this);
+    const bool narrow = narrowWindow(this);
+    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QWidget(content);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(insightHeading(QStringLiteral("Recent Sales"), box));
+    m_table = insightFigureTable({QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Payment")},
+                                 int(insights.recentSales.size()), box);
+    m_table->setObjectName(QStringLiteral("recentSalesTable"));
+    for (int row = 0; row < insights.recentSales.size(); ++row) {
+        const SaleModel &sale = insights.recentSales.at(row);
+        setInsightCell(m_table, row, 0, sale.name);
+        // No blank between the symbol and the amount here.
+        setInsightCell(m_table, row, 1, m_store.currencySymbol + moneyText(sale.price, m_store.decimal));
+        setInsightCell(m_table, row, 2, _getPaymentMethodsForSale(sale));
+    }
+    column->addWidget(m_table);
+    layout->addWidget(box, narrow ? 0 : 6);
+    auto *chart = new MostSoldProductsPieChart(insights.mostSoldProducts, std::nullopt, content);
+    chart->setMinimumHeight(260);
+    layout->addWidget(chart, narrow ? 0 : 4);
+    setContent(content);
+}
+
+} // namespace pos

@@ -1,0 +1,180 @@
+#pragma once
+
+// The six panels of one customer on the customer dashboard: who the customer is, the counts of the customer's
+// documents (compact, and as tiles that open the history), the money each way, the categories and the latest
+// sales. Each but the first asks for its figures when it is made; a failure shows as the panel's own text.
+
+#include "model/customer.h"
+#include "model/insight/customer_insights.h"
+#include "model/store.h"
+#include "route/screen_context.h"
+#include "util/date_presets.h"
+#include "widget/insights/insight_panel.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace pos {
+
+// "05 March 2024" and "05 March 2024, 02:15 PM", local time.
+QString customerPanelDate(qint64 epochMs);
+QString customerPanelDateTime(qint64 epochMs);
+
+// Name, wallet, birth date and age, bank details and contact lines; with the photo ID and "Download ID Proof".
+// Narrow up to the LAPTOP_LARGE breakpoint, wide above it.
+class CustomerInfoComponent : public QWidget
+{
+    Q_OBJECT
+public:
+    CustomerInfoComponent(CustomerModel customer, StoreModel store, QWidget *parent = nullptr);
+
+    // The texts shown, top to bottom.
+    QStringList shownTexts() const;
+    QPushButton *downloadButton() const { return m_download; }
+    bool isNarrow() const { return m_narrow; }
+
+    // "£ 12.50": the symbol, a blank and the wallet balance of this store.
+    static QString walletText(const CustomerModel &customer, const StoreModel &store);
+    // "<n> Year Old" on `today`.
+    static QString ageText(qint64 dateOfBirth, const QDate &today);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build(bool narrow);
+    QWidget *_getBankDetails(QWidget *parent);
+    QWidget *contactInfo(QWidget *parent);
+
+    CustomerModel m_customer;
+    StoreModel m_store;
+    QWidget *m_body = nullptr;
+    QPushButton *m_download = nullptr;
+    bool m_narrow = false;
+    bool m_built = false;
+};
+
+// A panel of one customer over a period.
+class CustomerInsightPanel : public InsightPanel
+{
+    Q_OBJECT
+protected:
+    CustomerInsightPanel(CustomerModel customer, StoreModel store, DateRange period, QWidget *parent);
+    CustomerModel m_customer;
+};
+
+// "Joined on …" / "Last transaction on …", two rows of three counts and three contact chips.
+class CustomerQuickInsightsComponent : public CustomerInsightPanel
+{
+    Q_OBJECT
+public:
+    CustomerQuickInsightsComponent(CustomerModel customer, DateRange period, StoreModel store,
+                                   QWidget *parent = nullptr);
+    QStringList counts() const;
+    QStringList topRow() const;
+
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void showReply(const JsonValue &data) override;
+    void showFailure(const QString &message) override;
+
+private:
+    void draw(const std::optional<CustomerQuickInsightsModel> &insights);
+};
+
+// Eight count tiles that open the customer's transaction history with its type preset.
+class CustomerQuickInsightsDashboardComponent : public CustomerInsightPanel
+{
+    Q_OBJECT
+public:
+    // A tile: its title, the history's type preset and the type it sends.
+    struct Tile
+    {
+        QString title;
+        int typePreset = 0;
+        QString type;
+    };
+    static const QList<Tile> &tiles();
+
+    CustomerQuickInsightsDashboardComponent(CustomerModel customer, StoreModel store, DateRange period,
+                                            ScreenContext services, QWidget *parent = nullptr);
+    QStringList counts() const;
+    QStringList topRow() const;
+    // Opens the history of the tile `index`.
+    void openTile(int index);
+
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void showReply(const JsonValue &data) override;
+    void showFailure(const QString &message) override;
+
+private:
+    void draw(const std::optional<CustomerQuickInsightsModel> &insights);
+
+    ScreenContext m_services;
+};
+
+// Seven amount tiles: sales, returns and purchases, each way, and the net revenue.
+class CustomerNetRevenueComponent : public CustomerInsightPanel
+{
+    Q_OBJECT
+public:
+    CustomerNetRevenueComponent(CustomerModel customer, StoreModel store, DateRange period, QWidget *parent = nullptr);
+    // "title: amount" of each tile, in order.
+    QStringList tileTexts() const;
+
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void showReply(const JsonValue &data) override;
+};
+
+// The first five categories of the reply as a table and a pie.
+class CustomerCategoriesInsightsComponent : public CustomerInsightPanel
+{
+    Q_OBJECT
+public:
+    CustomerCategoriesInsightsComponent(CustomerModel customer, StoreModel store, DateRange period,
+                                        QWidget *parent = nullptr);
+    QTableWidget *table() const { return m_table; }
+
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void showReply(const JsonValue &data) override;
+
+private:
+    QTableWidget *m_table = nullptr;
+};
+
+// "Top Sold Categories" (or its supplier twin's heading): the first five entries, names in capitals, the
+// quantities cut to whole numbers. It cuts `categories` itself, so a chart drawn from it afterwards shows the same.
+QWidget *_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
+                                       QTableWidget **table = nullptr);
+
+// The recent sold lines with their payment methods, and the products the customer took most of.
+class CustomerSalesInsightsComponent : public CustomerInsightPanel
+{
+    Q_OBJECT
+public:
+    CustomerSalesInsightsComponent(CustomerModel customer, StoreModel store, DateRange period,
+                                   QWidget *parent = nullptr);
+    QTableWidget *table() const { return m_table; }
+
+    // "Cash, Card".
+    static QString _getPaymentMethodsForSale(const SaleModel &sale);
+
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void showReply(const JsonValue &data) override;
+
+private:
+    QTableWidget *m_table = nullptr;
+};
+
+} // namespace pos

@@ -1,0 +1,612 @@
+#include "screen/customer/customer_form_screens.h"
+
+#include "bloc/cart_bloc.h"
+#include "model/json.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/navigator.h"
+#include "route/route_paths.h"
+#include "util/api/customer_api.h"
+#include "util/customer_input_validator.h"
+#include "util/toast.h"
+#include "widget/black_list_user_switchtile/black_list_user_switchtile.h"
+#include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/image_picking.h"
+#include "widget/controls/page_top_bar.h"
+#include "widget/controls/picture_viewer.h"
+#include "widget/controls/suggestion_field.h"
+#include "widget/network_image.h"
+#include "widget/party_form/party_form.h"
+#include "widget/tiles/flow_layout.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace pos {
+
+namespace {
+
+constexpr int kThumbnail = 100;
+
+// A 100 by 100 thumbnail with a round dark close mark at its top right.
+QWidget *documentThumbnail(QWidget *picture, QWidget *parent, const std::function<void()> &remove)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("documentThumbnail"));
+    box->setFixedSize(kThumbnail, kThumbnail);
+    picture->setParent(box);
+    picture->setGeometry(0, 0, kThumbnail, kThumbnail);
+    auto *close = new QToolButton(box);
+    close->setObjectName(QStringLiteral("removeDocument"));
+    close->setText(QStringLiteral("✕"));
+    close->setFixedSize(22, 22);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: #424242; color: white; border-radius: 11px;"
+                                        " font-size: 11px; }"));
+    close->move(kThumbnail - 24, 2);
+    QObject::connect(close, &QToolButton::clicked, box, remove);
+    return box;
+}
+
+// A button drawn as the picture it opens full screen.
+class TappablePicture : public QPushButton
+{
+public:
+    TappablePicture(std::function<void()> open, QWidget *parent)
+        : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("documentPicture"));
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setIconSize(QSize(kThumbnail, kThumbnail));
+        setStyleSheet(QStringLiteral("QPushButton { border: none; background: #EEEEEE; }"));
+        connect(this, &QPushButton::clicked, this, std::move(open));
+    }
+};
+
+} // namespace
+
+CustomerFormScreen::CustomerFormScreen(StoreModel store, std::optional<CustomerModel> customer,
+                                       const QString &firstName, ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_customer(std::move(customer))
+    , m_services(std::move(services))
+    , m_editing(m_customer.has_value())
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("CustomerFormScreen { background: #F5F5F5; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PageTopBar(
+        m_editing ? QStringLiteral("Update Customer Information") : QStringLiteral("Create Customer"), this));
+
+    QWidget *photo = _buildImageCard();
+    m_bank = new BankDetailsCard(
+        [this]() -> std::optional<BankAccountModel> { return m_customer ? m_customer->bankAccount : std::nullopt; },
+        this);
+    QWidget *basic = _buildBasicInfoCard();
+
+    if (m_customer) {
+        // Filled once, from the record as the caller last read it.
+        const CustomerFormValues fill = CustomerFormValues::of(*m_customer);
+        field(QStringLiteral("firstName"))->setText(fill.firstName);
+        field(QStringLiteral("lastName"))->setText(fill.lastName);
+        field(QStringLiteral("phone"))->setText(fill.phone);
+        field(QStringLiteral("email"))->setText(fill.email);
+        field(QStringLiteral("dateOfBirth"))->setText(fill.dateOfBirth);
+        field(QStringLiteral("address"))->setText(fill.address);
+        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLineTwo);
+        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
+        field(QStringLiteral("postalCode"))->setText(fill.postalCode);
+        field(QStringLiteral("company"))->setText(fill.company);
+        field(QStringLiteral("vat"))->setText(fill.taxRegistrationNumber);
+        m_bank->fill(fill.nameOnCard, fill.accountNumber, fill.sortCode);
+        m_bank->setOn(openingBankSwitch(*m_customer));
+        m_storedDocuments = m_customer->supportingDocuments;
+        m_photoCard->setStoredAddress(m_customer->image.value_or(QString()));
+        m_accountType = fill.accountType;
+    } else {
+        field(QStringLiteral("firstName"))->setText(firstName);
+    }
+    followAccountType();
+    showDocuments();
+    m_page = new PartyFormPage(photo, m_bank, basic, nullptr, this);
+    layout->addWidget(m_page, 1);
+}
+
+FormTextField *CustomerFormScreen::field(const QString &name) const
+{
+    for (FormTextField *field : m_fields) {
+        if (field->objectName() == name)
+            return field;
+    }
+    return nullptr;
+}
+
+qint64 CustomerFormScreen::now() const
+{
+    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QWidget *CustomerFormScreen::_buildImageCard()
+{
+    m_photoCard = new PhotoCard(m_editing, this);
+    connect(m_photoCard, &PhotoCard::pickRequested, this, [this] { pickPhoto(); });
+    QVBoxLayout *column = m_photoCard->column();
+    auto *heading = new QLabel(QStringLiteral("Additional Supporting Documents (Optional)"), m_photoCard);
+    heading->setObjectName(QStringLiteral("documentsHeading"));
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; color: #424242;"));
+    heading->setWordWrap(true);
+    column->addSpacing(10);
+    column->addWidget(heading);
+    m_documentsRow = new QWidget(m_photoCard);
+    m_documentsRow->setObjectName(QStringLiteral("documents"));
+    new FlowLayout(m_documentsRow, 8, 8);
+    column->addWidget(m_documentsRow);
+    m_addDocument = new QPushButton(QStringLiteral("Add Document (Image)"), m_photoCard);
+    m_addDocument->setObjectName(QStringLiteral("addDocument"));
+    m_addDocument->setCursor(Qt::PointingHandCursor);
+    m_addDocument->setMinimumHeight(34);
+    connect(m_addDocument, &QPushButton::clicked, this, [this] { pickDocument(); });
+    column->addWidget(m_addDocument, 0, Qt::AlignCenter);
+    return m_photoCard;
+}
+
+QWidget *CustomerFormScreen::accountTypeToggle(QWidget *parent)
+{
+    auto *toggle = new QWidget(parent);
+    toggle->setObjectName(QStringLiteral("accountTypeToggle"));
+    auto *row = new QHBoxLayout(toggle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *group = new QButtonGroup(toggle);
+    const QString style =
+        QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 18px; color: %1; background: white; }"
+                       " QPushButton:checked { background: %1; color: white; }");
+    m_limited = new QPushButton(QStringLiteral("Limited Access"), toggle);
+    m_limited->setObjectName(QStringLiteral("limitedAccess"));
+    m_full = new QPushButton(QStringLiteral("Full Access"), toggle);
+    m_full->setObjectName(QStringLiteral("fullAccess"));
+    for (QPushButton *segment : {m_limited, m_full}) {
+        segment->setCheckable(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setStyleSheet(style.arg(getPrimaryColor().name()));
+        group->addButton(segment);
+        row->addWidget(segment);
+    }
+    row->addStretch(1);
+    connect(m_limited, &QPushButton::clicked, this, [this] {
+        qDebug().noquote() << "switched to: 0";
+        setAccountType(CustomerAccountType::BASIC);
+    });
+    connect(m_full, &QPushButton::clicked, this, [this] {
+        qDebug().noquote() << "switched to: 1";
+        setAccountType(CustomerAccountType::PREMIUM);
+    });
+    return toggle;
+}
+
+void CustomerFormScreen::setAccountType(CustomerAccountType type)
+{
+    m_accountType = type;
+    followAccountType();
+    if (type != CustomerAccountType::BASIC)
+        return;
+    // Once the fields it disables have taken the new type, their messages go.
+    QPointer<CustomerFormScreen> self(this);
+    QTimer::singleShot(kLimitedAccessCheckDelayMs, this, [self] {
+        if (!self)
+            return;
+        self->_validateBasicInfo();
+        self->_validateBankInfo();
+        if (self->m_photoCard)
+            self->m_photoCard->setMissing(false);
+    });
+}
+
+void CustomerFormScreen::followAccountType()
+{
+    const bool full = m_accountType == CustomerAccountType::PREMIUM;
+    m_limited->setChecked(!full);
+    m_full->setChecked(full);
+    for (const char *name : {"dateOfBirth", "address", "addressLineTwo", "townOrCity", "company", "vat"})
+        field(QString::fromLatin1(name))->edit()->setEnabled(full);
+    m_lookup->field()->setEnabled(full);
+    m_bank->setEditable(full);
+}
+
+QWidget *CustomerFormScreen::_buildBasicInfoCard()
+{
+    QFrame *card = elevatedContainer(this);
+    card->setObjectName(QStringLiteral("basicInfoCard"));
+    card->setStyleSheet(QStringLiteral("#basicInfoCard { background: white; border-radius: 10px; }"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(10);
+    column->addWidget(accountTypeToggle(card));
+
+    const auto premium = [this] { return m_accountType == CustomerAccountType::PREMIUM; };
+    const auto make = [&](const char *name, const QString &label, FormTextField::Rule rule, bool fullAccessRule) {
+        auto *field = new FormTextField(QString::fromLatin1(name), label, card);
+        field->setRule(std::move(rule));
+        if (fullAccessRule)
+            field->setApplies(premium);
+        m_fields.append(field);
+        return field;
+    };
+    const auto pair = [&](QWidget *left, QWidget *right) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(left, 1, Qt::AlignTop);
+        row->addWidget(right, 1, Qt::AlignTop);
+        column->addLayout(row);
+    };
+
+    FormTextField *first =
+        make("firstName", QStringLiteral("First Name"), CustomerInputValidator::firstNameValidator, false);
+    first->setLimit(CustomerInputValidator::kMaximumNameLength, true);
+    FormTextField *last =
+        make("lastName", QStringLiteral("Last Name"), CustomerInputValidator::lastNameValidator, false);
+    last->setLimit(CustomerInputValidator::kMaximumNameLength, true);
+    pair(first, last);
+
+    FormTextField *phone =
+        make("phone", QStringLiteral("Phone Number"), CustomerInputValidator::phoneNumberValidator, false);
+    phone->setLimit(20, false);
+    phone->setFormatters({std::make_shared<MobileNumberFormatter>()});
+    FormTextField *dob =
+        make("dateOfBirth", QStringLiteral("Date Of Birth"), CustomerInputValidator::dobValidator, true);
+    dob->edit()->setPlaceholderText(QStringLiteral("DD/MM/YYYY"));
+    dob->setFormatters({std::make_shared<DateInputFormatterDDMMYYYY>()});
+    pair(phone, dob);
+
+    column->addWidget(make("email", QStringLiteral("Email"), CustomerInputValidator::emailValidator, false));
+
+    m_lookup = new AddressLookupField(m_store, card);
+    column->addWidget(m_lookup);
+    connect(m_lookup, &AddressLookupField::addressFound, this, [this](const AddressLookupField::Fill &fill) {
+        field(QStringLiteral("address"))->setText(fill.addressLine1);
+        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLine2);
+        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
+        field(QStringLiteral("postalCode"))->setText(fill.postCode);
+    });
+
+    column->addWidget(
+        make("address", QStringLiteral("Address Line 1"), CustomerInputValidator::address1Validator, true));
+    column->addWidget(make("addressLineTwo", QStringLiteral("Address Line 2"), {}, false));
+    column->addWidget(make("townOrCity", QStringLiteral("Town/City"), CustomerInputValidator::townCityValidator, true));
+    FormTextField *postCode = make("postalCode", QStringLiteral("Post Code"), {}, false);
+    postCode->edit()->setEnabled(false);
+    column->addWidget(postCode);
+
+    FormTextField *company = make("company", QStringLiteral("Company Name (Optional)"), {}, false);
+    company->setLimit(30, false);
+    FormTextField *vat = make("vat", QStringLiteral("VAT (Optional)"), {}, false);
+    vat->setLimit(30, false);
+    pair(company, vat);
+
+    m_save = new FormSaveButton(QStringLiteral("saveCustomer"),
+                                m_editing ? QStringLiteral("Update User") : QStringLiteral("Create User"),
+                                m_editing ? QStringLiteral("Updating...") : QStringLiteral("Creating..."), card);
+    connect(m_save, &QPushButton::clicked, this, [this] { _validateUserAndCreate(); });
+    column->addSpacing(8);
+    column->addWidget(m_save);
+    return card;
+}
+
+void CustomerFormScreen::showDocuments()
+{
+    auto *flow = static_cast<FlowLayout *>(m_documentsRow->layout());
+    while (QLayoutItem *item = flow->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    QPointer<CustomerFormScreen> self(this);
+    for (int i = 0; i < m_documents.size(); ++i) {
+        const ImageFile file = m_documents.at(i);
+        auto *picture = new TappablePicture(
+            [self, file] {
+                if (self)
+                    PictureViewer::openBytes(file.bytes, self);
+            },
+            m_documentsRow);
+        const QPixmap preview = pickedPicturePreview(file, QSize(kThumbnail, kThumbnail));
+        // A file that is no picture shows the application's placeholder.
+        picture->setIcon(preview.isNull() ? FixedSizeNetworkImage::placeholderPicture() : preview);
+        flow->addWidget(documentThumbnail(picture, m_documentsRow, [self, i] {
+            if (self)
+                self->removeImage(i);
+        }));
+    }
+    for (int i = 0; i < m_storedDocuments.size(); ++i) {
+        const QString address = m_storedDocuments.at(i);
+        auto *picture = new NetworkImage(address, QSize(kThumbnail, kThumbnail), m_documentsRow);
+        picture->setObjectName(QStringLiteral("storedDocument"));
+        picture->setFit(NetworkImage::Fit::cover);
+        picture->setCursor(Qt::PointingHandCursor);
+        auto *tap = new TappablePicture(
+            [self, address] {
+                if (self)
+                    PictureViewer::open(address, self);
+            },
+            picture);
+        tap->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        tap->setGeometry(0, 0, kThumbnail, kThumbnail);
+        flow->addWidget(documentThumbnail(picture, m_documentsRow, [self, i] {
+            if (self)
+                self->removeStoredDocument(i);
+        }));
+    }
+    m_documentsRow->setVisible(!m_documents.isEmpty() || !m_storedDocuments.isEmpty());
+}
+
+void CustomerFormScreen::removeImage(int index)
+{
+    if (index < 0 || index >= m_documents.size())
+        return;
+    m_documents.removeAt(index);
+    showDocuments();
+}
+
+void CustomerFormScreen::removeStoredDocument(int index)
+{
+    // Only the screen's copy: the caller's record keeps it until a save goes through.
+    if (index < 0 || index >= m_storedDocuments.size())
+        return;
+    m_storedDocuments.removeAt(index);
+    showDocuments();
+}
+
+QCoro::Task<void> CustomerFormScreen::pickPhoto()
+{
+    QPointer<CustomerFormScreen> self(this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    if (!self || !outcome)
+        co_return;
+    // Whatever the picker returns is the photo: a cancelled pick leaves none.
+    m_photo = std::move(*outcome);
+    m_photoCard->setPicked(m_photo);
+}
+
+QCoro::Task<void> CustomerFormScreen::pickDocument()
+{
+    QPointer<CustomerFormScreen> self(this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    if (!self || !outcome || !outcome->has_value())
+        co_return;
+    const ImageFile file = **outcome;
+    // One file is never listed twice: picked again, it moves to the end.
+    m_documents.removeIf([&](const ImageFile &listed) { return listed.path == file.path; });
+    m_documents.append(file);
+    showDocuments();
+}
+
+bool CustomerFormScreen::_validateBasicInfo()
+{
+    bool passed = true;
+    for (FormTextField *field : m_fields)
+        passed = field->validate() && passed;
+    return passed;
+}
+
+bool CustomerFormScreen::_validateBankInfo()
+{
+    return m_bank->validate();
+}
+
+CustomerFormValues CustomerFormScreen::values() const
+{
+    CustomerFormValues values;
+    values.accountType = m_accountType;
+    values.firstName = field(QStringLiteral("firstName"))->text();
+    values.lastName = field(QStringLiteral("lastName"))->text();
+    values.phone = field(QStringLiteral("phone"))->text();
+    values.email = field(QStringLiteral("email"))->text();
+    values.dateOfBirth = field(QStringLiteral("dateOfBirth"))->text();
+    values.address = field(QStringLiteral("address"))->text();
+    values.addressLineTwo = field(QStringLiteral("addressLineTwo"))->text();
+    values.townOrCity = field(QStringLiteral("townOrCity"))->text();
+    values.postalCode = field(QStringLiteral("postalCode"))->text();
+    values.company = field(QStringLiteral("company"))->text();
+    values.taxRegistrationNumber = field(QStringLiteral("vat"))->text();
+    values.nameOnCard = m_bank->nameOnCard()->text();
+    values.accountNumber = m_bank->accountNumber()->text();
+    values.sortCode = m_bank->sortCode()->text();
+    return values;
+}
+
+void CustomerFormScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setBusy(busy);
+    emit busyChanged(busy);
+}
+
+QCoro::Task<void> CustomerFormScreen::_validateUserAndCreate()
+{
+    // While a save runs a press does nothing.
+    if (m_busy)
+        co_return;
+    bool passed = _validateBasicInfo();
+    if (auto *create = qobject_cast<CreateCustomerScreen *>(this);
+        create && m_accountType == CustomerAccountType::PREMIUM)
+        passed = create->_validateImage() && passed;
+    if (m_bank->isOn())
+        passed = _validateBankInfo() && passed;
+    if (!passed)
+        co_return;
+    CustomerFormValues typed = values();
+    const CustomerFormValues sent = typed.forAccountType();
+    if (m_accountType == CustomerAccountType::BASIC) {
+        // The form shows what goes.
+        for (const char *name : {"dateOfBirth", "address", "addressLineTwo", "townOrCity", "postalCode"})
+            field(QString::fromLatin1(name))->setText(QString());
+        m_bank->fill({}, {}, {});
+    }
+    co_await save(sent);
+}
+
+QCoro::Task<std::optional<QString>> CustomerFormScreen::uploadPhoto(std::optional<QString> without)
+{
+    if (!m_photo)
+        co_return without;
+    co_return co_await uploadPickedPicture(m_services, *m_photo);
+}
+
+QCoro::Task<QStringList> CustomerFormScreen::uploadDocuments(QStringList stored)
+{
+    QPointer<CustomerFormScreen> self(this);
+    const QList<ImageFile> documents = m_documents;
+    const ScreenContext services = m_services;
+    for (const ImageFile &document : documents) {
+        stored.append(co_await uploadPickedPicture(services, document));
+        if (!self)
+            co_return stored;
+    }
+    co_return stored;
+}
+
+CreateCustomerScreen::CreateCustomerScreen(StoreModel store, const QString &firstName, ScreenContext services,
+                                           QWidget *parent)
+    : CustomerFormScreen(std::move(store), std::nullopt, firstName, std::move(services), parent)
+{
+    setObjectName(QStringLiteral("CreateCustomerScreen"));
+}
+
+bool CreateCustomerScreen::isPhotoMissing() const
+{
+    return m_photoCard->isMissing();
+}
+
+bool CreateCustomerScreen::_validateImage()
+{
+    if (m_photo)
+        return true;
+    m_photoCard->setMissing(true);
+    return false;
+}
+
+QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
+{
+    QPointer<CreateCustomerScreen> self(this);
+    setBusy(true);
+    try {
+        // Without a photo ID the customer has none (the store's picture is no ID).
+        const std::optional<QString> image = co_await uploadPhoto(std::nullopt);
+        if (!self)
+            co_return;
+        const QStringList documents = co_await uploadDocuments({});
+        if (!self)
+            co_return;
+        const CustomerModel record = buildNewCustomer(values, m_store.id, image, documents, now());
+        const ApiResponse reply = co_await api::postCustomer(record);
+        if (!self)
+            co_return;
+        if (reply.isSuccess()) {
+            const CustomerModel created = CustomerModel::fromJson(reply.data.get());
+            co_await _updateCartBloc(created);
+            toast(QStringLiteral("Customer Created Successfully"), 3, true);
+            if (!self)
+                co_return;
+            setBusy(false);
+            Navigator::closeScreen(this, true);
+            co_return;
+        }
+        toast(reply.message);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        handleError(error);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(CustomerModel customer)
+{
+    // In the administration home there is no terminal: no session party, cart or route to change.
+    AuthenticationProvider *session = m_services.session;
+    if (!session || !session->terminal())
+        co_return;
+    CartBloc *cartBloc = m_services.cartBloc;
+    AppRouter *router = m_services.router;
+    co_await session->setupCustomer(customer);
+    if (cartBloc) {
+        for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
+                              CartType::saleback, CartType::sales, CartType::sales_return, CartType::job})
+            cartBloc->changeCustomerForCart(type, customer);
+    }
+    if (router)
+        router->go(paths::terminalCustomer);
+}
+
+EditCustomerScreen::EditCustomerScreen(StoreModel store, CustomerModel customer, ScreenContext services,
+                                       QWidget *parent)
+    : CustomerFormScreen(std::move(store), std::move(customer), QString(), std::move(services), parent)
+{
+    setObjectName(QStringLiteral("EditCustomerScreen"));
+    AuthenticationProvider *session = m_services.session;
+    m_blockTile = new BlackListUserSwitchTile(*m_customer, std::nullopt, session ? session->staff() : std::nullopt,
+                                              session ? session->terminal() : std::nullopt, m_services, this, this);
+    page()->setWideOnly(m_blockTile);
+}
+
+BlackListUserSwitchTile *EditCustomerScreen::blockTile() const
+{
+    return page()->isNarrow() ? nullptr : m_blockTile;
+}
+
+QCoro::Task<void> EditCustomerScreen::save(CustomerFormValues values)
+{
+    QPointer<EditCustomerScreen> self(this);
+    setBusy(true);
+    try {
+        // What the form does not show comes from the record as it is now, never from the copy the screen opened.
+        const ApiResponse read = co_await api::getCustomerByID(m_customer->id);
+        if (!self)
+            co_return;
+        if (!read.isSuccess()) {
+            toast(read.message);
+            setBusy(false);
+            co_return;
+        }
+        const CustomerModel fresh = CustomerModel::fromJson(read.data.get());
+        const std::optional<QString> image = co_await uploadPhoto(m_customer->image);
+        if (!self)
+            co_return;
+        // Built afresh each attempt: a retry never lists an address twice.
+        const QStringList documents = co_await uploadDocuments(m_storedDocuments);
+        if (!self)
+            co_return;
+        CustomerModel record = buildEditedCustomer(values, fresh, m_store.id, image, documents, now());
+        record.id = m_customer->id;
+        const ApiResponse reply = co_await api::putCustomer(record);
+        if (!self)
+            co_return;
+        if (reply.isSuccess()) {
+            toast(QStringLiteral("Customer Updated Successfully"), 3, true);
+            setBusy(false);
+            Navigator::closeScreen(this, true);
+            co_return;
+        }
+        toast(reply.message);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        handleError(error);
+    }
+    setBusy(false);
+}
+
+} // namespace pos

@@ -1,0 +1,36 @@
+#include "screen/customer/customer_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "screen/customer/customer_form_screens.h"
+#include "widget/session/session_guard.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext shared = context;
+    router.setRoute(paths::customerCreate, [shared](const RouteMatch &match) -> QWidget * {
+        const QString firstName = match.extra.toString();
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal,
+                                [shared, session, firstName]() -> QWidget * {
+                                    if (!session)
+                                        return nullptr;
+                                    return new CreateCustomerScreen(*session->store(), firstName, shared);
+                                });
+    });
+}
+
+NamedStorePageFactory createCustomerScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, const QString &firstName, QWidget *parent) -> QWidget * {
+        return new CreateCustomerScreen(store, firstName, *shared, parent);
+    };
+}
+
+} // namespace pos

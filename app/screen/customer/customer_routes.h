@@ -1,0 +1,16 @@
+#pragma once
+
+#include "route/screen_context.h"
+
+namespace pos {
+
+class AppRouter;
+
+// "/terminal/customer/create-customer": the create form for the session's store, the navigation's text as the first
+// name.
+void addCustomerRoutes(AppRouter &router, const ScreenContext &context);
+
+// The create form over any screen, for the pickers of other modules and the administration home.
+NamedStorePageFactory createCustomerScreenFactory(const ScreenContext &context);
+
+} // namespace pos
