@@ -280,7 +280,8 @@ QString averageDaysText(std::optional<double> days)
 
 int stockAgeDays(std::optional<qint64> createdOn, qint64 nowMs)
 {
-    if (!createdOn)
+    // A batch stamped ahead of this computer's clock is new, not of a negative age.
+    if (!createdOn || *createdOn > nowMs)
         return 0;
     return int((nowMs - *createdOn) / 86'400'000);
 }

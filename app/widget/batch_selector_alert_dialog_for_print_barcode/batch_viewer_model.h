@@ -123,7 +123,7 @@ SerialTone serialStatusTone(const ProductBatchModel &batch, const QString &seria
 
 // "12 Days", "No Sales So Far".
 QString averageDaysText(std::optional<double> days);
-// Whole days from `createdOn` to `nowMs`, the fraction dropped; 0 without a time.
+// Whole days from `createdOn` to `nowMs`, the fraction dropped; 0 without a time or for a time still to come.
 int stockAgeDays(std::optional<qint64> createdOn, qint64 nowMs);
 // A stock age is shown red above 30 days.
 bool isOldStock(int days);

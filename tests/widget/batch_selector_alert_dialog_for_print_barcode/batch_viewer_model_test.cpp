@@ -175,6 +175,7 @@ TEST(BatchViewerModel, InsightTexts)
     EXPECT_EQ(stockAgeDays(now - 31LL * 86'400'000 - 5, now), 31);
     EXPECT_TRUE(isOldStock(31));
     EXPECT_EQ(stockAgeDays(std::nullopt, now), 0);
+    EXPECT_EQ(stockAgeDays(now + 86'400'000LL * 3, now), 0) << "a clock behind the backend's gives no negative age";
 }
 
 TEST(BatchViewerModel, SelectionFollowsTheViewersEvents)
