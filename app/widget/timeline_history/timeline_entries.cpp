@@ -41,6 +41,24 @@ QString staffName(const std::optional<StaffModel> &staff)
     return staff ? personName(staff->name, staff->firstName, staff->lastName) : QString();
 }
 
+QString staffName(const SharedRecord<StaffModel> &staff)
+{
+    return staff ? personName(staff->name, staff->firstName, staff->lastName) : QString();
+}
+
+template<typename T>
+SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryModel> &owner,
+                       const std::optional<T> &record)
+{
+    return SharedRecord<T>::inside(owner, record);
+}
+
+template<typename T>
+SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryModel> &owner, const T &record)
+{
+    return SharedRecord<T>::inside(owner, record);
+}
+
 QString customerName(const CustomerModel &customer)
 {
     return personName(customer.name, customer.firstName, customer.lastName);
@@ -83,11 +101,15 @@ QString movedSerials(const QStringList &before, const QStringList &after)
 QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTimeLineHistoryModel &history,
                                                            const std::optional<QString> &serialNumber)
 {
+    // The entries point into one shared copy of the history (its lists are shared, not copied), so that no line
+    // or document is copied into an entry.
+    const auto shared = std::make_shared<const ProductBatchTimeLineHistoryModel>(history);
+    const auto held = [&shared](const auto &record) { return heldIn(shared, record); };
     QList<ProductBatchTimelineEntryModel> entries;
-    entries.reserve(history.stockTransferItemsSend.size() + history.stockTransferItemsReceived.size() +
-                    history.purchases.size() + history.purchaseReturns.size() + history.sales.size() +
-                    history.salesReturns.size() + history.reconciliationTasks.size() +
-                    history.productBatchUpdateLogs.size());
+    entries.reserve(shared->stockTransferItemsSend.size() + shared->stockTransferItemsReceived.size() +
+                    shared->purchases.size() + shared->purchaseReturns.size() + shared->sales.size() +
+                    shared->salesReturns.size() + shared->reconciliationTasks.size() +
+                    shared->productBatchUpdateLogs.size());
     const auto concerns = [&serialNumber](const QStringList &serials) {
         return serialNumber && serials.contains(*serialNumber);
     };
@@ -97,18 +119,18 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
         ProductBatchTimelineEntryModel entry;
         entry.kind = Kind::Stock_Transfer;
         entry.time = time;
-        entry.staff = item.fromInChargeStaff;
-        entry.stockTransferItem = item;
+        entry.staff = held(item.fromInChargeStaff);
+        entry.stockTransferItem = held(item);
         entry.transferId = item.transferId;
         entry.concernsSerial = hasText(item.serialNumber) && (!serialNumber || *item.serialNumber == *serialNumber);
         entries.append(std::move(entry));
     };
-    for (const StockTransferItemModel &item : history.stockTransferItemsSend)
+    for (const StockTransferItemModel &item : shared->stockTransferItemsSend)
         addTransfer(item, item.updated);
-    for (const StockTransferItemModel &item : history.stockTransferItemsReceived)
+    for (const StockTransferItemModel &item : shared->stockTransferItemsReceived)
         addTransfer(item, item.created);
 
-    for (const PurchaseModel &line : history.purchases) {
+    for (const PurchaseModel &line : shared->purchases) {
         ProductBatchTimelineEntryModel entry;
         const std::optional<InvoiceModel> &invoice = line.invoiceData;
         entry.kind = typeContains(invoice, u"back")               ? Kind::Buyback
@@ -116,12 +138,12 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
                                                                   : Kind::Purchase;
         entry.time = line.createdOn.value_or(0);
         if (invoice) {
-            entry.staff = invoice->staffData;
-            entry.terminal = invoice->terminalData;
+            entry.staff = held(invoice->staffData);
+            entry.terminal = held(invoice->terminalData);
             if (entry.kind == Kind::Purchase)
-                entry.supplier = invoice->supplierData;
+                entry.supplier = held(invoice->supplierData);
             else
-                entry.customer = invoice->customerData;
+                entry.customer = held(invoice->customerData);
         }
         if (entry.kind == Kind::Purchase) {
             entry.quantityPurchased = wholeNumber(line.quantitySold);
@@ -131,69 +153,69 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
         }
         entry.concernsSerial =
             concerns(entry.kind == Kind::Buyback ? line.buyBackSerialNumberSold : line.serialNumberSold);
-        entry.purchase = line;
-        entry.invoice = invoice;
+        entry.purchase = held(line);
+        entry.invoice = held(invoice);
         entries.append(std::move(entry));
     }
 
-    for (const PurchaseModel &line : history.purchaseReturns) {
+    for (const PurchaseModel &line : shared->purchaseReturns) {
         ProductBatchTimelineEntryModel entry;
         entry.kind = Kind::Purchase_Return;
         entry.time = line.createdOn.value_or(0);
         if (const auto &document = line.invoiceReturnData) {
-            entry.staff = document->staffData;
-            entry.terminal = document->terminalData;
-            entry.supplier = document->supplierData;
+            entry.staff = held(document->staffData);
+            entry.terminal = held(document->terminalData);
+            entry.supplier = held(document->supplierData);
         }
         entry.quantityPurchaseReturned = wholeNumber(line.quantityReturned);
         entry.concernsSerial = concerns(line.serialNumberReturned);
-        entry.purchaseReturn = line;
-        entry.invoiceReturn = line.invoiceReturnData;
+        entry.purchaseReturn = held(line);
+        entry.invoiceReturn = held(line.invoiceReturnData);
         entry.returnReason = line.returnReason;
         entries.append(std::move(entry));
     }
 
-    for (const SaleModel &line : history.sales) {
+    for (const SaleModel &line : shared->sales) {
         ProductBatchTimelineEntryModel entry;
         const std::optional<InvoiceModel> &invoice = line.invoiceData;
         entry.kind = typeContains(invoice, u"back") ? Kind::Saleback : Kind::Sale;
         entry.time = line.createdOn.value_or(0);
         if (invoice) {
-            entry.staff = invoice->staffData;
-            entry.terminal = invoice->terminalData;
-            entry.customer = invoice->customerData;
+            entry.staff = held(invoice->staffData);
+            entry.terminal = held(invoice->terminalData);
+            entry.customer = held(invoice->customerData);
             entry.balance = invoice->totalBalance;
         }
         entry.quantitySold = wholeNumber(line.quantitySold);
         entry.concernsSerial = concerns(line.serialNumberSold);
-        entry.sale = line;
-        entry.invoice = invoice;
+        entry.sale = held(line);
+        entry.invoice = held(invoice);
         entries.append(std::move(entry));
     }
 
-    for (const SaleModel &line : history.salesReturns) {
+    for (const SaleModel &line : shared->salesReturns) {
         ProductBatchTimelineEntryModel entry;
         entry.kind = Kind::Sales_Return;
         entry.time = line.createdOn.value_or(0);
         if (const auto &document = line.invoiceReturnData) {
-            entry.staff = document->staffData;
-            entry.terminal = document->terminalData;
-            entry.customer = document->customerData;
+            entry.staff = held(document->staffData);
+            entry.terminal = held(document->terminalData);
+            entry.customer = held(document->customerData);
         }
         entry.quantityReturned = wholeNumber(line.quantityReturned);
         entry.concernsSerial = concerns(line.serialNumberReturned);
-        entry.saleReturn = line;
-        entry.invoiceReturn = line.invoiceReturnData;
+        entry.saleReturn = held(line);
+        entry.invoiceReturn = held(line.invoiceReturnData);
         entry.returnReason = line.returnReason;
         entries.append(std::move(entry));
     }
 
-    for (const ReconciliationTaskModel &task : history.reconciliationTasks) {
+    for (const ReconciliationTaskModel &task : shared->reconciliationTasks) {
         ProductBatchTimelineEntryModel entry;
         entry.kind = Kind::Reconciliation;
         entry.time = task.createdOn;
-        entry.staff = task.staffData;
-        entry.reconciliationTask = task;
+        entry.staff = held(task.staffData);
+        entry.reconciliationTask = held(task);
         entry.action = task.action;
         entry.reconciliationId = task.reconciliationId;
         entry.serialOrSku = task.sku;
@@ -201,15 +223,16 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
         entries.append(std::move(entry));
     }
 
-    for (const ProductBatchUpdateLogModel &log : history.productBatchUpdateLogs) {
+    for (const ProductBatchUpdateLogModel &log : shared->productBatchUpdateLogs) {
         ProductBatchTimelineEntryModel entry;
         entry.kind = Kind::ProductBatchUpdateLog;
         entry.time = log.createdOn;
         entry.concernsSerial = concerns(log.serialNumbersAffected);
-        entry.updateLog = log;
+        entry.updateLog = held(log);
         entries.append(std::move(entry));
     }
 
+    // Equal times keep the lists' order.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &left, const auto &right) { return left.time < right.time; });
     return entries;

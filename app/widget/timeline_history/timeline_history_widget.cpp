@@ -257,7 +257,9 @@ void TimelineHistoryWidget::buildBatchTimeline()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(timelineList(cards, 2));
+    QWidget *list = timelineList(cards, 2);
+    list->setStyleSheet(QStringLiteral("#timelineCard{border:1px solid #e0e0e0;border-radius:10px;background:white;}"));
+    m_scroll->setWidget(list);
     m_scroll->setMinimumHeight(m_entries.isEmpty() ? 0 : 240);
     m_column->addWidget(m_scroll, 1);
 }
@@ -417,19 +419,21 @@ void TimelineHistoryWidget::openDocument(const ProductBatchTimelineEntryModel &e
 
 QWidget *TimelineHistoryWidget::buildModernTimelineCard(const ProductBatchTimelineEntryModel &entry, QWidget *parent)
 {
+    // The card's frame comes from the list's one style sheet: a sheet per card costs more than the card.
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("timelineCard"));
-    card->setStyleSheet(QStringLiteral("#timelineCard{border:1px solid #e0e0e0;border-radius:10px;background:white;}"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
     auto *head = new QHBoxLayout;
     const QColor colour = timelineKindColor(entry.kind);
-    auto *title = new QLabel(timelineTitle(entry), card);
+    auto *title =
+        new QLabel(QStringLiteral("<span style=\"color:%1;background-color:%2;font-weight:bold;"
+                                  "font-size:12px\">&nbsp;%3&nbsp;</span>")
+                       .arg(colourCss(colour), translucent(colour, 0.1), timelineTitle(entry).toHtmlEscaped()),
+                   card);
     title->setObjectName(QStringLiteral("timelineTitle"));
-    title->setStyleSheet(QStringLiteral("color:%1;background-color:%2;font-weight:bold;font-size:12px;"
-                                        "border-radius:6px;padding:2px 6px;")
-                             .arg(colourCss(colour), translucent(colour, 0.1)));
+    title->setTextFormat(Qt::RichText);
     head->addWidget(title);
     if (QLabel *link = invoiceLinkLabel(entry, card))
         head->addWidget(link, 1);
