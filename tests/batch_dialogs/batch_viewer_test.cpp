@@ -10,6 +10,7 @@
 #include "provider/authentication.h"
 #include "support/loopback_printer.h"
 #include "support/screenshot.h"
+#include "widget/drawer/custome_expansion_tile.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -214,6 +215,45 @@ TEST_F(BatchViewerTest, OpenedOnASkuItChoosesTheFirstResultAndShowsItsLabels)
     // Emptying the search brings the tabs back and keeps the batch.
     viewer->searchField()->clear();
     EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
+}
+
+TEST_F(BatchViewerTest, ABuybackLineShowsItsOwnFiguresAndLabels)
+{
+    scriptBackend();
+    Json line = loadModelJson("purchase.json");
+    line.update(Json{{"batchId", "12"},
+                     {"buyBackQuantitySold", 3},
+                     {"buyBackQuantityReturned", 1},
+                     {"buyBackSerialNumberSold", Json::array({"SB", "SC", "SD"})},
+                     {"buyBackSerialNumberRemaining", Json::array({"SC"})},
+                     {"buyBackSerialNumberCancelled", Json::array({"SD"})}});
+    Json entry = {{"batchId", 12},       {"productBatch", batchJson()}, {"purchaseModel", line}, {"itemInStock", 0},
+                  {"itemsInReserve", 0}, {"itemsInBuyBack", 1},         {"lostTotal", 0}};
+    apiServer.on("GET", "/product/batch/product-availability-by-conditions/p1",
+                 result(Json::array({availability("Used", 0, 0, 1)})));
+    apiServer.on("GET", "/product/batch/product-batch-by-condition/Used/p1", result(Json::array({entry})));
+    auto *viewer = open();
+    ASSERT_TRUE(waitUntil([&] { return viewer->conditionsLoaded(); }));
+    viewer->tabs()->setCurrentIndex(2);
+    auto *group = viewer->tabs()->widget(2)->findChild<CustomeExpansionTile *>("conditionGroup");
+    ASSERT_NE(group, nullptr);
+    group->toggle();
+    QPushButton *row = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (row = viewer->tabs()->widget(2)->findChild<QPushButton *>("conditionRow:0")); }));
+    row->click();
+    ASSERT_TRUE(waitUntil([&] { return viewer->details() && viewer->details()->objectName() == "purchaseDetails"; }));
+    QWidget *details = viewer->details();
+    EXPECT_TRUE(viewer->selection().selectedBuyBackLine.has_value());
+    EXPECT_EQ(viewer->selection().editBatchId(), "12");
+    QStringList texts;
+    for (QLabel *label : details->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Quantity Purchased (BuyBack): 3"));
+    EXPECT_TRUE(texts.contains("Quantity Sold (SaleBack): 1"));
+    EXPECT_TRUE(texts.contains("Quantity Cancelled (BuyBack): 1"));
+    EXPECT_NE(details->findChild<QWidget *>("labelRow:2"), nullptr);
+    saveScreenshot(window.get(), "batch_viewer_buyback_line");
 }
 
 TEST_F(BatchViewerTest, ATerminalLeavesTheLostSerialOut)

@@ -102,7 +102,9 @@ QString cardBodyHtml(const TimelineCardContent &card)
     QString people = QStringLiteral("<b>%1</b>").arg(card.staffName.toHtmlEscaped());
     if (card.terminalName)
         people += QStringLiteral(" &nbsp;&middot;&nbsp; %1").arg(card.terminalName->toHtmlEscaped());
-    lines << people;
+    // A document that came without its staff and terminal records leaves the line out.
+    if (!card.staffName.isEmpty() || (card.terminalName && !card.terminalName->isEmpty()))
+        lines << people;
     lines << QStringLiteral("<span style=\"color:#616161\">%1</span>").arg(card.timeText.toHtmlEscaped());
     const auto labelled = [](const QString &label, const QString &value) {
         return QStringLiteral("<span style=\"color:#757575\">%1</span><span style=\"color:#212121\">%2</span>")
