@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace pos {
@@ -79,40 +80,87 @@ public:
     bool operator==(const ProductBatchTimeLineHistoryModel &) const = default;
 };
 
+// A record an entry of the batch timeline shows, held without a copy: it points into the history (or a part of
+// it) that the entry was built from, which it keeps alive. Reads as an optional; compares by value.
+template<typename T>
+class SharedRecord
+{
+public:
+    SharedRecord() = default;
+    // A record of its own.
+    SharedRecord(T record) // NOLINT: takes a record as an optional would
+        : m_record(std::make_shared<const T>(std::move(record)))
+    {
+    }
+    // `record` inside what `owner` keeps; none when `record` is none.
+    template<typename Owner>
+    static SharedRecord inside(const std::shared_ptr<const Owner> &owner, const std::optional<T> &record)
+    {
+        SharedRecord made;
+        if (record)
+            made.m_record = std::shared_ptr<const T>(owner, &*record);
+        return made;
+    }
+    template<typename Owner>
+    static SharedRecord inside(const std::shared_ptr<const Owner> &owner, const T &record)
+    {
+        SharedRecord made;
+        made.m_record = std::shared_ptr<const T>(owner, &record);
+        return made;
+    }
+
+    explicit operator bool() const { return m_record != nullptr; }
+    bool has_value() const { return m_record != nullptr; }
+    const T &operator*() const { return *m_record; }
+    const T *operator->() const { return m_record.get(); }
+    void reset() { m_record.reset(); }
+
+    bool operator==(const SharedRecord &other) const
+    {
+        if (!m_record || !other.m_record)
+            return !m_record && !other.m_record;
+        return m_record == other.m_record || *m_record == *other.m_record;
+    }
+
+private:
+    std::shared_ptr<const T> m_record;
+};
+
 // One row of the batch timeline view, built from a line, task, transfer item or log entry of the history. Fields
-// that do not belong to the entry's kind are absent; the balance is then 0.
+// that do not belong to the entry's kind are absent; the balance is then 0. The records are held where the history
+// keeps them (a line and its documents run to tens of kilobytes).
 class ProductBatchTimelineEntryModel
 {
 public:
     ProductBatchTimelineInvoice kind = ProductBatchTimelineInvoice::Sale;
     qint64 time = 0;
     // None for a walk-in customer.
-    std::optional<CustomerModel> customer;
-    std::optional<SupplierModel> supplier;
-    std::optional<TerminalModel> terminal;
-    std::optional<StaffModel> staff;
+    SharedRecord<CustomerModel> customer;
+    SharedRecord<SupplierModel> supplier;
+    SharedRecord<TerminalModel> terminal;
+    SharedRecord<StaffModel> staff;
     std::optional<int> quantitySold;
     std::optional<int> quantityReturned;
     std::optional<int> quantityPurchased;
     std::optional<int> quantityPurchaseReturned;
-    std::optional<PurchaseModel> purchase;
-    std::optional<PurchaseModel> purchaseReturn;
-    std::optional<SaleModel> sale;
-    std::optional<SaleModel> saleReturn;
+    SharedRecord<PurchaseModel> purchase;
+    SharedRecord<PurchaseModel> purchaseReturn;
+    SharedRecord<SaleModel> sale;
+    SharedRecord<SaleModel> saleReturn;
     // The entry belongs in the timeline of the one serial number the view was opened for.
     bool concernsSerial = false;
     std::optional<QString> returnReason;
     std::optional<QString> action;
     std::optional<int> reconciliationId;
     std::optional<QString> serialOrSku;
-    std::optional<ProductBatchUpdateLogModel> updateLog;
+    SharedRecord<ProductBatchUpdateLogModel> updateLog;
     // Above 0 the invoice is not fully paid.
     double balance = 0;
-    std::optional<InvoiceModel> invoice;
-    std::optional<InvoiceReturnModel> invoiceReturn;
+    SharedRecord<InvoiceModel> invoice;
+    SharedRecord<InvoiceReturnModel> invoiceReturn;
     std::optional<Number> transferId;
-    std::optional<StockTransferItemModel> stockTransferItem;
-    std::optional<ReconciliationTaskModel> reconciliationTask;
+    SharedRecord<StockTransferItemModel> stockTransferItem;
+    SharedRecord<ReconciliationTaskModel> reconciliationTask;
 
     bool operator==(const ProductBatchTimelineEntryModel &) const = default;
 };

@@ -8,6 +8,7 @@
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/product/product_routes.h"
+#include "screen/product_batch/product_batch_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -36,6 +37,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addProductRoutes(router, context);
     addCustomerRoutes(router, context);
     addSupplierRoutes(router, context);
+    addProductBatchRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

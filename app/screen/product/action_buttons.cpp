@@ -2,11 +2,11 @@
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "screen/product/edit_product_screen.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
+#include "widget/batch_selector_alert_dialog_for_print_barcode/batch_selector_alert_dialog_for_print_barcode.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/drawn_icon.h"
 
@@ -144,17 +144,9 @@ QString ActionButtons::initialSearchText(const QString &searchText, const StoreM
 
 void ActionButtons::viewEdit()
 {
-    // The batch explorer is still to come: its place shows the busy page, under a bar that leads back.
-    auto *explorer = new QWidget;
-    explorer->setObjectName(QStringLiteral("batchExplorer"));
-    auto *column = new QVBoxLayout(explorer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PageTopBar(m_product.name, explorer, PageTopBar::Leading::back));
-    column->addWidget(new LoadingWidget(explorer), 1);
-    explorer->setProperty("initialSearchText", initialSearchText(m_searchText, m_store));
-    explorer->setProperty("productId", m_product.id);
-    Navigator::openScreen(this, explorer);
+    Navigator::openScreen(this, new BatchSelectorAlertDialogForPrintBarcode(m_services, m_product, m_store, m_terminal,
+                                                                            initialSearchText(m_searchText, m_store),
+                                                                            m_staff));
 }
 
 void ActionButtons::openConfirmation(const QString &title, const QString &message, const QString &actionLabel,

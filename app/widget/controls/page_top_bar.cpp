@@ -1,5 +1,6 @@
 #include "widget/controls/page_top_bar.h"
 
+#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "widget/drawn_icon.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace pos {
 
@@ -68,6 +70,18 @@ PageTopBar::PageTopBar(const QString &title, QWidget *page, Leading leading, QWi
 void PageTopBar::addTrailing(QWidget *widget)
 {
     m_row->addWidget(widget);
+}
+
+QWidget *pendingScreen(const QString &title)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("pendingScreen"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PageTopBar(title, page, PageTopBar::Leading::back));
+    column->addWidget(new LoadingWidget(page), 1);
+    return page;
 }
 
 } // namespace pos

@@ -33,4 +33,7 @@ private:
     QHBoxLayout *m_row;
 };
 
+// A page whose screen is still to come: this bar, with the title and a back arrow, over the shared busy page.
+QWidget *pendingScreen(const QString &title);
+
 } // namespace pos

@@ -1,4 +1,5 @@
 #include "widget/create_product_batch/create_product_batch.h"
+#include "widget/create_product_batch/expiry_date_picker.h"
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
@@ -553,29 +554,11 @@ void CreateProductBatch::setBusy(bool busy)
 
 void CreateProductBatch::pickExpiry()
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("expiryPicker"));
-    dialog->setWindowTitle(QStringLiteral("Date of Expiry"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(dialog);
-    auto *calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("expiryCalendar"));
-    const QDate today = QDateTime::fromMSecsSinceEpoch(now()).date();
-    calendar->setMinimumDate(today);
-    calendar->setMaximumDate(QDate(today.year() + 100, 1, 1));
-    calendar->setSelectedDate(m_expiry.value_or(today));
-    column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    column->addWidget(buttons);
     // Cancelling keeps the date chosen before; the clear button beside it takes it away.
-    connect(dialog, &QDialog::accepted, this, [this, calendar] {
-        m_expiry = calendar->selectedDate();
+    openExpiryDatePicker(this, QDateTime::fromMSecsSinceEpoch(now()).date(), m_expiry, [this](QDate day) {
+        m_expiry = day;
         m_expiryText->setText(m_expiry->toString(Qt::ISODate).left(10));
     });
-    dialog->open();
 }
 
 QCoro::Task<void> CreateProductBatch::selectCondition(QString conditionId)

@@ -9,6 +9,8 @@
 #include "screen/admin_home/admin_home_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/batch_selector_alert_dialog_for_print_barcode/batch_selector_alert_dialog_for_print_barcode.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
@@ -87,10 +89,11 @@ TEST_F(ProductScreensTest, ARowOffersItsActionsByStockTrackingAndPlace)
     // "View/Edit" opens the explorer's place with the store's own code, and its bar leads back.
     auto *row = showPage(new ActionButtons(product(), store, std::nullopt, {}, QStringLiteral("hs0042"), {}, context));
     row->viewEditButton()->click();
-    QWidget *explorer = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (explorer = topScreen())->objectName() == "batchExplorer"; }));
-    EXPECT_EQ(explorer->property("initialSearchText").toString(), "HS0042");
-    QTest::mouseClick(explorer->findChild<QToolButton *>("backButton"), Qt::LeftButton);
+    BatchSelectorAlertDialogForPrintBarcode *explorer = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (explorer = qobject_cast<BatchSelectorAlertDialogForPrintBarcode *>(topScreen())) != nullptr; }));
+    EXPECT_EQ(explorer->searchField()->text(), "HS0042");
+    QTest::mouseClick(explorer->findChild<PageTopBar *>()->leadingButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return topScreen() == row; }));
 
     ActionButtons stocked(product(), store, std::nullopt, {}, {}, {}, context);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "route/screen_context.h"
+
+namespace pos {
+
+class AppRouter;
+
+// "/terminal/inventory/product-batches": the batches of the session's store, the busy page until the session holds
+// its store and terminal.
+void addProductBatchRoutes(AppRouter &router, const ScreenContext &context);
+
+} // namespace pos
