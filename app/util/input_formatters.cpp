@@ -168,11 +168,6 @@ TextEditingValue UpperCaseTextFormatter::formatEditUpdate(const TextEditingValue
     return {newValue.text.toUpper(), newValue.selectionStart, newValue.selectionEnd};
 }
 
-AllowFilterFormatter::AllowFilterFormatter(QRegularExpression pattern)
-    : m_pattern(std::move(pattern))
-{
-}
-
 TextEditingValue AllowFilterFormatter::formatEditUpdate(const TextEditingValue &,
                                                         const TextEditingValue &newValue) const
 {
@@ -185,13 +180,41 @@ TextEditingValue AllowFilterFormatter::formatEditUpdate(const TextEditingValue &
     };
     QList<std::pair<qsizetype, qsizetype>> kept;
     QString text;
-    QRegularExpressionMatchIterator it = m_pattern.globalMatch(newValue.text);
+    QRegularExpressionMatchIterator it = pattern().globalMatch(newValue.text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         kept.append({match.capturedStart(), match.capturedEnd()});
         text += match.captured(0);
     }
     return {text, keptBefore(kept, newValue.selectionStart), keptBefore(kept, newValue.selectionEnd)};
+}
+
+TextEditingValue WholeMatchFormatter::formatEditUpdate(const TextEditingValue &oldValue,
+                                                       const TextEditingValue &newValue) const
+{
+    if (newValue.text.isEmpty())
+        return newValue;
+    const QRegularExpressionMatch match = pattern().match(newValue.text);
+    if (match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == newValue.text.size())
+        return newValue;
+    return oldValue;
+}
+
+TextEditingValue LeadingMatchFormatter::formatEditUpdate(const TextEditingValue &oldValue,
+                                                         const TextEditingValue &newValue) const
+{
+    if (newValue.text.isEmpty())
+        return newValue;
+    const QRegularExpressionMatch match = pattern().match(newValue.text, 0, QRegularExpression::NormalMatch,
+                                                          QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!match.hasMatch() || match.capturedLength() == 0)
+        return oldValue;
+    const QString kept = newValue.text.left(match.capturedLength());
+    TextEditingValue value;
+    value.text = kept;
+    value.selectionStart = std::min(newValue.selectionStart, kept.size());
+    value.selectionEnd = std::min(newValue.selectionEnd, kept.size());
+    return value;
 }
 
 LengthLimitingFormatter::LengthLimitingFormatter(qsizetype maxLength)

@@ -80,18 +80,59 @@ public:
                                       const TextEditingValue &newValue) const override;
 };
 
-// An allow-filter as a formatter: keeps only the stretches of the new text that match the pattern; the selection
-// moves with the characters kept.
-class AllowFilterFormatter : public TextInputFormatter
+// A formatter ruled by one pattern.
+class PatternFormatter : public TextInputFormatter
 {
-public:
-    explicit AllowFilterFormatter(QRegularExpression pattern);
-
-    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
-                                      const TextEditingValue &newValue) const override;
+protected:
+    explicit PatternFormatter(QRegularExpression pattern)
+        : m_pattern(std::move(pattern))
+    {
+    }
+    const QRegularExpression &pattern() const { return m_pattern; }
 
 private:
     QRegularExpression m_pattern;
+};
+
+// An allow-filter as a formatter: keeps only the stretches of the new text that match the pattern; the selection
+// moves with the characters kept.
+class AllowFilterFormatter : public PatternFormatter
+{
+public:
+    explicit AllowFilterFormatter(QRegularExpression pattern)
+        : PatternFormatter(std::move(pattern))
+    {
+    }
+
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+};
+
+// Takes an edit only when the whole new text matches (or it is empty); otherwise the field keeps its text.
+class WholeMatchFormatter : public PatternFormatter
+{
+public:
+    explicit WholeMatchFormatter(QRegularExpression pattern)
+        : PatternFormatter(std::move(pattern))
+    {
+    }
+
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+};
+
+// Keeps the leading part of the new text that matches (12.345 against two decimals keeps 12.34); a text with no
+// such part is refused and the field keeps its text.
+class LeadingMatchFormatter : public PatternFormatter
+{
+public:
+    explicit LeadingMatchFormatter(QRegularExpression pattern)
+        : PatternFormatter(std::move(pattern))
+    {
+    }
+
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
 };
 
 // At most maxLength characters: typing into a full field with no selection keeps the old value, anything longer

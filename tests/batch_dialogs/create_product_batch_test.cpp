@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -95,28 +96,28 @@ TEST_F(CreateProductBatchTest, AddToCartPostsTheBatchWithoutSerialsAndFilesTheLi
     const Json body = bodyOf(posts.constFirst());
     EXPECT_FALSE(body.contains("_id"));
     EXPECT_FALSE(body.contains("id"));
-    EXPECT_EQ(body["condition"], "c-used");
-    EXPECT_EQ(body["product"], "p1");
-    EXPECT_EQ(body["store"], "s1");
-    EXPECT_EQ(body["staff"], "st1");
-    EXPECT_EQ(body["name"], "Phone X");
-    EXPECT_EQ(body["description"], "A phone");
-    EXPECT_EQ(body["costPrice"].get<double>(), 120.0);
-    EXPECT_EQ(body["price"].get<double>(), 150.0);
-    EXPECT_EQ(body["vat"].get<double>(), 20.0);
-    EXPECT_EQ(body["gst"].get<double>(), 20.0);
-    EXPECT_EQ(body["cgst"].get<double>(), 10.0);
-    EXPECT_EQ(body["sgst"].get<double>(), 10.0);
-    EXPECT_EQ(body["igst"].get<double>(), 0.0);
-    EXPECT_EQ(body["utgst"].get<double>(), 0.0);
-    EXPECT_EQ(body["availableStock"], 0);
-    EXPECT_EQ(body["remainingStock"].get<double>(), 0.0);
-    EXPECT_EQ(body["serialNumberAvailable"], Json::array());
-    EXPECT_EQ(body["createdBy"], "");
-    EXPECT_EQ(body["batchId"], 0);
-    EXPECT_EQ(body["createdOn"], kNow);
-    EXPECT_TRUE(body["expireOn"].is_null());
-    EXPECT_EQ(body["customFields"], Json({{"Colour", "Blue "}}));
+    EXPECT_EQ(body.at("condition"), "c-used");
+    EXPECT_EQ(body.at("product"), "p1");
+    EXPECT_EQ(body.at("store"), "s1");
+    EXPECT_EQ(body.at("staff"), "st1");
+    EXPECT_EQ(body.at("name"), "Phone X");
+    EXPECT_EQ(body.at("description"), "A phone");
+    EXPECT_EQ(body.at("costPrice").get<double>(), 120.0);
+    EXPECT_EQ(body.at("price").get<double>(), 150.0);
+    EXPECT_EQ(body.at("vat").get<double>(), 20.0);
+    EXPECT_EQ(body.at("gst").get<double>(), 20.0);
+    EXPECT_EQ(body.at("cgst").get<double>(), 10.0);
+    EXPECT_EQ(body.at("sgst").get<double>(), 10.0);
+    EXPECT_EQ(body.at("igst").get<double>(), 0.0);
+    EXPECT_EQ(body.at("utgst").get<double>(), 0.0);
+    EXPECT_EQ(body.at("availableStock"), 0);
+    EXPECT_EQ(body.at("remainingStock").get<double>(), 0.0);
+    EXPECT_EQ(body.at("serialNumberAvailable"), Json::array());
+    EXPECT_EQ(body.at("createdBy"), "");
+    EXPECT_EQ(body.at("batchId"), 0);
+    EXPECT_EQ(body.at("createdOn"), kNow);
+    EXPECT_TRUE(body.at("expireOn").is_null());
+    EXPECT_EQ(body.at("customFields"), Json({{"Colour", "Blue "}}));
 
     const CartItemModel *line = cartBloc.currentCart(CartType::purchase).items.find("p1#b9");
     ASSERT_TRUE(line);
@@ -268,11 +269,11 @@ TEST_F(CreateProductBatchTest, BuybackSendsTheBuybackPriceAsCostAndTheSalebackAs
     button("addToCartButton")->click();
     ASSERT_TRUE(waitUntil([&] { return topScreen() == home; })) << toasts.messages().join("|").toStdString();
     const Json body = bodyOf(requestsTo("POST", "/product/batch").constFirst());
-    EXPECT_EQ(body["costPrice"].get<double>(), 200.0);
-    EXPECT_EQ(body["price"].get<double>(), 220.0);
-    EXPECT_EQ(body["staff"], "");
+    EXPECT_EQ(body.at("costPrice").get<double>(), 200.0);
+    EXPECT_EQ(body.at("price").get<double>(), 220.0);
+    EXPECT_EQ(body.at("staff"), "");
     for (const char *key : {"vat", "gst", "cgst", "sgst"})
-        EXPECT_EQ(body[key].get<double>(), 0.0) << key;
+        EXPECT_EQ(body.at(key).get<double>(), 0.0) << key;
     const CartItemModel *line = cartBloc.currentCart(CartType::buyback).items.find("p1#b7");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->quantity.toDouble(), 3.0);
@@ -375,6 +376,10 @@ TEST_F(CreateProductBatchTest, TheExpiryPickerKeepsTheDateWhenCancelledAndTheCro
         auto *calendar = dialog->findChild<QCalendarWidget *>("expiryCalendar");
         EXPECT_EQ(calendar->minimumDate(), QDate(2024, 1, 5));
         EXPECT_EQ(calendar->maximumDate(), QDate(2124, 1, 1));
+        // It opens in year selection.
+        auto *year = calendar->findChild<QSpinBox *>("qt_calendar_yearedit");
+        ASSERT_TRUE(year);
+        EXPECT_TRUE(waitUntil([&] { return year->isVisible(); }));
         calendar->setSelectedDate(date);
         accept ? dialog->accept() : dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
@@ -452,6 +457,110 @@ TEST_F(CreateProductBatchTest, ABatchMadeAfterThePageClosedIsStillFiled)
     Navigator::closeScreen(page);
     ASSERT_TRUE(waitUntil([&] { return cartBloc.currentCart(CartType::customer_purchase).items.find("p1#b9"); }));
     EXPECT_EQ(cartBloc.currentCart(CartType::customer_purchase).items.find("p1#b9")->sn, QStringList{"A"});
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(CreateProductBatchTest, ABatchMadeAfterThePageAndTheCartOwnerWentIsNotFiled)
+{
+    auto owner = std::make_unique<CartBloc>();
+    runTask(owner->initAllCarts(QStringLiteral("st1"), QStringLiteral("s1"), QStringLiteral("t1")));
+    context.cartBloc = owner.get();
+    scriptInsights("c-new", result(insightsJson()));
+    ScriptedReply slow = result(createdBatch("b9"));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/product/batch", slow);
+    open(CartType::purchase);
+    chooseAndLoad("New");
+    fillSerials({"A"});
+    button("addToCartButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/product/batch").isEmpty(); }));
+    Navigator::closeScreen(page);
+    owner.reset();
+    context.cartBloc = &cartBloc;
+    toasts.clear();
+    QTest::qWait(600);
+    EXPECT_EQ(toasts.messages(), QStringList());
+}
+
+TEST_F(CreateProductBatchTest, AReusedBatchTakesWhatWasChangedAfterTheRefusal)
+{
+    scriptInsights("c-new", result(insightsJson()));
+    scriptInsights("c-used", result(insightsJson()));
+    ScriptedReply slow = result(createdBatch("b9"));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/product/batch", slow);
+    Json updated = createdBatch("b9");
+    updated["condition"] = "c-used";
+    apiServer.on("PUT", "/product/batch/b9", result(updated));
+    open(CartType::purchase);
+    chooseAndLoad("New");
+    fillSerials({"A"});
+    // The cart takes serial number "A" while the batch is made, so the line is refused and the batch kept.
+    button("addToCartButton")->click();
+    ASSERT_TRUE(apiServer.waitForRequests(int(apiServer.requests().size()) + 1));
+    cartBloc.addToCart(heldLineWithSerial("A"), CartType::purchase);
+    ASSERT_TRUE(waitUntil([&] { return !page->busy() && page->madeBatch().has_value(); }));
+
+    chooseAndLoad("Used");
+    dropHeldLine();
+    toasts.clear();
+    button("addToCartButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == home; })) << toasts.messages().join("|").toStdString();
+    EXPECT_EQ(requestsTo("POST", "/product/batch").size(), 1);
+    const QList<RecordedRequest> puts = requestsTo("PUT", "/product/batch/b9");
+    ASSERT_EQ(puts.size(), 1);
+    const Json body = bodyOf(puts.constFirst());
+    ASSERT_TRUE(body.contains("condition"));
+    EXPECT_EQ(body.at("condition"), "c-used");
+    const CartItemModel *line = cartBloc.currentCart(CartType::purchase).items.find("p1#b9");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->productBatch->condition, "c-used");
+    EXPECT_EQ(toasts.messages(), (QStringList{"Item added to cart.", "Batch created and added to cart."}));
+}
+
+TEST_F(CreateProductBatchTest, AReplyWithoutTheBatchIdIsAnErrorAndFilesNothing)
+{
+    scriptInsights("c-new", result(insightsJson()));
+    struct Case
+    {
+        const char *name;
+        Json reply;
+        bool closeFirst;
+    };
+    const Case cases[] = {
+        {"no id, page shown", Json{{"name", "x"}}, false},
+        {"an empty id, page shown", Json{{"_id", ""}}, false},
+        {"no id, page closed", Json{{"name", "x"}}, true},
+        {"an empty id, page closed", Json{{"_id", ""}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedReply reply = result(c.reply);
+        reply.delay = std::chrono::milliseconds(200);
+        apiServer.on("POST", "/product/batch", reply);
+        open(CartType::purchase);
+        chooseAndLoad("New");
+        fillSerials({"A"});
+        toasts.clear();
+        button("addToCartButton")->click();
+        ASSERT_TRUE(apiServer.waitForRequests(int(apiServer.requests().size()) + 1));
+        if (c.closeFirst)
+            Navigator::closeScreen(page);
+        ASSERT_TRUE(waitUntil([&] { return !toasts.messages().isEmpty(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(toasts.messages(), QStringList{"The batch was saved without an id, so it was not added to the cart"});
+        EXPECT_EQ(cartBloc.currentCart(CartType::purchase).items.size(), 0);
+        if (!c.closeFirst) {
+            EXPECT_FALSE(page->busy());
+            Navigator::closeScreen(page);
+        }
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

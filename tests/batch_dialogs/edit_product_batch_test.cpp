@@ -154,16 +154,22 @@ TEST_F(EditProductBatchTest, ASaveSendsTheBatchWithItsIdAndFilesTheLineAgainWith
     const QList<RecordedRequest> puts = requestsTo("PUT", "/product/batch/b9");
     ASSERT_EQ(puts.size(), 1);
     const Json body = bodyOf(puts.constFirst());
-    EXPECT_EQ(body["_id"], "b9");
-    EXPECT_EQ(body["condition"], "New");
-    EXPECT_EQ(body["conditionId"], "c-new");
-    EXPECT_EQ(body["price"].get<double>(), 12.34);
-    EXPECT_EQ(body["costPrice"].get<double>(), 80.0);
-    EXPECT_EQ(body["customFields"], Json({{"Colour", "Blue"}}));
+    for (const char *key : {"_id", "condition", "conditionId", "price", "costPrice", "customFields"})
+        ASSERT_TRUE(body.contains(key)) << key;
+    EXPECT_EQ(body.at("_id"), "b9");
+    // The batch held the condition's id, so the newly chosen condition goes as its id too.
+    EXPECT_EQ(body.at("condition"), "c-new");
+    EXPECT_EQ(body.at("conditionId"), "c-new");
+    EXPECT_EQ(body.at("price").get<double>(), 12.34);
+    EXPECT_EQ(body.at("costPrice").get<double>(), 80.0);
+    EXPECT_EQ(body.at("customFields"), Json({{"Colour", "Blue"}}));
+    // Sent, as null: a missing key would leave the backend's value, a null one says it is the backend's to keep.
     for (const char *key : {"lostStock", "lostReserve", "lostBuyBack", "lostTransferring", "lostTotal",
                             "serialNumberLost", "serialNumberLostReserve", "serialNumberLostBuyBack",
-                            "serialNumberLostTransferring", "serialNumberLostTotal"})
-        EXPECT_TRUE(body[key].is_null()) << key;
+                            "serialNumberLostTransferring", "serialNumberLostTotal"}) {
+        ASSERT_TRUE(body.contains(key)) << key;
+        EXPECT_TRUE(body.at(key).is_null()) << key;
+    }
 
     const CartItemModel *line = cartBloc.currentCart(CartType::purchase).items.find("p1#b9");
     ASSERT_TRUE(line);
@@ -323,6 +329,104 @@ TEST_F(EditProductBatchTest, ABatchUpdatedAfterTheSheetClosedIsStillFiledInItsLi
     const CartItemModel *line = cartBloc.currentCart(CartType::purchase).items.find("p1#b9");
     EXPECT_EQ(line->sn, (QStringList{"A", "B"}));
     EXPECT_EQ(line->quantity.toDouble(), 2.0);
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(EditProductBatchTest, ASaveKeepsTheKindOfConditionValueTheBatchHeld)
+{
+    struct Case
+    {
+        const char *name;
+        Json batchCondition;
+        QString choose;
+        Json condition;
+        std::optional<std::string> conditionId;
+    };
+    const Case cases[] = {
+        {"an id, left alone", "c-used", "", "c-used", "c-used"},
+        {"an id, another chosen", "c-used", "New", "c-new", "c-new"},
+        {"a name in other letters, left alone", "uSeD", "", "uSeD", "c-used"},
+        {"a name, another chosen", "Used", "New", "New", "c-new"},
+        {"a name that matches nothing", "Refurbished", "", "Refurbished", std::nullopt},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("b%1").arg(30 + n);
+        const QString serial = QStringLiteral("S%1").arg(n++);
+        apiServer.on("PUT", "/product/batch/" + id, result(createdBatch(id)));
+        CartItemModel line = purchaseLine({{"_id", id.toStdString()}, {"condition", c.batchCondition}});
+        line.id = QStringLiteral("p1#") + id;
+        line.sn = {serial};
+        line.quantity = Number(1);
+        EditProductBatch *sheet = open(line);
+        auto *box = sheet->findChild<QComboBox *>("conditionDropDown");
+        ASSERT_TRUE(waitUntil([&] { return box->count() == 2; }));
+        if (!c.choose.isEmpty())
+            chooseCondition(sheet, c.choose);
+        const int closed = closes;
+        save(sheet);
+        ASSERT_TRUE(waitUntil([&] { return closes == closed + 1; })) << toasts.messages().join("|").toStdString();
+        const QList<RecordedRequest> puts = requestsTo("PUT", "/product/batch/" + id);
+        ASSERT_EQ(puts.size(), 1);
+        const Json body = bodyOf(puts.constFirst());
+        ASSERT_TRUE(body.contains("condition"));
+        EXPECT_EQ(body.at("condition"), c.condition);
+        EXPECT_EQ(body.contains("conditionId"), c.conditionId.has_value());
+        if (c.conditionId && body.contains("conditionId")) {
+            EXPECT_EQ(body.at("conditionId"), *c.conditionId);
+        }
+    }
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(EditProductBatchTest, TheCloseActionRunsWhenTheWindowGoesWithTheSheetOpen)
+{
+    open(purchaseLine());
+    ASSERT_TRUE(window->findChild<BottomSheet *>());
+    EXPECT_EQ(closes, 0);
+    window.reset();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(closes, 1);
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+TEST_F(EditProductBatchTest, ABatchUpdatedAfterTheSheetAndTheCartOwnerWentIsNotFiled)
+{
+    auto owner = std::make_unique<CartBloc>();
+    runTask(owner->initAllCarts(QStringLiteral("st1"), QStringLiteral("s1"), QStringLiteral("t1")));
+    context.cartBloc = owner.get();
+    owner->addToCart(purchaseLine(), CartType::purchase);
+    ScriptedReply slow = result(createdBatch("b9"));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("PUT", "/product/batch/b9", slow);
+    EditProductBatch *sheet = open(purchaseLine());
+    sheet->findChild<QPushButton *>("saveChangesButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("PUT", "/product/batch/b9").isEmpty(); }));
+    window->findChild<BottomSheet *>()->closeSheet();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
+    owner.reset();
+    context.cartBloc = &cartBloc;
+    toasts.clear();
+    QTest::qWait(600);
+    // The batch was updated (said so), but no cart is left to file its line in.
+    EXPECT_EQ(toasts.messages(), QStringList{"Product batch updated successfully"});
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 #include "widget/controls/responsive_helper.h"
 #include "widget/controls/text_field_price_prefix.h"
 #include "widget/create_product_batch/expiry_date_picker.h"
-#include "widget/create_product_batch/product_condition_choices.h"
 #include "widget/network_image.h"
+#include "widget/product_condition/product_condition_choices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

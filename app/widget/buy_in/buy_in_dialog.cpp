@@ -1,12 +1,14 @@
 #include "widget/buy_in/buy_in_dialog.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "util/toast.h"
+#include "widget/controls/line_icons.h"
 #include "widget/drawn_icon.h"
 
 #include <QApplication>
@@ -36,9 +38,10 @@ QCoro::Task<void> buyProductIn(ScreenContext services, ProductModel product, Buy
     try {
         QPointer<AuthenticationProvider> session(services.session);
         QPointer<AppRouter> router(services.router);
+        const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(services.cartBloc);
         if (session)
             co_await session->clearUsers();
-        if (services.cartBloc)
+        if (!cartBlocAlive.expired())
             services.cartBloc->changeProductBuyInEnquire()(product);
         if (closeOpeners)
             closeOpeners();
@@ -70,7 +73,7 @@ CustomAlertDialog *openBuyInPartyDialog(QWidget *context, const ScreenContext &s
             });
         };
     };
-    const QIcon account = QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon);
+    const QIcon account = lineIcon(LineIcon::person, Qt::white);
     CustomAlertDialogButtons buttons{
         std::make_shared<AlertDialogCustomButton>(QStringLiteral("Customer"), choose(BuyInParty::customer), account,
                                                   QColor(0x4C, 0xAF, 0x50)),

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace pos {
 
@@ -51,6 +52,14 @@ BottomSheet::BottomSheet(QWidget *context, QWidget *content)
     placePanel();
 }
 
+BottomSheet::~BottomSheet()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    emit closed();
+}
+
 void BottomSheet::setShare(double share)
 {
     m_share = std::clamp(share, kMinShare, kMaxShare);
@@ -67,13 +76,16 @@ void BottomSheet::placePanel()
 
 QCoro::Task<void> BottomSheet::exec()
 {
-    QPointer<BottomSheet> self(this);
     show();
     raise();
     setFocus();
-    if (!m_closed)
-        co_await qCoro(this, &BottomSheet::closed);
-    co_return;
+    if (m_closed)
+        co_return;
+    auto completion = std::make_unique<SheetCompletion>();
+    SheetCompletion *finish = completion.get();
+    connect(this, &BottomSheet::closed, finish, &SheetCompletion::finish);
+    connect(this, &QObject::destroyed, finish, &SheetCompletion::finish);
+    co_await qCoro(finish, &SheetCompletion::done);
 }
 
 void BottomSheet::closeSheet()

@@ -3,7 +3,8 @@
 // A modal sheet that rises from the foot of the window: it covers the window with a transparent backdrop that takes
 // every click, holds its content in a panel anchored to the bottom edge, and can be dragged by its top between a
 // least and a greatest share of the window's height. A drag released well below the least share, a click on the
-// backdrop or Escape closes it, as does close(); closed() is emitted once, whichever way it went.
+// backdrop or Escape closes it, as does close(); closed() is emitted once, whichever way it went, even when the
+// sheet is destroyed open.
 
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,27 @@
 #include <QCoroTask>
 
 namespace pos {
+
+// Completes the awaiting side of a sheet once: an object of its own, since a signal awaited on the sheet itself is
+// lost when the sheet is destroyed before the awaiting side has resumed.
+class SheetCompletion : public QObject
+{
+    Q_OBJECT
+public:
+    void finish()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        emit done();
+    }
+
+signals:
+    void done();
+
+private:
+    bool m_done = false;
+};
 
 class BottomSheet : public QWidget
 {
@@ -24,6 +46,8 @@ public:
 
     // Covers the window of `context`; the sheet owns `content`.
     BottomSheet(QWidget *context, QWidget *content);
+    // A sheet destroyed while open (its window went) still emits closed(), so whoever awaits it resumes.
+    ~BottomSheet() override;
 
     QWidget *panel() const { return m_panel; }
     QWidget *content() const { return m_content; }

@@ -2,6 +2,7 @@
 #include "widget/create_product_batch/expiry_date_picker.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "bloc/cart_unique_key_generator.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/invoice.h"
@@ -21,16 +22,16 @@
 #include "util/api/product_api.h"
 #include "util/clock.h"
 #include "util/helper.h"
+#include "util/input_formatters.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/page_top_bar.h"
-#include "widget/create_product_batch/batch_field_formatters.h"
-#include "widget/create_product_batch/product_condition_choices.h"
 #include "widget/formatted_line_edit.h"
 #include "widget/network_image.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/tiles/margin_bar_widget.h"
 
 #include <QCalendarWidget>
@@ -127,6 +128,7 @@ CreateProductBatch::CreateProductBatch(ProductModel product, CartType cartType, 
     , m_staff(std::move(staff))
     , m_context(context)
     , m_madeBatch(std::make_unique<std::optional<ProductBatchModel>>())
+    , m_sentBatch(std::make_unique<std::optional<ProductBatchModel>>())
 {
     setObjectName(QStringLiteral("createProductBatch"));
     // The first build's fill: later rebuilds keep what the user typed.
@@ -863,6 +865,8 @@ QCoro::Task<void> CreateProductBatch::addToCartPressed()
 QCoro::Task<void> CreateProductBatch::_createProductBatch()
 {
     QPointer<CreateProductBatch> self(this);
+    // The busy flag is set only once a request goes out: every check before it runs without an await, so the form
+    // cannot change under them, and a refusal leaves the form shown as it was.
     if (m_name->text().isEmpty()) {
         toast(QStringLiteral("Please provide your product name !"));
         co_return;
@@ -903,17 +907,6 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
     const Number lineQuantity = std::trunc(*quantity) == *quantity && std::abs(*quantity) < 9e15
                                     ? Number(qint64(*quantity))
                                     : Number(*quantity);
-
-    // A batch made by an earlier press whose line the cart refused is filed again, not made twice.
-    if (*m_madeBatch) {
-        const ProductBatchModel batch = **m_madeBatch;
-        if (_addToCart(batch, lineQuantity)) {
-            m_madeBatch->reset();
-            toast(QStringLiteral("Batch created and added to cart."), 3, true);
-            Navigator::closeScreen(this);
-        }
-        co_return;
-    }
 
     // The cart's own refusals come before the batch is made, so no batch is left without a line.
     {
@@ -979,44 +972,99 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
     batch.serialNumberAvailable = {};
     batch.availableStock = Number(0);
 
+    // A batch made by an earlier press whose line the cart refused is filed again, not made twice; what the user
+    // changed since goes to that batch first.
+    const std::optional<ProductBatchModel> earlier = *m_madeBatch;
+    const auto formValues = [](const ProductBatchModel &record) {
+        return withFormValues(ProductBatchModel(), record).toJson();
+    };
+    if (earlier && *m_sentBatch && formValues(batch) == formValues(**m_sentBatch)) {
+        if (_addToCart(*earlier, lineQuantity)) {
+            m_madeBatch->reset();
+            m_sentBatch->reset();
+            toast(QStringLiteral("Batch created and added to cart."), 3, true);
+            Navigator::closeScreen(this);
+        }
+        co_return;
+    }
+
     setBusy(true);
     // The line is filed even when the page is closed while the batch is made: a batch without its line would be
-    // stock bought that no cart holds.
+    // stock bought that no cart holds. The cart's owner may go meanwhile too (log-out): then nothing is filed.
     const CartItemModel pending = lineFor(ProductBatchModel(), lineQuantity);
     CartBloc *cartBloc = m_context.cartBloc;
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     const CartType cartType = m_cartType;
     const ProductModel product = m_product;
     try {
-        const ApiResponse reply = co_await api::postProductBatch(batch);
-        if (!self) {
-            if (reply.isSuccess() && cartBloc) {
-                CartItemModel line = pending;
-                line.productBatch = ProductBatchModel::fromJson(reply.data.get());
-                line.id = CartUniqueKeyGenerator::generate(product, *line.productBatch);
-                if (cartBloc->addToCart(line, cartType))
-                    toast(QStringLiteral("Batch created and added to cart."), 3, true);
-            }
+        // One await per branch, not two in a conditional expression: the compiler mishandles that.
+        ApiResponse reply;
+        if (earlier)
+            reply = co_await api::putProductBatch(withFormValues(*earlier, batch), m_selectedCondition, QStringList());
+        else
+            reply = co_await api::postProductBatch(batch);
+        if (!reply.isSuccess()) {
+            toast(reply.message);
+            if (self)
+                setBusy(false);
             co_return;
         }
-        if (reply.isSuccess()) {
-            const ProductBatchModel made = ProductBatchModel::fromJson(reply.data.get());
-            if (_addToCart(made, lineQuantity)) {
-                toast(QStringLiteral("Batch created and added to cart."), 3, true);
+        // A reply without the batch's id cannot key a cart line: said, never filed under a broken key.
+        const Json &data = reply.data.get();
+        const auto id = data.is_object() ? data.find("_id") : data.end();
+        if (!data.is_object() || id == data.end() || !id->is_string() || id->get<std::string>().empty()) {
+            toast(QStringLiteral("The batch was saved without an id, so it was not added to the cart"));
+            if (self)
+                setBusy(false);
+            co_return;
+        }
+        const ProductBatchModel made = ProductBatchModel::fromJson(data);
+        CartBloc *bloc = cartBlocAlive.expired() ? nullptr : cartBloc;
+        CartItemModel line = pending;
+        line.productBatch = made;
+        line.id = CartUniqueKeyGenerator::generate(product, made);
+        if (bloc && bloc->addToCart(line, cartType)) {
+            toast(QStringLiteral("Batch created and added to cart."), 3, true);
+            if (self) {
+                m_madeBatch->reset();
+                m_sentBatch->reset();
                 setBusy(false);
                 Navigator::closeScreen(this);
-                co_return;
             }
-            // The cart refused after all: the page stays, and the next press files this batch.
+            co_return;
+        }
+        // The cart refused after all: the page stays, and the next press files this batch.
+        if (self) {
             *m_madeBatch = made;
-        } else {
-            toast(reply.message);
+            *m_sentBatch = batch;
         }
     } catch (const std::exception &error) {
-        if (!self)
+        if (!self) {
+            toast(errorMessage(error));
             co_return;
+        }
         handleError(error);
     }
-    setBusy(false);
+    if (self)
+        setBusy(false);
+}
+
+ProductBatchModel CreateProductBatch::withFormValues(ProductBatchModel made, const ProductBatchModel &form)
+{
+    made.name = form.name;
+    made.condition = form.condition;
+    made.staff = form.staff;
+    made.costPrice = form.costPrice;
+    made.price = form.price;
+    made.vat = form.vat;
+    made.gst = form.gst;
+    made.cgst = form.cgst;
+    made.sgst = form.sgst;
+    made.igst = form.igst;
+    made.utgst = form.utgst;
+    made.customFields = form.customFields;
+    made.expireOn = form.expireOn;
+    return made;
 }
 
 bool CreateProductBatch::_addToCart(const ProductBatchModel &batch, const Number &quantity)

@@ -86,6 +86,8 @@ private:
     QCoro::Task<void> _createProductBatch();
     bool _addToCart(const ProductBatchModel &batch, const Number &quantity);
     CartItemModel lineFor(const ProductBatchModel &batch, const Number &quantity) const;
+    // The batch made earlier with the values the form gives now.
+    static ProductBatchModel withFormValues(ProductBatchModel made, const ProductBatchModel &form);
     void buyNow();
     void viewDashboard();
     void pickExpiry();
@@ -120,6 +122,8 @@ private:
     BatchPriceCalculator m_prices;
     std::optional<ProductQuickInsightModel> m_insights;
     std::unique_ptr<std::optional<ProductBatchModel>> m_madeBatch;
+    // The form's values that made m_madeBatch (or last updated it).
+    std::unique_ptr<std::optional<ProductBatchModel>> m_sentBatch;
 
     ProductConditionChoices *m_conditions = nullptr;
     QStackedWidget *m_stack = nullptr;

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -29,6 +30,9 @@ void openExpiryDatePicker(QWidget *parent, QDate today, std::optional<QDate> cur
     QObject::connect(dialog, &QDialog::accepted, dialog,
                      [calendar, picked = std::move(picked)] { picked(calendar->selectedDate()); });
     dialog->open();
+    // The picker starts in year selection: the calendar's own year field, opened as a click on the year opens it.
+    if (auto *year = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton")))
+        year->click();
 }
 
 } // namespace pos

@@ -1,19 +1,20 @@
 #include "widget/edit_product_batch/edit_product_batch.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "model/json.h"
 #include "model/product_batch_model.h"
 #include "platform/platform_helpers.h"
 #include "util/api/product_api.h"
 #include "util/helper.h"
+#include "util/input_formatters.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/audio_feedback.h"
 #include "widget/controls/bottom_sheet.h"
 #include "widget/controls/drop_down_widget.h"
-#include "widget/create_product_batch/batch_field_formatters.h"
-#include "widget/create_product_batch/product_condition_choices.h"
 #include "widget/formatted_line_edit.h"
+#include "widget/product_condition/product_condition_choices.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -306,6 +307,7 @@ void EditProductBatch::conditionsArrived()
             if (condition.id == m_conditionName) {
                 m_selectedConditionId = condition.id;
                 m_conditionName = condition.name;
+                m_conditionHeldId = true;
                 break;
             }
         }
@@ -499,9 +501,12 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
         if (m_cartItem.productBatch) {
             ProductBatchModel batch = *m_cartItem.productBatch;
             const QString name = m_conditionName.trimmed();
-            batch.condition = !name.isEmpty()                                  ? name
-                              : batch.condition && !batch.condition->isEmpty() ? *batch.condition
-                                                                               : QStringLiteral("New");
+            if (m_conditionHeldId && m_selectedConditionId && !m_selectedConditionId->isEmpty())
+                batch.condition = *m_selectedConditionId;
+            else
+                batch.condition = !name.isEmpty()                                  ? name
+                                  : batch.condition && !batch.condition->isEmpty() ? *batch.condition
+                                                                                   : QStringLiteral("New");
             Json fields = batch.customFields.get().is_object() ? batch.customFields.get() : Json::object();
             for (auto it = m_customFields.cbegin(); it != m_customFields.cend(); ++it)
                 fields[it.key().toStdString()] = it.value()->text().trimmed().toStdString();
@@ -515,8 +520,10 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
             batch.lostTotal.reset();
             // What the replacement needs is taken now: a batch updated on the backend is filed in its line even
             // when the sheet is closed meanwhile.
+            // The cart's owner may go meanwhile too (log-out): then nothing is filed.
             const CartItemModel old = m_cartItem;
             const CartType cartType = m_cartType;
+            const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
             const ApiResponse reply = co_await api::putProductBatch(batch, m_selectedConditionId, kLostKeys);
             if (!reply.isSuccess()) {
                 if (self)
@@ -525,6 +532,8 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
             }
             line.productBatch = ProductBatchModel::fromJson(reply.data.get());
             toast(QStringLiteral("Product batch updated successfully"), 3, true);
+            if (cartBlocAlive.expired())
+                cartBloc = nullptr;
             if (!self) {
                 replaceLine(cartBloc, old, line, cartType);
                 co_return;

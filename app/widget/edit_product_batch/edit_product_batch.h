@@ -77,6 +77,9 @@ private:
     QString m_conditionName = QStringLiteral("New");
     std::optional<QString> m_selectedConditionId;
     bool m_matched = false;
+    // The batch's `condition` holds a condition's document id (as batches made in the buying carts do), not a name:
+    // a save then keeps sending an id there, so the stored value never turns into a display name.
+    bool m_conditionHeldId = false;
     bool m_saving = false;
     QMap<QString, QLineEdit *> m_customFields;
     QMap<int, QLineEdit *> m_serialFields;

@@ -1,4 +1,4 @@
-#include "widget/create_product_batch/product_condition_choices.h"
+#include "widget/product_condition/product_condition_choices.h"
 
 #include "model/json.h"
 #include "platform/live_query.h"
