@@ -6,6 +6,7 @@
 #include "util/input_validators/category_input_validator.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
+#include "widget/controls/form_save.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
@@ -305,16 +306,8 @@ QCoro::Task<void> CategoryFormScreen::_createCategory()
             values.image = m_editing ? currentPicture() : m_store.image;
         }
         values.now = m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
-        const ApiResponse reply = co_await send(record(values));
-        if (!self)
-            co_return;
-        if (reply.isSuccess()) {
-            toast(successText(), 3, true);
-            setBusy(false);
-            Navigator::closeScreen(this, true);
-            co_return;
-        }
-        toast(reply.message);
+        co_await finishFormSave(this, send(record(values)), successText(), [this](bool busy) { setBusy(busy); });
+        co_return;
     } catch (const std::exception &error) {
         if (!self)
             co_return;

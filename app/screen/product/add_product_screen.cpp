@@ -10,6 +10,7 @@
 #include "util/regx.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
+#include "widget/controls/form_save.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
@@ -493,16 +494,9 @@ QCoro::Task<void> AddProductScreen::_createProduct()
         product.serverTimestamp = now;
         product.createdOn = now;
         product.updatedOn = now;
-        const ApiResponse reply = co_await api::postProduct(product);
-        if (!self)
-            co_return;
-        if (reply.isSuccess()) {
-            toast(QStringLiteral("Product Created Successfully"), 3, true);
-            setCreating(false);
-            Navigator::closeScreen(this, true);
-            co_return;
-        }
-        toast(reply.message);
+        co_await finishFormSave(this, api::postProduct(product), QStringLiteral("Product Created Successfully"),
+                                [this](bool creating) { setCreating(creating); });
+        co_return;
     } catch (const std::exception &error) {
         if (!self)
             co_return;

@@ -7,6 +7,7 @@
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/form_save.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
 #include "widget/controls/page_top_bar.h"
@@ -482,16 +483,9 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         record.blocked = false;
         record.synced = false;
         record.updatedOn = m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
-        const ApiResponse reply = co_await api::putProduct(record);
-        if (!self)
-            co_return;
-        if (reply.isSuccess()) {
-            toast(QStringLiteral("Product Updated Successfully"), 3, true);
-            setSaving(false);
-            Navigator::closeScreen(this, true);
-            co_return;
-        }
-        toast(reply.message);
+        co_await finishFormSave(this, api::putProduct(record), QStringLiteral("Product Updated Successfully"),
+                                [this](bool saving) { setSaving(saving); });
+        co_return;
     } catch (const std::exception &error) {
         if (!self)
             co_return;

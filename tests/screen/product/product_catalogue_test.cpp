@@ -549,6 +549,35 @@ TEST_F(ProductCatalogueTest, ACreatedProductIsPostedOnceInTheWritersOrder)
     EXPECT_TRUE(toasts.messages().contains("Product Created Successfully"));
 }
 
+TEST_F(ProductCatalogueTest, AProductCreatedAfterItsPageClosedIsStillConfirmed)
+{
+    acceptUploads();
+    apiServer.on(
+        "GET", "/categories",
+        result(
+            Json{{"categories", Json::array({categoryJson("cat-1", "phones")})}, {"page", 1}, {"itemsPerPage", 20}}));
+    ScriptedReply slow = result(Json{{"_id", "new-1"}});
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/products", slow);
+    picks = {ImageFile{QStringLiteral("/tmp/p.png"), QStringLiteral("p.png"), pictureBytes()}};
+    auto *form = showPage(new AddProductScreen(store, std::nullopt, std::nullopt, context));
+    QTest::keyClicks(form->field("name"), "Handset X3");
+    form->pictureButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->hasPicture(); }));
+    form->categories()->openPopup();
+    ASSERT_TRUE(waitUntil([&] { return form->categories()->items().size() == 1; }));
+    form->categories()->list()->item(0)->setCheckState(Qt::Checked);
+    form->categories()->popup()->close();
+    toasts.clear();
+    form->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/products").isEmpty(); }));
+    Navigator::closeScreen(form);
+    ASSERT_TRUE(waitUntil([&] { return !toasts.messages().isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(toasts.messages(), QStringList{"Product Created Successfully"});
+    EXPECT_EQ(topScreen(), home);
+}
+
 TEST_F(ProductCatalogueTest, ATemplateFillsTheFormAndBeatsTheBarcode)
 {
     store.decimal = 2;
