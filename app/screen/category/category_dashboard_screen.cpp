@@ -13,6 +13,7 @@
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/period_choice.h"
+#include "widget/insights/record_info_column.h"
 #include "widget/network_image.h"
 
 #include <QComboBox>
@@ -48,45 +49,12 @@ CategoryInfoComponent::CategoryInfoComponent(const CategoryModel &category, QWid
     setObjectName(QStringLiteral("CategoryInfoComponent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    if (!category.image.isEmpty()) {
-        column->addSpacing(8);
-        auto *picture = new NetworkImage(category.image, QSize(180, 180), body);
-        picture->setObjectName(QStringLiteral("categoryPicture"));
-        picture->setFit(NetworkImage::Fit::contain);
-        column->addWidget(picture, 0, Qt::AlignHCenter);
-        auto *download = new QPushButton(QStringLiteral("Download Image"), body);
-        download->setObjectName(QStringLiteral("downloadImage"));
-        download->setFlat(true);
-        download->setCursor(Qt::PointingHandCursor);
-        const QString address = category.image;
-        connect(download, &QPushButton::clicked, this, [address] { openUrl(address); });
-        column->addWidget(download, 0, Qt::AlignHCenter);
-    }
-    const auto line = [&](QStyle::StandardPixmap icon, const QString &title, const QString &subtitle,
-                          const QString &objectName) {
-        auto *row = new QHBoxLayout;
-        auto *image = new QLabel(body);
-        image->setPixmap(style()->standardIcon(icon).pixmap(24, 24));
-        row->addWidget(image, 0, Qt::AlignTop);
-        auto *text = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:grey'>%2</span>")
-                                    .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped()),
-                                body);
-        text->setObjectName(objectName);
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-        column->addLayout(row);
-    };
-    line(QStyle::SP_FileDialogInfoView, category.name, QStringLiteral("Name"), QStringLiteral("categoryNameLine"));
-    line(QStyle::SP_FileDialogDetailedView, longDateText(category.createdOn), QStringLiteral("Created On"),
-         QStringLiteral("categoryCreatedLine"));
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    auto *info = new RecordInfoColumn(category.image, QStringLiteral("categoryPicture"), this);
+    outer->addWidget(info);
+    info->addLine(QStyle::SP_FileDialogInfoView, category.name, QStringLiteral("Name"))
+        ->setObjectName(QStringLiteral("categoryNameLine"));
+    info->addLine(QStyle::SP_FileDialogDetailedView, longDateText(category.createdOn), QStringLiteral("Created On"))
+        ->setObjectName(QStringLiteral("categoryCreatedLine"));
 }
 
 CategoryInsightPanel::CategoryInsightPanel(CategoryModel category, StoreModel store, DateRange period, QWidget *parent)

@@ -9,6 +9,7 @@
 #include "util/toast.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/list_page_bar.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/drawn_icon.h"
@@ -200,25 +201,11 @@ void CategoryDataGridTable::build(const CategoryListQuery &query)
     m_query = query;
     QPointer<CategoryDataGridTable> self(this);
     const ScreenContext services = m_services;
-    setEmptyView([self, query, services](QWidget *parent) -> QWidget * {
-        auto *holder = new QWidget(parent);
-        holder->setObjectName(QStringLiteral("categoryEmpty"));
-        auto *column = new QVBoxLayout(holder);
-        auto *button = new QPushButton(QStringLiteral("Create Category \"%1\"").arg(query.search), holder);
-        button->setObjectName(QStringLiteral("createFromSearch"));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 8px; }")
-                .arg(getPrimaryColor().name()));
-        // The result is not awaited: the grid shows the empty result until it is rebuilt.
-        QObject::connect(button, &QPushButton::clicked, holder, [holder, query, services] {
-            Navigator::openScreen(holder, new CreateCategoryScreen(query.store, query.search, services));
-        });
-        column->addStretch(1);
-        column->addWidget(button, 0, Qt::AlignCenter);
-        column->addStretch(1);
-        return holder;
-    });
+    // The result is not awaited: the grid shows the empty result until it is rebuilt.
+    setEmptyButton(QStringLiteral("categoryEmpty"), QStringLiteral("Create Category \"%1\"").arg(query.search),
+                   [query, services](QWidget *holder) {
+                       Navigator::openScreen(holder, new CreateCategoryScreen(query.store, query.search, services));
+                   });
     load(
         [query] {
             api::CategoryFilter filter;
@@ -278,40 +265,28 @@ ListCategoryScreen::~ListCategoryScreen() = default;
 
 QWidget *ListCategoryScreen::_headerSection()
 {
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("categoryBar"));
-    bar->setStyleSheet(QStringLiteral("#categoryBar { background: white; border-bottom: 1px solid #E0E0E0; }"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Category"), bar);
-    title->setObjectName(QStringLiteral("categoryTitle"));
-    QFont font = title->font();
-    font.setPointSize(24);
-    title->setFont(font);
-    title->setMinimumWidth(1);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(title, 1);
-
     QPointer<ListCategoryScreen> self(this);
-    m_search = new SuggestionField(
+    const ListPageBar made = makeListPageBar(
+        QStringLiteral("categoryBar"), QStringLiteral("Category"), QStringLiteral("categoryTitle"),
         [self](QString text) -> QCoro::Task<QStringList> {
             if (!self)
                 co_return QStringList{text};
             co_return co_await self->_getAutocomplete(text);
         },
-        bar);
+        [this] { m_debounce->start(); },
+        [this](const QString &text) {
+            // A chosen suggestion searches at once.
+            m_debounce->stop();
+            m_query.search = text;
+            rebuild();
+        },
+        this);
+    QFrame *bar = made.bar;
+    QHBoxLayout *row = made.row;
+    row->setSpacing(0);
+    m_search = made.search;
     m_search->setObjectName(QStringLiteral("categorySearch"));
-    m_search->setFixedHeight(40);
     m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-    connect(m_search, &QLineEdit::textEdited, this, [this] { m_debounce->start(); });
-    connect(m_search, &SuggestionField::chosen, this, [this](const QString &text) {
-        // A chosen suggestion searches at once.
-        m_debounce->stop();
-        m_query.search = text;
-        rebuild();
-    });
-    row->addWidget(m_search);
 
     m_orderBox = makeChoiceBox(
         QStringLiteral("orderBox"),

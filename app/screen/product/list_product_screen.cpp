@@ -1,8 +1,6 @@
 #include "screen/product/list_product_screen.h"
 
-#include "model/document_snapshot.h"
 #include "model/product_condition.h"
-#include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
@@ -13,11 +11,15 @@
 #include "util/toast.h"
 #include "widget/barcode_keyboard_listener.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/line_icons.h"
+#include "widget/controls/list_page_bar.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/network_image.h"
 #include "widget/pickers/search_alert_dialogs.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/responsive_breakpoints.h"
+#include "widget/tiles/flow_layout.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -121,42 +123,29 @@ ListProductScreen::~ListProductScreen() = default;
 
 QWidget *ListProductScreen::_headerSection()
 {
-    auto *bar = new QFrame;
-    bar->setObjectName(QStringLiteral("productBar"));
-    bar->setStyleSheet(QStringLiteral("#productBar { background: white; border-bottom: 1px solid #E0E0E0; }"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Products"), bar);
-    title->setObjectName(QStringLiteral("productsTitle"));
-    QFont font = title->font();
-    font.setPointSize(24);
-    title->setFont(font);
-    title->setMinimumWidth(1);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(title, 1);
-
     QPointer<ListProductScreen> self(this);
-    m_search = new SuggestionField(
+    const ListPageBar made = makeListPageBar(
+        QStringLiteral("productBar"), QStringLiteral("Products"), QStringLiteral("productsTitle"),
         [self](QString text) -> QCoro::Task<QStringList> {
             if (!self)
                 co_return QStringList{text};
             co_return co_await self->_getAutocomplete(text);
         },
-        bar);
+        [this] { m_debounce->start(); },
+        [this](const QString &text) {
+            // A chosen suggestion searches at once.
+            m_debounce->stop();
+            m_query.search = text;
+            rebuild();
+        });
+    QFrame *bar = made.bar;
+    QHBoxLayout *row = made.row;
+    row->setSpacing(10);
+    m_search = made.search;
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search Product"));
     m_search->setToolTip(QStringLiteral("Search Product"));
-    m_search->setFixedHeight(40);
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textEdited, this, [this] { m_debounce->start(); });
-    connect(m_search, &SuggestionField::chosen, this, [this](const QString &text) {
-        // A chosen suggestion searches at once.
-        m_debounce->stop();
-        m_query.search = text;
-        rebuild();
-    });
-    row->addWidget(m_search);
+    m_search->addAction(lineIcon(LineIcon::search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
 
     m_sortHolder = new QWidget(bar);
     auto *sortRow = new QHBoxLayout(m_sortHolder);
@@ -180,7 +169,7 @@ QWidget *ListProductScreen::_headerSection()
 
     m_addButton = new QPushButton(bar);
     m_addButton->setObjectName(QStringLiteral("addToCatalogue"));
-    m_addButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    m_addButton->setIcon(lineIcon(LineIcon::plus, getPrimaryColor()));
     m_addButton->setToolTip(QStringLiteral("Add to Catalogue"));
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setFixedHeight(40);
@@ -199,8 +188,7 @@ QWidget *ListProductScreen::_headerSection()
 }
 
 QComboBox *ListProductScreen::_buildConditionDropdown(const QString &objectName, const QString &label,
-                                                      QString ProductListQuery::*value, QHBoxLayout *row,
-                                                      QWidget *parent)
+                                                      QString ProductListQuery::*value, QLayout *row, QWidget *parent)
 {
     QComboBox *box = makeChoiceBox(objectName, {{QStringLiteral("All"), QStringLiteral("all")}}, QStringLiteral("all"));
     // Only "All" until the conditions have come.
@@ -219,10 +207,10 @@ QWidget *ListProductScreen::_productFilters()
 {
     auto *filters = new QWidget(this);
     filters->setObjectName(QStringLiteral("productFilters"));
-    auto *row = new QHBoxLayout(filters);
+    // Right-aligned, wrapping onto further lines when the window is narrow.
+    auto *row = new FlowLayout(filters, 10, 8);
     row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(10);
-    row->addStretch(1);
+    row->setRightAligned(true);
     auto *category = new QWidget(filters);
     m_categoryRow = new QHBoxLayout(category);
     m_categoryRow->setContentsMargins(0, 0, 0, 0);
@@ -270,13 +258,8 @@ QWidget *ListProductScreen::_productFilters()
     m_outOfStockBox =
         _buildConditionDropdown(QStringLiteral("outOfStockConditionBox"), QStringLiteral("Out of Stock Condition"),
                                 &ProductListQuery::outOfStockCondition, row, filters);
-    if (m_services.queryListener) {
-        DocumentQuery query(QStringLiteral("ProductCondition"));
-        query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
-        query.orderedBy(QStringLiteral("position"));
-        m_conditions = new LiveQuery(m_services.queryListener, query, this, this);
-        connect(m_conditions, &LiveQuery::resultChanged, this, &ListProductScreen::showConditions);
-    }
+    m_conditions = new ProductConditionChoices(m_services.queryListener, this);
+    connect(m_conditions, &ProductConditionChoices::changed, this, &ListProductScreen::showConditions);
     showCategory();
     return filters;
 }
@@ -284,15 +267,8 @@ QWidget *ListProductScreen::_productFilters()
 void ListProductScreen::showConditions()
 {
     QList<QPair<QString, QString>> items{{QStringLiteral("All"), QStringLiteral("all")}};
-    for (const DocumentSnapshot &document : m_conditions->documents()) {
-        try {
-            const ProductConditionModel condition(document);
-            items.append({condition.name, condition.id});
-        } catch (const std::exception &error) {
-            // One unreadable condition hides only itself.
-            qCDebug(lcProducts).noquote() << "A product condition could not be read:" << error.what();
-        }
-    }
+    for (const ProductConditionModel &condition : m_conditions->conditions())
+        items.append({condition.name, condition.id});
     for (auto [box, value] : {std::pair{m_inStockBox, m_query.remainingStockCondition},
                               std::pair{m_outOfStockBox, m_query.outOfStockCondition}}) {
         const QSignalBlocker quiet(box);
@@ -345,7 +321,9 @@ void ListProductScreen::showCategory()
     m_chipDelete->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     m_chipDelete->setAutoRaise(true);
     connect(m_chipDelete, &QToolButton::clicked, this, [this] {
-        // The cross clears the search text too; the field keeps what it shows.
+        // The cross clears the search text too; the field keeps what it shows, and a search still waiting for its
+        // pause would put the text back.
+        m_debounce->stop();
         m_query.search.clear();
         setCategory(std::nullopt);
     });
@@ -395,6 +373,7 @@ void ListProductScreen::resizeEvent(QResizeEvent *event)
     // Below the large laptop's band's end the add button is its icon only.
     const bool narrow = window()->width() < 1440;
     m_addButton->setText(narrow ? QString() : QStringLiteral("Add to Catalogue"));
+    m_addButton->setIcon(lineIcon(LineIcon::plus, narrow ? getPrimaryColor() : QColor(Qt::white)));
     m_addButton->setStyleSheet(narrow ? QStringLiteral("QPushButton { border: none; }")
                                       : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
                                                        " padding: 0 14px; font-weight: bold; }")

@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLayout;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -28,7 +29,7 @@ class QToolButton;
 namespace pos {
 
 class BarcodeKeyboardListener;
-class LiveQuery;
+class ProductConditionChoices;
 class SuggestionField;
 
 class ListProductScreen : public QWidget
@@ -73,7 +74,7 @@ private:
     QWidget *_headerSection();
     QWidget *_productFilters();
     QComboBox *_buildConditionDropdown(const QString &objectName, const QString &label,
-                                       QString ProductListQuery::*value, QHBoxLayout *row, QWidget *parent);
+                                       QString ProductListQuery::*value, QLayout *row, QWidget *parent);
     void showConditions();
     void showCategory();
     void rebuild();
@@ -97,7 +98,7 @@ private:
     QToolButton *m_chipDelete = nullptr;
     QHBoxLayout *m_categoryRow = nullptr;
     BarcodeKeyboardListener *m_listener = nullptr;
-    LiveQuery *m_conditions = nullptr;
+    ProductConditionChoices *m_conditions = nullptr;
     QTimer *m_debounce = nullptr;
     ProductInventoryDatagridTable *m_grid = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/period_choice.h"
+#include "widget/insights/record_info_column.h"
 #include "widget/network_image.h"
 
 #include <QComboBox>
@@ -56,39 +57,13 @@ ProductInfoComponent::ProductInfoComponent(const ProductModel &product, QWidget 
     setObjectName(QStringLiteral("ProductInfoComponent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    if (!product.image.isEmpty()) {
-        column->addSpacing(8);
-        auto *picture = new NetworkImage(product.image, QSize(180, 180), body);
-        picture->setObjectName(QStringLiteral("productPicture"));
-        picture->setFit(NetworkImage::Fit::contain);
-        column->addWidget(picture, 0, Qt::AlignHCenter);
-        auto *download = new QPushButton(QStringLiteral("Download Image"), body);
-        download->setObjectName(QStringLiteral("downloadImage"));
-        download->setFlat(true);
-        download->setCursor(Qt::PointingHandCursor);
-        const QString address = product.image;
-        connect(download, &QPushButton::clicked, this, [address] { openUrl(address); });
-        column->addWidget(download, 0, Qt::AlignHCenter);
-    }
+    auto *info = new RecordInfoColumn(product.image, QStringLiteral("productPicture"), this);
+    outer->addWidget(info);
     const QColor primary = getPrimaryColor();
     const auto line = [&](QStyle::StandardPixmap icon, const QString &title, const QString &label) {
-        auto *row = new QHBoxLayout;
-        auto *image = new QLabel(body);
-        image->setPixmap(style()->standardIcon(icon).pixmap(24, 24));
-        row->addWidget(image, 0, Qt::AlignTop);
-        auto *text = new QLabel(QStringLiteral("<b style='color:%3'>%1</b><br><span style='color:grey'>%2</span>")
-                                    .arg(title.toHtmlEscaped(), label.toHtmlEscaped(), primary.name()),
-                                body);
+        QLabel *text = info->addLine(icon, title, label, primary);
         text->setObjectName(QStringLiteral("infoRow"));
         text->setProperty("row", label + QStringLiteral(": ") + title);
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-        column->addLayout(row);
     };
     const auto enabled = [](bool on) { return on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"); };
     line(QStyle::SP_FileDialogInfoView, product.name, QStringLiteral("Name"));
@@ -101,9 +76,6 @@ ProductInfoComponent::ProductInfoComponent(const ProductModel &product, QWidget 
     line(QStyle::SP_DialogApplyButton, enabled(product.enableSerialNumber),
          QStringLiteral("Serial Number Requirement"));
     line(QStyle::SP_FileDialogDetailedView, longDateText(product.createdOn), QStringLiteral("Created On"));
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
 }
 
 QStringList ProductInfoComponent::rows() const

@@ -30,6 +30,24 @@ namespace pos {
 
 namespace {
 
+// One page of the list as the query filters it: the first page and every later one ask alike.
+QCoro::Task<ApiResponse> fetchProducts(int page, const ProductListQuery &query)
+{
+    api::ProductFilter filter;
+    filter.category = query.category;
+    filter.orderBy = query.orderBy;
+    filter.sortBy = query.sortBy;
+    filter.productStatus = query.productStatus;
+    filter.type = query.type;
+    filter.remainingStockCondition = query.remainingStockCondition;
+    filter.outOfStockCondition = query.outOfStockCondition;
+    return api::getProduct(page, query.search, query.store.id, filter);
+}
+
+} // namespace
+
+namespace {
+
 constexpr int kPictureSide = 40;
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kOrange(0xFF, 0x98, 0x00);
@@ -144,15 +162,7 @@ const ProductModel &ProductsDataGridSource::product(int row) const
 
 QCoro::Task<ApiResponse> ProductsDataGridSource::fetchPage(int page)
 {
-    api::ProductFilter filter;
-    filter.category = m_query.category;
-    filter.orderBy = m_query.orderBy;
-    filter.sortBy = m_query.sortBy;
-    filter.productStatus = m_query.productStatus;
-    filter.type = m_query.type;
-    filter.remainingStockCondition = m_query.remainingStockCondition;
-    filter.outOfStockCondition = m_query.outOfStockCondition;
-    return api::getProduct(page, m_query.search, m_query.store.id, filter);
+    return fetchProducts(page, m_query);
 }
 
 PagedGridSource::Page ProductsDataGridSource::readPage(const JsonValue &data)
@@ -315,47 +325,22 @@ void ProductInventoryDatagridTable::build(const ProductListQuery &query)
     m_query = query;
     QPointer<ProductInventoryDatagridTable> self(this);
     const ScreenContext services = m_services;
-    setEmptyView([self, query](QWidget *parent) -> QWidget * {
-        auto *holder = new QWidget(parent);
-        holder->setObjectName(QStringLiteral("productEmpty"));
-        auto *column = new QVBoxLayout(holder);
-        auto *button = new QPushButton(QStringLiteral("Create Product \"%1\"").arg(query.search), holder);
-        button->setObjectName(QStringLiteral("createFromSearch"));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 8px; }")
-                .arg(getPrimaryColor().name()));
-        QObject::connect(button, &QPushButton::clicked, holder, [self] {
-            if (self)
-                self->createProduct();
-        });
-        column->addStretch(1);
-        column->addWidget(button, 0, Qt::AlignCenter);
-        column->addStretch(1);
-        return holder;
-    });
-    load(
-        [query] {
-            api::ProductFilter filter;
-            filter.category = query.category;
-            filter.orderBy = query.orderBy;
-            filter.sortBy = query.sortBy;
-            filter.productStatus = query.productStatus;
-            filter.type = query.type;
-            filter.remainingStockCondition = query.remainingStockCondition;
-            filter.outOfStockCondition = query.outOfStockCondition;
-            return api::getProduct(0, query.search, query.store.id, filter);
-        },
-        [self, query, services](const JsonValue &data) -> PagedGridSource * {
-            const ProductsModel page = ProductsModel::fromJson(data.get());
-            if (page.products.isEmpty() || !self)
-                return nullptr;
-            QPointer<ProductInventoryDatagridTable> table = self;
-            return new ProductsDataGridSource(page.products, query, self, services, [table] {
-                if (table)
-                    table->refresh();
-            });
-        });
+    setEmptyButton(QStringLiteral("productEmpty"), QStringLiteral("Create Product \"%1\"").arg(query.search),
+                   [self](QWidget *) {
+                       if (self)
+                           self->createProduct();
+                   });
+    load([query] { return fetchProducts(0, query); },
+         [self, query, services](const JsonValue &data) -> PagedGridSource * {
+             const ProductsModel page = ProductsModel::fromJson(data.get());
+             if (page.products.isEmpty() || !self)
+                 return nullptr;
+             QPointer<ProductInventoryDatagridTable> table = self;
+             return new ProductsDataGridSource(page.products, query, self, services, [table] {
+                 if (table)
+                     table->refresh();
+             });
+         });
 }
 
 void ProductInventoryDatagridTable::refresh()

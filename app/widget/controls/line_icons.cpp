@@ -53,6 +53,10 @@ QIcon lineIcon(LineIcon icon, const QColor &color)
                 p->drawLine(QPointF(18, 12), QPointF(18, 16));
                 p->drawLine(QPointF(21, 12), QPointF(21, 15));
                 break;
+            case LineIcon::plus:
+                p->drawLine(QPointF(12, 5), QPointF(12, 19));
+                p->drawLine(QPointF(5, 12), QPointF(19, 12));
+                break;
             case LineIcon::search:
                 p->drawEllipse(QPointF(10, 10), 6, 6);
                 p->drawLine(QPointF(14.5, 14.5), QPointF(21, 21));

@@ -1,6 +1,7 @@
 #pragma once
 
-// Line icons of the detail pages and report headers (people, contact lines, print, drawer, search, calendar),
+// Line icons of the detail pages, report headers and page bars (people, contact lines, print, drawer, search,
+// calendar, add),
 // drawn in code at any size.
 
 #include <QColor>
@@ -17,6 +18,7 @@ enum class LineIcon {
     search,      // a magnifying glass
     calendar,    // a calendar page
     pointOfSale, // a till with its screen
+    plus,        // a plus sign: add
 };
 
 QIcon lineIcon(LineIcon icon, const QColor &color);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
@@ -414,6 +415,30 @@ QCoro::Task<void> PagedGridHolder::run(FetchFirstPage fetch, MakeSource makeSour
         }
     }
     emit settled();
+}
+
+void PagedGridHolder::setEmptyButton(const QString &holderName, const QString &text,
+                                     std::function<void(QWidget *holder)> pressed)
+{
+    setEmptyView([holderName, text, pressed](QWidget *parent) -> QWidget * {
+        auto *holder = new QWidget(parent);
+        holder->setObjectName(holderName);
+        auto *column = new QVBoxLayout(holder);
+        auto *button = new QPushButton(text, holder);
+        button->setObjectName(QStringLiteral("createFromSearch"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 8px; }")
+                .arg(getPrimaryColor().name()));
+        QObject::connect(button, &QPushButton::clicked, holder, [holder, pressed] {
+            if (pressed)
+                pressed(holder);
+        });
+        column->addStretch(1);
+        column->addWidget(button, 0, Qt::AlignCenter);
+        column->addStretch(1);
+        return holder;
+    });
 }
 
 } // namespace pos

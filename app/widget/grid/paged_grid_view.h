@@ -100,6 +100,8 @@ public:
     {
         m_makeEmptyView = std::move(makeEmptyView);
     }
+    // An empty view of one centred button ("createFromSearch") with `text`; `pressed` gets the button's holder.
+    void setEmptyButton(const QString &holderName, const QString &text, std::function<void(QWidget *holder)> pressed);
 
     // The grid while one is shown, else null.
     PagedGridView *grid() const { return m_grid; }

@@ -82,7 +82,8 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     QList<QPair<QLayoutItem *, QSize>> line;
     int lineWidth = 0;
     const auto place = [&] {
-        int x = area.x() + (m_centred ? std::max(0, (area.width() - lineWidth) / 2) : 0);
+        const int room = std::max(0, area.width() - lineWidth);
+        int x = area.x() + (m_centred ? room / 2 : m_rightAligned ? room : 0);
         for (const auto &[item, size] : line) {
             if (apply)
                 item->setGeometry(QRect(QPoint(x, y), size));

@@ -27,6 +27,8 @@ public:
 
     // Each line centred in the width instead of starting at the left.
     void setCentred(bool centred) { m_centred = centred; }
+    // Each line ending at the right edge instead.
+    void setRightAligned(bool rightAligned) { m_rightAligned = rightAligned; }
 
 private:
     int arrange(const QRect &rect, bool apply) const;
@@ -35,6 +37,7 @@ private:
     int m_spacing;
     int m_runSpacing;
     bool m_centred = false;
+    bool m_rightAligned = false;
 };
 
 } // namespace pos

@@ -209,6 +209,8 @@ TEST_F(ProductCatalogueTest, FiltersCategoryChipBuyBackChoiceAndConditionsFromTh
     // A chosen category filters; its chip's cross clears it and the search, the field keeps its text.
     list->searchField()->setText(QStringLiteral("handset"));
     emit list->searchField()->chosen(QStringLiteral("handset"));
+    // Each request arrives before the next is sent: two at once may reach the server in either order.
+    ASSERT_TRUE(waitUntil([&] { return queryValue(productRequests().last(), "query") == "handset"; }));
     list->setCategory(CategoryModel::fromJson(categoryJson("cat-9", "phones")));
     ASSERT_TRUE(waitUntil([&] { return queryValue(productRequests().last(), "category") == "cat-9"; }));
     EXPECT_EQ(queryValue(productRequests().last(), "query"), "handset");
@@ -218,6 +220,16 @@ TEST_F(ProductCatalogueTest, FiltersCategoryChipBuyBackChoiceAndConditionsFromTh
     EXPECT_EQ(queryValue(productRequests().last(), "query"), "");
     EXPECT_EQ(list->searchField()->text(), "handset");
     EXPECT_NE(list->selectCategoryButton(), nullptr);
+
+    // Typed just before the cross: the search waiting for its pause does not come back after it.
+    list->setCategory(CategoryModel::fromJson(categoryJson("cat-9", "phones")));
+    ASSERT_TRUE(waitUntil([&] { return queryValue(productRequests().last(), "category") == "cat-9"; }));
+    list->searchField()->setFocus();
+    QTest::keyClicks(list->searchField(), "ab");
+    list->chipDeleteButton()->click();
+    QTest::qWait(600);
+    EXPECT_EQ(queryValue(productRequests().last(), "query"), "");
+    EXPECT_EQ(queryValue(productRequests().last(), "category"), "");
 }
 
 TEST_F(ProductCatalogueTest, TheReportOpensWithTheZoneOfTheOffsetOrLondon)
@@ -296,7 +308,37 @@ TEST_F(ProductCatalogueTest, RowsShowStockPricesFlagsAndDates)
     EXPECT_EQ(actionsWidth(true), std::pair(175, 175));
     PagedGridTable *table = list->grid()->grid()->table();
     ASSERT_TRUE(waitUntil([&] { return table->columnWidth(source->columnOf("actions")) == 275; }));
+    window->resize(1600, 800);
+    QApplication::processEvents();
     saveScreenshot(window.get(), QStringLiteral("product_list"));
+
+    // Narrow windows (the list as a window of its own: in the navigator the pages beneath would hold it wider):
+    // every filter stays inside the screen, wrapping onto further lines where one is too short; the add button is
+    // its icon alone.
+    auto narrow = std::make_unique<ListProductScreen>(store, std::nullopt, std::nullopt, context);
+    narrow->resize(800, 720);
+    narrow->show();
+    ASSERT_TRUE(waitUntil([&] { return !narrow->grid()->isLoading(); }));
+    QWidget *filters = narrow->findChild<QWidget *>("productFilters");
+    ASSERT_TRUE(filters);
+    ASSERT_EQ(filters->findChildren<QComboBox *>().size(), 4);
+    const auto allInside = [&](int width) {
+        ASSERT_EQ(narrow->width(), width);
+        for (QWidget *filter : filters->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!filter->isVisible())
+                continue;
+            const QRect placed(filter->mapTo(narrow.get(), QPoint(0, 0)), filter->size());
+            EXPECT_TRUE(narrow->rect().contains(placed)) << width << " " << filter->objectName().toStdString();
+        }
+    };
+    allInside(800);
+    const int oneLine = filters->height();
+    EXPECT_EQ(narrow->findChild<QPushButton *>("addToCatalogue")->text(), "");
+    saveScreenshot(narrow.get(), QStringLiteral("product_list_800"));
+    narrow->resize(560, 720);
+    QApplication::processEvents();
+    allInside(560);
+    EXPECT_GT(filters->height(), oneLine);
 }
 
 TEST_F(ProductCatalogueTest, LaterPagesKeepTheFiltersAndShowNoIdTwice)
@@ -310,6 +352,8 @@ TEST_F(ProductCatalogueTest, LaterPagesKeepTheFiltersAndShowNoIdTwice)
         return result(page(Json::array({productJson("p3"), productJson("p4")}), 3));
     });
     ListProductScreen *list = showPage(new ListProductScreen(store, std::nullopt, std::nullopt, context));
+    // The first request arrives before the next is sent: two at once may reach the server in either order.
+    ASSERT_TRUE(waitUntil([&] { return productRequests().size() == 1; }));
     list->setCategory(CategoryModel::fromJson(categoryJson("cat-9", "phones")));
     ASSERT_TRUE(waitUntil([&] { return list->grid()->source() && !list->grid()->isLoading(); }));
     ProductsDataGridSource *source = list->grid()->source();
