@@ -150,8 +150,12 @@ QCoro::Task<QVariant> Navigator::openScreen(QWidget *context, QWidget *screen)
     auto *result = new PageResult(screen);
     screen->setProperty(kResultProperty, QVariant::fromValue(result));
     navigator->pushPage(screen, QString());
-    // Emitted once: on closing, or without a value when the screen goes away by any other way.
-    const QVariant value = co_await qCoro(result, &PageResult::done);
+    // Emitted once: on closing, or without a value when the screen goes away by any other way. Awaited on an object
+    // of this frame's own: the awaited signal's resume is queued to its sender, and a result destroyed with its
+    // screen (the navigator going) would take that resume with it.
+    PageResult relay;
+    connect(result, &PageResult::done, &relay, &PageResult::finish, Qt::DirectConnection);
+    const QVariant value = co_await qCoro(&relay, &PageResult::done);
     co_return value;
 }
 

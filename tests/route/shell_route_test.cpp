@@ -5,11 +5,15 @@
 
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace pos;
 
@@ -209,6 +213,25 @@ TEST(Navigator, OpenScreenCompletesWithTheValueThePageClosesWith)
     // Without a navigator above the context: none at once.
     QWidget stray;
     EXPECT_FALSE(test::runTask(Navigator::openScreen(&stray, new QWidget)).isValid());
+}
+
+TEST(Navigator, OpenScreenCompletesWhenTheNavigatorGoesWithTheScreenOpen)
+{
+    int shells = 0;
+    auto router = std::make_unique<AppRouter>(AppRouter::defaultRoutes(), stay);
+    router->setShellRoute(twoBranches(&shells));
+    router->go(QStringLiteral("/terminal/customer"));
+    QWidget *page = router->shellBranches()->navigator(1)->currentWidget();
+    std::optional<QVariant> closedWith;
+    auto opener = [](QWidget *page, std::optional<QVariant> &closed) -> QCoro::Task<void> {
+        closed = co_await Navigator::openScreen(page, new QWidget);
+    };
+    auto opened = opener(page, closedWith);
+    router.reset();
+    for (int i = 0; i < 50 && !closedWith; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(closedWith.has_value());
+    EXPECT_FALSE(closedWith->isValid());
 }
 
 TEST(ShellRoute, ScreensGivenToShellPathsShowInTheirBranchWhicheverComesFirst)
