@@ -2,6 +2,7 @@
 // the administration home (each row with its action buttons). Measured: one further page (the reply's bytes) read
 // and appended with the grid showing the rows, and one screen of the full grid scrolled and painted offscreen.
 
+#include "grid_bench_support.h"
 #include "screen/product/product_inventory_datagrid_table.h"
 #include "util/toast.h"
 #include "widget/grid/paged_grid_view.h"
@@ -22,17 +23,12 @@
 #include <vector>
 
 using namespace pos;
+using namespace pos::bench;
 
 namespace {
 
 constexpr int kPageSize = 50;
 constexpr int kPages = 200;
-
-class SilentToasts : public ToastSink
-{
-public:
-    void showToast(const CustomToast &, std::chrono::milliseconds) override {}
-};
 
 Json productFixture()
 {
@@ -139,22 +135,7 @@ void BM_ProductScreenScrolled(benchmark::State &state)
     MemoryProductsSource *source = firstPageSource();
     while (source->nextPage() < kPages)
         appendPage(*source);
-    PagedGridView view(source);
-    view.resize(1280, 720);
-    view.show();
-    QApplication::processEvents();
-    QScrollBar *bar = view.table()->verticalScrollBar();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        int next = bar->value() + bar->pageStep();
-        if (next >= bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        view.table()->viewport()->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["rows"] = source->rowCount();
+    scrollScreens(state, source);
     setToastSink(nullptr);
 }
 BENCHMARK(BM_ProductScreenScrolled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -163,12 +144,5 @@ BENCHMARK(BM_ProductScreenScrolled)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "Europe/London");
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGridBenchmarks(argc, argv);
 }

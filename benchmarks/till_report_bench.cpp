@@ -3,6 +3,7 @@
 // Measured: one further page (the reply's bytes) read and appended to the source's rows, the same with the grid
 // showing them, and one screen of the full grid scrolled and painted offscreen.
 
+#include "grid_bench_support.h"
 #include "model/terminal_history.h"
 #include "screen/terminal/till_report_sources.h"
 #include "util/toast.h"
@@ -24,17 +25,12 @@
 #include <vector>
 
 using namespace pos;
+using namespace pos::bench;
 
 namespace {
 
 constexpr int kPageSize = 50;
 constexpr int kPages = 200;
-
-class SilentToasts : public ToastSink
-{
-public:
-    void showToast(const CustomToast &, std::chrono::milliseconds) override {}
-};
 
 Json fixture(const char *name)
 {
@@ -171,23 +167,7 @@ void BM_HistoryScreenScrolled(benchmark::State &state)
     std::unique_ptr<MemoryHistorySource> loaded = firstPageSource();
     while (loaded->nextPage() < kPages)
         appendPage(*loaded);
-    auto *source = loaded.release();
-    PagedGridView view(source);
-    view.resize(1280, 720);
-    view.show();
-    QApplication::processEvents();
-    QScrollBar *bar = view.table()->verticalScrollBar();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        int next = bar->value() + bar->pageStep();
-        if (next >= bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        view.table()->viewport()->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["rows"] = source->rowCount();
+    scrollScreens(state, loaded.release());
     setToastSink(nullptr);
 }
 BENCHMARK(BM_HistoryScreenScrolled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -196,12 +176,5 @@ BENCHMARK(BM_HistoryScreenScrolled)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "Europe/London");
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGridBenchmarks(argc, argv);
 }

@@ -209,6 +209,15 @@ void PagedGridTable::placeCellWidgets()
         return;
     const std::pair<int, int> rows = rowsInView();
     const QList<GridColumn> &columns = source->columns();
+    const int screen = rows.second - rows.first + 1;
+    for (qsizetype i = m_widgetCells.size() - 1; i >= 0; --i) {
+        const QPersistentModelIndex &cell = m_widgetCells.at(i);
+        if (cell.isValid() && cell.row() >= rows.first - screen && cell.row() <= rows.second + screen)
+            continue;
+        if (cell.isValid())
+            setIndexWidget(cell, nullptr);
+        m_widgetCells.removeAt(i);
+    }
     bool placed = false;
     for (int c = 0; c < columns.size(); ++c) {
         if (!columns.at(c).widgetCells)
@@ -219,6 +228,7 @@ void PagedGridTable::placeCellWidgets()
                 continue;
             if (QWidget *widget = source->cellWidget(r, columns.at(c).key, viewport())) {
                 setIndexWidget(index, widget);
+                m_widgetCells.append(QPersistentModelIndex(index));
                 if (r < m_cellWidths.size() && c < m_cellWidths.at(r).size())
                     m_cellWidths[r][c] = -1;
                 placed = true;

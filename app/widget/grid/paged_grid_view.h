@@ -36,7 +36,8 @@ public:
     void fitColumns();
     // Forgets the measured widths (the rows were replaced or their texts changed).
     void forgetCellWidths();
-    // Places the widget cells of the rows in view that have none yet.
+    // Places the widget cells of the rows in view that have none yet, and lets go of those of rows a screen or more
+    // away: the view moves every widget cell it holds at each scroll, so they must not pile up over a long list.
     void placeCellWidgets();
     // Gives the rows from `first` to `last` the height of their tallest text, where the source shows every line;
     // measured once when the rows arrive, so scrolling measures nothing.
@@ -56,6 +57,7 @@ private:
     int cellWidth(int row, int column);
 
     QList<QList<int>> m_cellWidths;
+    QList<QPersistentModelIndex> m_widgetCells;
     std::pair<int, int> m_fittedRows{-1, -1};
     bool m_fitted = false;
 };

@@ -478,6 +478,7 @@ TEST_F(ProductCatalogueTest, BuyInGoesToTheCustomersThroughTheSupplierSectionAft
     ASSERT_TRUE(waitUntil([&] { return (party = dialog->findChild<CustomAlertDialog *>("buyInPartyDialog")); }));
     EXPECT_EQ(party->findChild<QLabel *>("message")->text(), "Buy In Handset X2");
     ASSERT_NE(dialogButton(party, "Supplier  "), nullptr);
+    saveScreenshot(party, QStringLiteral("product_buy_in_party_dialog"));
     QElapsedTimer clock;
     clock.start();
     dialogButton(party, "Customer")->click();
