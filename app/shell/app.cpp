@@ -116,6 +116,7 @@ App::App(AppServices services, QWidget *parent)
     fillCategoryScreens(m_context, m_categories);
     fillProductScreens(m_context, m_products);
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
+    fillBusinessScreens(m_context, m_businessList);
 }
 
 App::~App()

@@ -1,6 +1,7 @@
 #include "shell/app_routes.h"
 
 #include "screen/admin_area/admin_area_routes.h"
+#include "screen/business/business_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
@@ -85,6 +86,12 @@ void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInv
 {
     salesInvoiceView = salesInvoiceViewFactory(context);
     context.salesInvoiceView = &salesInvoiceView;
+}
+
+void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)
+{
+    businessList = businessListScreenFactory(context);
+    context.businessListScreen = &businessList;
 }
 
 } // namespace pos

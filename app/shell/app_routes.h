@@ -44,5 +44,7 @@ struct ProductFactories
 void fillProductScreens(ScreenContext &context, ProductFactories &factories);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
+// The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
+void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 
 } // namespace pos
