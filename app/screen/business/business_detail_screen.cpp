@@ -5,6 +5,7 @@
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "screen/business/business_form_screens.h"
 #include "screen/business/list_business_stores_screen.h"
 #include "widget/controls/collapsible_side_bar.h"
 #include "widget/network_image.h"
@@ -157,8 +158,15 @@ void BusinessDetailScreen::_buildSwitchScreen()
         m_section = stores;
         break;
     }
+    case kSettings: {
+        // Rebuilt with each business: what is typed stays, the fields the form does not show follow.
+        auto *form = new EditBusinessScreen(m_business, m_services, m_sectionHolder);
+        m_updateSection = [form](const BusinessModel &business) { form->setBusiness(business); };
+        m_section = form;
+        break;
+    }
     default:
-        // The administrators and the edit form come with their own screens; the busy page stands in.
+        // The administrators come with their own screen; the busy page stands in.
         m_section = new LoadingWidget(m_sectionHolder);
         break;
     }

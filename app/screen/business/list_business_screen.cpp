@@ -3,9 +3,9 @@
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
 #include "platform/platform_helpers.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "screen/business/business_detail_screen.h"
+#include "screen/business/business_form_screens.h"
 #include "widget/grid/paged_live_grid.h"
 #include "widget/network_image.h"
 
@@ -113,8 +113,7 @@ QWidget *ListBusinessScreen::makeEmptyView(QWidget *parent)
 
 void ListBusinessScreen::createBussiness()
 {
-    // The create page comes with the business forms; until then the shared busy page stands in.
-    Navigator::openScreen(this, new LoadingWidget);
+    Navigator::openScreen(this, new CreateBusinessScreen(m_services));
 }
 
 void ListBusinessScreen::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 
 #include "screen/business/business_detail_screen.h"
 #include "screen/business/business_fixture.h"
+#include "screen/business/business_form_screens.h"
 #include "screen/business/list_business_screen.h"
 #include "screen/business/list_business_stores_screen.h"
 
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -106,12 +108,12 @@ TEST_F(BusinessListAuthEmulatorTest, WithoutBusinessesShowsThePromptAndTheButton
 
     QTest::mouseClick(prompt, Qt::LeftButton);
     QWidget *created = topScreen();
-    EXPECT_NE(created, list);
+    EXPECT_NE(qobject_cast<CreateBusinessScreen *>(created), nullptr);
     ASSERT_TRUE(Navigator::closeScreen(created));
     QApplication::processEvents();
     EXPECT_EQ(topScreen(), list);
     QTest::mouseClick(list->createButton(), Qt::LeftButton);
-    EXPECT_NE(topScreen(), list);
+    EXPECT_NE(qobject_cast<CreateBusinessScreen *>(topScreen()), nullptr);
 }
 
 TEST_F(BusinessListAuthEmulatorTest, AnUnreadableBusinessShowsAsSuchBesideTheOthers)
@@ -195,6 +197,10 @@ TEST_F(BusinessListAuthEmulatorTest, ExitClosesThePageAndAReopenedPageStartsAtAb
     QTest::mouseClick(page->sideBar()->button(BusinessDetailScreen::kStores), Qt::LeftButton);
     EXPECT_EQ(page->selectedIndex(), BusinessDetailScreen::kStores);
     EXPECT_NE(qobject_cast<ListBusinessStoresScreen *>(page->section()), nullptr);
+    QTest::mouseClick(page->sideBar()->button(BusinessDetailScreen::kSettings), Qt::LeftButton);
+    auto *settings = qobject_cast<EditBusinessScreen *>(page->section());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->field(QStringLiteral("name"))->text(), QStringLiteral("Handsets Ltd"));
     QTest::mouseClick(page->sideBar()->button(BusinessDetailScreen::kExit), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(topScreen(), home);
