@@ -6,6 +6,7 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "screen/business/business_form_screens.h"
+#include "screen/business/business_users_screen.h"
 #include "screen/business/list_business_stores_screen.h"
 #include "widget/controls/collapsible_side_bar.h"
 #include "widget/network_image.h"
@@ -166,8 +167,8 @@ void BusinessDetailScreen::_buildSwitchScreen()
         break;
     }
     default:
-        // The administrators come with their own screen; the busy page stands in.
-        m_section = new LoadingWidget(m_sectionHolder);
+        // The administrators keep the access list they were built with while shown: no update.
+        m_section = new BusinessUsersAndPermissionsScreen(m_business, m_services, m_sectionHolder);
         break;
     }
     m_sectionHolder->layout()->addWidget(m_section);
