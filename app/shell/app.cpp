@@ -117,6 +117,7 @@ App::App(AppServices services, QWidget *parent)
     fillProductScreens(m_context, m_products);
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
     fillBusinessScreens(m_context, m_businessList);
+    fillOnboardScreens(m_context, m_onboardScreen);
 }
 
 App::~App()

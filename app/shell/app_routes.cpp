@@ -6,6 +6,7 @@
 #include "screen/customer/customer_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
+#include "screen/onboard/onboard_routes.h"
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/product/product_routes.h"
@@ -92,6 +93,12 @@ void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessLi
 {
     businessList = businessListScreenFactory(context);
     context.businessListScreen = &businessList;
+}
+
+void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen)
+{
+    onboardScreen = onboardScreenFactory(context);
+    context.onboardScreen = &onboardScreen;
 }
 
 } // namespace pos
