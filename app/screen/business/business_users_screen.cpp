@@ -77,15 +77,13 @@ private:
     std::function<void()> m_onTap;
 };
 
-NetworkImage *avatar(const UserModel &user, int side, bool ringed, QWidget *parent)
+NetworkImage *avatar(const UserModel &user, int side, QWidget *parent)
 {
     auto *picture = new NetworkImage(parent);
     picture->setObjectName(QStringLiteral("userAvatar"));
     picture->setCircular(true);
     picture->setImageSize(QSize(side, side));
     picture->setFit(NetworkImage::Fit::cover);
-    if (ringed)
-        picture->setStyleSheet(QStringLiteral("border: 2px solid black; border-radius: %1px;").arg(side / 2));
     if (user.image && !user.image->isEmpty())
         picture->setAddress(*user.image);
     return picture;
@@ -299,9 +297,16 @@ void BusinessUsersAndPermissionsScreen::showTiles()
             QStringLiteral("#userTile { border: 1px solid black; border-radius: 12px; background: white; }"));
         auto *tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(8, 8, 8, 4);
-        auto *picture = avatar(user, 96, true, tile);
-        picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        tileColumn->addWidget(picture, 1, Qt::AlignHCenter);
+        // The avatar inside a black ring.
+        auto *ring = new QFrame(tile);
+        ring->setObjectName(QStringLiteral("userAvatarRing"));
+        ring->setFixedSize(100, 100);
+        ring->setStyleSheet(QStringLiteral("#userAvatarRing { border: 2px solid black; border-radius: 50px; "
+                                           "background: white; }"));
+        auto *ringLayout = new QVBoxLayout(ring);
+        ringLayout->setContentsMargins(2, 2, 2, 2);
+        ringLayout->addWidget(avatar(user, 96, ring));
+        tileColumn->addWidget(ring, 1, Qt::AlignHCenter);
         auto *row = new TapFrame([user] { openUrl(profileAddress(user.username)); }, tile);
         row->setObjectName(QStringLiteral("userTileRow"));
         auto *rowLayout = new QHBoxLayout(row);
@@ -484,7 +489,7 @@ void AddBusinessUserSearchDialog::_buildUserList()
         row->setObjectName(QStringLiteral("userRow"));
         row->setProperty("userId", user.id);
         auto *line = new QHBoxLayout(row);
-        line->addWidget(avatar(user, 40, false, row));
+        line->addWidget(avatar(user, 40, row));
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(displayName(user), row);
         name->setObjectName(QStringLiteral("userRowName"));

@@ -775,8 +775,10 @@ QCoro::Task<void> OnboardHomeScreen::setUpStore()
     if (m_setup->running())
         co_return;
     QPointer<OnboardHomeScreen> self(this);
-    // The set-up reads the entries at each step, while the screen is still there.
-    const bool done = co_await m_setup->run([self]() { return self ? self->entries() : OnboardEntries(); });
+    // The set-up reads the entries at each step, while the screen is still there. Named before the await: GCC 12
+    // destroys a temporary made inside a co_await expression twice.
+    std::function<OnboardEntries()> entries = [self]() { return self ? self->entries() : OnboardEntries(); };
+    const bool done = co_await m_setup->run(entries);
     if (!self || !done)
         co_return;
     clearEntries();
