@@ -21,6 +21,8 @@ Json BusinessScreenTest::businessDocument(const QString &name, const Json &chang
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     Json data = Json::parse(file.readAll().toStdString());
     data.erase("_id");
+    // A logo address on loopback that refuses: the picture boxes show their failure, and nothing leaves the machine.
+    data["image"] = "http://127.0.0.1:9/biz-1.png";
     data["name"] = name.toStdString();
     data["admin"] = mine();
     data["env"] = "productionRelease";

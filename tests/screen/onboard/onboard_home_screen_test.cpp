@@ -60,6 +60,8 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         Json data = Json::parse(file.readAll().toStdString());
         data.erase("_id");
+        // A logo address on loopback that refuses: nothing leaves the machine.
+        data["image"] = "http://127.0.0.1:9/biz-1.png";
         data["name"] = name.toStdString();
         data["admin"] = Json::array({uid.toStdString()});
         data["env"] = "productionRelease";
