@@ -50,6 +50,12 @@ using CartPaymentScreenFactory = std::function<QWidget *(CartType cartType)>;
 using ProductPageFactory = std::function<QWidget *(const ProductModel &product, const StoreModel &store)>;
 // A posted document's detail page made by another module (the reserve reports open a sales invoice with it).
 using InvoiceViewFactory = std::function<QWidget *(const InvoiceModel &invoice, const StoreModel &store)>;
+// The administrator's businesses, made by the business module: a store chosen on one of them goes to
+// `onStoreSelected`, then `afterStoreSelected` runs.
+using BusinessListFactory = std::function<QWidget *(std::function<void(StoreModel)> onStoreSelected,
+                                                    std::function<void()> afterStoreSelected, QWidget *parent)>;
+// The wizard that sets up a new store, made by the onboarding module, opened as a page of its own.
+using OnboardScreenFactory = std::function<QWidget *()>;
 
 struct ScreenContext
 {
@@ -94,6 +100,9 @@ struct ScreenContext
     const InvoiceViewFactory *salesInvoiceView = nullptr;
     // The dashboard of a product without its own buy-in action; null: none (the busy page stands in).
     const ProductPageFactory *productDashboardScreen = nullptr;
+    // The administration home's "My Businesses" page and the store set-up wizard; null: none.
+    const BusinessListFactory *businessListScreen = nullptr;
+    const OnboardScreenFactory *onboardScreen = nullptr;
 };
 
 } // namespace pos

@@ -126,6 +126,10 @@ private:
     ProductFactories m_products;
     // The invoice view module's sales invoice page, which the reserve reports open.
     InvoiceViewFactory m_salesInvoiceView;
+    // The business module's list of the administrator's businesses, the home's "My Businesses" page.
+    BusinessListFactory m_businessList;
+    // The onboarding module's store set-up wizard, which a business's store list opens.
+    OnboardScreenFactory m_onboardScreen;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -1,10 +1,12 @@
 #include "shell/app_routes.h"
 
 #include "screen/admin_area/admin_area_routes.h"
+#include "screen/business/business_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
+#include "screen/onboard/onboard_routes.h"
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/product/product_routes.h"
@@ -85,6 +87,18 @@ void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInv
 {
     salesInvoiceView = salesInvoiceViewFactory(context);
     context.salesInvoiceView = &salesInvoiceView;
+}
+
+void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)
+{
+    businessList = businessListScreenFactory(context);
+    context.businessListScreen = &businessList;
+}
+
+void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen)
+{
+    onboardScreen = onboardScreenFactory(context);
+    context.onboardScreen = &onboardScreen;
 }
 
 } // namespace pos

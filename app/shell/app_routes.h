@@ -44,5 +44,9 @@ struct ProductFactories
 void fillProductScreens(ScreenContext &context, ProductFactories &factories);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
+// The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
+void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
+// The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.
+void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen);
 
 } // namespace pos

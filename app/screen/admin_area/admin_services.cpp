@@ -43,6 +43,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.terminalHistoryScreen = *context.terminalHistoryScreen;
     if (context.terminalDiscrepancyScreen)
         services.terminalDiscrepancyScreen = *context.terminalDiscrepancyScreen;
+    if (context.businessListScreen)
+        services.businessListScreen = *context.businessListScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();
     return services;
 }

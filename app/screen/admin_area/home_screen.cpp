@@ -4,6 +4,7 @@
 #include "platform/cloud_auth.h"
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
+#include "route/navigator.h"
 #include "screen/admin_area/list_store_screen.h"
 #include "screen/admin_area/responsive_builder.h"
 #include "screen/admin_area/user_profile.h"
@@ -99,7 +100,8 @@ void HomeScreen::selectPage(int page)
 {
     if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kProductsPage &&
         page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage &&
-        !(page == kStoreSettingsPage && m_services.storeSettingsScreen))
+        !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
+        !(page == kMyBusinessesPage && m_services.businessListScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -179,6 +181,11 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
 
     QList<Entry> entries{
         {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
+    };
+    if (m_services.businessListScreen)
+        entries.append(
+            {"myBusinessesEntry", QStringLiteral("My Businesses"), QStyle::SP_DriveNetIcon, kMyBusinessesPage});
+    entries += QList<Entry>{
         {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
         {"categoriesEntry", QStringLiteral("Categories"), QStyle::SP_DirIcon, kCategoriesPage},
         {"productsEntry", QStringLiteral("Products"), QStyle::SP_FileIcon, kProductsPage},
@@ -258,6 +265,23 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
             },
             m_services, body);
         layout->addWidget(list, 1);
+    } else if (m_selectedPage == kMyBusinessesPage) {
+        title->setText(QStringLiteral("My Businesses"));
+        // Kept like the other pages, so the loaded pages of businesses survive the home's rebuilds.
+        QPointer<HomeScreen> self(this);
+        const auto makeList = [self](const StoreModel &, QWidget *parent) -> QWidget * {
+            if (!self)
+                return nullptr;
+            return self->m_services.businessListScreen(
+                self->m_changeStore,
+                [self] {
+                    if (self)
+                        self->afterBusinessStoreSelected();
+                },
+                parent);
+        };
+        if (QWidget *page = keptPage(kMyBusinessesPage, makeList, body))
+            layout->addWidget(page, 1);
     } else if (m_selectedPage == kStoreSettingsPage) {
         // The settings page has its own title bar; it is kept, so what is being typed survives a rebuild.
         title->hide();
@@ -317,6 +341,17 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         layout->addWidget(placeholder, 1);
     }
     return body;
+}
+
+void HomeScreen::afterBusinessStoreSelected()
+{
+    // The store was chosen on a business's page opened over the home: close it (never the page holding the home).
+    if (Navigator *navigator = Navigator::nearest(this); navigator && !navigator->pages().isEmpty()) {
+        QWidget *top = navigator->pages().last().widget;
+        if (top && top != this && !top->isAncestorOf(this))
+            Navigator::closeScreen(top);
+    }
+    selectPage(kPointOfSalesPage);
 }
 
 void HomeScreen::signOut()

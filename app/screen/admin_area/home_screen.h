@@ -32,6 +32,7 @@ public:
     static constexpr int kTerminalHistoryPage = 5;
     static constexpr int kTerminalDiscrepancyPage = 6;
     static constexpr int kProductsPage = 7;
+    static constexpr int kMyBusinessesPage = 8;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,
@@ -63,6 +64,8 @@ private:
     // across a band, a new snapshot of the store's document), so what the user set in it stays; null without one.
     QWidget *keptPage(int page, const std::function<QWidget *(const StoreModel &, QWidget *)> &factory, QWidget *body);
     void signOut();
+    // After a store is chosen on a business's page: that page closes and the home shows "Point of Sales".
+    void afterBusinessStoreSelected();
 
     StoreModel m_store;
     std::function<void(StoreModel)> m_changeStore;

@@ -142,13 +142,14 @@ int ListStoreScreen::tilesPerRow(int width)
 
 void ListStoreScreen::onResult()
 {
+    // A store document that cannot be read loses only its own tile; the readable ones still show.
     QList<StoreModel> stores;
-    try {
-        for (const DocumentSnapshot &document : m_live->documents())
+    for (const DocumentSnapshot &document : m_live->documents()) {
+        try {
             stores.append(StoreModel::fromDocumentSnapshot(document));
-    } catch (const std::exception &error) {
-        showError(errorMessage(error));
-        return;
+        } catch (const std::exception &error) {
+            qCDebug(lcStoreList).noquote() << "Store" << document.id() << "could not be read:" << errorMessage(error);
+        }
     }
     showStores(std::move(stores));
 }

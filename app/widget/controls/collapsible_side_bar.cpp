@@ -61,7 +61,8 @@ void CollapsibleSideBar::restyle()
     setFixedWidth(m_collapsed ? kCollapsedWidth : kExpandedWidth);
     for (int index = 0; index < m_buttons.size(); ++index) {
         QToolButton *button = m_buttons[index];
-        button->setText(m_collapsed ? QString() : m_items[index].label);
+        // An ampersand in a label is shown, never taken as a shortcut mark.
+        button->setText(m_collapsed ? QString() : QString(m_items[index].label).replace(u'&', QStringLiteral("&&")));
         button->setToolButtonStyle(m_collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         const bool selected = index == m_selected;
         button->setProperty("selected", selected);

@@ -1,6 +1,7 @@
 #include "screen/admin_area/home_screen.h"
 
 #include "model/store.h"
+#include "route/navigator.h"
 #include "screen/admin_area/admin_screen_fixture.h"
 #include "screen/admin_area/list_store_screen.h"
 #include "screen/admin_area/responsive_builder.h"
@@ -256,6 +257,67 @@ TEST_F(HomeScreenAuthEmulatorTest, ChoosingAStoreOnMyStoresChangesTheStoreAndRet
     // The stores page hands the new store down; the home then follows its document.
     screen->setStore(storeFromDatabase(QStringLiteral("s2")));
     EXPECT_TRUE(waitUntil([&] { return profileText(screen.get()).startsWith(QStringLiteral("Bay Road")); }));
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, MyBusinessesShowsTheBusinessListAndAStoreChosenThereClosesTheBusinessPage)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    AdminServices withBusinesses = services();
+    int made = 0;
+    std::function<void(StoreModel)> givenChange;
+    std::function<void()> givenAfter;
+    withBusinesses.businessListScreen = [&](std::function<void(StoreModel)> onStoreSelected,
+                                            std::function<void()> afterStoreSelected, QWidget *parent) -> QWidget * {
+        ++made;
+        givenChange = std::move(onStoreSelected);
+        givenAfter = std::move(afterStoreSelected);
+        auto *list = new QLabel(QStringLiteral("businesses"), parent);
+        list->setObjectName(QStringLiteral("businessList"));
+        return list;
+    };
+    Navigator navigator;
+    auto *screen = new HomeScreen(
+        storeFromDatabase(QStringLiteral("s1")), [this](StoreModel chosen) { changes.append(chosen.id); },
+        withBusinesses);
+    navigator.pushPage(screen, QStringLiteral("/admin"));
+    navigator.resize(1280, 720);
+    navigator.show();
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+
+    QTest::mouseClick(shown<QPushButton>(screen, QStringLiteral("myBusinessesEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kMyBusinessesPage);
+    EXPECT_EQ(shown<QLabel>(screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("My Businesses"));
+    ASSERT_NE(shown<QLabel>(screen, QStringLiteral("businessList")), nullptr);
+    EXPECT_EQ(made, 1);
+
+    // A business's page over the home; a store chosen there: the home's store change, then the page closes.
+    auto *businessPage = new QWidget;
+    Navigator::openScreen(screen, businessPage);
+    ASSERT_EQ(navigator.pages().size(), 2);
+    StoreModel chosen;
+    chosen.id = QStringLiteral("s2");
+    givenChange(chosen);
+    givenAfter();
+    EXPECT_EQ(changes, QStringList{QStringLiteral("s2")});
+    EXPECT_EQ(navigator.pages().size(), 1);
+    EXPECT_EQ(navigator.pages().first().widget.data(), screen);
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
+
+    // Without a page over the home the action only switches the page; it never closes the home.
+    QTest::mouseClick(shown<QPushButton>(screen, QStringLiteral("myBusinessesEntry")), Qt::LeftButton);
+    givenAfter();
+    EXPECT_EQ(navigator.pages().size(), 1);
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
+}
+
+TEST_F(HomeScreenAuthEmulatorTest, HasNoMyBusinessesEntryWithoutTheBusinessList)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    auto screen = open(storeFromDatabase(QStringLiteral("s1")));
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+    EXPECT_EQ(shown<QPushButton>(screen.get(), QStringLiteral("myBusinessesEntry")), nullptr);
+    screen->selectPage(HomeScreen::kMyBusinessesPage);
+    EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
 }
 
 TEST_F(HomeScreenAuthEmulatorTest, StaysEmptyWhileTheStoresDocumentCannotBeRead)

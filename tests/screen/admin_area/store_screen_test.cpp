@@ -1,10 +1,11 @@
 #include "screen/admin_area/store_screen.h"
 
+#include "platform/document_listener.h"
 #include "screen/admin_area/admin_screen_fixture.h"
 #include "screen/admin_area/edit_profile_screen.h"
 #include "screen/admin_area/home_screen.h"
 #include "screen/admin_area/list_store_screen.h"
-#include "platform/document_listener.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/network_image.h"
@@ -120,6 +121,23 @@ TEST_F(StoreScreenAuthEmulatorTest, ShowsTheDatabasesRefusalInGrey)
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), QStringLiteral("Missing or insufficient permissions."));
     EXPECT_TRUE(message->styleSheet().contains(QStringLiteral("grey")));
+}
+
+TEST_F(StoreScreenAuthEmulatorTest, AnUnreadableStoreLosesOnlyItsOwnTileAndIsLogged)
+{
+    signIn();
+    const Json mine = Json::array({uid.toStdString()});
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine));
+    write(QStringLiteral("Store/s2"), storeDocument(QStringLiteral("Bay Road"), mine, {{"decimal", "two"}}));
+    LogCapture log("pos.stores");
+    ListStoreScreen list([](StoreModel) {}, [] {}, services());
+    list.resize(900, 600);
+    list.show();
+    ASSERT_TRUE(waitUntil([&] { return list.hasReply(); }));
+    ASSERT_EQ(list.stores().size(), 1);
+    EXPECT_EQ(list.stores().first().id, QStringLiteral("s1"));
+    EXPECT_FALSE(list.findChild<QLabel *>(QStringLiteral("storeListMessage"))->isVisible());
+    EXPECT_TRUE(log.all().contains(QStringLiteral("Store s2 could not be read"))) << log.all().toStdString();
 }
 
 TEST(ListStoreScreenTest, FitsAsManyTilesPerRowAsTheWidthHolds)

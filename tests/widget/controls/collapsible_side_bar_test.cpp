@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -44,6 +45,15 @@ TEST(CollapsibleSideBar, ReportsTappedItemsAndFoldsToItsIconsAndBack)
     EXPECT_FALSE(bar.isCollapsed());
     EXPECT_EQ(bar.button(2)->text(), QStringLiteral("Exit"));
     EXPECT_EQ(log.lines().count(QStringLiteral("Toggle Initialted !")), 2);
+}
+
+TEST(CollapsibleSideBar, ShowsAnAmpersandInALabelAndMakesNoShortcutOfIt)
+{
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    CollapsibleSideBar bar({{icon, QStringLiteral("Users & Permissions")}});
+    bar.show();
+    EXPECT_TRUE(QKeySequence::mnemonic(bar.button(0)->text()).isEmpty());
+    EXPECT_EQ(bar.button(0)->toolTip(), QStringLiteral("Users & Permissions"));
 }
 
 } // namespace

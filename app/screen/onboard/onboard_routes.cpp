@@ -1,0 +1,13 @@
+#include "screen/onboard/onboard_routes.h"
+
+#include "screen/onboard/onboard_home_screen.h"
+
+namespace pos {
+
+OnboardScreenFactory onboardScreenFactory(const ScreenContext &context)
+{
+    return
+        [&context]() -> QWidget * { return new OnboardHomeScreen(context, OnboardHomeScreen::setupServices(context)); };
+}
+
+} // namespace pos

@@ -1,0 +1,201 @@
+// The administration area's two hot paths. One keystroke in the country picker ("united kingdom" typed letter by
+// letter, the rows narrowed each time), and one poll of the business list applied: ten loaded pages (150 businesses)
+// of which one changed, through the paged live model and the grid of business tiles, the unchanged tiles kept.
+
+#include "platform/document_listener.h"
+#include "platform/live_query.h"
+#include "screen/business/business_services.h"
+#include "screen/business/list_business_screen.h"
+#include "util/toast.h"
+#include "widget/grid/paged_live_grid.h"
+#include "widget/pickers/country_picker_dialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "model/json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace pos;
+
+namespace {
+
+constexpr int kBusinesses = 150;
+
+class SilentToasts : public ToastSink
+{
+public:
+    void showToast(const CustomToast &, std::chrono::milliseconds) override {}
+};
+
+// The listener a poll would answer through, in process: each subscription gets the first `limit` documents, and
+// poll() delivers the current result to every subscription at once.
+class InProcessQueryListener : public QueryListener
+{
+public:
+    class Subscription : public DocumentSubscription
+    {
+    public:
+        Subscription(InProcessQueryListener *owner, int limit, QuerySnapshotHandler handler)
+            : owner(owner)
+            , limit(limit)
+            , handler(std::move(handler))
+        {
+        }
+        ~Subscription() override { cancel(); }
+        void cancel() override
+        {
+            if (owner)
+                owner->m_subscriptions.removeAll(this);
+            owner = nullptr;
+        }
+        bool isActive() const override { return owner != nullptr; }
+
+        InProcessQueryListener *owner;
+        int limit;
+        QuerySnapshotHandler handler;
+    };
+
+    std::unique_ptr<DocumentSubscription> listen(const DocumentQuery &query, QuerySnapshotHandler onSnapshot,
+                                                 ListenErrorHandler) override
+    {
+        auto subscription =
+            std::make_unique<Subscription>(this, query.limit.value_or(int(documents.size())), std::move(onSnapshot));
+        m_subscriptions.append(subscription.get());
+        QTimer::singleShot(0, [this, raw = subscription.get()] {
+            if (m_subscriptions.contains(raw))
+                deliver(raw);
+        });
+        return subscription;
+    }
+
+    void poll()
+    {
+        for (Subscription *subscription : QList<Subscription *>(m_subscriptions))
+            deliver(subscription);
+    }
+
+    QList<DocumentSnapshot> documents;
+
+private:
+    void deliver(Subscription *subscription) { subscription->handler(documents.mid(0, subscription->limit)); }
+
+    QList<Subscription *> m_subscriptions;
+};
+
+Json businessFixture()
+{
+    QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/business.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "The record fixture %s cannot be read\n", qPrintable(file.fileName()));
+        std::abort();
+    }
+    Json business = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!business.is_object()) {
+        std::fprintf(stderr, "The record fixture %s is no object\n", qPrintable(file.fileName()));
+        std::abort();
+    }
+    business.erase("_id");
+    business["image"] = "";
+    return business;
+}
+
+DocumentSnapshot businessDocument(int n, const std::string &suffix = {})
+{
+    static const Json fixture = businessFixture();
+    Json data = fixture;
+    char name[32];
+    std::snprintf(name, sizeof name, "Business %03d", n);
+    data["name"] = std::string(name) + suffix;
+    return DocumentSnapshot(QStringLiteral("Business/b%1").arg(n, 3, 10, QLatin1Char('0')), JsonValue(data));
+}
+
+void waitFor(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 100000 && !done(); ++i)
+        QApplication::processEvents();
+    if (!done()) {
+        std::fprintf(stderr, "The grid did not settle\n");
+        std::abort();
+    }
+}
+
+void BM_CountryPickerKeystroke(benchmark::State &state)
+{
+    CountryPickerDialog dialog;
+    const QString typed = QStringLiteral("united kingdom");
+    int keystrokes = 0;
+    for (auto _ : state) {
+        for (int length = 1; length <= typed.size(); ++length)
+            dialog.filter(typed.left(length));
+        keystrokes += int(typed.size());
+    }
+    if (dialog.visibleCount() != 1)
+        state.SkipWithError("\"united kingdom\" should leave one row");
+    state.counters["per_keystroke"] =
+        benchmark::Counter(double(keystrokes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CountryPickerKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_BusinessListPollOfTenPages(benchmark::State &state)
+{
+    InProcessQueryListener listener;
+    for (int n = 0; n < kBusinesses; ++n)
+        listener.documents.append(businessDocument(n));
+    ScreenContext context;
+    context.queryListener = &listener;
+    ListBusinessScreen screen([](StoreModel) {}, [] {}, BusinessServices{context, {}});
+    screen.resize(1280, 720);
+    screen.show();
+    PagedLiveGrid *grid = screen.grid();
+    auto *scroll = grid->findChild<QScrollArea *>();
+    // Ten pages loaded: scrolled to the end until the model has read them all.
+    for (int pages = 1; pages <= 10; ++pages) {
+        waitFor([&] { return grid->tiles().size() == std::min(kBusinesses, pages * 15); });
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    waitFor([&] { return grid->model()->pageCount() >= 10 && grid->tiles().size() == kBusinesses; });
+
+    const int changed = 77;
+    const QList<QWidget *> before = grid->tiles();
+    bool renamed = false;
+    for (auto _ : state) {
+        renamed = !renamed;
+        listener.documents[changed] = businessDocument(changed, renamed ? " (renamed)" : "");
+        listener.poll();
+        QApplication::processEvents();
+    }
+    const QList<QWidget *> after = grid->tiles();
+    int kept = 0;
+    for (int i = 0; i < after.size(); ++i)
+        kept += i != changed && i < before.size() && after[i] == before[i] ? 1 : 0;
+    if (after.size() != kBusinesses || kept != kBusinesses - 1)
+        state.SkipWithError("the unchanged tiles should be kept");
+    state.counters["tiles_kept"] = kept;
+}
+BENCHMARK(BM_BusinessListPollOfTenPages)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentToasts toasts;
+    setToastSink(&toasts);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    setToastSink(nullptr);
+    return 0;
+}
