@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +29,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
@@ -140,12 +138,10 @@ ReserveReportDataSet::ReserveReportDataSet(ReserveReportFilters filters, ScreenC
 
 QList<GridRow> ReserveReportDataSet::buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices)
 {
-    const QLocale english(QLocale::English);
     const StoreModel &store = m_filters.store;
     QList<GridRow> rows;
     rows.reserve(invoices.size());
     for (const InvoiceModel &invoice : invoices) {
-        const QDateTime created = QDateTime::fromMSecsSinceEpoch(invoice.createdOn);
         QString party;
         if (m_filters.kind == ReserveType::sales)
             party = invoice.customerData ? personName(invoice.customerData->name, invoice.customerData->firstName,
@@ -157,14 +153,14 @@ QList<GridRow> ReserveReportDataSet::buildPaginatedDataGridRows(const QList<Invo
         row.id = invoice.id;
         if (m_filters.loadAll)
             row.cells.append(QString());
-        row.cells << english.toString(created, QStringLiteral("dd MMMM yyyy ")) //
-                  << english.toString(created, QStringLiteral("hh:mm AP"))      //
-                  << QString::number(invoice.number)                            //
-                  << party                                                      //
-                  << amountText(store, invoice.totalPrice)                      //
-                  << amountText(store, invoice.totalPaid)                       //
-                  << amountText(store, invoice.totalBalance)                    //
-                  << reservePaymentSummary(invoice, store)                      //
+        row.cells << longDateText(invoice.createdOn) + QLatin1Char(' ') //
+                  << shortTimeText(invoice.createdOn)                   //
+                  << QString::number(invoice.number)                    //
+                  << party                                              //
+                  << amountText(store, invoice.totalPrice)              //
+                  << amountText(store, invoice.totalPaid)               //
+                  << amountText(store, invoice.totalBalance)            //
+                  << reservePaymentSummary(invoice, store)              //
                   << invoice.id;
         // A later page's copy of an invoice already shown is dropped with its row.
         if (!m_invoices.contains(invoice.id))

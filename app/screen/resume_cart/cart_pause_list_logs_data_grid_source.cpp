@@ -5,10 +5,9 @@
 #include "screen/resume_cart/pause_cart_types.h"
 #include "screen/resume_cart/resume_cart_buttons.h"
 #include "util/api/checkout_api.h"
+#include "util/date_presets.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QLocale>
 
 #include "model/json.h"
 
@@ -132,8 +131,6 @@ QStringList CartPauseListLogsDataGridSource::shownIds() const
 
 GridRow CartPauseListLogsDataGridSource::rowOf(const CartModel &cart) const
 {
-    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    const QDateTime created = QDateTime::fromMSecsSinceEpoch(cart.createdOn);
     const QString none = QStringLiteral("-");
     QString party;
     QString partyEmail;
@@ -147,8 +144,7 @@ GridRow CartPauseListLogsDataGridSource::rowOf(const CartModel &cart) const
     GridRow row;
     row.id = cart.id;
     // In column order; the resume and cancel cells are buttons and hold no text.
-    row.cells << english.toString(created, QStringLiteral("dd MMMM yyyy"))
-              << english.toString(created, QStringLiteral("hh:mm AP")) << QString() << QString()
+    row.cells << longDateText(cart.createdOn) << shortTimeText(cart.createdOn) << QString() << QString()
               << pauseCartTypeDisplayName(cart.type) << (cart.staffData ? cart.staffData->name : none)
               << (cart.terminalData ? cart.terminalData->name : none) << party << partyEmail << cart.id;
     return row;
