@@ -96,6 +96,26 @@ InvoiceType invoiceTypeOf(ReserveType kind)
     return kind == ReserveType::sales ? InvoiceType::Sales : InvoiceType::Purchase;
 }
 
+bool opensWith(const InvoiceViewFactory *factory)
+{
+    return factory && *factory;
+}
+
+void openWith(const InvoiceViewFactory *factory, QWidget *view, const InvoiceModel &invoice, const StoreModel &store)
+{
+    if (opensWith(factory))
+        Navigator::openScreen(view, (*factory)(invoice, store));
+}
+
+QCoro::Task<void> settleAndRefresh(ReserveType kind, QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                   std::function<void()> refresh)
+{
+    const QVariant result = co_await Navigator::openScreen(view, new ReservePaymentScreen(kind, invoice, context));
+    // The list is read again from its first page; the source goes with it.
+    if (result.toBool() && refresh)
+        refresh();
+}
+
 } // namespace
 
 QList<InvoiceModel> readReserveInvoices(const JsonValue &data)
@@ -118,6 +138,42 @@ QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &sto
         parts.append(QString::fromStdString(it.key()) + QStringLiteral(": ") + amountText(store, amount));
     }
     return parts.join(QStringLiteral(", "));
+}
+
+// ---- the cells that open something ----
+
+bool InvoiceOpenButton::opens(const ScreenContext &context)
+{
+    return opensWith(context.salesInvoiceView);
+}
+
+void InvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                              const ScreenContext &context)
+{
+    openWith(context.salesInvoiceView, view, invoice, store);
+}
+
+bool PurchaseInvoiceOpenButton::opens(const ScreenContext &context)
+{
+    return opensWith(context.purchaseInvoiceView);
+}
+
+void PurchaseInvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                                      const ScreenContext &context)
+{
+    openWith(context.purchaseInvoiceView, view, invoice, store);
+}
+
+QCoro::Task<void> BalanceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                             std::function<void()> refresh)
+{
+    return settleAndRefresh(ReserveType::sales, view, std::move(invoice), std::move(context), std::move(refresh));
+}
+
+QCoro::Task<void> PurchaseBalaceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                                    std::function<void()> refresh)
+{
+    return settleAndRefresh(ReserveType::purchase, view, std::move(invoice), std::move(context), std::move(refresh));
 }
 
 // ---- row source ----
@@ -238,7 +294,7 @@ QVariant ReserveReportDataSet::cellData(int row, int column, int role) const
             return m_ticked.contains(this->row(row).id) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
-    // The purchase invoice has no detail page yet: its number is text until it has, not a button that does nothing.
+    // An invoice number whose page the application lacks is text, not a button that does nothing.
     if (role == ButtonRole)
         return key == QLatin1String("balance") || (key == QLatin1String("number") && opensInvoice());
     return PagedGridSource::cellData(row, column, role);
@@ -265,7 +321,8 @@ Qt::ItemFlags ReserveReportDataSet::flags(const QModelIndex &index) const
 
 bool ReserveReportDataSet::opensInvoice() const
 {
-    return m_filters.kind == ReserveType::sales && m_context.salesInvoiceView && *m_context.salesInvoiceView;
+    return m_filters.kind == ReserveType::sales ? InvoiceOpenButton::opens(m_context)
+                                                : PurchaseInvoiceOpenButton::opens(m_context);
 }
 
 void ReserveReportDataSet::activate(int row, const QString &key)
@@ -274,23 +331,18 @@ void ReserveReportDataSet::activate(int row, const QString &key)
     if (!invoice)
         return;
     auto *view = qobject_cast<QWidget *>(parent());
+    const bool sales = m_filters.kind == ReserveType::sales;
     if (key == QLatin1String("number")) {
-        if (opensInvoice())
-            Navigator::openScreen(view, (*m_context.salesInvoiceView)(*invoice, m_filters.store));
+        if (sales)
+            InvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
+        else
+            PurchaseInvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
     } else if (key == QLatin1String("balance")) {
-        openSettle(*invoice);
+        if (sales)
+            BalanceSettleButton::press(view, *invoice, m_context, m_refresh);
+        else
+            PurchaseBalaceSettleButton::press(view, *invoice, m_context, m_refresh);
     }
-}
-
-QCoro::Task<void> ReserveReportDataSet::openSettle(InvoiceModel invoice)
-{
-    auto *view = qobject_cast<QWidget *>(parent());
-    const std::function<void()> refresh = m_refresh;
-    const QVariant result =
-        co_await Navigator::openScreen(view, new ReservePaymentScreen(m_filters.kind, invoice, m_context));
-    // The list is read again from its first page; the source goes with it.
-    if (result.toBool() && refresh)
-        refresh();
 }
 
 QCoro::Task<ApiResponse> ReserveReportDataSet::fetchPage(int page)
