@@ -117,6 +117,9 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     line.erase("batchId");
     invoice["sales"] = Json::array({line});
     servePages({{0, reservePage({invoice}, 1)}});
+    // As the application opens it: with the invoice page behind the number.
+    const InvoiceViewFactory view = [](const InvoiceModel &, const StoreModel &) { return new QWidget; };
+    context.salesInvoiceView = &view;
     SalesReserveReportHome report(*session->store(), context);
     report.resize(1400, 700);
     report.show();
