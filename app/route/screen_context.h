@@ -98,6 +98,8 @@ struct ScreenContext
     const StorePageFactory *productListScreen = nullptr;
     // The detail page of a sales invoice; null: none.
     const InvoiceViewFactory *salesInvoiceView = nullptr;
+    // The detail page of a purchase invoice (the purchasing screens make it); null: none.
+    const InvoiceViewFactory *purchaseInvoiceView = nullptr;
     // The dashboard of a product without its own buy-in action; null: none (the busy page stands in).
     const ProductPageFactory *productDashboardScreen = nullptr;
     // The administration home's "My Businesses" page and the store set-up wizard; null: none.

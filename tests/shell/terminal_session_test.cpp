@@ -6,11 +6,15 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/navigator.h"
+#include "route/route_paths.h"
 #include "route/shell_route.h"
 #include "screen/admin_area/admin_services.h"
 #include "screen/admin_area/home_screen.h"
 #include "screen/category/category_form_screens.h"
 #include "screen/category/list_category_screen.h"
+#include "screen/invoice_view/sales_report_detailed_view_screen.h"
+#include "screen/reserves/customer_unpaid_invoices_screen.h"
+#include "screen/reserves/reserve_report.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_timeout_screen.h"
@@ -19,6 +23,7 @@
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include "model/json.h"
@@ -169,6 +174,51 @@ TEST_F(TerminalSessionTest, TheApplicationsOwnWiringReachesTheTillReportsAndTheC
     ASSERT_TRUE(*context.createCategoryScreen);
     std::unique_ptr<QWidget> create((*context.createCategoryScreen)(*root.session().store(), nullptr));
     EXPECT_NE(qobject_cast<CreateCategoryScreen *>(create.get()), nullptr);
+}
+
+TEST_F(TerminalSessionTest, TheApplicationsOwnWiringReachesTheUnpaidInvoicesAndTheSalesInvoicePage)
+{
+    Json invoice = loadModelJson("invoice.json");
+    invoice["_id"] = "inv-9";
+    invoice["number"] = 1009;
+    invoice["totalBalance"] = 25;
+    invoice["customerData"] = loadModelJson("customer.json");
+    invoice["sales"] = Json::array();
+    Json page = Json::object();
+    page["invoices"] = Json::array({invoice});
+    page["page"] = 1;
+    page["itemsPerPage"] = 20;
+    Json reply = Json::object();
+    reply["result"] = page;
+    apiServer.on("GET", "/invoice/reserve/s1", ScriptedReply::json(200, QByteArray::fromStdString(reply.dump())));
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    const CustomerModel customer = CustomerModel::fromJson(loadModelJson("customer.json"));
+    runTask(root.session().setupCustomer(customer));
+
+    // The customer's unpaid invoices at their route, as the root registered it: the whole list of the customer.
+    root.router()->go(paths::customerSettleDue);
+    CustomerUnpaidInvoicesScreen *unpaid = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (unpaid = dynamic_cast<CustomerUnpaidInvoicesScreen *>(shownPage(root))); }))
+        << shownPage(root)->metaObject()->className();
+    ASSERT_TRUE(waitUntil([&] { return unpaid->grid()->dataSet() && unpaid->grid()->dataSet()->rowCount() == 1; }));
+    const QList<RecordedRequest> asked = requestsTo(QStringLiteral("/invoice/reserve/s1"));
+    ASSERT_EQ(asked.size(), 1);
+    const QList<QPair<QString, QString>> items = asked.front().queryItems();
+    EXPECT_TRUE(items.contains(QPair<QString, QString>("query", customer.id)));
+    EXPECT_TRUE(items.contains(QPair<QString, QString>("searchField", "customer")));
+    EXPECT_TRUE(items.contains(QPair<QString, QString>("loadAll", "true")));
+
+    // Its invoice number opens the sales invoice page the root's context makes, over it in the same branch.
+    ReserveReportDataSet *rows = unpaid->grid()->dataSet();
+    EXPECT_TRUE(rows->data(rows->index(0, rows->columnOf("number")), PagedGridSource::ButtonRole).toBool());
+    rows->activate(0, QStringLiteral("number"));
+    SalesReportDetailedViewScreen *invoicePage = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (invoicePage = dynamic_cast<SalesReportDetailedViewScreen *>(shownPage(root)));
+    })) << shownPage(root)->metaObject()->className();
+    EXPECT_EQ(invoicePage->findChild<QLabel *>(QStringLiteral("number"))->text(), QStringLiteral("#1009"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/line_icons.h"
 #include "widget/network_image.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -129,8 +130,10 @@ void PartyCard::showLines(const PartyCardLines &lines)
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    auto *name = new QLabel(lines.name, this);
+    // One line, cut with an ellipsis; the card's own tooltip stays over it.
+    auto *name = new ElidedLabel(lines.name, 1, this);
     name->setObjectName(QStringLiteral("partyName"));
+    name->setToolTip(QString());
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);

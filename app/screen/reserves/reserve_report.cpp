@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +29,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
@@ -98,6 +96,26 @@ InvoiceType invoiceTypeOf(ReserveType kind)
     return kind == ReserveType::sales ? InvoiceType::Sales : InvoiceType::Purchase;
 }
 
+bool opensWith(const InvoiceViewFactory *factory)
+{
+    return factory && *factory;
+}
+
+void openWith(const InvoiceViewFactory *factory, QWidget *view, const InvoiceModel &invoice, const StoreModel &store)
+{
+    if (opensWith(factory))
+        Navigator::openScreen(view, (*factory)(invoice, store));
+}
+
+QCoro::Task<void> settleAndRefresh(ReserveType kind, QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                   std::function<void()> refresh)
+{
+    const QVariant result = co_await Navigator::openScreen(view, new ReservePaymentScreen(kind, invoice, context));
+    // The list is read again from its first page; the source goes with it.
+    if (result.toBool() && refresh)
+        refresh();
+}
+
 } // namespace
 
 QList<InvoiceModel> readReserveInvoices(const JsonValue &data)
@@ -122,6 +140,42 @@ QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &sto
     return parts.join(QStringLiteral(", "));
 }
 
+// ---- the cells that open something ----
+
+bool InvoiceOpenButton::opens(const ScreenContext &context)
+{
+    return opensWith(context.salesInvoiceView);
+}
+
+void InvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                              const ScreenContext &context)
+{
+    openWith(context.salesInvoiceView, view, invoice, store);
+}
+
+bool PurchaseInvoiceOpenButton::opens(const ScreenContext &context)
+{
+    return opensWith(context.purchaseInvoiceView);
+}
+
+void PurchaseInvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                                      const ScreenContext &context)
+{
+    openWith(context.purchaseInvoiceView, view, invoice, store);
+}
+
+QCoro::Task<void> BalanceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                             std::function<void()> refresh)
+{
+    return settleAndRefresh(ReserveType::sales, view, std::move(invoice), std::move(context), std::move(refresh));
+}
+
+QCoro::Task<void> PurchaseBalaceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                                    std::function<void()> refresh)
+{
+    return settleAndRefresh(ReserveType::purchase, view, std::move(invoice), std::move(context), std::move(refresh));
+}
+
 // ---- row source ----
 
 ReserveReportDataSet::ReserveReportDataSet(ReserveReportFilters filters, ScreenContext context,
@@ -140,12 +194,10 @@ ReserveReportDataSet::ReserveReportDataSet(ReserveReportFilters filters, ScreenC
 
 QList<GridRow> ReserveReportDataSet::buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices)
 {
-    const QLocale english(QLocale::English);
     const StoreModel &store = m_filters.store;
     QList<GridRow> rows;
     rows.reserve(invoices.size());
     for (const InvoiceModel &invoice : invoices) {
-        const QDateTime created = QDateTime::fromMSecsSinceEpoch(invoice.createdOn);
         QString party;
         if (m_filters.kind == ReserveType::sales)
             party = invoice.customerData ? personName(invoice.customerData->name, invoice.customerData->firstName,
@@ -157,14 +209,14 @@ QList<GridRow> ReserveReportDataSet::buildPaginatedDataGridRows(const QList<Invo
         row.id = invoice.id;
         if (m_filters.loadAll)
             row.cells.append(QString());
-        row.cells << english.toString(created, QStringLiteral("dd MMMM yyyy ")) //
-                  << english.toString(created, QStringLiteral("hh:mm AP"))      //
-                  << QString::number(invoice.number)                            //
-                  << party                                                      //
-                  << amountText(store, invoice.totalPrice)                      //
-                  << amountText(store, invoice.totalPaid)                       //
-                  << amountText(store, invoice.totalBalance)                    //
-                  << reservePaymentSummary(invoice, store)                      //
+        row.cells << longDateText(invoice.createdOn) + QLatin1Char(' ') //
+                  << shortTimeText(invoice.createdOn)                   //
+                  << QString::number(invoice.number)                    //
+                  << party                                              //
+                  << amountText(store, invoice.totalPrice)              //
+                  << amountText(store, invoice.totalPaid)               //
+                  << amountText(store, invoice.totalBalance)            //
+                  << reservePaymentSummary(invoice, store)              //
                   << invoice.id;
         // A later page's copy of an invoice already shown is dropped with its row.
         if (!m_invoices.contains(invoice.id))
@@ -242,7 +294,7 @@ QVariant ReserveReportDataSet::cellData(int row, int column, int role) const
             return m_ticked.contains(this->row(row).id) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
-    // The purchase invoice has no detail page yet: its number is text until it has, not a button that does nothing.
+    // An invoice number whose page the application lacks is text, not a button that does nothing.
     if (role == ButtonRole)
         return key == QLatin1String("balance") || (key == QLatin1String("number") && opensInvoice());
     return PagedGridSource::cellData(row, column, role);
@@ -269,7 +321,8 @@ Qt::ItemFlags ReserveReportDataSet::flags(const QModelIndex &index) const
 
 bool ReserveReportDataSet::opensInvoice() const
 {
-    return m_filters.kind == ReserveType::sales && m_context.salesInvoiceView && *m_context.salesInvoiceView;
+    return m_filters.kind == ReserveType::sales ? InvoiceOpenButton::opens(m_context)
+                                                : PurchaseInvoiceOpenButton::opens(m_context);
 }
 
 void ReserveReportDataSet::activate(int row, const QString &key)
@@ -278,23 +331,18 @@ void ReserveReportDataSet::activate(int row, const QString &key)
     if (!invoice)
         return;
     auto *view = qobject_cast<QWidget *>(parent());
+    const bool sales = m_filters.kind == ReserveType::sales;
     if (key == QLatin1String("number")) {
-        if (opensInvoice())
-            Navigator::openScreen(view, (*m_context.salesInvoiceView)(*invoice, m_filters.store));
+        if (sales)
+            InvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
+        else
+            PurchaseInvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
     } else if (key == QLatin1String("balance")) {
-        openSettle(*invoice);
+        if (sales)
+            BalanceSettleButton::press(view, *invoice, m_context, m_refresh);
+        else
+            PurchaseBalaceSettleButton::press(view, *invoice, m_context, m_refresh);
     }
-}
-
-QCoro::Task<void> ReserveReportDataSet::openSettle(InvoiceModel invoice)
-{
-    auto *view = qobject_cast<QWidget *>(parent());
-    const std::function<void()> refresh = m_refresh;
-    const QVariant result =
-        co_await Navigator::openScreen(view, new ReservePaymentScreen(m_filters.kind, invoice, m_context));
-    // The list is read again from its first page; the source goes with it.
-    if (result.toBool() && refresh)
-        refresh();
 }
 
 QCoro::Task<ApiResponse> ReserveReportDataSet::fetchPage(int page)

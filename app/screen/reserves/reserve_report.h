@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -52,6 +54,35 @@ struct ReserveReportFilters
 QList<InvoiceModel> readReserveInvoices(const JsonValue &data);
 // "Cash: £10.00, Card: £5.50": each payment with the store's currency and decimals, amounts held as text included.
 QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &store);
+
+// What a press on a row's invoice-number or balance cell does, by the cells' names in the two reports. The number
+// opens the invoice's page when the application has one for the kind (the cell is plain text otherwise); the
+// balance opens the settle screen of the kind, and a settle runs `refresh`.
+struct InvoiceOpenButton
+{
+    static bool opens(const ScreenContext &context);
+    static void press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                      const ScreenContext &context);
+};
+
+struct PurchaseInvoiceOpenButton
+{
+    static bool opens(const ScreenContext &context);
+    static void press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                      const ScreenContext &context);
+};
+
+struct BalanceSettleButton
+{
+    static QCoro::Task<void> press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                   std::function<void()> refresh);
+};
+
+struct PurchaseBalaceSettleButton
+{
+    static QCoro::Task<void> press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+                                   std::function<void()> refresh);
+};
 
 // The grid's row source (one per first page): the rows, the invoices behind them by id, the ticks of the load-all
 // form and the further pages.
@@ -88,7 +119,6 @@ private:
     // Whether the invoice-number cell has a page to open.
     bool opensInvoice() const;
     QList<GridRow> buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices);
-    QCoro::Task<void> openSettle(InvoiceModel invoice);
 
     ReserveReportFilters m_filters;
     ScreenContext m_context;

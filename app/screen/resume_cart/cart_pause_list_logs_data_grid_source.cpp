@@ -3,10 +3,11 @@
 #include "model/json_read.h"
 #include "model/record_read_error.h"
 #include "screen/resume_cart/pause_cart_types.h"
+#include "screen/resume_cart/resume_cart_buttons.h"
 #include "util/api/checkout_api.h"
+#include "util/date_presets.h"
 
-#include <QDateTime>
-#include <QLocale>
+#include <QHBoxLayout>
 
 #include "model/json.h"
 
@@ -17,8 +18,8 @@ QList<GridColumn> pauseCartColumns(bool isCustomer)
     QList<GridColumn> columns = {
         {QStringLiteral("date"), QStringLiteral("Date"), 100},
         {QStringLiteral("time"), QStringLiteral("Time"), 100},
-        {QStringLiteral("resume"), QStringLiteral("Resume"), 120},
-        {QStringLiteral("cancel"), QStringLiteral("Cancel"), 120},
+        {QStringLiteral("resume"), QStringLiteral("Resume"), 120, 0, Qt::AlignLeft | Qt::AlignVCenter, true},
+        {QStringLiteral("cancel"), QStringLiteral("Cancel"), 120, 0, Qt::AlignLeft | Qt::AlignVCenter, true},
         {QStringLiteral("type"), QStringLiteral("Type"), 100},
         {QStringLiteral("staff"), QStringLiteral("Paused By"), 120},
         {QStringLiteral("terminal"), QStringLiteral("Paused From"), 120},
@@ -49,51 +50,61 @@ QList<CartModel> readPausedCarts(const JsonValue &data)
     return carts;
 }
 
+namespace {
+
+// A button with some air around it, as a grid cell holds it.
+QWidget *inCell(QPushButton *button, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    cell->setObjectName(QStringLiteral("pauseCartActionCell"));
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addWidget(button);
+    return cell;
+}
+
+} // namespace
+
 CartPauseListLogsDataGridSource::CartPauseListLogsDataGridSource(QList<CartModel> carts, StoreModel store,
                                                                  QString query, QString searchField, QString type,
                                                                  std::function<void()> refresh, bool isCustomer,
-                                                                 QObject *parent)
-    : PagedGridSource(pauseCartColumns(isCustomer), parent)
+                                                                 ResumeCartServices services, QObject *parent)
+    : KeyedPagedGridSource<CartModel>(pauseCartColumns(isCustomer), parent)
     , m_store(std::move(store))
     , m_query(std::move(query))
     , m_searchField(std::move(searchField))
     , m_type(std::move(type))
     , m_refresh(std::move(refresh))
     , m_isCustomer(isCustomer)
+    , m_services(std::move(services))
 {
     QList<GridRow> rows;
-    for (const CartModel &cart : carts) {
+    rows.reserve(carts.size());
+    for (const CartModel &cart : carts)
         rows.append(rowOf(cart));
-        if (!m_carts.contains(cart.id))
-            m_carts.insert(cart.id, cart);
-    }
+    keep(std::move(carts));
     // Every id shown so far, the first page's included: a cart that comes again on a later page is not shown twice.
     setFirstPage(std::move(rows));
 }
 
-QVariant CartPauseListLogsDataGridSource::cellData(int row, int column, int role) const
+QWidget *CartPauseListLogsDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)
 {
-    if (role == Qt::UserRole)
-        return this->row(row).id;
-    // A text cell opens read-only with its text, so that it can be selected.
-    if (role == Qt::EditRole)
-        role = Qt::DisplayRole;
-    const QString &key = columns().at(column).key;
-    // The resume and cancel cells hold buttons.
-    if ((key == QLatin1String("resume") || key == QLatin1String("cancel")) && role == Qt::ToolTipRole)
-        return {};
-    return PagedGridSource::cellData(row, column, role);
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const CartModel &cart = record(row);
+    if (key == QLatin1String("resume"))
+        return inCell(new ResumeCartDataGridButton(cart, m_services), parent);
+    if (key == QLatin1String("cancel"))
+        return inCell(new CancelResumeCartButton(cart, m_refresh), parent);
+    return nullptr;
 }
 
 Qt::ItemFlags CartPauseListLogsDataGridSource::flags(const QModelIndex &index) const
 {
-    // Rows cannot be selected; a text cell opens read-only so its text can be selected.
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    const QString &key = columns().at(index.column()).key;
-    if (key == QLatin1String("resume") || key == QLatin1String("cancel"))
+    // A click beside a button lands on its cell, which opens no text field over the buttons.
+    if (index.isValid() && columns().at(index.column()).widgetCells)
         return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    return KeyedPagedGridSource<CartModel>::flags(index);
 }
 
 QString CartPauseListLogsDataGridSource::cartIdAt(int row) const
@@ -103,10 +114,11 @@ QString CartPauseListLogsDataGridSource::cartIdAt(int row) const
 
 std::optional<CartModel> CartPauseListLogsDataGridSource::cartById(const QString &id) const
 {
-    const auto found = m_carts.constFind(id);
-    if (found == m_carts.constEnd())
-        return std::nullopt;
-    return *found;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (this->row(r).id == id)
+            return record(r);
+    }
+    return std::nullopt;
 }
 
 QStringList CartPauseListLogsDataGridSource::shownIds() const
@@ -119,8 +131,6 @@ QStringList CartPauseListLogsDataGridSource::shownIds() const
 
 GridRow CartPauseListLogsDataGridSource::rowOf(const CartModel &cart) const
 {
-    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    const QDateTime created = QDateTime::fromMSecsSinceEpoch(cart.createdOn);
     const QString none = QStringLiteral("-");
     QString party;
     QString partyEmail;
@@ -134,8 +144,7 @@ GridRow CartPauseListLogsDataGridSource::rowOf(const CartModel &cart) const
     GridRow row;
     row.id = cart.id;
     // In column order; the resume and cancel cells are buttons and hold no text.
-    row.cells << english.toString(created, QStringLiteral("dd MMMM yyyy"))
-              << english.toString(created, QStringLiteral("hh:mm AP")) << QString() << QString()
+    row.cells << longDateText(cart.createdOn) << shortTimeText(cart.createdOn) << QString() << QString()
               << pauseCartTypeDisplayName(cart.type) << (cart.staffData ? cart.staffData->name : none)
               << (cart.terminalData ? cart.terminalData->name : none) << party << partyEmail << cart.id;
     return row;
@@ -148,18 +157,19 @@ QCoro::Task<ApiResponse> CartPauseListLogsDataGridSource::fetchPage(int page)
 
 PagedGridSource::Page CartPauseListLogsDataGridSource::readPage(const JsonValue &data)
 {
-    const QList<CartModel> carts = readPausedCarts(data);
+    QList<CartModel> carts = readPausedCarts(data);
     Page page;
     page.nextPage = read::required<int>(data.get(), "page");
-    for (const CartModel &cart : carts) {
+    QList<CartModel> kept;
+    for (CartModel &cart : carts) {
         // A cart of the other mode is not listed here.
         if (!belongsToPauseCartMode(cart, m_isCustomer))
             continue;
         page.rows.append(rowOf(cart));
-        // A cart already shown keeps the record its row was made from.
-        if (!m_carts.contains(cart.id))
-            m_carts.insert(cart.id, cart);
+        kept.append(std::move(cart));
     }
+    // A cart already shown keeps the record its row was made from.
+    keep(std::move(kept));
     return page;
 }
 

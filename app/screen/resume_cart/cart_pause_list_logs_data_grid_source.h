@@ -1,16 +1,14 @@
 #pragma once
 
-// The rows of the paused-cart grid: one lightweight row per cart, looked up by cart id, on the shared paged source
-// that appends the next pages of the same filters without repeating a cart.
+// The rows of the paused-cart grid: one lightweight row per cart, the cart kept by its id, on the shared paged
+// source that appends the next pages of the same filters without repeating a cart.
 
 #include "model/cart.h"
 #include "model/store.h"
-#include "widget/grid/paged_grid_source.h"
+#include "screen/resume_cart/resume_cart.h"
+#include "widget/grid/keyed_paged_grid_source.h"
 
-#include <QAbstractTableModel>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,15 +28,17 @@ QList<GridColumn> pauseCartColumns(bool isCustomer);
 // cart cannot be read.
 QList<CartModel> readPausedCarts(const JsonValue &data);
 
-class CartPauseListLogsDataGridSource : public PagedGridSource
+class CartPauseListLogsDataGridSource : public KeyedPagedGridSource<CartModel>
 {
     Q_OBJECT
 public:
     // `carts` are the first page's carts of the mode.
     CartPauseListLogsDataGridSource(QList<CartModel> carts, StoreModel store, QString query, QString searchField,
                                     QString type, std::function<void()> refresh, bool isCustomer,
-                                    QObject *parent = nullptr);
+                                    ResumeCartServices services, QObject *parent = nullptr);
 
+    // A row's Resume and Cancel buttons.
+    QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     QString cartIdAt(int row) const;
@@ -56,18 +56,17 @@ public:
 protected:
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
-    QVariant cellData(int row, int column, int role) const override;
 
 private:
     GridRow rowOf(const CartModel &cart) const;
 
-    QHash<QString, CartModel> m_carts;
     StoreModel m_store;
     QString m_query;
     QString m_searchField;
     QString m_type;
     std::function<void()> m_refresh;
     bool m_isCustomer;
+    ResumeCartServices m_services;
 };
 
 } // namespace pos

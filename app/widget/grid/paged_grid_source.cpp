@@ -109,7 +109,9 @@ void PagedGridSource::fetchMore(const QModelIndex &parent)
 
 void PagedGridSource::requestMore()
 {
-    if (!m_loadMoreEnabled)
+    // Reaching the end while a page loads asks for nothing: kept as a wish, the view's own look-ahead would fetch
+    // the page after by itself once this one is in.
+    if (!m_loadMoreEnabled || m_loadingMore)
         return;
     m_moreWanted = true;
     fetchMore(QModelIndex());

@@ -47,6 +47,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (const auto *table = qobject_cast<const PagedGridTable *>(option.widget); table && table->rowLinesOnly()) {
+            painter->save();
+            painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            painter->restore();
+        }
         if (!index.data(PagedGridSource::ButtonRole).toBool()) {
             QStyleOptionViewItem padded(option);
             padded.rect.adjust(kCellPadding, 0, -kCellPadding, 0);
@@ -258,6 +264,14 @@ void PagedGridTable::fitRowHeights(int first, int last)
     }
 }
 
+void PagedGridTable::setRowLinesOnly(bool rowLinesOnly)
+{
+    m_rowLinesOnly = rowLinesOnly;
+    setShowGrid(!rowLinesOnly);
+    forgetCellWidths();
+    viewport()->update();
+}
+
 void PagedGridTable::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -317,8 +331,10 @@ PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)
     // the keyboard).
     connect(m_table->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
         const QScrollBar *bar = m_table->verticalScrollBar();
+        // Asked for once the action has moved the position: the load-more bar showing changes the range, which
+        // within the action would put the position back where it was.
         if (bar->sliderPosition() > 0 && bar->sliderPosition() >= bar->maximum())
-            m_source->requestMore();
+            QMetaObject::invokeMethod(m_source, &PagedGridSource::requestMore, Qt::QueuedConnection);
     });
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedGridView::onScrolled);
     // Widths follow the rows in view: after a page arrives and as the rows in view change. Appended rows keep

@@ -42,6 +42,9 @@ public:
     // Gives the rows from `first` to `last` the height of their tallest text, where the source shows every line;
     // measured once when the rows arrive, so scrolling measures nothing.
     void fitRowHeights(int first, int last);
+    // Parts the rows by horizontal lines only, in place of the full grid.
+    void setRowLinesOnly(bool rowLinesOnly);
+    bool rowLinesOnly() const { return m_rowLinesOnly; }
 
 signals:
     void buttonClicked(const QModelIndex &index);
@@ -60,6 +63,7 @@ private:
     QList<QPersistentModelIndex> m_widgetCells;
     std::pair<int, int> m_fittedRows{-1, -1};
     bool m_fitted = false;
+    bool m_rowLinesOnly = false;
 };
 
 class PagedGridView : public QWidget

@@ -4,10 +4,12 @@
 #include "screen/invoice_view/sales_report_detailed_view_screen.h"
 
 #include "model/model_fixture.h"
+#include "provider/authentication.h"
 #include "screen/invoice_view/invoice_cards.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -199,6 +201,21 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     auto *staffCard = page.findChild<PartyCard *>("staffCard");
     EXPECT_NE(staffCard->findChild<QLabel *>("mailIcon"), nullptr) << "the e-mail after its icon";
     EXPECT_NE(staffCard->findChild<QLabel *>("phoneIcon"), nullptr);
+    // The name: bold, one line, cut with an ellipsis where the card is too narrow; the card's tooltip over it.
+    auto *name = staffCard->findChild<ElidedLabel *>("partyName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "JANE DOE");
+    EXPECT_EQ(name->maxLines(), 1);
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_FALSE(name->isElided());
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    EXPECT_EQ(staffCard->toolTip(), "View dashboard");
+    const int wide = name->width();
+    name->resize(name->fontMetrics().horizontalAdvance("JANE"), name->height());
+    EXPECT_TRUE(name->isElided());
+    EXPECT_TRUE(name->displayedText().endsWith(QChar(0x2026)) || name->displayedText().endsWith("..."))
+        << name->displayedText().toStdString();
+    name->resize(wide, name->height());
     QStringList tags;
     for (QLabel *tag : page.itemCard()->findChildren<QLabel *>("itemType"))
         tags.append(tag->text());
@@ -213,6 +230,19 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     ASSERT_TRUE(waitUntil([&] { return !session->terminal().has_value(); }));
     EXPECT_FALSE(page.autoFillBackground());
     EXPECT_EQ(page.palette().color(QPalette::Window).alpha(), 0);
+
+    // A page opened while its session has no terminal yet turns white as soon as the terminal is linked.
+    writeBoundTerminal();
+    AuthenticationProvider loading(sessionServices());
+    ASSERT_FALSE(loading.terminal().has_value());
+    ScreenContext early = context;
+    early.session = &loading;
+    SalesReportDetailedViewScreen opened(invoice, testStore(), early);
+    EXPECT_FALSE(opened.autoFillBackground());
+    EXPECT_EQ(opened.palette().color(QPalette::Window).alpha(), 0);
+    expectBound(loading, true);
+    EXPECT_TRUE(opened.autoFillBackground());
+    EXPECT_EQ(opened.palette().color(QPalette::Window), QColor(Qt::white));
 
     // A walk-in sale has no customer card.
     invoice.customer.reset();

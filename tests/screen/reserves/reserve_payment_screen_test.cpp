@@ -120,6 +120,7 @@ TEST_F(ReservePaymentTest, SettlingOnePostsTheEntriesReadsTheInvoiceBackAndRetur
     QPointer<CustomAlertDialog> dialog = screen->paymentAddedDialog();
     EXPECT_EQ(dialogText(dialog, "title"), "Payment added");
     EXPECT_EQ(dialogText(dialog, "changeDue"), "Change Due: £10.00");
+    EXPECT_FALSE(saveScreenshot(dialog, "reserve_payment_added_dialog").isEmpty());
     QTest::mouseClick(dialog->findChild<QPushButton *>("cancel"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->toBool());

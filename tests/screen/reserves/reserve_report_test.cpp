@@ -16,9 +16,11 @@
 #include "support/screenshot.h"
 #include "util/clock.h"
 #include "util/person_name.h"
+#include "widget/controls/date_range_picker.h"
 #include "widget/session/session_guard.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -115,6 +117,9 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     line.erase("batchId");
     invoice["sales"] = Json::array({line});
     servePages({{0, reservePage({invoice}, 1)}});
+    // As the application opens it: with the invoice page behind the number.
+    const InvoiceViewFactory view = [](const InvoiceModel &, const StoreModel &) { return new QWidget; };
+    context.salesInvoiceView = &view;
     SalesReserveReportHome report(*session->store(), context);
     report.resize(1400, 700);
     report.show();
@@ -243,6 +248,111 @@ TEST_F(ReserveReportTest, TheInvoiceNumberOpensTheSalesInvoicePage)
     report->grid()->dataSet()->activate(0, "number");
     ASSERT_TRUE(waitUntil([&] { return navigator->findChild<QWidget *>("invoicePage") != nullptr; }));
     EXPECT_EQ(opened, "inv-1@s1");
+}
+
+TEST_F(ReserveReportTest, ThePurchaseReportsCellsOpenThePurchasePageAndSettleAPurchase)
+{
+    servePages({{0, reservePage({reservedInvoiceJson("p-1", 3001, 25, "Purchase")}, 1)}});
+    QStringList opened;
+    const InvoiceViewFactory salesPage = [&opened](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+        opened.append("sales " + invoice.id);
+        return new QWidget;
+    };
+    const InvoiceViewFactory purchasePage = [&opened](const InvoiceModel &invoice,
+                                                      const StoreModel &store) -> QWidget * {
+        opened.append("purchase " + invoice.id + "@" + store.id);
+        auto *page = new QWidget;
+        page->setObjectName("purchaseInvoicePage");
+        return page;
+    };
+    context.salesInvoiceView = &salesPage;
+    context.purchaseInvoiceView = &purchasePage;
+    auto *report = new PurchaseReserveReportHome(*session->store(), context);
+    navigator->pushPage(report, QStringLiteral("/terminal/reports/reserves/purchase"));
+    ASSERT_TRUE(waitForRows(report->grid(), 1));
+    ReserveReportDataSet *source = report->grid()->dataSet();
+    EXPECT_TRUE(source->data(source->index(0, source->columnOf("number")), PagedGridSource::ButtonRole).toBool())
+        << "with a purchase invoice page the number is a button";
+
+    source->activate(0, "number");
+    ASSERT_TRUE(waitUntil([&] { return navigator->findChild<QWidget *>("purchaseInvoicePage") != nullptr; }));
+    EXPECT_EQ(opened, QStringList({"purchase p-1@s1"}));
+    Navigator::closeScreen(navigator->findChild<QWidget *>("purchaseInvoicePage"), QVariant());
+
+    source->activate(0, "balance");
+    ASSERT_TRUE(waitUntil([&] { return navigator->findChild<ReservePaymentScreen *>() != nullptr; }));
+    ReservePaymentScreen *settle = navigator->findChild<ReservePaymentScreen *>();
+    EXPECT_EQ(settle->invoice().id, "p-1");
+    EXPECT_EQ(settle->reserveType(), ReserveType::purchase);
+    Navigator::closeScreen(settle, true);
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 2; }));
+    EXPECT_EQ(item(reserveRequests().back(), "page"), "0");
+    EXPECT_EQ(item(reserveRequests().back(), "type"), "Purchase");
+}
+
+TEST_F(ReserveReportTest, ACustomRangeSendsItsWholeDaysAndAPickerClosedWithoutOneKeepsThePreset)
+{
+    servePages({{0, reservePage({reservedInvoiceJson("inv-1", 1001, 25)}, 1)}});
+    QWidget window;
+    window.resize(1400, 700);
+    auto *report = new SalesReserveReportHome(*session->store(), context, &window);
+    report->resize(1400, 700);
+    window.show();
+    ASSERT_TRUE(waitForRows(report->grid(), 1));
+    auto openPicker = [&]() -> DateRangePickerDialog * {
+        report->presetBox()->setCurrentIndex(report->presetBox()->findData(8));
+        emit report->presetBox()->activated(report->presetBox()->currentIndex());
+        DateRangePickerDialog *picker = nullptr;
+        waitUntil([&] {
+            picker = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *found = qobject_cast<DateRangePickerDialog *>(top); found && found->isVisible())
+                    picker = found;
+            }
+            if (!picker) {
+                for (DateRangePickerDialog *found : window.findChildren<DateRangePickerDialog *>())
+                    if (found->isVisible())
+                        picker = found;
+            }
+            return picker != nullptr;
+        });
+        return picker;
+    };
+
+    // A day picked as first and last: the whole day, the spring clock change's 23 hours.
+    DateRangePickerDialog *picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    picker->pickDay(QDate(2024, 3, 31));
+    picker->pickDay(QDate(2024, 3, 31));
+    QTest::mouseClick(picker->findChild<QPushButton *>("dateRangeSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 2; }));
+    EXPECT_EQ(item(reserveRequests().back(), "from"), QString::number(londonMs("2024-03-31T00:00:00.000")));
+    EXPECT_EQ(item(reserveRequests().back(), "to"), QString::number(londonMs("2024-03-31T23:59:59.999")));
+    EXPECT_EQ(item(reserveRequests().back(), "page"), "0");
+    EXPECT_EQ(report->selectedPreset(), 8);
+    EXPECT_EQ(report->rangeLabel()->text(), "Custom Range 31 March 2024  TO 31 March 2024 ");
+
+    // Days picked the other way round still run from the earlier one.
+    report->chooseCustomRange(QDate(2024, 3, 12), QDate(2024, 3, 5));
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 3; }));
+    EXPECT_EQ(item(reserveRequests().back(), "from"), QString::number(londonMs("2024-03-05T00:00:00.000")));
+    EXPECT_EQ(item(reserveRequests().back(), "to"), QString::number(londonMs("2024-03-12T23:59:59.999")));
+    EXPECT_EQ(report->rangeLabel()->text(), "Custom Range 05 March 2024  TO 12 March 2024 ");
+
+    // Closed without a range: the preset, its range and the grid stay as they were.
+    report->choosePreset(3);
+    ASSERT_TRUE(waitUntil([&] { return reserveRequests().size() == 4; }));
+    const QString from = item(reserveRequests().back(), "from");
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    picker->pickDay(QDate(2024, 3, 1));
+    picker->reject();
+    EXPECT_TRUE(waitUntil([&] { return report->presetBox()->currentText() == "Last Week"; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(report->selectedPreset(), 3);
+    EXPECT_EQ(report->rangeLabel()->text(), "Last Week");
+    EXPECT_EQ(report->filters().from, from.toLongLong());
+    EXPECT_EQ(reserveRequests().size(), 4);
 }
 
 TEST_F(ReserveReportTest, AFailedFirstPageShowsTheFailureAndAnEmptyOneTheEmptyText)

@@ -180,7 +180,7 @@ TEST_F(PauseCartListTest, CustomerModeListsEveryTypeButSupplierPurchases)
     table->scrollTo(idCell);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(idCell).center());
     QLineEdit *cell = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (cell = table->findChild<QLineEdit *>(QStringLiteral("pauseCartCellText"))); }));
+    ASSERT_TRUE(waitUntil([&] { return (cell = table->findChild<QLineEdit *>(QStringLiteral("gridCellText"))); }));
     EXPECT_TRUE(cell->isReadOnly());
     EXPECT_EQ(cell->text(), QStringLiteral("A"));
     EXPECT_EQ(cell->selectedText(), QStringLiteral("A"));
@@ -397,14 +397,14 @@ TEST_F(PauseCartListTest, LoadMoreDropsEveryIdAlreadyShownAndKeepsRowsOnFailure)
     EXPECT_EQ(listRequests().at(1).queryItems().first(), page);
     const QList<QPair<QString, QString>> sameFilters = {{"type", ""}, {"searchField", "customer"}, {"query", ""}};
     EXPECT_EQ(listRequests().at(1).queryItems().mid(1), sameFilters);
-    // New rows get their buttons too.
-    EXPECT_NE(body->table()->indexWidget(source->index(3, 2)), nullptr);
 
     // Scrolling to the end asks for the next page.
     QScrollBar *bar = body->table()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 3 && !source->isLoadingMore(); }));
+    // New rows get their buttons too, as they come into view.
+    EXPECT_NE(body->table()->indexWidget(source->index(3, 2)), nullptr);
     EXPECT_EQ(source->shownIds(), QStringList({"A", "B", "C", "D", "E"}));
     EXPECT_EQ(source->nextPage(), 5);
 

@@ -96,9 +96,10 @@ protected:
         PickerTest::TearDown();
     }
 
-    void load(PagedGridHolder &holder)
+    // `page` tells two loads' requests apart at the server, which may get them in either order.
+    void load(PagedGridHolder &holder, int page = 0)
     {
-        holder.load([] { return getItems(0); },
+        holder.load([page] { return getItems(page); },
                     [](const JsonValue &data) -> PagedGridSource * {
                         const Json &list = data.get().at("items");
                         return list.empty() ? nullptr : new ItemsSource(list);
@@ -152,15 +153,15 @@ TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
     }
 
     // Two loads: the slow first answer is not drawn over the second.
-    server.on("GET", "/items", [&](const test::RecordedRequest &) {
-        static int calls = 0;
-        test::ScriptedReply reply = test::ScriptedReply::json(200, itemsPage(items(calls * 100, 3), 1));
-        if (calls++ == 0)
+    server.on("GET", "/items", [&](const test::RecordedRequest &request) {
+        const bool first = request.queryItems().first().second == "1";
+        test::ScriptedReply reply = test::ScriptedReply::json(200, itemsPage(items(first ? 0 : 100, 3), 1));
+        if (first)
             reply.delay = std::chrono::milliseconds(300);
         return reply;
     });
-    load(holder);
-    load(holder);
+    load(holder, 1);
+    load(holder, 2);
     ASSERT_TRUE(test::waitUntil([&] { return !holder.isLoading(); }));
     QTest::qWait(450);
     ASSERT_NE(holder.grid(), nullptr);
