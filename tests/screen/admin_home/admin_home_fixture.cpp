@@ -54,7 +54,7 @@ void AdminHomeTest::SetUp()
 
     store.id = QStringLiteral("s1");
     store.name = QStringLiteral("High Street");
-    store.image = QStringLiteral("https://cdn.example.test/store.png");
+    store.image = QStringLiteral("http://127.0.0.1:9/store.png");
     store.currencyCode = QStringLiteral("GBP");
     store.currencySymbol = QStringLiteral("£");
     store.decimal = 2;

@@ -327,7 +327,7 @@ TEST_F(CategoryScreensTest, CreateUploadsAPickedPictureAndAFailureKeepsThePage)
 TEST_F(CategoryScreensTest, UpdateFromTheRowKeepsStoredKeysAndTheStoredNameAndRefreshesTheList)
 {
     const Json stored =
-        categoryJson("c1", "iPhone Cases", {{"mandatoryStock", true}, {"image", "https://cdn.example.test/c1.png"}});
+        categoryJson("c1", "iPhone Cases", {{"mandatoryStock", true}, {"image", "http://127.0.0.1:9/c1.png"}});
     apiServer.on("GET", "/categories", result(page(Json::array({stored}))));
     apiServer.on("PUT", "/categories/c1", result(Json{{"_id", "c1"}}));
     auto *screen = showPage(new ListCategoryScreen(store, std::nullopt, std::nullopt, context));
@@ -380,7 +380,7 @@ class CategoryDashboardTest : public CategoryScreensTest
 protected:
     CategoryModel category()
     {
-        return CategoryModel::fromJson(categoryJson("c1", "Phones", {{"image", "https://cdn.example.test/c1.png"}}));
+        return CategoryModel::fromJson(categoryJson("c1", "Phones", {{"image", "http://127.0.0.1:9/c1.png"}}));
     }
     static Json sale(const std::string &name, double price, const Json &methods)
     {
@@ -548,7 +548,7 @@ TEST_F(CategoryDashboardTest, EditCategoryTakesTheDashboardsPlaceAndDownloadOpen
     Navigator::openScreen(list, screen);
     settle(*screen);
     screen->findChild<QPushButton *>("downloadImage")->click();
-    EXPECT_EQ(opener.opened, QStringList({"https://cdn.example.test/c1.png"}));
+    EXPECT_EQ(opener.opened, QStringList({"http://127.0.0.1:9/c1.png"}));
 
     screen->editButton()->click();
     auto *edit = waitForScreen<EditCategoryScreen>();

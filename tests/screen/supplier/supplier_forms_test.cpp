@@ -132,7 +132,7 @@ TEST_F(SupplierFormsTest, CreatingChecksEveryFieldThenPostsTheStoredEmailAndHand
     const Json body = bodyOf(requestsTo("POST", "/suppliers").first());
     EXPECT_FALSE(body.contains("_id"));
     EXPECT_EQ(body["email"], "buyer@gmail.com");
-    EXPECT_EQ(body["image"], "https://cdn.example.test/store.png");
+    EXPECT_EQ(body["image"], "http://127.0.0.1:9/store.png");
     EXPECT_EQ(body["wallet"], 0);
     EXPECT_EQ(body["createdOn"], kNow);
     EXPECT_TRUE(toasts.messages().contains("Supplier Created Successfully"));
@@ -176,8 +176,6 @@ TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFo
 TEST_F(SupplierFormsTest, EditingKeepsTheFreshRecordsKeysAndTheEmailAsTyped)
 {
     acceptUploads();
-    // The card loads the store's picture: a loopback address that refuses.
-    store.image = QStringLiteral("http://127.0.0.1:9/store.png");
     apiServer.on("GET", "/suppliers/detail/sup-1",
                  result(supplierJson({{"wallet", 55}, {"dateOfBirth", 631152000000}, {"blacklisted", false}})));
     apiServer.on("PUT", "/suppliers/sup-1", result(supplierJson()));
