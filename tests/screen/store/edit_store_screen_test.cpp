@@ -330,7 +330,7 @@ TEST_F(EditStoreScreenTest, ARealInactivityDurationShowsWholeAndSaves)
 
 TEST_F(EditStoreScreenTest, TheUploadedPictureGoesInThePutAndIsNotSentTwice)
 {
-    write(QStringLiteral("Store/s2"), storeDocument({{"type", "t1"}, {"image", "https://img.test/old.png"}}));
+    write(QStringLiteral("Store/s2"), storeDocument({{"type", "t1"}, {"image", "http://127.0.0.1:9/old.png"}}));
     // The first save is refused after the upload; the second must not upload the picture again.
     int put = 0;
     apiServer.on(QStringLiteral("PUT"), QStringLiteral("/stores/s2"), [&put](const RecordedRequest &request) {
@@ -349,7 +349,7 @@ TEST_F(EditStoreScreenTest, TheUploadedPictureGoesInThePutAndIsNotSentTwice)
     ASSERT_EQ(puts(), 2);
     EXPECT_EQ(uploads(), 1);
     const std::string sent = lastPut()["image"].get<std::string>();
-    EXPECT_NE(sent, "https://img.test/old.png");
+    EXPECT_NE(sent, "http://127.0.0.1:9/old.png");
     EXPECT_NE(sent.find("admin-1"), std::string::npos) << "the uploaded picture's address: " << sent;
     EXPECT_FALSE(screen->pickedImage().has_value());
 }
@@ -357,7 +357,7 @@ TEST_F(EditStoreScreenTest, TheUploadedPictureGoesInThePutAndIsNotSentTwice)
 // A cancelled or failed second pick drops the first: the store keeps its old picture and nothing is uploaded.
 TEST_F(EditStoreScreenTest, ACancelledOrFailedSecondPickSavesTheOldPicture)
 {
-    write(QStringLiteral("Store/s2"), storeDocument({{"type", "t1"}, {"image", "https://img.test/old.png"}}));
+    write(QStringLiteral("Store/s2"), storeDocument({{"type", "t1"}, {"image", "http://127.0.0.1:9/old.png"}}));
     for (const char *second : {"cancel", "fail"}) {
         auto screen = open(stored(QStringLiteral("s2")));
         picks = {picture(QStringLiteral("front.png")), QLatin1String(second) == QLatin1String("fail")
@@ -368,7 +368,7 @@ TEST_F(EditStoreScreenTest, ACancelledOrFailedSecondPickSavesTheOldPicture)
         pick(*screen);
         EXPECT_FALSE(screen->pickedImage().has_value()) << second;
         save(*screen);
-        EXPECT_EQ(lastPut()["image"], "https://img.test/old.png") << second;
+        EXPECT_EQ(lastPut()["image"], "http://127.0.0.1:9/old.png") << second;
     }
     EXPECT_EQ(uploads(), 0);
     EXPECT_EQ(puts(), 2);
