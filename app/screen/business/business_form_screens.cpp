@@ -145,12 +145,12 @@ BusinessFormScreen::BusinessFormScreen(Mode mode, std::optional<BusinessModel> b
         {"trn", QStringLiteral("Tax Registeration Number"), QStringLiteral("Tax Registeration Number (Optional)"), 99,
          KeyboardType::text},
     };
-    for (const FieldSpec &spec : specs) {
+    for (const FieldSpec &entry : specs) {
         InputWidgetOptions options;
-        options.maxLength = spec.limit;
-        options.keyboardType = spec.keyboard;
-        auto *input = new InputWidget(create ? spec.createLabel : spec.editLabel, options, m_fieldsColumn);
-        const QString key = QString::fromLatin1(spec.key);
+        options.maxLength = entry.limit;
+        options.keyboardType = entry.keyboard;
+        auto *input = new InputWidget(create ? entry.createLabel : entry.editLabel, options, m_fieldsColumn);
+        const QString key = QString::fromLatin1(entry.key);
         input->setObjectName(key + QStringLiteral("Input"));
         input->field()->setObjectName(key + QStringLiteral("Field"));
         fields->addWidget(input);
