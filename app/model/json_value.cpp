@@ -2,6 +2,8 @@
 
 #include "model/json.h"
 
+#include <utility>
+
 namespace pos {
 
 JsonValue::JsonValue()
@@ -11,6 +13,11 @@ JsonValue::JsonValue()
 
 JsonValue::JsonValue(const Json &value)
     : m_value(std::make_unique<Json>(value))
+{
+}
+
+JsonValue::JsonValue(Json &&value)
+    : m_value(std::make_unique<Json>(std::move(value)))
 {
 }
 

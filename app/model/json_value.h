@@ -14,6 +14,7 @@ class JsonValue
 public:
     JsonValue();                  // null
     JsonValue(const Json &value); // NOLINT: a JSON value converts implicitly
+    JsonValue(Json &&value);      // NOLINT: takes the value over without copying it
     JsonValue(const JsonValue &other);
     JsonValue(JsonValue &&other) noexcept;
     JsonValue &operator=(const JsonValue &other);

@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <memory>
+#include <utility>
 
 #include "model/json.h"
 #include <QCoroNetworkReply>
@@ -209,15 +210,16 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
 
 ApiResponse _chechResponseStatus(const HttpReply &reply)
 {
-    const Json object = parseReplyObject(reply);
+    Json object = parseReplyObject(reply);
     ApiResponse response;
     switch (reply.statusCode) {
     case 200:
     case 304: {
         response.status = ApiResponseStatus::success;
         response.message = kSuccess;
+        // A reply's result can be a few megabytes (a page of a report): move it, never copy it.
         const auto result = object.find("result");
-        response.data = result == object.end() ? Json() : *result;
+        response.data = result == object.end() ? Json() : std::move(*result);
         break;
     }
     case 403:
@@ -225,12 +227,12 @@ ApiResponse _chechResponseStatus(const HttpReply &reply)
     case 422:
         response.status = ApiResponseStatus::failure;
         response.message = resultAsText(object);
-        response.data = object;
+        response.data = std::move(object);
         break;
     default:
         response.status = ApiResponseStatus::failure;
         response.message = kGenericFailure;
-        response.data = object;
+        response.data = std::move(object);
         break;
     }
     return response;
