@@ -164,7 +164,7 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
 // One call to the service: the reply object of a 200, else the service's refusal as a CloudAuthError.
 QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
 {
-    auto *manager = new QNetworkAccessManager;
+    QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply *reply = manager->post(request, body);

@@ -1,11 +1,16 @@
 #include "platform/cloud_service.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QList>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include "model/json.h"
 
 #include <memory>
+#include <utility>
 
 namespace pos {
 
@@ -20,6 +25,19 @@ CloudError::CloudError(QString service, QString code, QString message)
 namespace cloud {
 
 namespace {
+
+QList<QPointer<QNetworkAccessManager>> &callManagers()
+{
+    static QList<QPointer<QNetworkAccessManager>> managers;
+    return managers;
+}
+
+void closeCallManagers()
+{
+    const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(callManagers(), {});
+    for (const QPointer<QNetworkAccessManager> &manager : managers)
+        delete manager.data(); // and its replies: the calls waiting for them are never resumed
+}
 
 struct LaterDeleter
 {
@@ -52,6 +70,31 @@ bool readErrorBody(const QByteArray &body, QString &message, QString &status)
 }
 
 } // namespace
+
+QNetworkAccessManager *newCallManager()
+{
+    // Registered anew for each application object: its destruction takes the routines it calls.
+    static bool closesAtEnd = false;
+    if (!closesAtEnd) {
+        qAddPostRoutine([] {
+            closesAtEnd = false;
+            closeCallManagers();
+        });
+        closesAtEnd = true;
+    }
+    QList<QPointer<QNetworkAccessManager>> &managers = callManagers();
+    managers.removeAll(nullptr);
+    auto *manager = new QNetworkAccessManager;
+    managers.append(manager);
+    return manager;
+}
+
+int openCallManagers()
+{
+    QList<QPointer<QNetworkAccessManager>> &managers = callManagers();
+    managers.removeAll(nullptr);
+    return int(managers.size());
+}
 
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)
 {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace pos {
@@ -53,6 +54,14 @@ constexpr int kTransferTimeoutMs = 30000;
 // abortWhenTooLarge right after sending.
 using pos::abortWhenTooLarge;
 using pos::replyTooLargeMessage;
+
+// A network client for one call, without parent: the caller deletes it (later) once the reply is read. Each has a
+// network thread of its own, so none may outlive the application object: those still open when the application
+// ends are closed first thing in its destruction, with their replies, while Qt's network state is still whole.
+QNetworkAccessManager *newCallManager();
+
+// How many of those are open now.
+int openCallManagers();
 
 } // namespace cloud
 

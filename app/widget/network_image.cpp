@@ -45,8 +45,12 @@ NetworkImageCache::NetworkImageCache(QObject *parent)
 
 NetworkImageCache &NetworkImageCache::instance()
 {
-    if (!g_instance)
-        g_instance = new NetworkImageCache(QCoreApplication::instance());
+    if (!g_instance) {
+        // No parent: the application's end deletes it first thing, while its manager's network thread and Qt's
+        // network state are still whole, rather than among the application object's children after them.
+        g_instance = new NetworkImageCache(nullptr);
+        qAddPostRoutine([] { delete g_instance.data(); });
+    }
     return *g_instance;
 }
 
@@ -72,6 +76,11 @@ std::optional<QImage> NetworkImageCache::cached(const QString &address) const
 
 void NetworkImageCache::load(const QString &address, QObject *context, Callback callback)
 {
+    // Nothing is fetched once the application is ending: a new download would outlive it.
+    if (QCoreApplication::closingDown()) {
+        callback(std::nullopt);
+        return;
+    }
     if (!isLoadableAddress(address)) {
         if (!address.isEmpty())
             qCDebug(lcNetworkImage) << "not a web address, not loaded:" << address;

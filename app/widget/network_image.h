@@ -31,7 +31,7 @@ class NetworkImageCache : public QObject
 public:
     using Callback = std::function<void(const std::optional<QImage> &image)>;
 
-    // The application's one loader, created on first use as a child of the application object; its disk cache
+    // The application's one loader, created on first use and deleted as the application object ends; its disk cache
     // lives under the per-user cache folder.
     static NetworkImageCache &instance();
 

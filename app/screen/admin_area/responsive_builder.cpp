@@ -16,6 +16,12 @@ ResponsiveBuilder::ResponsiveBuilder(Builder narrow, Builder medium, Builder wid
     m_band = bandFor(width());
 }
 
+ResponsiveBuilder::~ResponsiveBuilder()
+{
+    for (const QPointer<QWidget> &layout : std::as_const(m_retired))
+        delete layout.data();
+}
+
 ResponsiveBuilder::Band ResponsiveBuilder::bandFor(int width)
 {
     if (width >= 1100)
@@ -40,6 +46,8 @@ void ResponsiveBuilder::rebuild()
         // turn of the event loop, out of sight and out of the tree at once.
         previous->hide();
         previous->setParent(nullptr);
+        m_retired.removeAll(nullptr);
+        m_retired.append(previous);
         previous->deleteLater();
     }
 }

@@ -4,6 +4,8 @@
 // medium from 600, narrow below). The chosen layout is built again when the width crosses into another band and
 // whenever the owner asks (its data changed).
 
+#include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -22,6 +24,8 @@ public:
     using Builder = std::function<QWidget *(QSize constraints)>;
 
     ResponsiveBuilder(Builder narrow, Builder medium, Builder wide, QWidget *parent = nullptr);
+    // Earlier layouts still waiting for their turn of the event loop go with it: none outlives its owner.
+    ~ResponsiveBuilder() override;
 
     static Band bandFor(int width);
     Band band() const { return m_band; }
@@ -39,6 +43,7 @@ private:
     Builder m_wide;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_current = nullptr;
+    QList<QPointer<QWidget>> m_retired;
     Band m_band = Band::narrow;
 };
 

@@ -167,7 +167,7 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     const QByteArray payload = encodeJson(body).toUtf8();
 
     // A client of its own for each call, closed once the reply has been read; no time-out, no retry.
-    auto *manager = new QNetworkAccessManager;
+    QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkReply *reply = nullptr;
     switch (method) {
     case Request::get:

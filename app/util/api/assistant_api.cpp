@@ -1,6 +1,7 @@
 #include "util/api/assistant_api.h"
 
 #include "model/json_read.h"
+#include "platform/cloud_service.h"
 #include "util/api/api_core.h"
 #include "util/api/reply_limit.h"
 
@@ -125,7 +126,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
     form->append(image);
 
     // A client of its own for the call, closed once the reply has been read.
-    auto *manager = new QNetworkAccessManager;
+    QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkReply *reply = manager->post(request, form);
     form->setParent(reply);
     const auto cleanup = qScopeGuard([reply, manager] {

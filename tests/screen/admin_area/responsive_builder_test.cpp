@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -70,6 +72,28 @@ TEST(ResponsiveBuilderTest, ChoosesTheBuilderOfTheWidthsBand)
     EXPECT_EQ(shown(), QStringLiteral("wide"));
     EXPECT_NE(builder.current(), old.data());
     EXPECT_TRUE(old.isNull());
+}
+
+TEST(ResponsiveBuilderTest, EarlierLayoutsGoWithTheBuilderEvenBeforeTheEventLoopTurns)
+{
+    // A replaced layout waits for the event loop to go (it may be inside its own signal), but never past the
+    // builder: its screens hold the owner's context.
+    auto builder = std::make_unique<ResponsiveBuilder>([](QSize) { return new QLabel(QStringLiteral("a")); },
+                                                       [](QSize) { return new QLabel(QStringLiteral("b")); },
+                                                       [](QSize) { return new QLabel(QStringLiteral("c")); });
+    builder->rebuild();
+    QPointer<QWidget> first = builder->current();
+    builder->rebuild();
+    QPointer<QWidget> second = builder->current();
+    ASSERT_TRUE(first);
+    ASSERT_NE(first.data(), second.data());
+    EXPECT_EQ(first->parent(), nullptr);
+
+    builder.reset();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    // The pending deferred delete of the first finds nothing to delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "emulators/auth_emulator.h"
 #include "platform/cloud_auth_rest.h"
+#include "platform/cloud_service.h"
 #include "support/endless_reply_server.h"
 #include "support/log_capture.h"
 #include "support/recording_http_server.h"
@@ -428,6 +429,25 @@ TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
     }
     // It hung up on the first byte past the limit, without the rest of the body: it never held more.
     EXPECT_TRUE(pos::test::waitUntil([&] { return endless.hungUp(); }));
+}
+
+TEST_F(ApiCoreTest, EachCallsOwnClientIsOpenOnlyWhileItsReplyIsAwaited)
+{
+    // Every client still open is closed as the application ends (each has a network thread of its own): so the
+    // count must say which are open, and one must go once its reply is read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int before = cloud::openCallManagers();
+    ScriptedReply slow = ScriptedReply::json(200, R"({"result": {}})");
+    slow.delay = std::chrono::milliseconds(400);
+    server.on(QStringLiteral("*"), QStringLiteral("/items"), slow);
+
+    QCoro::Task<ApiResponse> pending = _makeRequest(Request::get, QStringLiteral("items"), {}, false);
+    ASSERT_TRUE(pos::test::waitUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(cloud::openCallManagers(), before + 1);
+
+    EXPECT_EQ(pos::test::runTask(std::move(pending)).status, ApiResponseStatus::success);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cloud::openCallManagers(), before);
 }
 
 TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
