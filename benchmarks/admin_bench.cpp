@@ -162,7 +162,8 @@ void BM_BusinessListPollOfTenPages(benchmark::State &state)
         waitFor([&] { return grid->tiles().size() == std::min(kBusinesses, pages * 15); });
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
-    waitFor([&] { return grid->model()->pageCount() >= 10 && grid->tiles().size() == kBusinesses; });
+    const auto *model = qobject_cast<const PagedLiveQueryModel *>(grid->model());
+    waitFor([&] { return model && model->pageCount() >= 10 && grid->tiles().size() == kBusinesses; });
 
     const int changed = 77;
     const QList<QWidget *> before = grid->tiles();
@@ -179,6 +180,12 @@ void BM_BusinessListPollOfTenPages(benchmark::State &state)
         kept += i != changed && i < before.size() && after[i] == before[i] ? 1 : 0;
     if (after.size() != kBusinesses || kept != kBusinesses - 1)
         state.SkipWithError("the unchanged tiles should be kept");
+    // The change itself must show: the changed tile carries the name written last.
+    const auto *card = after.size() > changed ? qobject_cast<const BusinessCard *>(after[changed]) : nullptr;
+    const QString last = QString::fromStdString(
+        businessDocument(changed, renamed ? " (renamed)" : "").data().value("name", std::string()));
+    if (!card || card->business().name != last)
+        state.SkipWithError("the changed tile should show the name written last");
     state.counters["tiles_kept"] = kept;
 }
 BENCHMARK(BM_BusinessListPollOfTenPages)->Unit(benchmark::kMillisecond);

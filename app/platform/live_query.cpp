@@ -97,9 +97,32 @@ QueryCursor cursorAfter(const DocumentSnapshot &document, const QList<QueryOrder
     return cursor;
 }
 
+PagedDocumentModel::~PagedDocumentModel() = default;
+
+int PagedDocumentModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PagedDocumentModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole || role == IdRole)
+        return m_rows.at(index.row()).id();
+    return {};
+}
+
+QHash<int, QByteArray> PagedDocumentModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "documentId");
+    return names;
+}
+
 PagedLiveQueryModel::PagedLiveQueryModel(QueryListener *listener, DocumentQuery query, QWidget *shownWith,
                                          QObject *parent, int pageSize)
-    : QAbstractListModel(parent)
+    : PagedDocumentModel(parent)
     , m_listener(listener)
     , m_query(std::move(query))
     , m_shownWith(shownWith)
@@ -109,27 +132,6 @@ PagedLiveQueryModel::PagedLiveQueryModel(QueryListener *listener, DocumentQuery 
 }
 
 PagedLiveQueryModel::~PagedLiveQueryModel() = default;
-
-int PagedLiveQueryModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant PagedLiveQueryModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    if (role == Qt::DisplayRole || role == IdRole)
-        return m_rows.at(index.row()).id();
-    return {};
-}
-
-QHash<int, QByteArray> PagedLiveQueryModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(IdRole, "documentId");
-    return names;
-}
 
 bool PagedLiveQueryModel::firstPageLoaded() const
 {
@@ -160,8 +162,8 @@ DocumentQuery PagedLiveQueryModel::nextPageQuery() const
 {
     DocumentQuery next = m_query;
     next.limitedTo(m_pageSize);
-    if (!m_rows.isEmpty())
-        next.startingAfter(cursorAfter(m_rows.back(), m_query.orderBy));
+    if (!snapshots().isEmpty())
+        next.startingAfter(cursorAfter(snapshots().back(), m_query.orderBy));
     return next;
 }
 
@@ -194,7 +196,7 @@ void PagedLiveQueryModel::follow(int pages)
     connect(m_live.get(), &LiveQuery::failed, this, [this] { emit stateChanged(); });
 }
 
-void PagedLiveQueryModel::rebuild(const QList<DocumentSnapshot> &rows)
+void PagedDocumentModel::rebuild(const QList<DocumentSnapshot> &rows)
 {
     QSet<QString> next;
     for (const DocumentSnapshot &document : rows)

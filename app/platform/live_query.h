@@ -4,9 +4,10 @@
 //
 // LiveQuery subscribes to its query through the application's QueryListener when the widget it was given is shown,
 // and cancels when the widget is hidden or destroyed, so a list on a page that is not on screen reads nothing.
-// PagedLiveQueryModel is a list model over a query a page at a time: the first page at once, each further page on
-// fetchMore(). Every loaded page stays live: one LiveQuery over all of them, so a change to any loaded document
-// shows, and the rows tell only about the documents that changed, came or left.
+// PagedDocumentModel is what a paged grid shows: documents that come a page at a time and stay live, the rows telling
+// only about the documents that changed, came or left. PagedLiveQueryModel is one over a query: the first page at
+// once, each further page on fetchMore(), and one LiveQuery over all loaded pages, so a change to any loaded
+// document shows.
 
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
@@ -66,12 +67,46 @@ private:
     bool m_hasResult = false;
 };
 
-class PagedLiveQueryModel : public QAbstractListModel
+class PagedDocumentModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+    ~PagedDocumentModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // Display and IdRole: the document id.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const DocumentSnapshot &snapshot(int row) const { return m_rows.at(row); }
+    const QList<DocumentSnapshot> &snapshots() const { return m_rows; }
+    // Whether the first page has answered (with documents or none).
+    virtual bool firstPageLoaded() const = 0;
+    // Whether the end of the result has been seen.
+    virtual bool atEnd() const = 0;
+    // The failure of the latest page that has no result; empty when every page answered.
+    virtual QString error() const = 0;
+
+signals:
+    // Loading, end or error changed.
+    void stateChanged();
+
+protected:
+    // Shows `rows`: each row that left, came or changed is reported on its own, so a view keeps the others.
+    void rebuild(const QList<DocumentSnapshot> &rows);
+
+private:
+    QList<DocumentSnapshot> m_rows;
+};
+
+class PagedLiveQueryModel : public PagedDocumentModel
 {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 15;
-    enum Role { IdRole = Qt::UserRole + 1 };
 
     // `query` must be ordered (orderedBy) and carry no limit or cursor: the pages add them. Pages are followed while
     // `shownWith` is shown.
@@ -79,37 +114,23 @@ public:
                         int pageSize = kPageSize);
     ~PagedLiveQueryModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    // Display and IdRole: the document id.
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
     // A further page may exist while the last loaded one came back full.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    const DocumentSnapshot &snapshot(int row) const { return m_rows.at(row); }
-    const QList<DocumentSnapshot> &snapshots() const { return m_rows; }
     int pageCount() const { return m_pages; }
     int pageSize() const { return m_pageSize; }
-    // Whether the first page has answered (with documents or none).
-    bool firstPageLoaded() const;
+    bool firstPageLoaded() const override;
     // A page asked for that has not answered yet.
     bool loading() const;
-    // Whether the end of the result has been seen.
-    bool atEnd() const;
-    // The failure of the latest page that has no result; empty when every page answered.
-    QString error() const;
+    bool atEnd() const override;
+    QString error() const override;
     // The query of the page after the last loaded one: the page size and a cursor after its last document.
     DocumentQuery nextPageQuery() const;
-
-signals:
-    // Loading, end or error changed.
-    void stateChanged();
 
 private:
     // Follows the first `pages` pages.
     void follow(int pages);
-    void rebuild(const QList<DocumentSnapshot> &rows);
 
     QueryListener *m_listener = nullptr;
     DocumentQuery m_query;
@@ -118,7 +139,6 @@ private:
     int m_pages = 0;
     std::unique_ptr<LiveQuery> m_live;
     bool m_answered = false;
-    QList<DocumentSnapshot> m_rows;
 };
 
 // The cursor after `document` for a query ordered by `orderBy`: its values of those fields and its path.

@@ -2,6 +2,7 @@
 
 #include "platform/platform_helpers.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <stdexcept>
@@ -21,6 +22,22 @@ QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenC
     }
     // A failed pick picks nothing, as a cancelled one: a picture picked before is dropped.
     co_return std::optional<std::optional<ImageFile>>(std::optional<ImageFile>());
+}
+
+QPixmap cameraSign(int side, const QColor &background)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const qreal s = side / 24.0;
+    painter.drawRoundedRect(QRectF(2 * s, 7 * s, 20 * s, 13 * s), 2 * s, 2 * s);
+    painter.drawRect(QRectF(8 * s, 4.5 * s, 8 * s, 3 * s));
+    painter.setBrush(background);
+    painter.drawEllipse(QPointF(12 * s, 13.5 * s), 4 * s, 4 * s);
+    return pixmap;
 }
 
 QPixmap pickedPicturePreview(const ImageFile &file, QSize box)

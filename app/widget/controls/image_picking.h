@@ -6,6 +6,7 @@
 #include "platform/storage_upload.h"
 #include "route/screen_context.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,9 @@ namespace pos {
 // The picker's outcome over `context`: the picked file, or none when the user cancelled or picking failed (the
 // error is shown with handleError first); none drops a picture picked before. No outcome when there is no picker.
 QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext &services, QWidget *context);
+
+// The white camera of an empty picture card, `side` pixels square, its lens in the card's `background`.
+QPixmap cameraSign(int side, const QColor &background);
 
 // The picked file read from its bytes and scaled to fit `box`; null when the bytes are no picture.
 QPixmap pickedPicturePreview(const ImageFile &file, QSize box);

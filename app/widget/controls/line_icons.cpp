@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 namespace pos {
 
@@ -71,6 +72,96 @@ QIcon lineIcon(LineIcon icon, const QColor &color)
                 p->drawRect(QRectF(11, 13, 2, 2));
                 p->drawRect(QRectF(15, 13, 2, 2));
                 break;
+            case LineIcon::storefront: {
+                QPainterPath awning;
+                awning.moveTo(3, 9);
+                awning.lineTo(5, 4);
+                awning.lineTo(19, 4);
+                awning.lineTo(21, 9);
+                awning.closeSubpath();
+                p->drawPath(awning);
+                p->drawLine(QPointF(9.7, 4), QPointF(9, 9));
+                p->drawLine(QPointF(14.3, 4), QPointF(15, 9));
+                p->drawLine(QPointF(4.5, 9), QPointF(4.5, 20));
+                p->drawLine(QPointF(19.5, 9), QPointF(19.5, 20));
+                p->drawLine(QPointF(3, 20), QPointF(21, 20));
+                p->drawRect(QRectF(8, 13, 4, 7));
+                p->drawRect(QRectF(14, 12, 3.5, 3.5));
+                break;
+            }
+            case LineIcon::people: {
+                p->drawEllipse(QPointF(9, 8), 3.2, 3.2);
+                QPainterPath front;
+                front.moveTo(2.5, 20);
+                front.cubicTo(2.5, 14, 15.5, 14, 15.5, 20);
+                p->drawPath(front);
+                p->drawEllipse(QPointF(16, 7), 2.7, 2.7);
+                QPainterPath back;
+                back.moveTo(16, 12.5);
+                back.cubicTo(19, 12.5, 21.5, 14.5, 21.5, 18.5);
+                p->drawPath(back);
+                break;
+            }
+            case LineIcon::settings: {
+                p->drawEllipse(QPointF(12, 12), 2.8, 2.8);
+                p->drawEllipse(QPointF(12, 12), 6.2, 6.2);
+                QPen teeth = p->pen();
+                teeth.setWidthF(teeth.widthF() * 1.8);
+                teeth.setCapStyle(Qt::FlatCap);
+                p->setPen(teeth);
+                for (int tooth = 0; tooth < 8; ++tooth) {
+                    QTransform turn;
+                    turn.translate(12, 12);
+                    turn.rotate(tooth * 45.0);
+                    p->drawLine(turn.map(QLineF(0, -6.2, 0, -9.2)));
+                }
+                break;
+            }
+            case LineIcon::bank: {
+                QPainterPath roof;
+                roof.moveTo(2.5, 9);
+                roof.lineTo(12, 3);
+                roof.lineTo(21.5, 9);
+                roof.closeSubpath();
+                p->drawPath(roof);
+                for (double x : {5.5, 10.0, 14.0, 18.5})
+                    p->drawLine(QPointF(x, 11), QPointF(x, 18));
+                p->drawLine(QPointF(3, 18.5), QPointF(21, 18.5));
+                p->drawLine(QPointF(2, 21), QPointF(22, 21));
+                break;
+            }
+            case LineIcon::runner: {
+                p->drawEllipse(QPointF(14.5, 4.5), 2, 2);
+                QPainterPath body;
+                body.moveTo(8, 10);
+                body.lineTo(12, 8);
+                body.lineTo(15.5, 10);
+                body.lineTo(18, 13);
+                p->drawPath(body);
+                QPainterPath legs;
+                legs.moveTo(5, 21);
+                legs.lineTo(9, 17);
+                legs.lineTo(11, 13.5);
+                legs.lineTo(12.5, 9);
+                legs.moveTo(11, 13.5);
+                legs.lineTo(15, 16);
+                legs.lineTo(14, 21);
+                p->drawPath(legs);
+                break;
+            }
+            case LineIcon::cloudUpload: {
+                QPainterPath cloud;
+                cloud.moveTo(7, 18);
+                cloud.cubicTo(3, 18, 2, 13.5, 5.5, 12);
+                cloud.cubicTo(5.5, 7, 12, 5, 14.5, 9);
+                cloud.cubicTo(18, 8, 21, 11, 19.5, 14);
+                cloud.cubicTo(22, 15, 21, 18, 18, 18);
+                p->drawPath(cloud);
+                p->drawLine(QPointF(12, 20), QPointF(12, 12));
+                p->drawLine(QPointF(9, 15), QPointF(12, 12));
+                p->drawLine(QPointF(15, 15), QPointF(12, 12));
+                break;
+            }
             case LineIcon::pointOfSale:
                 p->drawRect(QRectF(6, 3, 12, 7));
                 p->drawLine(QPointF(12, 10), QPointF(12, 13));

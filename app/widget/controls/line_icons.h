@@ -19,6 +19,12 @@ enum class LineIcon {
     calendar,    // a calendar page
     pointOfSale, // a till with its screen
     plus,        // a plus sign: add
+    storefront,  // a shop front with its awning: a store
+    people,      // two heads and shoulders: users
+    settings,    // a cog
+    bank,        // a building with columns under a pediment: a business
+    runner,      // a running person: staff
+    cloudUpload, // a cloud with an arrow up
 };
 
 QIcon lineIcon(LineIcon icon, const QColor &color);

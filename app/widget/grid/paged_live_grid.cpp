@@ -4,6 +4,7 @@
 #include "route/loading_widget.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/responsive_helper.h"
+#include "widget/grid/square_cells.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace pos {
-
-namespace {
-
-constexpr int kSpacing = 8;
-
-} // namespace
 
 QWidget *makeGridFailurePanel(const QString &message, QWidget *parent)
 {
@@ -50,6 +45,22 @@ PagedLiveGrid::PagedLiveGrid(QueryListener *listener, DocumentQuery query, MakeT
     , m_makeTile(std::move(makeTile))
     , m_stack(new QStackedLayout(this))
 {
+    buildViews();
+    // Made after the views: its first answer may come at once. Its pages are followed while the grid is shown.
+    follow(new PagedLiveQueryModel(listener, std::move(query), this, this, pageSize));
+}
+
+PagedLiveGrid::PagedLiveGrid(PagedDocumentModel *model, MakeTile makeTile, QWidget *parent)
+    : QWidget(parent)
+    , m_makeTile(std::move(makeTile))
+    , m_stack(new QStackedLayout(this))
+{
+    buildViews();
+    follow(model);
+}
+
+void PagedLiveGrid::buildViews()
+{
     setObjectName(QStringLiteral("pagedLiveGrid"));
     m_busy = new LoadingWidget(this);
     m_emptyHolder = new QWidget(this);
@@ -70,9 +81,12 @@ PagedLiveGrid::PagedLiveGrid(QueryListener *listener, DocumentQuery query, MakeT
     moreColumn->addWidget(new BusySpinner(24, QColor(0x9e, 0x9e, 0x9e), m_more), 0, Qt::AlignCenter);
     for (QWidget *page : {m_busy, m_emptyHolder, m_failure, static_cast<QWidget *>(m_scroll)})
         m_stack->addWidget(page);
+}
 
-    // Made after the views: its first answer may come at once.
-    m_model = new PagedLiveQueryModel(listener, std::move(query), this, this, pageSize);
+void PagedLiveGrid::follow(PagedDocumentModel *model)
+{
+    m_model = model;
+    m_model->setParent(this);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { onRowsInserted(first, last); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
@@ -80,9 +94,12 @@ PagedLiveGrid::PagedLiveGrid(QueryListener *listener, DocumentQuery query, MakeT
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { onDataChanged(from.row(), to.row()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { onReset(); });
-    connect(m_model, &PagedLiveQueryModel::stateChanged, this, [this] { showState(); });
+    connect(m_model, &PagedDocumentModel::stateChanged, this, [this] { showState(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchIfMoreCellInView(); });
-    showState();
+    if (m_model->rowCount() > 0)
+        onRowsInserted(0, m_model->rowCount() - 1);
+    else
+        showState();
 }
 
 PagedLiveGrid::~PagedLiveGrid() = default;
@@ -98,8 +115,10 @@ void PagedLiveGrid::setEmptyView(std::function<QWidget *(QWidget *parent)> makeE
 QList<QWidget *> PagedLiveGrid::tiles() const
 {
     QList<QWidget *> shown;
-    for (const QPointer<QWidget> &tile : m_tiles)
-        shown.append(tile.data());
+    for (const QPointer<QWidget> &tile : m_tiles) {
+        if (tile)
+            shown.append(tile.data());
+    }
     return shown;
 }
 
@@ -185,28 +204,12 @@ void PagedLiveGrid::showState()
 
 void PagedLiveGrid::layoutTiles()
 {
-    const int width = m_scroll->viewport()->width();
-    const int cols = columns();
-    const int cell = std::max(1, (width - kSpacing * (cols + 1)) / cols);
-    int index = 0;
-    auto place = [&](QWidget *widget) {
-        const int row = index / cols;
-        const int col = index % cols;
-        widget->setGeometry(kSpacing + col * (cell + kSpacing), kSpacing + row * (cell + kSpacing), cell, cell);
-        widget->show();
-        ++index;
-    };
-    for (const QPointer<QWidget> &tile : std::as_const(m_tiles)) {
-        if (tile)
-            place(tile);
-    }
-    const bool more = !m_model->atEnd();
-    if (more)
-        place(m_more);
+    QList<QWidget *> cells = tiles();
+    if (!m_model->atEnd())
+        cells.append(m_more);
     else
         m_more->hide();
-    const int rows = (index + cols - 1) / cols;
-    m_canvas->setFixedSize(width, kSpacing + rows * (cell + kSpacing));
+    layoutSquareCells(cells, m_canvas, m_scroll->viewport()->width(), columns());
     // Checked once the canvas has its size (a first page that fits on screen asks for the next at once).
     QTimer::singleShot(0, this, [self = QPointer<PagedLiveGrid>(this)] {
         if (self)

@@ -1,10 +1,11 @@
 #pragma once
 
-// The paged live grid: square tiles of a PagedLiveQueryModel's documents, 2 columns on a small screen and 6
-// otherwise, with one extra cell holding a small spinner while a further page may exist (it asks for that page when
-// it comes into view). The busy page fills the grid until the first page answers; a first page without documents
-// shows the empty view; a query that fails before its first answer shows "Something went wrong !" over the
-// failure's text. A changed document replaces only its own tile; the other tiles stay as they are.
+// The paged live grid: square tiles of a paged document model's documents (a query's pages, or any other source),
+// 2 columns on a small screen and 6 otherwise, with one extra cell holding a small spinner while a further page may
+// exist (it asks for that page when it comes into view). The busy page fills the grid until the first page answers;
+// a first page without documents shows the empty view; a source that fails before its first answer shows
+// "Something went wrong !" over the failure's text. A changed document replaces only its own tile; the other tiles
+// stay as they are. A document the tile maker cannot show (it returns null) has no cell.
 
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
@@ -21,7 +22,7 @@ class QStackedLayout;
 
 namespace pos {
 
-class PagedLiveQueryModel;
+class PagedDocumentModel;
 class QueryListener;
 
 // The failure of a list's first request: "Something went wrong !" over `message` (the label
@@ -37,13 +38,15 @@ public:
     // `query` is ordered and has no limit or cursor. The listener must outlive the grid.
     PagedLiveGrid(QueryListener *listener, DocumentQuery query, MakeTile makeTile, QWidget *parent = nullptr,
                   int pageSize = 15);
+    // Over `model`, which the grid takes over.
+    PagedLiveGrid(PagedDocumentModel *model, MakeTile makeTile, QWidget *parent = nullptr);
     ~PagedLiveGrid() override;
 
     // What a first page without documents shows (a text button); made when needed.
     void setEmptyView(std::function<QWidget *(QWidget *parent)> makeEmptyView);
 
-    PagedLiveQueryModel *model() const { return m_model; }
-    // The tiles in the model's order.
+    PagedDocumentModel *model() const { return m_model; }
+    // The tiles in the model's order (a document without a tile is left out).
     QList<QWidget *> tiles() const;
     // The extra cell after the last tile; null once the end of the result is known.
     QWidget *moreCell() const;
@@ -58,6 +61,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildViews();
+    void follow(PagedDocumentModel *model);
     void onRowsInserted(int first, int last);
     void onRowsRemoved(int first, int last);
     void onDataChanged(int first, int last);
@@ -66,7 +71,7 @@ private:
     void layoutTiles();
     void fetchIfMoreCellInView();
 
-    PagedLiveQueryModel *m_model = nullptr;
+    PagedDocumentModel *m_model = nullptr;
     MakeTile m_makeTile;
     std::function<QWidget *(QWidget *parent)> m_makeEmptyView;
     QStackedLayout *m_stack = nullptr;

@@ -55,7 +55,7 @@ QSize windowSizeOf(const QWidget *context)
 } // namespace
 
 PickerRow::PickerRow(QWidget *parent)
-    : QFrame(parent)
+    : TapFrame(parent)
 {
     setObjectName(QStringLiteral("pickerRow"));
     setFocusPolicy(Qt::StrongFocus);
@@ -65,35 +65,13 @@ PickerRow::PickerRow(QWidget *parent)
                                  "pos--PickerRow:hover, pos--PickerRow:focus { background: #eef2fa; }"));
 }
 
-void PickerRow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void PickerRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint())) {
-        event->accept();
-        emit tapped();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
 void PickerRow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         emit tapped();
         return;
     }
-    QFrame::keyPressEvent(event);
+    TapFrame::keyPressEvent(event);
 }
 
 PickerCompletion::PickerCompletion(QDialog *dialog)
@@ -110,16 +88,13 @@ PickerCompletion::PickerCompletion(QDialog *dialog)
     connect(dialog, &QObject::destroyed, this, finish);
 }
 
-SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget *context)
+SearchPanelDialog::SearchPanelDialog(const QString &title, QWidget *context)
     : QDialog(context, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_store(std::move(store))
-    , m_options(std::move(options))
     , m_context(context)
 {
-    setObjectName(QStringLiteral("searchAlertDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
-    setWindowTitle(m_options.title);
+    setWindowTitle(title);
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("pickerPanel"));
@@ -130,7 +105,7 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
     panelLayout->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    m_title = new QLabel(m_options.title, m_panel);
+    m_title = new QLabel(title, m_panel);
     m_title->setObjectName(QStringLiteral("pickerTitle"));
     QFont titleFont = appTextTheme().titleLarge;
     titleFont.setBold(true);
@@ -153,7 +128,6 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: %1px; "
                                                 "padding: 0 8px; }")
                                      .arg(RoundedCorner::elevatedButton()));
-    connect(m_searchField, &QLineEdit::textChanged, this, &SearchAlertDialog::onTextChanged);
     panelLayout->addWidget(m_searchField);
 
     m_results = new QScrollArea(m_panel);
@@ -177,23 +151,19 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
         m_context->window()->installEventFilter(this);
 }
 
-SearchAlertDialog::~SearchAlertDialog() = default;
+SearchPanelDialog::~SearchPanelDialog() = default;
 
-QSize SearchAlertDialog::panelSize() const
+QSize SearchPanelDialog::contextWindowSize() const
 {
-    const QSize window = windowSizeOf(m_context);
-    const double width = m_options.width == WidthRule::tillConfig
-                             ? ResponsiveHelper::tillConfigAlertDialogWidth(window.width())
-                             : 0.3 * window.width();
-    return {ResponsiveHelper::toPixels(width), ResponsiveHelper::toPixels(0.75 * window.height())};
+    return windowSizeOf(m_context);
 }
 
-bool SearchAlertDialog::showsEmptyText() const
+bool SearchPanelDialog::showsEmptyText() const
 {
     return m_rows->findChild<QLabel *>(QStringLiteral("pickerEmptyText"), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
-void SearchAlertDialog::placeOverWindow()
+void SearchPanelDialog::placeOverWindow()
 {
     // The dialog covers the window as a dimmed barrier; the panel sits in its middle.
     QRect area;
@@ -209,18 +179,18 @@ void SearchAlertDialog::placeOverWindow()
     m_panel->move((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
 }
 
-void SearchAlertDialog::showEvent(QShowEvent *event)
+void SearchPanelDialog::showEvent(QShowEvent *event)
 {
     placeOverWindow();
     QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
         m_searchField->setFocus();
-        search();
+        opened();
     }
 }
 
-bool SearchAlertDialog::eventFilter(QObject *watched, QEvent *event)
+bool SearchPanelDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (isVisible() && m_context && watched == m_context->window() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move))
@@ -228,13 +198,13 @@ bool SearchAlertDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void SearchAlertDialog::paintEvent(QPaintEvent *)
+void SearchPanelDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 138));
 }
 
-void SearchAlertDialog::mousePressEvent(QMouseEvent *event)
+void SearchPanelDialog::mousePressEvent(QMouseEvent *event)
 {
     if (!m_panel->geometry().contains(event->position().toPoint())) {
         event->accept();
@@ -242,6 +212,56 @@ void SearchAlertDialog::mousePressEvent(QMouseEvent *event)
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void SearchPanelDialog::clearRows()
+{
+    while (m_rowsLayout->count() > 1) {
+        QLayoutItem *item = m_rowsLayout->takeAt(0);
+        if (QWidget *widget = item->widget())
+            delete widget;
+        delete item;
+    }
+}
+
+void SearchPanelDialog::addRow(QWidget *row)
+{
+    m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+}
+
+void SearchPanelDialog::showEmptyText(const QString &text)
+{
+    clearRows();
+    auto *empty = new QLabel(text, m_rows);
+    empty->setObjectName(QStringLiteral("pickerEmptyText"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setContentsMargins(0, 16, 0, 16);
+    addRow(empty);
+}
+
+SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget *context)
+    : SearchPanelDialog(options.title, context)
+    , m_store(std::move(store))
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("searchAlertDialog"));
+    connect(searchField(), &QLineEdit::textChanged, this, &SearchAlertDialog::onTextChanged);
+}
+
+SearchAlertDialog::~SearchAlertDialog() = default;
+
+QSize SearchAlertDialog::panelSize() const
+{
+    const QSize window = contextWindowSize();
+    const double width = m_options.width == WidthRule::tillConfig
+                             ? ResponsiveHelper::tillConfigAlertDialogWidth(window.width())
+                             : 0.3 * window.width();
+    return {ResponsiveHelper::toPixels(width), ResponsiveHelper::toPixels(0.75 * window.height())};
+}
+
+void SearchAlertDialog::opened()
+{
+    search();
 }
 
 void SearchAlertDialog::onTextChanged(const QString &text)
@@ -288,47 +308,34 @@ QCoro::Task<void> SearchAlertDialog::runSearch(QString query, quint64 serial)
     self->showRows(count);
 }
 
-void SearchAlertDialog::clearArea()
-{
-    while (m_rowsLayout->count() > 1) {
-        QLayoutItem *item = m_rowsLayout->takeAt(0);
-        if (QWidget *widget = item->widget())
-            delete widget;
-        delete item;
-    }
-    m_rowCount = 0;
-}
-
 void SearchAlertDialog::showNothing()
 {
-    clearArea();
+    clearRows();
+    m_rowCount = 0;
     clearRecords();
 }
 
 void SearchAlertDialog::showRows(int count)
 {
-    clearArea();
+    m_rowCount = 0;
     if (count == 0) {
-        auto *empty = new QLabel(m_options.emptyText, m_rows);
-        empty->setObjectName(QStringLiteral("pickerEmptyText"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 16, 0, 16);
-        m_rowsLayout->insertWidget(0, empty);
+        showEmptyText(m_options.emptyText);
         return;
     }
+    clearRows();
     for (int index = 0; index < count; ++index) {
-        PickerRow *row = createRow(index, m_rows);
+        PickerRow *row = createRow(index, rowsArea());
         row->setProperty("rowIndex", index);
         connect(row, &PickerRow::tapped, this, [this, index] {
             keepChoice(index);
             accept();
         });
-        m_rowsLayout->insertWidget(index, row);
+        addRow(row);
     }
     m_rowCount = count;
 }
 
-PickerRow *SearchAlertDialog::recordRow(QWidget *parent, const std::optional<QString> &image, const QString &name,
+PickerRow *SearchPanelDialog::recordRow(QWidget *parent, const std::optional<QString> &image, const QString &name,
                                         const QStringList &lines)
 {
     auto *row = new PickerRow(parent);

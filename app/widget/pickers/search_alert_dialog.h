@@ -1,13 +1,17 @@
 #pragma once
 
-// The shared design of the record pickers: a modal panel over a dimmed window with a title and a close button, a
-// search field, and the rows of the latest reply. Every change of the field sends one request; only the newest
+// The shared design of the search dialogs. SearchPanelDialog is the frame: a modal panel over a dimmed window with
+// a title and a close button, a search field and a column of rows; the close button, Escape or a tap outside the
+// panel close it with nothing.
+//
+// SearchAlertDialog is the record pickers on it: every change of the field sends one request; only the newest
 // request's reply is ever shown, so a slow early reply never replaces a later list. A failed request or a reply
 // that cannot be read leaves the area empty; an empty list shows the picker's empty text. Tapping a row closes the
-// dialog with its record; the close button, Escape or a tap outside the panel close it with nothing.
+// dialog with its record.
 
 #include "model/store.h"
 #include "util/api/api_response.h"
+#include "widget/controls/tap_frame.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -31,26 +35,68 @@ namespace pos {
 
 class JsonValue;
 
-// One tappable result row (mouse release inside it, or Enter/Space when it has the focus).
-class PickerRow : public QFrame
+// One tappable result row (a tap, or Enter/Space when it has the focus).
+class PickerRow : public TapFrame
 {
     Q_OBJECT
 public:
     explicit PickerRow(QWidget *parent = nullptr);
 
-signals:
-    void tapped();
-
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_pressed = false;
 };
 
-class SearchAlertDialog : public QDialog
+class SearchPanelDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // `context` is the screen that opens the dialog; the barrier covers its window.
+    SearchPanelDialog(const QString &title, QWidget *context);
+    ~SearchPanelDialog() override;
+
+    QLineEdit *searchField() const { return m_searchField; }
+    // The size the panel takes in the window.
+    virtual QSize panelSize() const = 0;
+    // Whether the rows area shows the empty text.
+    bool showsEmptyText() const;
+
+    // A row: a round picture when `image` is given, the name, and one line per entry of `lines` under it.
+    static PickerRow *recordRow(QWidget *parent, const std::optional<QString> &image, const QString &name,
+                                const QStringList &lines);
+
+protected:
+    // Called once, when the dialog is first shown.
+    virtual void opened() {}
+    QSize contextWindowSize() const;
+    QLabel *titleLabel() const { return m_title; }
+    // The parent of the rows.
+    QWidget *rowsArea() const { return m_rows; }
+    // Removes every row and the empty text.
+    void clearRows();
+    // Adds `row` after the others.
+    void addRow(QWidget *row);
+    void showEmptyText(const QString &text);
+
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void placeOverWindow();
+
+    QPointer<QWidget> m_context;
+    bool m_started = false;
+    QFrame *m_panel = nullptr;
+    QLabel *m_title = nullptr;
+    QToolButton *m_closeButton = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QScrollArea *m_results = nullptr;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+};
+
+class SearchAlertDialog : public SearchPanelDialog
 {
     Q_OBJECT
 public:
@@ -78,11 +124,9 @@ public:
     QString searchText() const { return m_searchText; }
     QString orderField() const { return m_orderField; }
     QString orderDirection() const { return m_orderDirection; }
-    // The size the panel takes in the window.
-    QSize panelSize() const;
+    QSize panelSize() const override;
     // How many rows of records are shown (the empty-text row is not counted).
     int rowCount() const { return m_rowCount; }
-    bool showsEmptyText() const;
 
 protected:
     // Sends the search for `query` (the whole text of the field).
@@ -95,14 +139,7 @@ protected:
     // Keeps record `index` as the dialog's result.
     virtual void keepChoice(int index) = 0;
 
-    // A row: a round picture when `image` is given, the name, and one line per entry of `lines` under it.
-    static PickerRow *recordRow(QWidget *parent, const std::optional<QString> &image, const QString &name,
-                                const QStringList &lines);
-
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    void opened() override;
 
 private:
     void onTextChanged(const QString &text);
@@ -110,27 +147,15 @@ private:
     QCoro::Task<void> runSearch(QString query, quint64 serial);
     void showRows(int count);
     void showNothing();
-    void clearArea();
-    void placeOverWindow();
 
     StoreModel m_store;
     Options m_options;
-    QPointer<QWidget> m_context;
     QString m_searchText;
     QString m_orderField = QStringLiteral("name");
     QString m_orderDirection = QStringLiteral("asc");
-    bool m_started = false;
     // The number of the newest request; replies to any other are dropped.
     quint64 m_serial = 0;
     int m_rowCount = 0;
-
-    QFrame *m_panel = nullptr;
-    QLabel *m_title = nullptr;
-    QToolButton *m_closeButton = nullptr;
-    QLineEdit *m_searchField = nullptr;
-    QScrollArea *m_results = nullptr;
-    QWidget *m_rows = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
 };
 
 // Emits done() once when the dialog it watches finishes or is destroyed: what a caller awaits, since it outlives
