@@ -7,6 +7,8 @@
 #include "platform/platform_helpers.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
+#include "widget/controls/store_choice.h"
+#include "widget/controls/tap_frame.h"
 #include "widget/network_image.h"
 
 #include <QGridLayout>
@@ -32,17 +34,15 @@ constexpr int kTileHeight = 224;
 constexpr int kGap = 10;
 
 // One store: its picture filling the tile and its name on a light band along the bottom.
-class StoreTile : public QFrame
+class StoreTile : public TapFrame
 {
 public:
     StoreTile(const StoreModel &store, std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
+        : TapFrame(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("storeTile"));
         setProperty("storeId", store.id);
         setFixedSize(kTileWidth, kTileHeight);
-        setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#storeTile { background: #EEEEEE; border-radius: 10px; }"));
 
@@ -68,16 +68,6 @@ public:
         band->setGeometry(0, kTileHeight - bandHeight, kTileWidth, bandHeight);
         band->setText(band->fontMetrics().elidedText(name, Qt::ElideRight, kTileWidth - 20));
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -143,15 +133,7 @@ int ListStoreScreen::tilesPerRow(int width)
 void ListStoreScreen::onResult()
 {
     // A store document that cannot be read loses only its own tile; the readable ones still show.
-    QList<StoreModel> stores;
-    for (const DocumentSnapshot &document : m_live->documents()) {
-        try {
-            stores.append(StoreModel::fromDocumentSnapshot(document));
-        } catch (const std::exception &error) {
-            qCDebug(lcStoreList).noquote() << "Store" << document.id() << "could not be read:" << errorMessage(error);
-        }
-    }
-    showStores(std::move(stores));
+    showStores(readStores(m_live->documents(), lcStoreList()));
 }
 
 void ListStoreScreen::showError(const QString &text)
@@ -225,21 +207,9 @@ void ListStoreScreen::resizeEvent(QResizeEvent *event)
 
 void ListStoreScreen::chooseStore(const StoreModel &store)
 {
-    try {
-        if (!config::storeAccessAllowed(m_services.storeAccessAllowList, m_services.currentUserId(), store.id)) {
-            toast(QStringLiteral("Access to store inventory and stock transfer will be available soon !"));
-            return;
-        }
-        // The callbacks may replace this list (the home rebuilds its pages): keep them while they run.
-        const auto onStoreSelected = m_onStoreSelected;
-        const auto afterStoreSelected = m_afterStoreSelected;
-        if (onStoreSelected)
-            onStoreSelected(store);
-        if (afterStoreSelected)
-            afterStoreSelected();
-    } catch (const std::exception &error) {
-        toast(QString::fromUtf8(error.what()));
-    }
+    // The callbacks may replace this list (the home rebuilds its pages): the shared step holds them while they run.
+    pos::chooseStore(store, m_services.storeAccessAllowList, m_services.currentUserId(), m_onStoreSelected,
+                     m_afterStoreSelected);
 }
 
 } // namespace pos

@@ -15,6 +15,7 @@
 #include "util/toast.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
+#include "widget/controls/named_choice.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/formatted_line_edit.h"
 #include "widget/network_image.h"
@@ -404,22 +405,9 @@ void EditStoreScreen::fillFromStore()
 
 void EditStoreScreen::showTypes()
 {
-    QList<StoreTypeModel> types;
-    for (const DocumentSnapshot &document : m_types->documents()) {
-        try {
-            types.append(StoreTypeModel(document));
-        } catch (const std::exception &error) {
-            qCDebug(lcStoreSettings).noquote() << "A store type could not be read:" << errorMessage(error);
-        }
-    }
-    const QSignalBlocker blocker(m_typeSelector);
-    m_typeSelector->clear();
-    for (const StoreTypeModel &type : std::as_const(types))
-        m_typeSelector->addItem(type.name, type.id);
-    m_typeSelector->setPlaceholderText(types.isEmpty() ? QStringLiteral("No Store Types Found !")
-                                                       : QStringLiteral("Select Store Type"));
     // The chosen type shows only while it is among the live ones; the choice itself stays.
-    m_typeSelector->setCurrentIndex(m_typeSelector->findData(m_type));
+    showNamedChoice(m_typeSelector, namedEntries<StoreTypeModel>(m_types->documents(), lcStoreSettings(), "Store type"),
+                    m_type, QStringLiteral("Select Store Type"), QStringLiteral("No Store Types Found !"));
 }
 
 void EditStoreScreen::showImage()
