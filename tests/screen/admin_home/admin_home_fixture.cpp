@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -174,6 +175,43 @@ Json AdminHomeTest::categoryJson(const QString &id, const QString &name, const J
 void AdminHomeTest::acceptUploads()
 {
     acceptStorageUploads(storageServer, storageObjects());
+}
+
+Json AdminHomeTest::businessDocument(const QString &name, const Json &changes) const
+{
+    QFile file(QStringLiteral(POS_TEST_DATA_DIR "/model/business.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    Json data = Json::parse(file.readAll().toStdString());
+    data.erase("_id");
+    // A logo address on loopback that refuses: the picture boxes show their failure, and nothing leaves the machine.
+    data["image"] = "http://127.0.0.1:9/biz-1.png";
+    data["name"] = name.toStdString();
+    data["admin"] = Json::array({uid.toStdString()});
+    data["env"] = "productionRelease";
+    if (changes.is_object())
+        data.update(changes);
+    return data;
+}
+
+Json AdminHomeTest::userJson(const QString &id, const QString &username, const std::optional<QString> &name)
+{
+    Json user{{"_id", id.toStdString()}, {"location", {{"type", "Point"}, {"coordinates", {-0.1276, 51.5072}}}},
+              {"verified", true},        {"username", username.toStdString()},
+              {"status", "No Status"},   {"usernameCreated", true},
+              {"profileCreated", true},  {"lowVisibility", true},
+              {"chatInvites", true},     {"meetupInvites", true}};
+    if (name)
+        user["name"] = name->toStdString();
+    return user;
+}
+
+QString AdminHomeTest::servedPicture(const QString &name)
+{
+    ScriptedReply picture;
+    picture.body = pictureBytes();
+    picture.contentType = "image/png";
+    storageServer.on(QStringLiteral("GET"), QStringLiteral("/pictures/") + name, picture);
+    return storageServer.baseUrl() + QStringLiteral("pictures/") + name;
 }
 
 QByteArray AdminHomeTest::pictureBytes()

@@ -67,10 +67,17 @@ protected:
 
     // A category as the backend lists it, `changes` replacing fields.
     static Json categoryJson(const QString &id, const QString &name, const Json &changes = Json());
+    // The business record fixture as a document (no "_id"), administered by the signed-in user and named `name`,
+    // its logo on a refusing loopback address; `changes` replace fields.
+    Json businessDocument(const QString &name, const Json &changes = Json()) const;
+    // A user as the backend and the User collection hold it; without a name when `name` is none.
+    static Json userJson(const QString &id, const QString &username, const std::optional<QString> &name);
     // Scripts the storage service to keep every upload.
     void acceptUploads();
     QString storageObjects() const { return QStringLiteral("/v0/b/") + kBucket + QStringLiteral("/o"); }
     static QByteArray pictureBytes();
+    // The address of a picture (pictureBytes) that the loopback storage server hands out as `name`.
+    QString servedPicture(const QString &name);
 
     RecordingHttpServer storageServer;
     std::unique_ptr<PollingQueryListener> queryListener;

@@ -1,10 +1,37 @@
 #include "screen/business/business_fixture.h"
 
-#include <QFile>
+#include "platform/document_database.h"
+#include "platform/document_listener.h"
 
 #include "model/json.h"
 
 namespace pos::test {
+
+struct BusinessScreenTest::Refusing
+{
+    RecordingHttpServer server;
+    std::unique_ptr<RestDocumentDatabase> database;
+    std::unique_ptr<PollingQueryListener> queries;
+    std::unique_ptr<PollingDocumentListener> documents;
+};
+
+void BusinessScreenTest::refuseReads()
+{
+    m_refusing = std::make_shared<Refusing>();
+    ASSERT_NE(m_refusing->server.start(), 0);
+    m_refusing->server.setDefaultReply(ScriptedReply::json(
+        403,
+        R"({"error": {"code": 403, "message": "Missing or insufficient permissions.", "status": "PERMISSION_DENIED"}})"));
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.serviceUrl = m_refusing->server.baseUrl() + QStringLiteral("v1/");
+    m_refusing->database = std::make_unique<RestDocumentDatabase>(options);
+    m_refusing->queries = std::make_unique<PollingQueryListener>(*m_refusing->database, std::chrono::milliseconds(100));
+    m_refusing->documents =
+        std::make_unique<PollingDocumentListener>(*m_refusing->database, std::chrono::milliseconds(100));
+    context.queryListener = m_refusing->queries.get();
+    context.listener = m_refusing->documents.get();
+}
 
 void BusinessScreenTest::SetUp()
 {
@@ -13,22 +40,6 @@ void BusinessScreenTest::SetUp()
         return;
     signInAdministrator();
     context.cloudAuth = &auth;
-}
-
-Json BusinessScreenTest::businessDocument(const QString &name, const Json &changes) const
-{
-    QFile file(QStringLiteral(POS_TEST_DATA_DIR "/model/business.json"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    Json data = Json::parse(file.readAll().toStdString());
-    data.erase("_id");
-    // A logo address on loopback that refuses: the picture boxes show their failure, and nothing leaves the machine.
-    data["image"] = "http://127.0.0.1:9/biz-1.png";
-    data["name"] = name.toStdString();
-    data["admin"] = mine();
-    data["env"] = "productionRelease";
-    if (changes.is_object())
-        data.update(changes);
-    return data;
 }
 
 Json BusinessScreenTest::businessStoreDocument(const QString &name, const QString &businessId,

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace pos::test {
 
 class BusinessScreenTest : public AdminHomeTest
@@ -15,14 +17,15 @@ class BusinessScreenTest : public AdminHomeTest
 protected:
     void SetUp() override;
 
-    // The business record fixture as a document (no "_id"), listed for the signed-in user, named `name`, with
-    // `changes` replacing fields.
-    Json businessDocument(const QString &name, const Json &changes = Json()) const;
     // The store record fixture as a document of business `businessId`, listed for the signed-in user.
     Json businessStoreDocument(const QString &name, const QString &businessId, const Json &changes = Json()) const;
     Json mine() const { return Json::array({uid.toStdString()}); }
 
     BusinessServices services() const;
+
+    // Every read of the context's document and query listeners from now on answers 403 "Missing or insufficient
+    // permissions." (a database that refuses this user).
+    void refuseReads();
 
     // What the store callbacks were given, in order ("store:<id>", "after").
     QStringList calls;
@@ -30,6 +33,10 @@ protected:
         calls.append(QStringLiteral("store:") + store.id);
     };
     std::function<void()> afterStoreSelected = [this] { calls.append(QStringLiteral("after")); };
+
+private:
+    struct Refusing;
+    std::shared_ptr<Refusing> m_refusing;
 };
 
 } // namespace pos::test
