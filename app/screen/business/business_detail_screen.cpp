@@ -94,6 +94,11 @@ BusinessDetailScreen::BusinessDetailScreen(BusinessModel business, std::function
         },
         [self](const std::exception &error) {
             qCDebug(lcBusinessPage).noquote() << "The business's document could not be read:" << errorMessage(error);
+            // No endless spinner: before any snapshot the reason shows in grey; after one the page stays.
+            if (self && !self->m_hasSnapshot) {
+                self->m_message->setText(errorMessage(error));
+                self->m_pages->setCurrentWidget(self->m_message);
+            }
         });
 }
 

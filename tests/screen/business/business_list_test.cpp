@@ -211,6 +211,23 @@ TEST_F(BusinessListAuthEmulatorTest, ExitClosesThePageAndAReopenedPageStartsAtAb
     EXPECT_NE(qobject_cast<AboutBusinessScreen *>(again->section()), nullptr);
 }
 
+TEST_F(BusinessListAuthEmulatorTest, ABusinessThatCannotBeReadShowsTheReasonInGreyAndNoSpinner)
+{
+    refuseReads();
+    BusinessModel business;
+    business.id = QStringLiteral("b1");
+    auto *page = showPage(new BusinessDetailScreen(business, onStoreSelected, afterStoreSelected, services()));
+    auto *message = page->findChild<QLabel *>(QStringLiteral("businessPageMessage"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
+    EXPECT_EQ(message->text(), QStringLiteral("Missing or insufficient permissions."));
+    EXPECT_TRUE(message->styleSheet().contains(QStringLiteral("grey")));
+    EXPECT_FALSE(page->findChild<LoadingWidget *>()->isVisible());
+    EXPECT_FALSE(page->hasSnapshot());
+    Navigator::closeScreen(page);
+    QApplication::processEvents();
+}
+
 TEST_F(BusinessListAuthEmulatorTest, ThePlaceholderPictureIsBundled)
 {
     const QPixmap placeholder(QStringLiteral(":/asset/placeholder.jpg"));
@@ -312,17 +329,7 @@ TEST_F(BusinessStoresAuthEmulatorTest, WithoutStoresShowsOnlyTheFirstStorePrompt
 
 TEST_F(BusinessStoresAuthEmulatorTest, ShowsTheQueryFailureInGrey)
 {
-    RecordingHttpServer refusing;
-    ASSERT_NE(refusing.start(), 0);
-    refusing.setDefaultReply(ScriptedReply::json(
-        403,
-        R"({"error": {"code": 403, "message": "Missing or insufficient permissions.", "status": "PERMISSION_DENIED"}})"));
-    DocumentDatabaseOptions options;
-    options.projectId = projectId;
-    options.serviceUrl = refusing.baseUrl() + QStringLiteral("v1/");
-    RestDocumentDatabase refusingDatabase(options);
-    PollingQueryListener refusingListener(refusingDatabase, std::chrono::milliseconds(100));
-    context.queryListener = &refusingListener;
+    refuseReads();
     ListBusinessStoresScreen *screen = openStores();
     ASSERT_TRUE(waitUntil([&] { return screen->hasReply(); }));
     auto *error = screen->findChild<QLabel *>(QStringLiteral("storesError"));
