@@ -13,7 +13,10 @@
 #include "widget/busy_spinner.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
+#include "widget/controls/line_icons.h"
+#include "widget/controls/named_choice.h"
 #include "widget/controls/page_top_bar.h"
+#include "widget/controls/tap_frame.h"
 #include "widget/network_image.h"
 #include "widget/pickers/user_search.h"
 
@@ -25,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -36,6 +40,8 @@
 
 #include "model/json.h"
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcOnboardWizard, "pos.onboard.wizard")
 
 namespace pos {
@@ -44,26 +50,21 @@ namespace {
 
 constexpr int kImageSide = 200;
 
-class TapArea : public QFrame
+// `image` cropped to fill a circle `side` pixels wide.
+QIcon circularIcon(const QImage &image, int side)
 {
-public:
-    TapArea(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
+    return QIcon(pixmap);
+}
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -185,11 +186,11 @@ OnboardHomeScreen::OnboardHomeScreen(ScreenContext context, OnboardSetup::Servic
     auto *markers = new QFrame(this);
     markers->setObjectName(QStringLiteral("stepMarkers"));
     auto *markerRow = new QHBoxLayout(markers);
-    const QList<QPair<QString, QStyle::StandardPixmap>> steps{
-        {QStringLiteral("Store Info"), QStyle::SP_DirHomeIcon},
-        {QStringLiteral("Create Staff"), QStyle::SP_MediaPlay},
-        {QStringLiteral("Setup Terminal"), QStyle::SP_ComputerIcon},
-        {QStringLiteral("Create Store"), QStyle::SP_ArrowUp},
+    const QList<QPair<QString, LineIcon>> steps{
+        {QStringLiteral("Store Info"), LineIcon::storefront},
+        {QStringLiteral("Create Staff"), LineIcon::runner},
+        {QStringLiteral("Setup Terminal"), LineIcon::pointOfSale},
+        {QStringLiteral("Create Store"), LineIcon::cloudUpload},
     };
     for (int i = 0; i < steps.size(); ++i) {
         if (i > 0) {
@@ -202,7 +203,7 @@ OnboardHomeScreen::OnboardHomeScreen(ScreenContext context, OnboardSetup::Servic
         auto *markerLayout = new QHBoxLayout(marker);
         auto *icon = new QLabel(marker);
         icon->setObjectName(QStringLiteral("markerIcon"));
-        icon->setPixmap(style()->standardIcon(steps[i].second).pixmap(24, 24));
+        icon->setPixmap(lineIcon(steps[i].second, Qt::white).pixmap(24, 24));
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
         markerLayout->addWidget(icon);
@@ -312,7 +313,7 @@ QLineEdit *OnboardHomeScreen::field(const QString &label) const
 
 QWidget *OnboardHomeScreen::imageArea(int which, const QString &prompt, QWidget *parent)
 {
-    auto *area = new TapArea([this, which] { pickImage(which); }, parent);
+    auto *area = new TapFrame([this, which] { pickImage(which); }, parent);
     area->setObjectName(which == 0 ? QStringLiteral("storeImageArea") : QStringLiteral("staffImageArea"));
     area->setFixedSize(kImageSide, kImageSide);
     auto *stack = new QStackedWidget(area);
@@ -325,9 +326,9 @@ QWidget *OnboardHomeScreen::imageArea(int which, const QString &prompt, QWidget 
     empty->setStyleSheet(QStringLiteral("#imagePrompt { background: %1; }").arg(getPrimaryColor().name()));
     auto *column = new QVBoxLayout(empty);
     column->setAlignment(Qt::AlignCenter);
-    auto *camera = new QLabel(QStringLiteral("📷"), empty);
+    auto *camera = new QLabel(empty);
+    camera->setPixmap(cameraSign(48, getPrimaryColor()));
     camera->setAlignment(Qt::AlignCenter);
-    camera->setStyleSheet(QStringLiteral("color: white; font-size: 40px;"));
     column->addWidget(camera);
     auto *text = new QLabel(prompt, empty);
     text->setAlignment(Qt::AlignCenter);
@@ -364,24 +365,8 @@ QWidget *OnboardHomeScreen::_storeForm()
     auto *businessLine = new QHBoxLayout(businessRow);
     businessLine->setContentsMargins(0, 0, 0, 0);
     m_businessBox = liveChoice(QStringLiteral("businessSelector"), businessRow);
-    connect(m_businessBox, &QComboBox::activated, this, [this](int index) {
-        const QString id = m_businessBox->itemData(index).toString();
-        for (const BusinessModel &business : std::as_const(m_businessList)) {
-            if (business.id != id)
-                continue;
-            m_businessId = id;
-            m_business = business;
-            if (const auto country = CountryTable::instance().byIsoCode(business.isoCode)) {
-                m_country = *country;
-            } else {
-                m_country =
-                    CountryModel{business.country,      business.isoCode,      business.iso3Code, business.phoneCode,
-                                 business.currencyCode, business.currencyName, QString()};
-            }
-            m_countryLabel->setText(m_country.name + QStringLiteral(" (") + m_country.currencyCode + QLatin1Char(')'));
-            m_countryFlag->setPixmap(countryFlag(m_country, 20));
-        }
-    });
+    connect(m_businessBox, &QComboBox::activated, this,
+            [this](int index) { chooseBusiness(m_businessBox->itemData(index).toString()); });
     businessLine->addWidget(m_businessBox, 1);
     auto *viewAdd = new QPushButton(QStringLiteral("View / Add"), businessRow);
     viewAdd->setObjectName(QStringLiteral("viewAddBusinesses"));
@@ -450,7 +435,12 @@ QWidget *OnboardHomeScreen::buildReferral(QWidget *parent)
     m_tag->setObjectName(QStringLiteral("referrerTag"));
     m_tag->setStyleSheet(QStringLiteral("#referrerTag { background: #E3F2FD; border-radius: 12px; }"));
     auto *tagLine = new QHBoxLayout(m_tag);
-    tagLine->setContentsMargins(6, 2, 2, 2);
+    tagLine->setContentsMargins(4, 2, 2, 2);
+    m_tagImage = new NetworkImage(m_tag);
+    m_tagImage->setObjectName(QStringLiteral("referrerTagImage"));
+    m_tagImage->setCircular(true);
+    m_tagImage->setImageSize(QSize(22, 22));
+    tagLine->addWidget(m_tagImage);
     m_tagText = new QLabel(m_tag);
     m_tagText->setObjectName(QStringLiteral("referrerTagText"));
     tagLine->addWidget(m_tagText);
@@ -519,7 +509,7 @@ void OnboardHomeScreen::showReferralResults(const UsersModel &users)
     }
     QPointer<OnboardHomeScreen> self(this);
     for (const UserModel &user : users.users) {
-        auto *row = new TapArea(
+        auto *row = new TapFrame(
             [self, user] {
                 if (self)
                     self->chooseReferrer(user);
@@ -549,6 +539,10 @@ void OnboardHomeScreen::chooseReferrer(const UserModel &user)
     m_referral->clear();
     m_referral->clearFocus();
     m_tagText->setText(QStringLiteral("@") + user.username);
+    // A user without a picture: the tag shows the handle alone.
+    const QString image = user.image.value_or(QString());
+    m_tagImage->setAddress(image);
+    m_tagImage->setVisible(!image.isEmpty());
     m_tag->show();
     showReferralResults(UsersModel());
 }
@@ -563,42 +557,17 @@ void OnboardHomeScreen::removeReferrer()
 
 void OnboardHomeScreen::showTypes()
 {
-    QList<QPair<QString, QString>> items;
-    for (const DocumentSnapshot &document : m_types->documents()) {
-        try {
-            const StoreTypeModel type(document);
-            items.append({type.name, type.id});
-        } catch (const std::exception &error) {
-            qCDebug(lcOnboardWizard).noquote() << "A store type could not be read:" << errorMessage(error);
-        }
-    }
-    const QSignalBlocker blocker(m_typeBox);
-    m_typeBox->clear();
-    for (const auto &[name, id] : std::as_const(items))
-        m_typeBox->addItem(name, id);
-    m_typeBox->setPlaceholderText(items.isEmpty() ? QStringLiteral("No Store Types Found !")
-                                                  : QStringLiteral("Select Store Type"));
-    m_typeBox->setCurrentIndex(m_typeBox->findData(m_storeType));
+    // A chosen type that left the live list is no choice any more: the empty control and the checks agree.
+    if (!showNamedChoice(m_typeBox, namedEntries<StoreTypeModel>(m_types->documents(), lcOnboardWizard(), "Store type"),
+                         m_storeType, QStringLiteral("Select Store Type"), QStringLiteral("No Store Types Found !")))
+        m_storeType.clear();
 }
 
 void OnboardHomeScreen::showRoles()
 {
-    QList<QPair<QString, QString>> items;
-    for (const DocumentSnapshot &document : m_roles->documents()) {
-        try {
-            const StaffRoleModel role(document);
-            items.append({role.name, role.id});
-        } catch (const std::exception &error) {
-            qCDebug(lcOnboardWizard).noquote() << "A staff role could not be read:" << errorMessage(error);
-        }
-    }
-    const QSignalBlocker blocker(m_roleBox);
-    m_roleBox->clear();
-    for (const auto &[name, id] : std::as_const(items))
-        m_roleBox->addItem(name, id);
-    m_roleBox->setPlaceholderText(items.isEmpty() ? QStringLiteral("No Staff Roles Found !")
-                                                  : QStringLiteral("Select Staff Role"));
-    m_roleBox->setCurrentIndex(m_roleBox->findData(m_staffRole));
+    if (!showNamedChoice(m_roleBox, namedEntries<StaffRoleModel>(m_roles->documents(), lcOnboardWizard(), "Staff role"),
+                         m_staffRole, QStringLiteral("Select Staff Role"), QStringLiteral("No Staff Roles Found !")))
+        m_staffRole.clear();
 }
 
 void OnboardHomeScreen::showBusinesses()
@@ -614,13 +583,51 @@ void OnboardHomeScreen::showBusinesses()
     }
     const QSignalBlocker blocker(m_businessBox);
     m_businessBox->clear();
-    for (const BusinessModel &business : std::as_const(m_businessList))
+    for (const BusinessModel &business : std::as_const(m_businessList)) {
         m_businessBox->addItem(business.name + QStringLiteral("    ") + business.currencyName + QStringLiteral(" (") +
                                    business.currencySymbol + QLatin1Char(')'),
                                business.id);
+        if (business.image.isEmpty())
+            continue;
+        // The logo in a circle before the name, once it has loaded.
+        QPointer<QComboBox> box(m_businessBox);
+        NetworkImageCache::instance().load(business.image, m_businessBox,
+                                           [box, id = business.id](const std::optional<QImage> &image) {
+                                               const int index = box && image ? box->findData(id) : -1;
+                                               if (index >= 0)
+                                                   box->setItemIcon(index, circularIcon(*image, 32));
+                                           });
+    }
     m_businessBox->setPlaceholderText(m_businessList.isEmpty() ? QStringLiteral("No Business Found !")
                                                                : QStringLiteral("Select Business"));
-    m_businessBox->setCurrentIndex(m_businessBox->findData(m_businessId));
+    // The chosen business as it is now (its currency and country may have changed); one that left the list is no
+    // choice any more, so the set-up never posts under it.
+    if (!m_businessId.isEmpty())
+        chooseBusiness(m_businessId);
+}
+
+void OnboardHomeScreen::chooseBusiness(const QString &id)
+{
+    const auto found = std::find_if(m_businessList.cbegin(), m_businessList.cend(),
+                                    [&id](const BusinessModel &business) { return business.id == id; });
+    if (found == m_businessList.cend()) {
+        m_businessId.clear();
+        m_business.reset();
+        m_businessBox->setCurrentIndex(-1);
+        return;
+    }
+    m_businessId = id;
+    m_business = *found;
+    if (const auto country = CountryTable::instance().byIsoCode(found->isoCode)) {
+        m_country = *country;
+    } else {
+        m_country = CountryModel{found->country,      found->isoCode,      found->iso3Code, found->phoneCode,
+                                 found->currencyCode, found->currencyName, QString()};
+    }
+    m_countryLabel->setText(m_country.name + QStringLiteral(" (") + m_country.currencyCode + QLatin1Char(')'));
+    m_countryFlag->setPixmap(countryFlag(m_country, 20));
+    const QSignalBlocker blocker(m_businessBox);
+    m_businessBox->setCurrentIndex(m_businessBox->findData(id));
 }
 
 void OnboardHomeScreen::viewBusinesses()

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace pos {
 
 class InputWidget;
+class NetworkImage;
 class LiveQuery;
 class PageTopBar;
 class UserSearch;
@@ -87,6 +88,8 @@ private:
     void showTypes();
     void showRoles();
     void showBusinesses();
+    // Takes the business `id` of the live list as the choice, with its country; none when it is not listed.
+    void chooseBusiness(const QString &id);
     void showReferralResults(const UsersModel &users);
     void clearEntries();
 
@@ -125,6 +128,7 @@ private:
     CountryModel m_country;
     QLineEdit *m_referral = nullptr;
     QWidget *m_tag = nullptr;
+    NetworkImage *m_tagImage = nullptr;
     QLabel *m_tagText = nullptr;
     QWidget *m_results = nullptr;
     QVBoxLayout *m_resultRows = nullptr;

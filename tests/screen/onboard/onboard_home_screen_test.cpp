@@ -6,11 +6,11 @@
 #include "screen/admin_home/admin_home_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/network_image.h"
 #include "widget/pickers/user_search.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,34 +40,9 @@ protected:
         });
         apiServer.on(QStringLiteral("POST"), QStringLiteral("/staffs"), result(Json::object()));
         apiServer.on(QStringLiteral("POST"), QStringLiteral("/terminals"), result(Json::object()));
-        apiServer.on(QStringLiteral("GET"), QStringLiteral("/users/search"),
-                     result(Json::array({Json{{"_id", "ref-1"},
-                                              {"location", {{"type", "Point"}, {"coordinates", {-0.1276, 51.5072}}}},
-                                              {"verified", true},
-                                              {"username", "ann"},
-                                              {"name", "Ann"},
-                                              {"status", "No Status"},
-                                              {"usernameCreated", true},
-                                              {"profileCreated", true},
-                                              {"lowVisibility", true},
-                                              {"chatInvites", true},
-                                              {"meetupInvites", true}}})));
-    }
-
-    Json businessDocument(const QString &name, const Json &changes = Json()) const
-    {
-        QFile file(QStringLiteral(POS_TEST_DATA_DIR "/model/business.json"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        Json data = Json::parse(file.readAll().toStdString());
-        data.erase("_id");
-        // A logo address on loopback that refuses: nothing leaves the machine.
-        data["image"] = "http://127.0.0.1:9/biz-1.png";
-        data["name"] = name.toStdString();
-        data["admin"] = Json::array({uid.toStdString()});
-        data["env"] = "productionRelease";
-        if (changes.is_object())
-            data.update(changes);
-        return data;
+        Json ann = userJson(QStringLiteral("ref-1"), QStringLiteral("ann"), QStringLiteral("Ann"));
+        ann["image"] = servedPicture(QStringLiteral("ann.png")).toStdString();
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/users/search"), result(Json::array({ann})));
     }
 
     OnboardHomeScreen *openWizard()
@@ -175,14 +150,20 @@ TEST_F(OnboardHomeAuthEmulatorTest, FieldsTakeOnlyWhatTheyMayHold)
 TEST_F(OnboardHomeAuthEmulatorTest, ABusinessInGermanyShowsGermanyAndItsCurrencyAndOnlyTheUsersBusinessesAreOffered)
 {
     write(QStringLiteral("Business/b1"),
-          businessDocument(
-              QStringLiteral("Handel GmbH"),
-              {{"isoCode", "DE"}, {"country", "Germany"}, {"currencyCode", "EUR"}, {"currencyName", "Euro"}}));
+          businessDocument(QStringLiteral("Handel GmbH"),
+                           {{"isoCode", "DE"},
+                            {"country", "Germany"},
+                            {"currencyCode", "EUR"},
+                            {"currencyName", "Euro"},
+                            {"image", servedPicture(QStringLiteral("b1.png")).toStdString()}}));
     write(QStringLiteral("Business/b2"), businessDocument(QStringLiteral("Not mine"), {{"admin", {"someone-else"}}}));
     OnboardHomeScreen *wizard = openWizard();
     EXPECT_EQ(wizard->countryLabel()->text(), QStringLiteral("United States (USD)"));
     choose(wizard->businessSelector(), QStringLiteral("b1"));
     EXPECT_EQ(wizard->businessSelector()->count(), 1);
+    EXPECT_EQ(wizard->businessSelector()->itemText(0), QStringLiteral("Handel GmbH    Euro (€)"));
+    // The business's logo, in a circle, before its name.
+    EXPECT_TRUE(waitUntil([&] { return !wizard->businessSelector()->itemIcon(0).isNull(); }));
     EXPECT_EQ(wizard->countryLabel()->text(), QStringLiteral("Germany (EUR)"));
     EXPECT_EQ(wizard->entries().country.isoCode, QStringLiteral("DE"));
 }
@@ -208,6 +189,10 @@ TEST_F(OnboardHomeAuthEmulatorTest, AReferrerPickedAndRemovedLeavesNoneAndTheSet
     EXPECT_TRUE(wizard->referrerTag()->isVisible());
     EXPECT_EQ(wizard->referrerTag()->findChild<QLabel *>(QStringLiteral("referrerTagText"))->text(),
               QStringLiteral("@ann"));
+    auto *tagImage = wizard->referrerTag()->findChild<NetworkImage *>(QStringLiteral("referrerTagImage"));
+    ASSERT_NE(tagImage, nullptr);
+    EXPECT_EQ(tagImage->address(), servedPicture(QStringLiteral("ann.png")));
+    EXPECT_TRUE(waitUntil([&] { return tagImage->state() == NetworkImage::State::loaded; }));
     EXPECT_TRUE(wizard->field(QStringLiteral("Referral Code (Optional)"))->text().isEmpty());
     EXPECT_FALSE(wizard->referralResults()->isVisible());
     EXPECT_EQ(wizard->entries().referredBy.value_or(QString()), QStringLiteral("ref-1"));
@@ -234,6 +219,71 @@ TEST_F(OnboardHomeAuthEmulatorTest, AReferrerPickedAndRemovedLeavesNoneAndTheSet
     const Json terminal = bodyOf(requestsTo("POST", "/terminals").first());
     EXPECT_EQ(terminal["receiptThermalPrinterIP"], "127.0.0.1");
     EXPECT_EQ(topScreen(), home) << "the wizard closes once the set-up is done";
+}
+
+TEST_F(OnboardHomeAuthEmulatorTest, AChoiceThatLeftItsLiveListIsNoChoiceAndTheChosenBusinessIsTakenAsItIsNow)
+{
+    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Ltd")));
+    OnboardHomeScreen *wizard = openWizard();
+    fillStore(wizard);
+    // The chosen business moves to Germany: the wizard takes it as it is now.
+    write(QStringLiteral("Business/b1"),
+          businessDocument(
+              QStringLiteral("Handsets Ltd"),
+              {{"isoCode", "DE"}, {"country", "Germany"}, {"currencyCode", "EUR"}, {"currencyName", "Euro"}}));
+    ASSERT_TRUE(waitUntil([&] { return wizard->countryLabel()->text() == QStringLiteral("Germany (EUR)"); }));
+    ASSERT_TRUE(wizard->entries().business.has_value());
+    EXPECT_EQ(wizard->entries().business->currencyCode, QStringLiteral("EUR"));
+    EXPECT_EQ(wizard->entries().country.isoCode, QStringLiteral("DE"));
+
+    // The chosen type is deleted: the control is empty and the step stops as if none had been chosen.
+    write(QStringLiteral("StoreType/t1"), Json{{"name", "Phones"}, {"deleted", true}});
+    ASSERT_TRUE(waitUntil([&] { return wizard->typeSelector()->count() == 0; }));
+    EXPECT_EQ(wizard->typeSelector()->currentIndex(), -1);
+    wizard->next();
+    EXPECT_EQ(wizard->step(), 0);
+    EXPECT_EQ(toasts.messages().value(toasts.messages().size() - 1), QStringLiteral("Please select your store type"));
+    write(QStringLiteral("StoreType/t2"), Json{{"name", "Repairs"}, {"deleted", false}});
+    choose(wizard->typeSelector(), QStringLiteral("t2"));
+    wizard->next();
+    ASSERT_EQ(wizard->step(), 1);
+
+    // The same for the staff role.
+    fillStaff(wizard);
+    write(QStringLiteral("StaffRole/r1"), Json{{"name", "Manager"}, {"deleted", true}});
+    ASSERT_TRUE(waitUntil([&] { return wizard->roleSelector()->count() == 0; }));
+    wizard->next();
+    EXPECT_EQ(wizard->step(), 1);
+    EXPECT_EQ(toasts.messages().value(toasts.messages().size() - 1),
+              QStringLiteral("Please select a role for your staff"));
+    write(QStringLiteral("StaffRole/r2"), Json{{"name", "Sales"}, {"deleted", false}});
+    choose(wizard->roleSelector(), QStringLiteral("r2"));
+    wizard->next();
+    fillTerminal(wizard);
+    wizard->next();
+    ASSERT_EQ(wizard->step(), 3);
+
+    // The chosen business is blocked: nothing is set up under it.
+    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Ltd"), {{"blocked", true}}));
+    ASSERT_TRUE(waitUntil([&] { return wizard->businessSelector()->count() == 0; }));
+    EXPECT_TRUE(wizard->entries().businessId.isEmpty());
+    wizard->setupButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !wizard->settingUp(); }));
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Please select a valid business !")));
+    EXPECT_TRUE(requestsTo("POST", "/stores").isEmpty());
+    EXPECT_EQ(wizard->step(), 3);
+}
+
+TEST_F(OnboardHomeAuthEmulatorTest, WithoutABusinessTheSelectorSaysSoAndShowsOneCreatedLater)
+{
+    OnboardHomeScreen *wizard = openWizard();
+    ASSERT_TRUE(waitUntil(
+        [&] { return wizard->businessSelector()->placeholderText() == QStringLiteral("No Business Found !"); }));
+    EXPECT_EQ(wizard->businessSelector()->count(), 0);
+    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Ltd")));
+    ASSERT_TRUE(waitUntil([&] { return wizard->businessSelector()->count() == 1; }));
+    EXPECT_EQ(wizard->businessSelector()->placeholderText(), QStringLiteral("Select Business"));
+    EXPECT_EQ(wizard->businessSelector()->itemData(0).toString(), QStringLiteral("b1"));
 }
 
 TEST_F(OnboardHomeAuthEmulatorTest, ViewAddOpensTheBusinessListTitledMyBusinesses)
