@@ -7,31 +7,25 @@
 #include "platform/intent.h"
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
-#include "screen/business/square_tiles.h"
 #include "util/api/business_api.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/line_icons.h"
 #include "widget/controls/responsive_helper.h"
+#include "widget/controls/tap_frame.h"
+#include "widget/grid/paged_live_grid.h"
 #include "widget/network_image.h"
 #include "widget/pickers/user_search.h"
 #include "widget/tiles/tile_icons.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -54,28 +48,6 @@ QString displayName(const UserModel &user)
 {
     return user.name && !user.name->isEmpty() ? *user.name : QStringLiteral("No name");
 }
-
-// A row or tile that runs an action when tapped (not on its buttons).
-class TapFrame : public QFrame
-{
-public:
-    TapFrame(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 NetworkImage *avatar(const UserModel &user, int side, QWidget *parent)
 {
@@ -137,6 +109,81 @@ QCoro::Task<void> changeAccess(bool add, BusinessModel business, UserModel user)
 
 } // namespace
 
+BusinessUsersModel::BusinessUsersModel(QueryListener *listener, const QStringList &ids, QWidget *shownWith, int inLimit,
+                                       int pageSize, QObject *parent)
+    : PagedDocumentModel(parent)
+    , m_pageSize(std::max(1, pageSize))
+    , m_limit(m_pageSize)
+{
+    for (qsizetype start = 0; start < ids.size(); start += inLimit) {
+        Json chunk = Json::array();
+        for (const QString &id : ids.mid(start, inLimit))
+            chunk.push_back(id.toStdString());
+        DocumentQuery query(QStringLiteral("User"));
+        query.where(QStringLiteral("_id"), FieldOperator::in, chunk).orderedBy(QStringLiteral("name"));
+        auto *live = new LiveQuery(listener, std::move(query), shownWith, this);
+        connect(live, &LiveQuery::resultChanged, this, &BusinessUsersModel::onResult);
+        connect(live, &LiveQuery::failed, this, &PagedDocumentModel::stateChanged);
+        m_queries.append(live);
+    }
+}
+
+BusinessUsersModel::~BusinessUsersModel() = default;
+
+bool BusinessUsersModel::firstPageLoaded() const
+{
+    // Drawn once every chunk has answered, so the order by name holds across them.
+    return std::all_of(m_queries.cbegin(), m_queries.cend(), [](const LiveQuery *live) { return live->hasResult(); });
+}
+
+bool BusinessUsersModel::atEnd() const
+{
+    return firstPageLoaded() && rowCount() >= m_merged.size();
+}
+
+QString BusinessUsersModel::error() const
+{
+    for (const LiveQuery *live : m_queries) {
+        if (!live->hasResult() && !live->error().isEmpty())
+            return live->error();
+    }
+    return {};
+}
+
+bool BusinessUsersModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !atEnd() && firstPageLoaded();
+}
+
+void BusinessUsersModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_limit += m_pageSize;
+    rebuild(m_merged.mid(0, m_limit));
+    emit stateChanged();
+}
+
+void BusinessUsersModel::onResult()
+{
+    if (!firstPageLoaded())
+        return;
+    QList<DocumentSnapshot> users;
+    for (const LiveQuery *live : std::as_const(m_queries))
+        users.append(live->documents());
+    const auto nameOf = [](const DocumentSnapshot &user) {
+        const Json &data = user.data();
+        return data.is_object() && data.contains("name") && data.at("name").is_string()
+                   ? QString::fromStdString(data.at("name").get<std::string>())
+                   : QString();
+    };
+    std::stable_sort(users.begin(), users.end(),
+                     [&nameOf](const DocumentSnapshot &a, const DocumentSnapshot &b) { return nameOf(a) < nameOf(b); });
+    m_merged = std::move(users);
+    rebuild(m_merged.mid(0, m_limit));
+    emit stateChanged();
+}
+
 BusinessUsersAndPermissionsScreen::BusinessUsersAndPermissionsScreen(BusinessModel business, BusinessServices services,
                                                                      QWidget *parent)
     : QWidget(parent)
@@ -159,36 +206,18 @@ BusinessUsersAndPermissionsScreen::BusinessUsersAndPermissionsScreen(BusinessMod
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     column->addWidget(divider);
 
-    m_pages = new QStackedWidget(this);
-    auto *busy = new QWidget(m_pages);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new BusySpinner(32, getPrimaryColor(), busy), 0, Qt::AlignCenter);
-    m_pages->addWidget(busy);
-    m_empty = new QLabel(QStringLiteral("No users with any given permission found !"), m_pages);
-    m_empty->setObjectName(QStringLiteral("usersEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_empty);
-    m_error = new QLabel(m_pages);
-    m_error->setObjectName(QStringLiteral("usersError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: grey;"));
-    m_pages->addWidget(m_error);
-    m_scroll = new QScrollArea(m_pages);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_canvas = new QWidget;
-    m_canvas->setObjectName(QStringLiteral("usersGrid"));
-    m_scroll->setWidget(m_canvas);
-    m_more = new QWidget(m_canvas);
-    m_more->setObjectName(QStringLiteral("usersMoreCell"));
-    auto *moreLayout = new QVBoxLayout(m_more);
-    moreLayout->addWidget(new BusySpinner(24, getPrimaryColor(), m_more), 0, Qt::AlignCenter);
-    m_more->hide();
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &BusinessUsersAndPermissionsScreen::showMoreIfInView);
-    m_pages->addWidget(m_scroll);
-    column->addWidget(m_pages, 1);
+    // The access list of now, for as long as the section is shown.
+    m_model = new BusinessUsersModel(m_services.context.queryListener, m_business.access, this, kInLimit, kPageSize);
+    m_grid = new PagedLiveGrid(
+        m_model, [this](const DocumentSnapshot &document, QWidget *parent) { return makeTile(document, parent); },
+        this);
+    m_grid->setEmptyView([](QWidget *parent) {
+        auto *empty = new QLabel(QStringLiteral("No users with any given permission found !"), parent);
+        empty->setObjectName(QStringLiteral("usersEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        return empty;
+    });
+    column->addWidget(m_grid, 1);
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 8, 16, 8);
@@ -200,46 +229,42 @@ BusinessUsersAndPermissionsScreen::BusinessUsersAndPermissionsScreen(BusinessMod
                                         "font-weight: bold; }")
                              .arg(getPrimaryColor().name()));
     connect(m_add, &QPushButton::clicked, this, [this] {
-        auto *dialog = new AddBusinessUserSearchDialog(m_business, window());
+        auto *dialog = new AddBusinessUserSearchDialog(m_business, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
     footer->addStretch(1);
     footer->addWidget(m_add);
     column->addLayout(footer);
-
-    // No ids: nothing to ask for. Otherwise one query for each chunk the "in" filter takes, merged by name.
-    const QStringList ids = m_business.access;
-    if (ids.isEmpty()) {
-        m_replied = true;
-        m_pages->setCurrentWidget(m_empty);
-        return;
-    }
-    for (qsizetype start = 0; start < ids.size(); start += kInLimit) {
-        Json chunk = Json::array();
-        for (const QString &id : ids.mid(start, kInLimit))
-            chunk.push_back(id.toStdString());
-        DocumentQuery query(QStringLiteral("User"));
-        query.where(QStringLiteral("_id"), FieldOperator::in, chunk).orderedBy(QStringLiteral("name"));
-        auto *live = new LiveQuery(m_services.context.queryListener, std::move(query), this, this);
-        connect(live, &LiveQuery::resultChanged, this, &BusinessUsersAndPermissionsScreen::onResult);
-        connect(live, &LiveQuery::failed, this, [this, live](const QString &message) {
-            if (live->hasResult() || m_replied)
-                return;
-            qCDebug(lcBusinessUsers).noquote() << "The business's users could not be read:" << message;
-            m_replied = true;
-            m_error->setText(message);
-            m_pages->setCurrentWidget(m_error);
-        });
-        m_queries.append(live);
-    }
 }
 
 BusinessUsersAndPermissionsScreen::~BusinessUsersAndPermissionsScreen() = default;
 
+QList<UserModel> BusinessUsersAndPermissionsScreen::users() const
+{
+    QList<UserModel> users;
+    for (const DocumentSnapshot &document : m_model->merged()) {
+        try {
+            users.append(UserModel::fromJson(document.data()));
+        } catch (const std::exception &) {
+        }
+    }
+    return users;
+}
+
+int BusinessUsersAndPermissionsScreen::shownCount() const
+{
+    return int(m_grid->tiles().size());
+}
+
 bool BusinessUsersAndPermissionsScreen::showsEmptyText() const
 {
-    return m_pages->currentWidget() == m_empty;
+    return m_grid->view() == PagedLiveGrid::View::empty;
+}
+
+bool BusinessUsersAndPermissionsScreen::hasReply() const
+{
+    return m_grid->view() != PagedLiveGrid::View::busy;
 }
 
 QString BusinessUsersAndPermissionsScreen::profileAddress(const QString &username)
@@ -247,125 +272,61 @@ QString BusinessUsersAndPermissionsScreen::profileAddress(const QString &usernam
     return config::userProfileBaseAddress() + QString::fromLatin1(QUrl::toPercentEncoding(username));
 }
 
-void BusinessUsersAndPermissionsScreen::onResult()
+QWidget *BusinessUsersAndPermissionsScreen::makeTile(const DocumentSnapshot &document, QWidget *parent)
 {
-    // Drawn once every chunk has answered, so the order by name holds across them.
-    for (const LiveQuery *live : std::as_const(m_queries)) {
-        if (!live->hasResult())
-            return;
+    UserModel user;
+    try {
+        user = UserModel::fromJson(document.data());
+    } catch (const std::exception &error) {
+        // A user that cannot be read has no tile; the others still show.
+        qCDebug(lcBusinessUsers).noquote() << "User" << document.id() << "could not be read:" << errorMessage(error);
+        return nullptr;
     }
-    QList<UserModel> users;
-    for (const LiveQuery *live : std::as_const(m_queries)) {
-        for (const DocumentSnapshot &document : live->documents()) {
-            try {
-                users.append(UserModel::fromJson(document.data()));
-            } catch (const std::exception &error) {
-                qCDebug(lcBusinessUsers).noquote()
-                    << "User" << document.id() << "could not be read:" << errorMessage(error);
-            }
-        }
-    }
-    std::stable_sort(users.begin(), users.end(), [](const UserModel &a, const UserModel &b) {
-        return a.name.value_or(QString()) < b.name.value_or(QString());
-    });
-    if (m_replied && m_pages->currentWidget() != m_error && users == m_users)
-        return;
-    m_replied = true;
-    m_users = std::move(users);
-    showTiles();
-}
-
-void BusinessUsersAndPermissionsScreen::showTiles()
-{
-    for (QWidget *tile : std::as_const(m_tiles)) {
-        tile->hide();
-        tile->deleteLater();
-    }
-    m_tiles.clear();
-    if (m_users.isEmpty()) {
-        m_pages->setCurrentWidget(m_empty);
-        return;
-    }
+    auto *tile = new QFrame(parent);
+    tile->setObjectName(QStringLiteral("userTile"));
+    tile->setProperty("userId", user.id);
+    tile->setStyleSheet(
+        QStringLiteral("#userTile { border: 1px solid black; border-radius: 12px; background: white; }"));
+    auto *tileColumn = new QVBoxLayout(tile);
+    tileColumn->setContentsMargins(8, 8, 8, 4);
+    // The avatar inside a black ring.
+    auto *ring = new QFrame(tile);
+    ring->setObjectName(QStringLiteral("userAvatarRing"));
+    ring->setFixedSize(100, 100);
+    ring->setStyleSheet(QStringLiteral("#userAvatarRing { border: 2px solid black; border-radius: 50px; "
+                                       "background: white; }"));
+    auto *ringLayout = new QVBoxLayout(ring);
+    ringLayout->setContentsMargins(2, 2, 2, 2);
+    ringLayout->addWidget(avatar(user, 96, ring));
+    tileColumn->addWidget(ring, 1, Qt::AlignHCenter);
+    auto *row = new TapFrame([username = user.username] { openUrl(profileAddress(username)); }, tile);
+    row->setObjectName(QStringLiteral("userTileRow"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    auto *name = new QLabel(displayName(user) + QStringLiteral(" (Admin)"), row);
+    name->setObjectName(QStringLiteral("userTileName"));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *handle = new QLabel(QStringLiteral("@") + user.username, row);
+    handle->setObjectName(QStringLiteral("userTileUsername"));
+    handle->setStyleSheet(QStringLiteral("color: #616161;"));
+    handle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(name);
+    texts->addWidget(handle);
+    rowLayout->addLayout(texts, 1);
+    auto *revoke = new QToolButton(row);
+    revoke->setObjectName(QStringLiteral("revokeButton"));
+    revoke->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    revoke->setAutoRaise(true);
+    revoke->setToolTip(QStringLiteral("Revoke"));
     QPointer<BusinessUsersAndPermissionsScreen> self(this);
-    const int count = std::min<int>(m_limit, int(m_users.size()));
-    for (int i = 0; i < count; ++i) {
-        const UserModel user = m_users[i];
-        auto *tile = new QFrame(m_canvas);
-        tile->setObjectName(QStringLiteral("userTile"));
-        tile->setProperty("userId", user.id);
-        tile->setStyleSheet(
-            QStringLiteral("#userTile { border: 1px solid black; border-radius: 12px; background: white; }"));
-        auto *tileColumn = new QVBoxLayout(tile);
-        tileColumn->setContentsMargins(8, 8, 8, 4);
-        // The avatar inside a black ring.
-        auto *ring = new QFrame(tile);
-        ring->setObjectName(QStringLiteral("userAvatarRing"));
-        ring->setFixedSize(100, 100);
-        ring->setStyleSheet(QStringLiteral("#userAvatarRing { border: 2px solid black; border-radius: 50px; "
-                                           "background: white; }"));
-        auto *ringLayout = new QVBoxLayout(ring);
-        ringLayout->setContentsMargins(2, 2, 2, 2);
-        ringLayout->addWidget(avatar(user, 96, ring));
-        tileColumn->addWidget(ring, 1, Qt::AlignHCenter);
-        auto *row = new TapFrame([user] { openUrl(profileAddress(user.username)); }, tile);
-        row->setObjectName(QStringLiteral("userTileRow"));
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(displayName(user) + QStringLiteral(" (Admin)"), row);
-        name->setObjectName(QStringLiteral("userTileName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *handle = new QLabel(QStringLiteral("@") + user.username, row);
-        handle->setObjectName(QStringLiteral("userTileUsername"));
-        handle->setStyleSheet(QStringLiteral("color: #616161;"));
-        handle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(name);
-        texts->addWidget(handle);
-        rowLayout->addLayout(texts, 1);
-        auto *revoke = new QToolButton(row);
-        revoke->setObjectName(QStringLiteral("revokeButton"));
-        revoke->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
-        revoke->setAutoRaise(true);
-        revoke->setToolTip(QStringLiteral("Revoke"));
-        connect(revoke, &QToolButton::clicked, this, [self, user] {
-            if (self)
-                self->confirmRevoke(user);
-        });
-        rowLayout->addWidget(revoke);
-        tileColumn->addWidget(row);
-        m_tiles.append(tile);
-    }
-    m_pages->setCurrentWidget(m_scroll);
-    layoutTiles();
-}
-
-void BusinessUsersAndPermissionsScreen::layoutTiles()
-{
-    if (m_tiles.isEmpty())
-        return;
-    const bool more = m_tiles.size() < m_users.size();
-    if (!more)
-        m_more->hide();
-    layoutSquareTiles(m_tiles, more ? m_more : nullptr, m_canvas, m_scroll->viewport()->width(),
-                      useMobileLayout(this) ? 2 : 6);
-    QTimer::singleShot(0, this, &BusinessUsersAndPermissionsScreen::showMoreIfInView);
-}
-
-void BusinessUsersAndPermissionsScreen::showMoreIfInView()
-{
-    if (!m_more->isVisible() || m_pages->currentWidget() != m_scroll || m_tiles.size() >= m_users.size())
-        return;
-    const QRect visible(QPoint(0, m_scroll->verticalScrollBar()->value()), m_scroll->viewport()->size());
-    if (!visible.intersects(m_more->geometry()))
-        return;
-    m_limit += kPageSize;
-    showTiles();
-}
-
-void BusinessUsersAndPermissionsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutTiles();
+    connect(revoke, &QToolButton::clicked, this, [self, user] {
+        if (self)
+            self->confirmRevoke(user);
+    });
+    rowLayout->addWidget(revoke);
+    tileColumn->addWidget(row);
+    return tile;
 }
 
 void BusinessUsersAndPermissionsScreen::confirmRevoke(const UserModel &user)
@@ -384,45 +345,15 @@ void BusinessUsersAndPermissionsScreen::confirmRevoke(const UserModel &user)
 }
 
 AddBusinessUserSearchDialog::AddBusinessUserSearchDialog(BusinessModel business, QWidget *parent)
-    : QDialog(parent)
+    : SearchPanelDialog(QStringLiteral("Search Users"), parent)
     , m_business(std::move(business))
 {
     setObjectName(QStringLiteral("AddBusinessUserSearchDialog"));
-    const QSize area =
-        parent && parent->window()
-            ? parent->window()->size()
-            : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : QSize(1280, 720));
-    resize(area.width() * 8 / 10, area.height() * 8 / 10);
-    auto *column = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Search Users"), this);
-    QFont font = title->font();
+    QFont font = titleLabel()->font();
     font.setBold(true);
     font.setPixelSize(16);
-    title->setFont(font);
-    header->addWidget(title, 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeSearchButton"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("userSearchField"));
-    m_search->setFixedHeight(40);
-    m_search->setPlaceholderText(QStringLiteral("Please enter 3 or more characters"));
-    m_search->addAction(lineIcon(LineIcon::search, QColor(0x61, 0x61, 0x61)), QLineEdit::TrailingPosition);
-    column->addWidget(m_search);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_list = new QWidget(scroll);
-    m_list->setObjectName(QStringLiteral("userList"));
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setAlignment(Qt::AlignTop);
-    scroll->setWidget(m_list);
-    column->addWidget(scroll, 1);
+    titleLabel()->setFont(font);
+    searchField()->setPlaceholderText(QStringLiteral("Please enter 3 or more characters"));
 
     m_searcher = new UserSearch(this);
     QPointer<AddBusinessUserSearchDialog> self(this);
@@ -449,11 +380,17 @@ AddBusinessUserSearchDialog::AddBusinessUserSearchDialog(BusinessModel business,
         }
         toast(message);
     };
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_searcher->search(text); });
+    connect(searchField(), &QLineEdit::textChanged, this, [this](const QString &text) { m_searcher->search(text); });
     fetchUsersInit();
 }
 
 AddBusinessUserSearchDialog::~AddBusinessUserSearchDialog() = default;
+
+QSize AddBusinessUserSearchDialog::panelSize() const
+{
+    const QSize window = contextWindowSize();
+    return {window.width() * 8 / 10, window.height() * 8 / 10};
+}
 
 void AddBusinessUserSearchDialog::fetchUsersInit()
 {
@@ -462,43 +399,24 @@ void AddBusinessUserSearchDialog::fetchUsersInit()
 
 void AddBusinessUserSearchDialog::_buildUserList()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows();
     if (!m_result)
         return;
     if (m_result->users.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("No users found"), m_list);
-        none->setObjectName(QStringLiteral("noUsersFound"));
-        none->setAlignment(Qt::AlignCenter);
-        m_rows->addWidget(none);
+        showEmptyText(QStringLiteral("No users found"));
         return;
     }
     QPointer<AddBusinessUserSearchDialog> self(this);
     for (const UserModel &user : std::as_const(m_result->users)) {
-        auto *row = new TapFrame(
-            [self, user] {
-                if (self)
-                    self->confirmAdd(user);
-            },
-            m_list);
+        // No picture: the round place stays empty.
+        PickerRow *row = recordRow(rowsArea(), user.image.value_or(QString()), displayName(user),
+                                   {QStringLiteral("@") + user.username});
         row->setObjectName(QStringLiteral("userRow"));
         row->setProperty("userId", user.id);
-        auto *line = new QHBoxLayout(row);
-        line->addWidget(avatar(user, 40, row));
-        auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(displayName(user), row);
-        name->setObjectName(QStringLiteral("userRowName"));
-        auto *handle = new QLabel(QStringLiteral("@") + user.username, row);
-        handle->setObjectName(QStringLiteral("userRowUsername"));
-        handle->setStyleSheet(QStringLiteral("color: #616161;"));
-        texts->addWidget(name);
-        texts->addWidget(handle);
-        line->addLayout(texts, 1);
+        connect(row, &PickerRow::tapped, this, [self, user] {
+            if (self)
+                self->confirmAdd(user);
+        });
         auto *profile = new QPushButton(QStringLiteral("View Profile"), row);
         profile->setObjectName(QStringLiteral("viewProfileButton"));
         profile->setFlat(true);
@@ -506,8 +424,8 @@ void AddBusinessUserSearchDialog::_buildUserList()
         const QString username = user.username;
         connect(profile, &QPushButton::clicked, row,
                 [username] { openUrl(BusinessUsersAndPermissionsScreen::profileAddress(username)); });
-        line->addWidget(profile);
-        m_rows->addWidget(row);
+        row->layout()->addWidget(profile);
+        addRow(row);
     }
 }
 

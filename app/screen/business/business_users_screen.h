@@ -5,25 +5,52 @@
 
 #include "model/business.h"
 #include "model/user.h"
+#include "platform/live_query.h"
 #include "screen/business/business_services.h"
+#include "widget/pickers/search_alert_dialog.h"
 
-#include <QDialog>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace pos {
 
-class LiveQuery;
+class PagedLiveGrid;
+class QueryListener;
 class UserSearch;
+
+// The users given access to a business: one query for each chunk of ids an "in" filter takes, their results merged
+// by name and shown 15 at a time (the next 15 on fetchMore()). No ids, no query: an empty result at once.
+class BusinessUsersModel : public PagedDocumentModel
+{
+    Q_OBJECT
+public:
+    BusinessUsersModel(QueryListener *listener, const QStringList &ids, QWidget *shownWith, int inLimit, int pageSize,
+                       QObject *parent = nullptr);
+    ~BusinessUsersModel() override;
+
+    bool firstPageLoaded() const override;
+    bool atEnd() const override;
+    QString error() const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    int queryCount() const { return int(m_queries.size()); }
+    // Every answered user, merged by name (the rows are the first of them).
+    const QList<DocumentSnapshot> &merged() const { return m_merged; }
+
+private:
+    void onResult();
+
+    QList<LiveQuery *> m_queries;
+    QList<DocumentSnapshot> m_merged;
+    int m_pageSize = 15;
+    int m_limit = 15;
+};
 
 class BusinessUsersAndPermissionsScreen : public QWidget
 {
@@ -37,13 +64,14 @@ public:
     BusinessUsersAndPermissionsScreen(BusinessModel business, BusinessServices services, QWidget *parent = nullptr);
     ~BusinessUsersAndPermissionsScreen() override;
 
-    // The users of every answered query, merged and ordered by name.
-    const QList<UserModel> &users() const { return m_users; }
+    // The users of every answered query that can be read, merged and ordered by name.
+    QList<UserModel> users() const;
     // How many of them have tiles.
-    int shownCount() const { return int(m_tiles.size()); }
-    int queryCount() const { return int(m_queries.size()); }
+    int shownCount() const;
+    int queryCount() const { return m_model->queryCount(); }
     bool showsEmptyText() const;
-    bool hasReply() const { return m_replied; }
+    bool hasReply() const;
+    PagedLiveGrid *grid() const { return m_grid; }
     QPushButton *addButton() const { return m_add; }
 
     // A user's profile page: the profile site followed by the username as one path segment.
@@ -51,39 +79,26 @@ public:
     // Asks to revoke `user`'s access.
     void confirmRevoke(const UserModel &user);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void onResult();
-    void showTiles();
-    void layoutTiles();
-    void showMoreIfInView();
+    QWidget *makeTile(const DocumentSnapshot &document, QWidget *parent);
 
     BusinessModel m_business;
     BusinessServices m_services;
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_empty = nullptr;
-    QLabel *m_error = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_canvas = nullptr;
-    QWidget *m_more = nullptr;
+    BusinessUsersModel *m_model = nullptr;
+    PagedLiveGrid *m_grid = nullptr;
     QPushButton *m_add = nullptr;
-    QList<LiveQuery *> m_queries;
-    QList<UserModel> m_users;
-    QList<QWidget *> m_tiles;
-    int m_limit = kPageSize;
-    bool m_replied = false;
 };
 
-class AddBusinessUserSearchDialog : public QDialog
+// Searching the users to add one as an administrator of the business: a search panel that a tap outside closes.
+class AddBusinessUserSearchDialog : public SearchPanelDialog
 {
     Q_OBJECT
 public:
     AddBusinessUserSearchDialog(BusinessModel business, QWidget *parent = nullptr);
     ~AddBusinessUserSearchDialog() override;
 
-    QLineEdit *searchField() const { return m_search; }
+    // 80 % of the window's width and height.
+    QSize panelSize() const override;
     UserSearch *search() const { return m_searcher; }
     // The latest result; none before the first reply.
     const std::optional<UsersModel> &result() const { return m_result; }
@@ -95,9 +110,6 @@ private:
     void _buildUserList();
 
     BusinessModel m_business;
-    QLineEdit *m_search = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_rows = nullptr;
     UserSearch *m_searcher = nullptr;
     std::optional<UsersModel> m_result;
     bool m_initial = true;

@@ -1,6 +1,7 @@
 // The business administrators: the grid of the users given access, the revoke dialog and the add-user search,
 // against the loopback backend and the document database emulator.
 
+#include "screen/business/business_detail_screen.h"
 #include "screen/business/business_fixture.h"
 #include "screen/business/business_users_screen.h"
 
@@ -9,6 +10,8 @@
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/controls/collapsible_side_bar.h"
+#include "widget/grid/paged_live_grid.h"
 #include "widget/pickers/user_search.h"
 
 #include <QApplication>
@@ -27,18 +30,6 @@ namespace {
 class BusinessUsersAuthEmulatorTest : public BusinessScreenTest
 {
 protected:
-    static Json userJson(const QString &id, const QString &username, const std::optional<QString> &name)
-    {
-        Json user{{"_id", id.toStdString()}, {"location", {{"type", "Point"}, {"coordinates", {-0.1276, 51.5072}}}},
-                  {"verified", true},        {"username", username.toStdString()},
-                  {"status", "No Status"},   {"usernameCreated", true},
-                  {"profileCreated", true},  {"lowVisibility", true},
-                  {"chatInvites", true},     {"meetupInvites", true}};
-        if (name)
-            user["name"] = name->toStdString();
-        return user;
-    }
-
     void writeUser(const QString &id, const QString &name)
     {
         write(QStringLiteral("User/") + id, userJson(id, name.toLower().remove(u' '), name));
@@ -116,11 +107,13 @@ TEST_F(BusinessUsersAuthEmulatorTest, ThirtyOneIdsGoInTwoQueriesMergedByNameAndS
         expected.append(QStringLiteral("User %1").arg(i, 2, 10, QLatin1Char('0')));
     EXPECT_EQ(tileNames(screen), expected);
     EXPECT_EQ(screen->shownCount(), 15);
+    const QList<QWidget *> firstPage = screen->grid()->tiles();
     auto *scroll = screen->findChild<QScrollArea *>();
     for (int shown : {30, 31}) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         ASSERT_TRUE(waitUntil([&] { return screen->shownCount() == shown; })) << shown;
     }
+    EXPECT_EQ(screen->grid()->tiles().mid(0, 15), firstPage) << "the tiles shown stay when the next ones come";
     auto *first = screen->findChildren<QWidget *>(QStringLiteral("userTile")).value(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("userTileName"))->text(), QStringLiteral("User 00 (Admin)"));
@@ -155,8 +148,36 @@ TEST_F(BusinessUsersAuthEmulatorTest, ATileOpensTheProfileAndRevokeSendsTheDelet
     EXPECT_EQ(bodyOf(requestsTo("DELETE", "/business/user/b1").first()), (Json{{"userId", "u1"}}));
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("User removed from business successfully !"); }));
     EXPECT_TRUE(toasts.messages().contains("Please wait ..."));
-    // The grid keeps the access list it was built with.
-    EXPECT_EQ(screen->shownCount(), 1);
+}
+
+TEST_F(BusinessUsersAuthEmulatorTest, TheSectionKeepsItsAccessListWhileShownAndTakesTheNewOneWhenOpenedAgain)
+{
+    writeUser(QStringLiteral("u1"), QStringLiteral("Ann"));
+    writeUser(QStringLiteral("u2"), QStringLiteral("Bob"));
+    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Ltd"), {{"access", {"u1", "u2"}}}));
+    auto *page = showPage(new BusinessDetailScreen(business({}), onStoreSelected, afterStoreSelected, services()));
+    ASSERT_TRUE(waitUntil([&] { return page->hasSnapshot(); }));
+    QTest::mouseClick(page->sideBar()->button(BusinessDetailScreen::kUsers), Qt::LeftButton);
+    auto *section = qobject_cast<BusinessUsersAndPermissionsScreen *>(page->section());
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return section->shownCount() == 2; }));
+    const QList<QWidget *> tiles = section->grid()->tiles();
+
+    // The business loses u2 (a revoke elsewhere): the page follows, the section stays as it was built.
+    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Group"), {{"access", {"u1"}}}));
+    ASSERT_TRUE(waitUntil([&] { return page->business().name == QStringLiteral("Handsets Group"); }));
+    QTest::qWait(300);
+    EXPECT_EQ(page->section(), section);
+    EXPECT_EQ(section->grid()->tiles(), tiles);
+
+    // Opened again, it shows the access list of now.
+    QTest::mouseClick(page->sideBar()->button(BusinessDetailScreen::kAbout), Qt::LeftButton);
+    QTest::mouseClick(page->sideBar()->button(BusinessDetailScreen::kUsers), Qt::LeftButton);
+    auto *again = qobject_cast<BusinessUsersAndPermissionsScreen *>(page->section());
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return again->hasReply(); }));
+    EXPECT_TRUE(waitUntil([&] { return again->shownCount() == 1; }));
+    EXPECT_EQ(again->users().value(0).id, QStringLiteral("u1"));
 }
 
 TEST_F(BusinessUsersAuthEmulatorTest, TheSearchSendsOneRequestPerKeystrokeAndDrawsOnlyTheNewestReply)
@@ -179,7 +200,8 @@ TEST_F(BusinessUsersAuthEmulatorTest, TheSearchSendsOneRequestPerKeystrokeAndDra
     AddBusinessUserSearchDialog dialog(business({}), window.get());
     dialog.show();
     ASSERT_TRUE(waitUntil([&] { return dialog.result().has_value(); }));
-    EXPECT_NE(dialog.findChild<QLabel *>(QStringLiteral("noUsersFound")), nullptr);
+    EXPECT_TRUE(dialog.showsEmptyText());
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("pickerEmptyText"))->text(), QStringLiteral("No users found"));
     QTest::keyClicks(dialog.searchField(), QStringLiteral("abc"));
     ASSERT_TRUE(waitUntil([&] { return searches == 4; }));
     EXPECT_EQ(dialog.search()->sent(), 4);
@@ -196,8 +218,37 @@ TEST_F(BusinessUsersAuthEmulatorTest, TheSearchSendsOneRequestPerKeystrokeAndDra
     EXPECT_EQ(dialog.result()->users.first().id, QStringLiteral("u1"));
     auto *row = dialog.findChild<QWidget *>(QStringLiteral("userRow"));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("userRowName"))->text(), QStringLiteral("No name"));
-    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("userRowUsername"))->text(), QStringLiteral("@abc"));
+    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("rowName"))->text(), QStringLiteral("No name"));
+    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("rowLine"))->text(), QStringLiteral("@abc"));
+}
+
+TEST_F(BusinessUsersAuthEmulatorTest, TheSearchTakesEightyPercentOfTheWindowAndATapOutsideClosesItWithNothingSent)
+{
+    apiServer.on("GET", "/users/search",
+                 result(Json::array({userJson(QStringLiteral("u1"), QStringLiteral("ann"), QStringLiteral("Ann"))})));
+    window->resize(1000, 600);
+    window->show();
+    auto *screen = showPage(new BusinessUsersAndPermissionsScreen(business({}), services()));
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    auto *search = openDialog<AddBusinessUserSearchDialog>(QStringLiteral("AddBusinessUserSearchDialog"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->panelSize(), QSize(800, 480));
+    EXPECT_EQ(search->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), QStringLiteral("Search Users"));
+    EXPECT_EQ(search->searchField()->placeholderText(), QStringLiteral("Please enter 3 or more characters"));
+    EXPECT_EQ(search->searchField()->height(), 40);
+    ASSERT_TRUE(waitUntil([&] { return search->findChild<QWidget *>(QStringLiteral("userRow")) != nullptr; }));
+    saveScreenshot(search, QStringLiteral("business_add_user_search"));
+
+    // Inside the panel: it stays.
+    QTest::mouseClick(search->findChild<QLabel *>(QStringLiteral("pickerTitle")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(search->isVisible());
+    // On the dimmed area outside it: it closes, and nothing is added.
+    QPointer<AddBusinessUserSearchDialog> alive(search);
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_TRUE(requestsTo("POST", "/business/user/b1").isEmpty());
 }
 
 TEST_F(BusinessUsersAuthEmulatorTest, CancelKeepsTheSearchAndYesClosesBothDialogsBeforeThePost)
