@@ -12,8 +12,10 @@
 #include "util/toast.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/input_widget.h"
+#include "widget/controls/named_choice.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
+#include "widget/controls/tap_frame.h"
 #include "widget/network_image.h"
 #include "widget/pickers/country_picker_dialog.h"
 
@@ -44,43 +46,15 @@ namespace {
 
 constexpr int kLogoSide = 320;
 
-// A frame that runs an action when tapped anywhere on it.
-class TapArea : public QFrame
+// The business's country fields from a record of the country table.
+void takeCountry(BusinessModel &record, const CountryModel &country)
 {
-public:
-    TapArea(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-// The camera sign of the empty logo card, white.
-QPixmap cameraPixmap(int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    const qreal s = size / 24.0;
-    painter.drawRoundedRect(QRectF(2 * s, 7 * s, 20 * s, 13 * s), 2 * s, 2 * s);
-    painter.drawRect(QRectF(8 * s, 4.5 * s, 8 * s, 3 * s));
-    painter.setBrush(getPrimaryColor());
-    painter.drawEllipse(QPointF(12 * s, 13.5 * s), 4 * s, 4 * s);
-    return pixmap;
+    record.country = country.name;
+    record.isoCode = country.isoCode;
+    record.iso3Code = country.iso3Code;
+    record.phoneCode = country.phoneCode;
+    record.currencyCode = country.currencyCode;
+    record.currencyName = country.currencyName;
 }
 
 } // namespace
@@ -165,7 +139,7 @@ BusinessFormScreen::BusinessFormScreen(Mode mode, std::optional<BusinessModel> b
 
     auto *countryRow = new QHBoxLayout;
     countryRow->addWidget(new QLabel(QStringLiteral("Country of Operation"), m_fieldsColumn), 3);
-    auto *countryArea = new TapArea(
+    auto *countryArea = new TapFrame(
         [this] {
             if (m_mode == Mode::create)
                 _changeCountry();
@@ -268,7 +242,7 @@ void BusinessFormScreen::fillFromBusiness()
 
 QWidget *BusinessFormScreen::_buildImagePicker()
 {
-    auto *area = new TapArea([this] { pickLogo(); }, this);
+    auto *area = new TapFrame([this] { pickLogo(); }, this);
     area->setObjectName(QStringLiteral("logoArea"));
     area->setFixedSize(kLogoSide, kLogoSide);
     auto *stack = new QStackedWidget(area);
@@ -285,7 +259,7 @@ QWidget *BusinessFormScreen::_buildImagePicker()
         auto *column = new QVBoxLayout(prompt);
         column->setAlignment(Qt::AlignCenter);
         auto *camera = new QLabel(prompt);
-        camera->setPixmap(cameraPixmap(75));
+        camera->setPixmap(cameraSign(75, getPrimaryColor()));
         camera->setAlignment(Qt::AlignCenter);
         column->addWidget(camera);
         auto *text = new QLabel(QStringLiteral("Select your business logo"), prompt);
@@ -335,21 +309,9 @@ void BusinessFormScreen::showTypes()
 {
     if (!m_types || !m_types->hasResult())
         return;
-    QList<StoreTypeModel> types;
-    for (const DocumentSnapshot &document : m_types->documents()) {
-        try {
-            types.append(StoreTypeModel(document));
-        } catch (const std::exception &error) {
-            qCDebug(lcBusinessForm).noquote() << "A store type could not be read:" << errorMessage(error);
-        }
-    }
-    const QSignalBlocker blocker(m_typeSelector);
-    m_typeSelector->clear();
-    for (const StoreTypeModel &type : std::as_const(types))
-        m_typeSelector->addItem(type.name, type.id);
-    m_typeSelector->setPlaceholderText(types.isEmpty() ? QStringLiteral("No Store Types Found !")
-                                                       : QStringLiteral("Select Store Type"));
-    m_typeSelector->setCurrentIndex(m_typeSelector->findData(m_type));
+    // The business's type stays chosen even while it is not among the live ones (an update sends it back).
+    showNamedChoice(m_typeSelector, namedEntries<StoreTypeModel>(m_types->documents(), lcBusinessForm(), "Store type"),
+                    m_type, QStringLiteral("Select Store Type"), QStringLiteral("No Store Types Found !"));
 }
 
 QString BusinessFormScreen::_buildCurrencyDropdownItem(const CountryModel &country)
@@ -515,14 +477,8 @@ QCoro::Task<void> BusinessFormScreen::_createBusiness()
         record.trn = field(QStringLiteral("trn"))->text();
         record.image = image;
         record.type = m_type;
-        if (m_country) {
-            record.country = m_country->name;
-            record.isoCode = m_country->isoCode;
-            record.iso3Code = m_country->iso3Code;
-            record.phoneCode = m_country->phoneCode;
-            record.currencyCode = m_country->currencyCode;
-            record.currencyName = m_country->currencyName;
-        }
+        if (m_country)
+            takeCountry(record, *m_country);
         record.decimal = m_decimals;
         record.deleted = false;
         record.blocked = false;
@@ -576,8 +532,9 @@ QCoro::Task<void> BusinessFormScreen::_createStore()
             image = uploaded;
         }
         // The business as last read: what the form does not show (its lists, state, referral, creation fields,
-        // barcode suffixes, rates and decimals) goes back as it is.
+        // barcode suffixes, rates and decimals) goes back as it is; the record's time stamp is that of this write.
         BusinessModel record = *m_business;
+        record.serverTimestamp = m_services.context.nowMs ? m_services.context.nowMs() : Clock::nowMs();
         record.name = field(QStringLiteral("name"))->text();
         record.email = field(QStringLiteral("email"))->text();
         record.phone = field(QStringLiteral("phone"))->text();
@@ -585,14 +542,8 @@ QCoro::Task<void> BusinessFormScreen::_createStore()
         record.trn = field(QStringLiteral("trn"))->text();
         record.image = image;
         record.type = m_type;
-        if (const auto country = CountryTable::instance().byIsoCode(m_business->isoCode)) {
-            record.country = country->name;
-            record.isoCode = country->isoCode;
-            record.iso3Code = country->iso3Code;
-            record.phoneCode = country->phoneCode;
-            record.currencyCode = country->currencyCode;
-            record.currencyName = country->currencyName;
-        }
+        if (const auto country = CountryTable::instance().byIsoCode(m_business->isoCode))
+            takeCountry(record, *country);
         const ApiResponse reply = co_await api::putBusiness(record);
         if (!self)
             co_return;

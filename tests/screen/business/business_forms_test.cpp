@@ -152,6 +152,38 @@ TEST_F(BusinessFormsAuthEmulatorTest, CreatePostsTheNewBusinessWithItsStartingVa
     EXPECT_EQ(topScreen(), home) << "the page closes";
 }
 
+TEST_F(BusinessFormsAuthEmulatorTest, AFailedLogoUploadSendsNothingAndKeepsTheEntriesAndASecondSaveUploadsOnce)
+{
+    storageServer.on("POST", storageObjects(),
+                     ScriptedReply::json(503, R"({"error": {"code": 503, "message": "Storage is unavailable."}})"));
+    apiServer.on("POST", "/business", result(Json{{"_id", "b9"}}));
+    picks = {picture()};
+    auto *form = showPage(new CreateBusinessScreen(services()));
+    runTask(form->pickLogo());
+    fill(form, {{"name", "Handsets Ltd"},
+                {"email", "office@example.test"},
+                {"phone", "0800 1"},
+                {"address", "1 High Street"}});
+    chooseType(form, QStringLiteral("t1"));
+    runTask(form->save());
+    EXPECT_TRUE(requestsTo("POST", "/business").isEmpty()) << "nothing is sent without the logo";
+    ASSERT_FALSE(toasts.messages().isEmpty());
+    EXPECT_TRUE(toasts.messages().last().contains(QStringLiteral("Storage is unavailable.")))
+        << toasts.messages().last().toStdString();
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_EQ(form->field(QStringLiteral("name"))->text(), QStringLiteral("Handsets Ltd"));
+    EXPECT_TRUE(form->pickedLogo().has_value());
+    EXPECT_EQ(topScreen(), form);
+
+    // Storage is back: one upload and one post.
+    storageServer.clearRequests();
+    acceptUploads();
+    runTask(form->save());
+    EXPECT_EQ(storageServer.requests().size(), 1);
+    EXPECT_EQ(requestsTo("POST", "/business").size(), 1);
+    EXPECT_EQ(toasts.messages().last(), QStringLiteral("Business Created Successfully"));
+}
+
 TEST_F(BusinessFormsAuthEmulatorTest, ADinarInAnyCaseGivesThreeDecimalsAndAnotherCountryTwoAgain)
 {
     auto *form = showPage(new CreateBusinessScreen(services()));
@@ -204,6 +236,8 @@ TEST_F(BusinessFormsAuthEmulatorTest, UpdateWithoutANewLogoUploadsNothingAndKeep
     EXPECT_EQ(body["serverId"], "srv-biz-1");
     EXPECT_EQ(body["createdOn"], 1713000000000);
     EXPECT_EQ(body["createdBy"], "user-1");
+    // The time stamp is that of this write (stored: 1714000000000).
+    EXPECT_EQ(body["serverTimestamp"], kNow);
     EXPECT_EQ(body["buyBackCommissionRate"], 10.0);
     EXPECT_EQ(body["decimal"], 2);
     EXPECT_EQ(body["currencyCode"], "EUR");
