@@ -9,6 +9,7 @@
 #include "screen/business/business_users_screen.h"
 #include "screen/business/list_business_stores_screen.h"
 #include "widget/controls/collapsible_side_bar.h"
+#include "widget/controls/line_icons.h"
 #include "widget/network_image.h"
 
 #include <QFrame>
@@ -65,11 +66,12 @@ BusinessDetailScreen::BusinessDetailScreen(BusinessModel business, std::function
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    const QColor ink(0x42, 0x42, 0x42);
     m_sideBar =
         new CollapsibleSideBar({{style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("About")},
-                                {style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Stores")},
-                                {style()->standardIcon(QStyle::SP_DirLinkIcon), QStringLiteral("Users & Permissions")},
-                                {style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Settings")},
+                                {lineIcon(LineIcon::storefront, ink), QStringLiteral("Stores")},
+                                {lineIcon(LineIcon::people, ink), QStringLiteral("Users & Permissions")},
+                                {lineIcon(LineIcon::settings, ink), QStringLiteral("Settings")},
                                 {style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Exit")}},
                                m_content);
     m_sideBar->setObjectName(QStringLiteral("businessSideBar"));

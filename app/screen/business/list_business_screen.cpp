@@ -6,6 +6,8 @@
 #include "route/navigator.h"
 #include "screen/business/business_detail_screen.h"
 #include "screen/business/business_form_screens.h"
+#include "widget/controls/floating_button.h"
+#include "widget/controls/line_icons.h"
 #include "widget/grid/paged_live_grid.h"
 #include "widget/network_image.h"
 
@@ -24,12 +26,6 @@ Q_LOGGING_CATEGORY(lcBusinessList, "pos.businesses")
 
 namespace pos {
 
-namespace {
-
-constexpr int kButtonMargin = 16;
-
-} // namespace
-
 ListBusinessScreen::ListBusinessScreen(std::function<void(StoreModel)> onStoreSelected,
                                        std::function<void()> afterStoreSelected, BusinessServices services,
                                        QWidget *parent)
@@ -47,14 +43,8 @@ ListBusinessScreen::ListBusinessScreen(std::function<void(StoreModel)> onStoreSe
     m_grid->setEmptyView([this](QWidget *parent) { return makeEmptyView(parent); });
     layout->addWidget(m_grid);
 
-    m_create = new QPushButton(QStringLiteral("Create Business"), this);
+    m_create = makeFloatingButton(QStringLiteral("Create Business"), lineIcon(LineIcon::bank, Qt::white), this);
     m_create->setObjectName(QStringLiteral("createBusinessButton"));
-    m_create->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-    m_create->setCursor(Qt::PointingHandCursor);
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
-                                           "padding: 10px 18px; font-weight: bold; }")
-                                .arg(getPrimaryColor().name()));
-    m_create->adjustSize();
     connect(m_create, &QPushButton::clicked, this, &ListBusinessScreen::createBussiness);
     placeCreateButton();
 }
@@ -78,14 +68,9 @@ QWidget *ListBusinessScreen::makeTile(const DocumentSnapshot &document, QWidget 
         return new BusinessCard(BusinessModel::fromDocumentSnapshot(document), m_onStoreSelected, m_afterStoreSelected,
                                 m_services, parent);
     } catch (const std::exception &error) {
-        // One unreadable business loses only its own tile's content; the others show as they are.
+        // An unreadable business loses only its own tile; the others show as they are.
         qCDebug(lcBusinessList).noquote() << "Business" << document.id() << "could not be read:" << errorMessage(error);
-        auto *tile = new QLabel(QStringLiteral("This business could not be read"), parent);
-        tile->setObjectName(QStringLiteral("unreadableBusinessTile"));
-        tile->setAlignment(Qt::AlignCenter);
-        tile->setWordWrap(true);
-        tile->setStyleSheet(QStringLiteral("background: white; color: grey;"));
-        return tile;
+        return nullptr;
     }
 }
 
@@ -95,16 +80,9 @@ QWidget *ListBusinessScreen::makeEmptyView(QWidget *parent)
     prompt->setObjectName(QStringLiteral("createFirstBusinessButton"));
     prompt->setFlat(true);
     prompt->setCursor(Qt::PointingHandCursor);
-    prompt->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    prompt->setIcon(lineIcon(LineIcon::storefront, QColor(0xFF, 0x98, 0x00)));
     prompt->setStyleSheet(QStringLiteral("QPushButton { color: grey; border: none; font-weight: bold; "
                                          "padding: 8px; } QPushButton::menu-indicator { width: 0; }"));
-    // The storefront in orange.
-    QPixmap icon = prompt->icon().pixmap(24, 24);
-    QPainter painter(&icon);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(icon.rect(), QColor(0xFF, 0x98, 0x00));
-    painter.end();
-    prompt->setIcon(QIcon(icon));
     prompt->setIconSize(QSize(24, 24));
     connect(prompt, &QPushButton::clicked, this, &ListBusinessScreen::createBussiness);
     m_create->raise();
@@ -124,13 +102,12 @@ void ListBusinessScreen::resizeEvent(QResizeEvent *event)
 
 void ListBusinessScreen::placeCreateButton()
 {
-    m_create->move(width() - m_create->width() - kButtonMargin, height() - m_create->height() - kButtonMargin);
-    m_create->raise();
+    placeFloatingButton(m_create);
 }
 
 BusinessCard::BusinessCard(BusinessModel business, std::function<void(StoreModel)> onStoreSelected,
                            std::function<void()> afterStoreSelected, BusinessServices services, QWidget *parent)
-    : QFrame(parent)
+    : TapFrame(parent)
     , m_business(std::move(business))
     , m_onStoreSelected(std::move(onStoreSelected))
     , m_afterStoreSelected(std::move(afterStoreSelected))
@@ -166,18 +143,13 @@ BusinessCard::BusinessCard(BusinessModel business, std::function<void(StoreModel
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setStyleSheet(QStringLiteral("color: #616161;"));
     column->addWidget(subtitle);
+    connect(this, &TapFrame::tapped, this, &BusinessCard::open);
 }
 
 void BusinessCard::open()
 {
     Navigator::openScreen(this,
                           new BusinessDetailScreen(m_business, m_onStoreSelected, m_afterStoreSelected, m_services));
-}
-
-void BusinessCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
 }
 
 } // namespace pos

@@ -6,6 +6,7 @@
 #include "model/business.h"
 #include "model/store.h"
 #include "screen/business/business_services.h"
+#include "widget/controls/tap_frame.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -52,7 +53,7 @@ private:
 };
 
 // One business: its logo over its name and "Tap to Manage"; a tap opens the business's page.
-class BusinessCard : public QFrame
+class BusinessCard : public TapFrame
 {
     Q_OBJECT
 public:
@@ -62,9 +63,6 @@ public:
     const BusinessModel &business() const { return m_business; }
     // Opens the business's page over the current one.
     void open();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     BusinessModel m_business;

@@ -6,9 +6,13 @@
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
-#include "screen/business/square_tiles.h"
 #include "util/toast.h"
+#include "widget/controls/floating_button.h"
+#include "widget/controls/line_icons.h"
 #include "widget/controls/responsive_helper.h"
+#include "widget/controls/store_choice.h"
+#include "widget/controls/tap_frame.h"
+#include "widget/grid/square_cells.h"
 #include "widget/network_image.h"
 
 #include <QFrame>
@@ -28,22 +32,6 @@
 Q_LOGGING_CATEGORY(lcBusinessStores, "pos.business.stores")
 
 namespace pos {
-
-namespace {
-
-constexpr int kButtonMargin = 16;
-
-QIcon tinted(const QIcon &icon, const QColor &color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 ListBusinessStoresScreen::ListBusinessStoresScreen(BusinessModel business,
                                                    std::function<void(StoreModel)> onStoreSelected,
@@ -86,7 +74,7 @@ ListBusinessStoresScreen::ListBusinessStoresScreen(BusinessModel business,
     m_prompt->setObjectName(QStringLiteral("createFirstStoreButton"));
     m_prompt->setFlat(true);
     m_prompt->setCursor(Qt::PointingHandCursor);
-    m_prompt->setIcon(tinted(style()->standardIcon(QStyle::SP_DirHomeIcon), QColor(0xFF, 0x98, 0x00), 24));
+    m_prompt->setIcon(lineIcon(LineIcon::storefront, QColor(0xFF, 0x98, 0x00)));
     m_prompt->setIconSize(QSize(24, 24));
     m_prompt->setStyleSheet(
         QStringLiteral("QPushButton { color: grey; border: none; font-weight: bold; padding: 8px; }"));
@@ -102,14 +90,8 @@ ListBusinessStoresScreen::ListBusinessStoresScreen(BusinessModel business,
     m_pages->addWidget(m_scroll);
     column->addWidget(m_pages, 1);
 
-    m_create = new QPushButton(QStringLiteral("Create Store"), this);
+    m_create = makeFloatingButton(QStringLiteral("Create Store"), lineIcon(LineIcon::storefront, Qt::white), this);
     m_create->setObjectName(QStringLiteral("createStoreButton"));
-    m_create->setIcon(tinted(style()->standardIcon(QStyle::SP_DirHomeIcon), Qt::white, 20));
-    m_create->setCursor(Qt::PointingHandCursor);
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
-                                           "padding: 10px 18px; font-weight: bold; }")
-                                .arg(getPrimaryColor().name()));
-    m_create->adjustSize();
     m_create->hide();
     connect(m_create, &QPushButton::clicked, this, &ListBusinessStoresScreen::onBoardScreen);
     setBusiness(m_business);
@@ -158,15 +140,7 @@ int ListBusinessStoresScreen::columns() const
 void ListBusinessStoresScreen::onResult()
 {
     // A store document that cannot be read loses only its own tile.
-    QList<StoreModel> stores;
-    for (const DocumentSnapshot &document : m_live->documents()) {
-        try {
-            stores.append(StoreModel::fromDocumentSnapshot(document));
-        } catch (const std::exception &error) {
-            qCDebug(lcBusinessStores).noquote()
-                << "Store" << document.id() << "could not be read:" << errorMessage(error);
-        }
-    }
+    QList<StoreModel> stores = readStores(m_live->documents(), lcBusinessStores());
     if (m_replied && m_error->text().isEmpty() && stores == m_stores)
         return;
     m_replied = true;
@@ -202,7 +176,7 @@ void ListBusinessStoresScreen::showError(const QString &text)
 void ListBusinessStoresScreen::layoutTiles()
 {
     if (!m_tiles.isEmpty())
-        layoutSquareTiles(m_tiles, nullptr, m_canvas, m_scroll->viewport()->width(), columns());
+        layoutSquareCells(m_tiles, m_canvas, m_scroll->viewport()->width(), columns());
 }
 
 void ListBusinessStoresScreen::resizeEvent(QResizeEvent *event)
@@ -214,8 +188,7 @@ void ListBusinessStoresScreen::resizeEvent(QResizeEvent *event)
 
 void ListBusinessStoresScreen::placeCreateButton()
 {
-    m_create->move(width() - m_create->width() - kButtonMargin, height() - m_create->height() - kButtonMargin);
-    m_create->raise();
+    placeFloatingButton(m_create);
 }
 
 void ListBusinessStoresScreen::onBoardScreen()
@@ -229,7 +202,7 @@ void ListBusinessStoresScreen::onBoardScreen()
 
 StoreCard::StoreCard(StoreModel store, std::function<void(StoreModel)> onStoreSelected,
                      std::function<void()> afterStoreSelected, BusinessServices services, QWidget *parent)
-    : QFrame(parent)
+    : TapFrame(parent)
     , m_store(std::move(store))
     , m_onStoreSelected(std::move(onStoreSelected))
     , m_afterStoreSelected(std::move(afterStoreSelected))
@@ -255,32 +228,14 @@ StoreCard::StoreCard(StoreModel store, std::function<void(StoreModel)> onStoreSe
     name->setToolTip(m_store.name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(name);
+    connect(this, &TapFrame::tapped, this, &StoreCard::choose);
 }
 
 void StoreCard::choose()
 {
-    try {
-        if (!config::storeAccessAllowed(m_services.storeAccessAllowList, m_services.currentUserId(), m_store.id)) {
-            toast(QStringLiteral("Access to store inventory and stock transfer will be available soon !"));
-            return;
-        }
-        // The callbacks may close the page this tile is on: keep them while they run.
-        const auto onStoreSelected = m_onStoreSelected;
-        const auto afterStoreSelected = m_afterStoreSelected;
-        const StoreModel store = m_store;
-        if (onStoreSelected)
-            onStoreSelected(store);
-        if (afterStoreSelected)
-            afterStoreSelected();
-    } catch (const std::exception &error) {
-        toast(QString::fromUtf8(error.what()));
-    }
-}
-
-void StoreCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        choose();
+    // The callbacks may close the page this tile is on: the shared step holds them while they run.
+    pos::chooseStore(m_store, m_services.storeAccessAllowList, m_services.currentUserId(), m_onStoreSelected,
+                     m_afterStoreSelected);
 }
 
 } // namespace pos

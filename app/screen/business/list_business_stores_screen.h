@@ -7,6 +7,7 @@
 #include "model/business.h"
 #include "model/store.h"
 #include "screen/business/business_services.h"
+#include "widget/controls/tap_frame.h"
 
 #include <QFrame>
 #include <QList>
@@ -76,7 +77,7 @@ private:
 
 // One store: its picture over its name; a tap makes it the working store unless the allow-list pairs the user
 // with another store.
-class StoreCard : public QFrame
+class StoreCard : public TapFrame
 {
     Q_OBJECT
 public:
@@ -86,9 +87,6 @@ public:
     const StoreModel &store() const { return m_store; }
     // What a tap does.
     void choose();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     StoreModel m_store;

@@ -9,10 +9,12 @@
 
 #include "platform/live_query.h"
 #include "route/loading_widget.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/controls/collapsible_side_bar.h"
 #include "widget/grid/paged_live_grid.h"
+#include "widget/network_image.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -116,23 +118,33 @@ TEST_F(BusinessListAuthEmulatorTest, WithoutBusinessesShowsThePromptAndTheButton
     EXPECT_NE(qobject_cast<CreateBusinessScreen *>(topScreen()), nullptr);
 }
 
-TEST_F(BusinessListAuthEmulatorTest, AnUnreadableBusinessShowsAsSuchBesideTheOthers)
+TEST_F(BusinessListAuthEmulatorTest, AnUnreadableBusinessHasNoTileAndIsLoggedWhileTheOthersShow)
 {
+    LogCapture log("pos.businesses");
     write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Alpha")));
     write(QStringLiteral("Business/b2"), businessDocument(QStringLiteral("Beta"), {{"decimal", "two"}}));
+    write(QStringLiteral("Business/b3"), businessDocument(QStringLiteral("Gamma")));
     ListBusinessScreen *list = openList();
-    ASSERT_TRUE(waitUntil([&] { return list->grid()->tiles().size() == 2; }));
-    EXPECT_EQ(names(list->grid()), (QStringList{"Alpha", "<unreadable>"}));
+    ASSERT_TRUE(waitUntil([&] { return list->grid()->model()->rowCount() == 3; }));
+    EXPECT_EQ(names(list->grid()), (QStringList{"Alpha", "Gamma"}));
+    EXPECT_TRUE(log.all().contains(QStringLiteral("Business b2 could not be read"))) << log.all().toStdString();
+    // No gap where the unreadable one would stand.
+    const QList<QWidget *> tiles = list->grid()->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[1]->x(), tiles[0]->x() + tiles[0]->width() + 8);
 }
 
 TEST_F(BusinessListAuthEmulatorTest, ATileOpensTheBusinessPageWhichShowsTheBusinessAsStoredNow)
 {
     write(QStringLiteral("StoreType/t1"), Json{{"name", "Phones"}, {"deleted", false}});
-    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Ltd"), {{"type", "t1"}}));
+    const QString logo = servedPicture(QStringLiteral("biz-1.png"));
+    write(QStringLiteral("Business/b1"),
+          businessDocument(QStringLiteral("Handsets Ltd"), {{"type", "t1"}, {"image", logo.toStdString()}}));
     ListBusinessScreen *list = openList();
     ASSERT_TRUE(waitUntil([&] { return list->grid()->tiles().size() == 1; }));
     // The document changes after the tile was built.
-    write(QStringLiteral("Business/b1"), businessDocument(QStringLiteral("Handsets Group"), {{"type", "t1"}}));
+    write(QStringLiteral("Business/b1"),
+          businessDocument(QStringLiteral("Handsets Group"), {{"type", "t1"}, {"image", logo.toStdString()}}));
     QTest::mouseClick(list->grid()->tiles().first(), Qt::LeftButton);
     auto *page = qobject_cast<BusinessDetailScreen *>(topScreen());
     ASSERT_NE(page, nullptr);
@@ -151,10 +163,16 @@ TEST_F(BusinessListAuthEmulatorTest, ATileOpensTheBusinessPageWhichShowsTheBusin
     EXPECT_EQ(about->value(QStringLiteral("Currency Symbol")), QStringLiteral("€"));
     EXPECT_EQ(about->value(QStringLiteral("Country of Operation")), QStringLiteral("Ireland"));
     EXPECT_TRUE(waitUntil([&] { return about->value(QStringLiteral("Type")) == QStringLiteral("Phones"); }));
+    // The logo itself, from the loopback storage server, in place of the placeholder.
+    auto *shown = about->findChild<NetworkImage *>(QStringLiteral("aboutBusinessLogo"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->address(), logo);
+    EXPECT_TRUE(waitUntil([&] { return shown->state() == NetworkImage::State::loaded; }));
 
     // A change to the business shows in the section that is open.
     write(QStringLiteral("Business/b1"),
-          businessDocument(QStringLiteral("Handsets Group"), {{"type", "t1"}, {"phone", "0800 1"}}));
+          businessDocument(QStringLiteral("Handsets Group"),
+                           {{"type", "t1"}, {"phone", "0800 1"}, {"image", logo.toStdString()}}));
     EXPECT_TRUE(waitUntil([&] { return about->value(QStringLiteral("Phone")) == QStringLiteral("0800 1"); }));
     EXPECT_EQ(page->section(), about) << "the same section takes the new business";
     saveScreenshot(page, QStringLiteral("business_about"));
