@@ -1,8 +1,10 @@
 // Writes placeholder.jpg: what a picture box shows while its picture loads (a light grey card with a picture sign),
 // 400 x 400, so that it stays sharp when cropped to fill a box.
 //
-//   g++ -std=c++17 -fPIC tools/generate_placeholder_jpg.cpp $(pkg-config --cflags --libs Qt6Gui) -o
-//   generate_placeholder_jpg QT_QPA_PLATFORM=offscreen ./generate_placeholder_jpg app/assets/placeholder.jpg
+// clang-format off
+//   g++ -std=c++17 -fPIC tools/generate_placeholder_jpg.cpp $(pkg-config --cflags --libs Qt6Gui) -o generate_placeholder_jpg
+//   QT_QPA_PLATFORM=offscreen ./generate_placeholder_jpg app/assets/placeholder.jpg
+// clang-format on
 
 #include <QGuiApplication>
 #include <QImage>
