@@ -408,9 +408,9 @@ void AddBusinessUserSearchDialog::_buildUserList()
     }
     QPointer<AddBusinessUserSearchDialog> self(this);
     for (const UserModel &user : std::as_const(m_result->users)) {
-        // No picture: the round place stays empty.
-        PickerRow *row = recordRow(rowsArea(), user.image.value_or(QString()), displayName(user),
-                                   {QStringLiteral("@") + user.username});
+        PickerRow *row = recordRow(rowsArea(), std::nullopt, displayName(user), {QStringLiteral("@") + user.username});
+        // The round picture first; without one its place stays empty.
+        static_cast<QHBoxLayout *>(row->layout())->insertWidget(0, avatar(user, 40, row), 0, Qt::AlignTop);
         row->setObjectName(QStringLiteral("userRow"));
         row->setProperty("userId", user.id);
         connect(row, &PickerRow::tapped, this, [self, user] {
