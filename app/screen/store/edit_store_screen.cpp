@@ -9,6 +9,7 @@
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "util/api/business_api.h"
+#include "util/clock.h"
 #include "util/helper.h"
 #include "util/input_formatters.h"
 #include "util/regx.h"
@@ -526,6 +527,8 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
             throw std::runtime_error("The store was not found");
         StoreModel record = StoreModel::fromDocumentSnapshot(stored);
         record.id = m_store.id;
+        // The record's time stamp is that of this write; the creation fields stay as stored.
+        record.serverTimestamp = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
         record.name = field(QStringLiteral("name"))->text();
         record.email = field(QStringLiteral("email"))->text();
         record.phone = field(QStringLiteral("phone"))->text();

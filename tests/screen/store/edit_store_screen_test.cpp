@@ -157,6 +157,7 @@ TEST_F(EditStoreScreenTest, SavesTheFormOntoTheStoreAsStoredNow)
                                                      {"buyBackDuration", 28},
                                                      {"createdBy", "founder"},
                                                      {"createdOn", 1600000000000},
+                                                     {"serverTimestamp", 1600000000000},
                                                      {"staff", Json::array({"st9"})},
                                                      {"reverseTax", false},
                                                      {"deleted", false},
@@ -188,6 +189,7 @@ TEST_F(EditStoreScreenTest, SavesTheFormOntoTheStoreAsStoredNow)
     EXPECT_EQ(body["referredBy"], "referrer-7");
     EXPECT_EQ(body["createdBy"], "founder");
     EXPECT_EQ(body["createdOn"], 1600000000000);
+    EXPECT_GT(body["serverTimestamp"].get<qint64>(), 1600000000000) << "the time of this write";
     EXPECT_EQ(body["staff"], Json::array({"st9"}));
     EXPECT_EQ(body["reverseTax"], false);
     EXPECT_EQ(body["deleted"], false);
