@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace pos::test {
 namespace {
 
@@ -35,6 +37,16 @@ protected:
     ListBusinessScreen *openList()
     {
         return showPage(new ListBusinessScreen(onStoreSelected, afterStoreSelected, services()));
+    }
+
+    // Whether a busy indicator shows under `root` (LoadingWidget has no meta-object of its own: findChild would take
+    // any widget for one).
+    static bool showsSpinner(const QWidget *root)
+    {
+        const QList<QWidget *> children = root->findChildren<QWidget *>();
+        return std::any_of(children.cbegin(), children.cend(), [](const QWidget *child) {
+            return dynamic_cast<const LoadingWidget *>(child) && child->isVisible();
+        });
     }
 
     static QStringList names(const PagedLiveGrid *grid)
@@ -149,7 +161,7 @@ TEST_F(BusinessListAuthEmulatorTest, ATileOpensTheBusinessPageWhichShowsTheBusin
     auto *page = qobject_cast<BusinessDetailScreen *>(topScreen());
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->hasSnapshot());
-    EXPECT_NE(page->findChild<LoadingWidget *>(), nullptr);
+    EXPECT_TRUE(showsSpinner(page));
     ASSERT_TRUE(waitUntil([&] { return page->hasSnapshot(); }));
     EXPECT_EQ(page->selectedIndex(), BusinessDetailScreen::kAbout);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("businessPageTitle"))->text(), QStringLiteral("Handsets Group"));
@@ -240,7 +252,7 @@ TEST_F(BusinessListAuthEmulatorTest, ABusinessThatCannotBeReadShowsTheReasonInGr
     ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
     EXPECT_EQ(message->text(), QStringLiteral("Missing or insufficient permissions."));
     EXPECT_TRUE(message->styleSheet().contains(QStringLiteral("grey")));
-    EXPECT_FALSE(page->findChild<LoadingWidget *>()->isVisible());
+    EXPECT_FALSE(showsSpinner(page));
     EXPECT_FALSE(page->hasSnapshot());
     Navigator::closeScreen(page);
     QApplication::processEvents();
