@@ -155,12 +155,27 @@ void PagedLiveGrid::onRowsRemoved(int first, int last)
 
 void PagedLiveGrid::onDataChanged(int first, int last)
 {
+    // A changed document's new tile takes the old one's cell: no other cell moves, so the grid is not laid out
+    // again (a poll of ten loaded pages with one change would move every tile). A tile that comes or goes moves
+    // the cells after it.
+    bool inPlace = m_view == View::tiles;
     for (int row = first; row <= last && row < m_tiles.size(); ++row) {
-        if (QWidget *old = m_tiles[row])
+        QWidget *old = m_tiles[row];
+        QWidget *tile = m_makeTile(m_model->snapshot(row), m_canvas);
+        if (old && tile && inPlace) {
+            tile->setGeometry(old->geometry());
+            tile->show();
+        } else {
+            inPlace = false;
+        }
+        if (old) {
+            old->hide();
             old->deleteLater();
-        m_tiles[row] = m_makeTile(m_model->snapshot(row), m_canvas);
+        }
+        m_tiles[row] = tile;
     }
-    showState();
+    if (!inPlace)
+        showState();
 }
 
 void PagedLiveGrid::onReset()
