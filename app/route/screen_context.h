@@ -21,11 +21,13 @@ namespace pos {
 class AppRouter;
 class AuthenticationProvider;
 class CartBloc;
+class CartItemModel;
 class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
 class InvoiceModel;
 class MessagingTokenSource;
+class ProductBatchModel;
 class ProductModel;
 class QueryListener;
 class StaffUnlockTerminalBloc;
@@ -56,6 +58,14 @@ using BusinessListFactory = std::function<QWidget *(std::function<void(StoreMode
                                                     std::function<void()> afterStoreSelected, QWidget *parent)>;
 // The wizard that sets up a new store, made by the onboarding module, opened as a page of its own.
 using OnboardScreenFactory = std::function<QWidget *()>;
+// Rewrites a picked line before it enters the cart, or vetoes it with none.
+using PickedLinePreparation = std::function<QCoro::Task<std::optional<CartItemModel>>(
+    CartItemModel line, std::optional<ProductBatchModel> batch)>;
+// The sales module's product listing picking into another flow's cart (the sales return's Exchange tab): every
+// picked line passes `prepare`; scanned codes reach it only while `scanEnabled` says so.
+using SalesProductListingFactory =
+    std::function<QWidget *(const StoreModel &store, CartType cartType, std::function<bool()> scanEnabled,
+                            PickedLinePreparation prepare, QWidget *parent)>;
 
 struct ScreenContext
 {
@@ -105,6 +115,8 @@ struct ScreenContext
     // The administration home's "My Businesses" page and the store set-up wizard; null: none.
     const BusinessListFactory *businessListScreen = nullptr;
     const OnboardScreenFactory *onboardScreen = nullptr;
+    // The sales product listing for the sales return's Exchange tab; null: none (the busy page stands in).
+    const SalesProductListingFactory *salesProductListing = nullptr;
 };
 
 } // namespace pos

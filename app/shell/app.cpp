@@ -116,6 +116,8 @@ App::App(AppServices services, QWidget *parent)
     fillCategoryScreens(m_context, m_categories);
     fillProductScreens(m_context, m_products);
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
+    fillSalesScreens(m_context, m_salesProductListing);
+    fillPurchaseInvoiceView(m_context, m_purchaseInvoiceView);
     fillBusinessScreens(m_context, m_businessList);
     fillOnboardScreens(m_context, m_onboardScreen);
 }

@@ -126,6 +126,10 @@ private:
     ProductFactories m_products;
     // The invoice view module's sales invoice page, which the reserve reports open.
     InvoiceViewFactory m_salesInvoiceView;
+    // The invoice view module's purchase invoice page, which the invoice lists open.
+    InvoiceViewFactory m_purchaseInvoiceView;
+    // The sales module's product listing, the sales return's Exchange tab.
+    SalesProductListingFactory m_salesProductListing;
     // The business module's list of the administrator's businesses, the home's "My Businesses" page.
     BusinessListFactory m_businessList;
     // The onboarding module's store set-up wizard, which a business's store list opens.

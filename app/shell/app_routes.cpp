@@ -4,6 +4,7 @@
 #include "screen/business/business_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
+#include "screen/invoice_return_table/invoice_return_table_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
 #include "screen/onboard/onboard_routes.h"
@@ -14,6 +15,7 @@
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
+#include "screen/sales_return/sales_return_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
 #include "screen/store/store_routes.h"
 #include "screen/supplier/supplier_routes.h"
@@ -32,6 +34,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addResumeCartRoutes(router, context);
     addPrinterConfigRoutes(router, context);
     addSalesRoutes(router, context);
+    addSalesReturnRoutes(router, context);
+    addInvoiceReturnTableRoutes(router, context);
     addStoreRoutes(router, context);
     addTillReportRoutes(router, context);
     addCategoryRoutes(router, context);
@@ -87,6 +91,18 @@ void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInv
 {
     salesInvoiceView = salesInvoiceViewFactory(context);
     context.salesInvoiceView = &salesInvoiceView;
+}
+
+void fillPurchaseInvoiceView(ScreenContext &context, InvoiceViewFactory &purchaseInvoiceView)
+{
+    purchaseInvoiceView = purchaseInvoiceViewFactory(context);
+    context.purchaseInvoiceView = &purchaseInvoiceView;
+}
+
+void fillSalesScreens(ScreenContext &context, SalesProductListingFactory &productListing)
+{
+    productListing = salesProductListingFactory(context);
+    context.salesProductListing = &productListing;
 }
 
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)

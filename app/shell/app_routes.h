@@ -44,6 +44,10 @@ struct ProductFactories
 void fillProductScreens(ScreenContext &context, ProductFactories &factories);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
+// The purchase invoice page the invoice lists and reports open; `factory` keeps it for the context.
+void fillPurchaseInvoiceView(ScreenContext &context, InvoiceViewFactory &purchaseInvoiceView);
+// The sales product listing that the sales return's Exchange tab shows; `productListing` keeps it for the context.
+void fillSalesScreens(ScreenContext &context, SalesProductListingFactory &productListing);
 // The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.

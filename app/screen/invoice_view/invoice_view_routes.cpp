@@ -1,5 +1,6 @@
 #include "screen/invoice_view/invoice_view_routes.h"
 
+#include "screen/invoice_view/purchase_report_detailed_view_screen.h"
 #include "screen/invoice_view/sales_report_detailed_view_screen.h"
 
 namespace pos {
@@ -9,6 +10,14 @@ InvoiceViewFactory salesInvoiceViewFactory(const ScreenContext &context)
     const ScreenContext *shared = &context;
     return [shared](const InvoiceModel &invoice, const StoreModel &store) -> QWidget * {
         return new SalesReportDetailedViewScreen(invoice, store, *shared);
+    };
+}
+
+InvoiceViewFactory purchaseInvoiceViewFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const InvoiceModel &invoice, const StoreModel &store) -> QWidget * {
+        return new PurchaseReportDetailedViewScreen(invoice, store, *shared);
     };
 }
 

@@ -8,5 +8,7 @@ namespace pos {
 
 // Makes SalesReportDetailedViewScreen with what `context` holds when it is called; `context` must outlive it.
 InvoiceViewFactory salesInvoiceViewFactory(const ScreenContext &context);
+// Makes PurchaseReportDetailedViewScreen the same way.
+InvoiceViewFactory purchaseInvoiceViewFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -142,24 +142,24 @@ QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &sto
 
 // ---- the cells that open something ----
 
-bool InvoiceOpenButton::opens(const ScreenContext &context)
+bool reserve_report::InvoiceOpenButton::opens(const ScreenContext &context)
 {
     return opensWith(context.salesInvoiceView);
 }
 
-void InvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
-                              const ScreenContext &context)
+void reserve_report::InvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
+                                              const ScreenContext &context)
 {
     openWith(context.salesInvoiceView, view, invoice, store);
 }
 
-bool PurchaseInvoiceOpenButton::opens(const ScreenContext &context)
+bool reserve_report::PurchaseInvoiceOpenButton::opens(const ScreenContext &context)
 {
     return opensWith(context.purchaseInvoiceView);
 }
 
-void PurchaseInvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
-                                      const ScreenContext &context)
+void reserve_report::PurchaseInvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice,
+                                                      const StoreModel &store, const ScreenContext &context)
 {
     openWith(context.purchaseInvoiceView, view, invoice, store);
 }
@@ -321,8 +321,8 @@ Qt::ItemFlags ReserveReportDataSet::flags(const QModelIndex &index) const
 
 bool ReserveReportDataSet::opensInvoice() const
 {
-    return m_filters.kind == ReserveType::sales ? InvoiceOpenButton::opens(m_context)
-                                                : PurchaseInvoiceOpenButton::opens(m_context);
+    return m_filters.kind == ReserveType::sales ? reserve_report::InvoiceOpenButton::opens(m_context)
+                                                : reserve_report::PurchaseInvoiceOpenButton::opens(m_context);
 }
 
 void ReserveReportDataSet::activate(int row, const QString &key)
@@ -334,9 +334,9 @@ void ReserveReportDataSet::activate(int row, const QString &key)
     const bool sales = m_filters.kind == ReserveType::sales;
     if (key == QLatin1String("number")) {
         if (sales)
-            InvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
+            reserve_report::InvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
         else
-            PurchaseInvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
+            reserve_report::PurchaseInvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
     } else if (key == QLatin1String("balance")) {
         if (sales)
             BalanceSettleButton::press(view, *invoice, m_context, m_refresh);

@@ -57,7 +57,10 @@ QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &sto
 
 // What a press on a row's invoice-number or balance cell does, by the cells' names in the two reports. The number
 // opens the invoice's page when the application has one for the kind (the cell is plain text otherwise); the
-// balance opens the settle screen of the kind, and a settle runs `refresh`.
+// balance opens the settle screen of the kind, and a settle runs `refresh`. The two number cells keep to their own
+// namespace: the shared invoice-number control that looks the invoice up again has the same name.
+namespace reserve_report {
+
 struct InvoiceOpenButton
 {
     static bool opens(const ScreenContext &context);
@@ -71,6 +74,8 @@ struct PurchaseInvoiceOpenButton
     static void press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
                       const ScreenContext &context);
 };
+
+} // namespace reserve_report
 
 struct BalanceSettleButton
 {

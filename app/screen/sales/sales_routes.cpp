@@ -5,6 +5,7 @@
 #include "route/route_paths.h"
 #include "route/screen_context.h"
 #include "screen/sales/sales_home_screen.h"
+#include "screen/sales/sales_product_listing_section.h"
 #include "widget/session/session_guard.h"
 
 #include <QPointer>
@@ -31,6 +32,33 @@ void addSalesRoutes(AppRouter &router, const ScreenContext &context)
                                                     });
                         });
     }
+}
+
+SalesProductListingFactory salesProductListingFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, CartType cartType, std::function<bool()> scanEnabled,
+                    PickedLinePreparation prepare, QWidget *parent) -> QWidget * {
+        if (!shared->cartBloc)
+            return nullptr;
+        SalesProductListingSection::Options options;
+        options.store = store;
+        options.cartType = cartType;
+        // A return's listing has no way back of its own and adds nothing on a scan.
+        options.invoiceType = cartType == CartType::sales_return || cartType == CartType::guest_sales_return
+                                  ? InvoiceType::SalesReturn
+                                  : InvoiceType::Sales;
+        if (shared->session && shared->session->staff())
+            options.staffRole = shared->session->staff()->role;
+        options.scanner = true;
+        options.kiosk = false;
+        options.preparation = std::move(prepare);
+        auto *searchText = new SearchTextController;
+        auto *section = new SalesProductListingSection(std::move(options), *shared->cartBloc, searchText,
+                                                       std::move(scanEnabled), parent);
+        searchText->setParent(section);
+        return section;
+    };
 }
 
 } // namespace pos

@@ -1,0 +1,77 @@
+#pragma once
+
+// The money summaries of the purchase, purchase-return and sales-return pages, as label and amount rows with the
+// look each row takes; and the page frame the three share: the header facts, the lines, the staff member, the party
+// and the summary.
+
+#include "model/invoice.h"
+#include "model/invoice_return.h"
+#include "model/store.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace pos {
+
+struct SummaryRow
+{
+    enum class Style { plain, discount, fee, total, method, balance, change, returns, exchanges, net, caption };
+    QString label;
+    QString value;
+    Style style = Style::plain;
+
+    bool operator==(const SummaryRow &) const = default;
+};
+
+// A purchase's (and a purchase return's) summary: everything on the cost side.
+QList<SummaryRow> purchaseInvoiceSummaryRows(const InvoiceModel &invoice, const StoreModel &store);
+QList<SummaryRow> purchaseReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store);
+// A sales return's: the settlement figures when the return holds them, else the plain totals.
+QList<SummaryRow> salesReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store);
+
+// What the frame shows in its header.
+struct InvoiceDetailHeader
+{
+    std::optional<QString> location;
+    std::optional<QString> channel;
+    std::optional<QString> notes;
+    std::optional<QString> reference;
+    std::optional<QString> terminalName;
+    QString number;
+    qint64 createdOn = 0;
+};
+
+// The page body: header, `lines` (the items card), the Staff card, the party column under `partyHeading`, and the
+// summary box. The body takes ownership of the widgets.
+QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &header, QWidget *lines, QWidget *staff,
+                                const QString &partyHeading, QWidget *party, const QList<SummaryRow> &summary,
+                                QWidget *parent);
+// A page with its title bar (a back arrow, `title`, then `actions` when given) over `body`, which the caller fills
+// with setBody.
+class InvoiceDetailPage : public QWidget
+{
+public:
+    InvoiceDetailPage(const QString &title, QWidget *actions, QWidget *parent = nullptr);
+    // Replaces what the page shows under its title bar.
+    void setBody(QWidget *body);
+    QWidget *body() const { return m_body; }
+    // A centred busy indicator, or the failure's message, in place of the body.
+    void showBusy();
+    void showFailure(const QString &message);
+
+private:
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_body = nullptr;
+};
+
+// The party column of a page without a customer: a grey person and "Guest customer".
+QWidget *guestCustomerView(QWidget *parent);
+
+} // namespace pos

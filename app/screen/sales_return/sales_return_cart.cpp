@@ -1,0 +1,408 @@
+#include "screen/sales_return/sales_return_cart.h"
+
+#include "bloc/cart_bloc.h"
+#include "bloc/cart_controllers/cart_line_rules.h"
+#include "platform/platform_helpers.h"
+#include "screen/sales_return/sales_return_lines.h"
+#include "screen/sales_return/sales_return_settlement.h"
+#include "util/helper.h"
+#include "util/input_formatters.h"
+#include "util/regx.h"
+#include "util/string_extensions.h"
+#include "util/toast.h"
+#include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/clear_layout.h"
+#include "widget/formatted_line_edit.h"
+#include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
+#include "widget/tiles/cart_item_tile.h"
+#include "widget/tiles/flow_layout.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
+const QColor kBlue(0x21, 0x96, 0xf3);
+const QColor kRed(0xF4, 0x43, 0x36);
+
+bool hasSoldSerials(const CartItemModel &line)
+{
+    return line.sales && !line.sales->serialNumberSold.isEmpty();
+}
+
+} // namespace
+
+// ---- CartCounterWidget ----
+
+CartCounterWidget::CartCounterWidget(double quantity, SaleModel sold, CartItemModel line, CartType cartType,
+                                     CartBloc &cartBloc, QWidget *parent)
+    : QLineEdit(parent)
+    , m_sold(std::move(sold))
+    , m_line(std::move(line))
+    , m_cartType(cartType)
+    , m_cartBloc(cartBloc)
+{
+    setObjectName(QStringLiteral("cartCounter"));
+    setReadOnly(true);
+    setEnabled(true);
+    setAlignment(Qt::AlignCenter);
+    setFrame(false);
+    setCursor(Qt::PointingHandCursor);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+    setMaximumWidth(56);
+    installFormatter(this, std::make_shared<AllowFilterFormatter>(inputPattern(m_sold)));
+    setText(toCleanString(quantity));
+}
+
+QRegularExpression CartCounterWidget::inputPattern(const SaleModel &sold)
+{
+    return sold.enablePartialQuantity ? regx::filterPositiveWholeAndDecimalNumbers()
+                                      : regx::filterPositiveWholeNumber();
+}
+
+CustomAlertDialog *CartCounterWidget::dialog() const
+{
+    return m_dialog && m_dialog->isVisible() ? m_dialog.data() : nullptr;
+}
+
+void CartCounterWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void CartCounterWidget::tap()
+{
+    if (!m_sold.serialNumberSold.isEmpty()) {
+        toast(kSerialNotice);
+        return;
+    }
+    if (dialog())
+        return;
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *input = new QLineEdit(text(), body);
+    input->setObjectName(QStringLiteral("quantityInput"));
+    input->setMinimumWidth(240);
+    installFormatter(input, std::make_shared<AllowFilterFormatter>(inputPattern(m_sold)));
+    layout->addWidget(input);
+    m_input = input;
+    QPointer<CartCounterWidget> self(this);
+    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
+                                         if (*holder)
+                                             (*holder)->closeWithoutValue();
+                                     }),
+                                     std::make_shared<AlertDialogCustomButton>(
+                                         QStringLiteral("Update"),
+                                         [self, holder, input = QPointer<QLineEdit>(input)] {
+                                             if (self && input)
+                                                 self->update(input->text());
+                                             else if (*holder)
+                                                 (*holder)->closeWithoutValue();
+                                         },
+                                         cartActionIcon(CartActionIcon::update), kBlue)};
+    // Over the window: the cart redraws its lines (and this field) at every change.
+    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Edit Quantity"), QString(), body, kBlue,
+                                         cartActionIcon(CartActionIcon::update, kBlue), {}, false, window());
+    dialog->setObjectName(QStringLiteral("editQuantityDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    *holder = dialog;
+    m_dialog = dialog;
+    dialog->open();
+    input->setFocus();
+    input->selectAll();
+}
+
+void CartCounterWidget::update(const QString &typed)
+{
+    QPointer<CustomAlertDialog> dialog = m_dialog;
+    try {
+        const double left = m_sold.quantitySold - m_sold.quantityReturned;
+        if (typed.isEmpty()) {
+            toast(QStringLiteral("Please provide input"));
+        } else {
+            const double quantity = convertToDouble(typed);
+            if (!(quantity > 0)) {
+                toast(QStringLiteral("Please provide the quantity greater than zero"));
+            } else if (quantity > left) {
+                toast(QStringLiteral("You can only return maximum ") + toCleanString(left) +
+                      QStringLiteral(" product"));
+            } else {
+                CartItemModel item;
+                item.id = m_line.id;
+                item.productUnitType = m_line.productUnitType;
+                item.createdOn = m_line.createdOn;
+                item.productBatch = m_line.productBatch;
+                item.notes = m_line.notes;
+                item.sn = m_line.sn;
+                item.selectedIndexes = m_line.selectedIndexes;
+                item.sales = m_sold;
+                item.lineType = CartItemType::sale;
+                item.quantity = Number(quantity);
+                m_cartBloc.addToCart(item, m_cartType, true);
+            }
+        }
+    } catch (const std::exception &error) {
+        handleError(error);
+    }
+    if (dialog)
+        dialog->closeWithValue(true);
+}
+
+// ---- SalesReturnCart ----
+
+SalesReturnCart::SalesReturnCart(CartType cartType, StoreModel store, CartBloc &cartBloc, QWidget *parent)
+    : QWidget(parent)
+    , m_cartType(cartType)
+    , m_store(std::move(store))
+    , m_cartBloc(cartBloc)
+{
+    setObjectName(QStringLiteral("salesReturnCart"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+    auto *waiting = new QLabel(QStringLiteral("Cart is Empty !"), m_pages);
+    waiting->setObjectName(QStringLiteral("cartWaiting"));
+    waiting->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(waiting);
+    m_pages->addWidget(new EmptyCart(m_pages));
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("cartLines"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_list = new QWidget(scroll);
+    m_lines = new QVBoxLayout(m_list);
+    m_lines->setContentsMargins(4, 4, 4, 4);
+    scroll->setWidget(m_list);
+    m_pages->addWidget(scroll);
+    const ValueStreamView<CartModel> stream = salesReturnCartStream(m_cartBloc, m_cartType);
+    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) {
+        m_cart = stream.valuePointer();
+        showCart(*m_cart);
+    });
+}
+
+QList<CartItemTile *> SalesReturnCart::tiles() const
+{
+    return m_list->findChildren<CartItemTile *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool SalesReturnCart::isExchangeLine(const CartItemModel &line)
+{
+    return line.lineType == CartItemType::exchange || !line.sales;
+}
+
+CartItemModel SalesReturnCart::lineCopy(const CartItemModel &line, double quantity, bool withPurchase)
+{
+    CartItemModel copy;
+    copy.id = line.id;
+    copy.quantity = Number(quantity);
+    copy.productUnitType = line.productUnitType;
+    copy.createdOn = line.createdOn;
+    copy.productBatch = line.productBatch;
+    copy.product = line.product;
+    copy.notes = line.notes;
+    copy.lineType = line.lineType;
+    copy.sales = line.sales;
+    copy.sn = line.sn;
+    copy.selectedIndexes = line.selectedIndexes;
+    copy.returnNote = line.returnNote;
+    if (withPurchase)
+        copy.purchase = line.purchase;
+    return copy;
+}
+
+QString SalesReturnCart::removeName(const CartItemModel &line)
+{
+    if (line.sales && !line.sales->name.isEmpty())
+        return line.sales->name;
+    if (line.purchase && !line.purchase->name.isEmpty())
+        return line.purchase->name;
+    if (line.product && line.product->enableSerialNumber && line.productBatch)
+        return line.productBatch->name;
+    if (line.product)
+        return line.product->name;
+    return QString();
+}
+
+const CartItemModel *SalesReturnCart::lineOf(const QString &lineId) const
+{
+    return m_cart ? m_cart->items.find(lineId) : nullptr;
+}
+
+void SalesReturnCart::showCart(const CartModel &cart)
+{
+    clearLayoutLater(m_lines);
+    if (cart.items.isEmpty()) {
+        m_pages->setCurrentIndex(1);
+        return;
+    }
+    for (const auto &[key, line] : cart.items) {
+        const QString id = key;
+        QWidget *quantity = nullptr;
+        if (isExchangeLine(line)) {
+            auto *label = new QLabel(toCleanString(line.quantity.toDouble()));
+            label->setObjectName(QStringLiteral("exchangeQuantity"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+            quantity = label;
+        } else {
+            quantity = new CartCounterWidget(line.quantity.toDouble(), *line.sales, line, m_cartType, m_cartBloc);
+        }
+        auto *tile = new CartItemTile(
+            line, [this, id] { plus(id); }, [this, id] { minus(id); }, serialView(line), discountView(line, cart),
+            [this, id] { askToRemove(id); }, {}, quantity, false, m_store, m_list);
+        tile->setProperty("lineKey", key);
+        m_lines->addWidget(tile);
+    }
+    m_lines->addStretch(1);
+    m_pages->setCurrentIndex(2);
+}
+
+QWidget *SalesReturnCart::serialView(const CartItemModel &line)
+{
+    if (line.sn.isEmpty())
+        return nullptr;
+    if (!isExchangeLine(line) && !hasSoldSerials(line))
+        return nullptr;
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("serialChips"));
+    auto *flow = new FlowLayout(view, 4, 4);
+    const bool editable = !isExchangeLine(line);
+    for (const QString &serial : line.sn) {
+        auto *chip = new QToolButton(view);
+        chip->setObjectName(QStringLiteral("serialChip"));
+        chip->setText(serial);
+        if (editable) {
+            chip->setIcon(cartActionIcon(CartActionIcon::close, Qt::white));
+            chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            chip->setLayoutDirection(Qt::RightToLeft);
+            chip->setStyleSheet(QStringLiteral("QToolButton { background: #0d47a1; color: white; border-radius: 8px;"
+                                               " padding: 2px 6px; }"));
+            connect(chip, &QToolButton::clicked, this, [this, line] { openSerialSelector(line); });
+        } else {
+            chip->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px;"
+                                               " padding: 2px 6px; }")
+                                    .arg(getPrimaryColor().name()));
+        }
+        flow->addWidget(chip);
+    }
+    if (editable) {
+        auto *more = new QToolButton(view);
+        more->setObjectName(QStringLiteral("addSerial"));
+        more->setIcon(cartActionIcon(CartActionIcon::add, QColor(0x0d, 0x47, 0xa1)));
+        more->setToolTip(QStringLiteral("Add"));
+        connect(more, &QToolButton::clicked, this, [this, line] { openSerialSelector(line); });
+        flow->addWidget(more);
+    }
+    return view;
+}
+
+QWidget *SalesReturnCart::discountView(const CartItemModel &line, const CartModel &cart)
+{
+    const double share = lineDiscountShare(m_cartBloc, line, cart, m_cartType);
+    if (!(share > 0))
+        return nullptr;
+    auto *label =
+        new QLabel(QStringLiteral("• Discount: ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(share, m_store));
+    label->setObjectName(QStringLiteral("lineDiscount"));
+    label->setAlignment(Qt::AlignRight);
+    label->setStyleSheet(QStringLiteral("color: #66bb6a; font-size: 12px;"));
+    return label;
+}
+
+void SalesReturnCart::openSerialSelector(const CartItemModel &line)
+{
+    if (!line.sales)
+        return;
+    auto *selector = new ImeiOrSnNumberSelectorAlertDialogForSalesReturn(
+        *line.sales, line.selectedIndexes, line.returnNote.value_or(QString()), m_cartType, m_cartBloc, window());
+    selector->setModal(true);
+    selector->show();
+}
+
+void SalesReturnCart::plus(const QString &lineId)
+{
+    const CartItemModel *found = lineOf(lineId);
+    if (!found)
+        return;
+    const CartItemModel line = *found;
+    if (isExchangeLine(line)) {
+        // An exchange line hands out stock: no more than its batch holds.
+        if (!exchangeLineHasRoom(line)) {
+            toast(QString::fromLatin1(cart_text::kMaximumItems));
+            return;
+        }
+        m_cartBloc.addToCart(lineCopy(line, 1, true), m_cartType);
+        return;
+    }
+    if (hasSoldSerials(line)) {
+        toast(kSerialNotice);
+        return;
+    }
+    if (m_cart && CartBloc::canReturnThisSales(*m_cart, *line.sales))
+        m_cartBloc.addToCart(lineCopy(line, 1), m_cartType);
+}
+
+void SalesReturnCart::minus(const QString &lineId)
+{
+    const CartItemModel *found = lineOf(lineId);
+    if (!found)
+        return;
+    const CartItemModel line = *found;
+    if (!isExchangeLine(line) && hasSoldSerials(line)) {
+        toast(kSerialNotice);
+        return;
+    }
+    m_cartBloc.removeFromCart(lineCopy(line, 1), m_cartType);
+}
+
+void SalesReturnCart::askToRemove(const QString &lineId)
+{
+    const CartItemModel *found = lineOf(lineId);
+    if (!found || m_removeDialog)
+        return;
+    const CartItemModel line = *found;
+    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+    QPointer<SalesReturnCart> self(this);
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
+                                         if (*holder)
+                                             (*holder)->closeWithoutValue();
+                                     }),
+                                     std::make_shared<AlertDialogCustomButton>(
+                                         QStringLiteral("Remove"),
+                                         [self, holder, line] {
+                                             if (self)
+                                                 self->m_cartBloc.removeFromCart(lineCopy(line, 0), self->m_cartType,
+                                                                                 true);
+                                             if (*holder)
+                                                 (*holder)->closeWithoutValue();
+                                         },
+                                         cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
+    auto *dialog =
+        new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + removeName(line).toUpper(),
+                              QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr, kRed,
+                              cartActionIcon(CartActionIcon::remove, kRed), {}, false, window());
+    dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    *holder = dialog;
+    m_removeDialog = dialog;
+    dialog->show();
+}
+
+} // namespace pos

@@ -1,0 +1,287 @@
+// The invoice return table and the lists for return against the loopback backend: the pages it asks for, the rows
+// it keeps (a repeated id once), the cells of each kind, the refused kind and the failed first page; the lists'
+// first period and the filters each list hands the table.
+
+#include "screen/invoice_return_table/invoice_list_for_return.h"
+#include "screen/invoice_return_table/invoice_return_table.h"
+
+#include "model/model_fixture.h"
+#include "provider/authentication.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "support/session_fixture.h"
+#include "util/date_presets.h"
+#include "widget/controls/period_choice.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+
+#include <ctime>
+
+namespace pos::test {
+namespace {
+
+QByteArray resultReply(const Json &result)
+{
+    Json body = Json::object();
+    body["result"] = result;
+    return QByteArray::fromStdString(body.dump());
+}
+
+constexpr qint64 kNow = 1709651250000; // 5 March 2024 15:07:30 UTC
+
+Json invoiceJson(const QString &id, int number, const QString &type = QStringLiteral("Sales"), double paid = 100,
+                 double balance = 0)
+{
+    Json invoice = loadModelJson("invoice.json");
+    invoice["_id"] = id.toStdString();
+    invoice["number"] = number;
+    invoice["type"] = type.toStdString();
+    invoice["totalPaid"] = paid;
+    invoice["totalBalance"] = balance;
+    invoice["totalPriceBeforeAdjustments"] = 120;
+    invoice["totalPrice"] = 110;
+    invoice["totalCostPrice"] = 70;
+    invoice["createdOn"] = kNow;
+    invoice.erase("customerData");
+    invoice.erase("supplierData");
+    invoice["staffData"] = loadModelJson("staff.json");
+    invoice["staffData"]["name"] = "Ann Till";
+    invoice["terminalData"] = loadModelJson("terminal.json");
+    invoice["terminalData"]["name"] = "Front till";
+    return invoice;
+}
+
+Json page(QList<Json> invoices, int next)
+{
+    Json list = Json::array();
+    for (Json &invoice : invoices)
+        list.push_back(std::move(invoice));
+    return {{"invoices", list}, {"page", next}, {"itemsPerPage", 100}};
+}
+
+class InvoiceReturnTableTest : public IsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedTest::SetUp();
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        m_zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        tzset();
+        store = StoreModel::fromJson(loadModelJson("store.json"));
+        store.id = QStringLiteral("s1");
+        store.decimal = 2;
+        store.currencySymbol = QStringLiteral("£");
+        terminal = TerminalModel::fromJson(loadModelJson("terminal.json"));
+        context.nowMs = [] { return kNow; };
+    }
+    void TearDown() override
+    {
+        if (m_hadZone)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        IsolatedTest::TearDown();
+    }
+    InvoiceReturnTableFilters filtersOf(InvoiceType type)
+    {
+        InvoiceReturnTableFilters filters;
+        filters.store = store;
+        filters.from = 1;
+        filters.to = kNow;
+        filters.invoiceType = type;
+        filters.terminal = terminal;
+        return filters;
+    }
+    QList<RecordedRequest> listRequests() const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : apiServer.requests()) {
+            if (request.path == QLatin1String("/invoice/s1"))
+                found.append(request);
+        }
+        return found;
+    }
+    static QString queryValue(const RecordedRequest &request, const QString &key)
+    {
+        for (const auto &[name, value] : request.queryItems()) {
+            if (name == key)
+                return value;
+        }
+        return QStringLiteral("<absent>");
+    }
+
+    StoreModel store;
+    TerminalModel terminal;
+    ScreenContext context;
+
+private:
+    bool m_hadZone = false;
+    QByteArray m_zone;
+};
+
+TEST_F(InvoiceReturnTableTest, PagesComeInTurnAndARepeatedInvoiceShowsOnce)
+{
+    apiServer.onSequence(
+        QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
+        {ScriptedReply::json(200, resultReply(page({invoiceJson("i1", 1), invoiceJson("i2", 2)}, 1))),
+         ScriptedReply::json(200,
+                             resultReply(page({invoiceJson("i2", 2), invoiceJson("i3", 3), invoiceJson("i3", 3)}, 7))),
+         ScriptedReply::json(200, resultReply(page({}, 9))), ScriptedReply::json(422, R"({"result":"Backend down"})")});
+    InvoiceReturnTable table(context);
+    table.resize(1200, 500);
+    table.build(filtersOf(InvoiceType::Sales));
+    ASSERT_TRUE(waitUntil([&] { return table.dataSet() != nullptr; }));
+    auto *source = table.dataSet();
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(source->rowCount(), 2);
+    EXPECT_EQ(queryValue(listRequests().at(0), "page"), QStringLiteral("0"));
+
+    runTask(source->loadMore());
+    EXPECT_EQ(queryValue(listRequests().at(1), "page"), QStringLiteral("1"));
+    EXPECT_EQ(source->rowCount(), 3) << "i2 of the first page and the second i3 are dropped";
+    EXPECT_EQ(source->nextPage(), 7);
+    runTask(source->loadMore());
+    EXPECT_EQ(queryValue(listRequests().at(2), "page"), QStringLiteral("7"));
+    EXPECT_EQ(source->nextPage(), 9) << "an empty page still names the next";
+    runTask(source->loadMore());
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Backend down")));
+    EXPECT_EQ(source->rowCount(), 3);
+    EXPECT_EQ(source->nextPage(), 9);
+    const RecordedRequest &first = listRequests().at(0);
+    EXPECT_EQ(queryValue(first, "type"), QStringLiteral("Sales"));
+    EXPECT_EQ(queryValue(first, "showOnlyGuest"), QStringLiteral("false"));
+    EXPECT_EQ(queryValue(first, "searchField"), QStringLiteral("number"));
+}
+
+TEST_F(InvoiceReturnTableTest, TheCellsOfEachKind)
+{
+    Json walkIn = invoiceJson("i1", 1, "Sales", 0, 0);
+    Json customer = invoiceJson("i2", 2, "PurchaseCustomer", 0, 40);
+    customer["customerData"] = loadModelJson("customer.json");
+    customer["customerData"]["name"] = "Cal Reed";
+    Json partial = invoiceJson("i3", 3, "Sales", 10, 30);
+    partial.erase("staffData");
+    const StoreModel &s = store;
+    const GridRow sale = invoice_return_table::rowFor(InvoiceModel::fromJson(walkIn), s, InvoiceType::Sales);
+    const QList<GridColumn> salesColumns = invoice_return_table::columnsFor(InvoiceType::Sales);
+    auto cell = [](const GridRow &row, const QList<GridColumn> &columns, const char *key) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).key == QLatin1String(key))
+                return row.cells.value(i);
+        }
+        return QStringLiteral("<no column>");
+    };
+    EXPECT_EQ(cell(sale, salesColumns, "date"), QStringLiteral("05 March 2024 "));
+    EXPECT_EQ(cell(sale, salesColumns, "time"), QStringLiteral("03:07 PM"));
+    EXPECT_EQ(cell(sale, salesColumns, "status"), QStringLiteral("Paid")) << "nothing paid, nothing owed";
+    EXPECT_EQ(cell(sale, salesColumns, "customer"), QStringLiteral("Guest"));
+    EXPECT_EQ(cell(sale, salesColumns, "supplier"), QStringLiteral("<no column>"));
+    EXPECT_EQ(cell(sale, salesColumns, "subTotal"), QStringLiteral("£120.00"));
+    EXPECT_EQ(cell(sale, salesColumns, "feeOrDiscount"), QStringLiteral("£-10.00"));
+    EXPECT_EQ(cell(sale, salesColumns, "staff"), QStringLiteral("ANN TILL"));
+
+    const QList<GridColumn> customerColumns = invoice_return_table::columnsFor(InvoiceType::PurchaseCustomer);
+    const GridRow bought =
+        invoice_return_table::rowFor(InvoiceModel::fromJson(customer), s, InvoiceType::PurchaseCustomer);
+    EXPECT_EQ(cell(bought, customerColumns, "action"), QStringLiteral("Purchase Customer"));
+    EXPECT_EQ(cell(bought, customerColumns, "status"), QStringLiteral("Not Paid"));
+    EXPECT_EQ(cell(bought, customerColumns, "totalCostPrice"), QStringLiteral("£70.00"));
+    EXPECT_EQ(cell(bought, customerColumns, "subTotal"), QStringLiteral("-"));
+    EXPECT_EQ(cell(bought, customerColumns, "totalPrice"), QStringLiteral("-"));
+    EXPECT_EQ(cell(bought, customerColumns, "customer"), QStringLiteral("CAL REED"));
+
+    const QList<GridColumn> purchaseColumns = invoice_return_table::columnsFor(InvoiceType::Purchase);
+    const GridRow supplied = invoice_return_table::rowFor(InvoiceModel::fromJson(invoiceJson("i4", 4, "Purchase")), s,
+                                                          InvoiceType::Purchase);
+    EXPECT_EQ(cell(supplied, purchaseColumns, "supplier"), QStringLiteral("-"));
+    EXPECT_EQ(cell(supplied, purchaseColumns, "customer"), QStringLiteral("<no column>"));
+
+    const GridRow owing = invoice_return_table::rowFor(InvoiceModel::fromJson(partial), s, InvoiceType::Sales);
+    EXPECT_EQ(cell(owing, salesColumns, "status"), QStringLiteral("Partially Paid"));
+    EXPECT_EQ(cell(owing, salesColumns, "staff"), QStringLiteral("-"));
+    EXPECT_EQ(invoice_return_table::actionText("BuyBackPurchase"), QStringLiteral("BuyBack Purchase"));
+}
+
+TEST_F(InvoiceReturnTableTest, ARefusedKindAsksNothingAndAFailedFirstPageSaysWhy)
+{
+    InvoiceReturnTable table(context);
+    table.build(filtersOf(InvoiceType::SalesReturn));
+    ASSERT_NE(table.unsupportedText(), nullptr);
+    EXPECT_EQ(table.unsupportedText()->text(), QStringLiteral("InvoiceType.SalesReturn Not supported"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(listRequests().isEmpty());
+
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
+                 ScriptedReply::json(403, R"({"result":"Store closed"})"));
+    table.build(filtersOf(InvoiceType::Purchase));
+    ASSERT_TRUE(waitUntil([&] { return !table.holder()->isLoading(); }));
+    QStringList texts;
+    for (const QLabel *label : table.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&table))
+            texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Something went wrong !"))) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Store closed")));
+}
+
+TEST_F(InvoiceReturnTableTest, EachListHandsTheTableItsOwnPartyAndStartsOnThisYear)
+{
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
+                 ScriptedReply::json(200, resultReply(page({invoiceJson("i1", 1)}, 1))));
+    CustomerModel customer = CustomerModel::fromJson(loadModelJson("customer.json"));
+    customer.id = QStringLiteral("c1");
+    SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
+    supplier.id = QStringLiteral("sup1");
+
+    SalesInvoiceListForReturn sales(store, std::nullopt, terminal, customer, false, context);
+    EXPECT_EQ(sales.rangeLabel()->text(), QStringLiteral("This Year (so far)"));
+    EXPECT_EQ(sales.filters().from, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
+    EXPECT_EQ(sales.filters().to, kNow) << "up to the moment the screen opened";
+    SalesInvoiceListForReturn guest(store, std::nullopt, terminal, customer, true, context);
+    PurchaseInvoiceListForReturn suppliers(store, std::nullopt, terminal, supplier, context);
+    CustomerPurchaseInvoiceListForReturn customers(store, std::nullopt, terminal, context);
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() >= 4; }));
+    // The lists ask at once; their requests are told apart by their kind and guest flag.
+    const auto requestOf = [this](const char *type, const char *guest) {
+        for (const RecordedRequest &request : listRequests()) {
+            if (queryValue(request, "type") == QLatin1String(type) &&
+                queryValue(request, "showOnlyGuest") == QLatin1String(guest))
+                return request;
+        }
+        ADD_FAILURE() << "no request for " << type;
+        return RecordedRequest();
+    };
+    EXPECT_EQ(queryValue(requestOf("Sales", "false"), "customer"), QStringLiteral("c1"));
+    EXPECT_EQ(queryValue(requestOf("Sales", "true"), "customer"), QString()) << "walk-in sales only";
+    EXPECT_EQ(queryValue(requestOf("Purchase", "false"), "supplier"), QStringLiteral("sup1"));
+    EXPECT_EQ(queryValue(requestOf("PurchaseCustomer", "false"), "supplier"), QString());
+    EXPECT_EQ(queryValue(requestOf("PurchaseCustomer", "false"), "customer"), QString())
+        << "purchases from every customer";
+
+    // "Last Year" ends a millisecond before 1 January.
+    sales.period()->choose(static_cast<int>(DatePreset::lastYear));
+    EXPECT_EQ(sales.filters().to, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch() - 1);
+    EXPECT_EQ(sales.rangeLabel()->text(), QStringLiteral("Last Year"));
+
+    // The "Date" drop-down leaves the header row at the list's width limit.
+    sales.resize(991, 600);
+    sales.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sales.dateInOwnRow());
+    sales.resize(992, 600);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sales.dateInOwnRow());
+    sales.resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return sales.table()->dataSet() != nullptr; }));
+    saveScreenshot(&sales, QStringLiteral("sales_list_for_return"));
+}
+
+} // namespace
+} // namespace pos::test
