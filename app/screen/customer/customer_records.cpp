@@ -126,6 +126,8 @@ CustomerModel buildEditedCustomer(const CustomerFormValues &values, const Custom
 {
     CustomerModel customer = fresh;
     putFormValues(customer, values, storeId, image, documents);
+    // As on a new customer: the backend keeps the name it lists the customer under.
+    customer.name.clear();
     customer.updatedOn = now;
     customer.bankAccount = bankAccountOf(values, fresh.bankAccount.value_or(BankAccountModel()));
     return customer;

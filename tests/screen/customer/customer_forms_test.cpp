@@ -312,8 +312,11 @@ TEST_F(EditCustomerTest, TheFormFillsFromTheRecordAndThePutCarriesTheFreshWallet
     const qint64 born = QDate(1990, 6, 10).startOfDay().toMSecsSinceEpoch();
     const CustomerModel customer = stored({{"dateOfBirth", born}});
     apiServer.on("GET", "/customers/detail/cust-1",
-                 result(customerJson(
-                     {{"wallet", 99.5}, {"rewardPoints", 250}, {"blacklisted", true}, {"storeWallet", {{"s1", 4}}}})));
+                 result(customerJson({{"name", "ALICE SMITH"},
+                                      {"wallet", 99.5},
+                                      {"rewardPoints", 250},
+                                      {"blacklisted", true},
+                                      {"storeWallet", {{"s1", 4}}}})));
     apiServer.on("PUT", "/customers/cust-1", result(customerJson()));
     auto *form = openPage(new EditCustomerScreen(store, customer, context));
     EXPECT_EQ(form->accountType(), CustomerAccountType::PREMIUM);
@@ -338,6 +341,7 @@ TEST_F(EditCustomerTest, TheFormFillsFromTheRecordAndThePutCarriesTheFreshWallet
     ASSERT_EQ(requestsTo("PUT", "/customers/cust-1").size(), 1);
     const Json body = bodyOf(requestsTo("PUT", "/customers/cust-1").first());
     EXPECT_EQ(body["_id"], "cust-1");
+    EXPECT_EQ(body["name"], "");
     EXPECT_EQ(body["wallet"], 99.5);
     EXPECT_EQ(body["rewardPoints"], 250);
     EXPECT_EQ(body["blacklisted"], true);

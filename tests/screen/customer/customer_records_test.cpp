@@ -105,6 +105,8 @@ TEST(CustomerRecordsTest, AChangeKeepsWhatTheFormDoesNotShowFromTheFreshRecord)
                                                       QStringLiteral("https://x/id.png"), {}, now);
     const Json body = changed.toJson();
     EXPECT_EQ(body["_id"], "c1");
+    // The name goes empty, as on a new customer, whatever the record listed.
+    EXPECT_EQ(body["name"], "");
     EXPECT_EQ(body["wallet"], 42.5);
     EXPECT_EQ(body["storeWallet"], Json({{"s1", 12.5}}));
     EXPECT_EQ(body["rewardPoints"], 310);
