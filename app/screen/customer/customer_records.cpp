@@ -90,7 +90,8 @@ QString dateOfBirthText(std::optional<qint64> ms)
 
 CustomerAccountType openingAccountType(const CustomerModel &customer)
 {
-    if (customer.accountType != CustomerAccountType::BASIC)
+    // A stored type is the record's own choice; only a missing one is inferred from the values.
+    if (customer.accountTypeGiven || customer.accountType != CustomerAccountType::BASIC)
         return customer.accountType;
     const bool bank = customer.bankAccount && (!customer.bankAccount->accountNumber.value_or(QString()).isEmpty() ||
                                                !customer.bankAccount->nameOnCard.value_or(QString()).isEmpty() ||

@@ -43,8 +43,8 @@ std::optional<qint64> dateOfBirthMs(const QString &text);
 // The local day of `ms` as DD/MM/YYYY; empty for none.
 QString dateOfBirthText(std::optional<qint64> ms);
 
-// The stored type, except that a customer read as Limited Access who holds Full Access values (a birth date, an
-// address, a post code or bank details) opens under Full Access, so that opening and saving never wipes them.
+// The stored type; a customer stored without one who holds Full Access values (a birth date, an address, a post
+// code or bank details) opens under Full Access, so that opening and saving never wipes them.
 CustomerAccountType openingAccountType(const CustomerModel &customer);
 // On only when the stored bank details have a non-empty account number, name on card and sort code.
 bool openingBankSwitch(const CustomerModel &customer);

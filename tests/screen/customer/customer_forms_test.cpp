@@ -381,21 +381,39 @@ TEST_F(EditCustomerTest, AFailedReadSendsNothingAndARetryListsEachDocumentOnce)
     EXPECT_EQ(bodyOf(puts.at(1))["supportingDocuments"][0], "https://127.0.0.1/img/doc-1.png");
 }
 
-TEST_F(EditCustomerTest, ALimitedAccessRecordHoldingFullAccessValuesOpensUnderFullAccess)
+TEST_F(EditCustomerTest, OnlyACustomerWithoutATypeHoldingFullAccessValuesOpensUnderFullAccess)
 {
     apiServer.on("GET", "/customers/detail/cust-1", result(customerJson()));
     apiServer.on("PUT", "/customers/cust-1", result(customerJson()));
-    Json record = customerJson();
-    record.erase("accountType");
-    auto *form = openPage(new EditCustomerScreen(store, CustomerModel::fromJson(record), context));
-    EXPECT_EQ(form->accountType(), CustomerAccountType::PREMIUM);
-    EXPECT_TRUE(form->fullAccessButton()->isChecked());
-    runTask(form->_validateUserAndCreate());
-    ASSERT_EQ(requestsTo("PUT", "/customers/cust-1").size(), 1);
-    const Json body = bodyOf(requestsTo("PUT", "/customers/cust-1").first());
-    EXPECT_EQ(body["address"], "1 high street");
-    EXPECT_EQ(body["postalCode"], "ab1 2cd");
-    EXPECT_EQ(body["accountType"], "PREMIUM");
+    struct Case
+    {
+        const char *what;
+        Json type; // null: no key
+        CustomerAccountType opens;
+        const char *address;
+    };
+    const Case cases[] = {
+        {"no type", nullptr, CustomerAccountType::PREMIUM, "1 high street"},
+        // Its own choice: the values it still holds go empty, as a Limited Access save sends them.
+        {"stored BASIC", "BASIC", CustomerAccountType::BASIC, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        apiServer.clearRequests();
+        Json record = customerJson();
+        record.erase("accountType");
+        if (!c.type.is_null())
+            record["accountType"] = c.type;
+        auto *form = new EditCustomerScreen(store, CustomerModel::fromJson(record), context);
+        EXPECT_EQ(form->accountType(), c.opens);
+        EXPECT_EQ(form->fullAccessButton()->isChecked(), c.opens == CustomerAccountType::PREMIUM);
+        runTask(form->_validateUserAndCreate());
+        ASSERT_EQ(requestsTo("PUT", "/customers/cust-1").size(), 1);
+        const Json body = bodyOf(requestsTo("PUT", "/customers/cust-1").first());
+        EXPECT_EQ(body["address"], c.address);
+        EXPECT_EQ(body["accountType"], enumName(c.opens).toStdString());
+        delete form;
+    }
 }
 
 TEST_F(EditCustomerTest, TheBlockSwitchShowsOnlyOnAWideWindow)

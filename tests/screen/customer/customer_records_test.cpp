@@ -143,12 +143,20 @@ TEST(CustomerRecordsTest, WhatAStoredCustomerOpensWith)
          CustomerAccountType::PREMIUM,
          true,
          {}},
-        {"basic, empty name on card",
-         Json{{"accountType", "BASIC"},
-              {"bankAccount", {{"accountNumber", "12345678"}, {"nameOnCard", ""}, {"sortCode", "123456"}}}},
+        {"no type, empty name on card",
+         Json{{"bankAccount", {{"accountNumber", "12345678"}, {"nameOnCard", ""}, {"sortCode", "123456"}}}},
          CustomerAccountType::PREMIUM,
          false,
          {}},
+        // A stored BASIC is the record's own choice, whatever values it still holds.
+        {"basic with bank details",
+         Json{{"accountType", "BASIC"},
+              {"bankAccount", {{"accountNumber", "12345678"}, {"nameOnCard", "A B"}, {"sortCode", "123456"}}}},
+         CustomerAccountType::BASIC,
+         true,
+         {}},
+        {"basic with a post code", Json{{"accountType", "BASIC"}, {"postalCode", "ls1"}}, CustomerAccountType::BASIC,
+         false, {}},
         {"premium without values", Json{{"accountType", "PREMIUM"}}, CustomerAccountType::PREMIUM, false, {}},
     };
     // The stored customer without any Full Access value and without a type.
