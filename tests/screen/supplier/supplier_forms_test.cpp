@@ -47,6 +47,12 @@ TEST(SupplierRecordsTest, ANewAndAChangedSupplier)
     EXPECT_EQ(created["image"], "https://x/store.png");
     EXPECT_EQ(created["bankAccount"]["sortCode"], "123456");
     EXPECT_EQ(created["bankAccount"]["accountNumber"], "");
+    // An empty sort code goes as none.
+    SupplierFormValues noBank = values;
+    noBank.sortCode.clear();
+    const Json withoutSortCode = buildNewSupplier(noBank, QStringLiteral("s1"), std::nullopt, now).toJson();
+    EXPECT_TRUE(withoutSortCode["bankAccount"]["sortCode"].is_null());
+    EXPECT_EQ(withoutSortCode["bankAccount"]["nameOnCard"], "");
     EXPECT_TRUE(created["addressLookupData"].is_null());
     EXPECT_TRUE(created["dateOfBirth"].is_null());
     EXPECT_EQ(created["createdOn"], now);
