@@ -501,6 +501,8 @@ bool CreateCustomerScreen::_validateImage()
 QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
 {
     QPointer<CreateCustomerScreen> self(this);
+    // Once the backend has the customer the till must get it too, even when the screen was closed meanwhile.
+    const ScreenContext services = m_services;
     setBusy(true);
     try {
         // Without a photo ID the customer has none (the store's picture is no ID).
@@ -512,11 +514,9 @@ QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
             co_return;
         const CustomerModel record = buildNewCustomer(values, m_store.id, image, documents, now());
         const ApiResponse reply = co_await api::postCustomer(record);
-        if (!self)
-            co_return;
         if (reply.isSuccess()) {
             const CustomerModel created = CustomerModel::fromJson(reply.data.get());
-            co_await _updateCartBloc(created);
+            co_await _updateCartBloc(services, created);
             toast(QStringLiteral("Customer Created Successfully"), 3, true);
             if (!self)
                 co_return;
@@ -526,29 +526,26 @@ QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
         }
         toast(reply.message);
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
         handleError(error);
     }
-    setBusy(false);
+    if (self)
+        setBusy(false);
 }
 
-QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(CustomerModel customer)
+QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(ScreenContext services, CustomerModel customer)
 {
     // In the administration home there is no terminal: no session party, cart or route to change.
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = services.session;
     if (!session || !session->terminal())
         co_return;
-    CartBloc *cartBloc = m_services.cartBloc;
-    AppRouter *router = m_services.router;
     co_await session->setupCustomer(customer);
-    if (cartBloc) {
+    if (services.cartBloc) {
         for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
                               CartType::saleback, CartType::sales, CartType::sales_return, CartType::job})
-            cartBloc->changeCustomerForCart(type, customer);
+            services.cartBloc->changeCustomerForCart(type, customer);
     }
-    if (router)
-        router->go(paths::terminalCustomer);
+    if (services.router)
+        services.router->go(paths::terminalCustomer);
 }
 
 EditCustomerScreen::EditCustomerScreen(StoreModel store, CustomerModel customer, ScreenContext services,
@@ -592,21 +589,21 @@ QCoro::Task<void> EditCustomerScreen::save(CustomerFormValues values)
         CustomerModel record = buildEditedCustomer(values, fresh, m_store.id, image, documents, now());
         record.id = m_customer->id;
         const ApiResponse reply = co_await api::putCustomer(record);
-        if (!self)
-            co_return;
         if (reply.isSuccess()) {
+            // Said even when the screen was closed meanwhile: the change went through.
             toast(QStringLiteral("Customer Updated Successfully"), 3, true);
+            if (!self)
+                co_return;
             setBusy(false);
             Navigator::closeScreen(this, true);
             co_return;
         }
         toast(reply.message);
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
         handleError(error);
     }
-    setBusy(false);
+    if (self)
+        setBusy(false);
 }
 
 } // namespace pos

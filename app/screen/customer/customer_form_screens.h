@@ -125,8 +125,8 @@ protected:
 
 private:
     // On a terminal: the customer becomes the session's and the seven customer carts', and the terminal shows its
-    // customer branch.
-    QCoro::Task<void> _updateCartBloc(CustomerModel customer);
+    // customer branch. Static: it runs on when the screen has gone.
+    static QCoro::Task<void> _updateCartBloc(ScreenContext services, CustomerModel customer);
 };
 
 class EditCustomerScreen : public CustomerFormScreen

@@ -189,8 +189,7 @@ QCoro::Task<void> SupplierFormScreen::_validateUserAndCreate()
     try {
         co_await save(values());
     } catch (const std::exception &error) {
-        if (self)
-            handleError(error);
+        handleError(error);
     }
     if (self)
         setBusy(false);
@@ -221,30 +220,28 @@ QCoro::Task<void> CreateSupplierScreen::save(SupplierFormValues values)
         co_return;
     }
     QPointer<CreateSupplierScreen> self(this);
+    // Once the backend has the supplier the till must get it too, even when the screen was closed meanwhile.
+    const ScreenContext services = m_services;
     // Without a picture the supplier shows the store's.
     const std::optional<QString> image = co_await uploadPhoto(m_store.image);
     if (!self)
         co_return;
     const ApiResponse reply = co_await api::postSupplier(buildNewSupplier(values, m_store.id, image, now()));
-    if (!self)
-        co_return;
     if (!reply.isSuccess()) {
         toast(reply.message);
         co_return;
     }
     const SupplierModel created = SupplierModel::fromJson(reply.data.get());
     // In the administration home there is no terminal: no session party, cart or route to change.
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = services.session;
     if (session && session->terminal()) {
-        CartBloc *cartBloc = m_services.cartBloc;
-        AppRouter *router = m_services.router;
         co_await session->setupSupplier(created);
-        if (cartBloc) {
-            cartBloc->changeSupplierForCart(CartType::purchase, created);
-            cartBloc->changeSupplierForCart(CartType::purchase_return, created);
+        if (services.cartBloc) {
+            services.cartBloc->changeSupplierForCart(CartType::purchase, created);
+            services.cartBloc->changeSupplierForCart(CartType::purchase_return, created);
         }
-        if (router)
-            router->go(paths::terminalSupplier);
+        if (services.router)
+            services.router->go(paths::terminalSupplier);
     }
     toast(QStringLiteral("Supplier Created Successfully"), 3, true);
     if (!self)
@@ -287,13 +284,14 @@ QCoro::Task<void> EditSupplierScreen::save(SupplierFormValues values)
     SupplierModel record = buildEditedSupplier(values, fresh, m_store.id, image, now());
     record.id = m_supplier->id;
     const ApiResponse reply = co_await api::putSupplier(record);
-    if (!self)
-        co_return;
     if (!reply.isSuccess()) {
         toast(reply.message);
         co_return;
     }
+    // Said even when the screen was closed meanwhile: the change went through.
     toast(QStringLiteral("Supplier Updated Successfully"), 3, true);
+    if (!self)
+        co_return;
     setBusy(false);
     Navigator::closeScreen(this, true);
 }

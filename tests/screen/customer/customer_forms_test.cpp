@@ -222,6 +222,30 @@ TEST_F(CustomerFormsTest, AFailureKeepsTheFormAndABusyFormIgnoresPresses)
     EXPECT_FALSE(closed());
 }
 
+TEST_F(CustomerFormsTest, ACreateTheBackendTookAfterTheScreenClosedStillReachesTheTill)
+{
+    startTerminal();
+    ScriptedReply slow = result(customerJson({{"_id", "new-3"}}));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/customers", slow);
+    auto *form = openPage(new CreateCustomerScreen(store, QString(), context));
+    fillBasic(form);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/customers").isEmpty(); }));
+    ASSERT_TRUE(form->isBusy());
+    // Closed while "Creating..." shows.
+    form->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    EXPECT_FALSE(closedWith().isValid());
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Customer Created Successfully"); }));
+    ASSERT_TRUE(context.session->customer().has_value());
+    EXPECT_EQ(context.session->customer()->id, "new-3");
+    for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
+                          CartType::saleback, CartType::sales, CartType::sales_return, CartType::job})
+        EXPECT_EQ(cartBloc->currentCart(type).customer.value_or(QString()), "new-3") << enumName(type).toStdString();
+    EXPECT_EQ(router->location(), paths::terminalCustomer);
+}
+
 TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSession)
 {
     writeBoundTerminal();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace pos::test {
 namespace {
@@ -149,6 +150,28 @@ TEST_F(SupplierFormsTest, CreatingChecksEveryFieldThenPostsTheStoredEmailAndHand
     EXPECT_EQ(router->location(), paths::terminalSupplier);
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
+}
+
+TEST_F(SupplierFormsTest, ACreateTheBackendTookAfterTheScreenClosedStillReachesTheTill)
+{
+    startTerminal();
+    ScriptedReply slow = result(supplierJson({{"_id", "sup-8"}}));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/suppliers", slow);
+    auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
+    fill(form);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/suppliers").isEmpty(); }));
+    ASSERT_TRUE(form->isBusy());
+    form->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    EXPECT_FALSE(closedWith().isValid());
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Supplier Created Successfully"); }));
+    ASSERT_TRUE(context.session->supplier().has_value());
+    EXPECT_EQ(context.session->supplier()->id, "sup-8");
+    EXPECT_EQ(cartBloc->currentCart(CartType::purchase).supplier.value_or(QString()), "sup-8");
+    EXPECT_EQ(cartBloc->currentCart(CartType::purchase_return).supplier.value_or(QString()), "sup-8");
+    EXPECT_EQ(router->location(), paths::terminalSupplier);
 }
 
 TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFollowsTyping)
