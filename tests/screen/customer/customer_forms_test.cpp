@@ -23,9 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace pos::test {
 namespace {
@@ -498,6 +500,116 @@ TEST_F(EditCustomerTest, AStaleSwitchSendsNoRequest)
     EXPECT_TRUE(requestsTo("PUT", "/customers/blacklist/cust-1").isEmpty());
     EXPECT_EQ(toasts.messages().last(), "This user is already blocked");
     EXPECT_FALSE(closed());
+}
+
+TEST_F(EditCustomerTest, TheBlockDialogStaysWhileItsRequestRunsAndAPressOutsideItCancels)
+{
+    startTerminal();
+    runTask(context.session->setupCustomer(stored()));
+    apiServer.on("GET", "/customers/detail/cust-1", result(customerJson()));
+    ScriptedReply slow = result(customerJson());
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("PUT", "/customers/blacklist/cust-1", slow);
+    auto *form = openPage(new EditCustomerScreen(store, stored(), context));
+    QApplication::processEvents();
+    BlackListUserSwitchTile *tile = form->blockTile();
+    ASSERT_NE(tile, nullptr);
+
+    // A press on the dimmed window outside the panel closes it like "Cancel": nothing is read or sent.
+    tile->blockSwitch()->click();
+    QPointer<Alert> dialog = tile->dialog();
+    ASSERT_TRUE(dialog);
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog->panel()->geometry().contains(QPoint(3, 3)));
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(apiServer.requests().isEmpty());
+
+    // Once the request has gone, neither "Cancel", Escape nor a press outside closes it: its outcome is seen through.
+    tile->blockSwitch()->click();
+    dialog = tile->dialog();
+    ASSERT_TRUE(dialog);
+    dialog->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("PUT", "/customers/blacklist/cust-1").isEmpty(); }));
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+    dialog->cancelButton()->click();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    dialog->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !context.session->customer().has_value(); }));
+    EXPECT_EQ(router->location(), paths::terminalUsers);
+    EXPECT_EQ(toasts.messages().last(), "Successfully blocked ");
+    EXPECT_EQ(requestsTo("PUT", "/customers/blacklist/cust-1").size(), 1);
+}
+
+TEST_F(EditCustomerTest, TheBlockTileActsOnItsPartyAndAStaleSwitchFollowsTheFreshRecord)
+{
+    struct Case
+    {
+        const char *what;
+        bool customer;
+        bool supplier;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"customer", true, false, false},   {"customer, blocked", true, false, true},
+        {"supplier", false, true, false},   {"supplier, blocked", false, true, true},
+        {"both: the customer", true, true, false},
+    };
+    auto *host = openPage(new QWidget);
+    new QVBoxLayout(host);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const char *detail = c.customer ? "/customers/detail/cust-1" : "/suppliers/detail/sup-1";
+        const char *blackList = c.customer ? "/customers/blacklist/cust-1" : "/suppliers/blacklist/sup-1";
+        const Json record = c.customer ? customerJson({{"name", "ALICE"}, {"blacklisted", c.blocked}})
+                                       : supplierJson({{"name", "PARTS"}, {"blacklisted", c.blocked}});
+        const QString name = c.customer ? QStringLiteral("ALICE") : QStringLiteral("PARTS");
+        std::optional<CustomerModel> customer;
+        std::optional<SupplierModel> supplier;
+        if (c.customer)
+            customer = CustomerModel::fromJson(customerJson({{"name", "ALICE"}, {"blacklisted", c.blocked}}));
+        if (c.supplier)
+            supplier = SupplierModel::fromJson(supplierJson({{"name", "PARTS"}, {"blacklisted", !c.blocked}}));
+
+        for (const bool stale : {false, true}) {
+            SCOPED_TRACE(stale ? "stale" : "current");
+            apiServer.clearRequests();
+            Json fresh = record;
+            fresh["blacklisted"] = stale ? !c.blocked : c.blocked;
+            apiServer.on("GET", QString::fromLatin1(detail), result(fresh));
+            apiServer.on("PUT", QString::fromLatin1(blackList), result(record));
+            auto *tile = new BlackListUserSwitchTile(customer, supplier, std::nullopt, std::nullopt, context, nullptr,
+                                                     host);
+            host->layout()->addWidget(tile);
+            EXPECT_EQ(tile->title()->text(), c.blocked ? "Unblock User" : "Block User");
+            tile->blockSwitch()->click();
+            EXPECT_EQ(tile->blockSwitch()->isChecked(), c.blocked);
+            QPointer<Alert> dialog = tile->dialog();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->findChild<QLabel *>("title")->text(), c.blocked ? "Unblock User" : "Block User");
+            EXPECT_EQ(dialog->submitButton()->text(), c.blocked ? "Submit & Unblock User" : "Submit & Block User");
+            runTask(dialog->submit());
+            if (stale) {
+                EXPECT_TRUE(requestsTo("PUT", QString::fromLatin1(blackList)).isEmpty());
+                EXPECT_EQ(toasts.messages().last(),
+                          c.blocked ? "This user is already unblocked" : "This user is already blocked");
+                // The next turn offers what can be done now.
+                EXPECT_EQ(tile->title()->text(), c.blocked ? "Block User" : "Unblock User");
+                EXPECT_EQ(tile->blockSwitch()->isChecked(), !c.blocked);
+            } else {
+                EXPECT_EQ(requestsTo("PUT", QString::fromLatin1(blackList)).size(), 1);
+                EXPECT_EQ(toasts.messages().last(),
+                          (c.blocked ? QStringLiteral("Successfully unblocked ") : QStringLiteral("Successfully blocked ")) +
+                              name);
+            }
+            ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+            delete tile;
+        }
+    }
 }
 
 TEST_F(EditCustomerTest, BlockingOnATerminalClearsThePartiesAndShowsTheUsersPage)
