@@ -144,7 +144,7 @@ AddressLookupField::AddressLookupField(StoreModel store, QWidget *parent)
     m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9E9E9E; border-radius: 6px; padding: 0 8px; }"
                                           " QLineEdit:disabled { background: #F5F5F5; color: #9E9E9E; }"));
     column->addWidget(m_field);
-    connect(m_field, &SuggestionField::chosen, this, [this](const QString &address) { choose(address); });
+    connect(m_field, &SuggestionField::chosenAt, this, [this](int row, const QString &) { choose(row); });
 }
 
 QCoro::Task<QStringList> AddressLookupField::_getAutocompleteProduct(QString text)
@@ -153,6 +153,8 @@ QCoro::Task<QStringList> AddressLookupField::_getAutocompleteProduct(QString tex
         co_return QStringList();
     QPointer<AddressLookupField> self(this);
     const StoreModel store = m_store;
+    // The field shows the newest request's suggestions only, so only those are kept for choosing.
+    const quint64 asked = ++m_asked;
     QStringList addresses;
     try {
         const ApiResponse reply = co_await api::getPostalCodeAddressAutocomplete(text, store);
@@ -160,10 +162,10 @@ QCoro::Task<QStringList> AddressLookupField::_getAutocompleteProduct(QString tex
             co_return QStringList();
         const PostalCodeAutoCompleteSuggestionsModel model =
             PostalCodeAutoCompleteSuggestionsModel::fromJson(reply.data.get());
-        for (const PostalCodeAutoCompleteSuggestionModel &suggestion : model.suggestions) {
+        for (const PostalCodeAutoCompleteSuggestionModel &suggestion : model.suggestions)
             addresses.append(suggestion.address);
-            m_ids.insert(suggestion.address, suggestion.id);
-        }
+        if (asked == m_asked)
+            m_suggestions = model.suggestions;
     } catch (const std::exception &error) {
         qDebug().noquote() << error.what();
         co_return QStringList();
@@ -181,16 +183,17 @@ AddressLookupField::Fill AddressLookupField::fillOf(const PostalCodeAddressModel
     return fill;
 }
 
-QCoro::Task<void> AddressLookupField::choose(QString address)
+QCoro::Task<void> AddressLookupField::choose(int row)
 {
-    const auto id = m_ids.constFind(address);
-    if (id == m_ids.constEnd())
+    if (row < 0 || row >= m_suggestions.size())
         co_return;
-    qDebug().noquote() << "selected option is" << address;
+    // Suggestions of the same text (the flats of one building) differ only by id.
+    const QString id = m_suggestions.at(row).id;
+    const quint64 choice = ++m_chosen;
     QPointer<AddressLookupField> self(this);
     try {
-        const ApiResponse reply = co_await api::getPostalCodeAddressById(*id, m_store);
-        if (!self)
+        const ApiResponse reply = co_await api::getPostalCodeAddressById(id, m_store);
+        if (!self || choice != m_chosen)
             co_return;
         if (!reply.isSuccess()) {
             toast(reply.message);
@@ -199,7 +202,7 @@ QCoro::Task<void> AddressLookupField::choose(QString address)
         const PostalCodeLookUpModel lookUp = PostalCodeLookUpModel::fromJson(reply.data.get());
         emit addressFound(fillOf(lookUp.data));
     } catch (const std::exception &error) {
-        if (self)
+        if (self && choice == m_chosen)
             handleError(error);
     }
 }

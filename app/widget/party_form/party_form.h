@@ -11,7 +11,7 @@
 #include "util/input_formatters.h"
 
 #include <QFrame>
-#include <QHash>
+#include <QList>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -74,7 +74,7 @@ private:
 };
 
 // The search field "Search address/post code": every change asks the post-code service for suggestions (only the
-// newest reply shows); choosing one asks for its address and hands it on.
+// newest reply shows); choosing one asks for the address of its id and hands it on (only the newest choice's).
 class AddressLookupField : public QWidget
 {
     Q_OBJECT
@@ -83,10 +83,11 @@ public:
 
     SuggestionField *field() const { return m_field; }
     // The suggestions of `text`: none for an empty text, a failed reply or an exception (written to the debug
-    // console); the ids are kept for choosing.
+    // console); the newest request's are kept for choosing.
     QCoro::Task<QStringList> _getAutocompleteProduct(QString text);
-    // Asks for the address of the chosen suggestion; a failed or unreadable reply toasts and hands nothing on.
-    QCoro::Task<void> choose(QString address);
+    // Asks for the address of suggestion `row`; a failed or unreadable reply toasts and hands nothing on, and a
+    // reply to an earlier choice than the newest is dropped.
+    QCoro::Task<void> choose(int row);
 
     // The four form fields an address fills.
     struct Fill
@@ -104,7 +105,9 @@ signals:
 private:
     StoreModel m_store;
     SuggestionField *m_field;
-    QHash<QString, QString> m_ids;
+    QList<PostalCodeAutoCompleteSuggestionModel> m_suggestions;
+    quint64 m_asked = 0;
+    quint64 m_chosen = 0;
 };
 
 // "Bank Account Details" with its switch and the fields "Name On Card", "Account Number" and "Sort Code". Typing

@@ -16,8 +16,10 @@
 #include "widget/controls/suggestion_field.h"
 #include "widget/party_form/party_form.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDate>
 #include <QDateTime>
 #include <QLabel>
@@ -289,14 +291,14 @@ TEST_F(CustomerFormsTest, TheAddressLookupShowsItsSuggestionsAndFillsTheFourFiel
               QStringList({"1 High Street, Leeds", "2 High Street, Leeds"}));
     EXPECT_EQ(queryValue(requestsTo("GET", "/customers/address_lookup/autocomplete/LS1").last(), "store"), "s1");
     type(form, "address", QStringLiteral("typed"));
-    runTask(lookup->choose(QStringLiteral("1 High Street, Leeds")));
+    runTask(lookup->choose(0));
     EXPECT_EQ(form->field("address")->text(), "1 High Street");
     EXPECT_EQ(form->field("addressLineTwo")->text(), "Central");
     EXPECT_EQ(form->field("townOrCity")->text(), "Leeds");
     EXPECT_EQ(form->field("postalCode")->text(), "LS1 1AA");
     // An unreadable address toasts and changes nothing.
     toasts.clear();
-    runTask(lookup->choose(QStringLiteral("2 High Street, Leeds")));
+    runTask(lookup->choose(1));
     EXPECT_EQ(toasts.messages().size(), 1);
     EXPECT_EQ(form->field("address")->text(), "1 High Street");
     // A failed suggestion request offers nothing and says nothing.
@@ -304,6 +306,46 @@ TEST_F(CustomerFormsTest, TheAddressLookupShowsItsSuggestionsAndFillsTheFourFiel
     toasts.clear();
     EXPECT_EQ(runTask(lookup->_getAutocompleteProduct(QStringLiteral("LS1"))), QStringList());
     EXPECT_TRUE(toasts.messages().isEmpty());
+}
+
+TEST_F(CustomerFormsTest, AChosenSuggestionIsFetchedByItsOwnIdAndOnlyTheNewestChoiceFills)
+{
+    // Two flats of one building come back with the same text.
+    apiServer.on("GET", "/customers/address_lookup/autocomplete/LS2",
+                 result(Json{{"suggestions",
+                              Json::array({Json{{"address", "Flat, 3 Mill Road"}, {"url", "/u/1"}, {"id", "a1"}},
+                                           Json{{"address", "Flat, 3 Mill Road"}, {"url", "/u/2"}, {"id", "a2"}}})}}));
+    const auto address = [&](const char *line1) {
+        return result(Json{{"_id", "look"},
+                           {"deleted", false},
+                           {"blocked", false},
+                           {"data", lookedUp({{"line_1", line1}, {"line_2", ""}})}});
+    };
+    ScriptedReply slow = address("Flat 1");
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("GET", "/customers/address_lookup/by_id/a1", slow);
+    apiServer.on("GET", "/customers/address_lookup/by_id/a2", address("Flat 2"));
+    auto *form = openPage(new CreateCustomerScreen(store, QString(), context));
+    form->fullAccessButton()->click();
+    SuggestionField *search = form->addressLookup()->field();
+    search->setFocus();
+    QTest::keyClicks(search, "LS2");
+    ASSERT_TRUE(waitUntil([&] { return search->isPopupVisible() && search->suggestions().size() == 2; }));
+    // The second row, chosen as a user does.
+    QAbstractItemView *popup = search->completer()->popup();
+    popup->setCurrentIndex(popup->model()->index(1, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return form->field("address")->text() == "Flat 2"; }));
+    EXPECT_EQ(requestsTo("GET", "/customers/address_lookup/by_id/a2").size(), 1);
+    EXPECT_TRUE(requestsTo("GET", "/customers/address_lookup/by_id/a1").isEmpty());
+
+    // A slow reply to an earlier choice never overwrites a later one.
+    AddressLookupField *lookup = form->addressLookup();
+    auto first = lookup->choose(0);
+    runTask(lookup->choose(1));
+    runTask(std::move(first));
+    EXPECT_EQ(requestsTo("GET", "/customers/address_lookup/by_id/a1").size(), 1);
+    EXPECT_EQ(form->field("address")->text(), "Flat 2");
 }
 
 TEST_F(CustomerFormsTest, TheBankSwitchFollowsTyping)

@@ -184,7 +184,7 @@ TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFo
     auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
     fill(form);
     runTask(form->addressLookup()->_getAutocompleteProduct(QStringLiteral("LS1")));
-    runTask(form->addressLookup()->choose(QStringLiteral("1 High St")));
+    runTask(form->addressLookup()->choose(0));
     EXPECT_EQ(form->field("address")->text(), "1 High St Rear");
     EXPECT_EQ(form->field("addressLineTwo")->text(), "Mid");
     EXPECT_EQ(form->field("townOrCity")->text(), "Leeds");
