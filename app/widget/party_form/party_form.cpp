@@ -243,7 +243,7 @@ BankDetailsCard::BankDetailsCard(std::function<std::optional<BankAccountModel>()
     for (FormTextField *field : {m_nameOnCard, m_accountNumber, m_sortCode}) {
         field->setApplies([this] { return m_editable && m_on; });
         column->addWidget(field);
-        connect(field, &FormTextField::edited, this, &BankDetailsCard::followFields);
+        connect(field, &FormTextField::edited, this, [this, field](const QString &text) { followFields(field, text); });
     }
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
         if (!m_editable)
@@ -268,11 +268,13 @@ void BankDetailsCard::fill(const QString &nameOnCard, const QString &accountNumb
     m_sortCode->setText(sortCode);
 }
 
-void BankDetailsCard::followFields(const QString &text)
+void BankDetailsCard::followFields(FormTextField *edited, const QString &text)
 {
-    if (!text.isEmpty() && !m_on)
+    if (!text.isEmpty() && !m_on) {
         setOn(true);
-    else if (m_nameOnCard->text().isEmpty() && m_accountNumber->text().isEmpty() && m_sortCode->text().isEmpty())
+        // The field checked itself while the switch was still off: its rule applies from this keystroke.
+        edited->validate();
+    } else if (m_nameOnCard->text().isEmpty() && m_accountNumber->text().isEmpty() && m_sortCode->text().isEmpty())
         setOn(false);
 }
 

@@ -133,7 +133,7 @@ public:
     void fill(const QString &nameOnCard, const QString &accountNumber, const QString &sortCode);
 
 private:
-    void followFields(const QString &text);
+    void followFields(FormTextField *edited, const QString &text);
     void showSwitch();
 
     std::function<std::optional<BankAccountModel>()> m_stored;

@@ -357,6 +357,9 @@ TEST_F(CustomerFormsTest, TheBankSwitchFollowsTyping)
     QTest::keyClicks(bank->sortCode()->edit(), "1");
     EXPECT_TRUE(bank->isOn());
     EXPECT_TRUE(bank->bankSwitch()->isChecked());
+    // The first keystroke is checked under the rule it switched on.
+    EXPECT_FALSE(bank->sortCode()->message()->isHidden());
+    EXPECT_EQ(bank->sortCode()->message()->text(), "Please enter the full sort code (eg:12-34-56)");
     EXPECT_FALSE(bank->validate());
     EXPECT_EQ(bank->nameOnCard()->message()->text(), "Fill name on card");
     QTest::keyClick(bank->sortCode()->edit(), Qt::Key_Backspace);
