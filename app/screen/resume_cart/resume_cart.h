@@ -31,6 +31,8 @@ struct ResumeCartServices
     CartBloc *cartBloc = nullptr;
     QPointer<AuthenticationProvider> session;
     QPointer<AppRouter> router;
+    // The customer create page the customer picker offers; null: none.
+    const NamedStorePageFactory *createCustomer = nullptr;
 
     static ResumeCartServices fromContext(const ScreenContext &context);
 };

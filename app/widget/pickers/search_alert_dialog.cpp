@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -154,7 +155,20 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
                                                 "padding: 0 8px; }")
                                      .arg(RoundedCorner::elevatedButton()));
     connect(m_searchField, &QLineEdit::textChanged, this, &SearchAlertDialog::onTextChanged);
-    panelLayout->addWidget(m_searchField);
+    if (m_options.addText.isEmpty()) {
+        panelLayout->addWidget(m_searchField);
+    } else {
+        auto *searchRow = new QHBoxLayout;
+        searchRow->addWidget(m_searchField, 1);
+        m_addButton = new QPushButton(m_panel);
+        m_addButton->setObjectName(QStringLiteral("pickerAddButton"));
+        m_addButton->setFlat(true);
+        m_addButton->setCursor(Qt::PointingHandCursor);
+        m_addButton->setText(QStringLiteral("+  ") + m_options.addText);
+        connect(m_addButton, &QPushButton::clicked, this, [this] { addRecord(); });
+        searchRow->addWidget(m_addButton);
+        panelLayout->addLayout(searchRow);
+    }
 
     m_results = new QScrollArea(m_panel);
     m_results->setObjectName(QStringLiteral("pickerResults"));
@@ -190,7 +204,7 @@ QSize SearchAlertDialog::panelSize() const
 
 bool SearchAlertDialog::showsEmptyText() const
 {
-    return m_rows->findChild<QLabel *>(QStringLiteral("pickerEmptyText"), Qt::FindDirectChildrenOnly) != nullptr;
+    return m_rows->findChild<QLabel *>(QStringLiteral("pickerEmptyText")) != nullptr;
 }
 
 void SearchAlertDialog::placeOverWindow()
@@ -308,6 +322,14 @@ void SearchAlertDialog::showNothing()
 void SearchAlertDialog::showRows(int count)
 {
     clearArea();
+    if (count == 0 && !m_options.emptySubtitle.isEmpty()) {
+        PickerRow *row = recordRow(m_rows, std::nullopt, m_options.emptyText, {m_options.emptySubtitle});
+        row->setObjectName(QStringLiteral("pickerEmptyRow"));
+        row->findChild<QLabel *>(QStringLiteral("rowName"))->setObjectName(QStringLiteral("pickerEmptyText"));
+        connect(row, &PickerRow::tapped, this, [this] { addRecord(); });
+        m_rowsLayout->insertWidget(0, row);
+        return;
+    }
     if (count == 0) {
         auto *empty = new QLabel(m_options.emptyText, m_rows);
         empty->setObjectName(QStringLiteral("pickerEmptyText"));

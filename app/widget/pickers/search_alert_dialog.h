@@ -23,6 +23,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -67,6 +68,10 @@ public:
         // Below this many characters nothing is searched and the area stays empty (0: every text is searched,
         // the empty one included).
         int minimumQueryLength = 0;
+        // With an add action: the button beside the search field, and the subtitle that makes the empty text a
+        // row tapped like it. Empty: none.
+        QString addText;
+        QString emptySubtitle;
     };
 
     // `context` is the screen that opens the picker; the panel is sized by its window.
@@ -94,6 +99,8 @@ protected:
     virtual PickerRow *createRow(int index, QWidget *parent) = 0;
     // Keeps record `index` as the dialog's result.
     virtual void keepChoice(int index) = 0;
+    // The add button or the empty row was tapped.
+    virtual void addRecord() {}
 
     // A row: a round picture when `image` is given, the name, and one line per entry of `lines` under it.
     static PickerRow *recordRow(QWidget *parent, const std::optional<QString> &image, const QString &name,
@@ -128,6 +135,7 @@ private:
     QLabel *m_title = nullptr;
     QToolButton *m_closeButton = nullptr;
     QLineEdit *m_searchField = nullptr;
+    QPushButton *m_addButton = nullptr;
     QScrollArea *m_results = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;

@@ -15,6 +15,7 @@
 #include "widget/black_list_user_switchtile/black_list_user_switchtile.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/party_form/party_form.h"
+#include "widget/pickers/job_search_alert_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -263,6 +264,53 @@ TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSess
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
     EXPECT_FALSE(session.customer().has_value());
+}
+
+TEST_F(CustomerFormsTest, TheCustomerPickerOpensTheCreateFormOverItself)
+{
+    apiServer.on("GET", "/customers",
+                 result(Json{{"customers", Json::array()}, {"page", 0}, {"itemsPerPage", 20}}));
+    const NamedStorePageFactory create = createCustomerScreenFactory(context);
+    window->show();
+    QPointer<job::CustomerSearchAlertDialog> dialog = new job::CustomerSearchAlertDialog(store, &create, home);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField")), "zzz");
+    ASSERT_TRUE(waitUntil([&] { return dialog->showsEmptyText(); }));
+    auto *empty = dialog->findChild<PickerRow *>(QStringLiteral("pickerEmptyRow"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->findChild<QLabel *>(QStringLiteral("pickerEmptyText"))->text(), "No customer found");
+    EXPECT_EQ(empty->findChild<QLabel *>(QStringLiteral("rowLine"))->text(), "Tap to add customer");
+
+    const auto openedForm = [&]() -> CreateCustomerScreen * {
+        QWidget *top = topScreen();
+        if (!top)
+            return nullptr;
+        auto *form = qobject_cast<CreateCustomerScreen *>(top);
+        return form ? form : top->findChild<CreateCustomerScreen *>();
+    };
+    QTest::mouseClick(empty, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openedForm() != nullptr; }));
+    EXPECT_EQ(openedForm()->field("firstName")->text(), "");
+    EXPECT_FALSE(dialog->isVisible());
+    // Closed without creating: the picker is back as it was, still open.
+    openedForm()->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isVisible() && !openedForm(); }));
+    EXPECT_TRUE(dialog->showsEmptyText());
+
+    auto *add = dialog->findChild<QPushButton *>(QStringLiteral("pickerAddButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->text().endsWith("Add Customer"));
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return openedForm() != nullptr; }));
+    saveScreenshot(window.get(), QStringLiteral("customer_picker_create_form"));
+    openedForm()->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isVisible(); }));
+    dialog->reject();
+
+    // Without the create page the picker offers nothing to add.
+    job::CustomerSearchAlertDialog plain(store, nullptr, home);
+    EXPECT_EQ(plain.findChild<QPushButton *>(QStringLiteral("pickerAddButton")), nullptr);
 }
 
 TEST_F(CustomerFormsTest, TheAddressLookupShowsItsSuggestionsAndFillsTheFourFields)
