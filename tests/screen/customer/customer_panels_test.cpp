@@ -156,7 +156,8 @@ TEST_F(CustomerPanelsTest, CountsPanelsAndTheirTiles)
     const QList<DashboardCard3 *> cards = tiles->findChildren<DashboardCard3 *>();
     ASSERT_EQ(cards.size(), 8);
     EXPECT_EQ(cards.first()->width(), 170);
-    tiles->openTile(3);
+    // Tapped as a user does.
+    QTest::mouseClick(cards.at(3), Qt::LeftButton);
     QWidget *history = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
     EXPECT_EQ(history->property("typePreset").toInt(), 10);
