@@ -91,13 +91,20 @@ TEST_F(CustomerPanelsTest, TheInformationPanelAtBothWidths)
     const qint64 born = QDate(1990, 6, 10).startOfDay().toMSecsSinceEpoch();
     Clock::setNowMsForTesting(QDate(2025, 6, 9).startOfDay().addSecs(12 * 3600).toMSecsSinceEpoch());
     QWidget *page = host();
-    auto *info =
-        new CustomerInfoComponent(customer({{"dateOfBirth", born}, {"storeWallet", {{"s1", 12.5}}}}), store, page);
+    auto *info = new CustomerInfoComponent(customer({{"dateOfBirth", born},
+                                                     {"storeWallet", {{"s1", 12.5}}},
+                                                     {"name", "ALICE SMITH"},
+                                                     {"firstName", "A"},
+                                                     {"lastName", "B"}}),
+                                           store, page);
     page->layout()->addWidget(info);
     QApplication::processEvents();
     EXPECT_TRUE(info->isNarrow());
     const QStringList texts = info->shownTexts();
     EXPECT_TRUE(texts.contains("£ 12.50"));
+    // The name the backend lists, not the first and last names.
+    EXPECT_EQ(texts.first(), "ALICE SMITH");
+    EXPECT_EQ(texts.at(1), "Name");
     EXPECT_TRUE(texts.contains("34 Year Old"));
     EXPECT_TRUE(texts.contains("10 June 1990"));
     EXPECT_TRUE(texts.contains("Bank Details"));
@@ -123,6 +130,14 @@ TEST_F(CustomerPanelsTest, TheInformationPanelAtBothWidths)
     QApplication::processEvents();
     ASSERT_FALSE(bare->isNarrow());
     ASSERT_NE(bare->downloadButton(), nullptr);
+    // Name, wallet, the day the customer joined: values without captions.
+    const QStringList wideTexts = info->shownTexts();
+    ASSERT_FALSE(info->isNarrow());
+    EXPECT_EQ(wideTexts.mid(0, 3), QStringList({"ALICE SMITH", "£ 12.50", "22 July 2023"}));
+    EXPECT_FALSE(wideTexts.contains("Created On"));
+    EXPECT_FALSE(wideTexts.contains("Name"));
+    EXPECT_TRUE(wideTexts.contains("Date of birth"));
+    saveScreenshot(window.get(), QStringLiteral("customer_panel_info_wide"));
     bare->downloadButton()->click();
     EXPECT_EQ(toasts.messages().last(), "No ID Proof found !");
 }

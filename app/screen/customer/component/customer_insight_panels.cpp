@@ -247,8 +247,10 @@ void CustomerInfoComponent::build(bool narrow)
         });
         return m_download;
     };
-    const QString name = (m_customer.firstName + QLatin1Char(' ') + m_customer.lastName).trimmed();
-    const QString shownName = name.isEmpty() ? m_customer.name : name;
+    // The name the backend lists the customer under; a record without one shows its first and last names.
+    const QString shownName = m_customer.name.isEmpty()
+                                  ? (m_customer.firstName + QLatin1Char(' ') + m_customer.lastName).trimmed()
+                                  : m_customer.name;
     m_download = nullptr;
     if (narrow) {
         auto *row = new QHBoxLayout(body);
@@ -281,13 +283,15 @@ void CustomerInfoComponent::build(bool narrow)
         if (!image.isEmpty())
             column->addWidget(picture(body));
         column->addWidget(download(body));
-        column->addWidget(captioned(shownName, QStringLiteral("Name"), body));
-        column->addWidget(captioned(walletText(m_customer, m_store), QStringLiteral("Wallet"), body));
-        column->addWidget(captioned(customerPanelDate(m_customer.createdOn), QStringLiteral("Created On"), body));
+        // Wide, only the date of birth carries a caption.
+        const QString valueStyle = QStringLiteral("font-weight: bold; font-size: 15px;");
+        column->addWidget(line(shownName, valueStyle, body));
+        column->addWidget(line(walletText(m_customer, m_store), valueStyle, body));
+        column->addWidget(line(customerPanelDate(m_customer.createdOn), valueStyle, body));
         if (m_customer.dateOfBirth) {
             column->addWidget(
-                captioned(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
-                          QStringLiteral("Age"), body));
+                line(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
+                     valueStyle, body));
             column->addWidget(
                 captioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), body));
         }
