@@ -12,6 +12,7 @@
 #include "util/clock.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/insights/insight_panel.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -220,6 +221,17 @@ TEST_F(CustomerPanelsTest, MoneyCategoriesAndSales)
     auto *pie = top->findChild<TopSellingCategoriesPieCart *>();
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->slices().size(), 5);
+    // The shared table the supplier twin draws too: its own heading, the first five, the caller's list left whole.
+    QList<TopSellingCategories> eight;
+    for (int i = 0; i < 8; ++i)
+        eight.append(TopSellingCategories::fromJson(category(i)));
+    QTableWidget *shared = nullptr;
+    QWidget *purchases = trendingCategoriesTable(eight, QStringLiteral("Top Purchases Categories"), page, &shared);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->rowCount(), 5);
+    EXPECT_EQ(eight.size(), 8);
+    EXPECT_NE(purchases->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(purchases->findChild<QLabel *>()->text(), "Top Purchases Categories");
 
     auto *sales = settled(new CustomerSalesInsightsComponent(customer(), store, kPeriod, page));
     page->layout()->addWidget(sales);

@@ -536,28 +536,10 @@ QStringList CustomerNetRevenueComponent::tileTexts() const
     return texts;
 }
 
-QWidget *_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
-                                       QTableWidget **shown)
+QWidget *CustomerCategoriesInsightsComponent::_buildTrendingCategoriesTable(const QList<TopSellingCategories> &categories,
+                                                                           QWidget *parent)
 {
-    if (categories.size() > 5)
-        categories = categories.mid(0, 5);
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(insightHeading(heading, box));
-    QTableWidget *table = insightFigureTable(
-        {QStringLiteral("Category"), QStringLiteral("Sold"), QStringLiteral("Returned")}, int(categories.size()), box);
-    table->setObjectName(QStringLiteral("categoriesTable"));
-    for (int row = 0; row < categories.size(); ++row) {
-        const TopSellingCategories &entry = categories.at(row);
-        setInsightCell(table, row, 0, entry.category.name.toUpper());
-        setInsightCell(table, row, 1, QString::number(qint64(entry.quantitySold)));
-        setInsightCell(table, row, 2, QString::number(qint64(entry.quantityReturned)));
-    }
-    column->addWidget(table);
-    if (shown)
-        *shown = table;
-    return box;
+    return trendingCategoriesTable(categories, QStringLiteral("Top Sold Categories"), parent, &m_table);
 }
 
 CustomerCategoriesInsightsComponent::CustomerCategoriesInsightsComponent(CustomerModel customer, StoreModel store,
@@ -581,13 +563,13 @@ void CustomerCategoriesInsightsComponent::showReply(const JsonValue &data)
     QList<TopSellingCategories> categories;
     for (const Json &entry : data.get())
         categories.append(TopSellingCategories::fromJson(entry));
+    // The table and the chart show the same first five.
+    categories = categories.mid(0, 5);
     auto *content = new QWidget(this);
     const bool narrow = narrowWindow(this);
     auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        _buildTrendingCategoriesTable(categories, QStringLiteral("Top Sold Categories"), content, &m_table),
-        narrow ? 0 : 8);
+    layout->addWidget(_buildTrendingCategoriesTable(categories, content), narrow ? 0 : 8);
     auto *chart = new TopSellingCategoriesPieCart(categories, content);
     chart->setMinimumHeight(260);
     layout->addWidget(chart, narrow ? 0 : 4);

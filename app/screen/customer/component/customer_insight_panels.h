@@ -149,13 +149,11 @@ protected:
     void showReply(const JsonValue &data) override;
 
 private:
+    // "Top Sold Categories" over the shared table of a party's top categories.
+    QWidget *_buildTrendingCategoriesTable(const QList<TopSellingCategories> &categories, QWidget *parent);
+
     QTableWidget *m_table = nullptr;
 };
-
-// "Top Sold Categories" (or its supplier twin's heading): the first five entries, names in capitals, the
-// quantities cut to whole numbers. It cuts `categories` itself, so a chart drawn from it afterwards shows the same.
-QWidget *_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
-                                       QTableWidget **table = nullptr);
 
 // The recent sold lines with their payment methods, and the products the customer took most of.
 class CustomerSalesInsightsComponent : public CustomerInsightPanel
@@ -166,14 +164,14 @@ public:
                                    QWidget *parent = nullptr);
     QTableWidget *table() const { return m_table; }
 
-    // "Cash, Card".
-    static QString _getPaymentMethodsForSale(const SaleModel &sale);
-
 protected:
     QCoro::Task<ApiResponse> fetch() override;
     void showReply(const JsonValue &data) override;
 
 private:
+    // "Cash, Card".
+    static QString _getPaymentMethodsForSale(const SaleModel &sale);
+
     QTableWidget *m_table = nullptr;
 };
 
