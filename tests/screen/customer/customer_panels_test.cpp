@@ -15,9 +15,11 @@
 #include "widget/insights/insight_panel.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QDate>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -277,7 +279,23 @@ TEST(CustomerChartsTest, SharesEmptyChartsAndHover)
     EXPECT_EQ(split.series()->slices().at(0)->label(), "75.00 %");
     EXPECT_EQ(split.series()->slices().at(1)->label(), "25.00 %");
     EXPECT_EQ(split.salesLegend()->text().contains("£ 300.00"), true);
-    split.setTouchedSection(1);
+    EXPECT_EQ(split.series()->slices().at(1)->labelFont().pointSize(), 16);
+    EXPECT_TRUE(split.series()->slices().at(1)->labelFont().bold());
+    // The pointer over the second section (the quarter left of twelve o'clock), as the view delivers it.
+    split.resize(500, 320);
+    split.show();
+    QTest::qWait(400);
+    QChartView *view = split.chartView();
+    const QRectF plot = view->chart()->plotArea();
+    const double radius = 0.95 * std::min(plot.width(), plot.height()) / 2;
+    const QPointF over = plot.center() + QPointF(-0.45 * radius, -0.45 * radius);
+    const QPoint at = view->mapFromScene(view->chart()->mapToScene(over));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(split.touchedSection(), 1);
+    EXPECT_EQ(split.series()->slices().at(1)->labelFont().pointSize(), 25);
+    EXPECT_EQ(split.series()->slices().at(0)->labelFont().pointSize(), 16);
     EXPECT_TRUE(split.series()->slices().at(1)->isExploded());
     EXPECT_DOUBLE_EQ(1 + split.series()->slices().at(1)->explodeDistanceFactor(),
                      double(NetRevenuePieChartComponent::kTouchedSectionRadius) /
