@@ -320,4 +320,14 @@ QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, 
     return box;
 }
 
+QStringList shownLabelTexts(const QWidget *root, const QString &name)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>(name)) {
+        if (!label->isHidden())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
 } // namespace pos

@@ -74,6 +74,9 @@ QStringList quickInsightTileTexts(const QWidget *panel);
 QWidget *buildNetRevenueCards(const StoreModel &store, double sales, double salesReturn, double purchase,
                               double netRevenue, QWidget *parent);
 
+// The texts of the labels named `name` under `root` that are not hidden, in creation order.
+QStringList shownLabelTexts(const QWidget *root, const QString &name);
+
 QTableWidget *insightFigureTable(const QStringList &headers, int rows, QWidget *parent);
 void setInsightCell(QTableWidget *table, int row, int column, const QString &text);
 QLabel *insightHeading(const QString &text, QWidget *parent);
