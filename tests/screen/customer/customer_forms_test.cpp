@@ -251,19 +251,21 @@ TEST_F(CustomerFormsTest, ACreateTheBackendTookAfterTheScreenClosedStillReachesT
     EXPECT_EQ(router->location(), paths::terminalCustomer);
 }
 
-TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSession)
+TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSessionCartOrRoute)
 {
-    writeBoundTerminal();
-    AuthenticationProvider &session = startBoundSession();
-    // A session without a terminal stands for the administration home: here the terminal's absence is what counts.
-    context.session = nullptr;
+    startAdministration();
     apiServer.on("POST", "/customers", result(customerJson({{"_id", "new-2"}})));
+    const QString before = router->location();
     auto *form = openPage(new CreateCustomerScreen(store, QString(), context));
     fillBasic(form);
     runTask(form->_validateUserAndCreate());
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
-    EXPECT_FALSE(session.customer().has_value());
+    EXPECT_TRUE(toasts.messages().contains("Customer Created Successfully"));
+    EXPECT_FALSE(context.session->customer().has_value());
+    for (CartType type : {CartType::sales, CartType::job, CartType::buyback})
+        EXPECT_FALSE(cartBloc->currentCart(type).customer.has_value()) << enumName(type).toStdString();
+    EXPECT_EQ(router->location(), before);
 }
 
 TEST_F(CustomerFormsTest, TheCustomerPickerOpensTheCreateFormOverItself)
@@ -475,6 +477,26 @@ TEST_F(EditCustomerTest, TheFormFillsFromTheRecordAndThePutCarriesTheFreshWallet
     EXPECT_TRUE(toasts.messages().contains("Customer Updated Successfully"));
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
+}
+
+TEST_F(EditCustomerTest, TurningTheBankSwitchOnAgainRestoresTheStoredDetails)
+{
+    auto *form = openPage(new EditCustomerScreen(store, stored(), context));
+    BankDetailsCard *bank = form->bankCard();
+    ASSERT_FALSE(bank->isOn());
+    QTest::keyClicks(bank->nameOnCard()->edit(), "Typed Name");
+    ASSERT_TRUE(bank->isOn());
+    QTest::keyClicks(bank->accountNumber()->edit(), "0");
+    bank->bankSwitch()->click();
+    EXPECT_FALSE(bank->isOn());
+    EXPECT_EQ(bank->nameOnCard()->text(), "");
+    EXPECT_EQ(bank->accountNumber()->text(), "");
+    bank->bankSwitch()->click();
+    EXPECT_TRUE(bank->isOn());
+    // The stored details, not what was typed in between.
+    EXPECT_EQ(bank->nameOnCard()->text(), "");
+    EXPECT_EQ(bank->accountNumber()->text(), "12345678");
+    EXPECT_EQ(bank->sortCode()->text(), "12-34-56");
 }
 
 TEST_F(EditCustomerTest, AFailedReadSendsNothingAndARetryListsEachDocumentOnce)
