@@ -228,9 +228,7 @@ void CustomerFormScreen::followAccountType()
 
 QWidget *CustomerFormScreen::_buildBasicInfoCard()
 {
-    QFrame *card = elevatedContainer(this);
-    card->setObjectName(QStringLiteral("basicInfoCard"));
-    card->setStyleSheet(QStringLiteral("#basicInfoCard { background: white; border-radius: 10px; }"));
+    QFrame *card = elevatedContainer(this, QStringLiteral("basicInfoCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(10);

@@ -25,16 +25,21 @@
 
 namespace pos {
 
-QFrame *elevatedContainer(QWidget *parent)
+void applyElevation(QFrame *frame, const QString &objectName)
 {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("elevatedContainer"));
-    frame->setStyleSheet(QStringLiteral("#elevatedContainer { background: white; border-radius: 10px; }"));
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 10px; }").arg(objectName));
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 2);
     shadow->setColor(QColor(0, 0, 0, 45));
     frame->setGraphicsEffect(shadow);
+}
+
+QFrame *elevatedContainer(QWidget *parent, const QString &objectName)
+{
+    auto *frame = new QFrame(parent);
+    applyElevation(frame, objectName);
     return frame;
 }
 
@@ -211,13 +216,7 @@ BankDetailsCard::BankDetailsCard(std::function<std::optional<BankAccountModel>()
     : QFrame(parent)
     , m_stored(std::move(stored))
 {
-    setObjectName(QStringLiteral("bankCard"));
-    setStyleSheet(QStringLiteral("#bankCard { background: white; border-radius: 10px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    setGraphicsEffect(shadow);
+    applyElevation(this, QStringLiteral("bankCard"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(10);
@@ -315,13 +314,7 @@ PhotoCard::PhotoCard(bool editing, QWidget *parent)
     : QFrame(parent)
     , m_editing(editing)
 {
-    setObjectName(QStringLiteral("photoCard"));
-    setStyleSheet(QStringLiteral("#photoCard { background: white; border-radius: 10px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    setGraphicsEffect(shadow);
+    applyElevation(this, QStringLiteral("photoCard"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(20, 30, 20, 20);
     m_column->setSpacing(14);

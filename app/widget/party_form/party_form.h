@@ -33,8 +33,10 @@ namespace pos {
 class NetworkImage;
 class SuggestionField;
 
-// White, rounded corners of 10 and a soft grey shadow.
-QFrame *elevatedContainer(QWidget *parent);
+// The card frame: white, rounded corners of 10 and a soft grey shadow, on `frame` (named `objectName`, which the
+// style sheet keys on) or on a new frame.
+void applyElevation(QFrame *frame, const QString &objectName);
+QFrame *elevatedContainer(QWidget *parent, const QString &objectName = QStringLiteral("elevatedContainer"));
 
 // A field whose label is also its hint, with the message of its rule underneath once the user edited it or the form
 // was validated. A rule that is switched off (`applies` false) passes and shows nothing.
