@@ -5,6 +5,7 @@
 // and the account type and bank switch a stored customer opens with.
 
 #include "model/customer.h"
+#include "widget/party_form/party_form_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,23 +15,12 @@
 namespace pos {
 
 // The fourteen fields of the form, as typed, and the chosen account type.
-struct CustomerFormValues
+struct CustomerFormValues : PartyFormValues
 {
     CustomerAccountType accountType = CustomerAccountType::BASIC;
     QString firstName;
     QString lastName;
-    QString phone;
-    QString email;
     QString dateOfBirth; // DD/MM/YYYY
-    QString address;
-    QString addressLineTwo;
-    QString townOrCity;
-    QString postalCode;
-    QString company;
-    QString taxRegistrationNumber;
-    QString accountNumber;
-    QString nameOnCard;
-    QString sortCode; // as shown, "12-34-56"
 
     // Under Limited Access the Full Access fields go empty, but for the company name and VAT number.
     CustomerFormValues forAccountType() const;

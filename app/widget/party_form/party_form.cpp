@@ -6,7 +6,9 @@
 #include "util/input_validators/bank_details_input_validator.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
+#include "util/clock.h"
 #include "widget/controls/image_picking.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/formatted_line_edit.h"
@@ -515,6 +517,175 @@ void PartyFormPage::arrange()
         m_columns->setStretch(0, 45);
         m_columns->setStretch(1, 70);
     }
+}
+
+PartyFormScreen::PartyFormScreen(StoreModel store, ScreenContext services, bool editing, const QString &title,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_services(std::move(services))
+    , m_editing(editing)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("pos--PartyFormScreen { background: #F5F5F5; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PageTopBar(title, this));
+    m_photoCard = new PhotoCard(m_editing, this);
+    connect(m_photoCard, &PhotoCard::pickRequested, this, [this] { pickPhoto(); });
+    m_bank = new BankDetailsCard([this] { return storedBankAccount(); }, this);
+}
+
+FormTextField *PartyFormScreen::field(const QString &name) const
+{
+    for (FormTextField *field : m_fields) {
+        if (field->objectName() == name)
+            return field;
+    }
+    return nullptr;
+}
+
+QFrame *PartyFormScreen::basicCard(QVBoxLayout *&column)
+{
+    QFrame *card = elevatedContainer(this, QStringLiteral("basicInfoCard"));
+    column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(10);
+    return card;
+}
+
+FormTextField *PartyFormScreen::addField(const char *name, const QString &label, FormTextField::Rule rule,
+                                         QWidget *card)
+{
+    auto *field = new FormTextField(QString::fromLatin1(name), label, card);
+    field->setRule(std::move(rule));
+    m_fields.append(field);
+    return field;
+}
+
+void PartyFormScreen::addPair(QVBoxLayout *column, QWidget *left, QWidget *right)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    column->addLayout(row);
+}
+
+void PartyFormScreen::addAddressLookup(QVBoxLayout *column, QWidget *card)
+{
+    m_lookup = new AddressLookupField(m_store, card);
+    column->addWidget(m_lookup);
+    connect(m_lookup, &AddressLookupField::addressFound, this, [this](const AddressLookupField::Fill &fill) {
+        field(QStringLiteral("address"))->setText(fill.addressLine1);
+        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLine2);
+        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
+        field(QStringLiteral("postalCode"))->setText(fill.postCode);
+    });
+}
+
+void PartyFormScreen::addSaveButton(QVBoxLayout *column, QWidget *card, const QString &objectName)
+{
+    m_save = new FormSaveButton(objectName, m_editing ? QStringLiteral("Update User") : QStringLiteral("Create User"),
+                                m_editing ? QStringLiteral("Updating...") : QStringLiteral("Creating..."), card);
+    connect(m_save, &QPushButton::clicked, this, [this] { _validateUserAndCreate(); });
+    column->addSpacing(8);
+    column->addWidget(m_save);
+}
+
+void PartyFormScreen::placeCards(QWidget *basic)
+{
+    m_page = new PartyFormPage(m_photoCard, m_bank, basic, nullptr, this);
+    layout()->addWidget(m_page);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m_page, 1);
+}
+
+namespace {
+
+// The fields of both forms, by name.
+const struct
+{
+    const char *name;
+    QString PartyFormValues::*value;
+} kSharedFields[] = {
+    {"phone", &PartyFormValues::phone},
+    {"email", &PartyFormValues::email},
+    {"address", &PartyFormValues::address},
+    {"addressLineTwo", &PartyFormValues::addressLineTwo},
+    {"townOrCity", &PartyFormValues::townOrCity},
+    {"postalCode", &PartyFormValues::postalCode},
+    {"company", &PartyFormValues::company},
+    {"vat", &PartyFormValues::taxRegistrationNumber},
+};
+
+} // namespace
+
+void PartyFormScreen::fillFields(const PartyFormValues &values)
+{
+    for (const auto &shared : kSharedFields)
+        field(QString::fromLatin1(shared.name))->setText(values.*shared.value);
+    m_bank->fill(values.nameOnCard, values.accountNumber, values.sortCode);
+}
+
+void PartyFormScreen::readFields(PartyFormValues &values) const
+{
+    for (const auto &shared : kSharedFields)
+        values.*shared.value = field(QString::fromLatin1(shared.name))->text();
+    values.nameOnCard = m_bank->nameOnCard()->text();
+    values.accountNumber = m_bank->accountNumber()->text();
+    values.sortCode = m_bank->sortCode()->text();
+}
+
+bool PartyFormScreen::validateFields()
+{
+    bool passed = true;
+    for (FormTextField *field : m_fields)
+        passed = field->validate() && passed;
+    return passed;
+}
+
+QCoro::Task<void> PartyFormScreen::runSave(std::function<QCoro::Task<void>()> save)
+{
+    QPointer<PartyFormScreen> self(this);
+    setBusy(true);
+    try {
+        co_await save();
+    } catch (const std::exception &error) {
+        handleError(error);
+    }
+    if (self)
+        setBusy(false);
+}
+
+void PartyFormScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setBusy(busy);
+    emit busyChanged(busy);
+}
+
+qint64 PartyFormScreen::now() const
+{
+    return m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+}
+
+QCoro::Task<void> PartyFormScreen::pickPhoto()
+{
+    QPointer<PartyFormScreen> self(this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    if (!self || !outcome)
+        co_return;
+    // Whatever the picker returns is the picture: a cancelled pick leaves none.
+    m_photo = std::move(*outcome);
+    m_photoCard->setPicked(m_photo);
+}
+
+QCoro::Task<std::optional<QString>> PartyFormScreen::uploadPhoto(std::optional<QString> without)
+{
+    if (!m_photo)
+        co_return without;
+    co_return co_await uploadPickedPicture(m_services, *m_photo);
 }
 
 } // namespace pos
