@@ -4,8 +4,8 @@
 // takes one reply object (or one element of a listed reply) and fails, naming the key, on a value that breaks its
 // rule; lenient amounts never fail.
 
-#include "model/invoice_line.h"
 #include "model/insight/selling_figures.h"
+#include "model/invoice_line.h"
 #include "model/json_fwd.h"
 #include "model/product/category_model.h"
 #include "model/product/product_model.h"

@@ -68,10 +68,11 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     popup->setObjectName(QStringLiteral("suggestionPopup"));
     popup->setItemDelegate(new HighlightDelegate(this, popup));
     // The completer tells the row first, then the text.
-    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &index) {
-        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
-        m_chosenRow = proxy ? proxy->mapToSource(index).row() : index.row();
-    });
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) {
+                const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
+                m_chosenRow = proxy ? proxy->mapToSource(index).row() : index.row();
+            });
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &text) {
         // A choice ends the search: suggestions still on their way for an earlier text are not shown over it.
         ++m_generation;

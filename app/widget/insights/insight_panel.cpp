@@ -297,8 +297,8 @@ QString paymentMethodsOfSale(const SaleModel &sale, const QString &separator)
     return names.join(separator);
 }
 
-QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, const QString &heading,
-                                 QWidget *parent, QTableWidget **shown)
+QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
+                                 QTableWidget **shown)
 {
     const QList<TopSellingCategories> firstFive = categories.mid(0, 5);
     auto *box = new QWidget(parent);

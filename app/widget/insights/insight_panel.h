@@ -84,8 +84,8 @@ QLabel *insightHeading(const QString &text, QWidget *parent);
 // A party's top categories as a table under `heading` ("Top Sold Categories", "Top Purchases Categories"): the
 // first five entries with the names in capitals and the quantities cut to whole numbers. `table`, when given,
 // receives the table.
-QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, const QString &heading,
-                                 QWidget *parent, QTableWidget **table = nullptr);
+QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
+                                 QTableWidget **table = nullptr);
 
 // "Cash,Card": the payment methods of the invoice a sold line carries, in order, joined by `separator`; empty
 // without one.

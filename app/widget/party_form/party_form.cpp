@@ -3,10 +3,10 @@
 #include "model/json.h"
 #include "platform/platform_helpers.h"
 #include "util/api/customer_api.h"
+#include "util/clock.h"
 #include "util/input_validators/bank_details_input_validator.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
-#include "util/clock.h"
 #include "widget/controls/image_picking.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
@@ -609,14 +609,10 @@ const struct
     const char *name;
     QString PartyFormValues::*value;
 } kSharedFields[] = {
-    {"phone", &PartyFormValues::phone},
-    {"email", &PartyFormValues::email},
-    {"address", &PartyFormValues::address},
-    {"addressLineTwo", &PartyFormValues::addressLineTwo},
-    {"townOrCity", &PartyFormValues::townOrCity},
-    {"postalCode", &PartyFormValues::postalCode},
-    {"company", &PartyFormValues::company},
-    {"vat", &PartyFormValues::taxRegistrationNumber},
+    {"phone", &PartyFormValues::phone},           {"email", &PartyFormValues::email},
+    {"address", &PartyFormValues::address},       {"addressLineTwo", &PartyFormValues::addressLineTwo},
+    {"townOrCity", &PartyFormValues::townOrCity}, {"postalCode", &PartyFormValues::postalCode},
+    {"company", &PartyFormValues::company},       {"vat", &PartyFormValues::taxRegistrationNumber},
 };
 
 } // namespace

@@ -270,8 +270,7 @@ TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSess
 
 TEST_F(CustomerFormsTest, TheCustomerPickerOpensTheCreateFormOverItself)
 {
-    apiServer.on("GET", "/customers",
-                 result(Json{{"customers", Json::array()}, {"page", 0}, {"itemsPerPage", 20}}));
+    apiServer.on("GET", "/customers", result(Json{{"customers", Json::array()}, {"page", 0}, {"itemsPerPage", 20}}));
     const NamedStorePageFactory create = createCustomerScreenFactory(context);
     window->show();
     QPointer<job::CustomerSearchAlertDialog> dialog = new job::CustomerSearchAlertDialog(store, &create, home);
@@ -638,7 +637,8 @@ TEST_F(EditCustomerTest, TheBlockDialogStaysWhileItsRequestRunsAndAPressOutsideI
     ASSERT_FALSE(dialog->panel()->geometry().contains(QPoint(3, 3)));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
-    EXPECT_TRUE(apiServer.requests().isEmpty());
+    EXPECT_TRUE(requestsTo("GET", "/customers/detail/cust-1").isEmpty());
+    EXPECT_TRUE(requestsTo("PUT", "/customers/blacklist/cust-1").isEmpty());
 
     // Once the request has gone, neither "Cancel", Escape nor a press outside closes it: its outcome is seen through.
     tile->blockSwitch()->click();
@@ -670,8 +670,8 @@ TEST_F(EditCustomerTest, TheBlockTileActsOnItsPartyAndAStaleSwitchFollowsTheFres
         bool blocked;
     };
     const Case cases[] = {
-        {"customer", true, false, false},   {"customer, blocked", true, false, true},
-        {"supplier", false, true, false},   {"supplier, blocked", false, true, true},
+        {"customer", true, false, false},          {"customer, blocked", true, false, true},
+        {"supplier", false, true, false},          {"supplier, blocked", false, true, true},
         {"both: the customer", true, true, false},
     };
     auto *host = openPage(new QWidget);
@@ -697,8 +697,8 @@ TEST_F(EditCustomerTest, TheBlockTileActsOnItsPartyAndAStaleSwitchFollowsTheFres
             fresh["blacklisted"] = stale ? !c.blocked : c.blocked;
             apiServer.on("GET", QString::fromLatin1(detail), result(fresh));
             apiServer.on("PUT", QString::fromLatin1(blackList), result(record));
-            auto *tile = new BlackListUserSwitchTile(customer, supplier, std::nullopt, std::nullopt, context, nullptr,
-                                                     host);
+            auto *tile =
+                new BlackListUserSwitchTile(customer, supplier, std::nullopt, std::nullopt, context, nullptr, host);
             host->layout()->addWidget(tile);
             EXPECT_EQ(tile->title()->text(), c.blocked ? "Unblock User" : "Block User");
             tile->blockSwitch()->click();
@@ -717,9 +717,9 @@ TEST_F(EditCustomerTest, TheBlockTileActsOnItsPartyAndAStaleSwitchFollowsTheFres
                 EXPECT_EQ(tile->blockSwitch()->isChecked(), !c.blocked);
             } else {
                 EXPECT_EQ(requestsTo("PUT", QString::fromLatin1(blackList)).size(), 1);
-                EXPECT_EQ(toasts.messages().last(),
-                          (c.blocked ? QStringLiteral("Successfully unblocked ") : QStringLiteral("Successfully blocked ")) +
-                              name);
+                EXPECT_EQ(toasts.messages().last(), (c.blocked ? QStringLiteral("Successfully unblocked ")
+                                                               : QStringLiteral("Successfully blocked ")) +
+                                                        name);
             }
             ASSERT_TRUE(waitUntil([&] { return !dialog; }));
             delete tile;

@@ -155,8 +155,11 @@ TEST(CustomerRecordsTest, WhatAStoredCustomerOpensWith)
          CustomerAccountType::BASIC,
          true,
          {}},
-        {"basic with a post code", Json{{"accountType", "BASIC"}, {"postalCode", "ls1"}}, CustomerAccountType::BASIC,
-         false, {}},
+        {"basic with a post code",
+         Json{{"accountType", "BASIC"}, {"postalCode", "ls1"}},
+         CustomerAccountType::BASIC,
+         false,
+         {}},
         {"premium without values", Json{{"accountType", "PREMIUM"}}, CustomerAccountType::PREMIUM, false, {}},
     };
     // The stored customer without any Full Access value and without a type.

@@ -182,7 +182,8 @@ TEST_F(SalesScreenWidgetTest, TheCustomerPanelShowsTheCustomerAndChangeUserDrops
     EXPECT_EQ(name->text(), "CAL REED");
     // Under the customer its counts since 1 January 2020 (local) up to now.
     ASSERT_NE(panel->findChild<CustomerQuickInsightsComponent *>(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo("/customers/quick-insights/" + session->customer()->id).isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !requestsTo("/customers/quick-insights/" + session->customer()->id).isEmpty(); }));
     const RecordedRequest insights = requestsTo("/customers/quick-insights/" + session->customer()->id).first();
     const QUrlQuery query(insights.query);
     EXPECT_EQ(query.queryItemValue("from"),

@@ -178,7 +178,7 @@ TEST_F(SupplierFormsTest, TheCreateFormsOwnChecksAndFailuresSendNothingFurtherAn
 {
     apiServer.on("POST", "/suppliers", result("Supplier already exists", 422));
     storageServer.on(QStringLiteral("POST"), storageObjects(),
-                     ScriptedReply::json(500, R"({"error": {"code": 500, "message": "Storage is down."}})"));
+                     ScriptedReply::json(403, R"({"error": {"code": 403, "message": "Permission denied."}})"));
     auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
     fill(form);
     // The field's rule passes it; the address check of the save does not (a label may not end in "-").
@@ -205,7 +205,7 @@ TEST_F(SupplierFormsTest, TheCreateFormsOwnChecksAndFailuresSendNothingFurtherAn
     ASSERT_TRUE(waitUntil([&] { return pickerOpened == 1; }));
     QApplication::processEvents();
     runTask(form->_validateUserAndCreate());
-    EXPECT_EQ(toasts.messages().last(), "Storage is down.");
+    EXPECT_EQ(toasts.messages().last(), "Permission denied.");
     EXPECT_EQ(requestsTo("POST", "/suppliers").size(), 1);
     EXPECT_FALSE(form->isBusy());
     EXPECT_FALSE(closed());

@@ -370,8 +370,9 @@ QStringList CustomerNetRevenueComponent::tileTexts() const
     return texts;
 }
 
-QWidget *CustomerCategoriesInsightsComponent::_buildTrendingCategoriesTable(const QList<TopSellingCategories> &categories,
-                                                                           QWidget *parent)
+QWidget *
+CustomerCategoriesInsightsComponent::_buildTrendingCategoriesTable(const QList<TopSellingCategories> &categories,
+                                                                   QWidget *parent)
 {
     return trendingCategoriesTable(categories, QStringLiteral("Top Sold Categories"), parent, &m_table);
 }

@@ -2,7 +2,8 @@
 
 // The panels of one customer on the customer dashboard: who the customer is, the counts of the customer's
 // documents as tiles that open the history (the compact counts panel is a shared widget), the money each way, the
-// categories and the latest sales. Each but the first asks for its figures when it is made; a failure shows as the panel's own text.
+// categories and the latest sales. Each but the first asks for its figures when it is made; a failure shows as the
+// panel's own text.
 
 #include "model/customer.h"
 #include "model/insight/customer_insights.h"
@@ -81,7 +82,6 @@ protected:
     void draw(const std::optional<CustomerQuickInsightsModel> &insights) override;
 
 private:
-
     ScreenContext m_services;
 };
 
