@@ -687,8 +687,10 @@ TEST_F(EditCustomerTest, TheBlockTileActsOnItsPartyAndAStaleSwitchFollowsTheFres
         std::optional<SupplierModel> supplier;
         if (c.customer)
             customer = CustomerModel::fromJson(customerJson({{"name", "ALICE"}, {"blacklisted", c.blocked}}));
+        // Beside a customer, the supplier's flag is the opposite, so that acting on it would show.
         if (c.supplier)
-            supplier = SupplierModel::fromJson(supplierJson({{"name", "PARTS"}, {"blacklisted", !c.blocked}}));
+            supplier = SupplierModel::fromJson(
+                supplierJson({{"name", "PARTS"}, {"blacklisted", c.customer ? !c.blocked : c.blocked}}));
 
         for (const bool stale : {false, true}) {
             SCOPED_TRACE(stale ? "stale" : "current");
