@@ -364,7 +364,14 @@ QCoro::Task<void> CustomerFormScreen::_validateUserAndCreate()
             field(QString::fromLatin1(name))->setText(QString());
         bankCard()->fill({}, {}, {});
     }
-    co_await runSave([this, sent] { return save(sent); });
+    // Kept for submit(): a closure with copies in an awaited call is destroyed twice by this compiler.
+    m_sending = sent;
+    co_await runSave();
+}
+
+QCoro::Task<void> CustomerFormScreen::submit()
+{
+    return save(m_sending);
 }
 
 QCoro::Task<QStringList> CustomerFormScreen::uploadDocuments(QStringList stored)

@@ -58,6 +58,7 @@ protected:
 
     // Sends the record.
     virtual QCoro::Task<void> save(CustomerFormValues values) = 0;
+    QCoro::Task<void> submit() override;
     std::optional<BankAccountModel> storedBankAccount() const override;
     // The new documents uploaded after `stored`, one after another.
     QCoro::Task<QStringList> uploadDocuments(QStringList stored);
@@ -75,6 +76,8 @@ private:
     QCoro::Task<void> pickDocument();
 
     CustomerAccountType m_accountType = CustomerAccountType::BASIC;
+    // What the running save sends.
+    CustomerFormValues m_sending;
     QPushButton *m_limited = nullptr;
     QPushButton *m_full = nullptr;
     QPushButton *m_addDocument = nullptr;

@@ -97,7 +97,14 @@ QCoro::Task<void> SupplierFormScreen::_validateUserAndCreate()
         passed = bankCard()->validate() && passed;
     if (!passed)
         co_return;
-    co_await runSave([this, typed = values()] { return save(typed); });
+    // Kept for submit(): a closure with copies in an awaited call is destroyed twice by this compiler.
+    m_sending = values();
+    co_await runSave();
+}
+
+QCoro::Task<void> SupplierFormScreen::submit()
+{
+    return save(m_sending);
 }
 
 CreateSupplierScreen::CreateSupplierScreen(StoreModel store, const QString &name, ScreenContext services,

@@ -35,12 +35,16 @@ protected:
     SupplierFormScreen(StoreModel store, std::optional<SupplierModel> supplier, const QString &name,
                        ScreenContext services, QWidget *parent);
     virtual QCoro::Task<void> save(SupplierFormValues values) = 0;
+    QCoro::Task<void> submit() override;
     std::optional<BankAccountModel> storedBankAccount() const override;
 
     std::optional<SupplierModel> m_supplier;
 
 private:
     QWidget *_buildBasicInfoCard();
+
+    // What the running save sends.
+    SupplierFormValues m_sending;
 };
 
 class CreateSupplierScreen : public SupplierFormScreen

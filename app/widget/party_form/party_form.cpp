@@ -641,12 +641,12 @@ bool PartyFormScreen::validateFields()
     return passed;
 }
 
-QCoro::Task<void> PartyFormScreen::runSave(std::function<QCoro::Task<void>()> save)
+QCoro::Task<void> PartyFormScreen::runSave()
 {
     QPointer<PartyFormScreen> self(this);
     setBusy(true);
     try {
-        co_await save();
+        co_await submit();
     } catch (const std::exception &error) {
         handleError(error);
     }

@@ -280,9 +280,11 @@ protected:
     void readFields(PartyFormValues &values) const;
     // Runs every field's rule; true when all passed.
     bool validateFields();
-    // Runs `save` with the save button busy; an exception is shown with handleError. The form stays as it was
-    // unless `save` closed it.
-    QCoro::Task<void> runSave(std::function<QCoro::Task<void>()> save);
+    // Runs submit() with the save button busy; an exception is shown with handleError. The form stays as it was
+    // unless the save closed it.
+    QCoro::Task<void> runSave();
+    // The save runSave runs, with the values the subclass kept for it.
+    virtual QCoro::Task<void> submit() = 0;
     void setBusy(bool busy);
     qint64 now() const;
     // The picked picture uploaded; `without` when none was picked.
