@@ -81,6 +81,7 @@ CustomerModel CustomerModel::fromJson(const Json &json)
     // An account is basic unless it says otherwise.
     c.accountType =
         read::enumByName<CustomerAccountType>(json, "accountType", CustomerAccountType::BASIC, Qt::CaseInsensitive);
+    c.accountTypeGiven = json.contains("accountType") && !json.at("accountType").is_null();
     c.addressLookupData = generatePostalCodeAddressModel(read::optionalMap(json, "addressLookupData"));
     return c;
 }

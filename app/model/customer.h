@@ -64,6 +64,8 @@ public:
     std::optional<BankAccountModel> bankAccount;
     bool blacklisted = false;
     CustomerAccountType accountType = CustomerAccountType::BASIC;
+    // Whether the record read carried its account type (a missing one reads as BASIC); not written.
+    bool accountTypeGiven = false;
     std::optional<PostalCodeAddressModel> addressLookupData;
 
     static CustomerModel fromJson(const Json &json);

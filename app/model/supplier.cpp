@@ -87,6 +87,9 @@ Json SupplierModel::toJson() const
     write::always(json, "createdAt", createdAt);
     write::always(json, "updatedAt", updatedAt);
     write::always(json, "bankAccount", bankAccount);
+    // A supplier without a sort code is sent with none, not an empty text (a customer's stays empty).
+    if (bankAccount && bankAccount->sortCode.isEmpty())
+        json["bankAccount"]["sortCode"] = nullptr;
     write::always(json, "blacklisted", blacklisted);
     write::always(json, "addressLookupData", addressLookupData);
     return json;

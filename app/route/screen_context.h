@@ -104,6 +104,8 @@ struct ScreenContext
     const StorePageFactory *createCategoryScreen = nullptr;
     // The create page of a category for a store with a first name (the product form's category search offers it).
     const NamedStorePageFactory *createNamedCategoryScreen = nullptr;
+    // The create page of a customer for a store with a first name (the customer pickers offer it); null: none.
+    const NamedStorePageFactory *createCustomerScreen = nullptr;
     // The administration home's product list of a store; null: none.
     const StorePageFactory *productListScreen = nullptr;
     // The detail page of a sales invoice; null: none.

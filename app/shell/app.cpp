@@ -115,6 +115,7 @@ App::App(AppServices services, QWidget *parent)
     fillPaymentScreen(m_context, m_cartPaymentScreen);
     fillCategoryScreens(m_context, m_categories);
     fillProductScreens(m_context, m_products);
+    fillCustomerScreens(m_context, m_createCustomerScreen);
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
     fillSalesScreens(m_context, m_salesProductListing);
     fillPurchaseInvoiceView(m_context, m_purchaseInvoiceView);

@@ -124,6 +124,8 @@ private:
     // The category module's list of a store (a page of the administration home) and its create page.
     CategoryFactories m_categories;
     ProductFactories m_products;
+    // The customer module's create page, which the customer pickers open.
+    NamedStorePageFactory m_createCustomerScreen;
     // The invoice view module's sales invoice page, which the reserve reports open.
     InvoiceViewFactory m_salesInvoiceView;
     // The invoice view module's purchase invoice page, which the invoice lists open.

@@ -87,6 +87,12 @@ void fillProductScreens(ScreenContext &context, ProductFactories &factories)
     context.productDashboardScreen = &factories.dashboard;
 }
 
+void fillCustomerScreens(ScreenContext &context, NamedStorePageFactory &createCustomer)
+{
+    createCustomer = createCustomerScreenFactory(context);
+    context.createCustomerScreen = &createCustomer;
+}
+
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView)
 {
     salesInvoiceView = salesInvoiceViewFactory(context);

@@ -42,6 +42,8 @@ struct ProductFactories
     ProductPageFactory dashboard;
 };
 void fillProductScreens(ScreenContext &context, ProductFactories &factories);
+// The customer create page the customer pickers open; `createCustomer` keeps it for the context.
+void fillCustomerScreens(ScreenContext &context, NamedStorePageFactory &createCustomer);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.
 void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInvoiceView);
 // The purchase invoice page the invoice lists and reports open; `factory` keeps it for the context.

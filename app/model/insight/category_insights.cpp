@@ -52,12 +52,8 @@ Json CustomerNetRevenueInsightsModel::toJson() const
 
 TopSellingProductInsightModel TopSellingProductInsightModel::fromJson(const Json &json)
 {
-    read::requireObject(json, "TopSellingProductInsightModel");
     TopSellingProductInsightModel m;
-    m.id = read::required<QString>(json, "_id");
-    m.quantitySold = read::lenient(json, "quantitySold");
-    m.quantityReturned = read::lenient(json, "quantityReturned");
-    m.netSales = read::lenient(json, "netSales");
+    m.readFigures(json, "TopSellingProductInsightModel");
     m.product = read::record<ProductModel>(json, "product");
     return m;
 }
@@ -65,22 +61,15 @@ TopSellingProductInsightModel TopSellingProductInsightModel::fromJson(const Json
 Json TopSellingProductInsightModel::toJson() const
 {
     Json json = Json::object();
-    write::always(json, "_id", id);
-    write::always(json, "quantitySold", quantitySold);
-    write::always(json, "quantityReturned", quantityReturned);
-    write::always(json, "netSales", netSales);
+    writeFigures(json);
     json["product"] = product.toJson();
     return json;
 }
 
 TopSellingProductConditionInsightModel TopSellingProductConditionInsightModel::fromJson(const Json &json)
 {
-    read::requireObject(json, "TopSellingProductConditionInsightModel");
     TopSellingProductConditionInsightModel m;
-    m.id = read::required<QString>(json, "_id");
-    m.quantitySold = read::lenient(json, "quantitySold");
-    m.quantityReturned = read::lenient(json, "quantityReturned");
-    m.netSales = read::lenient(json, "netSales");
+    m.readFigures(json, "TopSellingProductConditionInsightModel");
     m.condition = read::required<QString>(json, "condition");
     return m;
 }
@@ -88,10 +77,7 @@ TopSellingProductConditionInsightModel TopSellingProductConditionInsightModel::f
 Json TopSellingProductConditionInsightModel::toJson() const
 {
     Json json = Json::object();
-    write::always(json, "_id", id);
-    write::always(json, "quantitySold", quantitySold);
-    write::always(json, "quantityReturned", quantityReturned);
-    write::always(json, "netSales", netSales);
+    writeFigures(json);
     write::always(json, "condition", condition);
     return json;
 }

@@ -4,6 +4,7 @@
 // each reader takes one reply object (or one element of a listed reply) and fails, naming the key, on a value that
 // breaks its rule; lenient amounts never fail.
 
+#include "model/insight/selling_figures.h"
 #include "model/invoice_line.h"
 #include "model/json_fwd.h"
 #include "model/product/product_model.h"
@@ -50,13 +51,9 @@ public:
 };
 
 // One product's figures of a period (the top products of a category).
-class TopSellingProductInsightModel
+class TopSellingProductInsightModel : public SellingFigures
 {
 public:
-    QString id;
-    double quantitySold = 0;
-    double quantityReturned = 0;
-    double netSales = 0;
     ProductModel product;
 
     static TopSellingProductInsightModel fromJson(const Json &json);
@@ -64,13 +61,9 @@ public:
 };
 
 // One product condition's figures of a period (the conditions a product sold best in).
-class TopSellingProductConditionInsightModel
+class TopSellingProductConditionInsightModel : public SellingFigures
 {
 public:
-    QString id;
-    double quantitySold = 0;
-    double quantityReturned = 0;
-    double netSales = 0;
     QString condition;
 
     static TopSellingProductConditionInsightModel fromJson(const Json &json);

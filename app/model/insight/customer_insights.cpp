@@ -35,12 +35,8 @@ MostSoldProductsModel MostSoldProductsModel::fromJson(const Json &json)
 
 TopSellingCategories TopSellingCategories::fromJson(const Json &json)
 {
-    read::requireObject(json, "TopSellingCategories");
     TopSellingCategories m;
-    m.id = read::required<QString>(json, "_id");
-    m.quantitySold = read::lenient(json, "quantitySold");
-    m.quantityReturned = read::lenient(json, "quantityReturned");
-    m.netSales = read::lenient(json, "netSales");
+    m.readFigures(json, "TopSellingCategories");
     m.category = read::record<CategoryModel>(json, "category");
     return m;
 }

@@ -4,6 +4,7 @@
 // takes one reply object (or one element of a listed reply) and fails, naming the key, on a value that breaks its
 // rule; lenient amounts never fail.
 
+#include "model/insight/selling_figures.h"
 #include "model/invoice_line.h"
 #include "model/json_fwd.h"
 #include "model/product/category_model.h"
@@ -46,13 +47,9 @@ public:
 };
 
 // One category's figures of a period.
-class TopSellingCategories
+class TopSellingCategories : public SellingFigures
 {
 public:
-    QString id;
-    double quantitySold = 0;
-    double quantityReturned = 0;
-    double netSales = 0;
     CategoryModel category;
 
     static TopSellingCategories fromJson(const Json &json);

@@ -77,90 +77,58 @@ public:
 
 CustomerFormScreen::CustomerFormScreen(StoreModel store, std::optional<CustomerModel> customer,
                                        const QString &firstName, ScreenContext services, QWidget *parent)
-    : QWidget(parent)
-    , m_store(std::move(store))
+    : PartyFormScreen(std::move(store), std::move(services), customer.has_value(),
+                      customer ? QStringLiteral("Update Customer Information") : QStringLiteral("Create Customer"),
+                      parent)
     , m_customer(std::move(customer))
-    , m_services(std::move(services))
-    , m_editing(m_customer.has_value())
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("CustomerFormScreen { background: #F5F5F5; }"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new PageTopBar(
-        m_editing ? QStringLiteral("Update Customer Information") : QStringLiteral("Create Customer"), this));
-
-    QWidget *photo = _buildImageCard();
-    m_bank = new BankDetailsCard(
-        [this]() -> std::optional<BankAccountModel> { return m_customer ? m_customer->bankAccount : std::nullopt; },
-        this);
+    _buildImageCard();
     QWidget *basic = _buildBasicInfoCard();
 
     if (m_customer) {
         // Filled once, from the record as the caller last read it.
         const CustomerFormValues fill = CustomerFormValues::of(*m_customer);
+        fillFields(fill);
         field(QStringLiteral("firstName"))->setText(fill.firstName);
         field(QStringLiteral("lastName"))->setText(fill.lastName);
-        field(QStringLiteral("phone"))->setText(fill.phone);
-        field(QStringLiteral("email"))->setText(fill.email);
         field(QStringLiteral("dateOfBirth"))->setText(fill.dateOfBirth);
-        field(QStringLiteral("address"))->setText(fill.address);
-        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLineTwo);
-        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
-        field(QStringLiteral("postalCode"))->setText(fill.postalCode);
-        field(QStringLiteral("company"))->setText(fill.company);
-        field(QStringLiteral("vat"))->setText(fill.taxRegistrationNumber);
-        m_bank->fill(fill.nameOnCard, fill.accountNumber, fill.sortCode);
-        m_bank->setOn(openingBankSwitch(*m_customer));
+        bankCard()->setOn(openingBankSwitch(*m_customer));
         m_storedDocuments = m_customer->supportingDocuments;
-        m_photoCard->setStoredAddress(m_customer->image.value_or(QString()));
+        photoCard()->setStoredAddress(m_customer->image.value_or(QString()));
         m_accountType = fill.accountType;
     } else {
         field(QStringLiteral("firstName"))->setText(firstName);
     }
     followAccountType();
     showDocuments();
-    m_page = new PartyFormPage(photo, m_bank, basic, nullptr, this);
-    layout->addWidget(m_page, 1);
+    placeCards(basic);
 }
 
-FormTextField *CustomerFormScreen::field(const QString &name) const
+std::optional<BankAccountModel> CustomerFormScreen::storedBankAccount() const
 {
-    for (FormTextField *field : m_fields) {
-        if (field->objectName() == name)
-            return field;
-    }
-    return nullptr;
+    return m_customer ? m_customer->bankAccount : std::nullopt;
 }
 
-qint64 CustomerFormScreen::now() const
+void CustomerFormScreen::_buildImageCard()
 {
-    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
-
-QWidget *CustomerFormScreen::_buildImageCard()
-{
-    m_photoCard = new PhotoCard(m_editing, this);
-    connect(m_photoCard, &PhotoCard::pickRequested, this, [this] { pickPhoto(); });
-    QVBoxLayout *column = m_photoCard->column();
-    auto *heading = new QLabel(QStringLiteral("Additional Supporting Documents (Optional)"), m_photoCard);
+    PhotoCard *card = photoCard();
+    QVBoxLayout *column = card->column();
+    auto *heading = new QLabel(QStringLiteral("Additional Supporting Documents (Optional)"), card);
     heading->setObjectName(QStringLiteral("documentsHeading"));
     heading->setStyleSheet(QStringLiteral("font-weight: bold; color: #424242;"));
     heading->setWordWrap(true);
     column->addSpacing(10);
     column->addWidget(heading);
-    m_documentsRow = new QWidget(m_photoCard);
+    m_documentsRow = new QWidget(card);
     m_documentsRow->setObjectName(QStringLiteral("documents"));
     new FlowLayout(m_documentsRow, 8, 8);
     column->addWidget(m_documentsRow);
-    m_addDocument = new QPushButton(QStringLiteral("Add Document (Image)"), m_photoCard);
+    m_addDocument = new QPushButton(QStringLiteral("Add Document (Image)"), card);
     m_addDocument->setObjectName(QStringLiteral("addDocument"));
     m_addDocument->setCursor(Qt::PointingHandCursor);
     m_addDocument->setMinimumHeight(34);
     connect(m_addDocument, &QPushButton::clicked, this, [this] { pickDocument(); });
     column->addWidget(m_addDocument, 0, Qt::AlignCenter);
-    return m_photoCard;
 }
 
 QWidget *CustomerFormScreen::accountTypeToggle(QWidget *parent)
@@ -210,8 +178,7 @@ void CustomerFormScreen::setAccountType(CustomerAccountType type)
             return;
         self->_validateBasicInfo();
         self->_validateBankInfo();
-        if (self->m_photoCard)
-            self->m_photoCard->setMissing(false);
+        self->photoCard()->setMissing(false);
     });
 }
 
@@ -222,35 +189,23 @@ void CustomerFormScreen::followAccountType()
     m_full->setChecked(full);
     for (const char *name : {"dateOfBirth", "address", "addressLineTwo", "townOrCity", "company", "vat"})
         field(QString::fromLatin1(name))->edit()->setEnabled(full);
-    m_lookup->field()->setEnabled(full);
-    m_bank->setEditable(full);
+    addressLookup()->field()->setEnabled(full);
+    bankCard()->setEditable(full);
 }
 
 QWidget *CustomerFormScreen::_buildBasicInfoCard()
 {
-    QFrame *card = elevatedContainer(this);
-    card->setObjectName(QStringLiteral("basicInfoCard"));
-    card->setStyleSheet(QStringLiteral("#basicInfoCard { background: white; border-radius: 10px; }"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(10);
+    QVBoxLayout *column = nullptr;
+    QFrame *card = basicCard(column);
     column->addWidget(accountTypeToggle(card));
 
     const auto premium = [this] { return m_accountType == CustomerAccountType::PREMIUM; };
+    // A Full Access field's rule applies under Full Access only.
     const auto make = [&](const char *name, const QString &label, FormTextField::Rule rule, bool fullAccessRule) {
-        auto *field = new FormTextField(QString::fromLatin1(name), label, card);
-        field->setRule(std::move(rule));
+        FormTextField *field = addField(name, label, std::move(rule), card);
         if (fullAccessRule)
             field->setApplies(premium);
-        m_fields.append(field);
         return field;
-    };
-    const auto pair = [&](QWidget *left, QWidget *right) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(left, 1, Qt::AlignTop);
-        row->addWidget(right, 1, Qt::AlignTop);
-        column->addLayout(row);
     };
 
     FormTextField *first =
@@ -259,7 +214,7 @@ QWidget *CustomerFormScreen::_buildBasicInfoCard()
     FormTextField *last =
         make("lastName", QStringLiteral("Last Name"), CustomerInputValidator::lastNameValidator, false);
     last->setLimit(CustomerInputValidator::kMaximumNameLength, true);
-    pair(first, last);
+    addPair(column, first, last);
 
     FormTextField *phone =
         make("phone", QStringLiteral("Phone Number"), CustomerInputValidator::phoneNumberValidator, false);
@@ -269,19 +224,10 @@ QWidget *CustomerFormScreen::_buildBasicInfoCard()
         make("dateOfBirth", QStringLiteral("Date Of Birth"), CustomerInputValidator::dobValidator, true);
     dob->edit()->setPlaceholderText(QStringLiteral("DD/MM/YYYY"));
     dob->setFormatters({std::make_shared<DateInputFormatterDDMMYYYY>()});
-    pair(phone, dob);
+    addPair(column, phone, dob);
 
     column->addWidget(make("email", QStringLiteral("Email"), CustomerInputValidator::emailValidator, false));
-
-    m_lookup = new AddressLookupField(m_store, card);
-    column->addWidget(m_lookup);
-    connect(m_lookup, &AddressLookupField::addressFound, this, [this](const AddressLookupField::Fill &fill) {
-        field(QStringLiteral("address"))->setText(fill.addressLine1);
-        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLine2);
-        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
-        field(QStringLiteral("postalCode"))->setText(fill.postCode);
-    });
-
+    addAddressLookup(column, card);
     column->addWidget(
         make("address", QStringLiteral("Address Line 1"), CustomerInputValidator::address1Validator, true));
     column->addWidget(make("addressLineTwo", QStringLiteral("Address Line 2"), {}, false));
@@ -294,14 +240,8 @@ QWidget *CustomerFormScreen::_buildBasicInfoCard()
     company->setLimit(30, false);
     FormTextField *vat = make("vat", QStringLiteral("VAT (Optional)"), {}, false);
     vat->setLimit(30, false);
-    pair(company, vat);
-
-    m_save = new FormSaveButton(QStringLiteral("saveCustomer"),
-                                m_editing ? QStringLiteral("Update User") : QStringLiteral("Create User"),
-                                m_editing ? QStringLiteral("Updating...") : QStringLiteral("Creating..."), card);
-    connect(m_save, &QPushButton::clicked, this, [this] { _validateUserAndCreate(); });
-    column->addSpacing(8);
-    column->addWidget(m_save);
+    addPair(column, company, vat);
+    addSaveButton(column, card, QStringLiteral("saveCustomer"));
     return card;
 }
 
@@ -369,17 +309,6 @@ void CustomerFormScreen::removeStoredDocument(int index)
     showDocuments();
 }
 
-QCoro::Task<void> CustomerFormScreen::pickPhoto()
-{
-    QPointer<CustomerFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
-    if (!self || !outcome)
-        co_return;
-    // Whatever the picker returns is the photo: a cancelled pick leaves none.
-    m_photo = std::move(*outcome);
-    m_photoCard->setPicked(m_photo);
-}
-
 QCoro::Task<void> CustomerFormScreen::pickDocument()
 {
     QPointer<CustomerFormScreen> self(this);
@@ -395,55 +324,35 @@ QCoro::Task<void> CustomerFormScreen::pickDocument()
 
 bool CustomerFormScreen::_validateBasicInfo()
 {
-    bool passed = true;
-    for (FormTextField *field : m_fields)
-        passed = field->validate() && passed;
-    return passed;
+    return validateFields();
 }
 
 bool CustomerFormScreen::_validateBankInfo()
 {
-    return m_bank->validate();
+    return bankCard()->validate();
 }
 
 CustomerFormValues CustomerFormScreen::values() const
 {
     CustomerFormValues values;
+    readFields(values);
     values.accountType = m_accountType;
     values.firstName = field(QStringLiteral("firstName"))->text();
     values.lastName = field(QStringLiteral("lastName"))->text();
-    values.phone = field(QStringLiteral("phone"))->text();
-    values.email = field(QStringLiteral("email"))->text();
     values.dateOfBirth = field(QStringLiteral("dateOfBirth"))->text();
-    values.address = field(QStringLiteral("address"))->text();
-    values.addressLineTwo = field(QStringLiteral("addressLineTwo"))->text();
-    values.townOrCity = field(QStringLiteral("townOrCity"))->text();
-    values.postalCode = field(QStringLiteral("postalCode"))->text();
-    values.company = field(QStringLiteral("company"))->text();
-    values.taxRegistrationNumber = field(QStringLiteral("vat"))->text();
-    values.nameOnCard = m_bank->nameOnCard()->text();
-    values.accountNumber = m_bank->accountNumber()->text();
-    values.sortCode = m_bank->sortCode()->text();
     return values;
-}
-
-void CustomerFormScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setBusy(busy);
-    emit busyChanged(busy);
 }
 
 QCoro::Task<void> CustomerFormScreen::_validateUserAndCreate()
 {
     // While a save runs a press does nothing.
-    if (m_busy)
+    if (isBusy())
         co_return;
     bool passed = _validateBasicInfo();
     if (auto *create = qobject_cast<CreateCustomerScreen *>(this);
         create && m_accountType == CustomerAccountType::PREMIUM)
         passed = create->_validateImage() && passed;
-    if (m_bank->isOn())
+    if (bankCard()->isOn())
         passed = _validateBankInfo() && passed;
     if (!passed)
         co_return;
@@ -453,16 +362,16 @@ QCoro::Task<void> CustomerFormScreen::_validateUserAndCreate()
         // The form shows what goes.
         for (const char *name : {"dateOfBirth", "address", "addressLineTwo", "townOrCity", "postalCode"})
             field(QString::fromLatin1(name))->setText(QString());
-        m_bank->fill({}, {}, {});
+        bankCard()->fill({}, {}, {});
     }
-    co_await save(sent);
+    // Kept for submit(): a closure with copies in an awaited call is destroyed twice by this compiler.
+    m_sending = sent;
+    co_await runSave();
 }
 
-QCoro::Task<std::optional<QString>> CustomerFormScreen::uploadPhoto(std::optional<QString> without)
+QCoro::Task<void> CustomerFormScreen::submit()
 {
-    if (!m_photo)
-        co_return without;
-    co_return co_await uploadPickedPicture(m_services, *m_photo);
+    return save(m_sending);
 }
 
 QCoro::Task<QStringList> CustomerFormScreen::uploadDocuments(QStringList stored)
@@ -487,68 +396,56 @@ CreateCustomerScreen::CreateCustomerScreen(StoreModel store, const QString &firs
 
 bool CreateCustomerScreen::isPhotoMissing() const
 {
-    return m_photoCard->isMissing();
+    return photoCard()->isMissing();
 }
 
 bool CreateCustomerScreen::_validateImage()
 {
     if (m_photo)
         return true;
-    m_photoCard->setMissing(true);
+    photoCard()->setMissing(true);
     return false;
 }
 
 QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
 {
     QPointer<CreateCustomerScreen> self(this);
-    setBusy(true);
-    try {
-        // Without a photo ID the customer has none (the store's picture is no ID).
-        const std::optional<QString> image = co_await uploadPhoto(std::nullopt);
-        if (!self)
-            co_return;
-        const QStringList documents = co_await uploadDocuments({});
-        if (!self)
-            co_return;
-        const CustomerModel record = buildNewCustomer(values, m_store.id, image, documents, now());
-        const ApiResponse reply = co_await api::postCustomer(record);
-        if (!self)
-            co_return;
-        if (reply.isSuccess()) {
-            const CustomerModel created = CustomerModel::fromJson(reply.data.get());
-            co_await _updateCartBloc(created);
-            toast(QStringLiteral("Customer Created Successfully"), 3, true);
-            if (!self)
-                co_return;
-            setBusy(false);
-            Navigator::closeScreen(this, true);
-            co_return;
-        }
+    // Once the backend has the customer the till must get it too, even when the screen was closed meanwhile.
+    const ScreenContext services = m_services;
+    // Without a photo ID the customer has none (the store's picture is no ID).
+    const std::optional<QString> image = co_await uploadPhoto(std::nullopt);
+    if (!self)
+        co_return;
+    const QStringList documents = co_await uploadDocuments({});
+    if (!self)
+        co_return;
+    const CustomerModel record = buildNewCustomer(values, m_store.id, image, documents, now());
+    const ApiResponse reply = co_await api::postCustomer(record);
+    if (!reply.isSuccess()) {
         toast(reply.message);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
+        co_return;
     }
-    setBusy(false);
+    const CustomerModel created = CustomerModel::fromJson(reply.data.get());
+    co_await _updateCartBloc(services, created);
+    toast(QStringLiteral("Customer Created Successfully"), 3, true);
+    if (self)
+        Navigator::closeScreen(this, true);
 }
 
-QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(CustomerModel customer)
+QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(ScreenContext services, CustomerModel customer)
 {
     // In the administration home there is no terminal: no session party, cart or route to change.
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = services.session;
     if (!session || !session->terminal())
         co_return;
-    CartBloc *cartBloc = m_services.cartBloc;
-    AppRouter *router = m_services.router;
     co_await session->setupCustomer(customer);
-    if (cartBloc) {
+    if (services.cartBloc) {
         for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
                               CartType::saleback, CartType::sales, CartType::sales_return, CartType::job})
-            cartBloc->changeCustomerForCart(type, customer);
+            services.cartBloc->changeCustomerForCart(type, customer);
     }
-    if (router)
-        router->go(paths::terminalCustomer);
+    if (services.router)
+        services.router->go(paths::terminalCustomer);
 }
 
 EditCustomerScreen::EditCustomerScreen(StoreModel store, CustomerModel customer, ScreenContext services,
@@ -570,43 +467,33 @@ BlackListUserSwitchTile *EditCustomerScreen::blockTile() const
 QCoro::Task<void> EditCustomerScreen::save(CustomerFormValues values)
 {
     QPointer<EditCustomerScreen> self(this);
-    setBusy(true);
-    try {
-        // What the form does not show comes from the record as it is now, never from the copy the screen opened.
-        const ApiResponse read = co_await api::getCustomerByID(m_customer->id);
-        if (!self)
-            co_return;
-        if (!read.isSuccess()) {
-            toast(read.message);
-            setBusy(false);
-            co_return;
-        }
-        const CustomerModel fresh = CustomerModel::fromJson(read.data.get());
-        const std::optional<QString> image = co_await uploadPhoto(m_customer->image);
-        if (!self)
-            co_return;
-        // Built afresh each attempt: a retry never lists an address twice.
-        const QStringList documents = co_await uploadDocuments(m_storedDocuments);
-        if (!self)
-            co_return;
-        CustomerModel record = buildEditedCustomer(values, fresh, m_store.id, image, documents, now());
-        record.id = m_customer->id;
-        const ApiResponse reply = co_await api::putCustomer(record);
-        if (!self)
-            co_return;
-        if (reply.isSuccess()) {
-            toast(QStringLiteral("Customer Updated Successfully"), 3, true);
-            setBusy(false);
-            Navigator::closeScreen(this, true);
-            co_return;
-        }
-        toast(reply.message);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
+    // What the form does not show comes from the record as it is now, never from the copy the screen opened.
+    const ApiResponse read = co_await api::getCustomerByID(m_customer->id);
+    if (!self)
+        co_return;
+    if (!read.isSuccess()) {
+        toast(read.message);
+        co_return;
     }
-    setBusy(false);
+    const CustomerModel fresh = CustomerModel::fromJson(read.data.get());
+    const std::optional<QString> image = co_await uploadPhoto(m_customer->image);
+    if (!self)
+        co_return;
+    // Built afresh each attempt: a retry never lists an address twice.
+    const QStringList documents = co_await uploadDocuments(m_storedDocuments);
+    if (!self)
+        co_return;
+    CustomerModel record = buildEditedCustomer(values, fresh, m_store.id, image, documents, now());
+    record.id = m_customer->id;
+    const ApiResponse reply = co_await api::putCustomer(record);
+    if (!reply.isSuccess()) {
+        toast(reply.message);
+        co_return;
+    }
+    // Said even when the screen was closed meanwhile: the change went through.
+    toast(QStringLiteral("Customer Updated Successfully"), 3, true);
+    if (self)
+        Navigator::closeScreen(this, true);
 }
 
 } // namespace pos

@@ -7,28 +7,13 @@ namespace pos {
 
 namespace {
 
-BankAccountModel bankAccountOf(const CustomerFormValues &values, BankAccountModel account = {})
-{
-    account.accountNumber = values.accountNumber;
-    account.nameOnCard = values.nameOnCard;
-    account.sortCode = QString(values.sortCode).remove(QLatin1Char('-'));
-    return account;
-}
-
 void putFormValues(CustomerModel &customer, const CustomerFormValues &values, const QString &storeId,
                    const std::optional<QString> &image, const QStringList &documents)
 {
+    values.putInto(customer);
     customer.firstName = values.firstName;
     customer.lastName = values.lastName;
-    customer.phone = values.phone;
-    customer.email = values.email;
     customer.dateOfBirth = dateOfBirthMs(values.dateOfBirth);
-    customer.address = values.address;
-    customer.addressLineTwo = values.addressLineTwo;
-    customer.townOrCity = values.townOrCity;
-    customer.postalCode = values.postalCode;
-    customer.company = values.company;
-    customer.taxRegistrationNumber = values.taxRegistrationNumber;
     customer.image = image;
     customer.supportingDocuments = documents;
     customer.store = storeId;
@@ -51,23 +36,11 @@ CustomerFormValues CustomerFormValues::forAccountType() const
 CustomerFormValues CustomerFormValues::of(const CustomerModel &customer)
 {
     CustomerFormValues values;
+    values.takeFrom(customer);
     values.accountType = openingAccountType(customer);
     values.firstName = customer.firstName;
     values.lastName = customer.lastName;
-    values.phone = customer.phone;
-    values.email = customer.email;
     values.dateOfBirth = dateOfBirthText(customer.dateOfBirth);
-    values.address = customer.address;
-    values.addressLineTwo = customer.addressLineTwo;
-    values.townOrCity = customer.townOrCity;
-    values.postalCode = customer.postalCode;
-    values.company = customer.company;
-    values.taxRegistrationNumber = customer.taxRegistrationNumber.value_or(QString());
-    if (customer.bankAccount) {
-        values.accountNumber = customer.bankAccount->accountNumber.value_or(QString());
-        values.nameOnCard = customer.bankAccount->nameOnCard.value_or(QString());
-        values.sortCode = customer.bankAccount->sortCode;
-    }
     return values;
 }
 
@@ -90,7 +63,8 @@ QString dateOfBirthText(std::optional<qint64> ms)
 
 CustomerAccountType openingAccountType(const CustomerModel &customer)
 {
-    if (customer.accountType != CustomerAccountType::BASIC)
+    // A stored type is the record's own choice; only a missing one is inferred from the values.
+    if (customer.accountTypeGiven || customer.accountType != CustomerAccountType::BASIC)
         return customer.accountType;
     const bool bank = customer.bankAccount && (!customer.bankAccount->accountNumber.value_or(QString()).isEmpty() ||
                                                !customer.bankAccount->nameOnCard.value_or(QString()).isEmpty() ||
@@ -117,7 +91,7 @@ CustomerModel buildNewCustomer(const CustomerFormValues &values, const QString &
     customer.serverTimestamp = now;
     customer.createdOn = now;
     customer.updatedOn = now;
-    customer.bankAccount = bankAccountOf(values);
+    customer.bankAccount = values.bankAccountOver(BankAccountModel());
     return customer;
 }
 
@@ -126,8 +100,10 @@ CustomerModel buildEditedCustomer(const CustomerFormValues &values, const Custom
 {
     CustomerModel customer = fresh;
     putFormValues(customer, values, storeId, image, documents);
+    // As on a new customer: the backend keeps the name it lists the customer under.
+    customer.name.clear();
     customer.updatedOn = now;
-    customer.bankAccount = bankAccountOf(values, fresh.bankAccount.value_or(BankAccountModel()));
+    customer.bankAccount = values.bankAccountOver(fresh.bankAccount.value_or(BankAccountModel()));
     return customer;
 }
 

@@ -5,6 +5,7 @@
 // and the account type and bank switch a stored customer opens with.
 
 #include "model/customer.h"
+#include "widget/party_form/party_form_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,23 +15,12 @@
 namespace pos {
 
 // The fourteen fields of the form, as typed, and the chosen account type.
-struct CustomerFormValues
+struct CustomerFormValues : PartyFormValues
 {
     CustomerAccountType accountType = CustomerAccountType::BASIC;
     QString firstName;
     QString lastName;
-    QString phone;
-    QString email;
     QString dateOfBirth; // DD/MM/YYYY
-    QString address;
-    QString addressLineTwo;
-    QString townOrCity;
-    QString postalCode;
-    QString company;
-    QString taxRegistrationNumber;
-    QString accountNumber;
-    QString nameOnCard;
-    QString sortCode; // as shown, "12-34-56"
 
     // Under Limited Access the Full Access fields go empty, but for the company name and VAT number.
     CustomerFormValues forAccountType() const;
@@ -43,8 +33,8 @@ std::optional<qint64> dateOfBirthMs(const QString &text);
 // The local day of `ms` as DD/MM/YYYY; empty for none.
 QString dateOfBirthText(std::optional<qint64> ms);
 
-// The stored type, except that a customer read as Limited Access who holds Full Access values (a birth date, an
-// address, a post code or bank details) opens under Full Access, so that opening and saving never wipes them.
+// The stored type; a customer stored without one who holds Full Access values (a birth date, an address, a post
+// code or bank details) opens under Full Access, so that opening and saving never wipes them.
 CustomerAccountType openingAccountType(const CustomerModel &customer);
 // On only when the stored bank details have a non-empty account number, name on card and sort code.
 bool openingBankSwitch(const CustomerModel &customer);

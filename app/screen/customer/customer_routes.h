@@ -10,7 +10,8 @@ class AppRouter;
 // name.
 void addCustomerRoutes(AppRouter &router, const ScreenContext &context);
 
-// The create form over any screen, for the pickers of other modules and the administration home.
+// The create form over any screen, for the pickers of other modules and the administration home. `context` is kept
+// by address: it must be the root's, which outlives the factory.
 NamedStorePageFactory createCustomerScreenFactory(const ScreenContext &context);
 
 } // namespace pos

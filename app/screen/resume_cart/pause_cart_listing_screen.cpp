@@ -273,7 +273,8 @@ QCoro::Task<void> PauseCartListingScreen::pickParty()
     const StoreModel store = m_store;
     try {
         if (field == QLatin1String("customer")) {
-            const std::optional<CustomerModel> chosen = co_await job::CustomerSearchAlertDialog::pick(this, store);
+            const std::optional<CustomerModel> chosen =
+                co_await job::CustomerSearchAlertDialog::pick(this, store, m_services.createCustomer);
             if (self && chosen && self->m_searchField == field)
                 self->chooseCustomer(*chosen);
         } else if (field == QLatin1String("supplier")) {

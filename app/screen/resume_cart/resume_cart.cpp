@@ -106,6 +106,7 @@ ResumeCartServices ResumeCartServices::fromContext(const ScreenContext &context)
     services.cartBloc = context.cartBloc;
     services.session = context.session;
     services.router = context.router;
+    services.createCustomer = context.createCustomerScreen;
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "route/screen_context.h"
 #include "util/enum/enums.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@ namespace pos {
 class AppRouter;
 class AuthenticationProvider;
 class CartBloc;
-struct ScreenContext;
 
 // The long-lived objects resuming works with, taken from the root's screen context; guarded, since a resume's
 // coroutine may outlive them.
@@ -31,6 +31,8 @@ struct ResumeCartServices
     CartBloc *cartBloc = nullptr;
     QPointer<AuthenticationProvider> session;
     QPointer<AppRouter> router;
+    // The customer create page the customer picker offers; null: none.
+    const NamedStorePageFactory *createCustomer = nullptr;
 
     static ResumeCartServices fromContext(const ScreenContext &context);
 };

@@ -25,182 +25,86 @@ namespace pos {
 
 SupplierFormScreen::SupplierFormScreen(StoreModel store, std::optional<SupplierModel> supplier, const QString &name,
                                        ScreenContext services, QWidget *parent)
-    : QWidget(parent)
-    , m_store(std::move(store))
+    : PartyFormScreen(std::move(store), std::move(services), supplier.has_value(),
+                      supplier ? QStringLiteral("Update Supplier Information") : QStringLiteral("Create Supplier"),
+                      parent)
     , m_supplier(std::move(supplier))
-    , m_services(std::move(services))
-    , m_editing(m_supplier.has_value())
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("SupplierFormScreen { background: #F5F5F5; }"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new PageTopBar(
-        m_editing ? QStringLiteral("Update Supplier Information") : QStringLiteral("Create Supplier"), this));
-
-    m_photoCard = new PhotoCard(m_editing, this);
-    connect(m_photoCard, &PhotoCard::pickRequested, this, [this] { pickPhoto(); });
-    m_bank = new BankDetailsCard(
-        [this]() -> std::optional<BankAccountModel> { return m_supplier ? m_supplier->bankAccount : std::nullopt; },
-        this);
     QWidget *basic = _buildBasicInfoCard();
     if (m_supplier) {
         // Filled once; the bank switch stays off even with stored details, so no bank rule applies unasked.
         const SupplierFormValues fill = SupplierFormValues::of(*m_supplier);
+        fillFields(fill);
         field(QStringLiteral("name"))->setText(fill.name);
-        field(QStringLiteral("phone"))->setText(fill.phone);
-        field(QStringLiteral("email"))->setText(fill.email);
-        field(QStringLiteral("address"))->setText(fill.address);
-        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLineTwo);
-        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
-        field(QStringLiteral("postalCode"))->setText(fill.postalCode);
-        field(QStringLiteral("company"))->setText(fill.company);
-        field(QStringLiteral("vat"))->setText(fill.taxRegistrationNumber);
-        m_bank->fill(fill.nameOnCard, fill.accountNumber, fill.sortCode);
         const QString picture = m_supplier->image.value_or(QString());
-        m_photoCard->setStoredAddress(picture.isEmpty() ? m_store.image : picture);
+        photoCard()->setStoredAddress(picture.isEmpty() ? m_store.image : picture);
     } else {
         field(QStringLiteral("name"))->setText(name);
     }
-    m_page = new PartyFormPage(m_photoCard, m_bank, basic, nullptr, this);
-    layout->addWidget(m_page, 1);
+    placeCards(basic);
 }
 
-FormTextField *SupplierFormScreen::field(const QString &name) const
+std::optional<BankAccountModel> SupplierFormScreen::storedBankAccount() const
 {
-    for (FormTextField *field : m_fields) {
-        if (field->objectName() == name)
-            return field;
-    }
-    return nullptr;
-}
-
-qint64 SupplierFormScreen::now() const
-{
-    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return m_supplier ? m_supplier->bankAccount : std::nullopt;
 }
 
 QWidget *SupplierFormScreen::_buildBasicInfoCard()
 {
-    QFrame *card = elevatedContainer(this);
-    card->setObjectName(QStringLiteral("basicInfoCard"));
-    card->setStyleSheet(QStringLiteral("#basicInfoCard { background: white; border-radius: 10px; }"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(10);
-    const auto make = [&](const char *name, const QString &label, FormTextField::Rule rule) {
-        auto *field = new FormTextField(QString::fromLatin1(name), label, card);
-        field->setRule(std::move(rule));
-        m_fields.append(field);
-        return field;
-    };
-    const auto pair = [&](QWidget *left, QWidget *right) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(left, 1, Qt::AlignTop);
-        row->addWidget(right, 1, Qt::AlignTop);
-        column->addLayout(row);
-    };
+    QVBoxLayout *column = nullptr;
+    QFrame *card = basicCard(column);
     FormTextField *company =
-        make("company", QStringLiteral("Company Name"), SupplierInputValidator::companyNameValidator);
+        addField("company", QStringLiteral("Company Name"), SupplierInputValidator::companyNameValidator, card);
     company->setLimit(30, false);
-    FormTextField *vat = make("vat", QStringLiteral("VAT"), SupplierInputValidator::vatValidator);
+    FormTextField *vat = addField("vat", QStringLiteral("VAT"), SupplierInputValidator::vatValidator, card);
     vat->setLimit(30, false);
-    pair(company, vat);
-    m_lookup = new AddressLookupField(m_store, card);
-    column->addWidget(m_lookup);
-    connect(m_lookup, &AddressLookupField::addressFound, this, [this](const AddressLookupField::Fill &fill) {
-        field(QStringLiteral("address"))->setText(fill.addressLine1);
-        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLine2);
-        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
-        field(QStringLiteral("postalCode"))->setText(fill.postCode);
-    });
-    column->addWidget(make("address", QStringLiteral("Address Line 1"), SupplierInputValidator::address1Validator));
-    column->addWidget(make("addressLineTwo", QStringLiteral("Address Line 2"), {}));
-    column->addWidget(make("townOrCity", QStringLiteral("Town/City"), SupplierInputValidator::townCityValidator));
-    FormTextField *postCode = make("postalCode", QStringLiteral("Post Code"), {});
+    addPair(column, company, vat);
+    addAddressLookup(column, card);
+    column->addWidget(
+        addField("address", QStringLiteral("Address Line 1"), SupplierInputValidator::address1Validator, card));
+    column->addWidget(addField("addressLineTwo", QStringLiteral("Address Line 2"), {}, card));
+    column->addWidget(
+        addField("townOrCity", QStringLiteral("Town/City"), SupplierInputValidator::townCityValidator, card));
+    FormTextField *postCode = addField("postalCode", QStringLiteral("Post Code"), {}, card);
     postCode->edit()->setEnabled(false);
     column->addWidget(postCode);
-    FormTextField *name = make("name", QStringLiteral("Name"), SupplierInputValidator::nameValidator);
+    FormTextField *name = addField("name", QStringLiteral("Name"), SupplierInputValidator::nameValidator, card);
     name->setLimit(30, true);
-    FormTextField *phone = make("phone", QStringLiteral("Phone Number"), SupplierInputValidator::phoneNumberValidator);
+    FormTextField *phone =
+        addField("phone", QStringLiteral("Phone Number"), SupplierInputValidator::phoneNumberValidator, card);
     phone->setLimit(20, false);
     phone->setFormatters({std::make_shared<MobileNumberFormatter>()});
-    pair(name, phone);
-    column->addWidget(make("email", QStringLiteral("Email"), SupplierInputValidator::emailValidator));
-    m_save = new FormSaveButton(QStringLiteral("saveSupplier"),
-                                m_editing ? QStringLiteral("Update User") : QStringLiteral("Create User"),
-                                m_editing ? QStringLiteral("Updating...") : QStringLiteral("Creating..."), card);
-    connect(m_save, &QPushButton::clicked, this, [this] { _validateUserAndCreate(); });
-    column->addSpacing(8);
-    column->addWidget(m_save);
+    addPair(column, name, phone);
+    column->addWidget(addField("email", QStringLiteral("Email"), SupplierInputValidator::emailValidator, card));
+    addSaveButton(column, card, QStringLiteral("saveSupplier"));
     return card;
-}
-
-QCoro::Task<void> SupplierFormScreen::pickPhoto()
-{
-    QPointer<SupplierFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
-    if (!self || !outcome)
-        co_return;
-    // A cancelled pick drops a picture picked before.
-    m_photo = std::move(*outcome);
-    m_photoCard->setPicked(m_photo);
 }
 
 SupplierFormValues SupplierFormScreen::values() const
 {
     SupplierFormValues values;
+    readFields(values);
     values.name = field(QStringLiteral("name"))->text();
-    values.phone = field(QStringLiteral("phone"))->text();
-    values.email = field(QStringLiteral("email"))->text();
-    values.address = field(QStringLiteral("address"))->text();
-    values.addressLineTwo = field(QStringLiteral("addressLineTwo"))->text();
-    values.townOrCity = field(QStringLiteral("townOrCity"))->text();
-    values.postalCode = field(QStringLiteral("postalCode"))->text();
-    values.company = field(QStringLiteral("company"))->text();
-    values.taxRegistrationNumber = field(QStringLiteral("vat"))->text();
-    values.nameOnCard = m_bank->nameOnCard()->text();
-    values.accountNumber = m_bank->accountNumber()->text();
-    values.sortCode = m_bank->sortCode()->text();
     return values;
-}
-
-void SupplierFormScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setBusy(busy);
 }
 
 QCoro::Task<void> SupplierFormScreen::_validateUserAndCreate()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
-    bool passed = true;
-    for (FormTextField *field : m_fields)
-        passed = field->validate() && passed;
-    if (m_bank->isOn())
-        passed = m_bank->validate() && passed;
+    bool passed = validateFields();
+    if (bankCard()->isOn())
+        passed = bankCard()->validate() && passed;
     if (!passed)
         co_return;
-    QPointer<SupplierFormScreen> self(this);
-    setBusy(true);
-    try {
-        co_await save(values());
-    } catch (const std::exception &error) {
-        if (self)
-            handleError(error);
-    }
-    if (self)
-        setBusy(false);
+    // Kept for submit(): a closure with copies in an awaited call is destroyed twice by this compiler.
+    m_sending = values();
+    co_await runSave();
 }
 
-QCoro::Task<std::optional<QString>> SupplierFormScreen::uploadPhoto(std::optional<QString> without)
+QCoro::Task<void> SupplierFormScreen::submit()
 {
-    if (!m_photo)
-        co_return without;
-    co_return co_await uploadPickedPicture(m_services, *m_photo);
+    return save(m_sending);
 }
 
 CreateSupplierScreen::CreateSupplierScreen(StoreModel store, const QString &name, ScreenContext services,
@@ -221,36 +125,32 @@ QCoro::Task<void> CreateSupplierScreen::save(SupplierFormValues values)
         co_return;
     }
     QPointer<CreateSupplierScreen> self(this);
+    // Once the backend has the supplier the till must get it too, even when the screen was closed meanwhile.
+    const ScreenContext services = m_services;
     // Without a picture the supplier shows the store's.
     const std::optional<QString> image = co_await uploadPhoto(m_store.image);
     if (!self)
         co_return;
     const ApiResponse reply = co_await api::postSupplier(buildNewSupplier(values, m_store.id, image, now()));
-    if (!self)
-        co_return;
     if (!reply.isSuccess()) {
         toast(reply.message);
         co_return;
     }
     const SupplierModel created = SupplierModel::fromJson(reply.data.get());
     // In the administration home there is no terminal: no session party, cart or route to change.
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = services.session;
     if (session && session->terminal()) {
-        CartBloc *cartBloc = m_services.cartBloc;
-        AppRouter *router = m_services.router;
         co_await session->setupSupplier(created);
-        if (cartBloc) {
-            cartBloc->changeSupplierForCart(CartType::purchase, created);
-            cartBloc->changeSupplierForCart(CartType::purchase_return, created);
+        if (services.cartBloc) {
+            services.cartBloc->changeSupplierForCart(CartType::purchase, created);
+            services.cartBloc->changeSupplierForCart(CartType::purchase_return, created);
         }
-        if (router)
-            router->go(paths::terminalSupplier);
+        if (services.router)
+            services.router->go(paths::terminalSupplier);
     }
     toast(QStringLiteral("Supplier Created Successfully"), 3, true);
-    if (!self)
-        co_return;
-    setBusy(false);
-    Navigator::closeScreen(this, true);
+    if (self)
+        Navigator::closeScreen(this, true);
 }
 
 EditSupplierScreen::EditSupplierScreen(StoreModel store, SupplierModel supplier, ScreenContext services,
@@ -287,15 +187,14 @@ QCoro::Task<void> EditSupplierScreen::save(SupplierFormValues values)
     SupplierModel record = buildEditedSupplier(values, fresh, m_store.id, image, now());
     record.id = m_supplier->id;
     const ApiResponse reply = co_await api::putSupplier(record);
-    if (!self)
-        co_return;
     if (!reply.isSuccess()) {
         toast(reply.message);
         co_return;
     }
+    // Said even when the screen was closed meanwhile: the change went through.
     toast(QStringLiteral("Supplier Updated Successfully"), 3, true);
-    setBusy(false);
-    Navigator::closeScreen(this, true);
+    if (self)
+        Navigator::closeScreen(this, true);
 }
 
 } // namespace pos

@@ -10,6 +10,7 @@
 #include "platform/storage_upload.h"
 #include "route/screen_context.h"
 #include "screen/supplier/supplier_records.h"
+#include "widget/party_form/party_form.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,55 +21,30 @@
 
 namespace pos {
 
-class AddressLookupField;
-class BankDetailsCard;
 class BlackListUserSwitchTile;
-class FormSaveButton;
-class FormTextField;
-class PartyFormPage;
-class PhotoCard;
 
-class SupplierFormScreen : public QWidget
+class SupplierFormScreen : public PartyFormScreen
 {
     Q_OBJECT
 public:
-    FormTextField *field(const QString &name) const;
-    AddressLookupField *addressLookup() const { return m_lookup; }
-    BankDetailsCard *bankCard() const { return m_bank; }
-    PhotoCard *photoCard() const { return m_photoCard; }
-    FormSaveButton *saveButton() const { return m_save; }
-    PartyFormPage *page() const { return m_page; }
-    bool isBusy() const { return m_busy; }
-
     // The save button: both forms checked (the bank form only while its switch is on), then the record.
-    QCoro::Task<void> _validateUserAndCreate();
+    QCoro::Task<void> _validateUserAndCreate() override;
     SupplierFormValues values() const;
 
 protected:
     SupplierFormScreen(StoreModel store, std::optional<SupplierModel> supplier, const QString &name,
                        ScreenContext services, QWidget *parent);
     virtual QCoro::Task<void> save(SupplierFormValues values) = 0;
-    void setBusy(bool busy);
-    qint64 now() const;
-    QCoro::Task<std::optional<QString>> uploadPhoto(std::optional<QString> without);
+    QCoro::Task<void> submit() override;
+    std::optional<BankAccountModel> storedBankAccount() const override;
 
-    StoreModel m_store;
     std::optional<SupplierModel> m_supplier;
-    ScreenContext m_services;
-    std::optional<ImageFile> m_photo;
 
 private:
     QWidget *_buildBasicInfoCard();
-    QCoro::Task<void> pickPhoto();
 
-    bool m_editing;
-    QList<FormTextField *> m_fields;
-    AddressLookupField *m_lookup = nullptr;
-    BankDetailsCard *m_bank = nullptr;
-    PhotoCard *m_photoCard = nullptr;
-    FormSaveButton *m_save = nullptr;
-    PartyFormPage *m_page = nullptr;
-    bool m_busy = false;
+    // What the running save sends.
+    SupplierFormValues m_sending;
 };
 
 class CreateSupplierScreen : public SupplierFormScreen

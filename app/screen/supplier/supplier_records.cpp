@@ -9,24 +9,13 @@ namespace {
 void putFormValues(SupplierModel &supplier, const SupplierFormValues &values, const QString &storeId,
                    const std::optional<QString> &image)
 {
+    values.putInto(supplier);
     supplier.name = values.name;
-    supplier.phone = values.phone;
-    supplier.email = values.email;
-    supplier.address = values.address;
-    supplier.addressLineTwo = values.addressLineTwo;
-    supplier.townOrCity = values.townOrCity;
-    supplier.postalCode = values.postalCode;
-    supplier.company = values.company;
-    supplier.taxRegistrationNumber = values.taxRegistrationNumber;
     supplier.store = storeId;
     supplier.image = image;
     // The lookup's other keys are not kept.
     supplier.addressLookupData = std::nullopt;
-    BankAccountModel account = supplier.bankAccount.value_or(BankAccountModel());
-    account.accountNumber = values.accountNumber;
-    account.nameOnCard = values.nameOnCard;
-    account.sortCode = QString(values.sortCode).remove(QLatin1Char('-'));
-    supplier.bankAccount = account;
+    supplier.bankAccount = values.bankAccountOver(supplier.bankAccount.value_or(BankAccountModel()));
 }
 
 } // namespace
@@ -34,20 +23,8 @@ void putFormValues(SupplierModel &supplier, const SupplierFormValues &values, co
 SupplierFormValues SupplierFormValues::of(const SupplierModel &supplier)
 {
     SupplierFormValues values;
+    values.takeFrom(supplier);
     values.name = supplier.name;
-    values.phone = supplier.phone;
-    values.email = supplier.email;
-    values.address = supplier.address;
-    values.addressLineTwo = supplier.addressLineTwo;
-    values.townOrCity = supplier.townOrCity;
-    values.postalCode = supplier.postalCode;
-    values.company = supplier.company;
-    values.taxRegistrationNumber = supplier.taxRegistrationNumber.value_or(QString());
-    if (supplier.bankAccount) {
-        values.accountNumber = supplier.bankAccount->accountNumber.value_or(QString());
-        values.nameOnCard = supplier.bankAccount->nameOnCard.value_or(QString());
-        values.sortCode = supplier.bankAccount->sortCode;
-    }
     return values;
 }
 

@@ -4,6 +4,7 @@
 // form) and the changed one, whose keys the form does not show come from the record as read again just before.
 
 #include "model/supplier.h"
+#include "widget/party_form/party_form_values.h"
 
 #include <QString>
 
@@ -12,20 +13,9 @@
 namespace pos {
 
 // The twelve fields of the form, as typed.
-struct SupplierFormValues
+struct SupplierFormValues : PartyFormValues
 {
     QString name;
-    QString phone;
-    QString email;
-    QString address;
-    QString addressLineTwo;
-    QString townOrCity;
-    QString postalCode;
-    QString company;
-    QString taxRegistrationNumber;
-    QString accountNumber;
-    QString nameOnCard;
-    QString sortCode; // as shown, "12-34-56"
 
     // The fill of an edit form from a stored supplier.
     static SupplierFormValues of(const SupplierModel &supplier);

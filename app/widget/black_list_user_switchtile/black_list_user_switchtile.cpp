@@ -12,7 +12,9 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -63,7 +65,7 @@ QString BlackListParty::name() const
 
 Alert::Alert(bool, QString title, QString submitText, BlackListParty party, std::optional<StaffModel> staff,
              std::optional<TerminalModel> terminal, ScreenContext services, QWidget *screen, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_party(std::move(party))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
@@ -74,15 +76,18 @@ Alert::Alert(bool, QString title, QString submitText, BlackListParty party, std:
     setObjectName(QStringLiteral("blackListAlert"));
     setWindowTitle(title);
     setModal(true);
-    setStyleSheet(QStringLiteral("#blackListAlert { background: white; border-radius: 0; }"));
-    auto *column = new QVBoxLayout(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("blackListAlertPanel"));
+    m_panel->setStyleSheet(QStringLiteral("#blackListAlertPanel { background: white; border-radius: 0; }"));
+    auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(14);
-    auto *heading = new QLabel(title, this);
+    auto *heading = new QLabel(title, m_panel);
     heading->setObjectName(QStringLiteral("title"));
     heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     column->addWidget(heading);
-    m_note = new QPlainTextEdit(this);
+    m_note = new QPlainTextEdit(m_panel);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setPlaceholderText(QStringLiteral("Leave a note."));
     const int line = m_note->fontMetrics().lineSpacing();
@@ -91,12 +96,12 @@ Alert::Alert(bool, QString title, QString submitText, BlackListParty party, std:
     column->addWidget(m_note);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), m_panel);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
-    m_submit = new QPushButton(m_submitText, this);
+    m_submit = new QPushButton(m_submitText, m_panel);
     m_submit->setObjectName(QStringLiteral("submit"));
     m_submit->setFlat(true);
     m_submit->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; font-weight: bold; }"));
@@ -108,6 +113,56 @@ Alert::Alert(bool, QString title, QString submitText, BlackListParty party, std:
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(m_submit);
     column->addLayout(actions);
+    m_panel->adjustSize();
+}
+
+void Alert::placeOverWindow()
+{
+    // The dialog covers the window as a dimmed barrier with the panel in its middle.
+    QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) : QRect(0, 0, 800, 600);
+    setGeometry(area);
+    const QSize size = m_panel->sizeHint();
+    m_panel->resize(size);
+    m_panel->move((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+void Alert::showEvent(QShowEvent *event)
+{
+    placeOverWindow();
+    QDialog::showEvent(event);
+}
+
+void Alert::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void Alert::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void Alert::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
+void Alert::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void Alert::setBusy(bool busy)
@@ -115,6 +170,7 @@ void Alert::setBusy(bool busy)
     m_busy = busy;
     m_submit->setText(busy ? QString() : m_submitText);
     m_spinner->setVisible(busy);
+    m_cancel->setEnabled(!busy);
 }
 
 QCoro::Task<void> Alert::submit()
@@ -139,12 +195,18 @@ QCoro::Task<void> Alert::submit()
             toast(read.message);
             co_return;
         }
-        const bool nowBlacklisted = m_party.customer ? CustomerModel::fromJson(read.data.get()).blacklisted
-                                                     : SupplierModel::fromJson(read.data.get()).blacklisted;
+        BlackListParty fresh;
+        if (m_party.customer)
+            fresh.customer = CustomerModel::fromJson(read.data.get());
+        else
+            fresh.supplier = SupplierModel::fromJson(read.data.get());
+        const bool nowBlacklisted = fresh.blacklisted();
         if (nowBlacklisted != m_party.blacklisted()) {
             toast(nowBlacklisted ? QStringLiteral("This user is already blocked")
                                  : QStringLiteral("This user is already unblocked"));
             setBusy(false);
+            // The switch shows the record as it is now, so the next turn offers what can be done.
+            emit partyChanged(fresh);
             reject();
             co_return;
         }
@@ -166,6 +228,7 @@ QCoro::Task<void> Alert::submit()
         toast((nowBlacklisted ? QStringLiteral("Successfully unblocked ") : QStringLiteral("Successfully blocked ")) +
                   m_party.name(),
               3, true);
+        setBusy(false);
         if (m_terminal) {
             AuthenticationProvider *session = m_services.session;
             AppRouter *router = m_services.router;
@@ -214,20 +277,26 @@ BlackListUserSwitchTile::BlackListUserSwitchTile(std::optional<CustomerModel> cu
     auto *icon = new QLabel(this);
     icon->setPixmap(blockIcon());
     row->addWidget(icon);
-    const bool blocked = m_party.blacklisted();
-    m_title = new QLabel(blocked ? QStringLiteral("Unblock User") : QStringLiteral("Block User"), this);
+    m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setStyleSheet(QStringLiteral("font-size: 16px;"));
     row->addWidget(m_title, 1);
     m_switch = new QCheckBox(this);
     m_switch->setObjectName(QStringLiteral("blockSwitch"));
-    m_switch->setChecked(blocked);
     row->addWidget(m_switch);
+    showParty();
     connect(m_switch, &QCheckBox::clicked, this, [this] {
         // The switch shows the record; only a fresh record changes it.
         m_switch->setChecked(m_party.blacklisted());
         openDialog();
     });
+}
+
+void BlackListUserSwitchTile::showParty()
+{
+    const bool blocked = m_party.blacklisted();
+    m_title->setText(blocked ? QStringLiteral("Unblock User") : QStringLiteral("Block User"));
+    m_switch->setChecked(blocked);
 }
 
 void BlackListUserSwitchTile::openDialog()
@@ -237,6 +306,10 @@ void BlackListUserSwitchTile::openDialog()
                              blocked ? QStringLiteral("Submit & Unblock User") : QStringLiteral("Submit & Block User"),
                              m_party, m_staff, m_terminal, m_services, m_screen, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &Alert::partyChanged, this, [this](const BlackListParty &party) {
+        m_party = party;
+        showParty();
+    });
     m_dialog = dialog;
     dialog->open();
 }

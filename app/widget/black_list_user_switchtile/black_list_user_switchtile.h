@@ -38,7 +38,9 @@ struct BlackListParty
     QString name() const;
 };
 
-// The note dialog: "Block User" / "Unblock User" with "Leave a note.", "Cancel" and the submit button.
+// The note dialog: "Block User" / "Unblock User" with "Leave a note.", "Cancel" and the submit button, on a panel
+// over the dimmed window; a press outside the panel closes it like "Cancel". While its request runs nothing closes
+// it, so the outcome of a request the backend may already have applied is never dropped.
 class Alert : public QDialog
 {
     Q_OBJECT
@@ -49,17 +51,32 @@ public:
     QPlainTextEdit *note() const { return m_note; }
     QPushButton *submitButton() const { return m_submit; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QFrame *panel() const { return m_panel; }
     bool isBusy() const { return m_busy; }
     QCoro::Task<void> submit();
 
+    void reject() override;
+
+signals:
+    // The party as read again when it no longer matched the switch.
+    void partyChanged(const pos::BlackListParty &party);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setBusy(bool busy);
+    void placeOverWindow();
 
     BlackListParty m_party;
     std::optional<StaffModel> m_staff;
     std::optional<TerminalModel> m_terminal;
     ScreenContext m_services;
     QPointer<QWidget> m_screen;
+    QFrame *m_panel;
     QPlainTextEdit *m_note;
     QPushButton *m_submit;
     QPushButton *m_cancel;
@@ -86,6 +103,8 @@ public:
 
 private:
     void openDialog();
+    // Title and switch from `m_party`.
+    void showParty();
 
     BlackListParty m_party;
     std::optional<StaffModel> m_staff;

@@ -1,12 +1,15 @@
 #include "widget/controls/suggestion_field.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QCompleter>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSuggestions, "pos.suggestions")
 
@@ -64,13 +67,21 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     QAbstractItemView *popup = m_completer->popup();
     popup->setObjectName(QStringLiteral("suggestionPopup"));
     popup->setItemDelegate(new HighlightDelegate(this, popup));
+    // The completer tells the row first, then the text.
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) {
+                const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
+                m_chosenRow = proxy ? proxy->mapToSource(index).row() : index.row();
+            });
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &text) {
         // A choice ends the search: suggestions still on their way for an earlier text are not shown over it.
         ++m_generation;
         m_completer->popup()->hide();
         setText(text);
         qCDebug(lcSuggestions).noquote() << "selected option is " + text;
+        const int row = std::exchange(m_chosenRow, -1);
         emit chosen(text);
+        emit chosenAt(row >= 0 ? row : int(m_model->stringList().indexOf(text)), text);
     });
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         const quint64 generation = ++m_generation;

@@ -33,8 +33,10 @@ public:
     static QList<QPair<QString, bool>> highlightParts(const QString &suggestion, const QString &typed);
 
 signals:
-    // A suggestion was chosen; the field holds its text.
+    // A suggestion was chosen; the field holds its text. `row` is its place in suggestions(), which tells apart
+    // suggestions of the same text.
     void chosen(const QString &text);
+    void chosenAt(int row, const QString &text);
 
 private:
     QCoro::Task<void> ask(QString text, quint64 generation);
@@ -43,6 +45,7 @@ private:
     QCompleter *m_completer;
     QStringListModel *m_model;
     quint64 m_generation = 0;
+    int m_chosenRow = -1;
 };
 
 } // namespace pos

@@ -255,7 +255,7 @@ NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, doubl
             slice->setLabelColor(Qt::black);
             QFont font = slice->labelFont();
             font.setBold(true);
-            font.setPointSize(10);
+            font.setPointSize(kTitlePointSize);
             slice->setLabelFont(font);
         }
         for (int i = 0; i < m_series->count(); ++i) {
@@ -299,7 +299,7 @@ void NetRevenuePieChartComponent::setTouchedSection(int section)
         slice->setExploded(i == section);
         slice->setExplodeDistanceFactor(double(kTouchedSectionRadius - kSectionRadius) / kSectionRadius);
         QFont font = slice->labelFont();
-        font.setPointSize(i == section ? 14 : 10);
+        font.setPointSize(i == section ? kTouchedTitlePointSize : kTitlePointSize);
         slice->setLabelFont(font);
     }
 }

@@ -151,9 +151,12 @@ class NetRevenuePieChartComponent : public QWidget
 public:
     NetRevenuePieChartComponent(StoreModel store, double netSales, double netPurchase, QWidget *parent = nullptr);
 
-    // The drawn radius of a section, and of the one under the pointer.
+    // The drawn radius of a section, and of the one under the pointer (Qt Charts draws it moved outward by the
+    // difference), and the point sizes of their titles.
     static constexpr int kSectionRadius = 50;
     static constexpr int kTouchedSectionRadius = 60;
+    static constexpr int kTitlePointSize = 16;
+    static constexpr int kTouchedTitlePointSize = 25;
 
     // "75.00 %": a share of the total to 2 decimals, from the signed values as they are.
     static QString shareText(double part, double netSales, double netPurchase);

@@ -297,4 +297,37 @@ QString paymentMethodsOfSale(const SaleModel &sale, const QString &separator)
     return names.join(separator);
 }
 
+QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
+                                 QTableWidget **shown)
+{
+    const QList<TopSellingCategories> firstFive = categories.mid(0, 5);
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(insightHeading(heading, box));
+    QTableWidget *table = insightFigureTable(
+        {QStringLiteral("Category"), QStringLiteral("Sold"), QStringLiteral("Returned")}, int(firstFive.size()), box);
+    table->setObjectName(QStringLiteral("categoriesTable"));
+    for (int row = 0; row < firstFive.size(); ++row) {
+        const TopSellingCategories &entry = firstFive.at(row);
+        setInsightCell(table, row, 0, entry.category.name.toUpper());
+        setInsightCell(table, row, 1, QString::number(qint64(entry.quantitySold)));
+        setInsightCell(table, row, 2, QString::number(qint64(entry.quantityReturned)));
+    }
+    column->addWidget(table);
+    if (shown)
+        *shown = table;
+    return box;
+}
+
+QStringList shownLabelTexts(const QWidget *root, const QString &name)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>(name)) {
+        if (!label->isHidden())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
 } // namespace pos

@@ -6,6 +6,7 @@
 // the key-figure cards of net revenue, the figure tables and the payment summary of a sold line.
 
 #include "model/insight/category_insights.h"
+#include "model/insight/customer_insights.h"
 #include "model/store.h"
 #include "util/api/api_response.h"
 #include "util/date_presets.h"
@@ -73,9 +74,18 @@ QStringList quickInsightTileTexts(const QWidget *panel);
 QWidget *buildNetRevenueCards(const StoreModel &store, double sales, double salesReturn, double purchase,
                               double netRevenue, QWidget *parent);
 
+// The texts of the labels named `name` under `root` that are not hidden, in creation order.
+QStringList shownLabelTexts(const QWidget *root, const QString &name);
+
 QTableWidget *insightFigureTable(const QStringList &headers, int rows, QWidget *parent);
 void setInsightCell(QTableWidget *table, int row, int column, const QString &text);
 QLabel *insightHeading(const QString &text, QWidget *parent);
+
+// A party's top categories as a table under `heading` ("Top Sold Categories", "Top Purchases Categories"): the
+// first five entries with the names in capitals and the quantities cut to whole numbers. `table`, when given,
+// receives the table.
+QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
+                                 QTableWidget **table = nullptr);
 
 // "Cash,Card": the payment methods of the invoice a sold line carries, in order, joined by `separator`; empty
 // without one.

@@ -3,10 +3,12 @@
 #include "model/json.h"
 #include "platform/platform_helpers.h"
 #include "util/api/customer_api.h"
+#include "util/clock.h"
 #include "util/input_validators/bank_details_input_validator.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/image_picking.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/formatted_line_edit.h"
@@ -25,16 +27,21 @@
 
 namespace pos {
 
-QFrame *elevatedContainer(QWidget *parent)
+void applyElevation(QFrame *frame, const QString &objectName)
 {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("elevatedContainer"));
-    frame->setStyleSheet(QStringLiteral("#elevatedContainer { background: white; border-radius: 10px; }"));
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 10px; }").arg(objectName));
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 2);
     shadow->setColor(QColor(0, 0, 0, 45));
     frame->setGraphicsEffect(shadow);
+}
+
+QFrame *elevatedContainer(QWidget *parent, const QString &objectName)
+{
+    auto *frame = new QFrame(parent);
+    applyElevation(frame, objectName);
     return frame;
 }
 
@@ -144,7 +151,7 @@ AddressLookupField::AddressLookupField(StoreModel store, QWidget *parent)
     m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9E9E9E; border-radius: 6px; padding: 0 8px; }"
                                           " QLineEdit:disabled { background: #F5F5F5; color: #9E9E9E; }"));
     column->addWidget(m_field);
-    connect(m_field, &SuggestionField::chosen, this, [this](const QString &address) { choose(address); });
+    connect(m_field, &SuggestionField::chosenAt, this, [this](int row, const QString &) { choose(row); });
 }
 
 QCoro::Task<QStringList> AddressLookupField::_getAutocompleteProduct(QString text)
@@ -153,6 +160,8 @@ QCoro::Task<QStringList> AddressLookupField::_getAutocompleteProduct(QString tex
         co_return QStringList();
     QPointer<AddressLookupField> self(this);
     const StoreModel store = m_store;
+    // The field shows the newest request's suggestions only, so only those are kept for choosing.
+    const quint64 asked = ++m_asked;
     QStringList addresses;
     try {
         const ApiResponse reply = co_await api::getPostalCodeAddressAutocomplete(text, store);
@@ -160,10 +169,10 @@ QCoro::Task<QStringList> AddressLookupField::_getAutocompleteProduct(QString tex
             co_return QStringList();
         const PostalCodeAutoCompleteSuggestionsModel model =
             PostalCodeAutoCompleteSuggestionsModel::fromJson(reply.data.get());
-        for (const PostalCodeAutoCompleteSuggestionModel &suggestion : model.suggestions) {
+        for (const PostalCodeAutoCompleteSuggestionModel &suggestion : model.suggestions)
             addresses.append(suggestion.address);
-            m_ids.insert(suggestion.address, suggestion.id);
-        }
+        if (asked == m_asked)
+            m_suggestions = model.suggestions;
     } catch (const std::exception &error) {
         qDebug().noquote() << error.what();
         co_return QStringList();
@@ -181,16 +190,17 @@ AddressLookupField::Fill AddressLookupField::fillOf(const PostalCodeAddressModel
     return fill;
 }
 
-QCoro::Task<void> AddressLookupField::choose(QString address)
+QCoro::Task<void> AddressLookupField::choose(int row)
 {
-    const auto id = m_ids.constFind(address);
-    if (id == m_ids.constEnd())
+    if (row < 0 || row >= m_suggestions.size())
         co_return;
-    qDebug().noquote() << "selected option is" << address;
+    // Suggestions of the same text (the flats of one building) differ only by id.
+    const QString id = m_suggestions.at(row).id;
+    const quint64 choice = ++m_chosen;
     QPointer<AddressLookupField> self(this);
     try {
-        const ApiResponse reply = co_await api::getPostalCodeAddressById(*id, m_store);
-        if (!self)
+        const ApiResponse reply = co_await api::getPostalCodeAddressById(id, m_store);
+        if (!self || choice != m_chosen)
             co_return;
         if (!reply.isSuccess()) {
             toast(reply.message);
@@ -199,7 +209,7 @@ QCoro::Task<void> AddressLookupField::choose(QString address)
         const PostalCodeLookUpModel lookUp = PostalCodeLookUpModel::fromJson(reply.data.get());
         emit addressFound(fillOf(lookUp.data));
     } catch (const std::exception &error) {
-        if (self)
+        if (self && choice == m_chosen)
             handleError(error);
     }
 }
@@ -208,13 +218,7 @@ BankDetailsCard::BankDetailsCard(std::function<std::optional<BankAccountModel>()
     : QFrame(parent)
     , m_stored(std::move(stored))
 {
-    setObjectName(QStringLiteral("bankCard"));
-    setStyleSheet(QStringLiteral("#bankCard { background: white; border-radius: 10px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    setGraphicsEffect(shadow);
+    applyElevation(this, QStringLiteral("bankCard"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(10);
@@ -240,7 +244,7 @@ BankDetailsCard::BankDetailsCard(std::function<std::optional<BankAccountModel>()
     for (FormTextField *field : {m_nameOnCard, m_accountNumber, m_sortCode}) {
         field->setApplies([this] { return m_editable && m_on; });
         column->addWidget(field);
-        connect(field, &FormTextField::edited, this, &BankDetailsCard::followFields);
+        connect(field, &FormTextField::edited, this, [this, field](const QString &text) { followFields(field, text); });
     }
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
         if (!m_editable)
@@ -265,11 +269,13 @@ void BankDetailsCard::fill(const QString &nameOnCard, const QString &accountNumb
     m_sortCode->setText(sortCode);
 }
 
-void BankDetailsCard::followFields(const QString &text)
+void BankDetailsCard::followFields(FormTextField *edited, const QString &text)
 {
-    if (!text.isEmpty() && !m_on)
+    if (!text.isEmpty() && !m_on) {
         setOn(true);
-    else if (m_nameOnCard->text().isEmpty() && m_accountNumber->text().isEmpty() && m_sortCode->text().isEmpty())
+        // The field checked itself while the switch was still off: its rule applies from this keystroke.
+        edited->validate();
+    } else if (m_nameOnCard->text().isEmpty() && m_accountNumber->text().isEmpty() && m_sortCode->text().isEmpty())
         setOn(false);
 }
 
@@ -310,13 +316,7 @@ PhotoCard::PhotoCard(bool editing, QWidget *parent)
     : QFrame(parent)
     , m_editing(editing)
 {
-    setObjectName(QStringLiteral("photoCard"));
-    setStyleSheet(QStringLiteral("#photoCard { background: white; border-radius: 10px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    setGraphicsEffect(shadow);
+    applyElevation(this, QStringLiteral("photoCard"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(20, 30, 20, 20);
     m_column->setSpacing(14);
@@ -517,6 +517,171 @@ void PartyFormPage::arrange()
         m_columns->setStretch(0, 45);
         m_columns->setStretch(1, 70);
     }
+}
+
+PartyFormScreen::PartyFormScreen(StoreModel store, ScreenContext services, bool editing, const QString &title,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_services(std::move(services))
+    , m_editing(editing)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("pos--PartyFormScreen { background: #F5F5F5; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PageTopBar(title, this));
+    m_photoCard = new PhotoCard(m_editing, this);
+    connect(m_photoCard, &PhotoCard::pickRequested, this, [this] { pickPhoto(); });
+    m_bank = new BankDetailsCard([this] { return storedBankAccount(); }, this);
+}
+
+FormTextField *PartyFormScreen::field(const QString &name) const
+{
+    for (FormTextField *field : m_fields) {
+        if (field->objectName() == name)
+            return field;
+    }
+    return nullptr;
+}
+
+QFrame *PartyFormScreen::basicCard(QVBoxLayout *&column)
+{
+    QFrame *card = elevatedContainer(this, QStringLiteral("basicInfoCard"));
+    column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(10);
+    return card;
+}
+
+FormTextField *PartyFormScreen::addField(const char *name, const QString &label, FormTextField::Rule rule,
+                                         QWidget *card)
+{
+    auto *field = new FormTextField(QString::fromLatin1(name), label, card);
+    field->setRule(std::move(rule));
+    m_fields.append(field);
+    return field;
+}
+
+void PartyFormScreen::addPair(QVBoxLayout *column, QWidget *left, QWidget *right)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    column->addLayout(row);
+}
+
+void PartyFormScreen::addAddressLookup(QVBoxLayout *column, QWidget *card)
+{
+    m_lookup = new AddressLookupField(m_store, card);
+    column->addWidget(m_lookup);
+    connect(m_lookup, &AddressLookupField::addressFound, this, [this](const AddressLookupField::Fill &fill) {
+        field(QStringLiteral("address"))->setText(fill.addressLine1);
+        field(QStringLiteral("addressLineTwo"))->setText(fill.addressLine2);
+        field(QStringLiteral("townOrCity"))->setText(fill.townOrCity);
+        field(QStringLiteral("postalCode"))->setText(fill.postCode);
+    });
+}
+
+void PartyFormScreen::addSaveButton(QVBoxLayout *column, QWidget *card, const QString &objectName)
+{
+    m_save = new FormSaveButton(objectName, m_editing ? QStringLiteral("Update User") : QStringLiteral("Create User"),
+                                m_editing ? QStringLiteral("Updating...") : QStringLiteral("Creating..."), card);
+    connect(m_save, &QPushButton::clicked, this, [this] { _validateUserAndCreate(); });
+    column->addSpacing(8);
+    column->addWidget(m_save);
+}
+
+void PartyFormScreen::placeCards(QWidget *basic)
+{
+    m_page = new PartyFormPage(m_photoCard, m_bank, basic, nullptr, this);
+    layout()->addWidget(m_page);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m_page, 1);
+}
+
+namespace {
+
+// The fields of both forms, by name.
+const struct
+{
+    const char *name;
+    QString PartyFormValues::*value;
+} kSharedFields[] = {
+    {"phone", &PartyFormValues::phone},           {"email", &PartyFormValues::email},
+    {"address", &PartyFormValues::address},       {"addressLineTwo", &PartyFormValues::addressLineTwo},
+    {"townOrCity", &PartyFormValues::townOrCity}, {"postalCode", &PartyFormValues::postalCode},
+    {"company", &PartyFormValues::company},       {"vat", &PartyFormValues::taxRegistrationNumber},
+};
+
+} // namespace
+
+void PartyFormScreen::fillFields(const PartyFormValues &values)
+{
+    for (const auto &shared : kSharedFields)
+        field(QString::fromLatin1(shared.name))->setText(values.*shared.value);
+    m_bank->fill(values.nameOnCard, values.accountNumber, values.sortCode);
+}
+
+void PartyFormScreen::readFields(PartyFormValues &values) const
+{
+    for (const auto &shared : kSharedFields)
+        values.*shared.value = field(QString::fromLatin1(shared.name))->text();
+    values.nameOnCard = m_bank->nameOnCard()->text();
+    values.accountNumber = m_bank->accountNumber()->text();
+    values.sortCode = m_bank->sortCode()->text();
+}
+
+bool PartyFormScreen::validateFields()
+{
+    bool passed = true;
+    for (FormTextField *field : m_fields)
+        passed = field->validate() && passed;
+    return passed;
+}
+
+QCoro::Task<void> PartyFormScreen::runSave()
+{
+    QPointer<PartyFormScreen> self(this);
+    setBusy(true);
+    try {
+        co_await submit();
+    } catch (const std::exception &error) {
+        handleError(error);
+    }
+    if (self)
+        setBusy(false);
+}
+
+void PartyFormScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setBusy(busy);
+    emit busyChanged(busy);
+}
+
+qint64 PartyFormScreen::now() const
+{
+    return m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+}
+
+QCoro::Task<void> PartyFormScreen::pickPhoto()
+{
+    QPointer<PartyFormScreen> self(this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    if (!self || !outcome)
+        co_return;
+    // Whatever the picker returns is the picture: a cancelled pick leaves none.
+    m_photo = std::move(*outcome);
+    m_photoCard->setPicked(m_photo);
+}
+
+QCoro::Task<std::optional<QString>> PartyFormScreen::uploadPhoto(std::optional<QString> without)
+{
+    if (!m_photo)
+        co_return without;
+    co_return co_await uploadPickedPicture(m_services, *m_photo);
 }
 
 } // namespace pos

@@ -2,16 +2,19 @@
 
 // The pieces the customer and supplier forms share: a labelled field showing its rule's message, the white card
 // frame, the address lookup over the post-code service, the bank-details card with its switch, the photo card, the
-// save button with its busy label, and the page that lays the cards out by the window's width.
+// save button with its busy label, the page that lays the cards out by the window's width, and the form screen
+// that puts them together.
 
 #include "model/bank_account.h"
 #include "model/postal_code_address.h"
 #include "model/store.h"
 #include "platform/storage_upload.h"
+#include "route/screen_context.h"
 #include "util/input_formatters.h"
+#include "widget/party_form/party_form_values.h"
 
 #include <QFrame>
-#include <QHash>
+#include <QList>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -33,8 +36,10 @@ namespace pos {
 class NetworkImage;
 class SuggestionField;
 
-// White, rounded corners of 10 and a soft grey shadow.
-QFrame *elevatedContainer(QWidget *parent);
+// The card frame: white, rounded corners of 10 and a soft grey shadow, on `frame` (named `objectName`, which the
+// style sheet keys on) or on a new frame.
+void applyElevation(QFrame *frame, const QString &objectName);
+QFrame *elevatedContainer(QWidget *parent, const QString &objectName = QStringLiteral("elevatedContainer"));
 
 // A field whose label is also its hint, with the message of its rule underneath once the user edited it or the form
 // was validated. A rule that is switched off (`applies` false) passes and shows nothing.
@@ -74,7 +79,7 @@ private:
 };
 
 // The search field "Search address/post code": every change asks the post-code service for suggestions (only the
-// newest reply shows); choosing one asks for its address and hands it on.
+// newest reply shows); choosing one asks for the address of its id and hands it on (only the newest choice's).
 class AddressLookupField : public QWidget
 {
     Q_OBJECT
@@ -83,10 +88,11 @@ public:
 
     SuggestionField *field() const { return m_field; }
     // The suggestions of `text`: none for an empty text, a failed reply or an exception (written to the debug
-    // console); the ids are kept for choosing.
+    // console); the newest request's are kept for choosing.
     QCoro::Task<QStringList> _getAutocompleteProduct(QString text);
-    // Asks for the address of the chosen suggestion; a failed or unreadable reply toasts and hands nothing on.
-    QCoro::Task<void> choose(QString address);
+    // Asks for the address of suggestion `row`; a failed or unreadable reply toasts and hands nothing on, and a
+    // reply to an earlier choice than the newest is dropped.
+    QCoro::Task<void> choose(int row);
 
     // The four form fields an address fills.
     struct Fill
@@ -104,7 +110,9 @@ signals:
 private:
     StoreModel m_store;
     SuggestionField *m_field;
-    QHash<QString, QString> m_ids;
+    QList<PostalCodeAutoCompleteSuggestionModel> m_suggestions;
+    quint64 m_asked = 0;
+    quint64 m_chosen = 0;
 };
 
 // "Bank Account Details" with its switch and the fields "Name On Card", "Account Number" and "Sort Code". Typing
@@ -130,7 +138,7 @@ public:
     void fill(const QString &nameOnCard, const QString &accountNumber, const QString &sortCode);
 
 private:
-    void followFields(const QString &text);
+    void followFields(FormTextField *edited, const QString &text);
     void showSwitch();
 
     std::function<std::optional<BankAccountModel>()> m_stored;
@@ -224,6 +232,79 @@ private:
     QVBoxLayout *m_right;
     bool m_narrow = false;
     bool m_arranged = false;
+};
+
+// A customer's or supplier's form: the title bar over the page of cards, the photo card with the picked picture,
+// the bank card, and the basic card the subclass fills through addField, addPair, addAddressLookup and
+// addSaveButton. The subclass adds its own cards' content, fills an edit form and saves.
+class PartyFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    FormTextField *field(const QString &name) const;
+    AddressLookupField *addressLookup() const { return m_lookup; }
+    BankDetailsCard *bankCard() const { return m_bank; }
+    PhotoCard *photoCard() const { return m_photoCard; }
+    FormSaveButton *saveButton() const { return m_save; }
+    PartyFormPage *page() const { return m_page; }
+    bool isBusy() const { return m_busy; }
+
+    // The save button's action: every check runs, and the record goes only when all passed.
+    virtual QCoro::Task<void> _validateUserAndCreate() = 0;
+
+signals:
+    void busyChanged(bool busy);
+
+protected:
+    PartyFormScreen(StoreModel store, ScreenContext services, bool editing, const QString &title, QWidget *parent);
+
+    // The stored bank details the bank switch restores; none on a create form.
+    virtual std::optional<BankAccountModel> storedBankAccount() const = 0;
+
+    // The basic card and its column.
+    QFrame *basicCard(QVBoxLayout *&column);
+    // A field of the basic card, found again by `name`.
+    FormTextField *addField(const char *name, const QString &label, FormTextField::Rule rule, QWidget *card);
+    static void addPair(QVBoxLayout *column, QWidget *left, QWidget *right);
+    // "Search address/post code"; a chosen address replaces the fields "address", "addressLineTwo", "townOrCity"
+    // and "postalCode".
+    void addAddressLookup(QVBoxLayout *column, QWidget *card);
+    // "Create User" / "Update User", "Creating..." / "Updating..." while a save runs.
+    void addSaveButton(QVBoxLayout *column, QWidget *card, const QString &objectName);
+    // The page of the photo card, the bank card and `basic`, under the title bar.
+    void placeCards(QWidget *basic);
+
+    // The fields both forms have ("phone", "email", the address, "company", "vat" and the bank card) from `values`,
+    // and into them.
+    void fillFields(const PartyFormValues &values);
+    void readFields(PartyFormValues &values) const;
+    // Runs every field's rule; true when all passed.
+    bool validateFields();
+    // Runs submit() with the save button busy; an exception is shown with handleError. The form stays as it was
+    // unless the save closed it.
+    QCoro::Task<void> runSave();
+    // The save runSave runs, with the values the subclass kept for it.
+    virtual QCoro::Task<void> submit() = 0;
+    void setBusy(bool busy);
+    qint64 now() const;
+    // The picked picture uploaded; `without` when none was picked.
+    QCoro::Task<std::optional<QString>> uploadPhoto(std::optional<QString> without);
+
+    StoreModel m_store;
+    ScreenContext m_services;
+    const bool m_editing;
+    std::optional<ImageFile> m_photo;
+
+private:
+    QCoro::Task<void> pickPhoto();
+
+    QList<FormTextField *> m_fields;
+    AddressLookupField *m_lookup = nullptr;
+    BankDetailsCard *m_bank = nullptr;
+    PhotoCard *m_photoCard = nullptr;
+    FormSaveButton *m_save = nullptr;
+    PartyFormPage *m_page = nullptr;
+    bool m_busy = false;
 };
 
 } // namespace pos

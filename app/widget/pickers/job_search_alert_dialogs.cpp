@@ -1,6 +1,7 @@
 #include "widget/pickers/job_search_alert_dialogs.h"
 
 #include "model/json_value.h"
+#include "route/navigator.h"
 #include "util/api/business_api.h"
 #include "util/api/customer_api.h"
 
@@ -20,20 +21,52 @@ SearchAlertDialog::Options pickerOptions(const char *title, const char *emptyTex
     return result;
 }
 
+SearchAlertDialog::Options customerPickerOptions(const NamedStorePageFactory *createCustomer)
+{
+    SearchAlertDialog::Options options =
+        pickerOptions("Search Customer Profile", "No customer found", SearchAlertDialog::WidthRule::thirdOfWindow);
+    if (createCustomer && *createCustomer) {
+        options.addText = QStringLiteral("Add Customer");
+        options.emptySubtitle = QStringLiteral("Tap to add customer");
+    }
+    return options;
+}
+
 } // namespace
 
-CustomerSearchAlertDialog::CustomerSearchAlertDialog(StoreModel store, QWidget *context)
-    : RecordSearchAlertDialog(
-          std::move(store),
-          pickerOptions("Search Customer Profile", "No customer found", SearchAlertDialog::WidthRule::thirdOfWindow),
-          context)
+CustomerSearchAlertDialog::CustomerSearchAlertDialog(StoreModel store, const NamedStorePageFactory *createCustomer,
+                                                     QWidget *context)
+    : RecordSearchAlertDialog(std::move(store), customerPickerOptions(createCustomer), context)
+    , m_createCustomer(createCustomer)
 {
     setObjectName(QStringLiteral("jobCustomerSearchAlertDialog"));
 }
 
-QCoro::Task<std::optional<CustomerModel>> CustomerSearchAlertDialog::pick(QWidget *context, StoreModel store)
+QCoro::Task<std::optional<CustomerModel>> CustomerSearchAlertDialog::pick(QWidget *context, StoreModel store,
+                                                                          const NamedStorePageFactory *createCustomer)
 {
-    return openPicker<CustomerSearchAlertDialog>(context, std::move(store));
+    return openPicker<CustomerSearchAlertDialog>(context, std::move(store), createCustomer);
+}
+
+void CustomerSearchAlertDialog::addRecord()
+{
+    openCreateCustomer();
+}
+
+QCoro::Task<void> CustomerSearchAlertDialog::openCreateCustomer()
+{
+    QWidget *opener = parentWidget();
+    if (!m_createCustomer || !*m_createCustomer || !opener || !isVisible())
+        co_return;
+    QWidget *page = (*m_createCustomer)(store(), QString(), nullptr);
+    if (!page)
+        co_return;
+    // The form goes over the picker: the picker steps aside while it is open and comes back as it was.
+    QPointer<CustomerSearchAlertDialog> self(this);
+    hide();
+    co_await Navigator::openScreen(opener, page);
+    if (self)
+        show();
 }
 
 QCoro::Task<ApiResponse> CustomerSearchAlertDialog::fetch(QString query)

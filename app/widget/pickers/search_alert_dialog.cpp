@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -128,7 +129,10 @@ SearchPanelDialog::SearchPanelDialog(const QString &title, QWidget *context)
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: %1px; "
                                                 "padding: 0 8px; }")
                                      .arg(RoundedCorner::elevatedButton()));
-    panelLayout->addWidget(m_searchField);
+    // A row of its own, so that a picker can put an action beside the field.
+    m_searchRow = new QHBoxLayout;
+    m_searchRow->addWidget(m_searchField, 1);
+    panelLayout->addLayout(m_searchRow);
 
     m_results = new QScrollArea(m_panel);
     m_results->setObjectName(QStringLiteral("pickerResults"));
@@ -160,7 +164,7 @@ QSize SearchPanelDialog::contextWindowSize() const
 
 bool SearchPanelDialog::showsEmptyText() const
 {
-    return m_rows->findChild<QLabel *>(QStringLiteral("pickerEmptyText"), Qt::FindDirectChildrenOnly) != nullptr;
+    return m_rows->findChild<QLabel *>(QStringLiteral("pickerEmptyText")) != nullptr;
 }
 
 void SearchPanelDialog::placeOverWindow()
@@ -224,6 +228,11 @@ void SearchPanelDialog::clearRows()
     }
 }
 
+void SearchPanelDialog::addBesideSearchField(QWidget *widget)
+{
+    m_searchRow->addWidget(widget);
+}
+
 void SearchPanelDialog::addRow(QWidget *row)
 {
     m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
@@ -246,6 +255,15 @@ SearchAlertDialog::SearchAlertDialog(StoreModel store, Options options, QWidget 
 {
     setObjectName(QStringLiteral("searchAlertDialog"));
     connect(searchField(), &QLineEdit::textChanged, this, &SearchAlertDialog::onTextChanged);
+    if (!m_options.addText.isEmpty()) {
+        m_addButton = new QPushButton(searchField()->parentWidget());
+        m_addButton->setObjectName(QStringLiteral("pickerAddButton"));
+        m_addButton->setFlat(true);
+        m_addButton->setCursor(Qt::PointingHandCursor);
+        m_addButton->setText(QStringLiteral("+  ") + m_options.addText);
+        connect(m_addButton, &QPushButton::clicked, this, [this] { addRecord(); });
+        addBesideSearchField(m_addButton);
+    }
 }
 
 SearchAlertDialog::~SearchAlertDialog() = default;
@@ -318,6 +336,16 @@ void SearchAlertDialog::showNothing()
 void SearchAlertDialog::showRows(int count)
 {
     m_rowCount = 0;
+    if (count == 0 && !m_options.emptySubtitle.isEmpty()) {
+        // The empty text is a row with the add action.
+        clearRows();
+        PickerRow *row = recordRow(rowsArea(), std::nullopt, m_options.emptyText, {m_options.emptySubtitle});
+        row->setObjectName(QStringLiteral("pickerEmptyRow"));
+        row->findChild<QLabel *>(QStringLiteral("rowName"))->setObjectName(QStringLiteral("pickerEmptyText"));
+        connect(row, &PickerRow::tapped, this, [this] { addRecord(); });
+        addRow(row);
+        return;
+    }
     if (count == 0) {
         showEmptyText(m_options.emptyText);
         return;

@@ -25,8 +25,10 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -75,6 +77,8 @@ protected:
     void clearRows();
     // Adds `row` after the others.
     void addRow(QWidget *row);
+    // Puts `widget` on the search field's right.
+    void addBesideSearchField(QWidget *widget);
     void showEmptyText(const QString &text);
 
     void showEvent(QShowEvent *event) override;
@@ -91,6 +95,7 @@ private:
     QLabel *m_title = nullptr;
     QToolButton *m_closeButton = nullptr;
     QLineEdit *m_searchField = nullptr;
+    QHBoxLayout *m_searchRow = nullptr;
     QScrollArea *m_results = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
@@ -113,6 +118,10 @@ public:
         // Below this many characters nothing is searched and the area stays empty (0: every text is searched,
         // the empty one included).
         int minimumQueryLength = 0;
+        // With an add action: the button beside the search field, and the subtitle that makes the empty text a
+        // row tapped like it. Empty: none.
+        QString addText;
+        QString emptySubtitle;
     };
 
     // `context` is the screen that opens the picker; the panel is sized by its window.
@@ -138,6 +147,8 @@ protected:
     virtual PickerRow *createRow(int index, QWidget *parent) = 0;
     // Keeps record `index` as the dialog's result.
     virtual void keepChoice(int index) = 0;
+    // The add button or the empty row was tapped.
+    virtual void addRecord() {}
 
     void opened() override;
 
@@ -156,6 +167,7 @@ private:
     // The number of the newest request; replies to any other are dropped.
     quint64 m_serial = 0;
     int m_rowCount = 0;
+    QPushButton *m_addButton = nullptr;
 };
 
 // Emits done() once when the dialog it watches finishes or is destroyed: what a caller awaits, since it outlives

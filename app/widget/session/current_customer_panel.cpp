@@ -1,10 +1,12 @@
 #include "widget/session/current_customer_panel.h"
 
 #include "provider/authentication.h"
-#include "route/loading_widget.h"
+#include "util/clock.h"
 #include "widget/clear_layout.h"
+#include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/network_image.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,8 +69,9 @@ void CurrentCustomerPanel::showCustomer()
     });
     row->addWidget(change);
     column->addLayout(row);
-    // The customer's key figures come with the customer screens; the busy page stands in their place meanwhile.
-    auto *insights = new LoadingWidget(box);
+    // The customer's counts since 1 January 2020.
+    const DateRange period{QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(), Clock::nowMs()};
+    auto *insights = new CustomerQuickInsightsComponent(customer, period, m_store, box);
     insights->setObjectName(QStringLiteral("customerQuickInsights"));
     column->addWidget(insights, 1);
     m_layout->addWidget(box);

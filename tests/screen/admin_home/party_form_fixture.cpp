@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 #include "model/model_fixture.h"
+#include "provider/authentication.h"
 #include "route/navigator.h"
 #include "support/run_task.h"
 
@@ -43,6 +44,20 @@ void PartyFormTest::startTerminal()
 {
     writeBoundTerminal();
     context.session = &startBoundSession();
+    startCarts();
+}
+
+void PartyFormTest::startAdministration()
+{
+    session = std::make_unique<AuthenticationProvider>(sessionServices());
+    ASSERT_TRUE(waitUntil([&] { return !session->loading(); }));
+    ASSERT_FALSE(session->terminal().has_value());
+    context.session = session.get();
+    startCarts();
+}
+
+void PartyFormTest::startCarts()
+{
     cartBloc = std::make_unique<CartBloc>();
     router = std::make_unique<AppRouter>(AppRouter::defaultRoutes(),
                                          [](const QString &) { return std::optional<QString>(); });

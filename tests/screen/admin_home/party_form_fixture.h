@@ -39,12 +39,15 @@ protected:
     static Json supplierJson(const Json &changes = Json());
     // The bound terminal's session with a cart engine and a router that stays where it is sent.
     void startTerminal();
+    // The same in the administration home: a session of this machine, which is bound to no terminal.
+    void startAdministration();
 
     std::unique_ptr<CartBloc> cartBloc;
     std::unique_ptr<AppRouter> router;
 
 private:
     QCoro::Task<void> record(QWidget *page);
+    void startCarts();
 
     std::optional<QCoro::Task<void>> m_opening;
     bool m_closed = false;

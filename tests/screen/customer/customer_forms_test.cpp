@@ -15,17 +15,22 @@
 #include "widget/black_list_user_switchtile/black_list_user_switchtile.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/party_form/party_form.h"
+#include "widget/pickers/job_search_alert_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDate>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace pos::test {
 namespace {
@@ -222,19 +227,91 @@ TEST_F(CustomerFormsTest, AFailureKeepsTheFormAndABusyFormIgnoresPresses)
     EXPECT_FALSE(closed());
 }
 
-TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSession)
+TEST_F(CustomerFormsTest, ACreateTheBackendTookAfterTheScreenClosedStillReachesTheTill)
 {
-    writeBoundTerminal();
-    AuthenticationProvider &session = startBoundSession();
-    // A session without a terminal stands for the administration home: here the terminal's absence is what counts.
-    context.session = nullptr;
+    startTerminal();
+    ScriptedReply slow = result(customerJson({{"_id", "new-3"}}));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/customers", slow);
+    auto *form = openPage(new CreateCustomerScreen(store, QString(), context));
+    fillBasic(form);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/customers").isEmpty(); }));
+    ASSERT_TRUE(form->isBusy());
+    // Closed while "Creating..." shows.
+    form->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    EXPECT_FALSE(closedWith().isValid());
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Customer Created Successfully"); }));
+    ASSERT_TRUE(context.session->customer().has_value());
+    EXPECT_EQ(context.session->customer()->id, "new-3");
+    for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
+                          CartType::saleback, CartType::sales, CartType::sales_return, CartType::job})
+        EXPECT_EQ(cartBloc->currentCart(type).customer.value_or(QString()), "new-3") << enumName(type).toStdString();
+    EXPECT_EQ(router->location(), paths::terminalCustomer);
+}
+
+TEST_F(CustomerFormsTest, FromTheAdministrationHomeACreatedCustomerTouchesNoSessionCartOrRoute)
+{
+    startAdministration();
     apiServer.on("POST", "/customers", result(customerJson({{"_id", "new-2"}})));
+    const QString before = router->location();
     auto *form = openPage(new CreateCustomerScreen(store, QString(), context));
     fillBasic(form);
     runTask(form->_validateUserAndCreate());
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
-    EXPECT_FALSE(session.customer().has_value());
+    EXPECT_TRUE(toasts.messages().contains("Customer Created Successfully"));
+    EXPECT_FALSE(context.session->customer().has_value());
+    for (CartType type : {CartType::sales, CartType::job, CartType::buyback})
+        EXPECT_FALSE(cartBloc->currentCart(type).customer.has_value()) << enumName(type).toStdString();
+    EXPECT_EQ(router->location(), before);
+}
+
+TEST_F(CustomerFormsTest, TheCustomerPickerOpensTheCreateFormOverItself)
+{
+    apiServer.on("GET", "/customers", result(Json{{"customers", Json::array()}, {"page", 0}, {"itemsPerPage", 20}}));
+    const NamedStorePageFactory create = createCustomerScreenFactory(context);
+    window->show();
+    QPointer<job::CustomerSearchAlertDialog> dialog = new job::CustomerSearchAlertDialog(store, &create, home);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField")), "zzz");
+    ASSERT_TRUE(waitUntil([&] { return dialog->showsEmptyText(); }));
+    auto *empty = dialog->findChild<PickerRow *>(QStringLiteral("pickerEmptyRow"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->findChild<QLabel *>(QStringLiteral("pickerEmptyText"))->text(), "No customer found");
+    EXPECT_EQ(empty->findChild<QLabel *>(QStringLiteral("rowLine"))->text(), "Tap to add customer");
+
+    const auto openedForm = [&]() -> CreateCustomerScreen * {
+        QWidget *top = topScreen();
+        if (!top)
+            return nullptr;
+        auto *form = qobject_cast<CreateCustomerScreen *>(top);
+        return form ? form : top->findChild<CreateCustomerScreen *>();
+    };
+    QTest::mouseClick(empty, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openedForm() != nullptr; }));
+    EXPECT_EQ(openedForm()->field("firstName")->text(), "");
+    EXPECT_FALSE(dialog->isVisible());
+    // Closed without creating: the picker is back as it was, still open.
+    openedForm()->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isVisible() && !openedForm(); }));
+    EXPECT_TRUE(dialog->showsEmptyText());
+
+    auto *add = dialog->findChild<QPushButton *>(QStringLiteral("pickerAddButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->text().endsWith("Add Customer"));
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return openedForm() != nullptr; }));
+    saveScreenshot(window.get(), QStringLiteral("customer_picker_create_form"));
+    openedForm()->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isVisible(); }));
+    dialog->reject();
+
+    // Without the create page the picker offers nothing to add.
+    job::CustomerSearchAlertDialog plain(store, nullptr, home);
+    EXPECT_EQ(plain.findChild<QPushButton *>(QStringLiteral("pickerAddButton")), nullptr);
 }
 
 TEST_F(CustomerFormsTest, TheAddressLookupShowsItsSuggestionsAndFillsTheFourFields)
@@ -263,14 +340,14 @@ TEST_F(CustomerFormsTest, TheAddressLookupShowsItsSuggestionsAndFillsTheFourFiel
               QStringList({"1 High Street, Leeds", "2 High Street, Leeds"}));
     EXPECT_EQ(queryValue(requestsTo("GET", "/customers/address_lookup/autocomplete/LS1").last(), "store"), "s1");
     type(form, "address", QStringLiteral("typed"));
-    runTask(lookup->choose(QStringLiteral("1 High Street, Leeds")));
+    runTask(lookup->choose(0));
     EXPECT_EQ(form->field("address")->text(), "1 High Street");
     EXPECT_EQ(form->field("addressLineTwo")->text(), "Central");
     EXPECT_EQ(form->field("townOrCity")->text(), "Leeds");
     EXPECT_EQ(form->field("postalCode")->text(), "LS1 1AA");
     // An unreadable address toasts and changes nothing.
     toasts.clear();
-    runTask(lookup->choose(QStringLiteral("2 High Street, Leeds")));
+    runTask(lookup->choose(1));
     EXPECT_EQ(toasts.messages().size(), 1);
     EXPECT_EQ(form->field("address")->text(), "1 High Street");
     // A failed suggestion request offers nothing and says nothing.
@@ -278,6 +355,46 @@ TEST_F(CustomerFormsTest, TheAddressLookupShowsItsSuggestionsAndFillsTheFourFiel
     toasts.clear();
     EXPECT_EQ(runTask(lookup->_getAutocompleteProduct(QStringLiteral("LS1"))), QStringList());
     EXPECT_TRUE(toasts.messages().isEmpty());
+}
+
+TEST_F(CustomerFormsTest, AChosenSuggestionIsFetchedByItsOwnIdAndOnlyTheNewestChoiceFills)
+{
+    // Two flats of one building come back with the same text.
+    apiServer.on("GET", "/customers/address_lookup/autocomplete/LS2",
+                 result(Json{{"suggestions",
+                              Json::array({Json{{"address", "Flat, 3 Mill Road"}, {"url", "/u/1"}, {"id", "a1"}},
+                                           Json{{"address", "Flat, 3 Mill Road"}, {"url", "/u/2"}, {"id", "a2"}}})}}));
+    const auto address = [&](const char *line1) {
+        return result(Json{{"_id", "look"},
+                           {"deleted", false},
+                           {"blocked", false},
+                           {"data", lookedUp({{"line_1", line1}, {"line_2", ""}})}});
+    };
+    ScriptedReply slow = address("Flat 1");
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("GET", "/customers/address_lookup/by_id/a1", slow);
+    apiServer.on("GET", "/customers/address_lookup/by_id/a2", address("Flat 2"));
+    auto *form = openPage(new CreateCustomerScreen(store, QString(), context));
+    form->fullAccessButton()->click();
+    SuggestionField *search = form->addressLookup()->field();
+    search->setFocus();
+    QTest::keyClicks(search, "LS2");
+    ASSERT_TRUE(waitUntil([&] { return search->isPopupVisible() && search->suggestions().size() == 2; }));
+    // The second row, chosen as a user does.
+    QAbstractItemView *popup = search->completer()->popup();
+    popup->setCurrentIndex(popup->model()->index(1, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return form->field("address")->text() == "Flat 2"; }));
+    EXPECT_EQ(requestsTo("GET", "/customers/address_lookup/by_id/a2").size(), 1);
+    EXPECT_TRUE(requestsTo("GET", "/customers/address_lookup/by_id/a1").isEmpty());
+
+    // A slow reply to an earlier choice never overwrites a later one.
+    AddressLookupField *lookup = form->addressLookup();
+    auto first = lookup->choose(0);
+    runTask(lookup->choose(1));
+    runTask(std::move(first));
+    EXPECT_EQ(requestsTo("GET", "/customers/address_lookup/by_id/a1").size(), 1);
+    EXPECT_EQ(form->field("address")->text(), "Flat 2");
 }
 
 TEST_F(CustomerFormsTest, TheBankSwitchFollowsTyping)
@@ -289,6 +406,9 @@ TEST_F(CustomerFormsTest, TheBankSwitchFollowsTyping)
     QTest::keyClicks(bank->sortCode()->edit(), "1");
     EXPECT_TRUE(bank->isOn());
     EXPECT_TRUE(bank->bankSwitch()->isChecked());
+    // The first keystroke is checked under the rule it switched on.
+    EXPECT_FALSE(bank->sortCode()->message()->isHidden());
+    EXPECT_EQ(bank->sortCode()->message()->text(), "Please enter the full sort code (eg:12-34-56)");
     EXPECT_FALSE(bank->validate());
     EXPECT_EQ(bank->nameOnCard()->message()->text(), "Fill name on card");
     QTest::keyClick(bank->sortCode()->edit(), Qt::Key_Backspace);
@@ -312,8 +432,11 @@ TEST_F(EditCustomerTest, TheFormFillsFromTheRecordAndThePutCarriesTheFreshWallet
     const qint64 born = QDate(1990, 6, 10).startOfDay().toMSecsSinceEpoch();
     const CustomerModel customer = stored({{"dateOfBirth", born}});
     apiServer.on("GET", "/customers/detail/cust-1",
-                 result(customerJson(
-                     {{"wallet", 99.5}, {"rewardPoints", 250}, {"blacklisted", true}, {"storeWallet", {{"s1", 4}}}})));
+                 result(customerJson({{"name", "ALICE SMITH"},
+                                      {"wallet", 99.5},
+                                      {"rewardPoints", 250},
+                                      {"blacklisted", true},
+                                      {"storeWallet", {{"s1", 4}}}})));
     apiServer.on("PUT", "/customers/cust-1", result(customerJson()));
     auto *form = openPage(new EditCustomerScreen(store, customer, context));
     EXPECT_EQ(form->accountType(), CustomerAccountType::PREMIUM);
@@ -338,6 +461,7 @@ TEST_F(EditCustomerTest, TheFormFillsFromTheRecordAndThePutCarriesTheFreshWallet
     ASSERT_EQ(requestsTo("PUT", "/customers/cust-1").size(), 1);
     const Json body = bodyOf(requestsTo("PUT", "/customers/cust-1").first());
     EXPECT_EQ(body["_id"], "cust-1");
+    EXPECT_EQ(body["name"], "");
     EXPECT_EQ(body["wallet"], 99.5);
     EXPECT_EQ(body["rewardPoints"], 250);
     EXPECT_EQ(body["blacklisted"], true);
@@ -352,6 +476,26 @@ TEST_F(EditCustomerTest, TheFormFillsFromTheRecordAndThePutCarriesTheFreshWallet
     EXPECT_TRUE(toasts.messages().contains("Customer Updated Successfully"));
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_EQ(closedWith(), QVariant(true));
+}
+
+TEST_F(EditCustomerTest, TurningTheBankSwitchOnAgainRestoresTheStoredDetails)
+{
+    auto *form = openPage(new EditCustomerScreen(store, stored(), context));
+    BankDetailsCard *bank = form->bankCard();
+    ASSERT_FALSE(bank->isOn());
+    QTest::keyClicks(bank->nameOnCard()->edit(), "Typed Name");
+    ASSERT_TRUE(bank->isOn());
+    QTest::keyClicks(bank->accountNumber()->edit(), "0");
+    bank->bankSwitch()->click();
+    EXPECT_FALSE(bank->isOn());
+    EXPECT_EQ(bank->nameOnCard()->text(), "");
+    EXPECT_EQ(bank->accountNumber()->text(), "");
+    bank->bankSwitch()->click();
+    EXPECT_TRUE(bank->isOn());
+    // The stored details, not what was typed in between.
+    EXPECT_EQ(bank->nameOnCard()->text(), "");
+    EXPECT_EQ(bank->accountNumber()->text(), "12345678");
+    EXPECT_EQ(bank->sortCode()->text(), "12-34-56");
 }
 
 TEST_F(EditCustomerTest, AFailedReadSendsNothingAndARetryListsEachDocumentOnce)
@@ -377,21 +521,39 @@ TEST_F(EditCustomerTest, AFailedReadSendsNothingAndARetryListsEachDocumentOnce)
     EXPECT_EQ(bodyOf(puts.at(1))["supportingDocuments"][0], "https://127.0.0.1/img/doc-1.png");
 }
 
-TEST_F(EditCustomerTest, ALimitedAccessRecordHoldingFullAccessValuesOpensUnderFullAccess)
+TEST_F(EditCustomerTest, OnlyACustomerWithoutATypeHoldingFullAccessValuesOpensUnderFullAccess)
 {
     apiServer.on("GET", "/customers/detail/cust-1", result(customerJson()));
     apiServer.on("PUT", "/customers/cust-1", result(customerJson()));
-    Json record = customerJson();
-    record.erase("accountType");
-    auto *form = openPage(new EditCustomerScreen(store, CustomerModel::fromJson(record), context));
-    EXPECT_EQ(form->accountType(), CustomerAccountType::PREMIUM);
-    EXPECT_TRUE(form->fullAccessButton()->isChecked());
-    runTask(form->_validateUserAndCreate());
-    ASSERT_EQ(requestsTo("PUT", "/customers/cust-1").size(), 1);
-    const Json body = bodyOf(requestsTo("PUT", "/customers/cust-1").first());
-    EXPECT_EQ(body["address"], "1 high street");
-    EXPECT_EQ(body["postalCode"], "ab1 2cd");
-    EXPECT_EQ(body["accountType"], "PREMIUM");
+    struct Case
+    {
+        const char *what;
+        Json type; // null: no key
+        CustomerAccountType opens;
+        const char *address;
+    };
+    const Case cases[] = {
+        {"no type", nullptr, CustomerAccountType::PREMIUM, "1 high street"},
+        // Its own choice: the values it still holds go empty, as a Limited Access save sends them.
+        {"stored BASIC", "BASIC", CustomerAccountType::BASIC, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        apiServer.clearRequests();
+        Json record = customerJson();
+        record.erase("accountType");
+        if (!c.type.is_null())
+            record["accountType"] = c.type;
+        auto *form = new EditCustomerScreen(store, CustomerModel::fromJson(record), context);
+        EXPECT_EQ(form->accountType(), c.opens);
+        EXPECT_EQ(form->fullAccessButton()->isChecked(), c.opens == CustomerAccountType::PREMIUM);
+        runTask(form->_validateUserAndCreate());
+        ASSERT_EQ(requestsTo("PUT", "/customers/cust-1").size(), 1);
+        const Json body = bodyOf(requestsTo("PUT", "/customers/cust-1").first());
+        EXPECT_EQ(body["address"], c.address);
+        EXPECT_EQ(body["accountType"], enumName(c.opens).toStdString());
+        delete form;
+    }
 }
 
 TEST_F(EditCustomerTest, TheBlockSwitchShowsOnlyOnAWideWindow)
@@ -452,6 +614,119 @@ TEST_F(EditCustomerTest, AStaleSwitchSendsNoRequest)
     EXPECT_TRUE(requestsTo("PUT", "/customers/blacklist/cust-1").isEmpty());
     EXPECT_EQ(toasts.messages().last(), "This user is already blocked");
     EXPECT_FALSE(closed());
+}
+
+TEST_F(EditCustomerTest, TheBlockDialogStaysWhileItsRequestRunsAndAPressOutsideItCancels)
+{
+    startTerminal();
+    runTask(context.session->setupCustomer(stored()));
+    apiServer.on("GET", "/customers/detail/cust-1", result(customerJson()));
+    ScriptedReply slow = result(customerJson());
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("PUT", "/customers/blacklist/cust-1", slow);
+    auto *form = openPage(new EditCustomerScreen(store, stored(), context));
+    QApplication::processEvents();
+    BlackListUserSwitchTile *tile = form->blockTile();
+    ASSERT_NE(tile, nullptr);
+
+    // A press on the dimmed window outside the panel closes it like "Cancel": nothing is read or sent.
+    tile->blockSwitch()->click();
+    QPointer<Alert> dialog = tile->dialog();
+    ASSERT_TRUE(dialog);
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog->panel()->geometry().contains(QPoint(3, 3)));
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(requestsTo("GET", "/customers/detail/cust-1").isEmpty());
+    EXPECT_TRUE(requestsTo("PUT", "/customers/blacklist/cust-1").isEmpty());
+
+    // Once the request has gone, neither "Cancel", Escape nor a press outside closes it: its outcome is seen through.
+    tile->blockSwitch()->click();
+    dialog = tile->dialog();
+    ASSERT_TRUE(dialog);
+    dialog->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("PUT", "/customers/blacklist/cust-1").isEmpty(); }));
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+    dialog->cancelButton()->click();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    dialog->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !context.session->customer().has_value(); }));
+    EXPECT_EQ(router->location(), paths::terminalUsers);
+    EXPECT_EQ(toasts.messages().last(), "Successfully blocked ");
+    EXPECT_EQ(requestsTo("PUT", "/customers/blacklist/cust-1").size(), 1);
+}
+
+TEST_F(EditCustomerTest, TheBlockTileActsOnItsPartyAndAStaleSwitchFollowsTheFreshRecord)
+{
+    struct Case
+    {
+        const char *what;
+        bool customer;
+        bool supplier;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"customer", true, false, false},          {"customer, blocked", true, false, true},
+        {"supplier", false, true, false},          {"supplier, blocked", false, true, true},
+        {"both: the customer", true, true, false},
+    };
+    auto *host = openPage(new QWidget);
+    new QVBoxLayout(host);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const char *detail = c.customer ? "/customers/detail/cust-1" : "/suppliers/detail/sup-1";
+        const char *blackList = c.customer ? "/customers/blacklist/cust-1" : "/suppliers/blacklist/sup-1";
+        const Json record = c.customer ? customerJson({{"name", "ALICE"}, {"blacklisted", c.blocked}})
+                                       : supplierJson({{"name", "PARTS"}, {"blacklisted", c.blocked}});
+        const QString name = c.customer ? QStringLiteral("ALICE") : QStringLiteral("PARTS");
+        std::optional<CustomerModel> customer;
+        std::optional<SupplierModel> supplier;
+        if (c.customer)
+            customer = CustomerModel::fromJson(customerJson({{"name", "ALICE"}, {"blacklisted", c.blocked}}));
+        // Beside a customer, the supplier's flag is the opposite, so that acting on it would show.
+        if (c.supplier)
+            supplier = SupplierModel::fromJson(
+                supplierJson({{"name", "PARTS"}, {"blacklisted", c.customer ? !c.blocked : c.blocked}}));
+
+        for (const bool stale : {false, true}) {
+            SCOPED_TRACE(stale ? "stale" : "current");
+            apiServer.clearRequests();
+            Json fresh = record;
+            fresh["blacklisted"] = stale ? !c.blocked : c.blocked;
+            apiServer.on("GET", QString::fromLatin1(detail), result(fresh));
+            apiServer.on("PUT", QString::fromLatin1(blackList), result(record));
+            auto *tile =
+                new BlackListUserSwitchTile(customer, supplier, std::nullopt, std::nullopt, context, nullptr, host);
+            host->layout()->addWidget(tile);
+            EXPECT_EQ(tile->title()->text(), c.blocked ? "Unblock User" : "Block User");
+            tile->blockSwitch()->click();
+            EXPECT_EQ(tile->blockSwitch()->isChecked(), c.blocked);
+            QPointer<Alert> dialog = tile->dialog();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->findChild<QLabel *>("title")->text(), c.blocked ? "Unblock User" : "Block User");
+            EXPECT_EQ(dialog->submitButton()->text(), c.blocked ? "Submit & Unblock User" : "Submit & Block User");
+            runTask(dialog->submit());
+            if (stale) {
+                EXPECT_TRUE(requestsTo("PUT", QString::fromLatin1(blackList)).isEmpty());
+                EXPECT_EQ(toasts.messages().last(),
+                          c.blocked ? "This user is already unblocked" : "This user is already blocked");
+                // The next turn offers what can be done now.
+                EXPECT_EQ(tile->title()->text(), c.blocked ? "Block User" : "Unblock User");
+                EXPECT_EQ(tile->blockSwitch()->isChecked(), !c.blocked);
+            } else {
+                EXPECT_EQ(requestsTo("PUT", QString::fromLatin1(blackList)).size(), 1);
+                EXPECT_EQ(toasts.messages().last(), (c.blocked ? QStringLiteral("Successfully unblocked ")
+                                                               : QStringLiteral("Successfully blocked ")) +
+                                                        name);
+            }
+            ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+            delete tile;
+        }
+    }
 }
 
 TEST_F(EditCustomerTest, BlockingOnATerminalClearsThePartiesAndShowsTheUsersPage)

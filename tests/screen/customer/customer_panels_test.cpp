@@ -12,11 +12,14 @@
 #include "util/clock.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/insights/insight_panel.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QDate>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -91,13 +94,20 @@ TEST_F(CustomerPanelsTest, TheInformationPanelAtBothWidths)
     const qint64 born = QDate(1990, 6, 10).startOfDay().toMSecsSinceEpoch();
     Clock::setNowMsForTesting(QDate(2025, 6, 9).startOfDay().addSecs(12 * 3600).toMSecsSinceEpoch());
     QWidget *page = host();
-    auto *info =
-        new CustomerInfoComponent(customer({{"dateOfBirth", born}, {"storeWallet", {{"s1", 12.5}}}}), store, page);
+    auto *info = new CustomerInfoComponent(customer({{"dateOfBirth", born},
+                                                     {"storeWallet", {{"s1", 12.5}}},
+                                                     {"name", "ALICE SMITH"},
+                                                     {"firstName", "A"},
+                                                     {"lastName", "B"}}),
+                                           store, page);
     page->layout()->addWidget(info);
     QApplication::processEvents();
     EXPECT_TRUE(info->isNarrow());
     const QStringList texts = info->shownTexts();
     EXPECT_TRUE(texts.contains("£ 12.50"));
+    // The name the backend lists, not the first and last names.
+    EXPECT_EQ(texts.first(), "ALICE SMITH");
+    EXPECT_EQ(texts.at(1), "Name");
     EXPECT_TRUE(texts.contains("34 Year Old"));
     EXPECT_TRUE(texts.contains("10 June 1990"));
     EXPECT_TRUE(texts.contains("Bank Details"));
@@ -123,6 +133,14 @@ TEST_F(CustomerPanelsTest, TheInformationPanelAtBothWidths)
     QApplication::processEvents();
     ASSERT_FALSE(bare->isNarrow());
     ASSERT_NE(bare->downloadButton(), nullptr);
+    // Name, wallet, the day the customer joined: values without captions.
+    const QStringList wideTexts = info->shownTexts();
+    ASSERT_FALSE(info->isNarrow());
+    EXPECT_EQ(wideTexts.mid(0, 3), QStringList({"ALICE SMITH", "£ 12.50", "22 July 2023"}));
+    EXPECT_FALSE(wideTexts.contains("Created On"));
+    EXPECT_FALSE(wideTexts.contains("Name"));
+    EXPECT_TRUE(wideTexts.contains("Date of birth"));
+    saveScreenshot(window.get(), QStringLiteral("customer_panel_info_wide"));
     bare->downloadButton()->click();
     EXPECT_EQ(toasts.messages().last(), "No ID Proof found !");
 }
@@ -156,7 +174,8 @@ TEST_F(CustomerPanelsTest, CountsPanelsAndTheirTiles)
     const QList<DashboardCard3 *> cards = tiles->findChildren<DashboardCard3 *>();
     ASSERT_EQ(cards.size(), 8);
     EXPECT_EQ(cards.first()->width(), 170);
-    tiles->openTile(3);
+    // Tapped as a user does.
+    QTest::mouseClick(cards.at(3), Qt::LeftButton);
     QWidget *history = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
     EXPECT_EQ(history->property("typePreset").toInt(), 10);
@@ -204,6 +223,17 @@ TEST_F(CustomerPanelsTest, MoneyCategoriesAndSales)
     auto *pie = top->findChild<TopSellingCategoriesPieCart *>();
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->slices().size(), 5);
+    // The shared table the supplier twin draws too: its own heading, the first five, the caller's list left whole.
+    QList<TopSellingCategories> eight;
+    for (int i = 0; i < 8; ++i)
+        eight.append(TopSellingCategories::fromJson(category(i)));
+    QTableWidget *shared = nullptr;
+    QWidget *purchases = trendingCategoriesTable(eight, QStringLiteral("Top Purchases Categories"), page, &shared);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->rowCount(), 5);
+    EXPECT_EQ(eight.size(), 8);
+    EXPECT_NE(purchases->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(purchases->findChild<QLabel *>()->text(), "Top Purchases Categories");
 
     auto *sales = settled(new CustomerSalesInsightsComponent(customer(), store, kPeriod, page));
     page->layout()->addWidget(sales);
@@ -249,7 +279,23 @@ TEST(CustomerChartsTest, SharesEmptyChartsAndHover)
     EXPECT_EQ(split.series()->slices().at(0)->label(), "75.00 %");
     EXPECT_EQ(split.series()->slices().at(1)->label(), "25.00 %");
     EXPECT_EQ(split.salesLegend()->text().contains("£ 300.00"), true);
-    split.setTouchedSection(1);
+    EXPECT_EQ(split.series()->slices().at(1)->labelFont().pointSize(), 16);
+    EXPECT_TRUE(split.series()->slices().at(1)->labelFont().bold());
+    // The pointer over the second section (the quarter left of twelve o'clock), as the view delivers it.
+    split.resize(500, 320);
+    split.show();
+    QTest::qWait(400);
+    QChartView *view = split.chartView();
+    const QRectF plot = view->chart()->plotArea();
+    const double radius = 0.95 * std::min(plot.width(), plot.height()) / 2;
+    const QPointF over = plot.center() + QPointF(-0.45 * radius, -0.45 * radius);
+    const QPoint at = view->mapFromScene(view->chart()->mapToScene(over));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(split.touchedSection(), 1);
+    EXPECT_EQ(split.series()->slices().at(1)->labelFont().pointSize(), 25);
+    EXPECT_EQ(split.series()->slices().at(0)->labelFont().pointSize(), 16);
     EXPECT_TRUE(split.series()->slices().at(1)->isExploded());
     EXPECT_DOUBLE_EQ(1 + split.series()->slices().at(1)->explodeDistanceFactor(),
                      double(NetRevenuePieChartComponent::kTouchedSectionRadius) /

@@ -105,6 +105,8 @@ TEST(CustomerRecordsTest, AChangeKeepsWhatTheFormDoesNotShowFromTheFreshRecord)
                                                       QStringLiteral("https://x/id.png"), {}, now);
     const Json body = changed.toJson();
     EXPECT_EQ(body["_id"], "c1");
+    // The name goes empty, as on a new customer, whatever the record listed.
+    EXPECT_EQ(body["name"], "");
     EXPECT_EQ(body["wallet"], 42.5);
     EXPECT_EQ(body["storeWallet"], Json({{"s1", 12.5}}));
     EXPECT_EQ(body["rewardPoints"], 310);
@@ -141,10 +143,21 @@ TEST(CustomerRecordsTest, WhatAStoredCustomerOpensWith)
          CustomerAccountType::PREMIUM,
          true,
          {}},
-        {"basic, empty name on card",
-         Json{{"accountType", "BASIC"},
-              {"bankAccount", {{"accountNumber", "12345678"}, {"nameOnCard", ""}, {"sortCode", "123456"}}}},
+        {"no type, empty name on card",
+         Json{{"bankAccount", {{"accountNumber", "12345678"}, {"nameOnCard", ""}, {"sortCode", "123456"}}}},
          CustomerAccountType::PREMIUM,
+         false,
+         {}},
+        // A stored BASIC is the record's own choice, whatever values it still holds.
+        {"basic with bank details",
+         Json{{"accountType", "BASIC"},
+              {"bankAccount", {{"accountNumber", "12345678"}, {"nameOnCard", "A B"}, {"sortCode", "123456"}}}},
+         CustomerAccountType::BASIC,
+         true,
+         {}},
+        {"basic with a post code",
+         Json{{"accountType", "BASIC"}, {"postalCode", "ls1"}},
+         CustomerAccountType::BASIC,
          false,
          {}},
         {"premium without values", Json{{"accountType", "PREMIUM"}}, CustomerAccountType::PREMIUM, false, {}},

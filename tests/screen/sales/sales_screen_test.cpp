@@ -19,11 +19,14 @@
 #include "screen/sales/sales_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "util/clock.h"
+#include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/discount_and_fees/discount_and_fee_home_screen.h"
 #include "widget/network_image.h"
 #include "widget/tiles/cart_item_tile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 
 using namespace pos;
 using namespace pos::test;
@@ -176,6 +180,15 @@ TEST_F(SalesScreenWidgetTest, TheCustomerPanelShowsTheCustomerAndChangeUserDrops
     const auto *name = panel->findChild<QLabel *>("customerName");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "CAL REED");
+    // Under the customer its counts since 1 January 2020 (local) up to now.
+    ASSERT_NE(panel->findChild<CustomerQuickInsightsComponent *>(), nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return !requestsTo("/customers/quick-insights/" + session->customer()->id).isEmpty(); }));
+    const RecordedRequest insights = requestsTo("/customers/quick-insights/" + session->customer()->id).first();
+    const QUrlQuery query(insights.query);
+    EXPECT_EQ(query.queryItemValue("from"),
+              QString::number(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch()));
+    EXPECT_NEAR(query.queryItemValue("to").toLongLong(), Clock::nowMs(), 60000);
     QTest::mouseClick(panel->findChild<QPushButton *>("changeUser"), Qt::LeftButton);
     EXPECT_FALSE(session->customer().has_value());
     EXPECT_EQ(cart(CartType::sales).items.size(), 1) << "the cart itself is kept";

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace pos::test {
 namespace {
@@ -47,6 +48,12 @@ TEST(SupplierRecordsTest, ANewAndAChangedSupplier)
     EXPECT_EQ(created["image"], "https://x/store.png");
     EXPECT_EQ(created["bankAccount"]["sortCode"], "123456");
     EXPECT_EQ(created["bankAccount"]["accountNumber"], "");
+    // An empty sort code goes as none.
+    SupplierFormValues noBank = values;
+    noBank.sortCode.clear();
+    const Json withoutSortCode = buildNewSupplier(noBank, QStringLiteral("s1"), std::nullopt, now).toJson();
+    EXPECT_TRUE(withoutSortCode["bankAccount"]["sortCode"].is_null());
+    EXPECT_EQ(withoutSortCode["bankAccount"]["nameOnCard"], "");
     EXPECT_TRUE(created["addressLookupData"].is_null());
     EXPECT_TRUE(created["dateOfBirth"].is_null());
     EXPECT_EQ(created["createdOn"], now);
@@ -145,6 +152,80 @@ TEST_F(SupplierFormsTest, CreatingChecksEveryFieldThenPostsTheStoredEmailAndHand
     EXPECT_EQ(closedWith(), QVariant(true));
 }
 
+TEST_F(SupplierFormsTest, ACreateTheBackendTookAfterTheScreenClosedStillReachesTheTill)
+{
+    startTerminal();
+    ScriptedReply slow = result(supplierJson({{"_id", "sup-8"}}));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/suppliers", slow);
+    auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
+    fill(form);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/suppliers").isEmpty(); }));
+    ASSERT_TRUE(form->isBusy());
+    form->findChild<QToolButton *>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    EXPECT_FALSE(closedWith().isValid());
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Supplier Created Successfully"); }));
+    ASSERT_TRUE(context.session->supplier().has_value());
+    EXPECT_EQ(context.session->supplier()->id, "sup-8");
+    EXPECT_EQ(cartBloc->currentCart(CartType::purchase).supplier.value_or(QString()), "sup-8");
+    EXPECT_EQ(cartBloc->currentCart(CartType::purchase_return).supplier.value_or(QString()), "sup-8");
+    EXPECT_EQ(router->location(), paths::terminalSupplier);
+}
+
+TEST_F(SupplierFormsTest, TheCreateFormsOwnChecksAndFailuresSendNothingFurtherAndKeepTheForm)
+{
+    apiServer.on("POST", "/suppliers", result("Supplier already exists", 422));
+    storageServer.on(QStringLiteral("POST"), storageObjects(),
+                     ScriptedReply::json(403, R"({"error": {"code": 403, "message": "Permission denied."}})"));
+    auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
+    fill(form);
+    // The field's rule passes it; the address check of the save does not (a label may not end in "-").
+    type(form, "email", QStringLiteral("a@b-.com"));
+    runTask(form->_validateUserAndCreate());
+    EXPECT_EQ(message(form, "email"), "");
+    EXPECT_EQ(toasts.messages().last(), "Please provide a valid email !");
+    EXPECT_TRUE(requestsTo("POST", "/suppliers").isEmpty());
+
+    // A refused create: its message; the form as it was, ready again.
+    type(form, "email", QStringLiteral("buyer@parts.example"));
+    runTask(form->_validateUserAndCreate());
+    EXPECT_EQ(requestsTo("POST", "/suppliers").size(), 1);
+    EXPECT_EQ(toasts.messages().last(), "Supplier already exists");
+    EXPECT_EQ(form->field("name")->text(), "Parts Ltd");
+    EXPECT_EQ(form->field("townOrCity")->text(), "Leeds");
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_EQ(form->saveButton()->text(), "Create User");
+    EXPECT_FALSE(closed());
+
+    // A picture that cannot be uploaded: the upload's error, nothing posted.
+    picks = {ImageFile{QStringLiteral("/tmp/logo.png"), QStringLiteral("logo.png"), pictureBytes()}};
+    form->photoCard()->pickButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pickerOpened == 1; }));
+    QApplication::processEvents();
+    runTask(form->_validateUserAndCreate());
+    EXPECT_EQ(toasts.messages().last(), "Permission denied.");
+    EXPECT_EQ(requestsTo("POST", "/suppliers").size(), 1);
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_FALSE(closed());
+}
+
+TEST_F(SupplierFormsTest, FromTheAdministrationHomeACreatedSupplierTouchesNoSessionCartOrRoute)
+{
+    startAdministration();
+    apiServer.on("POST", "/suppliers", result(supplierJson({{"_id", "sup-7"}})));
+    const QString before = router->location();
+    auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
+    fill(form);
+    runTask(form->_validateUserAndCreate());
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    EXPECT_EQ(closedWith(), QVariant(true));
+    EXPECT_FALSE(context.session->supplier().has_value());
+    EXPECT_FALSE(cartBloc->currentCart(CartType::purchase).supplier.has_value());
+    EXPECT_EQ(router->location(), before);
+}
+
 TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFollowsTyping)
 {
     apiServer.on(
@@ -155,7 +236,7 @@ TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFo
     auto *form = openPage(new CreateSupplierScreen(store, QString(), context));
     fill(form);
     runTask(form->addressLookup()->_getAutocompleteProduct(QStringLiteral("LS1")));
-    runTask(form->addressLookup()->choose(QStringLiteral("1 High St")));
+    runTask(form->addressLookup()->choose(0));
     EXPECT_EQ(form->field("address")->text(), "1 High St Rear");
     EXPECT_EQ(form->field("addressLineTwo")->text(), "Mid");
     EXPECT_EQ(form->field("townOrCity")->text(), "Leeds");
@@ -171,6 +252,37 @@ TEST_F(SupplierFormsTest, AnAddressChoiceReplacesTheFourFieldsAndTheBankSwitchFo
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(bank->sortCode()->edit(), Qt::Key_Backspace);
     EXPECT_FALSE(bank->isOn());
+}
+
+TEST_F(SupplierFormsTest, TheEditBankSwitchRestoresTheStoredDetailsAndOffSendsANullSortCode)
+{
+    apiServer.on("GET", "/suppliers/detail/sup-1", result(supplierJson()));
+    apiServer.on("PUT", "/suppliers/sup-1", result(supplierJson()));
+    auto *form = openPage(new EditSupplierScreen(store, SupplierModel::fromJson(supplierJson()), context));
+    BankDetailsCard *bank = form->bankCard();
+    const QString storedName = bank->nameOnCard()->text();
+    const QString storedNumber = bank->accountNumber()->text();
+    QTest::keyClicks(bank->accountNumber()->edit(), "99");
+    ASSERT_TRUE(bank->isOn());
+    bank->bankSwitch()->click();
+    EXPECT_FALSE(bank->isOn());
+    EXPECT_EQ(bank->accountNumber()->text(), "");
+    // On again: the stored details, not what was typed in between.
+    bank->bankSwitch()->click();
+    EXPECT_TRUE(bank->isOn());
+    EXPECT_EQ(bank->accountNumber()->text(), storedNumber);
+    EXPECT_EQ(bank->nameOnCard()->text(), storedName);
+    EXPECT_EQ(bank->sortCode()->text(), "12-34-56");
+    bank->bankSwitch()->click();
+    type(form, "company", QStringLiteral("Parts"));
+    type(form, "vat", QStringLiteral("GB1"));
+    type(form, "townOrCity", QStringLiteral("Leeds"));
+    runTask(form->_validateUserAndCreate());
+    ASSERT_EQ(requestsTo("PUT", "/suppliers/sup-1").size(), 1);
+    const Json body = bodyOf(requestsTo("PUT", "/suppliers/sup-1").first());
+    EXPECT_EQ(body["bankAccount"]["accountNumber"], "");
+    EXPECT_EQ(body["bankAccount"]["nameOnCard"], "");
+    EXPECT_TRUE(body["bankAccount"]["sortCode"].is_null());
 }
 
 TEST_F(SupplierFormsTest, EditingKeepsTheFreshRecordsKeysAndTheEmailAsTyped)

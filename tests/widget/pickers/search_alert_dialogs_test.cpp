@@ -500,7 +500,7 @@ TEST_F(PickerTest, TheRepairJobCopiesSearchOnlyFromThreeCharacters)
     server.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
               page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
     const std::vector<std::pair<std::function<SearchAlertDialog *(QWidget *)>, QString>> cases = {
-        {[](QWidget *w) { return new job::CustomerSearchAlertDialog(PickerTest::store(), w); },
+        {[](QWidget *w) { return new job::CustomerSearchAlertDialog(PickerTest::store(), nullptr, w); },
          QStringLiteral("Search Customer Profile")},
         {[](QWidget *w) { return new job::StaffSearchAlertDialog(PickerTest::store(), w); },
          QStringLiteral("Search Staff Profile")},

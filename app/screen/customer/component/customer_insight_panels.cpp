@@ -34,11 +34,6 @@ QDateTime at(qint64 epochMs)
     return QDateTime::fromMSecsSinceEpoch(epochMs);
 }
 
-QLocale english()
-{
-    return QLocale(QLocale::English, QLocale::UnitedKingdom);
-}
-
 bool narrowWindow(const QWidget *widget)
 {
     return ResponsiveBreakpoints::of(widget->window()).smallerOrEqualTo(QStringLiteral("LAPTOP_LARGE"));
@@ -81,53 +76,7 @@ QFrame *divider(QWidget *parent)
     return rule;
 }
 
-QString count(const std::optional<CustomerQuickInsightsModel> &insights, qint64 CustomerQuickInsightsModel::*field)
-{
-    return insights ? QString::number((*insights).*field) : QStringLiteral("...");
-}
-
-// "Joined on …" on the left and, with a last transaction, "Last transaction on …" on the right.
-QWidget *joinedRow(const CustomerModel &customer, const std::optional<CustomerQuickInsightsModel> &insights,
-                   QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("joinedRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *joined = new QLabel(QStringLiteral("Joined on ") + customerPanelDate(customer.createdOn), row);
-    joined->setObjectName(QStringLiteral("joinedOn"));
-    layout->addWidget(joined);
-    layout->addStretch(1);
-    if (insights && insights->lastTransaction) {
-        auto *last = new QLabel(
-            QStringLiteral("Last transaction on ") + customerPanelDateTime(insights->lastTransaction->createdOn), row);
-        last->setObjectName(QStringLiteral("lastTransaction"));
-        layout->addWidget(last);
-    }
-    return row;
-}
-
-QStringList labelsNamed(const QWidget *root, const QString &name)
-{
-    QStringList texts;
-    for (const QLabel *label : root->findChildren<QLabel *>(name)) {
-        if (!label->isHidden())
-            texts.append(label->text());
-    }
-    return texts;
-}
-
 } // namespace
-
-QString customerPanelDate(qint64 epochMs)
-{
-    return english().toString(at(epochMs), QStringLiteral("dd MMMM yyyy"));
-}
-
-QString customerPanelDateTime(qint64 epochMs)
-{
-    return english().toString(at(epochMs), QStringLiteral("dd MMMM yyyy, hh:mm AP"));
-}
 
 CustomerInfoComponent::CustomerInfoComponent(CustomerModel customer, StoreModel store, QWidget *parent)
     : QWidget(parent)
@@ -166,7 +115,7 @@ QString CustomerInfoComponent::ageText(qint64 dateOfBirth, const QDate &today)
 
 QStringList CustomerInfoComponent::shownTexts() const
 {
-    return labelsNamed(this, QStringLiteral("shownText"));
+    return shownLabelTexts(this, QStringLiteral("shownText"));
 }
 
 QWidget *CustomerInfoComponent::_getBankDetails(QWidget *parent)
@@ -247,8 +196,10 @@ void CustomerInfoComponent::build(bool narrow)
         });
         return m_download;
     };
-    const QString name = (m_customer.firstName + QLatin1Char(' ') + m_customer.lastName).trimmed();
-    const QString shownName = name.isEmpty() ? m_customer.name : name;
+    // The name the backend lists the customer under; a record without one shows its first and last names.
+    const QString shownName = m_customer.name.isEmpty()
+                                  ? (m_customer.firstName + QLatin1Char(' ') + m_customer.lastName).trimmed()
+                                  : m_customer.name;
     m_download = nullptr;
     if (narrow) {
         auto *row = new QHBoxLayout(body);
@@ -281,13 +232,15 @@ void CustomerInfoComponent::build(bool narrow)
         if (!image.isEmpty())
             column->addWidget(picture(body));
         column->addWidget(download(body));
-        column->addWidget(captioned(shownName, QStringLiteral("Name"), body));
-        column->addWidget(captioned(walletText(m_customer, m_store), QStringLiteral("Wallet"), body));
-        column->addWidget(captioned(customerPanelDate(m_customer.createdOn), QStringLiteral("Created On"), body));
+        // Wide, only the date of birth carries a caption.
+        const QString valueStyle = QStringLiteral("font-weight: bold; font-size: 15px;");
+        column->addWidget(line(shownName, valueStyle, body));
+        column->addWidget(line(walletText(m_customer, m_store), valueStyle, body));
+        column->addWidget(line(customerPanelDate(m_customer.createdOn), valueStyle, body));
         if (m_customer.dateOfBirth) {
             column->addWidget(
-                captioned(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
-                          QStringLiteral("Age"), body));
+                line(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
+                     valueStyle, body));
             column->addWidget(
                 captioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), body));
         }
@@ -296,95 +249,6 @@ void CustomerInfoComponent::build(bool narrow)
         column->addWidget(contactInfo(body));
         column->addStretch(1);
     }
-}
-
-CustomerInsightPanel::CustomerInsightPanel(CustomerModel customer, StoreModel store, DateRange period, QWidget *parent)
-    : InsightPanel(std::move(store), period, parent)
-    , m_customer(std::move(customer))
-{
-}
-
-CustomerQuickInsightsComponent::CustomerQuickInsightsComponent(CustomerModel customer, DateRange period,
-                                                               StoreModel store, QWidget *parent)
-    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
-{
-    setObjectName(QStringLiteral("CustomerQuickInsightsComponent"));
-    draw(std::nullopt);
-    start();
-}
-
-QCoro::Task<ApiResponse> CustomerQuickInsightsComponent::fetch()
-{
-    return api::getCustomerQuickInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
-}
-
-void CustomerQuickInsightsComponent::showReply(const JsonValue &data)
-{
-    draw(CustomerQuickInsightsModel::fromJson(data.get()));
-}
-
-void CustomerQuickInsightsComponent::showFailure(const QString &message)
-{
-    draw(std::nullopt);
-    toast(message);
-}
-
-void CustomerQuickInsightsComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)
-{
-    auto *content = new QWidget(this);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(joinedRow(m_customer, insights, content));
-    const struct
-    {
-        const char *label;
-        qint64 CustomerQuickInsightsModel::*field;
-    } entries[] = {
-        {"Sales", &CustomerQuickInsightsModel::totalSales},
-        {"Purchases", &CustomerQuickInsightsModel::totalPurchases},
-        {"SaleBacks", &CustomerQuickInsightsModel::totalSaleBacks},
-        {"Sales Returns", &CustomerQuickInsightsModel::totalSalesReturns},
-        {"BuyBacks", &CustomerQuickInsightsModel::totalBuyBacks},
-        {"Reserves", &CustomerQuickInsightsModel::totalPendingReserves},
-    };
-    auto *grid = new QGridLayout;
-    for (int i = 0; i < 6; ++i) {
-        auto *cell = new QWidget(content);
-        auto *cellColumn = new QVBoxLayout(cell);
-        cellColumn->setContentsMargins(0, 0, 0, 0);
-        auto *value = new QLabel(count(insights, entries[i].field), cell);
-        value->setObjectName(QStringLiteral("count"));
-        value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-        value->setAlignment(Qt::AlignCenter);
-        cellColumn->addWidget(value);
-        auto *label = new QLabel(QString::fromLatin1(entries[i].label), cell);
-        label->setAlignment(Qt::AlignCenter);
-        cellColumn->addWidget(label);
-        grid->addWidget(cell, i / 3, i % 3);
-    }
-    column->addLayout(grid);
-    auto *chips = new QWidget(content);
-    auto *flow = new FlowLayout(chips, 4, 4);
-    const QStringList texts = {m_customer.phone, m_customer.email,
-                               m_customer.address + QStringLiteral(", ") + m_customer.postalCode};
-    for (const QString &text : texts) {
-        auto *chip = new QLabel(text, chips);
-        chip->setObjectName(QStringLiteral("chip"));
-        chip->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: 10px; padding: 3px 10px;"));
-        flow->addWidget(chip);
-    }
-    column->addWidget(chips);
-    setContent(content);
-}
-
-QStringList CustomerQuickInsightsComponent::counts() const
-{
-    return labelsNamed(this, QStringLiteral("count"));
-}
-
-QStringList CustomerQuickInsightsComponent::topRow() const
-{
-    return labelsNamed(this, QStringLiteral("joinedOn")) + labelsNamed(this, QStringLiteral("lastTransaction"));
 }
 
 const QList<CustomerQuickInsightsDashboardComponent::Tile> &CustomerQuickInsightsDashboardComponent::tiles()
@@ -406,28 +270,12 @@ CustomerQuickInsightsDashboardComponent::CustomerQuickInsightsDashboardComponent
                                                                                  StoreModel store, DateRange period,
                                                                                  ScreenContext services,
                                                                                  QWidget *parent)
-    : CustomerInsightPanel(std::move(customer), std::move(store), period, parent)
+    : CustomerQuickInsightsPanel(std::move(customer), std::move(store), period, parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("CustomerQuickInsightsDashboardComponent"));
     draw(std::nullopt);
     start();
-}
-
-QCoro::Task<ApiResponse> CustomerQuickInsightsDashboardComponent::fetch()
-{
-    return api::getCustomerQuickInsights(m_customer, at(m_period.from), m_store, at(m_period.to));
-}
-
-void CustomerQuickInsightsDashboardComponent::showReply(const JsonValue &data)
-{
-    draw(CustomerQuickInsightsModel::fromJson(data.get()));
-}
-
-void CustomerQuickInsightsDashboardComponent::showFailure(const QString &message)
-{
-    draw(std::nullopt);
-    toast(message);
 }
 
 void CustomerQuickInsightsDashboardComponent::openTile(int index)
@@ -470,18 +318,8 @@ void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQ
     }
     scroll->setWidget(row);
     column->addWidget(scroll);
-    column->addWidget(joinedRow(m_customer, insights, content));
+    column->addWidget(joinedRow(insights, content));
     setContent(content);
-}
-
-QStringList CustomerQuickInsightsDashboardComponent::counts() const
-{
-    return labelsNamed(this, QStringLiteral("count"));
-}
-
-QStringList CustomerQuickInsightsDashboardComponent::topRow() const
-{
-    return labelsNamed(this, QStringLiteral("joinedOn")) + labelsNamed(this, QStringLiteral("lastTransaction"));
 }
 
 CustomerNetRevenueComponent::CustomerNetRevenueComponent(CustomerModel customer, StoreModel store, DateRange period,
@@ -532,28 +370,11 @@ QStringList CustomerNetRevenueComponent::tileTexts() const
     return texts;
 }
 
-QWidget *_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
-                                       QTableWidget **shown)
+QWidget *
+CustomerCategoriesInsightsComponent::_buildTrendingCategoriesTable(const QList<TopSellingCategories> &categories,
+                                                                   QWidget *parent)
 {
-    if (categories.size() > 5)
-        categories = categories.mid(0, 5);
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(insightHeading(heading, box));
-    QTableWidget *table = insightFigureTable(
-        {QStringLiteral("Category"), QStringLiteral("Sold"), QStringLiteral("Returned")}, int(categories.size()), box);
-    table->setObjectName(QStringLiteral("categoriesTable"));
-    for (int row = 0; row < categories.size(); ++row) {
-        const TopSellingCategories &entry = categories.at(row);
-        setInsightCell(table, row, 0, entry.category.name.toUpper());
-        setInsightCell(table, row, 1, QString::number(qint64(entry.quantitySold)));
-        setInsightCell(table, row, 2, QString::number(qint64(entry.quantityReturned)));
-    }
-    column->addWidget(table);
-    if (shown)
-        *shown = table;
-    return box;
+    return trendingCategoriesTable(categories, QStringLiteral("Top Sold Categories"), parent, &m_table);
 }
 
 CustomerCategoriesInsightsComponent::CustomerCategoriesInsightsComponent(CustomerModel customer, StoreModel store,
@@ -577,13 +398,13 @@ void CustomerCategoriesInsightsComponent::showReply(const JsonValue &data)
     QList<TopSellingCategories> categories;
     for (const Json &entry : data.get())
         categories.append(TopSellingCategories::fromJson(entry));
+    // The table and the chart show the same first five.
+    categories = categories.mid(0, 5);
     auto *content = new QWidget(this);
     const bool narrow = narrowWindow(this);
     auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        _buildTrendingCategoriesTable(categories, QStringLiteral("Top Sold Categories"), content, &m_table),
-        narrow ? 0 : 8);
+    layout->addWidget(_buildTrendingCategoriesTable(categories, content), narrow ? 0 : 8);
     auto *chart = new TopSellingCategoriesPieCart(categories, content);
     chart->setMinimumHeight(260);
     layout->addWidget(chart, narrow ? 0 : 4);

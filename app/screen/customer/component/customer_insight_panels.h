@@ -1,14 +1,16 @@
 #pragma once
 
-// The six panels of one customer on the customer dashboard: who the customer is, the counts of the customer's
-// documents (compact, and as tiles that open the history), the money each way, the categories and the latest
-// sales. Each but the first asks for its figures when it is made; a failure shows as the panel's own text.
+// The panels of one customer on the customer dashboard: who the customer is, the counts of the customer's
+// documents as tiles that open the history (the compact counts panel is a shared widget), the money each way, the
+// categories and the latest sales. Each but the first asks for its figures when it is made; a failure shows as the
+// panel's own text.
 
 #include "model/customer.h"
 #include "model/insight/customer_insights.h"
 #include "model/store.h"
 #include "route/screen_context.h"
 #include "util/date_presets.h"
+#include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/insights/insight_panel.h"
 
 #include <QList>
@@ -22,10 +24,6 @@ class QPushButton;
 class QTableWidget;
 
 namespace pos {
-
-// "05 March 2024" and "05 March 2024, 02:15 PM", local time.
-QString customerPanelDate(qint64 epochMs);
-QString customerPanelDateTime(qint64 epochMs);
 
 // Name, wallet, birth date and age, bank details and contact lines; with the photo ID and "Download ID Proof".
 // Narrow up to the LAPTOP_LARGE breakpoint, wide above it.
@@ -61,36 +59,8 @@ private:
     bool m_built = false;
 };
 
-// A panel of one customer over a period.
-class CustomerInsightPanel : public InsightPanel
-{
-    Q_OBJECT
-protected:
-    CustomerInsightPanel(CustomerModel customer, StoreModel store, DateRange period, QWidget *parent);
-    CustomerModel m_customer;
-};
-
-// "Joined on …" / "Last transaction on …", two rows of three counts and three contact chips.
-class CustomerQuickInsightsComponent : public CustomerInsightPanel
-{
-    Q_OBJECT
-public:
-    CustomerQuickInsightsComponent(CustomerModel customer, DateRange period, StoreModel store,
-                                   QWidget *parent = nullptr);
-    QStringList counts() const;
-    QStringList topRow() const;
-
-protected:
-    QCoro::Task<ApiResponse> fetch() override;
-    void showReply(const JsonValue &data) override;
-    void showFailure(const QString &message) override;
-
-private:
-    void draw(const std::optional<CustomerQuickInsightsModel> &insights);
-};
-
 // Eight count tiles that open the customer's transaction history with its type preset.
-class CustomerQuickInsightsDashboardComponent : public CustomerInsightPanel
+class CustomerQuickInsightsDashboardComponent : public CustomerQuickInsightsPanel
 {
     Q_OBJECT
 public:
@@ -105,19 +75,13 @@ public:
 
     CustomerQuickInsightsDashboardComponent(CustomerModel customer, StoreModel store, DateRange period,
                                             ScreenContext services, QWidget *parent = nullptr);
-    QStringList counts() const;
-    QStringList topRow() const;
     // Opens the history of the tile `index`.
     void openTile(int index);
 
 protected:
-    QCoro::Task<ApiResponse> fetch() override;
-    void showReply(const JsonValue &data) override;
-    void showFailure(const QString &message) override;
+    void draw(const std::optional<CustomerQuickInsightsModel> &insights) override;
 
 private:
-    void draw(const std::optional<CustomerQuickInsightsModel> &insights);
-
     ScreenContext m_services;
 };
 
@@ -149,13 +113,11 @@ protected:
     void showReply(const JsonValue &data) override;
 
 private:
+    // "Top Sold Categories" over the shared table of a party's top categories.
+    QWidget *_buildTrendingCategoriesTable(const QList<TopSellingCategories> &categories, QWidget *parent);
+
     QTableWidget *m_table = nullptr;
 };
-
-// "Top Sold Categories" (or its supplier twin's heading): the first five entries, names in capitals, the
-// quantities cut to whole numbers. It cuts `categories` itself, so a chart drawn from it afterwards shows the same.
-QWidget *_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories, const QString &heading, QWidget *parent,
-                                       QTableWidget **table = nullptr);
 
 // The recent sold lines with their payment methods, and the products the customer took most of.
 class CustomerSalesInsightsComponent : public CustomerInsightPanel
@@ -166,14 +128,14 @@ public:
                                    QWidget *parent = nullptr);
     QTableWidget *table() const { return m_table; }
 
-    // "Cash, Card".
-    static QString _getPaymentMethodsForSale(const SaleModel &sale);
-
 protected:
     QCoro::Task<ApiResponse> fetch() override;
     void showReply(const JsonValue &data) override;
 
 private:
+    // "Cash, Card".
+    static QString _getPaymentMethodsForSale(const SaleModel &sale);
+
     QTableWidget *m_table = nullptr;
 };
 
