@@ -1,6 +1,6 @@
 // The batch timeline of a busy batch. Measured: merging and sorting a history of 5,000 lines (sales, purchases,
-// returns, stock-takes, transfers and edits, their times shuffled), and building the whole-batch view of 1,000
-// entries offscreen (every card made and laid out).
+// returns, stock-takes, transfers and edits, their times shuffled), and opening the whole-batch view of 1,000
+// entries offscreen: merged, shown, laid out and its visible cards made; scrolling to the end makes the rest.
 
 #include "route/screen_context.h"
 #include "widget/timeline_history/timeline_entries.h"
@@ -105,8 +105,9 @@ void wholeBatchView(benchmark::State &state)
     for (auto _ : state) {
         TimelineHistoryWidget view(services, ProductBatchModel(), lines, store, TimelineNoteForm());
         view.resize(900, 700);
-        view.adjustSize();
-        benchmark::DoNotOptimize(view.entryCount());
+        view.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.builtCards());
     }
 }
 BENCHMARK(wholeBatchView)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,18 @@
 
 namespace pos {
 
+QList<ProductBatchModel> ProductBatchModel::listFromPage(const Json &json)
+{
+    QList<ProductBatchModel> batches;
+    if (json.is_object() && json.contains("productBatches") && json["productBatches"].is_array()) {
+        for (const Json &batch : json["productBatches"]) {
+            if (!batch.is_null())
+                batches << ProductBatchModel::fromJson(batch);
+        }
+    }
+    return batches;
+}
+
 ProductBatchModel ProductBatchModel::fromJson(const Json &json)
 {
     read::requireObject(json, "ProductBatchModel");

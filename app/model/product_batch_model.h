@@ -91,6 +91,8 @@ public:
     QStringList serialNumberAvailable; // read from serialNumberRemaining when the backend sends none
 
     static ProductBatchModel fromJson(const Json &json);
+    // The batches of a page reply ({"productBatches": [...]}), null entries left out; none when the list is missing.
+    static QList<ProductBatchModel> listFromPage(const Json &json);
     Json toJson() const;
 
     // The units that may be sold now: the backend's availableStock, else its remainingStock, else 0. An integer

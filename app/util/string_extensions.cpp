@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pos {
 
@@ -33,28 +34,6 @@ CamelCaseType camelCaseTypeOf(QChar c)
 bool isAsciiLetterOrDigit(QChar c)
 {
     return camelCaseTypeOf(c) != CamelCaseType::other;
-}
-
-// The shortest text that reads back as the same double, in the plain form up to 1e21 and with an exponent beyond
-// (and below 1e-6); a whole number keeps ".0".
-QString shortestDoubleText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-    const double magnitude = std::fabs(value);
-    if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
-        // Qt writes at least two exponent digits ("1e-07"); the usual form has none to spare ("1e-7").
-        QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
-        static const QRegularExpression kExponent(QStringLiteral("e([+-])0*([0-9])"));
-        text.replace(kExponent, QStringLiteral("e\\1\\2"));
-        return text;
-    }
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 } // namespace
@@ -163,6 +142,44 @@ QString toCleanString(double value)
     if (match.hasMatch())
         text.remove(match.capturedStart(), match.capturedLength());
     return text;
+}
+
+QString shortestDoubleText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    const double magnitude = std::fabs(value);
+    if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
+        // Qt writes at least two exponent digits ("1e-07"); the usual form has none to spare ("1e-7").
+        QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
+        static const QRegularExpression kExponent(QStringLiteral("e([+-])0*([0-9])"));
+        text.replace(kExponent, QStringLiteral("e\\1\\2"));
+        return text;
+    }
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+qint64 wholePart(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double cut = std::trunc(value);
+    // 2^63 itself is not a qint64; the double below it is.
+    if (cut >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (cut <= double(std::numeric_limits<qint64>::min()))
+        return std::numeric_limits<qint64>::min();
+    return qint64(cut);
+}
+
+QString wholeNumberText(double value)
+{
+    return QString::number(wholePart(value));
 }
 
 } // namespace pos

@@ -48,7 +48,18 @@ QString substringRange(const QString &text, qint64 start, qint64 end);
 // The number's shortest text without a needless ".0": 5.0 gives "5", 2.5 stays "2.5".
 QString toCleanString(double value);
 
-template<std::integral T> QString toCleanString(T value)
+// The shortest text that reads back as the same double, a whole number keeping ".0": 12.0 gives "12.0", 12.5
+// stays "12.5"; an exponent from 1e21 and below 1e-6.
+QString shortestDoubleText(double value);
+
+// The number cut to its whole part (12.9 gives 12, -3.7 gives -3); NaN gives 0 and values beyond 64 bits (a corrupt
+// reply) are held at its ends.
+qint64 wholePart(double value);
+// wholePart as text.
+QString wholeNumberText(double value);
+
+template<std::integral T>
+QString toCleanString(T value)
 {
     return QString::number(value);
 }

@@ -10,11 +10,17 @@
 #include "provider/authentication.h"
 #include "support/loopback_printer.h"
 #include "support/screenshot.h"
+#include "util/api/api_core.h"
 #include "widget/drawer/custome_expansion_tile.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace pos::test {
 namespace {
@@ -111,13 +117,28 @@ protected:
     }
 
     BatchSelectorAlertDialogForPrintBarcode *open(const QString &search = QString(),
-                                                  std::optional<TerminalModel> terminal = std::nullopt)
+                                                  std::optional<TerminalModel> terminal = std::nullopt,
+                                                  const Json &productChanges = Json())
     {
         window->resize(1400, 900);
-        auto *viewer = new BatchSelectorAlertDialogForPrintBarcode(
-            context, phone({{"categories", Json::array({"cat-1"})}}), store, std::move(terminal), search, staff);
+        Json changes = {{"categories", Json::array({"cat-1"})}};
+        if (productChanges.is_object())
+            changes.update(productChanges);
+        auto *viewer = new BatchSelectorAlertDialogForPrintBarcode(context, phone(changes), store, std::move(terminal),
+                                                                   search, staff);
         return showPage(viewer);
     }
+
+    // The pane's own dividers.
+    static int dividers(QWidget *pane)
+    {
+        int count = 0;
+        for (QFrame *frame : pane->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
+            count += frame->frameShape() == QFrame::HLine ? 1 : 0;
+        return count;
+    }
+
+    static bool highlighted(QPushButton *row) { return row->styleSheet().contains("rgba(128,128,128,0.2)"); }
 
     // Waits until the details pane shows batch 12's figures.
     static void waitForDetails(BatchSelectorAlertDialogForPrintBarcode *viewer)
@@ -125,6 +146,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return viewer->details() && viewer->details()->findChild<QWidget *>("batchTimeline");
         })) << (viewer->details() ? shownText(viewer->details(), "timelineFailure").toStdString() : "no details");
+    }
+
+    // The whole-batch timeline the pane shows now; null while it waits for the history.
+    static TimelineHistoryWidget *panel(BatchSelectorAlertDialogForPrintBarcode *viewer)
+    {
+        return viewer->details() ? viewer->details()->findChild<TimelineHistoryWidget *>("batchTimeline") : nullptr;
     }
 
     QStringList pathsOf(const QString &prefix) const
@@ -156,6 +183,11 @@ TEST_F(BatchViewerTest, ConditionsLoadOneAfterAnotherInCharacterOrder)
     EXPECT_EQ(inStock->findChildren<QWidget *>("conditionGroup").size(), 1);
     EXPECT_EQ(pathsOf("/sales/in_reserve/by_product/").size(), 1);
     EXPECT_EQ(pathsOf("/product/batch/lost/stock/").size(), 1);
+    // Neither sold lines nor lost batches.
+    ASSERT_TRUE(waitUntil([&] { return shownText(viewer->tabs()->widget(3), "listMessage") != "<none>"; }));
+    EXPECT_EQ(shownText(viewer->tabs()->widget(3), "listMessage"), "No sold varients found for Phone X");
+    ASSERT_TRUE(waitUntil([&] { return shownText(viewer->tabs()->widget(4), "listMessage") != "<none>"; }));
+    EXPECT_EQ(shownText(viewer->tabs()->widget(4), "listMessage"), "No batches in lost found");
 }
 
 TEST_F(BatchViewerTest, AConditionNameTravelsAsOneEncodedSegment)
@@ -256,6 +288,86 @@ TEST_F(BatchViewerTest, ABuybackLineShowsItsOwnFiguresAndLabels)
     saveScreenshot(window.get(), "batch_viewer_buyback_line");
 }
 
+TEST_F(BatchViewerTest, SoldAndLostLinesChooseTheirBatch)
+{
+    scriptBackend();
+    Json sale = loadModelJson("sale.json");
+    sale["batchId"] = 12;
+    apiServer.on("GET", "/sales/in_reserve/by_product/s1", result({{"sales", Json::array({sale})}}));
+    apiServer.on("GET", "/product/batch/lost/stock/s1", result({{"productBatches", Json::array({batchJson()})}}));
+    auto *viewer = open();
+    QWidget *sold = viewer->tabs()->widget(3);
+    QWidget *lost = viewer->tabs()->widget(4);
+    QPushButton *lostRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (lostRow = lost->findChild<QPushButton *>("lostRow:0")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return sold->findChild<QPushButton *>("soldRow:0") != nullptr; }));
+    viewer->tabs()->setCurrentIndex(4);
+
+    // A lost batch is chosen with its row highlighted; the note typed before it is dropped.
+    lostRow->click();
+    waitForDetails(viewer);
+    EXPECT_EQ(viewer->selection().selectedRowIndex, 0);
+    EXPECT_TRUE(highlighted(lost->findChild<QPushButton *>("lostRow:0")));
+    typeInto(panel(viewer)->noteField(), "Boxed");
+    lost->findChild<QPushButton *>("lostRow:0")->click();
+    ASSERT_TRUE(waitUntil([&] { return panel(viewer) && panel(viewer)->noteField()->text().isEmpty(); }));
+
+    // A sold line fetches its batch by its number and leaves no row highlighted.
+    viewer->tabs()->setCurrentIndex(3);
+    const int fetches = int(pathsOf("/product/batch/by_batchId/12").size());
+    sold->findChild<QPushButton *>("soldRow:0")->click();
+    ASSERT_TRUE(waitUntil([&] { return pathsOf("/product/batch/by_batchId/12").size() >= fetches + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return viewer->selection().selectedRowIndex == -1; }));
+    EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
+    EXPECT_FALSE(highlighted(lost->findChild<QPushButton *>("lostRow:0")));
+
+    // A refused batch is toasted and the selection stays.
+    apiServer.on("GET", "/product/batch/by_batchId/12", ScriptedReply::json(404, R"({"result":"No batch"})"));
+    sold->findChild<QPushButton *>("soldRow:0")->click();
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("No batch"); }));
+    EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
+}
+
+TEST_F(BatchViewerTest, AProductWithoutSerialsMarksItsLostQuantityAsFound)
+{
+    scriptBackend();
+    apiServer.on("GET", "/product/batch/by_batchId/12",
+                 result(batchJson({{"serialNumberIndexes", Json::array()}, {"lostStock", 2}, {"lostTotal", 2}})));
+    auto *viewer = open(QStringLiteral("HS12"), std::nullopt, {{"enableSerialNumber", false}});
+    waitForDetails(viewer);
+    auto *button = viewer->details()->findChild<QPushButton *>("markAsFound");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    QStringList texts;
+    for (QLabel *label : viewer->details()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Lost Stock : 2"));
+    // One batch row to print, between two dividers.
+    EXPECT_NE(viewer->details()->findChild<QPushButton *>("printLabel:0"), nullptr);
+    EXPECT_EQ(dividers(viewer->details()), 5);
+
+    apiServer.on("GET", "/product/batch/by_batchId/12",
+                 result(batchJson({{"serialNumberIndexes", Json::array()}, {"lostStock", 0}, {"lostTotal", 0}})));
+    viewer->findChild<QPushButton *>("searchRow:0")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        QStringList now;
+        for (QLabel *label : viewer->details()->findChildren<QLabel *>())
+            now << label->text();
+        return now.contains("Lost Stock : 0");
+    }));
+    EXPECT_EQ(viewer->details()->findChild<QPushButton *>("markAsFound"), nullptr);
+}
+
+TEST_F(BatchViewerTest, ASerialBatchWithoutSerialsShowsTheHintWithoutALeadingDivider)
+{
+    scriptBackend();
+    apiServer.on("GET", "/product/batch/by_batchId/12", result(batchJson({{"serialNumberIndexes", Json::array()}})));
+    auto *viewer = open(QStringLiteral("HS12"));
+    waitForDetails(viewer);
+    EXPECT_NE(shownText(viewer->details(), "labelHint"), "<none>");
+    EXPECT_EQ(dividers(viewer->details()), 4);
+}
+
 TEST_F(BatchViewerTest, ATerminalLeavesTheLostSerialOut)
 {
     scriptBackend();
@@ -328,6 +440,152 @@ TEST_F(BatchViewerTest, ANoteIsPostedOncePerPressAndRedrawsTheTimeline)
     }));
 }
 
+TEST_F(BatchViewerTest, ANoteSentWhileThePaneIsRedrawnKeepsItsOutcome)
+{
+    scriptBackend();
+    ScriptedReply slow = result({{"ok", true}});
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("POST", "/product/batch/notes/b12", slow);
+    auto *viewer = open(QStringLiteral("HS12"));
+    waitForDetails(viewer);
+    QPointer<TimelineHistoryWidget> first = panel(viewer);
+    typeInto(first->noteField(), "Boxed");
+    first->addNoteButton()->click();
+    const int historyFetches = int(pathsOf("/product/batch/history/").size());
+    // The insights switch draws the pane anew while the note is on its way.
+    viewer->details()->findChild<QPushButton *>("batchInsights")->click();
+    TimelineHistoryWidget *fresh = panel(viewer);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(fresh->addNoteButton()->text(), "Adding...");
+    EXPECT_EQ(fresh->noteField()->text(), "Boxed");
+    fresh->addNoteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Note Added Successfully"); }))
+        << toasts.messages().join("|").toStdString();
+    EXPECT_EQ(requestsTo("POST", "/product/batch/notes/b12").size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return pathsOf("/product/batch/history/").size() > historyFetches; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *now = panel(viewer);
+        return now && now->noteField()->text().isEmpty() && now->addNoteButton()->text() == "Add Note";
+    }));
+}
+
+TEST_F(BatchViewerTest, ARefusedNoteIsToastedAndKeptForAnotherTry)
+{
+    scriptBackend();
+    apiServer.on("POST", "/product/batch/notes/b12", ScriptedReply::json(422, R"({"result":"Note refused"})"));
+    auto *viewer = open(QStringLiteral("HS12"));
+    waitForDetails(viewer);
+    const int historyFetches = int(pathsOf("/product/batch/history/").size());
+    typeInto(panel(viewer)->noteField(), "Boxed");
+    panel(viewer)->addNoteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Note refused"); }));
+    EXPECT_EQ(panel(viewer)->addNoteButton()->text(), "Add Note");
+    EXPECT_EQ(panel(viewer)->noteField()->text(), "Boxed");
+    panel(viewer)->addNoteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/product/batch/notes/b12").size() == 2; }));
+    QTest::qWait(100);
+    EXPECT_EQ(pathsOf("/product/batch/history/").size(), historyFetches);
+    EXPECT_FALSE(toasts.messages().contains("Note Added Successfully"));
+}
+
+TEST_F(BatchViewerTest, AFailedPictureUploadSendsNoNoteAndKeepsThePicture)
+{
+    scriptBackend();
+    storageServer.on("POST", storageObjects(), ScriptedReply::json(500, R"({"error":{"message":"down"}})"));
+    picks = {ImageFile{QStringLiteral("/tmp/note.png"), QStringLiteral("note.png"), pictureBytes()}};
+    auto *viewer = open(QStringLiteral("HS12"));
+    waitForDetails(viewer);
+    panel(viewer)->findChild<QToolButton *>("pickNotePicture")->click();
+    ASSERT_TRUE(waitUntil([&] { return panel(viewer) && panel(viewer)->findChild<QLabel *>("notePicture"); }));
+    typeInto(panel(viewer)->noteField(), "Boxed");
+    toasts.clear();
+    panel(viewer)->addNoteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.messages().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel(viewer)->addNoteButton()->text() == "Add Note"; }));
+    EXPECT_FALSE(toasts.messages().contains("Note Added Successfully"));
+    EXPECT_NE(panel(viewer)->findChild<QLabel *>("notePicture"), nullptr);
+    EXPECT_EQ(panel(viewer)->noteField()->text(), "Boxed");
+    EXPECT_TRUE(requestsTo("POST", "/product/batch/notes/b12").isEmpty());
+}
+
+TEST_F(BatchViewerTest, TheFiguresShowBeforeTheHistoryWithABusyTimeline)
+{
+    scriptBackend();
+    ScriptedReply slow = result(historyJson());
+    slow.delay = std::chrono::milliseconds(500);
+    apiServer.on("GET", "/product/batch/history/b12", slow);
+    auto *viewer = open(QStringLiteral("HS12"));
+    ASSERT_TRUE(waitUntil([&] { return viewer->details() && viewer->details()->findChild<QLabel *>("batchTitle"); }));
+    QWidget *details = viewer->details();
+    EXPECT_NE(details->findChild<QPushButton *>("printLabel:1"), nullptr);
+    EXPECT_EQ(panel(viewer), nullptr);
+    auto *slot = details->findChild<QWidget *>("historySlot");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->findChild<QWidget *>("loadingWidget"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel(viewer) != nullptr; }));
+    // The history fills the same pane.
+    EXPECT_EQ(viewer->details(), details);
+    EXPECT_EQ(slot->findChild<QWidget *>("loadingWidget"), nullptr);
+}
+
+TEST_F(BatchViewerTest, ASerialRowOpenedDuringARefetchShowsItsOwnPanesHistory)
+{
+    scriptBackend();
+    ScriptedReply slow = result(historyJson());
+    slow.delay = std::chrono::milliseconds(500);
+    apiServer.onSequence("GET", "/product/batch/history/b12", {result(historyJson()), slow});
+    auto *viewer = open(QStringLiteral("HS12"));
+    waitForDetails(viewer);
+    // The same row chosen again fetches the batch and its history afresh.
+    viewer->findChild<QPushButton *>("searchRow:0")->click();
+    ASSERT_TRUE(waitUntil([&] { return pathsOf("/product/batch/history/").size() == 2; }));
+    QPointer<CustomeExpansionTile> row = viewer->details()->findChild<CustomeExpansionTile *>("labelRow:1");
+    ASSERT_TRUE(row);
+    row->toggle();
+    // Busy while this pane's history is on its way, then its timeline in the same row.
+    ASSERT_TRUE(waitUntil([&] { return row && !row->bodyChildren().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return row && row->findChild<QWidget *>("unitTimeline"); }));
+    EXPECT_EQ(row->findChild<QWidget *>("loadingWidget"), nullptr);
+}
+
+TEST_F(BatchViewerTest, AFailedSearchSaysWhy)
+{
+    scriptBackend();
+    apiServer.on("GET", "/product/batch/s1/filter/product/p1",
+                 ScriptedReply::json(422, R"({"result":"Search is down"})"));
+    auto *viewer = open(QStringLiteral("HS12"));
+    const auto shown = [&] {
+        auto *message = viewer->findChild<QWidget *>("searchResults")->findChild<QLabel *>("listMessage");
+        return message ? message->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown() == "Search is down"; })) << shown().toStdString();
+    // A reply that cannot be read says so, and an empty message gives the generic text.
+    apiServer.on("GET", "/product/batch/s1/filter/product/p1", ScriptedReply::json(200, "not json"));
+    typeInto(viewer->searchField(), "HS13");
+    ASSERT_TRUE(
+        waitUntil([&] { return !shown().isEmpty() && shown() != "Search is down" && shown() != "Please wait ..."; }));
+    apiServer.on("GET", "/product/batch/s1/filter/product/p1", ScriptedReply::json(404, R"({"result":""})"));
+    typeInto(viewer->searchField(), "HS14");
+    ASSERT_TRUE(waitUntil([&] { return shown() == api::genericFailureMessage(); })) << shown().toStdString();
+    EXPECT_FALSE(viewer->selection().selectedBatch.has_value());
+}
+
+TEST_F(BatchViewerTest, AnEmptyFailureMessageStillEndsTheWait)
+{
+    apiServer.on("GET", "/product/batch/product-availability-by-conditions/p1",
+                 ScriptedReply::json(404, R"({"result":""})"));
+    auto *viewer = open();
+    for (int tab = 0; tab < 3; ++tab) {
+        QWidget *page = viewer->tabs()->widget(tab);
+        // The message replaces the busy indicator.
+        ASSERT_TRUE(waitUntil([&] {
+            auto *message = page->findChild<QLabel *>("listMessage");
+            return message && !message->text().isEmpty() && !page->findChild<QWidget *>("loadingWidget");
+        })) << tab;
+    }
+}
+
 TEST_F(BatchViewerTest, EditVariantFetchesTheBatchAndSendsItsStoredKeys)
 {
     scriptBackend();
@@ -368,6 +626,36 @@ TEST_F(BatchViewerTest, TheEditPageRefusesWhatItCannotSend)
     EXPECT_TRUE(requestsTo("PUT", "/product/batch/b12").isEmpty());
     EXPECT_NE(screen->findChild<QLineEdit *>("vatField"), nullptr);
     EXPECT_EQ(screen->findChild<QLineEdit *>("gstField"), nullptr);
+}
+
+TEST_F(BatchViewerTest, TheEditPageOpensTheExpiryOnTheYearsAndSendsTheClearedDate)
+{
+    apiServer.on("PUT", "/product/batch/b12", result(batchJson()));
+    Json stored = batchJson({{"expireOn", 1767268800000}}); // 1 January 2026, noon
+    stored.erase("condition");
+    auto *screen = showPage(new EditProductBatchScreen(context, store, phone({{"categories", Json::array({"cat-1"})}}),
+                                                       ProductBatchModel::fromJson(stored), staff));
+    EXPECT_EQ(shownText(screen, "expiryText"), "2026-01-01");
+    screen->findChild<QToolButton *>("pickExpiry")->click();
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<QDialog *>("expiryPicker")) != nullptr; }));
+    auto *years = dialog->findChild<QListWidget *>("expiryYears");
+    ASSERT_NE(years, nullptr);
+    EXPECT_EQ(dialog->findChild<QStackedWidget *>("expiryPages")->currentWidget(), years);
+    EXPECT_EQ(years->currentItem()->text(), "2026");
+    // Cancelling keeps the date; the clear button takes it away.
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_EQ(shownText(screen, "expiryText"), "2026-01-01");
+    screen->findChild<QToolButton *>("clearExpiry")->click();
+    EXPECT_EQ(shownText(screen, "expiryText"), "");
+    screen->updateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("PUT", "/product/batch/b12").size() == 1; }))
+        << toasts.messages().join("|").toStdString();
+    const Json body = bodyOf(requestsTo("PUT", "/product/batch/b12").first());
+    EXPECT_TRUE(body.at("expireOn").is_null());
+    // A batch stored without a condition goes back as "New".
+    EXPECT_EQ(body.at("condition"), "New");
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -376,10 +378,20 @@ TEST_F(CreateProductBatchTest, TheExpiryPickerKeepsTheDateWhenCancelledAndTheCro
         auto *calendar = dialog->findChild<QCalendarWidget *>("expiryCalendar");
         EXPECT_EQ(calendar->minimumDate(), QDate(2024, 1, 5));
         EXPECT_EQ(calendar->maximumDate(), QDate(2124, 1, 1));
-        // It opens in year selection.
-        auto *year = calendar->findChild<QSpinBox *>("qt_calendar_yearedit");
-        ASSERT_TRUE(year);
-        EXPECT_TRUE(waitUntil([&] { return year->isVisible(); }));
+        // It opens on the years, today's first; a year leads to its calendar.
+        auto *pages = dialog->findChild<QStackedWidget *>("expiryPages");
+        auto *years = dialog->findChild<QListWidget *>("expiryYears");
+        ASSERT_TRUE(pages && years);
+        EXPECT_EQ(pages->currentWidget(), years);
+        EXPECT_EQ(years->item(0)->text(), "2024");
+        EXPECT_EQ(years->count(), 101);
+        const QList<QListWidgetItem *> year = years->findItems(QString::number(date.year()), Qt::MatchExactly);
+        ASSERT_EQ(year.size(), 1);
+        years->scrollToItem(year.first());
+        QCoreApplication::processEvents();
+        QTest::mouseClick(years->viewport(), Qt::LeftButton, {}, years->visualItemRect(year.first()).center());
+        EXPECT_EQ(pages->currentWidget(), calendar);
+        EXPECT_EQ(calendar->yearShown(), date.year());
         calendar->setSelectedDate(date);
         accept ? dialog->accept() : dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));

@@ -337,25 +337,13 @@ void ListCategoryScreen::resizeEvent(QResizeEvent *event)
 
 QCoro::Task<QStringList> ListCategoryScreen::_getAutocomplete(QString text)
 {
-    QStringList suggestions{text};
     try {
         const ApiResponse reply = co_await api::getCategoryAutoComplete(text, m_query.store.id);
-        if (reply.isSuccess() && reply.data.get().is_array()) {
-            for (const Json &entry : reply.data.get()) {
-                if (!entry.is_object() || !entry.contains("name"))
-                    continue;
-                const Json &value = entry.at("name");
-                const QString name = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                                       : QString::fromStdString(value.dump());
-                // The typed text is offered once, first.
-                if (name.toLower() != text.toLower())
-                    suggestions.append(name);
-            }
-        }
+        co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
         qCDebug(lcCategories).noquote() << "Suggestions failed:" << errorMessage(error);
     }
-    co_return suggestions;
+    co_return QStringList{text};
 }
 
 void ListCategoryScreen::rebuild()

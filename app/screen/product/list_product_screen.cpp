@@ -10,6 +10,7 @@
 #include "util/time_zone.h"
 #include "util/toast.h"
 #include "widget/barcode_keyboard_listener.h"
+#include "widget/controls/category_filter_field.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/line_icons.h"
 #include "widget/controls/list_page_bar.h"
@@ -211,10 +212,18 @@ QWidget *ListProductScreen::_productFilters()
     auto *row = new FlowLayout(filters, 10, 8);
     row->setContentsMargins(12, 8, 12, 8);
     row->setRightAligned(true);
-    auto *category = new QWidget(filters);
-    m_categoryRow = new QHBoxLayout(category);
-    m_categoryRow->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(category);
+    m_category = new CategoryFilterField(m_query.store, QStringLiteral("Select Category"),
+                                         QStringLiteral("selectCategory"), filters);
+    connect(m_category, &CategoryFilterField::chosen, this,
+            [this](const CategoryModel &category) { setCategory(category); });
+    connect(m_category, &CategoryFilterField::removed, this, [this] {
+        // The cross clears the search text too; the field keeps what it shows, and a search still waiting for its
+        // pause would put the text back.
+        m_debounce->stop();
+        m_query.search.clear();
+        setCategory(std::nullopt);
+    });
+    row->addWidget(m_category);
 
     m_statusBox = makeChoiceBox(QStringLiteral("statusBox"), kStatuses, m_query.productStatus);
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
@@ -260,7 +269,6 @@ QWidget *ListProductScreen::_productFilters()
                                 &ProductListQuery::outOfStockCondition, row, filters);
     m_conditions = new ProductConditionChoices(m_services.queryListener, this);
     connect(m_conditions, &ProductConditionChoices::changed, this, &ListProductScreen::showConditions);
-    showCategory();
     return filters;
 }
 
@@ -281,74 +289,11 @@ void ListProductScreen::showConditions()
     }
 }
 
-void ListProductScreen::showCategory()
-{
-    while (QLayoutItem *item = m_categoryRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_selectCategory = nullptr;
-    m_chipDelete = nullptr;
-    QWidget *holder = m_categoryRow->parentWidget();
-    if (!m_query.category) {
-        m_selectCategory = new QPushButton(QStringLiteral("Select Category"), holder);
-        m_selectCategory->setObjectName(QStringLiteral("selectCategory"));
-        m_selectCategory->setFlat(true);
-        m_selectCategory->setCursor(Qt::PointingHandCursor);
-        m_selectCategory->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 6px; }")
-                .arg(getPrimaryColor().name()));
-        connect(m_selectCategory, &QPushButton::clicked, this, [this] { pickCategory(); });
-        m_categoryRow->addWidget(m_selectCategory);
-        return;
-    }
-    auto *chip = new QFrame(holder);
-    chip->setObjectName(QStringLiteral("categoryChip"));
-    chip->setStyleSheet(QStringLiteral("#categoryChip { background: #EEEEEE; border-radius: 14px; }"));
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(4, 2, 4, 2);
-    auto *avatar = new NetworkImage(m_query.category->image, QSize(24, 24), chip);
-    avatar->setCircular(true);
-    row->addWidget(avatar);
-    auto *name = new QLabel(m_query.category->name, chip);
-    name->setObjectName(QStringLiteral("categoryChipName"));
-    row->addWidget(name);
-    m_chipDelete = new QToolButton(chip);
-    m_chipDelete->setObjectName(QStringLiteral("removeCategory"));
-    m_chipDelete->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    m_chipDelete->setAutoRaise(true);
-    connect(m_chipDelete, &QToolButton::clicked, this, [this] {
-        // The cross clears the search text too; the field keeps what it shows, and a search still waiting for its
-        // pause would put the text back.
-        m_debounce->stop();
-        m_query.search.clear();
-        setCategory(std::nullopt);
-    });
-    row->addWidget(m_chipDelete);
-    m_categoryRow->addWidget(chip);
-}
-
 void ListProductScreen::setCategory(std::optional<CategoryModel> category)
 {
     m_query.category = std::move(category);
-    showCategory();
+    m_category->setCategory(m_query.category);
     rebuild();
-}
-
-QCoro::Task<void> ListProductScreen::pickCategory()
-{
-    QPointer<ListProductScreen> self(this);
-    try {
-        const std::optional<CategoryModel> chosen = co_await CategorySearchAlertDialog::pick(this, m_query.store);
-        if (self && chosen)
-            setCategory(chosen);
-    } catch (const std::exception &error) {
-        if (self)
-            toast(errorMessage(error));
-    }
 }
 
 void ListProductScreen::onBarcodeScanned(const QString &code)
@@ -384,25 +329,13 @@ QCoro::Task<QStringList> ListProductScreen::_getAutocomplete(QString text)
 {
     if (text.isEmpty())
         co_return QStringList();
-    QStringList suggestions{text};
     try {
         const ApiResponse reply = co_await api::getAutocompleteProduct(text, m_query.store.id);
-        if (reply.isSuccess() && reply.data.get().is_array()) {
-            for (const Json &entry : reply.data.get()) {
-                if (!entry.is_object() || !entry.contains("name"))
-                    continue;
-                const Json &value = entry.at("name");
-                const QString name = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                                       : QString::fromStdString(value.dump());
-                // The typed text is offered once, first.
-                if (name.toLower() != text.toLower())
-                    suggestions.append(name);
-            }
-        }
+        co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
         qCDebug(lcProducts).noquote() << "Suggestions failed:" << errorMessage(error);
     }
-    co_return suggestions;
+    co_return QStringList{text};
 }
 
 QCoro::Task<void> ListProductScreen::downloadReport(qint64 offsetMs)

@@ -12,6 +12,7 @@
 #include "model/terminal.h"
 #include "route/screen_context.h"
 #include "screen/product/product_inventory_datagrid_table.h"
+#include "widget/controls/category_filter_field.h"
 
 #include <QWidget>
 
@@ -53,9 +54,9 @@ public:
     QComboBox *outOfStockConditionBox() const { return m_outOfStockBox; }
     QPushButton *addButton() const { return m_addButton; }
     QToolButton *downloadButton() const { return m_downloadButton; }
-    QPushButton *selectCategoryButton() const { return m_selectCategory; }
+    QPushButton *selectCategoryButton() const { return m_category->pickButton(); }
     // The category chip's delete cross, while a category is chosen.
-    QToolButton *chipDeleteButton() const { return m_chipDelete; }
+    QToolButton *chipDeleteButton() const { return m_category->removeButton(); }
     BarcodeKeyboardListener *barcodeListener() const { return m_listener; }
     ProductInventoryDatagridTable *grid() const { return m_grid; }
 
@@ -76,10 +77,8 @@ private:
     QComboBox *_buildConditionDropdown(const QString &objectName, const QString &label,
                                        QString ProductListQuery::*value, QLayout *row, QWidget *parent);
     void showConditions();
-    void showCategory();
     void rebuild();
     QCoro::Task<void> openCreate();
-    QCoro::Task<void> pickCategory();
 
     ScreenContext m_services;
     ProductListQuery m_query;
@@ -93,10 +92,8 @@ private:
     QComboBox *m_outOfStockBox = nullptr;
     QPushButton *m_addButton = nullptr;
     QToolButton *m_downloadButton = nullptr;
-    QPushButton *m_selectCategory = nullptr;
     QWidget *m_chip = nullptr;
-    QToolButton *m_chipDelete = nullptr;
-    QHBoxLayout *m_categoryRow = nullptr;
+    CategoryFilterField *m_category = nullptr;
     BarcodeKeyboardListener *m_listener = nullptr;
     ProductConditionChoices *m_conditions = nullptr;
     QTimer *m_debounce = nullptr;

@@ -11,6 +11,7 @@
 #include "util/toast.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_selector_alert_dialog_for_print_barcode.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_viewer_model.h"
+#include "widget/controls/category_filter_field.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/suggestion_field.h"
@@ -62,19 +63,6 @@ const QList<QPair<QString, QString>> kOrderFields{
     {QStringLiteral("Cost Price"), QStringLiteral("costPrice")},
     {QStringLiteral("Available Stock"), QStringLiteral("availableStock")},
 };
-
-QList<ProductBatchModel> batchesOf(const JsonValue &data)
-{
-    QList<ProductBatchModel> batches;
-    const Json &json = data.get();
-    if (json.is_object() && json.contains("productBatches") && json["productBatches"].is_array()) {
-        for (const Json &batch : json["productBatches"]) {
-            if (!batch.is_null())
-                batches << ProductBatchModel::fromJson(batch);
-        }
-    }
-    return batches;
-}
 
 QString valueOr(const QComboBox *box, int index, const QString &fallback)
 {
@@ -166,7 +154,7 @@ QCoro::Task<ApiResponse> ProductBatchesDataSource::fetchPage(int page)
 
 PagedGridSource::Page ProductBatchesDataSource::readPage(const JsonValue &data)
 {
-    QList<ProductBatchModel> batches = batchesOf(data);
+    QList<ProductBatchModel> batches = ProductBatchModel::listFromPage(data.get());
     const Json &json = data.get();
     const int next = json.contains("page") && json["page"].is_number_integer() ? json["page"].get<int>() : nextPage();
     Page page{buildDataGridRows(batches), next};
@@ -286,7 +274,7 @@ void ProductBatchesDataGrid::build(const ProductBatchListQuery &query)
                                                query.store.id);
         },
         [self, query, services](const JsonValue &data) -> PagedGridSource * {
-            QList<ProductBatchModel> batches = batchesOf(data);
+            QList<ProductBatchModel> batches = ProductBatchModel::listFromPage(data.get());
             if (batches.isEmpty() || !self)
                 return nullptr;
             return new ProductBatchesDataSource(std::move(batches), query, self, services);
@@ -397,10 +385,18 @@ QWidget *ProductBatchesListingScreen::buildFilters()
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
     row->addStretch(1);
-    auto *category = new QWidget(filters);
-    m_categoryRow = new QHBoxLayout(category);
-    m_categoryRow->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(category);
+    m_category = new CategoryFilterField(m_query.store, QStringLiteral("Filter Category"),
+                                         QStringLiteral("filterCategory"), filters);
+    connect(m_category, &CategoryFilterField::chosen, this,
+            [this](const CategoryModel &category) { setCategory(category); });
+    connect(m_category, &CategoryFilterField::removed, this, [this] {
+        // The cross clears the search as well; the field keeps showing its text until it is edited, and a search
+        // still waiting for its pause would put the text back.
+        m_debounce->stop();
+        m_query.search.clear();
+        setCategory(std::nullopt);
+    });
+    row->addWidget(m_category);
     m_statusBox = makeChoiceBox(QStringLiteral("statusBox"),
                                 {{QStringLiteral("All"), QStringLiteral("all")},
                                  {QStringLiteral("In Stock"), QStringLiteral("inStock")},
@@ -422,98 +418,27 @@ QWidget *ProductBatchesListingScreen::buildFilters()
         rebuild();
     });
     row->addWidget(new DropDownWidget(m_typeBox, QStringLiteral("Product Type"), getPrimaryColor(), true));
-    showCategory();
     return filters;
-}
-
-void ProductBatchesListingScreen::showCategory()
-{
-    while (QLayoutItem *item = m_categoryRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    QWidget *holder = m_categoryRow->parentWidget();
-    if (!m_query.category) {
-        auto *button = new QPushButton(QStringLiteral("Filter Category"), holder);
-        button->setObjectName(QStringLiteral("filterCategory"));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 6px; }")
-                .arg(getPrimaryColor().name()));
-        connect(button, &QPushButton::clicked, this, [this] { pickCategory(); });
-        m_categoryRow->addWidget(button);
-        return;
-    }
-    auto *chip = new QFrame(holder);
-    chip->setObjectName(QStringLiteral("categoryChip"));
-    chip->setStyleSheet(QStringLiteral("#categoryChip { background: #EEEEEE; border-radius: 14px; }"));
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(4, 2, 4, 2);
-    auto *avatar = new NetworkImage(m_query.category->image, QSize(24, 24), chip);
-    avatar->setCircular(true);
-    row->addWidget(avatar);
-    auto *name = new QLabel(m_query.category->name, chip);
-    name->setObjectName(QStringLiteral("categoryChipName"));
-    row->addWidget(name);
-    auto *remove = new QToolButton(chip);
-    remove->setObjectName(QStringLiteral("removeCategory"));
-    remove->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    remove->setAutoRaise(true);
-    connect(remove, &QToolButton::clicked, this, [this] {
-        // The cross clears the search as well; the field keeps showing its text until it is edited.
-        m_query.search.clear();
-        setCategory(std::nullopt);
-    });
-    row->addWidget(remove);
-    m_categoryRow->addWidget(chip);
 }
 
 void ProductBatchesListingScreen::setCategory(std::optional<CategoryModel> category)
 {
     m_query.category = std::move(category);
-    showCategory();
+    m_category->setCategory(m_query.category);
     rebuild();
-}
-
-QCoro::Task<void> ProductBatchesListingScreen::pickCategory()
-{
-    QPointer<ProductBatchesListingScreen> self(this);
-    try {
-        const std::optional<CategoryModel> chosen = co_await CategorySearchAlertDialog::pick(this, m_query.store);
-        if (self && chosen)
-            setCategory(chosen);
-    } catch (const std::exception &error) {
-        if (self)
-            toast(errorMessage(error));
-    }
 }
 
 QCoro::Task<QStringList> ProductBatchesListingScreen::getAutocompleteProduct(QString text)
 {
     if (text.isEmpty())
         co_return QStringList();
-    QStringList suggestions{text};
     try {
         const ApiResponse reply = co_await api::getAutocompleteProduct(text, m_query.store.id);
-        if (reply.isSuccess() && reply.data.get().is_array()) {
-            for (const Json &entry : reply.data.get()) {
-                if (!entry.is_object() || !entry.contains("name"))
-                    continue;
-                const Json &value = entry.at("name");
-                const QString name = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                                       : QString::fromStdString(value.dump());
-                if (name.toLower() != text.toLower())
-                    suggestions.append(name);
-            }
-        }
+        co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
         qCDebug(lcBatchList).noquote() << "Suggestions failed:" << errorMessage(error);
     }
-    co_return suggestions;
+    co_return QStringList{text};
 }
 
 void ProductBatchesListingScreen::rebuild()

@@ -26,6 +26,7 @@ class QTimer;
 
 namespace pos {
 
+class CategoryFilterField;
 class SuggestionField;
 
 // What the batch grid pages.
@@ -107,8 +108,6 @@ public:
 private:
     QWidget *headerSection();
     QWidget *buildFilters();
-    void showCategory();
-    QCoro::Task<void> pickCategory();
     QCoro::Task<QStringList> getAutocompleteProduct(QString text);
     void rebuild();
 
@@ -120,7 +119,7 @@ private:
     QComboBox *m_directionBox = nullptr;
     QComboBox *m_statusBox = nullptr;
     QComboBox *m_typeBox = nullptr;
-    QHBoxLayout *m_categoryRow = nullptr;
+    CategoryFilterField *m_category = nullptr;
     QTimer *m_debounce = nullptr;
     ProductBatchesDataGrid *m_grid = nullptr;
 };

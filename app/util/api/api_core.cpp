@@ -290,6 +290,11 @@ QString genericFailureMessage()
     return kGenericFailure;
 }
 
+QString failureText(const ApiResponse &reply)
+{
+    return reply.message.isEmpty() ? kGenericFailure : reply.message;
+}
+
 std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
 {
     return cloud::abortWhenTooLarge(reply);

@@ -7,6 +7,7 @@
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
 #include "util/helper.h"
@@ -15,6 +16,7 @@
 #include "util/toast.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/edit_product_batch_screen.h"
 #include "widget/controls/image_picking.h"
+#include "widget/controls/line_icons.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/drawer/custome_expansion_tile.h"
 #include "widget/tiles/margin_bar_widget.h"
@@ -79,14 +81,24 @@ QLabel *line(const QString &text, QWidget *parent, const QString &colour = QStri
     return label;
 }
 
-QString whole(double value)
-{
-    return QString::number(qint64(std::trunc(value)));
-}
-
 QString rounded(double value)
 {
     return QString::number(qRound64(value));
+}
+
+// The batch's name and condition in 18 points over its description.
+QVBoxLayout *batchTitles(const ProductBatchModel &batch, QWidget *pane)
+{
+    auto *titles = new QVBoxLayout;
+    auto *title =
+        line(batch.name + QStringLiteral(" (") + batch.condition.value_or(QString()) + QStringLiteral(")"), pane);
+    title->setObjectName(QStringLiteral("batchTitle"));
+    QFont big = title->font();
+    big.setPointSize(18);
+    title->setFont(big);
+    titles->addWidget(title);
+    titles->addWidget(line(batch.description.value_or(QString()), pane));
+    return titles;
 }
 
 // One row of a list: title over subtitle, highlighted when it is the selected row.
@@ -110,18 +122,50 @@ void clearList(QVBoxLayout *list)
     }
 }
 
-QList<ProductBatchModel> batchesOf(const JsonValue &data)
+// Where a pane shows something built from its batch's history: a busy indicator until the history comes, the
+// failure's text if it does not, else what `build` makes of it. Filled again when the viewer hears the reply.
+class HistorySlot : public QWidget
 {
-    QList<ProductBatchModel> batches;
-    const Json &json = data.get();
-    if (json.is_object() && json.contains("productBatches") && json["productBatches"].is_array()) {
-        for (const Json &batch : json["productBatches"]) {
-            if (!batch.is_null())
-                batches << ProductBatchModel::fromJson(batch);
-        }
+public:
+    using Build = std::function<QWidget *(const ProductBatchTimeLineHistoryModel &history, QWidget *parent)>;
+
+    HistorySlot(std::shared_ptr<const BatchPaneHistory> history, Build build, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_history(std::move(history))
+        , m_build(std::move(build))
+    {
+        setObjectName(QStringLiteral("historySlot"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        fill();
     }
-    return batches;
-}
+
+    const BatchPaneHistory *history() const { return m_history.get(); }
+
+    void fill()
+    {
+        while (QLayoutItem *item = layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QWidget *content = nullptr;
+        if (m_history->history) {
+            content = m_build(*m_history->history, this);
+        } else if (m_history->failure) {
+            auto *failure = new QLabel(*m_history->failure, this);
+            failure->setObjectName(QStringLiteral("timelineFailure"));
+            failure->setWordWrap(true);
+            content = failure;
+        } else {
+            content = new LoadingWidget(this);
+        }
+        layout()->addWidget(content);
+    }
+
+private:
+    std::shared_ptr<const BatchPaneHistory> m_history;
+    Build m_build;
+};
 
 } // namespace
 
@@ -163,6 +207,10 @@ BatchSelectorAlertDialogForPrintBarcode::BatchSelectorAlertDialogForPrintBarcode
     panes->addWidget(m_detailsScroll, 100);
     column->addLayout(panes, 1);
     setDetails(nullptr);
+
+    m_noteSender = new TimelineNoteSender(m_services, this);
+    connect(m_noteSender, &TimelineNoteSender::noteAdded, this,
+            &BatchSelectorAlertDialogForPrintBarcode::onNoteSuccessUpdate);
 
     initConditionDataFromAPI();
     if (!initialSearchText.isEmpty())
@@ -241,7 +289,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::loadConditions()
             co_return;
         if (!reply.isSuccess()) {
             // No endless wait: the tabs say why they are empty.
-            m_availabilityFailure = reply.message;
+            m_availabilityFailure = api::failureText(reply);
             buildProductConditionSelector();
             co_return;
         }
@@ -364,10 +412,10 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::buildSearchProductBat
             co_return;
         m_searchAnswered = true;
         if (!reply.isSuccess()) {
-            showListMessage(m_searchList, reply.message);
+            showListMessage(m_searchList, api::failureText(reply));
             co_return;
         }
-        const QList<ProductBatchModel> batches = batchesOf(reply.data);
+        const QList<ProductBatchModel> batches = ProductBatchModel::listFromPage(reply.data.get());
         if (batches.isEmpty()) {
             showListMessage(m_searchList, QStringLiteral("No product batches found for provided search query !"));
             co_return;
@@ -409,7 +457,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::buildProductBatchesSo
         if (!self)
             co_return;
         if (!reply.isSuccess()) {
-            showListMessage(list, reply.message);
+            showListMessage(list, api::failureText(reply));
             co_return;
         }
         QList<SaleModel> sales;
@@ -449,7 +497,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::selectSoldLine(QStrin
         if (!self)
             co_return;
         if (!reply.isSuccess()) {
-            toast(reply.message);
+            toast(api::failureText(reply));
             co_return;
         }
         m_selection.soldLineFetched(ProductBatchModel::fromJson(reply.data.get()));
@@ -470,10 +518,10 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::buildInStockProductBa
         if (!self)
             co_return;
         if (!reply.isSuccess()) {
-            showListMessage(list, reply.message);
+            showListMessage(list, api::failureText(reply));
             co_return;
         }
-        m_lostBatches = batchesOf(reply.data);
+        m_lostBatches = ProductBatchModel::listFromPage(reply.data.get());
         if (m_lostBatches.isEmpty()) {
             showListMessage(list, QStringLiteral("No batches in lost found"));
             co_return;
@@ -545,7 +593,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::refreshDetails()
     const std::optional<QString> batchId = m_selection.editBatchId();
     if (!batchId)
         co_return;
-    // The pane keeps what it shows until the new batch and its history have come.
+    // The pane keeps what it shows until the new batch has come; its history follows into the pane drawn then.
     try {
         const ApiResponse reply = co_await api::getProductBatchByBatchId(*batchId, m_store.id);
         if (!self || request != m_detailsRequest)
@@ -556,27 +604,26 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::refreshDetails()
             co_return;
         }
         const ProductBatchModel batch = ProductBatchModel::fromJson(reply.data.get());
-        m_history.reset();
-        m_historyFailure.clear();
+        m_fetchedBatch = batch;
+        m_detailsSettled = true;
+        // Each pane reads the history it was drawn with, never a later fetch's.
+        auto history = std::make_shared<BatchPaneHistory>();
+        m_paneHistory = history;
+        drawDetails();
         try {
-            const ApiResponse history = co_await api::getProductBatchHistory(batch.id);
+            const ApiResponse answer = co_await api::getProductBatchHistory(batch.id);
             if (!self || request != m_detailsRequest)
                 co_return;
-            if (history.isSuccess())
-                m_history = ProductBatchTimeLineHistoryModel::fromJson(history.data.get());
+            if (answer.isSuccess())
+                history->history = ProductBatchTimeLineHistoryModel::fromJson(answer.data.get());
             else
-                m_historyFailure = history.message;
+                history->failure = api::failureText(answer);
         } catch (const std::exception &error) {
             if (!self || request != m_detailsRequest)
                 co_return;
-            m_historyFailure = QString::fromUtf8(error.what());
+            history->failure = QString::fromUtf8(error.what());
         }
-        m_fetchedBatch = batch;
-        m_detailsSettled = true;
-        if (m_selection.selectedBuyBackLine)
-            setDetails(buildPurchaseDetails(*m_selection.selectedBuyBackLine, batch));
-        else
-            setDetails(batchDetails(batch));
+        historyArrived();
     } catch (const std::exception &error) {
         qCDebug(lcBatchViewer) << "batch details failed:" << error.what();
         if (self && request == m_detailsRequest) {
@@ -584,6 +631,28 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::refreshDetails()
             setDetails(new QWidget);
         }
     }
+}
+
+void BatchSelectorAlertDialogForPrintBarcode::drawDetails()
+{
+    if (!m_fetchedBatch)
+        return;
+    if (m_selection.selectedBuyBackLine)
+        setDetails(buildPurchaseDetails(*m_selection.selectedBuyBackLine, *m_fetchedBatch));
+    else if (m_selection.selectedBatch)
+        setDetails(batchDetails(*m_fetchedBatch));
+}
+
+void BatchSelectorAlertDialogForPrintBarcode::historyArrived()
+{
+    if (!m_detailsContent)
+        return;
+    for (QWidget *widget : m_detailsContent->findChildren<QWidget *>(QStringLiteral("historySlot"))) {
+        auto *slot = dynamic_cast<HistorySlot *>(widget);
+        if (slot && slot->history() == m_paneHistory.get())
+            slot->fill();
+    }
+    emit detailsChanged();
 }
 
 QWidget *BatchSelectorAlertDialogForPrintBarcode::batchDetails(const ProductBatchModel &batch)
@@ -595,22 +664,13 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::batchDetails(const ProductBatc
     column->setSpacing(6);
 
     auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    auto *title =
-        line(batch.name + QStringLiteral(" (") + batch.condition.value_or(QString()) + QStringLiteral(")"), pane);
-    title->setObjectName(QStringLiteral("batchTitle"));
-    QFont big = title->font();
-    big.setPointSize(18);
-    title->setFont(big);
-    titles->addWidget(title);
-    titles->addWidget(line(batch.description.value_or(QString()), pane));
-    header->addLayout(titles, 1);
+    header->addLayout(batchTitles(batch, pane), 1);
     header->addWidget(new QLabel(QStringLiteral("In Stock"), pane));
     auto *inStock = chip(batch.availableStock.toString(), pane);
     inStock->setObjectName(QStringLiteral("inStockChip"));
     header->addWidget(inStock);
     header->addWidget(new QLabel(QStringLiteral("Lost"), pane));
-    auto *lost = chip(whole(batch.lostTotal.value_or(0)), pane);
+    auto *lost = chip(wholeNumberText(batch.lostTotal.value_or(0)), pane);
     lost->setObjectName(QStringLiteral("lostChip"));
     header->addWidget(lost);
     column->addLayout(header);
@@ -649,16 +709,17 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::batchDetails(const ProductBatc
         column->addWidget(line(QStringLiteral("Remaining Stock : ") + rounded(batch.availableStock.toDouble()), pane));
         auto *lostLine = new QHBoxLayout;
         if (!m_product.enableSerialNumber && batch.lostStock.value_or(0) > 0)
-            lostLine->addWidget(markAsFoundButton(QStringLiteral("Mark as Found")));
+            lostLine->addWidget(markAsFoundButton(MarkAsFoundKind::quantity, batch));
         lostLine->addWidget(line(QStringLiteral("Lost Stock : ") + rounded(batch.lostStock.value_or(0)), pane,
                                  QStringLiteral("#d32f2f")));
         lostLine->addStretch(1);
         column->addLayout(lostLine);
     }
     if (batch.lostTotal.value_or(0) > 0)
-        column->addWidget(line(QStringLiteral("Lost Stock : ") + whole(batch.lostStock.value_or(0)) +
-                                   QStringLiteral(", Lost Reserve : ") + whole(batch.lostReserve.value_or(0)) +
-                                   QStringLiteral(", Lost BuyBack : ") + whole(batch.lostBuyBack.value_or(0)),
+        column->addWidget(line(QStringLiteral("Lost Stock : ") + wholeNumberText(batch.lostStock.value_or(0)) +
+                                   QStringLiteral(", Lost Reserve : ") +
+                                   wholeNumberText(batch.lostReserve.value_or(0)) +
+                                   QStringLiteral(", Lost BuyBack : ") + wholeNumberText(batch.lostBuyBack.value_or(0)),
                                pane, QStringLiteral("#d32f2f")));
     auto *available = line(QStringLiteral("Available for Sale : ") + toCleanString(batch.availableStock.toDouble()),
                            pane, QStringLiteral("#1565c0"));
@@ -668,7 +729,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::batchDetails(const ProductBatc
         column->addWidget(line(QStringLiteral("Old Barcode : ") + *batch.oldBarcode, pane));
 
     const LabelRows rows = batchLabelRows(batch, m_store, m_product.enableSerialNumber, terminalMode());
-    if (!rows.rows.isEmpty() || !rows.hint.isEmpty())
+    if (!rows.rows.isEmpty())
         column->addWidget(divider(pane));
     column->addWidget(labelRows(rows, batch));
     column->addWidget(divider(pane));
@@ -685,27 +746,22 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::buildPurchaseDetails(const Pur
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
-    auto *title =
-        line(batch.name + QStringLiteral(" (") + batch.condition.value_or(QString()) + QStringLiteral(")"), pane);
-    title->setObjectName(QStringLiteral("batchTitle"));
-    QFont big = title->font();
-    big.setPointSize(18);
-    title->setFont(big);
-    column->addWidget(title);
-    column->addWidget(line(batch.description.value_or(QString()), pane));
+    column->addLayout(batchTitles(batch, pane));
     column->addWidget(line(QStringLiteral("Price : ") + toCleanString(batch.price), pane));
     column->addWidget(line(QStringLiteral("Cost Price : ") + toCleanString(batch.costPrice), pane));
     column->addWidget(
-        line(QStringLiteral("Quantity Purchased (BuyBack): ") + whole(purchase.buyBackQuantitySold), pane));
+        line(QStringLiteral("Quantity Purchased (BuyBack): ") + wholeNumberText(purchase.buyBackQuantitySold), pane));
     column->addWidget(
-        line(QStringLiteral("Quantity Sold (SaleBack): ") + whole(purchase.buyBackQuantityReturned), pane));
+        line(QStringLiteral("Quantity Sold (SaleBack): ") + wholeNumberText(purchase.buyBackQuantityReturned), pane));
     column->addWidget(line(QStringLiteral("Quantity Cancelled (BuyBack): ") +
                                QString::number(purchase.buyBackSerialNumberCancelled.size()),
                            pane));
     if (batch.lostBuyBack.value_or(0) > 0)
-        column->addWidget(line(QStringLiteral("Quantity Lost (BuyBack): ") + whole(*batch.lostBuyBack), pane));
+        column->addWidget(
+            line(QStringLiteral("Quantity Lost (BuyBack): ") + wholeNumberText(*batch.lostBuyBack), pane));
     if (batch.lostReserve.value_or(0) > 0)
-        column->addWidget(line(QStringLiteral("Quantity Lost (Reserve): ") + whole(*batch.lostReserve), pane));
+        column->addWidget(
+            line(QStringLiteral("Quantity Lost (Reserve): ") + wholeNumberText(*batch.lostReserve), pane));
     if (!terminalMode()) {
         column->addWidget(
             line(QStringLiteral("Available Stock (Cancelled BuyBacks) : ") + rounded(batch.availableStock.toDouble()),
@@ -717,7 +773,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::buildPurchaseDetails(const Pur
         } else {
             auto *lostLine = new QHBoxLayout;
             if (batch.lostStock.value_or(0) > 0)
-                lostLine->addWidget(markAsFoundButton(QStringLiteral("Mark as Found")));
+                lostLine->addWidget(markAsFoundButton(MarkAsFoundKind::quantity, batch));
             lostLine->addWidget(line(QStringLiteral("Lost Stock : ") + rounded(batch.lostStock.value_or(0)), pane,
                                      QStringLiteral("#d32f2f")));
             lostLine->addStretch(1);
@@ -735,15 +791,24 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::buildPurchaseDetails(const Pur
     return pane;
 }
 
-QWidget *BatchSelectorAlertDialogForPrintBarcode::markAsFoundButton(const QString &dialog)
+QWidget *BatchSelectorAlertDialogForPrintBarcode::markAsFoundButton(MarkAsFoundKind kind,
+                                                                    const ProductBatchModel &batch)
 {
-    auto *button = new QPushButton(QStringLiteral("Mark as Found"));
+    auto *button =
+        new QPushButton(lineIcon(LineIcon::search, QColor(0x15, 0x65, 0xc0)), QStringLiteral("Mark as Found"));
     button->setObjectName(QStringLiteral("markAsFound"));
     button->setStyleSheet(QStringLiteral("color:#1565c0;"));
-    // The mark-as-found dialogs of stock control are still to come: their place shows the busy page.
-    connect(button, &QPushButton::clicked, this,
-            [this, dialog] { Navigator::openScreen(this, pendingScreen(dialog)); });
+    connect(button, &QPushButton::clicked, this, [this, kind, batch] { openMarkAsFound(kind, batch); });
     return button;
+}
+
+void BatchSelectorAlertDialogForPrintBarcode::openMarkAsFound(MarkAsFoundKind kind, const ProductBatchModel &batch)
+{
+    // The stock-control dialogs are still to come: a quantity of a batch without serial numbers, or a choice of the
+    // batch's lost serial numbers, both opened modal on `batch`. Their place shows the busy page until then.
+    Q_UNUSED(kind);
+    Q_UNUSED(batch);
+    Navigator::openScreen(this, pendingScreen(QStringLiteral("Mark as Found")));
 }
 
 QWidget *BatchSelectorAlertDialogForPrintBarcode::labelRows(const LabelRows &rows, const ProductBatchModel &batch)
@@ -771,7 +836,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::labelRows(const LabelRows &row
         const QString serial = row.serialNumber.value_or(QString());
         if (row.markAsFound)
             connect(action, &QPushButton::clicked, this,
-                    [this] { Navigator::openScreen(this, pendingScreen(QStringLiteral("Mark as Found"))); });
+                    [this, batch] { openMarkAsFound(MarkAsFoundKind::serials, batch); });
         else
             connect(action, &QPushButton::clicked, this,
                     [this, batch, position, serial] { printLabel(batch, position, serial); });
@@ -793,11 +858,13 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::labelRows(const LabelRows &row
         title += QStringLiteral("</span>");
         auto *tile = new CustomeExpansionTile(
             serial + QLatin1Char(':') + QString::number(position), title, QStringLiteral("SN : ") + serial,
-            [this, batch, serial](QWidget *parent) -> QList<QWidget *> {
-                if (!m_history)
-                    return {m_historyFailure.isEmpty() ? static_cast<QWidget *>(new LoadingWidget(parent))
-                                                       : new QLabel(m_historyFailure, parent)};
-                return {new TimelineHistoryWidget(m_services, batch, *m_history, m_store, serial, parent)};
+            [this, batch, serial, history = m_paneHistory](QWidget *parent) -> QList<QWidget *> {
+                return {new HistorySlot(
+                    history,
+                    [this, batch, serial](const ProductBatchTimeLineHistoryModel &lines, QWidget *holder) {
+                        return new TimelineHistoryWidget(m_services, batch, lines, m_store, serial, holder);
+                    },
+                    parent)};
             },
             action, holder);
         tile->setObjectName(QStringLiteral("labelRow:") + QString::number(position));
@@ -808,31 +875,23 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::labelRows(const LabelRows &row
 
 QWidget *BatchSelectorAlertDialogForPrintBarcode::timeline(const ProductBatchModel &batch)
 {
-    if (!m_history) {
-        auto *failure = new QLabel(m_historyFailure);
-        failure->setObjectName(QStringLiteral("timelineFailure"));
-        return failure;
-    }
-    TimelineNoteForm form;
-    form.pickedImage = m_notePicture;
-    form.onPickImage = [this] { pickNotePicture(); };
-    form.noteText = m_noteText;
-    form.onNoteTextChanged = [this](const QString &text) { m_noteText = text; };
-    form.staff = m_staff;
-    form.onNoteSuccessUpdate = [this] { onNoteSuccessUpdate(); };
-    return new TimelineHistoryWidget(m_services, batch, *m_history, m_store, std::move(form));
+    return new HistorySlot(
+        m_paneHistory, [this, batch](const ProductBatchTimeLineHistoryModel &lines, QWidget *parent) {
+            TimelineNoteForm form;
+            form.pickedImage = m_notePicture;
+            form.onPickImage = [this] { pickNotePicture(); };
+            form.noteText = m_noteText;
+            form.onNoteTextChanged = [this](const QString &text) { m_noteText = text; };
+            form.staff = m_staff;
+            form.sender = m_noteSender;
+            return new TimelineHistoryWidget(m_services, batch, lines, m_store, std::move(form), parent);
+        });
 }
 
 void BatchSelectorAlertDialogForPrintBarcode::onNoteSuccessUpdate()
 {
-    // Deferred: the panel that called this is replaced by the redraw.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_selection.noteSaved();
-            selectionChanged();
-        },
-        Qt::QueuedConnection);
+    m_selection.noteSaved();
+    selectionChanged();
 }
 
 QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::pickNotePicture()
@@ -843,12 +902,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::pickNotePicture()
         co_return;
     m_notePicture = *outcome;
     // Only the pane is drawn again; its replies are kept.
-    if (m_fetchedBatch) {
-        if (m_selection.selectedBuyBackLine)
-            setDetails(buildPurchaseDetails(*m_selection.selectedBuyBackLine, *m_fetchedBatch));
-        else if (m_selection.selectedBatch)
-            setDetails(batchDetails(*m_fetchedBatch));
-    }
+    drawDetails();
 }
 
 QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::printLabel(ProductBatchModel batch, int position,
@@ -879,7 +933,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::editVariant()
         if (!self)
             co_return;
         if (!reply.isSuccess()) {
-            toast(reply.message);
+            toast(api::failureText(reply));
             co_return;
         }
         auto *screen = new EditProductBatchScreen(m_services, m_store, m_product,

@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -32,6 +33,15 @@ class QTabWidget;
 class QVBoxLayout;
 
 namespace pos {
+
+class TimelineNoteSender;
+
+// The history of the batch a details pane shows, as its fetch left it: neither set while it runs.
+struct BatchPaneHistory
+{
+    std::optional<ProductBatchTimeLineHistoryModel> history;
+    std::optional<QString> failure;
+};
 
 class BatchSelectorAlertDialogForPrintBarcode : public QWidget
 {
@@ -76,13 +86,18 @@ private:
 
     void selectionChanged();
     QCoro::Task<void> refreshDetails();
+    void drawDetails();
+    void historyArrived();
     void setDetails(QWidget *content);
     QWidget *batchDetails(const ProductBatchModel &batch);
     QWidget *buildPurchaseDetails(const PurchaseModel &line, const ProductBatchModel &batch);
     QWidget *quickInsights(const ProductBatchModel &batch);
     QWidget *labelRows(const LabelRows &rows, const ProductBatchModel &batch);
     QWidget *timeline(const ProductBatchModel &batch);
-    QWidget *markAsFoundButton(const QString &dialog);
+    // Which stock-control dialog a "Mark as Found" opens: a quantity, or a choice of lost serial numbers.
+    enum class MarkAsFoundKind { quantity, serials };
+    QWidget *markAsFoundButton(MarkAsFoundKind kind, const ProductBatchModel &batch);
+    void openMarkAsFound(MarkAsFoundKind kind, const ProductBatchModel &batch);
     QCoro::Task<void> printLabel(ProductBatchModel batch, int position, QString serialNumber);
     QCoro::Task<void> pickNotePicture();
     void onNoteSuccessUpdate();
@@ -104,8 +119,8 @@ private:
     QString m_noteText;
     QList<ProductBatchModel> m_lostBatches;
     std::optional<ProductBatchModel> m_fetchedBatch;
-    std::optional<ProductBatchTimeLineHistoryModel> m_history;
-    QString m_historyFailure;
+    std::shared_ptr<BatchPaneHistory> m_paneHistory = std::make_shared<BatchPaneHistory>();
+    TimelineNoteSender *m_noteSender = nullptr;
     int m_searchRequest = 0;
     int m_detailsRequest = 0;
     bool m_searchAnswered = false;

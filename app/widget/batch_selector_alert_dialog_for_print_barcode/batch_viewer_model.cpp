@@ -1,5 +1,7 @@
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_viewer_model.h"
 
+#include "util/string_extensions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -143,10 +145,9 @@ BatchViewerRow batchRow(const ProductBatchModel &batch, const StoreModel &store)
 
 BatchViewerRow soldRow(const SaleModel &line, const StoreModel &store)
 {
-    const auto whole = [](double value) { return QString::number(qint64(std::trunc(value))); };
-    return {store.barcodeSuffix.toUpper() + line.batchId, whole(line.quantitySold) + QStringLiteral(" Sold, ") +
-                                                              whole(line.quantityReturned) +
-                                                              QStringLiteral(" Returned")};
+    return {store.barcodeSuffix.toUpper() + line.batchId,
+            wholeNumberText(line.quantitySold) + QStringLiteral(" Sold, ") + wholeNumberText(line.quantityReturned) +
+                QStringLiteral(" Returned")};
 }
 
 QString serialStatusText(const ProductBatchModel &batch, const QString &serialNumber)
@@ -275,7 +276,7 @@ QString averageDaysText(std::optional<double> days)
 {
     if (!days || !std::isfinite(*days))
         return QStringLiteral("No Sales So Far");
-    return QString::number(qint64(std::trunc(*days))) + QStringLiteral(" Days");
+    return wholeNumberText(*days) + QStringLiteral(" Days");
 }
 
 int stockAgeDays(std::optional<qint64> createdOn, qint64 nowMs)

@@ -2,6 +2,7 @@
 
 #include "util/helper.h"
 #include "util/money.h"
+#include "util/string_extensions.h"
 
 #include <QLocale>
 
@@ -17,9 +18,7 @@ QString batchTaxLabel(const StoreModel &store)
 
 QString plainNumberText(double value)
 {
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value)) + QStringLiteral(".0");
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return shortestDoubleText(value);
 }
 
 QString rateText(double rate, const StoreModel &store)

@@ -2,6 +2,7 @@
 
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
 #include "util/toast.h"
@@ -41,7 +42,7 @@ EditProductBatchScreen::EditProductBatchScreen(const ScreenContext &services, St
     , m_product(std::move(product))
     , m_batch(std::move(batch))
     , m_staff(std::move(staff))
-    , m_condition(m_batch.condition)
+    , m_condition(m_batch.condition.value_or(QStringLiteral("New")))
     , m_expireOn(m_batch.expireOn)
 {
     setObjectName(QStringLiteral("editProductBatchScreen"));
@@ -319,7 +320,7 @@ QCoro::Task<void> EditProductBatchScreen::updateProductBatch()
             co_return;
         setSaving(false);
         if (!reply.isSuccess()) {
-            toast(reply.message);
+            toast(api::failureText(reply));
             co_return;
         }
         toast(QStringLiteral("Product Batch Updated Successfully"), 3, true);

@@ -1,5 +1,7 @@
 #include "widget/controls/suggestion_field.h"
 
+#include "model/json.h"
+
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QCompleter>
@@ -148,6 +150,24 @@ QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
     below.setHeight(height());
     m_completer->complete(below);
     m_completer->popup()->setFixedHeight(200);
+}
+
+QStringList nameSuggestions(const QString &typed, const ApiResponse &reply)
+{
+    QStringList suggestions{typed};
+    if (!reply.isSuccess() || !reply.data.get().is_array())
+        return suggestions;
+    for (const Json &entry : reply.data.get()) {
+        if (!entry.is_object() || !entry.contains("name"))
+            continue;
+        const Json &value = entry.at("name");
+        const QString name =
+            value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+        // The typed text is offered once, first.
+        if (name.toLower() != typed.toLower())
+            suggestions.append(name);
+    }
+    return suggestions;
 }
 
 } // namespace pos

@@ -4,6 +4,8 @@
 // that text (only the newest answer is shown), which hang below the field as wide as it and 200 high, with every
 // occurrence of the typed text drawn in red. A tap or Enter on one chooses it.
 
+#include "util/api/api_response.h"
+
 #include <QLineEdit>
 #include <QStringList>
 
@@ -15,6 +17,10 @@ class QCompleter;
 class QStringListModel;
 
 namespace pos {
+
+// The suggestions of an autocomplete reply (a list of records with a "name"): the typed text first, then each name
+// that differs from it (case ignored). A failed or unreadable reply gives the typed text alone.
+QStringList nameSuggestions(const QString &typed, const ApiResponse &reply);
 
 class SuggestionField : public QLineEdit
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The expiry date picker of the batch forms: a calendar from today to 1 January a hundred years on, "OK" and
+// The expiry date picker of the batch forms: it opens on the years from today's to a hundred years on, a chosen
+// year leads to its calendar (from today to 1 January a hundred years on), "OK" and
 // "Cancel". Cancelling keeps the date the form held; the forms offer a clear button of their own beside the row.
 
 #include <QDate>

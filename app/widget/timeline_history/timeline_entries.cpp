@@ -21,14 +21,7 @@ using Kind = ProductBatchTimelineInvoice;
 // A quantity cut to its whole part; values beyond int (a corrupt reply) are held at its ends.
 int wholeNumber(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    const double cut = std::trunc(value);
-    if (cut >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (cut <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(cut);
+    return int(std::clamp<qint64>(wholePart(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool typeContains(const std::optional<InvoiceModel> &invoice, QStringView part)
@@ -130,6 +123,21 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
     for (const StockTransferItemModel &item : shared->stockTransferItemsReceived)
         addTransfer(item, item.created);
 
+    // A return line of either side: its return document's staff and terminal, its serial numbers and reason.
+    const auto returnEntry = [&](Kind kind, const auto &line) {
+        ProductBatchTimelineEntryModel entry;
+        entry.kind = kind;
+        entry.time = line.createdOn.value_or(0);
+        if (const auto &document = line.invoiceReturnData) {
+            entry.staff = held(document->staffData);
+            entry.terminal = held(document->terminalData);
+        }
+        entry.concernsSerial = concerns(line.serialNumberReturned);
+        entry.invoiceReturn = held(line.invoiceReturnData);
+        entry.returnReason = line.returnReason;
+        return entry;
+    };
+
     for (const PurchaseModel &line : shared->purchases) {
         ProductBatchTimelineEntryModel entry;
         const std::optional<InvoiceModel> &invoice = line.invoiceData;
@@ -159,19 +167,11 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
     }
 
     for (const PurchaseModel &line : shared->purchaseReturns) {
-        ProductBatchTimelineEntryModel entry;
-        entry.kind = Kind::Purchase_Return;
-        entry.time = line.createdOn.value_or(0);
-        if (const auto &document = line.invoiceReturnData) {
-            entry.staff = held(document->staffData);
-            entry.terminal = held(document->terminalData);
-            entry.supplier = held(document->supplierData);
-        }
+        ProductBatchTimelineEntryModel entry = returnEntry(Kind::Purchase_Return, line);
+        if (line.invoiceReturnData)
+            entry.supplier = held(line.invoiceReturnData->supplierData);
         entry.quantityPurchaseReturned = wholeNumber(line.quantityReturned);
-        entry.concernsSerial = concerns(line.serialNumberReturned);
         entry.purchaseReturn = held(line);
-        entry.invoiceReturn = held(line.invoiceReturnData);
-        entry.returnReason = line.returnReason;
         entries.append(std::move(entry));
     }
 
@@ -194,19 +194,11 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
     }
 
     for (const SaleModel &line : shared->salesReturns) {
-        ProductBatchTimelineEntryModel entry;
-        entry.kind = Kind::Sales_Return;
-        entry.time = line.createdOn.value_or(0);
-        if (const auto &document = line.invoiceReturnData) {
-            entry.staff = held(document->staffData);
-            entry.terminal = held(document->terminalData);
-            entry.customer = held(document->customerData);
-        }
+        ProductBatchTimelineEntryModel entry = returnEntry(Kind::Sales_Return, line);
+        if (line.invoiceReturnData)
+            entry.customer = held(line.invoiceReturnData->customerData);
         entry.quantityReturned = wholeNumber(line.quantityReturned);
-        entry.concernsSerial = concerns(line.serialNumberReturned);
         entry.saleReturn = held(line);
-        entry.invoiceReturn = held(line.invoiceReturnData);
-        entry.returnReason = line.returnReason;
         entries.append(std::move(entry));
     }
 
@@ -650,8 +642,9 @@ StyledText transferBody(const ProductBatchTimelineEntryModel &entry)
         add(text, label, TextTone::label);
         add(text, value + (last ? QString() : QStringLiteral("\n")), TextTone::value);
     };
-    line(QStringLiteral("Stock Transfer Created By "),
-         staffName(entry.staff) + QStringLiteral(" On ") + timelineTimeText(entry.time));
+    add(text, QStringLiteral("Stock Transfer Created By "), TextTone::label);
+    add(text, staffName(entry.staff), TextTone::value);
+    line(QStringLiteral(" On "), timelineTimeText(entry.time));
     if (const auto &item = entry.stockTransferItem) {
         line(QStringLiteral("Stock Transfer Item Status: "), item->status.toUpper());
         if (item->serialNumber)

@@ -3,6 +3,7 @@
 #include "platform/intent.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
 #include "widget/controls/image_picking.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -202,6 +204,8 @@ TimelineHistoryWidget::~TimelineHistoryWidget() = default;
 
 bool TimelineHistoryWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_list && watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fillViewport();
     // A tap on a note's picture opens it in the browser.
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString address = watched->property("openAddress").toString();
@@ -213,6 +217,28 @@ bool TimelineHistoryWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QScrollArea *TimelineHistoryWidget::timelineScroll()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("timelineScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+QWidget *TimelineHistoryWidget::timelineNode(QWidget *content, bool first, bool last, int lineWidth, QWidget *list)
+{
+    auto *node = new QWidget(list);
+    auto *row = new QHBoxLayout(node);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new TimelineNode(first, last, lineWidth, node));
+    content->setParent(node);
+    row->addWidget(content, 1);
+    return node;
+}
+
 QWidget *TimelineHistoryWidget::timelineList(const QList<QWidget *> &rows, int lineWidth)
 {
     auto *list = new QWidget;
@@ -220,16 +246,8 @@ QWidget *TimelineHistoryWidget::timelineList(const QList<QWidget *> &rows, int l
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        auto *node = new QWidget(list);
-        auto *row = new QHBoxLayout(node);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        row->addWidget(new TimelineNode(i == 0, i == rows.size() - 1, lineWidth, node));
-        rows[i]->setParent(node);
-        row->addWidget(rows[i], 1);
-        column->addWidget(node);
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        column->addWidget(timelineNode(rows[i], i == 0, i == rows.size() - 1, lineWidth, list));
     column->addStretch(1);
     return list;
 }
@@ -250,20 +268,46 @@ void TimelineHistoryWidget::buildBatchTimeline()
     header->addWidget(buildAddNoteOnTimeline(), 1);
     m_column->addLayout(header);
 
-    QList<QWidget *> cards;
-    cards.reserve(m_entries.size());
-    for (const auto &entry : std::as_const(m_entries))
-        cards << buildModernTimelineCard(entry, nullptr);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("timelineScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QWidget *list = timelineList(cards, 2);
-    list->setStyleSheet(QStringLiteral("#timelineCard{border:1px solid #e0e0e0;border-radius:10px;background:white;}"));
-    m_scroll->setWidget(list);
+    m_scroll = timelineScroll();
+    m_list = timelineList({}, 2);
+    m_list->setStyleSheet(
+        QStringLiteral("#timelineCard{border:1px solid #e0e0e0;border-radius:10px;background:white;}"));
+    m_scroll->setWidget(m_list);
     m_scroll->setMinimumHeight(m_entries.isEmpty() ? 0 : 240);
     m_column->addWidget(m_scroll, 1);
+    // Cards are built as they come into view: a long history would otherwise take seconds to open.
+    appendCards(kFirstCards);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())
+            appendCards(kMoreCards);
+    });
+    m_scroll->viewport()->installEventFilter(this);
+}
+
+void TimelineHistoryWidget::appendCards(int count)
+{
+    const qsizetype total = m_entries.size();
+    const qsizetype end = qMin(total, qsizetype(m_builtCards) + count);
+    if (end <= m_builtCards)
+        return;
+    auto *column = static_cast<QVBoxLayout *>(m_list->layout());
+    // The nodes go above the list's closing stretch.
+    int at = column->count() - 1;
+    for (qsizetype i = m_builtCards; i < end; ++i)
+        column->insertWidget(
+            at++, timelineNode(buildModernTimelineCard(m_entries[i], nullptr), i == 0, i == total - 1, 2, m_list));
+    m_builtCards = int(end);
+}
+
+void TimelineHistoryWidget::fillViewport()
+{
+    // Enough cards to fill what shows, and one page beyond it for the scroll bar to lead on.
+    while (m_builtCards < m_entries.size()) {
+        m_list->layout()->activate();
+        if (m_list->sizeHint().height() > m_scroll->viewport()->height() + m_scroll->viewport()->height() / 2)
+            break;
+        appendCards(kMoreCards);
+    }
 }
 
 void TimelineHistoryWidget::buildSingleItemTimeline()
@@ -273,11 +317,7 @@ void TimelineHistoryWidget::buildSingleItemTimeline()
     QList<QWidget *> rows;
     for (const auto &entry : std::as_const(m_entries))
         rows << buildSingleItemRow(entry, nullptr);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("timelineScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = timelineScroll();
     m_scroll->setWidget(timelineList(rows, 1));
     m_scroll->setMinimumHeight(qMin(300, int(m_entries.size()) * 56));
     m_column->addWidget(m_scroll);
@@ -329,51 +369,77 @@ QWidget *TimelineHistoryWidget::buildAddNoteOnTimeline()
     m_addNote->setObjectName(QStringLiteral("addNote"));
     m_addNote->setFlat(true);
     connect(m_addNote, &QPushButton::clicked, this, [this] { addNote(); });
+    if (m_noteForm.sender) {
+        showAddingNote(m_noteForm.sender->isAddingNote());
+        connect(m_noteForm.sender, &TimelineNoteSender::addingChanged, this, &TimelineHistoryWidget::showAddingNote);
+    }
     row->addWidget(m_addNote);
     return panel;
 }
 
-void TimelineHistoryWidget::setAddingNote(bool adding)
+bool TimelineHistoryWidget::isAddingNote() const
 {
-    m_isAddingNote = adding;
+    return m_noteForm.sender && m_noteForm.sender->isAddingNote();
+}
+
+void TimelineHistoryWidget::showAddingNote(bool adding)
+{
     m_addNote->setText(adding ? QStringLiteral("Adding...") : QStringLiteral("Add Note"));
 }
 
-QCoro::Task<void> TimelineHistoryWidget::addNote()
+void TimelineHistoryWidget::addNote()
 {
     // One note per press: presses while one is being added are ignored.
-    if (m_isAddingNote)
-        co_return;
+    if (isAddingNote())
+        return;
     const QString text = m_noteField->text();
     if (text.isEmpty()) {
         toast(QStringLiteral("Please provide some input."));
-        co_return;
+        return;
     }
-    QPointer<TimelineHistoryWidget> self(this);
+    if (m_noteForm.sender)
+        m_noteForm.sender->send(m_productBatch.id, text, m_noteForm.pickedImage, m_noteForm.staff);
+}
+
+TimelineNoteSender::TimelineNoteSender(const ScreenContext &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+}
+
+void TimelineNoteSender::setAddingNote(bool adding)
+{
+    m_isAddingNote = adding;
+    emit addingChanged(adding);
+}
+
+QCoro::Task<void> TimelineNoteSender::send(QString batchId, QString text, std::optional<ImageFile> picture,
+                                           std::optional<StaffModel> staff)
+{
+    if (m_isAddingNote)
+        co_return;
+    QPointer<TimelineNoteSender> self(this);
     setAddingNote(true);
     try {
         std::optional<QString> image;
-        if (m_noteForm.pickedImage) {
-            image = co_await uploadPickedPicture(m_services, *m_noteForm.pickedImage);
+        if (picture) {
+            image = co_await uploadPickedPicture(m_services, *picture);
             if (!self)
                 co_return;
         }
-        const std::optional<QString> staffId =
-            m_noteForm.staff ? std::optional<QString>(m_noteForm.staff->id) : std::nullopt;
-        const ApiResponse reply = co_await api::postProductBatchLogNotes(image, text, m_productBatch.id, staffId);
+        const std::optional<QString> staffId = staff ? std::optional<QString>(staff->id) : std::nullopt;
+        const ApiResponse reply = co_await api::postProductBatchLogNotes(image, text, batchId, staffId);
         if (!self)
             co_return;
         setAddingNote(false);
         if (!reply.isSuccess()) {
-            toast(reply.message);
+            // The note and the picture stay for another try.
+            toast(api::failureText(reply));
             co_return;
         }
         toast(QStringLiteral("Note Added Successfully"), 3, true);
-        // The viewer redraws on this, which may replace this panel: nothing of it is used afterwards.
-        if (m_noteForm.onNoteSuccessUpdate)
-            m_noteForm.onNoteSuccessUpdate();
+        emit noteAdded();
     } catch (const std::exception &error) {
-        // The note and the picture stay for another try.
         if (self)
             setAddingNote(false);
         handleError(error);

@@ -12,6 +12,7 @@
 #include "route/screen_context.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +29,31 @@ class QVBoxLayout;
 
 namespace pos {
 
+// Sends the notes of one viewer. It lives with the viewer, not with a panel: a panel drawn anew while a note is on its
+// way shows "Adding..." and ignores presses, and the note's outcome is still toasted and reported.
+class TimelineNoteSender : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TimelineNoteSender(const ScreenContext &services, QObject *parent = nullptr);
+
+    bool isAddingNote() const { return m_isAddingNote; }
+    // Uploads the picture, if any, then posts the note; ignored while a note is being added.
+    QCoro::Task<void> send(QString batchId, QString text, std::optional<ImageFile> picture,
+                           std::optional<StaffModel> staff);
+
+signals:
+    void addingChanged(bool adding);
+    // The note was stored: the owner forgets the note and the picture and fetches the history again.
+    void noteAdded();
+
+private:
+    void setAddingNote(bool adding);
+
+    ScreenContext m_services;
+    bool m_isAddingNote = false;
+};
+
 // The add-note panel's inputs; the viewer keeps the note and the picture across redraws.
 struct TimelineNoteForm
 {
@@ -36,7 +62,8 @@ struct TimelineNoteForm
     QString noteText;
     std::function<void(const QString &text)> onNoteTextChanged;
     std::optional<StaffModel> staff;
-    std::function<void()> onNoteSuccessUpdate;
+    // The owner's sender; without one the button only checks the text.
+    QPointer<TimelineNoteSender> sender;
 };
 
 class TimelineHistoryWidget : public QWidget
@@ -53,12 +80,18 @@ public:
                           QWidget *parent = nullptr);
     ~TimelineHistoryWidget() override;
 
+    // The whole-batch view builds this many cards at first, and as many again each time the list nears its end.
+    static constexpr int kFirstCards = 12;
+    static constexpr int kMoreCards = 12;
+
     bool isBatchTimeline() const { return m_isBatchTimeline; }
     int entryCount() const { return int(m_entries.size()); }
+    // The cards built so far (whole-batch view).
+    int builtCards() const { return m_builtCards; }
     const QList<ProductBatchTimelineEntryModel> &entries() const { return m_entries; }
     QLineEdit *noteField() const { return m_noteField; }
     QPushButton *addNoteButton() const { return m_addNote; }
-    bool isAddingNote() const { return m_isAddingNote; }
+    bool isAddingNote() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,10 +103,14 @@ private:
     QWidget *buildModernTimelineCard(const ProductBatchTimelineEntryModel &entry, QWidget *parent);
     QWidget *buildSingleItemRow(const ProductBatchTimelineEntryModel &entry, QWidget *parent);
     QLabel *invoiceLinkLabel(const ProductBatchTimelineEntryModel &entry, QWidget *parent);
+    QScrollArea *timelineScroll();
+    QWidget *timelineNode(QWidget *content, bool first, bool last, int lineWidth, QWidget *list);
     QWidget *timelineList(const QList<QWidget *> &rows, int lineWidth);
+    void appendCards(int count);
+    void fillViewport();
     void openDocument(const ProductBatchTimelineEntryModel &entry);
-    QCoro::Task<void> addNote();
-    void setAddingNote(bool adding);
+    void addNote();
+    void showAddingNote(bool adding);
 
     ScreenContext m_services;
     ProductBatchModel m_productBatch;
@@ -82,10 +119,11 @@ private:
     std::optional<QString> m_serialNumber;
     TimelineNoteForm m_noteForm;
     QList<ProductBatchTimelineEntryModel> m_entries;
-    bool m_isAddingNote = false;
 
     QVBoxLayout *m_column = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+    int m_builtCards = 0;
     QLineEdit *m_noteField = nullptr;
     QPushButton *m_addNote = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "widget/grid/paged_grid_view.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -125,11 +126,16 @@ TEST_F(ProductBatchListingTest, FiltersAndTheCategoryChip)
     ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 4; }));
     EXPECT_EQ(queryValue(pageRequests().last(), "category"), "cat-1");
     EXPECT_EQ(queryValue(pageRequests().last(), "query"), "phone");
+    // The cross also drops a search still waiting for its pause: it would bring the text back.
+    QTest::keyClicks(screen->searchField(), "s");
     screen->findChild<QToolButton *>("removeCategory")->click();
     ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 5; }));
     EXPECT_EQ(queryValue(pageRequests().last(), "category"), "");
     EXPECT_EQ(queryValue(pageRequests().last(), "query"), "");
     EXPECT_TRUE(screen->sortControls()->isVisible());
+    QTest::qWait(700);
+    EXPECT_EQ(pageRequests().size(), 5);
+    EXPECT_NE(screen->findChild<QPushButton *>("filterCategory"), nullptr);
 }
 
 TEST_F(ProductBatchListingTest, ViewOpensTheViewerOnlyOnTheBatchsProduct)

@@ -289,5 +289,18 @@ TEST(TimelineEntries, SaleChipsShowADiscountOnlyWhenTheLineHasOne)
     EXPECT_EQ(card.terminalName, QStringLiteral("Till 1"));
 }
 
+TEST(TimelineEntries, ATransferCardSetsItsLabelsApartFromItsValues)
+{
+    ProductBatchTimeLineHistoryModel history;
+    history.stockTransferItemsSend << transfer(QStringLiteral("sn-a"), 1);
+    const StyledText text = timelineCardContent(mergeTimelineEntries(history).first(), poundStore()).text;
+    ASSERT_GE(text.size(), 4);
+    EXPECT_EQ(text[0], (TextPiece{QStringLiteral("Stock Transfer Created By "), TextTone::label}));
+    EXPECT_EQ(text[1], (TextPiece{QStringLiteral("BEN"), TextTone::value}));
+    EXPECT_EQ(text[2], (TextPiece{QStringLiteral(" On "), TextTone::label}));
+    EXPECT_EQ(text[3].tone, TextTone::value);
+    EXPECT_TRUE(plainText(text).contains(QStringLiteral("Stock Transfer Item IMEI / SN: SN-A")));
+}
+
 } // namespace
 } // namespace pos
