@@ -19,9 +19,29 @@ set(POS_PCH_SOURCE "${PROJECT_BINARY_DIR}/generated/pos_pch_holder.cpp")
 file(WRITE "${POS_PCH_SOURCE}.in" "// Only here to carry a precompiled header.\n")
 configure_file("${POS_PCH_SOURCE}.in" "${POS_PCH_SOURCE}" COPYONLY)
 
+# Without precompiled headers (POS_USE_PCH=OFF) each file includes the same headers as plain text instead: slower
+# to compile alone, but such objects are the same in every checkout, so a compiler cache shared by several work trees
+# (CCACHE_BASEDIR above them, CCACHE_NOHASHDIR) builds each file once for all of them.
+option(POS_USE_PCH "Precompiled headers for the project's targets" ON)
+
 # pos_pch_holder(<kind> <library|executable> <links> <headers>): the target pos_pch_<kind>. Executables and
 # libraries differ in -fPIE/-fPIC, which a precompiled header must match, hence a holder of each form.
 function(pos_pch_holder kind form links)
+  if(NOT POS_USE_PCH)
+    set(text "// The headers every file of this kind includes first.\n")
+    foreach(header IN LISTS ARGN)
+      if(header MATCHES "^<")
+        string(APPEND text "#include ${header}\n")
+      else()
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}/app" "${header}")
+        string(APPEND text "#include \"${relative}\"\n")
+      endif()
+    endforeach()
+    file(WRITE "${PROJECT_BINARY_DIR}/generated/pos_prefix_${kind}.h.in" "${text}")
+    configure_file("${PROJECT_BINARY_DIR}/generated/pos_prefix_${kind}.h.in"
+                   "${PROJECT_BINARY_DIR}/generated/pos_prefix_${kind}.h" COPYONLY)
+    return()
+  endif()
   if(form STREQUAL "executable")
     file(WRITE "${PROJECT_BINARY_DIR}/generated/pos_pch_main.cpp.in" "int main() { return 0; }\n")
     configure_file("${PROJECT_BINARY_DIR}/generated/pos_pch_main.cpp.in"
@@ -42,6 +62,15 @@ pos_pch_holder(json library "Qt6::Core;nlohmann_json::nlohmann_json" ${POS_PCH_C
 pos_pch_holder(widgets library "Qt6::Widgets;nlohmann_json::nlohmann_json" ${POS_PCH_CORE} ${POS_PCH_JSON}
                ${POS_PCH_WIDGETS})
 
+# pos_use_pch(<target> <kind>): <target> compiles with the headers of pos_pch_holder(<kind>) first.
+function(pos_use_pch target kind)
+  if(POS_USE_PCH)
+    target_precompile_headers(${target} REUSE_FROM pos_pch_${kind})
+  else()
+    target_compile_options(${target} PRIVATE -include "${PROJECT_BINARY_DIR}/generated/pos_prefix_${kind}.h")
+  endif()
+endfunction()
+
 # pos_layer(<name> SOURCES ... LINKS ... [JSON] [WIDGETS])
 # One static library per layer; a layer links only the layers beneath it.
 function(pos_layer name)
@@ -59,11 +88,11 @@ function(pos_layer name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   pos_warnings(${name})
   if(ARG_WIDGETS)
-    target_precompile_headers(${name} REUSE_FROM pos_pch_widgets)
+    pos_use_pch(${name} widgets)
   elseif(ARG_JSON)
-    target_precompile_headers(${name} REUSE_FROM pos_pch_json)
+    pos_use_pch(${name} json)
   else()
-    target_precompile_headers(${name} REUSE_FROM pos_pch_core)
+    pos_use_pch(${name} core)
   endif()
 endfunction()
 

@@ -12,11 +12,6 @@ set_tests_properties(auth_emulator_stop PROPERTIES FIXTURES_CLEANUP auth_emulato
 
 set(POS_AUTH_EMULATOR_TARGETS api_tests platform_tests platform_secret_tests shell_tests ${POS_FEATURE_TEST_TARGETS}
                                sandbox_tests sandbox_road_tests e2e_tests)
-foreach(target IN LISTS POS_AUTH_EMULATOR_TARGETS)
-  if(TARGET ${target})
-    target_compile_definitions(${target} PRIVATE POS_AUTH_EMULATOR_STATE_DIR="${POS_AUTH_EMULATOR_STATE_DIR}")
-  endif()
-endforeach()
 
 # The tests are discovered when CTest runs, so the fixture is attached then, by a script CTest includes after the
 # discovered tests (it sees each executable's <target>_TESTS list).

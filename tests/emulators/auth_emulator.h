@@ -4,6 +4,7 @@
 
 #include "platform/cloud_auth_rest.h"
 #include "support/run_task.h"
+#include "support/test_paths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,14 +25,12 @@ inline QString authEmulatorHost()
     const QString fromEnvironment = qEnvironmentVariable("FIREBASE_AUTH_EMULATOR_HOST").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-#ifdef POS_AUTH_EMULATOR_STATE_DIR
-    QFile portFile(QStringLiteral(POS_AUTH_EMULATOR_STATE_DIR "/port"));
+    QFile portFile(authEmulatorStateDir() + QStringLiteral("/port"));
     if (portFile.open(QIODevice::ReadOnly)) {
         const QString port = QString::fromLatin1(portFile.readAll()).trimmed();
         if (!port.isEmpty())
             return QStringLiteral("127.0.0.1:") + port;
     }
-#endif
     return {};
 }
 

@@ -17,10 +17,8 @@ file(GLOB POS_FIRESTORE_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR
 if(POS_FIRESTORE_TEST_SOURCES)
   add_executable(platform_firestore_tests ${POS_FIRESTORE_TEST_SOURCES})
   target_link_libraries(platform_firestore_tests PRIVATE pos_test_support pos_platform)
-  target_compile_definitions(platform_firestore_tests PRIVATE
-                             POS_FIRESTORE_PORT_FILE="${POS_FIRESTORE_STATE_DIR}/port")
   pos_warnings(platform_firestore_tests)
-  target_precompile_headers(platform_firestore_tests REUSE_FROM pos_pch_test)
+  pos_use_pch(platform_firestore_tests test)
   gtest_discover_tests(platform_firestore_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED firestore_emulator
                                   LABELS emulator)

@@ -3,6 +3,7 @@
 // Fixtures of the record tests: JSON files under tests/data/model and a check that a read fails on a given key.
 
 #include "model/record_read_error.h"
+#include "support/test_paths.h"
 
 #include "model/json.h"
 
@@ -23,7 +24,7 @@ namespace pos::test {
 
 inline std::string modelDataPath(const std::string &name)
 {
-    return std::string(POS_TEST_DATA_DIR) + "/model/" + name;
+    return testDataDir().toStdString() + "/model/" + name;
 }
 
 inline Json loadModelJson(const std::string &name)

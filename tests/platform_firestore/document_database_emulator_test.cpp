@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         host = test::firestoreEmulatorHost();
-        ASSERT_FALSE(host.isEmpty()) << "no emulator port in " POS_FIRESTORE_PORT_FILE
-                                        ": run these tests through ctest, whose fixture starts the emulator";
+        ASSERT_FALSE(host.isEmpty()) << "no emulator port in " << test::firestorePortFile().toStdString()
+                                        << ": run these tests through ctest, whose fixture starts the emulator";
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         projectId = QStringLiteral("t-%1-%2")
                         .arg(QString::fromLatin1(info->name()).toLower().left(40))

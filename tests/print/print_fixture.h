@@ -4,6 +4,7 @@
 
 #include "model/store.h"
 #include "model/terminal.h"
+#include "support/test_paths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -52,7 +53,7 @@ inline StoreModel printStore()
 
 inline QByteArray goldenPrintFile(const QString &name)
 {
-    QFile file(QStringLiteral(POS_TEST_DATA_DIR "/print/") + name);
+    QFile file(testDataDir() + QStringLiteral("/print/") + name);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing golden file " << name.toStdString();
     return file.readAll();

@@ -1,4 +1,5 @@
 #include "support/screenshot.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,7 @@ QString saveScreenshot(QWidget *widget, const QString &name)
         return {};
     QString folder = qEnvironmentVariable("POS_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        folder = QStringLiteral(POS_SCREENSHOT_DEFAULT_DIR);
+        folder = defaultScreenshotDir();
     if (!QDir().mkpath(folder))
         return {};
     // Lay out and paint pending changes first, so the picture is what the user would see now.

@@ -1,6 +1,7 @@
 #include "screen/admin_home/admin_home_fixture.h"
 
 #include "support/run_task.h"
+#include "support/test_paths.h"
 #include "support/storage_uploads.h"
 #include "util/clock.h"
 #include "widget/grid/paged_grid_source.h"
@@ -179,7 +180,7 @@ void AdminHomeTest::acceptUploads()
 
 Json AdminHomeTest::businessDocument(const QString &name, const Json &changes) const
 {
-    QFile file(QStringLiteral(POS_TEST_DATA_DIR "/model/business.json"));
+    QFile file(testDataDir() + QStringLiteral("/model/business.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     Json data = Json::parse(file.readAll().toStdString());
     data.erase("_id");

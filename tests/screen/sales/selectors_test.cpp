@@ -40,6 +40,8 @@ protected:
         auto *selector =
             BatchSelectorForSales::open(product(serials), store, CartType::sales, *cartBloc, "cashier", {}, &screen);
         EXPECT_TRUE(waitUntil([&] { return selector->loaded(); }));
+        // Widgets added to a shown dialog become visible on the next turn of the event loop.
+        QApplication::processEvents();
         return selector;
     }
     void putLineOf(const QString &productId, double quantity)
