@@ -4,6 +4,7 @@
 #include "screen/business/business_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
+#include "screen/customer_purchase_return/customer_purchase_return_routes.h"
 #include "screen/invoice_return_table/invoice_return_table_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
@@ -12,6 +13,7 @@
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/product/product_routes.h"
 #include "screen/product_batch/product_batch_routes.h"
+#include "screen/purchase_return/purchase_return_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -44,6 +46,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addCustomerRoutes(router, context);
     addSupplierRoutes(router, context);
     addProductBatchRoutes(router, context);
+    addPurchaseReturnRoutes(router, context);
+    addCustomerPurchaseReturnRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

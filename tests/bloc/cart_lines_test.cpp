@@ -269,6 +269,23 @@ TEST_F(CartLinesTest, AReturnLineMergedOrLoweredKeepsItsKindAndWhatTheItemLacks)
     EXPECT_EQ(lowered->lineType, CartItemType::exchange);
     EXPECT_EQ(lowered->returnNote, "scratched");
     EXPECT_EQ(bloc.salesReturnCart().value().location, "inStore");
+
+    // A purchase return's line one unit fewer keeps its reason, also when the item handed over carries none.
+    for (const CartType type : {CartType::purchase_return, CartType::customer_purchase_return}) {
+        CartItemModel returned;
+        returned.id = QStringLiteral("bought1");
+        returned.quantity = Number(3);
+        returned.returnNote = QStringLiteral("faulty");
+        holdLines(type, {returned});
+        CartItemModel one = returned;
+        one.quantity = Number(1);
+        one.returnNote.reset();
+        bloc.removeFromCart(one, type);
+        const CartItemModel *left = heldLine(type, "bought1");
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->quantity.toInteger(), 2);
+        EXPECT_EQ(left->returnNote, "faulty") << int(type);
+    }
 }
 
 TEST_F(CartLinesTest, RemovingSubtractsWholeUnitsSetsOrDeletesInPlace)

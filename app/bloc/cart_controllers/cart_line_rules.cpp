@@ -165,6 +165,8 @@ CartItemModel loweredLine(const CartLineRules &rules, const CartItemModel &held,
         line.sn = passed.sn;
         line.selectedIndexes = passed.selectedIndexes;
         line.notes = passed.notes;
+        // One fewer unit of a return line is still returned for the same reason.
+        line.returnNote = passed.returnNote ? passed.returnNote : held.returnNote;
         line.lineType = CartItemType::sale;
         return line;
     }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "route/screen_context.h"
+
+namespace pos {
+
+class AppRouter;
+
+// "/terminal/supplier/action/purchase-return": the supplier return screen for the session's store, staff member and
+// terminal.
+void addPurchaseReturnRoutes(AppRouter &router, const ScreenContext &context);
+
+} // namespace pos

@@ -1,0 +1,463 @@
+#include "screen/supplier/component/supplier_insight_panels.h"
+
+#include "model/json.h"
+#include "platform/intent.h"
+#include "route/navigator.h"
+#include "route/shell_loading_page.h"
+#include "util/api/insight_api.h"
+#include "util/money.h"
+#include "util/toast.h"
+#include "widget/controls/picture_viewer.h"
+#include "widget/customer_insights/customer_quick_insights.h"
+#include "widget/dashboard/dashboard_cards.h"
+#include "widget/insights/insight_charts.h"
+#include "widget/network_image.h"
+#include "widget/responsive_breakpoints.h"
+#include "widget/tiles/flow_layout.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace pos {
+
+namespace {
+
+QDateTime at(qint64 epochMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMs);
+}
+
+bool narrowWindow(const QWidget *widget)
+{
+    return ResponsiveBreakpoints::of(widget->window()).smallerOrEqualTo(QStringLiteral("LAPTOP_LARGE"));
+}
+
+// A value over its grey caption.
+QWidget *captioned(const QString &value, const QString &caption, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(0);
+    auto *text = new QLabel(value, box);
+    text->setObjectName(QStringLiteral("shownText"));
+    text->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(text);
+    auto *under = new QLabel(caption, box);
+    under->setObjectName(QStringLiteral("shownText"));
+    under->setStyleSheet(QStringLiteral("color: grey;"));
+    column->addWidget(under);
+    return box;
+}
+
+QLabel *line(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("shownText"));
+    label->setStyleSheet(style);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    rule->setObjectName(QStringLiteral("divider"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    return rule;
+}
+
+} // namespace
+
+// ---- SupplierInfoComponent ----
+
+SupplierInfoComponent::SupplierInfoComponent(SupplierModel supplier, StoreModel store, QWidget *parent)
+    : QWidget(parent)
+    , m_supplier(std::move(supplier))
+    , m_store(std::move(store))
+{
+    setObjectName(QStringLiteral("SupplierInfoComponent"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build(narrowWindow(this));
+}
+
+void SupplierInfoComponent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = narrowWindow(this);
+    if (narrow != m_narrow)
+        build(narrow);
+}
+
+QString SupplierInfoComponent::walletText(const SupplierModel &supplier, const StoreModel &store)
+{
+    double balance = supplier.wallet;
+    try {
+        balance = SupplierModel::getWalletBalance(store, supplier);
+    } catch (const std::exception &) {
+        // An unreadable store entry shows the wallet itself.
+    }
+    return moneyWithSymbol(store.currencySymbol, balance, store.decimal);
+}
+
+QStringList SupplierInfoComponent::shownTexts() const
+{
+    return shownLabelTexts(this, QStringLiteral("shownText"));
+}
+
+QWidget *SupplierInfoComponent::_getBankDetails(QWidget *parent)
+{
+    if (!m_supplier.bankAccount)
+        return nullptr;
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("bankDetails"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(divider(box));
+    column->addWidget(line(QStringLiteral("Bank Details"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
+    const BankAccountModel &account = *m_supplier.bankAccount;
+    column->addWidget(captioned(account.nameOnCard.value_or(QString()).toUpper(), QStringLiteral("Name on card"), box));
+    column->addWidget(captioned(account.accountNumber.value_or(QString()), QStringLiteral("Account Number"), box));
+    column->addWidget(captioned(account.sortCode, QStringLiteral("Sort code"), box));
+    column->addWidget(divider(box));
+    return box;
+}
+
+QWidget *SupplierInfoComponent::contactInfo(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(line(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
+    const auto entry = [&](const QString &icon, const QString &text) {
+        column->addWidget(line(icon + QStringLiteral("  ") + text, QString(), box));
+    };
+    entry(QStringLiteral("🏢"), m_supplier.company);
+    if (m_supplier.taxRegistrationNumber)
+        entry(QStringLiteral("#"), *m_supplier.taxRegistrationNumber);
+    entry(QStringLiteral("☎"), m_supplier.phone);
+    entry(QStringLiteral("✉"), m_supplier.email);
+    if (!m_supplier.address.isEmpty())
+        entry(QStringLiteral("⌂"), m_supplier.address);
+    if (!m_supplier.addressLineTwo.isEmpty())
+        entry(QStringLiteral("⌂"), m_supplier.addressLineTwo);
+    if (!m_supplier.townOrCity.isEmpty())
+        entry(QStringLiteral("⌂"), m_supplier.townOrCity);
+    // The post code line always shows, also empty.
+    entry(QStringLiteral("✆"), m_supplier.postalCode);
+    return box;
+}
+
+void SupplierInfoComponent::build(bool narrow)
+{
+    if (m_body) {
+        layout()->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_narrow = narrow;
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_body = scroll;
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    layout()->addWidget(scroll);
+
+    const QString image = m_supplier.image.value_or(QString());
+    m_photo = !image.isEmpty();
+    const auto picture = [&](QWidget *parent) {
+        auto *shown = new NetworkImage(image, QSize(260, 200), parent);
+        shown->setObjectName(QStringLiteral("idPicture"));
+        shown->setFit(NetworkImage::Fit::cover);
+        auto *tap = new QPushButton(shown);
+        tap->setFlat(true);
+        tap->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+        tap->setGeometry(0, 0, 260, 200);
+        tap->setCursor(Qt::PointingHandCursor);
+        QObject::connect(tap, &QPushButton::clicked, shown, [image, shown] { PictureViewer::open(image, shown); });
+        return shown;
+    };
+    m_download = nullptr;
+    if (narrow) {
+        auto *row = new QHBoxLayout(body);
+        if (m_photo) {
+            auto *left = new QWidget(body);
+            auto *column = new QVBoxLayout(left);
+            column->addWidget(picture(left));
+            column->addStretch(1);
+            row->addWidget(left, 4);
+        }
+        auto *right = new QWidget(body);
+        auto *column = new QVBoxLayout(right);
+        column->addWidget(captioned(m_supplier.name, QStringLiteral("Name"), right));
+        column->addWidget(captioned(walletText(m_supplier, m_store), QStringLiteral("Wallet"), right));
+        if (m_supplier.dateOfBirth)
+            column->addWidget(
+                captioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of birth "), right));
+        if (QWidget *bank = _getBankDetails(right))
+            column->addWidget(bank);
+        column->addWidget(contactInfo(right));
+        column->addStretch(1);
+        row->addWidget(right, 6);
+    } else {
+        auto *column = new QVBoxLayout(body);
+        if (m_photo) {
+            column->addWidget(picture(body));
+            m_download = new QPushButton(QStringLiteral("Download ID Proof"), body);
+            m_download->setObjectName(QStringLiteral("downloadIdProof"));
+            QObject::connect(m_download, &QPushButton::clicked, this, [image] { openUrl(image); });
+            column->addWidget(m_download);
+        }
+        const QString valueStyle = QStringLiteral("font-weight: bold; font-size: 15px;");
+        auto *name = line(m_supplier.name, valueStyle, body);
+        name->setWordWrap(true);
+        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+        column->addWidget(name);
+        column->addWidget(line(walletText(m_supplier, m_store), valueStyle, body));
+        if (m_supplier.dateOfBirth)
+            column->addWidget(
+                captioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of Birth"), body));
+        if (QWidget *bank = _getBankDetails(body))
+            column->addWidget(bank);
+        column->addWidget(contactInfo(body));
+        column->addStretch(1);
+    }
+}
+
+// ---- SupplierQuickInsightsDashboardComponent ----
+
+const QList<SupplierQuickInsightsDashboardComponent::Tile> &SupplierQuickInsightsDashboardComponent::tiles()
+{
+    static const QList<Tile> tiles = {
+        {QStringLiteral("Purchases"), 3},
+        {QStringLiteral("Purchase Returns"), 5},
+        {QStringLiteral("Pending Invoices"), 16},
+    };
+    return tiles;
+}
+
+SupplierQuickInsightsDashboardComponent::SupplierQuickInsightsDashboardComponent(SupplierModel supplier,
+                                                                                 StoreModel store, DateRange period,
+                                                                                 QWidget *parent)
+    : SupplierQuickInsightsPanel(std::move(supplier), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("SupplierQuickInsightsDashboardComponent"));
+    draw(std::nullopt);
+    start();
+}
+
+void SupplierQuickInsightsDashboardComponent::openTile(int index)
+{
+    if (index < 0 || index >= tiles().size())
+        return;
+    // The transaction history is not built yet: its page is the busy page until it lands.
+    QWidget *history = buildShellLoadingPage();
+    history->setObjectName(QStringLiteral("transactionHistory"));
+    history->setProperty("typePreset", tiles().at(index).typePreset);
+    history->setProperty("supplier", m_supplier.id);
+    Navigator::openScreen(this, history);
+}
+
+void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQuickInsightsModel> &insights)
+{
+    qint64 SupplierQuickInsightsModel::*const fields[] = {
+        &SupplierQuickInsightsModel::totalPurchases,
+        &SupplierQuickInsightsModel::totalPurchaseReturns,
+        &SupplierQuickInsightsModel::totalPurchasesInReserves,
+    };
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QWidget(content);
+    auto *flow = new FlowLayout(row, 10, 10);
+    for (int i = 0; i < tiles().size(); ++i) {
+        auto *tile =
+            new DashboardCard3([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 200, row);
+        tile->setFixedHeight(96);
+        tile->valueLabel()->setObjectName(QStringLiteral("count"));
+        flow->addWidget(tile);
+    }
+    column->addWidget(row);
+    column->addWidget(joinedRow(insights, content));
+    setContent(content);
+}
+
+// ---- SupplierNetPurchaseComponent ----
+
+SupplierNetPurchaseComponent::SupplierNetPurchaseComponent(SupplierModel supplier, StoreModel store, DateRange period,
+                                                           QWidget *parent)
+    : SupplierInsightPanel(std::move(supplier), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("SupplierNetPurchaseComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> SupplierNetPurchaseComponent::fetch()
+{
+    return api::getSupplierNetPurchaseInsights(m_supplier, at(m_period.from), m_store, at(m_period.to));
+}
+
+void SupplierNetPurchaseComponent::showReply(const JsonValue &data)
+{
+    const SupplierNetPurchaseInsightsModel figures = SupplierNetPurchaseInsightsModel::fromJson(data.get());
+    auto *content = new QWidget(this);
+    auto *flow = new FlowLayout(content, 10, 10);
+    const std::pair<const char *, double> amounts[] = {
+        {"Purchase", figures.purchase},
+        {"Purchase Return", figures.purchaseReturn},
+        {"Net Purchase", figures.netPurchase},
+    };
+    for (const auto &[title, amount] : amounts) {
+        auto *tile = new DashboardCard1(QString::fromLatin1(title), amount, m_store, content);
+        tile->setFixedSize(200, 132);
+        flow->addWidget(tile);
+    }
+    // A count, not money: the card's look with the whole number alone.
+    auto *transactions = new DashboardCard1(QStringLiteral("Total Transactions"), 0, m_store, content);
+    transactions->amountLabel()->setText(QString::number(figures.totalTransactions));
+    transactions->setFixedSize(200, 132);
+    flow->addWidget(transactions);
+    setContent(content);
+}
+
+QStringList SupplierNetPurchaseComponent::tileTexts() const
+{
+    QStringList texts;
+    for (const DashboardCard1 *tile : findChildren<DashboardCard1 *>()) {
+        if (tile->isHidden() || !tile->parentWidget() || tile->parentWidget()->isHidden())
+            continue;
+        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
+                     tile->amountLabel()->text());
+    }
+    return texts;
+}
+
+// ---- SupplierPurchaseInsightsComponent ----
+
+SupplierPurchaseInsightsComponent::SupplierPurchaseInsightsComponent(SupplierModel supplier, StoreModel store,
+                                                                     DateRange period, QWidget *parent)
+    : SupplierInsightPanel(std::move(supplier), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("SupplierPurchaseInsightsComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QString SupplierPurchaseInsightsComponent::shortestDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(value, 'g', 17);
+    // The shortest form that reads back as the same number.
+    for (int precision = 1; precision <= 17; ++precision) {
+        const QString candidate = QString::number(value, 'g', precision);
+        if (candidate.toDouble() == value) {
+            text = candidate;
+            break;
+        }
+    }
+    if (text.contains(QLatin1Char('e'))) {
+        // Whole numbers of many digits: written out in full.
+        text = QString::number(value, 'f', std::fabs(value) >= 1 ? 0 : 17);
+        while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+    }
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    else if (text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('0');
+    return text;
+}
+
+QString SupplierPurchaseInsightsComponent::_getPaymentMethordsForSale(const SaleModel &sale)
+{
+    return paymentMethodsOfSale(sale, QStringLiteral(", "));
+}
+
+QCoro::Task<ApiResponse> SupplierPurchaseInsightsComponent::fetch()
+{
+    return api::getSupplierPurchaseInsights(m_supplier, at(m_period.from), m_store, at(m_period.to));
+}
+
+void SupplierPurchaseInsightsComponent::showReply(const JsonValue &data)
+{
+    const SupplierPurchaseInsightsModel insights = SupplierPurchaseInsightsModel::fromJson(data.get());
+    auto *content = new QWidget(this);
+    const bool narrow = narrowWindow(this);
+    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QWidget(content);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(insightHeading(QStringLiteral("Recent Purchases"), box));
+    m_table = insightFigureTable({QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Payment")},
+                                 int(insights.recentPurchases.size()), box);
+    m_table->setObjectName(QStringLiteral("recentPurchasesTable"));
+    for (int row = 0; row < insights.recentPurchases.size(); ++row) {
+        const SaleModel &purchase = insights.recentPurchases.at(row);
+        setInsightCell(m_table, row, 0, purchase.name);
+        setInsightCell(m_table, row, 1, m_store.currencySymbol + shortestDecimal(purchase.price));
+        setInsightCell(m_table, row, 2, _getPaymentMethordsForSale(purchase));
+    }
+    column->addWidget(m_table);
+    layout->addWidget(box, narrow ? 0 : 6);
+    auto *chart = new MostSoldProductsPieChart(insights.mostPurchasedProducts,
+                                               QStringLiteral("Most Purchased Products"), content);
+    chart->setMinimumHeight(260);
+    layout->addWidget(chart, narrow ? 0 : 4);
+    setContent(content);
+}
+
+// ---- SupplierCategoriesInsightsComponent ----
+
+SupplierCategoriesInsightsComponent::SupplierCategoriesInsightsComponent(SupplierModel supplier, StoreModel store,
+                                                                         DateRange period, QWidget *parent)
+    : SupplierInsightPanel(std::move(supplier), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("SupplierCategoriesInsightsComponent"));
+    setContent(progressBar());
+    start();
+}
+
+QCoro::Task<ApiResponse> SupplierCategoriesInsightsComponent::fetch()
+{
+    return api::getSupplierCategoriesInsights(m_supplier, at(m_period.from), m_store, at(m_period.to));
+}
+
+QWidget *SupplierCategoriesInsightsComponent::_buildTrendingCategoriesTable(QList<TopSellingCategories> &categories,
+                                                                            QWidget *parent)
+{
+    // Cut here, so the chart drawn from the same list afterwards shows the same five.
+    categories = categories.mid(0, 5);
+    return trendingCategoriesTable(categories, QStringLiteral("Top Purchases Categories"), parent, &m_table);
+}
+
+void SupplierCategoriesInsightsComponent::showReply(const JsonValue &data)
+{
+    if (!data.get().is_array())
+        throw std::runtime_error("The categories reply is not a list");
+    QList<TopSellingCategories> categories;
+    for (const Json &entry : data.get())
+        categories.append(TopSellingCategories::fromJson(entry));
+    auto *content = new QWidget(this);
+    const bool narrow = narrowWindow(this);
+    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_buildTrendingCategoriesTable(categories, content), narrow ? 0 : 8);
+    auto *chart = new TopSellingCategoriesPieCart(categories, content);
+    chart->setMinimumHeight(260);
+    layout->addWidget(chart, narrow ? 0 : 4);
+    setContent(content);
+}
+
+} // namespace pos

@@ -1,0 +1,148 @@
+#include "widget/supplier_insights/supplier_quick_insights.h"
+
+#include "model/json.h"
+#include "util/api/insight_api.h"
+#include "util/toast.h"
+#include "widget/customer_insights/customer_quick_insights.h"
+#include "widget/tiles/flow_layout.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+
+namespace pos {
+
+namespace {
+
+QDateTime at(qint64 epochMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMs);
+}
+
+} // namespace
+
+SupplierInsightPanel::SupplierInsightPanel(SupplierModel supplier, StoreModel store, DateRange period, QWidget *parent)
+    : InsightPanel(std::move(store), period, parent)
+    , m_supplier(std::move(supplier))
+{
+}
+
+SupplierQuickInsightsPanel::SupplierQuickInsightsPanel(SupplierModel supplier, StoreModel store, DateRange period,
+                                                       QWidget *parent)
+    : SupplierInsightPanel(std::move(supplier), std::move(store), period, parent)
+{
+}
+
+QCoro::Task<ApiResponse> SupplierQuickInsightsPanel::fetch()
+{
+    return api::getSupplierQuickInsights(m_supplier, at(m_period.from), m_store, at(m_period.to));
+}
+
+void SupplierQuickInsightsPanel::showReply(const JsonValue &data)
+{
+    draw(SupplierQuickInsightsModel::fromJson(data.get()));
+}
+
+void SupplierQuickInsightsPanel::showFailure(const QString &message)
+{
+    draw(std::nullopt);
+    toast(message);
+}
+
+QString SupplierQuickInsightsPanel::count(const std::optional<SupplierQuickInsightsModel> &insights,
+                                          qint64 SupplierQuickInsightsModel::*field)
+{
+    return insights ? QString::number((*insights).*field) : QStringLiteral("...");
+}
+
+QWidget *SupplierQuickInsightsPanel::joinedRow(const std::optional<SupplierQuickInsightsModel> &insights,
+                                               QWidget *parent) const
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("joinedRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *joined = new QLabel(QStringLiteral("Joined on ") + customerPanelDate(m_supplier.createdOn), row);
+    joined->setObjectName(QStringLiteral("joinedOn"));
+    layout->addWidget(joined);
+    layout->addStretch(1);
+    if (insights && insights->lastTransaction) {
+        auto *last = new QLabel(
+            QStringLiteral("Last transaction on ") + customerPanelDateTime(insights->lastTransaction->createdOn), row);
+        last->setObjectName(QStringLiteral("lastTransaction"));
+        layout->addWidget(last);
+    }
+    return row;
+}
+
+QStringList SupplierQuickInsightsPanel::counts() const
+{
+    return shownLabelTexts(this, QStringLiteral("count"));
+}
+
+QStringList SupplierQuickInsightsPanel::topRow() const
+{
+    return shownLabelTexts(this, QStringLiteral("joinedOn")) + shownLabelTexts(this, QStringLiteral("lastTransaction"));
+}
+
+SupplierQuickInsightsComponent::SupplierQuickInsightsComponent(SupplierModel supplier, DateRange period,
+                                                               StoreModel store, QWidget *parent)
+    : SupplierQuickInsightsPanel(std::move(supplier), std::move(store), period, parent)
+{
+    setObjectName(QStringLiteral("SupplierQuickInsightsComponent"));
+    draw(std::nullopt);
+    start();
+}
+
+QStringList SupplierQuickInsightsComponent::chips() const
+{
+    return shownLabelTexts(this, QStringLiteral("chip"));
+}
+
+void SupplierQuickInsightsComponent::draw(const std::optional<SupplierQuickInsightsModel> &insights)
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(joinedRow(insights, content));
+    auto *tiles = new QHBoxLayout;
+    const struct
+    {
+        const char *label;
+        qint64 SupplierQuickInsightsModel::*field;
+    } entries[] = {
+        {"Purchases", &SupplierQuickInsightsModel::totalPurchases},
+        {"Purchase Returns", &SupplierQuickInsightsModel::totalPurchaseReturns},
+    };
+    for (const auto &entry : entries) {
+        auto *cell = new QFrame(content);
+        cell->setObjectName(QStringLiteral("countTile"));
+        cell->setStyleSheet(QStringLiteral("#countTile { background: #F5F5F5; border-radius: 8px; }"));
+        auto *cellColumn = new QVBoxLayout(cell);
+        auto *value = new QLabel(count(insights, entry.field), cell);
+        value->setObjectName(QStringLiteral("count"));
+        value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+        value->setAlignment(Qt::AlignCenter);
+        cellColumn->addWidget(value);
+        auto *label = new QLabel(QString::fromLatin1(entry.label), cell);
+        label->setAlignment(Qt::AlignCenter);
+        cellColumn->addWidget(label);
+        tiles->addWidget(cell, 1);
+    }
+    column->addLayout(tiles);
+    auto *chipRow = new QWidget(content);
+    auto *flow = new FlowLayout(chipRow, 4, 4);
+    const QStringList texts = {m_supplier.phone, m_supplier.email,
+                               m_supplier.address + QStringLiteral(", ") + m_supplier.postalCode};
+    for (const QString &text : texts) {
+        auto *chip = new QLabel(text, chipRow);
+        chip->setObjectName(QStringLiteral("chip"));
+        chip->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: 10px; padding: 3px 10px;"));
+        flow->addWidget(chip);
+    }
+    column->addWidget(chipRow);
+    setContent(content);
+}
+
+} // namespace pos

@@ -1,0 +1,253 @@
+// The supplier panels against the loopback backend: what each asks for (path and period), the texts it draws, the
+// five categories, the recent purchases' values, and the failure and unreadable replies of each.
+
+#include "screen/admin_home/party_form_fixture.h"
+#include "screen/supplier/component/supplier_insight_panels.h"
+
+#include "model/insight/supplier_insights.h"
+#include "model/json.h"
+#include "model/model_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "widget/dashboard/dashboard_cards.h"
+#include "widget/insights/insight_charts.h"
+#include "widget/supplier_insights/supplier_quick_insights.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace pos::test {
+namespace {
+
+class SupplierPanelsTest : public PartyFormTest
+{
+protected:
+    // 1 January 2020 UTC to "now".
+    static constexpr DateRange kPeriod{1577836800000, kNow};
+    static constexpr const char *kRange = "store=s1&from=1577836800000&to=1704467220000";
+
+    SupplierModel supplier(const Json &changes = Json()) const
+    {
+        return SupplierModel::fromJson(supplierJson(changes));
+    }
+    static Json quickReply(const Json &changes = Json())
+    {
+        Json reply{{"totalPurchases", 4}, {"totalPurchaseReturns", 1}, {"totalPurchasesInReserves", 2}};
+        if (changes.is_object())
+            reply.update(changes);
+        return reply;
+    }
+    static Json category(int i)
+    {
+        return Json{
+            {"_id", "e" + std::to_string(i)},
+            {"quantitySold", 3.7},
+            {"quantityReturned", 1},
+            {"netSales", 10 * (i + 1)},
+            {"category", AdminHomeTest::categoryJson(QStringLiteral("c%1").arg(i), QStringLiteral("cable %1").arg(i))}};
+    }
+    static Json purchaseLine(const std::string &name, double price, const Json &methods)
+    {
+        Json line = loadModelJson("sale.json");
+        line["name"] = name;
+        line["price"] = price;
+        line["batchId"] = 42;
+        if (methods.is_null())
+            line.erase("originalInvoice");
+        else
+            line["originalInvoice"]["paymentMethods"] = methods;
+        return line;
+    }
+    template<typename T>
+    T *settled(T *panel)
+    {
+        EXPECT_TRUE(waitUntil([&] { return panel->hasSettled(); }));
+        QApplication::processEvents();
+        return panel;
+    }
+    QWidget *host()
+    {
+        auto *page = new QWidget;
+        page->setLayout(new QVBoxLayout);
+        openPage(page);
+        return page;
+    }
+};
+
+TEST_F(SupplierPanelsTest, TheRecordsReadTheirRulesAndWriteTheirKeysInOrder)
+{
+    const SupplierQuickInsightsModel quick = SupplierQuickInsightsModel::fromJson(quickReply());
+    EXPECT_EQ(quick.totalPurchasesInReserves, 2);
+    EXPECT_FALSE(quick.lastTransaction);
+    EXPECT_EQ(quick.toJson().dump(),
+              R"({"totalPurchases":4,"totalPurchaseReturns":1,"totalPurchasesInReserves":2,"lastTransaction":null})");
+    // Integers only: 2.0 and a missing count both fail.
+    EXPECT_THROW(SupplierQuickInsightsModel::fromJson(quickReply({{"totalPurchases", 2.0}})), std::exception);
+    Json missing = quickReply();
+    missing.erase("totalPurchaseReturns");
+    EXPECT_THROW(SupplierQuickInsightsModel::fromJson(missing), std::exception);
+
+    const SupplierNetPurchaseInsightsModel net =
+        SupplierNetPurchaseInsightsModel::fromJson(Json{{"totalTransactions", 12}, {"purchase", "12.50"}});
+    EXPECT_DOUBLE_EQ(net.purchase, 12.5);
+    EXPECT_DOUBLE_EQ(net.netPurchase, 0);
+    EXPECT_EQ(net.toJson().dump(),
+              R"({"totalTransactions":12,"purchase":12.5,"purchaseReturn":0.0,"netPurchase":0.0})");
+    EXPECT_THROW(SupplierNetPurchaseInsightsModel::fromJson(Json{{"purchase", 1}}), std::exception);
+}
+
+TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
+{
+    Json last = loadModelJson("transaction.json");
+    last["createdOn"] = 1704467220000;
+    apiServer.onSequence("GET", "/suppliers/quick-insights/sup-1",
+                         {result(quickReply()), result(quickReply({{"lastTransaction", last}})),
+                          result("No figures", 422), result(Json{{"totalPurchases", 1}})});
+    QWidget *page = host();
+    auto *compact = settled(new SupplierQuickInsightsComponent(supplier(), kPeriod, store, page));
+    EXPECT_EQ(requestsTo("GET", "/suppliers/quick-insights/sup-1").first().query, kRange);
+    EXPECT_EQ(compact->counts(), QStringList({"4", "1"}));
+    EXPECT_EQ(compact->topRow(), QStringList({"Joined on 22 July 2023"}));
+    EXPECT_EQ(compact->chips(), QStringList({"0113 496 0000", "SALES@PARTS.EXAMPLE", "UNIT 4, TRADE PARK, LS1 1AA"}));
+
+    auto *tiles = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, page));
+    page->layout()->addWidget(tiles);
+    EXPECT_EQ(tiles->counts(), QStringList({"4", "1", "2"}));
+    EXPECT_EQ(tiles->topRow(),
+              QStringList({"Joined on 22 July 2023", "Last transaction on 05 January 2024, 03:07 PM"}));
+    const QList<DashboardCard3 *> cards = tiles->findChildren<DashboardCard3 *>();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(cards.at(2)->titleLabel()->text(), "Pending Invoices");
+    // The history comes with a later issue: its busy page, with the tile's type preset.
+    QTest::mouseClick(cards.at(2), Qt::LeftButton);
+    QWidget *history = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
+    EXPECT_EQ(history->property("typePreset").toInt(), 16);
+    EXPECT_EQ(history->property("supplier").toString(), "sup-1");
+
+    // A failure, and a reply without its counts: every count "..." and the reason as a toast.
+    auto *failed = settled(new SupplierQuickInsightsComponent(supplier(), kPeriod, store, page));
+    EXPECT_EQ(failed->counts(), QStringList(2, "..."));
+    EXPECT_EQ(toasts.messages().last(), "No figures");
+    auto *unreadable = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, page));
+    EXPECT_EQ(unreadable->counts(), QStringList(3, "..."));
+    EXPECT_TRUE(toasts.messages().last().contains("totalPurchaseReturns")) << toasts.messages().last().toStdString();
+}
+
+TEST_F(SupplierPanelsTest, FiguresPurchasesAndTheTopFiveCategories)
+{
+    Json categories = Json::array();
+    for (int i = 0; i < 7; ++i)
+        categories.push_back(category(i));
+    apiServer.on(
+        "GET", "/suppliers/insights/net-purchase/sup-1",
+        result(
+            Json{{"totalTransactions", 12}, {"purchase", 1234.5}, {"purchaseReturn", "34.5"}, {"netPurchase", 1200}}));
+    apiServer.on("GET", "/suppliers/insights/categories/sup-1", result(categories));
+    Json product = loadModelJson("products_page.json")["products"][0];
+    product["name"] = "Handset X";
+    apiServer.on(
+        "GET", "/suppliers/insights/purchases/sup-1",
+        result(Json{
+            {"recentPurchases", Json::array({purchaseLine("Handset X", 1200, Json{{"Cash", 10}, {"Card", 2}}),
+                                             purchaseLine("Cable", 12.5, Json())})},
+            {"mostPurchasedProducts", Json::array({Json{{"_id", "p1"}, {"quantitySold", 3}, {"product", product}}})}}));
+    window->resize(1500, 1000);
+    QWidget *page = host();
+    auto *money = settled(new SupplierNetPurchaseComponent(supplier(), store, kPeriod, page));
+    page->layout()->addWidget(money);
+    EXPECT_EQ(requestsTo("GET", "/suppliers/insights/net-purchase/sup-1").first().query, kRange);
+    EXPECT_EQ(money->tileTexts(), QStringList({"Purchase: £1,234.50", "Purchase Return: £34.50",
+                                               "Net Purchase: £1,200.00", "Total Transactions: 12"}));
+
+    auto *top = settled(new SupplierCategoriesInsightsComponent(supplier(), store, kPeriod, page));
+    page->layout()->addWidget(top);
+    EXPECT_EQ(requestsTo("GET", "/suppliers/insights/categories/sup-1").first().query, kRange);
+    ASSERT_NE(top->table(), nullptr);
+    ASSERT_EQ(top->table()->rowCount(), 5);
+    EXPECT_EQ(top->table()->item(4, 0)->text(), "CABLE 4");
+    EXPECT_EQ(top->table()->item(0, 1)->text(), "3") << "the fraction dropped";
+    auto *pie = top->findChild<TopSellingCategoriesPieCart *>();
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->slices().size(), 5) << "the chart shows the same five";
+
+    auto *purchases = settled(new SupplierPurchaseInsightsComponent(supplier(), store, kPeriod, page));
+    page->layout()->addWidget(purchases);
+    EXPECT_EQ(requestsTo("GET", "/suppliers/insights/purchases/sup-1").first().query, kRange);
+    ASSERT_NE(purchases->table(), nullptr);
+    EXPECT_EQ(purchases->table()->item(0, 1)->text(), "£1200.0");
+    EXPECT_EQ(purchases->table()->item(0, 2)->text(), "Cash, Card");
+    EXPECT_EQ(purchases->table()->item(1, 1)->text(), "£12.5");
+    EXPECT_EQ(purchases->table()->item(1, 2)->text(), "") << "no invoice, no methods";
+    auto *products = purchases->findChild<MostSoldProductsPieChart *>();
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->slices(), QList<TopSellingCategoriesChartData>({{"Handset X", 3}}));
+    EXPECT_EQ(SupplierPurchaseInsightsComponent::shortestDecimal(0.1), "0.1");
+    EXPECT_EQ(SupplierPurchaseInsightsComponent::shortestDecimal(-3), "-3.0");
+    QTest::qWait(1700);
+    saveScreenshot(window.get(), QStringLiteral("supplier_panels"));
+}
+
+TEST_F(SupplierPanelsTest, AFailedOrUnreadableReplyShowsItsTextInPlaceOfThePanel)
+{
+    apiServer.on("GET", "/suppliers/insights/net-purchase/sup-1", result(Json{{"purchase", 5}}));
+    apiServer.on("GET", "/suppliers/insights/categories/sup-1", result("Figures unavailable", 422));
+    apiServer.on("GET", "/suppliers/insights/purchases/sup-1", result(Json{{"recentPurchases", Json::array()}}));
+    QWidget *page = host();
+    for (InsightPanel *panel : std::initializer_list<InsightPanel *>{
+             new SupplierNetPurchaseComponent(supplier(), store, kPeriod, page),
+             new SupplierCategoriesInsightsComponent(supplier(), store, kPeriod, page),
+             new SupplierPurchaseInsightsComponent(supplier(), store, kPeriod, page)}) {
+        settled(panel);
+        QLabel *failure = panel->findChild<QLabel *>("panelFailure");
+        ASSERT_NE(failure, nullptr) << panel->objectName().toStdString();
+        EXPECT_FALSE(failure->text().isEmpty());
+        EXPECT_EQ(panel->findChild<QWidget *>("panelProgress", Qt::FindDirectChildrenOnly), nullptr);
+    }
+    EXPECT_TRUE(page->findChild<SupplierNetPurchaseComponent *>()
+                    ->findChild<QLabel *>("panelFailure")
+                    ->text()
+                    .contains("totalTransactions"));
+    EXPECT_EQ(page->findChild<SupplierCategoriesInsightsComponent *>()->findChild<QLabel *>("panelFailure")->text(),
+              "Figures unavailable");
+}
+
+TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
+{
+    QWidget *page = host();
+    auto *info = new SupplierInfoComponent(
+        supplier({{"image", "http://127.0.0.1:1/id.png"}, {"storeWallet", {{"s1", 12.5}}}, {"townOrCity", "Leeds"}}),
+        store, page);
+    page->layout()->addWidget(info);
+    QApplication::processEvents();
+    ASSERT_TRUE(info->isNarrow());
+    QStringList texts = info->shownTexts();
+    EXPECT_EQ(texts.mid(0, 4), QStringList({"PARTS WHOLESALE", "Name", "£ 12.50", "Wallet"}));
+    EXPECT_TRUE(texts.contains("Bank Details"));
+    EXPECT_TRUE(texts.contains("12-34-56"));
+    EXPECT_TRUE(texts.contains("⌂  LEEDS"));
+    EXPECT_EQ(info->downloadButton(), nullptr) << "narrow: the photo without the button";
+    window->resize(1500, 900);
+    QApplication::processEvents();
+    ASSERT_FALSE(info->isNarrow());
+    ASSERT_NE(info->downloadButton(), nullptr);
+
+    // No photo, no bank details, no second line: neither the button nor the bank block; the post code line stays.
+    auto *bare = new SupplierInfoComponent(supplier({{"bankAccount", nullptr}, {"postalCode", ""}, {"address", ""}}),
+                                           store, page);
+    page->layout()->addWidget(bare);
+    QApplication::processEvents();
+    EXPECT_FALSE(bare->hasPhoto());
+    EXPECT_EQ(bare->downloadButton(), nullptr);
+    texts = bare->shownTexts();
+    EXPECT_FALSE(texts.contains("Bank Details"));
+    EXPECT_TRUE(texts.contains("✆  ")) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains("⌂  "));
+}
+
+} // namespace
+} // namespace pos::test
