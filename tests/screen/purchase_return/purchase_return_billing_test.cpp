@@ -16,7 +16,9 @@
 #include "widget/purchase_return/purchase_return_cart_view.h"
 #include "widget/purchase_return/purchase_return_listing.h"
 #include "widget/returns/purchase_return_lines.h"
+#include "widget/supplier_insights/supplier_quick_insights.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -107,6 +109,16 @@ TEST_F(PurchaseReturnBillingTest, TheTotalsShowTheCostBeforeVatTheVatAndItsRate)
     EXPECT_EQ(billing->tabs()->tabText(1), QStringLiteral("Supplier"));
     billing->tabs()->setCurrentIndex(1);
     EXPECT_FALSE(billing->totals()->isVisibleTo(billing));
+    // The supplier with the counts since 2020; "Change User" drops the session's party and leaves the cart.
+    auto *name = billing->partyPage()->findChild<QLabel *>("supplierName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("PARTS WHOLESALE"));
+    ASSERT_NE(billing->partyPage()->findChild<SupplierQuickInsightsComponent *>(), nullptr);
+    auto *change = billing->partyPage()->findChild<QPushButton *>("changeUser");
+    ASSERT_NE(change, nullptr);
+    QTest::mouseClick(change, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !session->supplier(); }));
+    EXPECT_EQ(cart(CartType::purchase_return).items.size(), 1);
     billing->tabs()->setCurrentIndex(0);
     EXPECT_TRUE(billing->totals()->isVisibleTo(billing));
 }

@@ -8,7 +8,9 @@
 #include "screen/purchase_return/purchase_return_home_screen.h"
 #include "screen/purchase_return/purchase_return_routes.h"
 
+#include "model/model_fixture.h"
 #include "route/app_router.h"
+#include "route/navigator.h"
 #include "route/route_paths.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -16,6 +18,7 @@
 #include "widget/purchase_return/purchase_return_billing.h"
 #include "widget/purchase_return/purchase_return_listing.h"
 #include "widget/purchase_return/purchase_return_reason_dialog.h"
+#include "widget/returns/return_button.h"
 #include "widget/returns/return_serial_selector.h"
 #include "widget/session/session_guard.h"
 #include "widget/tiles/elided_label.h"
@@ -163,6 +166,7 @@ TEST_F(PurchaseReturnScreenTest, ASerialNumberedLineGoesThroughTheSelectorWithIt
     EXPECT_EQ(line->returnNote, QStringLiteral("Cracked"));
     EXPECT_EQ(line->lineType, CartItemType::sale);
     EXPECT_TRUE(cart(CartType::customer_purchase_return).items.isEmpty());
+    saveScreenshot(screen.get(), QStringLiteral("purchase_return_serials"));
 
     // Later taps open the selector directly, with the chosen serials ticked.
     tapTile(screen->listing(), 0);
@@ -251,6 +255,45 @@ TEST_F(PurchaseReturnRoutesTest, BothRoutesWaitForTheSessionThenOpenTheirFlow)
     auto *customerScreen = dynamic_cast<CustomerPurchaseReturnHomeScreen *>(customer.get());
     ASSERT_NE(customerScreen, nullptr);
     EXPECT_EQ(customerScreen->cartType(), CartType::customer_purchase_return);
+
+    // The "Return" control of an invoice row on the party's list opens each flow's screen with the invoice.
+    AppRouter lists({{paths::supplierPurchaseList, [](const RouteMatch &) { return new QWidget; }},
+                     {paths::customerPurchaseList, [](const RouteMatch &) { return new QWidget; }}},
+                    [](const QString &) { return std::optional<QString>(); });
+    addPurchaseReturnRoutes(lists, context);
+    addCustomerPurchaseReturnRoutes(lists, context);
+    context.router = &lists;
+    const auto press = [&](const QString &from) {
+        lists.go(from);
+        InvoiceModel row;
+        row.number = 1001;
+        QPointer<ReturnButton> button(new ReturnButton(row, false, context, lists.view()->pages().last().widget));
+        runTask(button->press());
+        QCoreApplication::processEvents();
+        return lists.view()->pages().last().widget.data();
+    };
+    const auto serve = [&](const char *type, bool supplier) {
+        Json bundle = bundleJson(
+            {.type = type, .customer = !supplier, .supplier = supplier, .purchases = {boughtJson("a", 2, 0, 10)}});
+        apiServer.on("GET", "/invoice/detail/1001", ScriptedReply::json(200, resultReply(bundle)));
+        return bundle;
+    };
+    Json supplier = loadModelJson("supplier.json");
+    supplier["_id"] = "sup1";
+    runTask(session->setupSupplier(SupplierModel::fromJson(supplier)));
+    serve("Purchase", true);
+    auto *supplierScreen = dynamic_cast<PurchaseReturnHomeScreen *>(press(paths::supplierPurchaseList));
+    ASSERT_NE(supplierScreen, nullptr) << lists.location().toStdString();
+    EXPECT_EQ(supplierScreen->listing()->title()->text(), QStringLiteral("Invoice No 1001"));
+    EXPECT_EQ(supplierScreen->listing()->lineTiles().size(), 1);
+
+    Json customerJson = loadModelJson("customer.json");
+    customerJson["_id"] = "c1";
+    runTask(session->setupCustomer(CustomerModel::fromJson(customerJson)));
+    serve("PurchaseCustomer", false);
+    auto *customerReturn = dynamic_cast<CustomerPurchaseReturnHomeScreen *>(press(paths::customerPurchaseList));
+    ASSERT_NE(customerReturn, nullptr) << lists.location().toStdString();
+    EXPECT_EQ(customerReturn->listing()->lineTiles().size(), 1);
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 

@@ -56,9 +56,10 @@ protected:
         line["name"] = name;
         line["price"] = price;
         line["batchId"] = 42;
-        if (methods.is_null())
+        if (methods.is_null()) {
             line.erase("originalInvoice");
-        else
+            line.erase("invoiceData");
+        } else
             line["originalInvoice"]["paymentMethods"] = methods;
         return line;
     }
@@ -178,7 +179,8 @@ TEST_F(SupplierPanelsTest, FiguresPurchasesAndTheTopFiveCategories)
     auto *purchases = settled(new SupplierPurchaseInsightsComponent(supplier(), store, kPeriod, page));
     page->layout()->addWidget(purchases);
     EXPECT_EQ(requestsTo("GET", "/suppliers/insights/purchases/sup-1").first().query, kRange);
-    ASSERT_NE(purchases->table(), nullptr);
+    const QLabel *failure = purchases->findChild<QLabel *>("panelFailure");
+    ASSERT_NE(purchases->table(), nullptr) << (failure ? failure->text().toStdString() : std::string());
     EXPECT_EQ(purchases->table()->item(0, 1)->text(), "£1200.0");
     EXPECT_EQ(purchases->table()->item(0, 2)->text(), "Cash, Card");
     EXPECT_EQ(purchases->table()->item(1, 1)->text(), "£12.5");
