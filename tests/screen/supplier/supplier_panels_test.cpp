@@ -123,7 +123,7 @@ TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
     const QList<DashboardCard3 *> cards = tiles->findChildren<DashboardCard3 *>();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards.at(2)->titleLabel()->text(), "Pending Invoices");
-    // The history comes with a later issue: its busy page, with the tile's type preset.
+    // The history is not built yet: its busy page, with the tile's type preset.
     QTest::mouseClick(cards.at(2), Qt::LeftButton);
     QWidget *history = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
