@@ -2,17 +2,37 @@
 
 namespace pos {
 
+namespace {
+
+// The screen is made of the supplier flow's own parts.
+PurchaseReturnScreenParts supplierParts(const StoreModel &store, const StaffModel &staff,
+                                        const TerminalModel &terminal, const ScreenContext &context)
+{
+    CartBloc *cartBloc = context.cartBloc;
+    return {[store, cartBloc](QWidget *parent) -> PurchaseReturnListing * {
+                return new PurchaseReturnProductListingSction(store, *cartBloc, parent);
+            },
+            [store, staff, terminal, context](QWidget *parent) -> PurchaseReturnBilling * {
+                return new PurchaseReturnBillingSection(store, terminal, staff, context, parent);
+            }};
+}
+
+} // namespace
+
 PurchaseReturnHomeScreen::PurchaseReturnHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal,
                                                    const ScreenContext &context, QWidget *parent)
-    : PurchaseReturnScreen(PurchaseReturnFlow::supplier(), std::move(store), std::move(staff), std::move(terminal),
-                           context, parent)
+    : PurchaseReturnScreen(PurchaseReturnFlow::supplier(), store, staff, terminal, context, parent,
+                           supplierParts(store, staff, terminal, context))
 {
     setObjectName(QStringLiteral("purchaseReturnHomeScreen"));
 }
 
 PurchaseReturnProductListingSction::PurchaseReturnProductListingSction(StoreModel store, CartBloc &cartBloc,
                                                                        QWidget *parent)
-    : PurchaseReturnListing(PurchaseReturnFlow::supplier(), std::move(store), cartBloc, parent)
+    : PurchaseReturnListing(PurchaseReturnFlow::supplier(), std::move(store), cartBloc, parent,
+                            [&cartBloc](QWidget *context, const PurchaseModel &purchase, const StoreModel &shown) {
+                                purchaseReturnReasonAlertDialog(context, true, purchase, shown, cartBloc);
+                            })
 {
 }
 
@@ -23,8 +43,14 @@ PurchaseReturnUserSearch::PurchaseReturnUserSearch(StoreModel store, Authenticat
 
 PurchaseReturnBillingSection::PurchaseReturnBillingSection(StoreModel store, TerminalModel terminal, StaffModel staff,
                                                            const ScreenContext &context, QWidget *parent)
-    : PurchaseReturnBilling(PurchaseReturnFlow::supplier(), std::move(store), std::move(staff), std::move(terminal),
-                            context, parent)
+    : PurchaseReturnBilling(PurchaseReturnFlow::supplier(), store, std::move(staff), std::move(terminal), context,
+                            parent,
+                            {[store, cartBloc = context.cartBloc](QWidget *body) -> PurchaseReturnCartView * {
+                                 return new PurchaseReturnCart(store, *cartBloc, body);
+                             },
+                             [store, session = context.session](QWidget *body) -> QWidget * {
+                                 return new PurchaseReturnUserSearch(store, session, body);
+                             }})
 {
 }
 

@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_controllers/cart_line_rules.h"
 #include "platform/platform_helpers.h"
+#include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "util/toast.h"
@@ -41,7 +42,8 @@ QFrame *divider(QWidget *parent)
 } // namespace
 
 PurchaseReturnBilling::PurchaseReturnBilling(const PurchaseReturnFlow &flow, StoreModel store, StaffModel staff,
-                                             TerminalModel terminal, const ScreenContext &context, QWidget *parent)
+                                             TerminalModel terminal, const ScreenContext &context, QWidget *parent,
+                                             const PurchaseReturnBillingParts &parts)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))
@@ -78,9 +80,11 @@ PurchaseReturnBilling::PurchaseReturnBilling(const PurchaseReturnFlow &flow, Sto
     column->addWidget(new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, this));
 
     m_body = new QStackedWidget(this);
-    m_cart = new PurchaseReturnCartView(m_flow, m_store, m_cartBloc, m_body);
+    m_cart = parts.cart ? parts.cart(m_body) : new PurchaseReturnCartView(m_flow, m_store, m_cartBloc, m_body);
     m_body->addWidget(m_cart);
-    if (m_flow.cartType == CartType::purchase_return)
+    if (parts.party)
+        m_party = parts.party(m_body);
+    else if (m_flow.cartType == CartType::purchase_return)
         m_party = new CurrentSupplierPanel(m_store, context.session, m_body);
     else
         m_party = new CurrentCustomerPanel(m_store, context.session, m_body);
@@ -214,16 +218,35 @@ void PurchaseReturnBilling::clearCart()
     }
 }
 
+StaffModel PurchaseReturnBilling::staffForEmptiedCart(const CartModel &cart) const
+{
+    // The screen opens once the session has its store and terminal, maybe before a staff member has logged in:
+    // the one at work when the cart is emptied, and with nobody logged in the cart keeps the one who started it
+    // rather than naming nobody.
+    if (m_context.session && m_context.session->staff())
+        return *m_context.session->staff();
+    if (!m_staff.id.isEmpty())
+        return m_staff;
+    StaffModel kept = m_staff;
+    kept.id = cart.staff;
+    return kept;
+}
+
 void PurchaseReturnBilling::clearConfirmed()
 {
     const std::optional<CartModel> cart = currentCart();
     QPointer<CustomAlertDialog> dialog(m_clearDialog);
     // The source invoice stays, so the listing still shows its lines.
-    if (cart) {
-        if (m_flow.cartType == CartType::customer_purchase_return)
-            m_cartBloc.clearCustomerPurchaseReturnCartWithoutCustomerDrop(*cart, m_staff, m_store, m_terminal);
-        else
-            m_cartBloc.clearPurchaseReturnCartWithoutSupplierDrop(*cart, m_staff, m_store, m_terminal);
+    try {
+        if (cart) {
+            const StaffModel staff = staffForEmptiedCart(*cart);
+            if (m_flow.cartType == CartType::customer_purchase_return)
+                m_cartBloc.clearCustomerPurchaseReturnCartWithoutCustomerDrop(*cart, staff, m_store, m_terminal);
+            else
+                m_cartBloc.clearPurchaseReturnCartWithoutSupplierDrop(*cart, staff, m_store, m_terminal);
+        }
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
     }
     if (dialog)
         dialog->closeWithoutValue();
@@ -265,8 +288,10 @@ void PurchaseReturnBilling::checkout()
         }
         QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_flow.cartType) : nullptr;
         if (!payment) {
+            // Only where no payment screen was given (the application always gives one): the busy page, under a
+            // name of its own so that nothing takes it for the payment screen.
             payment = new LoadingWidget;
-            payment->setObjectName(QStringLiteral("cartPaymentScreen"));
+            payment->setObjectName(QStringLiteral("paymentScreenPending"));
         }
         Navigator::openScreen(this, payment);
     } catch (const std::exception &error) {

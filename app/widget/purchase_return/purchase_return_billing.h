@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QStackedWidget;
 class QTabBar;
@@ -26,13 +28,21 @@ namespace pos {
 class CartBloc;
 class PurchaseReturnCartView;
 
+// The views of the two tabs, as each flow names them; a part left empty is the shared view itself.
+struct PurchaseReturnBillingParts
+{
+    std::function<PurchaseReturnCartView *(QWidget *parent)> cart;
+    std::function<QWidget *(QWidget *parent)> party;
+};
+
 class PurchaseReturnBilling : public QWidget
 {
     Q_OBJECT
 public:
     // `context` must hold the cart owner; its session gives the party tab, its payment factory the payment screen.
     PurchaseReturnBilling(const PurchaseReturnFlow &flow, StoreModel store, StaffModel staff, TerminalModel terminal,
-                          const ScreenContext &context, QWidget *parent = nullptr);
+                          const ScreenContext &context, QWidget *parent = nullptr,
+                          const PurchaseReturnBillingParts &parts = {});
 
     QTabBar *tabs() const { return m_tabs; }
     PurchaseReturnCartView *cart() const { return m_cart; }
@@ -51,6 +61,8 @@ private:
     void showTotals(const CartModel *cart);
     void clearConfirmed();
     std::optional<CartModel> currentCart() const;
+    // The staff member the emptied cart names: the session's current one, else the one the cart named.
+    StaffModel staffForEmptiedCart(const CartModel &cart) const;
 
     const PurchaseReturnFlow &m_flow;
     StoreModel m_store;

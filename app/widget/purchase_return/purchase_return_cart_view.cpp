@@ -168,13 +168,18 @@ void PurchaseReturnCartView::openSerialSelector(const QString &lineId)
     const CartItemModel *found = lineOf(lineId);
     if (!found || !found->purchase)
         return;
-    ReturnSerialSelectorDialog *selector =
-        purchaseReturnSerialSelector(m_flow.cartType, *found->purchase, found->selectedIndexes,
-                                     found->returnNote.value_or(QString()), m_cartBloc, window());
-    selector->setModal(true);
-    selector->show();
+    try {
+        ReturnSerialSelectorDialog *selector =
+            purchaseReturnSerialSelector(m_flow.cartType, *found->purchase, found->selectedIndexes,
+                                         found->returnNote.value_or(QString()), m_cartBloc, window());
+        selector->setModal(true);
+        selector->show();
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
 }
 
+// The line actions run straight from the event loop: whatever goes wrong becomes a toast.
 void PurchaseReturnCartView::plus(const QString &lineId)
 {
     const CartItemModel *found = lineOf(lineId);
@@ -185,8 +190,12 @@ void PurchaseReturnCartView::plus(const QString &lineId)
         toast(kSerialNotice);
         return;
     }
-    if (line.purchase && m_cart && CartBloc::canReturnThisPurchase(*m_cart, *line.purchase))
-        m_cartBloc.addToCart(lineCopy(line, 1), m_flow.cartType);
+    try {
+        if (line.purchase && m_cart && CartBloc::canReturnThisPurchase(*m_cart, *line.purchase))
+            m_cartBloc.addToCart(lineCopy(line, 1), m_flow.cartType);
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
 }
 
 void PurchaseReturnCartView::minus(const QString &lineId)
@@ -199,7 +208,11 @@ void PurchaseReturnCartView::minus(const QString &lineId)
         toast(kSerialNotice);
         return;
     }
-    m_cartBloc.removeFromCart(lineCopy(line, 1), m_flow.cartType);
+    try {
+        m_cartBloc.removeFromCart(lineCopy(line, 1), m_flow.cartType);
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
 }
 
 void PurchaseReturnCartView::askToRemove(const QString &lineId)
@@ -218,9 +231,13 @@ void PurchaseReturnCartView::askToRemove(const QString &lineId)
                                          std::make_shared<AlertDialogCustomButton>(
                                              QStringLiteral("Remove"),
                                              [self, holder, line] {
-                                                 if (self)
-                                                     self->m_cartBloc.removeFromCart(lineCopy(line, 0),
-                                                                                     self->m_flow.cartType, true);
+                                                 try {
+                                                     if (self)
+                                                         self->m_cartBloc.removeFromCart(lineCopy(line, 0),
+                                                                                         self->m_flow.cartType, true);
+                                                 } catch (const std::exception &error) {
+                                                     toast(errorMessage(error));
+                                                 }
                                                  if (*holder)
                                                      (*holder)->closeWithoutValue();
                                              },

@@ -1,6 +1,8 @@
 #include "widget/purchase_return/purchase_return_listing.h"
 
 #include "bloc/cart_bloc.h"
+#include "platform/platform_helpers.h"
+#include "util/toast.h"
 #include "util/clock.h"
 #include "widget/clear_layout.h"
 #include "widget/purchase_return/purchase_return_reason_dialog.h"
@@ -16,12 +18,18 @@
 namespace pos {
 
 PurchaseReturnListing::PurchaseReturnListing(const PurchaseReturnFlow &flow, StoreModel store, CartBloc &cartBloc,
-                                             QWidget *parent)
+                                             QWidget *parent, OpenReasonDialog openReason)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))
     , m_cartBloc(cartBloc)
+    , m_openReason(std::move(openReason))
 {
+    if (!m_openReason) {
+        m_openReason = [this](QWidget *context, const PurchaseModel &purchase, const StoreModel &shownStore) {
+            openPurchaseReturnReasonDialog(m_flow, context, true, purchase, shownStore, m_cartBloc);
+        };
+    }
     setObjectName(QStringLiteral("purchaseReturnListing"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -95,23 +103,30 @@ void PurchaseReturnListing::tapPurchasedLine(const PurchaseModel &purchase)
     const ValueStreamView<CartModel> stream = m_flow.stream(m_cartBloc);
     if (!stream.hasValue())
         return;
-    const CartModel cart = stream.value();
-    if (!CartBloc::canReturnThisPurchase(cart, purchase))
-        return;
-    if (CartBloc::collectPurchaseReturnNote(cart, purchase)) {
-        openPurchaseReturnReasonDialog(m_flow, this, true, purchase, m_store, m_cartBloc);
-        return;
+    // A tap comes straight from the event loop: whatever goes wrong becomes a toast.
+    try {
+        const CartModel cart = stream.value();
+        if (!CartBloc::canReturnThisPurchase(cart, purchase))
+            return;
+        if (CartBloc::collectPurchaseReturnNote(cart, purchase)) {
+            m_openReason(this, purchase, m_store);
+            return;
+        }
+        const CartItemModel *existing = cart.items.find(purchase.id.value_or(QString()));
+        const QString note = existing ? existing->returnNote.value_or(QString()) : QString();
+        if (!purchase.serialNumberSold.isEmpty()) {
+            ReturnSerialSelectorDialog *selector =
+                purchaseReturnSerialSelector(m_flow.cartType, purchase,
+                                             existing ? existing->selectedIndexes : QList<int>(), note, m_cartBloc,
+                                             window());
+            selector->setModal(true);
+            selector->show();
+            return;
+        }
+        m_cartBloc.addToCart(purchaseReturnLineFor(purchase, note, Clock::nowMs()), m_flow.cartType);
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
     }
-    const CartItemModel *existing = cart.items.find(purchase.id.value_or(QString()));
-    const QString note = existing ? existing->returnNote.value_or(QString()) : QString();
-    if (!purchase.serialNumberSold.isEmpty()) {
-        ReturnSerialSelectorDialog *selector = purchaseReturnSerialSelector(
-            m_flow.cartType, purchase, existing ? existing->selectedIndexes : QList<int>(), note, m_cartBloc, window());
-        selector->setModal(true);
-        selector->show();
-        return;
-    }
-    m_cartBloc.addToCart(purchaseReturnLineFor(purchase, note, Clock::nowMs()), m_flow.cartType);
 }
 
 } // namespace pos

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -25,8 +27,13 @@ class PurchaseReturnListing : public QWidget
 {
     Q_OBJECT
 public:
+    // Opens the flow's reason dialog for a purchased line over `context`, asking it to close after "Save".
+    using OpenReasonDialog =
+        std::function<void(QWidget *context, const PurchaseModel &purchase, const StoreModel &store)>;
+
+    // Without `openReason`, the flow's dialog as the shared views build it.
     PurchaseReturnListing(const PurchaseReturnFlow &flow, StoreModel store, CartBloc &cartBloc,
-                          QWidget *parent = nullptr);
+                          QWidget *parent = nullptr, OpenReasonDialog openReason = {});
 
     const PurchaseReturnFlow &flow() const { return m_flow; }
     QLabel *title() const { return m_title; }
@@ -43,6 +50,7 @@ private:
     const PurchaseReturnFlow &m_flow;
     StoreModel m_store;
     CartBloc &m_cartBloc;
+    OpenReasonDialog m_openReason;
     QLabel *m_title = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_lines = nullptr;

@@ -39,8 +39,9 @@ QIcon messageIconFor(const QColor &color)
 
 QString PurchaseReturnReasonDialog::quantityText(double quantity, ProductUnitType unitType)
 {
+    // Whole-unit lines count whole units: a stray fraction is cut, never shown.
     if (unitType == ProductUnitType::unit)
-        return toCleanString(quantity);
+        return QString::number(qint64(quantity));
     QString text = QString::number(quantity, 'g', 15);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");

@@ -36,7 +36,8 @@ public:
     // "Save".
     void save();
 
-    // "3" for a whole-unit line's 3.0; other units show the number as stored.
+    // "3" for a whole-unit line's 3.0 (and "0" for its 0.5: the fraction is cut); other units show the number as a
+    // decimal.
     static QString quantityText(double quantity, ProductUnitType unitType);
 
 private:

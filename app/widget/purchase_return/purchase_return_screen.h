@@ -13,10 +13,19 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace pos {
 
 class PurchaseReturnBilling;
 class PurchaseReturnListing;
+
+// The two halves, as each flow names them; a half left empty is the shared view itself.
+struct PurchaseReturnScreenParts
+{
+    std::function<PurchaseReturnListing *(QWidget *parent)> listing;
+    std::function<PurchaseReturnBilling *(QWidget *parent)> billing;
+};
 
 class PurchaseReturnScreen : public QWidget
 {
@@ -24,7 +33,8 @@ class PurchaseReturnScreen : public QWidget
 public:
     // `context` must hold the cart owner.
     PurchaseReturnScreen(const PurchaseReturnFlow &flow, StoreModel store, StaffModel staff, TerminalModel terminal,
-                         const ScreenContext &context, QWidget *parent = nullptr);
+                         const ScreenContext &context, QWidget *parent = nullptr,
+                         const PurchaseReturnScreenParts &parts = {});
 
     const PurchaseReturnFlow &flow() const { return m_flow; }
     CartType cartType() const { return m_flow.cartType; }

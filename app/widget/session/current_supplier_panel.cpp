@@ -31,8 +31,15 @@ CurrentSupplierPanel::CurrentSupplierPanel(StoreModel store, AuthenticationProvi
 
 void CurrentSupplierPanel::showSupplier()
 {
+    std::optional<SupplierModel> current;
+    if (m_session && m_session->supplier())
+        current = *m_session->supplier();
+    // The session notifies on every change of its own; the counts are asked again only for another supplier.
+    if (m_shown && *m_shown == current)
+        return;
+    m_shown = current;
     clearLayoutLater(m_layout);
-    if (!m_session || !m_session->supplier())
+    if (!current)
         return;
     const SupplierModel &supplier = *m_session->supplier();
     auto *box = new QFrame(this);

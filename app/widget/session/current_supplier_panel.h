@@ -5,6 +5,9 @@
 // pick another one. Empty while the session has none.
 
 #include "model/store.h"
+#include "model/supplier.h"
+
+#include <optional>
 
 #include <QWidget>
 
@@ -18,7 +21,8 @@ class CurrentSupplierPanel : public QWidget
 {
     Q_OBJECT
 public:
-    // Reads the session's supplier at every change of the session; `session` may be null (an empty page).
+    // Follows the session's supplier; `session` may be null (an empty page). Other changes of the session (the
+    // till, the staff member) leave the panel, and so its counts, as they are.
     CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr);
 
 private:
@@ -27,6 +31,8 @@ private:
     StoreModel m_store;
     AuthenticationProvider *m_session;
     QVBoxLayout *m_layout = nullptr;
+    // The supplier shown, none before the first draw or while the session has none.
+    std::optional<std::optional<SupplierModel>> m_shown;
 };
 
 } // namespace pos

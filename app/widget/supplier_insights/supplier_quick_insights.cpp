@@ -3,13 +3,17 @@
 #include "model/json.h"
 #include "util/api/insight_api.h"
 #include "util/toast.h"
+#include "widget/controls/line_icons.h"
 #include "widget/customer_insights/customer_quick_insights.h"
+#include "widget/drawn_icon.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 
 namespace pos {
 
@@ -18,6 +22,19 @@ namespace {
 QDateTime at(qint64 epochMs)
 {
     return QDateTime::fromMSecsSinceEpoch(epochMs);
+}
+
+// A house: roof, walls and door.
+QIcon homeIcon(const QColor &color)
+{
+    return drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawPolyline(QPolygonF({QPointF(3, 12), QPointF(12, 4), QPointF(21, 12)}));
+            painter->drawPolyline(
+                QPolygonF({QPointF(6, 10), QPointF(6, 20), QPointF(18, 20), QPointF(18, 10)}));
+            painter->drawRect(QRectF(10, 14, 4, 6));
+        },
+        color, DesignBoxFit::centredSquare);
 }
 
 } // namespace
@@ -133,12 +150,25 @@ void SupplierQuickInsightsComponent::draw(const std::optional<SupplierQuickInsig
     column->addLayout(tiles);
     auto *chipRow = new QWidget(content);
     auto *flow = new FlowLayout(chipRow, 4, 4);
-    const QStringList texts = {m_supplier.phone, m_supplier.email,
-                               m_supplier.address + QStringLiteral(", ") + m_supplier.postalCode};
-    for (const QString &text : texts) {
-        auto *chip = new QLabel(text, chipRow);
-        chip->setObjectName(QStringLiteral("chip"));
-        chip->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: 10px; padding: 3px 10px;"));
+    const QColor iconColour(0x61, 0x61, 0x61);
+    const QList<QPair<QIcon, QString>> chips = {
+        {lineIcon(LineIcon::phone, iconColour), m_supplier.phone},
+        {lineIcon(LineIcon::mail, iconColour), m_supplier.email},
+        {homeIcon(iconColour), m_supplier.address + QStringLiteral(", ") + m_supplier.postalCode}};
+    for (const auto &[icon, text] : chips) {
+        auto *chip = new QFrame(chipRow);
+        chip->setObjectName(QStringLiteral("chipBox"));
+        chip->setStyleSheet(QStringLiteral("#chipBox { background: #EEEEEE; border-radius: 10px; }"));
+        auto *chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(8, 3, 10, 3);
+        chipLayout->setSpacing(4);
+        auto *mark = new QLabel(chip);
+        mark->setObjectName(QStringLiteral("chipIcon"));
+        mark->setPixmap(icon.pixmap(16, 16));
+        chipLayout->addWidget(mark);
+        auto *label = new QLabel(text, chip);
+        label->setObjectName(QStringLiteral("chip"));
+        chipLayout->addWidget(label);
         flow->addWidget(chip);
     }
     column->addWidget(chipRow);

@@ -12,6 +12,7 @@
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/payment_routes.h"
 #include "support/run_task.h"
+#include "util/clock.h"
 #include "support/screenshot.h"
 #include "widget/purchase_return/purchase_return_cart_view.h"
 #include "widget/purchase_return/purchase_return_listing.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QUrlQuery>
+#include <QDateTime>
 
 namespace pos::test::returns {
 namespace {
@@ -179,6 +182,41 @@ TEST_F(PurchaseReturnBillingTest, TheCustomersReturnNeverBooksACreditNote)
     billing->checkout();
     ASSERT_NE(paymentOnTop(), nullptr);
     EXPECT_TRUE(cart(CartType::customer_purchase_return).paymentMethods.isEmpty());
+
+    // Paid on the payment screen, the return is posted as the customer's.
+    cartBloc->addPaymentMethord(cart(CartType::customer_purchase_return), CartType::customer_purchase_return,
+                                QStringLiteral("Cash"), 150);
+    apiServer.on("POST", "/purchase/return/v2",
+                 ScriptedReply::json(200, resultReply(loadModelJson("posted_bundle.json"))));
+    QTest::mouseClick(paymentOnTop()->keypad()->key("keyPay"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("/purchase/return/v2").isEmpty(); }));
+    const Json body = Json::parse(requestsTo("/purchase/return/v2").first().body.toStdString());
+    EXPECT_EQ(body["data"]["type"], "PurchaseCustomerReturn");
+    EXPECT_EQ(body["data"]["customer"], "c1");
+    EXPECT_FALSE(body["data"]["paymentMethods"].contains("Credit Note"));
+    EXPECT_EQ(body["data"]["items"].size(), 2u);
+}
+
+TEST_F(PurchaseReturnBillingTest, TheSupplierTabCountsFromTheStartOf2020Local)
+{
+    const qint64 before = Clock::nowMs();
+    PurchaseReturnBillingSection *billing = openSupplier();
+    const qint64 after = Clock::nowMs();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("/suppliers/quick-insights/sup1").isEmpty(); }));
+    const RecordedRequest request = requestsTo("/suppliers/quick-insights/sup1").first();
+    const QUrlQuery query(request.query);
+    EXPECT_EQ(query.queryItemValue("store"), QStringLiteral("s1"));
+    EXPECT_EQ(query.queryItemValue("from").toLongLong(),
+              QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
+    const qint64 to = query.queryItemValue("to").toLongLong();
+    EXPECT_GE(to, before);
+    EXPECT_LE(to, after);
+    // Another change of the session (its store saved again) keeps the panel: no second request.
+    session->updateStore(store);
+    QCoreApplication::processEvents();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(requestsTo("/suppliers/quick-insights/sup1").size(), 1);
+    ASSERT_NE(billing->partyPage()->findChild<SupplierQuickInsightsComponent *>(), nullptr);
 }
 
 TEST_F(PurchaseReturnBillingTest, CheckoutRefusesAnEmptyCartZeroLinesAndAnotherPartysCart)
@@ -237,6 +275,22 @@ TEST_F(PurchaseReturnBillingTest, ClearingKeepsTheInvoiceSoTheReturnCanBeBuiltAg
     EXPECT_EQ(cleared.store, QStringLiteral("s1"));
     EXPECT_EQ(screen->listing()->lineTiles().size(), 2) << "the listing still shows the invoice";
     EXPECT_EQ(screen->billing()->cart()->shownPage(), QStringLiteral("empty"));
+    EXPECT_EQ(cleared.staff, QStringLiteral("st1"));
+}
+
+TEST_F(PurchaseReturnBillingTest, EmptyingWithNobodyLoggedInKeepsTheCartsStaffMember)
+{
+    // The route opens the screen once the session has its store and terminal, before a staff member may have
+    // logged in: the emptied cart still names the one who started it.
+    ASSERT_FALSE(session->staff());
+    startOneFifty(CartType::purchase_return, 0);
+    auto *screen = open(new PurchaseReturnHomeScreen(store, StaffModel(), terminal, context));
+    screen->billing()->clearCart();
+    ASSERT_NE(screen->billing()->clearDialog(), nullptr);
+    QTest::mouseClick(buttonNamed(screen->billing()->clearDialog(), QStringLiteral("Yes, Clear cart")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(cart(CartType::purchase_return).items.isEmpty());
+    EXPECT_EQ(cart(CartType::purchase_return).staff, QStringLiteral("st1"));
 }
 
 } // namespace

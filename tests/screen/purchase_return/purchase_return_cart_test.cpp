@@ -6,12 +6,15 @@
 #include "screen/purchase_return/purchase_return_fixture.h"
 #include "screen/purchase_return/purchase_return_home_screen.h"
 
+#include "support/run_task.h"
 #include "widget/returns/purchase_return_lines.h"
 #include "widget/returns/return_cart_counter_widget.h"
 #include "widget/returns/return_serial_selector.h"
 #include "widget/tiles/cart_item_tile.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +110,58 @@ TEST_F(PurchaseReturnCartTest, BoughtFiveReturnedTwoStopsAtThree)
     EXPECT_TRUE(cart(CartType::purchase_return).items.isEmpty());
     EXPECT_TRUE(
         CartBloc::collectPurchaseReturnNote(cart(CartType::purchase_return), purchased(CartType::purchase_return, 0)));
+}
+
+TEST_F(PurchaseReturnCartTest, TheDialogsUpdateButtonTakesWhatIsTypedIntoIt)
+{
+    startPurchaseReturn(CartType::purchase_return, {boughtJson("case", 5, 2, 12, 20)});
+    PurchaseReturnCart list(store, *cartBloc, &window);
+    put(CartType::purchase_return, 0, 1);
+    // Types into the dialog a tap on the field opens, and presses "Update".
+    const auto typeAndUpdate = [&](const QString &typed) -> QString {
+        auto *counter = counterOf<PurchaseReturnCartCounterWidget>(list, QStringLiteral("case"));
+        if (!counter)
+            return QStringLiteral("no counter");
+        QTest::mouseClick(counter, Qt::LeftButton);
+        CustomAlertDialog *dialog = counter->dialog();
+        if (!dialog)
+            return QStringLiteral("no dialog");
+        auto *input = dialog->findChild<QLineEdit *>(QStringLiteral("quantityInput"));
+        input->clear();
+        QTest::keyClicks(input, typed);
+        const QString shown = input->text();
+        QPushButton *update = buttonNamed(dialog, QStringLiteral("Update"));
+        if (!update)
+            return QStringLiteral("no Update");
+        QTest::mouseClick(update, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return shown;
+    };
+    EXPECT_EQ(typeAndUpdate(QStringLiteral("4")), QStringLiteral("4"));
+    EXPECT_EQ(toasts.messages().last(), QStringLiteral("You can only return maximum 3 product"));
+    EXPECT_EQ(quantityOf(CartType::purchase_return, "case"), 1);
+    // The field admits a decimal point; "Update" refuses the fraction and keeps the quantity.
+    EXPECT_EQ(typeAndUpdate(QStringLiteral("1.5")), QStringLiteral("1.5"));
+    EXPECT_EQ(toasts.messages().last(), QStringLiteral("Please provide a whole number"));
+    EXPECT_EQ(quantityOf(CartType::purchase_return, "case"), 1);
+    EXPECT_EQ(typeAndUpdate(QStringLiteral("3")), QStringLiteral("3"));
+    EXPECT_EQ(quantityOf(CartType::purchase_return, "case"), 3);
+    EXPECT_EQ(cart(CartType::purchase_return).items.find(QStringLiteral("case"))->returnNote, QStringLiteral("reason"));
+
+    // The cart redrawn under the open dialog (its field gone with the old line): "Update" only closes it.
+    auto *counter = counterOf<PurchaseReturnCartCounterWidget>(list, QStringLiteral("case"));
+    ASSERT_NE(counter, nullptr);
+    QTest::mouseClick(counter, Qt::LeftButton);
+    QPointer<CustomAlertDialog> dialog = counter->dialog();
+    ASSERT_NE(dialog, nullptr);
+    list.minus(QStringLiteral("case"));
+    ASSERT_TRUE(waitUntil([&] { return counterOf<PurchaseReturnCartCounterWidget>(list, "case") != counter; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPushButton *update = buttonNamed(dialog, QStringLiteral("Update"));
+    ASSERT_NE(update, nullptr);
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_EQ(quantityOf(CartType::purchase_return, "case"), 2);
 }
 
 TEST_F(PurchaseReturnCartTest, TheMaximumIsWhatIsLeftRoundedToAWholeNumber)

@@ -9,8 +9,10 @@
 #include "screen/purchase_return/purchase_return_routes.h"
 
 #include "model/model_fixture.h"
+#include "platform/platform_helpers.h"
 #include "route/app_router.h"
 #include "route/navigator.h"
+#include "route/redirect_route.h"
 #include "route/route_paths.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace pos::test::returns {
 namespace {
@@ -128,19 +131,111 @@ TEST_F(PurchaseReturnScreenTest, TheReasonComesFirstAndLaterTapsAddUpToWhatIsLef
     EXPECT_EQ(toasts.messages().last(), QStringLiteral("You added maximum no.of product into your cart"));
     EXPECT_EQ(quantityOf(CartType::purchase_return, "two"), 2);
 
-    // An empty reason adds a unit but counts as none: the next tap asks again and sets it.
+    // An empty reason adds a unit but counts as none: the next tap asks again, the field empty once more.
     tapAndSave(2, QString());
     EXPECT_EQ(quantityOf(CartType::purchase_return, "empty"), 1);
     ASSERT_TRUE(waitUntil([&] { return reasonDialog() == nullptr; }));
-    tapAndSave(2, QStringLiteral("Damaged"));
+    tapTile(screen->listing(), 2);
+    dialog = reasonDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->reasonField()->toPlainText().isEmpty());
+    // The close icon closes it and changes nothing, whatever was typed.
+    dialog->reasonField()->setPlainText(QStringLiteral("Typed, then closed"));
+    auto *close = dialog->findChild<QToolButton *>(QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return reasonDialog() == nullptr; }));
+    EXPECT_EQ(quantityOf(CartType::purchase_return, "empty"), 1);
+    EXPECT_EQ(cart(CartType::purchase_return).items.find(QStringLiteral("empty"))->returnNote.value_or(QString()),
+              QString());
+    EXPECT_EQ(cart(CartType::purchase_return).items.size(), 2);
+    // Reopened after that: empty again, and "Save" adds the second unit with the reason.
+    tapTile(screen->listing(), 2);
+    dialog = reasonDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->reasonField()->toPlainText().isEmpty());
+    dialog->reasonField()->setPlainText(QStringLiteral("Damaged"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_EQ(quantityOf(CartType::purchase_return, "empty"), 2);
     EXPECT_EQ(cart(CartType::purchase_return).items.find(QStringLiteral("empty"))->returnNote,
               QStringLiteral("Damaged"));
-    // Reopened, the field is empty; the close icon changes nothing.
     ASSERT_TRUE(waitUntil([&] { return reasonDialog() == nullptr; }));
-    EXPECT_TRUE(CartBloc::collectPurchaseReturnNote(cart(CartType::purchase_return),
-                                                    purchased(CartType::purchase_return, 2)) == false);
+    EXPECT_FALSE(CartBloc::collectPurchaseReturnNote(cart(CartType::purchase_return),
+                                                     purchased(CartType::purchase_return, 2)));
     EXPECT_TRUE(cart(CartType::customer_purchase_return).items.isEmpty()) << "the customer's cart is untouched";
+}
+
+TEST_F(PurchaseReturnScreenTest, ALineOfAnotherUnitTypeIsRefusedByTheCart)
+{
+    Json weighed = boughtJson("cable", 3, 0, 10);
+    weighed["productUnitType"] = "kilogram";
+    Json weighedSerials = boughtJson("reel", 2, 0, 10, 0, {"R-1", "R-2"});
+    weighedSerials["productUnitType"] = "kilogram";
+    startPurchaseReturn(CartType::purchase_return, {weighed, weighedSerials});
+    open();
+    // "Save": refused by the cart owner; the dialog closes all the same and the reason goes with it.
+    tapAndSave(0, QStringLiteral("Too short"));
+    EXPECT_EQ(toasts.messages().last(), QStringLiteral("Unrecognized product Unit Type"));
+    ASSERT_TRUE(waitUntil([&] { return reasonDialog() == nullptr; }));
+    EXPECT_TRUE(cart(CartType::purchase_return).items.isEmpty());
+    // The selector's "Add to Cart": the same refusal, nothing in the cart.
+    tapAndSave(1, QStringLiteral("Wrong reel"));
+    auto *selector = visibleTopLevel<ReturnSerialSelectorDialog>(
+        QStringLiteral("imeiOrSnNumberSelectorAlertDialogForPurchaseReturn"));
+    ASSERT_NE(selector, nullptr);
+    selector->list()->item(0)->setCheckState(Qt::Checked);
+    toasts.clear();
+    QTest::mouseClick(selector->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Unrecognized product Unit Type")))
+        << toasts.messages().join('|').toStdString();
+    EXPECT_TRUE(cart(CartType::purchase_return).items.isEmpty());
+}
+
+TEST_F(PurchaseReturnScreenTest, TheReasonDialogCountsWholeUnitsInWholeNumbers)
+{
+    EXPECT_EQ(PurchaseReturnReasonDialog::quantityText(3, ProductUnitType::unit), QStringLiteral("3"));
+    EXPECT_EQ(PurchaseReturnReasonDialog::quantityText(0.5, ProductUnitType::unit), QStringLiteral("0"));
+    EXPECT_EQ(PurchaseReturnReasonDialog::quantityText(2.5, ProductUnitType::unit), QStringLiteral("2"));
+}
+
+TEST_F(PurchaseReturnScreenTest, TheScreensAreMadeOfTheirFlowsNamedParts)
+{
+    startPurchaseReturn(CartType::purchase_return, {boughtJson("a", 2, 0, 10)});
+    open();
+    EXPECT_NE(screen->findChild<PurchaseReturnProductListingSction *>(), nullptr);
+    EXPECT_NE(screen->findChild<PurchaseReturnBillingSection *>(), nullptr);
+    EXPECT_NE(screen->findChild<PurchaseReturnCart *>(), nullptr);
+    EXPECT_NE(screen->findChild<PurchaseReturnUserSearch *>(), nullptr);
+    EXPECT_EQ(screen->findChild<CustomerPurchaseReturnCart *>(), nullptr);
+    screen->billing()->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    saveScreenshot(screen.get(), QStringLiteral("purchase_return_party"));
+
+    chooseCustomer(QStringLiteral("c1"));
+    CustomerPurchaseReturnHomeScreen customerScreen(context);
+    EXPECT_NE(customerScreen.findChild<CustomerPurchaseReturnProductListing *>(), nullptr);
+    EXPECT_NE(customerScreen.findChild<CustomerPurchaseReturnBillingSection *>(), nullptr);
+    EXPECT_NE(customerScreen.findChild<CustomerPurchaseReturnCart *>(), nullptr);
+    auto *party = customerScreen.findChild<CustomerPurchaseReturnUserSection *>();
+    ASSERT_NE(party, nullptr);
+    // The party's box in the primary colour, as the supplier's, and again after the session changes.
+    const auto boxStyle = [&] {
+        QString style;
+        for (QFrame *box : party->findChildren<QFrame *>(QStringLiteral("customerBox"))) {
+            if (!box->isHidden())
+                style = box->styleSheet();
+        }
+        return style;
+    };
+    EXPECT_TRUE(boxStyle().contains(getPrimaryColor().name())) << boxStyle().toStdString();
+    chooseCustomer(QStringLiteral("c1"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxStyle().contains(getPrimaryColor().name())) << boxStyle().toStdString();
+    customerScreen.resize(1280, 720);
+    customerScreen.show();
+    customerScreen.billing()->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    saveScreenshot(&customerScreen, QStringLiteral("customer_purchase_return_party"));
 }
 
 TEST_F(PurchaseReturnScreenTest, ASerialNumberedLineGoesThroughTheSelectorWithItsReason)
@@ -295,6 +390,51 @@ TEST_F(PurchaseReturnRoutesTest, BothRoutesWaitForTheSessionThenOpenTheirFlow)
     ASSERT_NE(customerReturn, nullptr) << lists.location().toStdString();
     EXPECT_EQ(customerReturn->listing()->lineTiles().size(), 1);
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+TEST_F(PurchaseReturnRoutesTest, WithoutTheFlowsPartyTheTerminalGoesToThePartyList)
+{
+    apiServer.on("GET", "/products/offer/available/s1", ScriptedReply::json(200, R"({"result":[]})"));
+    CartBloc cartBloc;
+    runTask(cartBloc.initAllCarts(QStringLiteral("st1"), QStringLiteral("s1"), QStringLiteral("t1")));
+    writeBoundTerminal();
+    session = std::make_unique<AuthenticationProvider>(sessionServices());
+    expectBound(*session, true);
+    ScreenContext context;
+    context.cartBloc = &cartBloc;
+    context.session = session.get();
+    // The terminal's own rules, read from the session as the application reads them.
+    std::unique_ptr<AppRouter> router(AppRouter::getRoutes(
+        session.get(), [this] { return redirectInputOf(*session, 1280, false); }));
+    addPurchaseReturnRoutes(*router, context);
+    addCustomerPurchaseReturnRoutes(*router, context);
+    const auto shown = [&]<typename T>(T *) {
+        T *screen = router->view()->findChild<T *>();
+        return screen && screen->isVisibleTo(router->view()) ? screen : nullptr;
+    };
+
+    router->go(paths::supplierPurchaseReturn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), paths::terminalSupplier);
+    EXPECT_EQ(shown((PurchaseReturnHomeScreen *)nullptr), nullptr);
+    router->go(paths::customerPurchaseReturn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), paths::terminalCustomer);
+    EXPECT_EQ(shown((CustomerPurchaseReturnHomeScreen *)nullptr), nullptr);
+
+    // With a supplier the route stays; "Change User" (the party cleared) takes the terminal back to the list.
+    Json supplier = loadModelJson("supplier.json");
+    supplier["_id"] = "sup1";
+    runTask(session->setupSupplier(SupplierModel::fromJson(supplier)));
+    router->go(paths::supplierPurchaseReturn);
+    ASSERT_TRUE(waitUntil([&] { return shown((PurchaseReturnHomeScreen *)nullptr) != nullptr; }))
+        << router->location().toStdString();
+    EXPECT_EQ(router->location(), paths::supplierPurchaseReturn);
+    runTask(session->clearUsers());
+    ASSERT_TRUE(waitUntil([&] { return router->location() == paths::terminalSupplier; }))
+        << router->location().toStdString();
+    router.reset();
+    cartBloc.dispose();
 }
 
 } // namespace

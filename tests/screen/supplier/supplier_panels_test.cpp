@@ -12,8 +12,10 @@
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
 #include "widget/supplier_insights/supplier_quick_insights.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -114,6 +116,11 @@ TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
     EXPECT_EQ(compact->counts(), QStringList({"4", "1"}));
     EXPECT_EQ(compact->topRow(), QStringList({"Joined on 22 July 2023"}));
     EXPECT_EQ(compact->chips(), QStringList({"0113 496 0000", "SALES@PARTS.EXAMPLE", "UNIT 4, TRADE PARK, LS1 1AA"}));
+    // Each chip leads with its icon (phone, e-mail, home).
+    const QList<QLabel *> marks = compact->findChildren<QLabel *>("chipIcon");
+    ASSERT_EQ(marks.size(), 3);
+    for (const QLabel *mark : marks)
+        EXPECT_FALSE(mark->pixmap().isNull());
 
     auto *tiles = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, page));
     page->layout()->addWidget(tiles);
@@ -129,6 +136,16 @@ TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
     ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
     EXPECT_EQ(history->property("typePreset").toInt(), 16);
     EXPECT_EQ(history->property("supplier").toString(), "sup-1");
+    // "Purchases" and "Purchase Returns" open it on Purchase (3) and Purchase Return (5).
+    for (const auto &[index, preset] : {std::pair{0, 3}, std::pair{1, 5}}) {
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return topScreen() != history; }));
+        QApplication::processEvents();
+        QTest::mouseClick(cards.at(index), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }))
+            << index;
+        EXPECT_EQ(history->property("typePreset").toInt(), preset) << cards.at(index)->titleLabel()->text().toStdString();
+    }
 
     // A failure, and a reply without its counts: every count "..." and the reason as a toast.
     auto *failed = settled(new SupplierQuickInsightsComponent(supplier(), kPeriod, store, page));
@@ -192,6 +209,21 @@ TEST_F(SupplierPanelsTest, FiguresPurchasesAndTheTopFiveCategories)
     EXPECT_EQ(SupplierPurchaseInsightsComponent::shortestDecimal(-3), "-3.0");
     QTest::qWait(1700);
     saveScreenshot(window.get(), QStringLiteral("supplier_panels"));
+
+    // Narrowed past the "LAPTOP_LARGE" width after the replies, table and chart stack; widened, side by side again.
+    const auto direction = [](QWidget *panel, QWidget *chart) {
+        auto *layout = qobject_cast<QBoxLayout *>(chart->parentWidget()->layout());
+        return layout ? layout->direction() : QBoxLayout::Direction(-1);
+    };
+    EXPECT_EQ(direction(top, pie), QBoxLayout::LeftToRight);
+    EXPECT_EQ(direction(purchases, products), QBoxLayout::LeftToRight);
+    window->resize(1200, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(direction(top, pie), QBoxLayout::TopToBottom);
+    EXPECT_EQ(direction(purchases, products), QBoxLayout::TopToBottom);
+    window->resize(1500, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(direction(top, pie), QBoxLayout::LeftToRight);
 }
 
 TEST_F(SupplierPanelsTest, AFailedOrUnreadableReplyShowsItsTextInPlaceOfThePanel)
@@ -237,6 +269,18 @@ TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
     QApplication::processEvents();
     ASSERT_FALSE(info->isNarrow());
     ASSERT_NE(info->downloadButton(), nullptr);
+    // Wide: the name on at most two lines and the wallet on one, cut with an ellipsis.
+    QList<ElidedLabel *> values;
+    for (QWidget *shown : info->findChildren<QWidget *>("shownText")) {
+        if (auto *elided = dynamic_cast<ElidedLabel *>(shown))
+            values.append(elided);
+    }
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values.at(0)->text(), "PARTS WHOLESALE");
+    EXPECT_EQ(values.at(0)->maxLines(), 2);
+    EXPECT_EQ(values.at(1)->text(), "£ 12.50");
+    EXPECT_EQ(values.at(1)->maxLines(), 1);
+    EXPECT_TRUE(info->shownTexts().contains("£ 12.50"));
 
     // No photo, no bank details, no second line: neither the button nor the bank block; the post code line stays.
     auto *bare = new SupplierInfoComponent(supplier({{"bankAccount", nullptr}, {"postalCode", ""}, {"address", ""}}),

@@ -13,10 +13,12 @@
 #include "widget/insights/insight_charts.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
+#include "widget/tiles/elided_label.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,6 +39,45 @@ bool narrowWindow(const QWidget *widget)
 {
     return ResponsiveBreakpoints::of(widget->window()).smallerOrEqualTo(QStringLiteral("LAPTOP_LARGE"));
 }
+
+// Keeps a table and its chart stacked up to the "LAPTOP_LARGE" width and side by side, in their parts, beyond it,
+// following the window as it is resized.
+class SplitFollower : public QObject
+{
+public:
+    SplitFollower(QWidget *panel, QBoxLayout *layout, int tableParts, int chartParts)
+        : QObject(layout->parentWidget())
+        , m_panel(panel)
+        , m_layout(layout)
+        , m_tableParts(tableParts)
+        , m_chartParts(chartParts)
+    {
+        apply();
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_panel && event->type() == QEvent::Resize)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const bool narrow = narrowWindow(m_panel);
+        m_layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        m_layout->setStretch(0, narrow ? 0 : m_tableParts);
+        m_layout->setStretch(1, narrow ? 0 : m_chartParts);
+    }
+
+    QWidget *m_panel;
+    QBoxLayout *m_layout;
+    int m_tableParts;
+    int m_chartParts;
+};
 
 // A value over its grey caption.
 QWidget *captioned(const QString &value, const QString &caption, QWidget *parent)
@@ -111,7 +152,16 @@ QString SupplierInfoComponent::walletText(const SupplierModel &supplier, const S
 
 QStringList SupplierInfoComponent::shownTexts() const
 {
-    return shownLabelTexts(this, QStringLiteral("shownText"));
+    QStringList texts;
+    for (const QWidget *shown : findChildren<QWidget *>(QStringLiteral("shownText"))) {
+        if (shown->isHidden())
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(shown))
+            texts.append(label->text());
+        else if (const auto *elided = dynamic_cast<const ElidedLabel *>(shown))
+            texts.append(elided->text());
+    }
+    return texts;
 }
 
 QWidget *SupplierInfoComponent::_getBankDetails(QWidget *parent)
@@ -217,12 +267,18 @@ void SupplierInfoComponent::build(bool narrow)
             QObject::connect(m_download, &QPushButton::clicked, this, [image] { openUrl(image); });
             column->addWidget(m_download);
         }
-        const QString valueStyle = QStringLiteral("font-weight: bold; font-size: 15px;");
-        auto *name = line(m_supplier.name, valueStyle, body);
-        name->setWordWrap(true);
-        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
-        column->addWidget(name);
-        column->addWidget(line(walletText(m_supplier, m_store), valueStyle, body));
+        // The name on at most two lines and the wallet on one, each cut with an ellipsis when longer.
+        const auto elided = [body](const QString &text, int lines) {
+            auto *label = new ElidedLabel(text, lines, body);
+            label->setObjectName(QStringLiteral("shownText"));
+            QFont bold = label->font();
+            bold.setBold(true);
+            bold.setPixelSize(15);
+            label->setFont(bold);
+            return label;
+        };
+        column->addWidget(elided(m_supplier.name, 2));
+        column->addWidget(elided(walletText(m_supplier, m_store), 1));
         if (m_supplier.dateOfBirth)
             column->addWidget(
                 captioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of Birth"), body));
@@ -393,8 +449,7 @@ void SupplierPurchaseInsightsComponent::showReply(const JsonValue &data)
 {
     const SupplierPurchaseInsightsModel insights = SupplierPurchaseInsightsModel::fromJson(data.get());
     auto *content = new QWidget(this);
-    const bool narrow = narrowWindow(this);
-    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, content);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *box = new QWidget(content);
     auto *column = new QVBoxLayout(box);
@@ -410,11 +465,12 @@ void SupplierPurchaseInsightsComponent::showReply(const JsonValue &data)
         setInsightCell(m_table, row, 2, _getPaymentMethordsForSale(purchase));
     }
     column->addWidget(m_table);
-    layout->addWidget(box, narrow ? 0 : 6);
+    layout->addWidget(box);
     auto *chart = new MostSoldProductsPieChart(insights.mostPurchasedProducts,
                                                QStringLiteral("Most Purchased Products"), content);
     chart->setMinimumHeight(260);
-    layout->addWidget(chart, narrow ? 0 : 4);
+    layout->addWidget(chart);
+    new SplitFollower(this, layout, 6, 4);
     setContent(content);
 }
 
@@ -450,13 +506,13 @@ void SupplierCategoriesInsightsComponent::showReply(const JsonValue &data)
     for (const Json &entry : data.get())
         categories.append(TopSellingCategories::fromJson(entry));
     auto *content = new QWidget(this);
-    const bool narrow = narrowWindow(this);
-    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_buildTrendingCategoriesTable(categories, content), narrow ? 0 : 8);
+    layout->addWidget(_buildTrendingCategoriesTable(categories, content));
     auto *chart = new TopSellingCategoriesPieCart(categories, content);
     chart->setMinimumHeight(260);
-    layout->addWidget(chart, narrow ? 0 : 4);
+    layout->addWidget(chart);
+    new SplitFollower(this, layout, 8, 4);
     setContent(content);
 }
 
