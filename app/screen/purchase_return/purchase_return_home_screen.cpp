@@ -5,8 +5,8 @@ namespace pos {
 namespace {
 
 // The screen is made of the supplier flow's own parts.
-PurchaseReturnScreenParts supplierParts(const StoreModel &store, const StaffModel &staff,
-                                        const TerminalModel &terminal, const ScreenContext &context)
+PurchaseReturnScreenParts supplierParts(const StoreModel &store, const StaffModel &staff, const TerminalModel &terminal,
+                                        const ScreenContext &context)
 {
     CartBloc *cartBloc = context.cartBloc;
     return {[store, cartBloc](QWidget *parent) -> PurchaseReturnListing * {

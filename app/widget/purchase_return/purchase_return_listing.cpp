@@ -2,8 +2,8 @@
 
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
-#include "util/toast.h"
 #include "util/clock.h"
+#include "util/toast.h"
 #include "widget/clear_layout.h"
 #include "widget/purchase_return/purchase_return_reason_dialog.h"
 #include "widget/returns/purchase_return_lines.h"
@@ -115,10 +115,9 @@ void PurchaseReturnListing::tapPurchasedLine(const PurchaseModel &purchase)
         const CartItemModel *existing = cart.items.find(purchase.id.value_or(QString()));
         const QString note = existing ? existing->returnNote.value_or(QString()) : QString();
         if (!purchase.serialNumberSold.isEmpty()) {
-            ReturnSerialSelectorDialog *selector =
-                purchaseReturnSerialSelector(m_flow.cartType, purchase,
-                                             existing ? existing->selectedIndexes : QList<int>(), note, m_cartBloc,
-                                             window());
+            ReturnSerialSelectorDialog *selector = purchaseReturnSerialSelector(
+                m_flow.cartType, purchase, existing ? existing->selectedIndexes : QList<int>(), note, m_cartBloc,
+                window());
             selector->setModal(true);
             selector->show();
             return;

@@ -30,8 +30,7 @@ QIcon homeIcon(const QColor &color)
     return drawnIcon(
         [](QPainter *painter, const QColor &) {
             painter->drawPolyline(QPolygonF({QPointF(3, 12), QPointF(12, 4), QPointF(21, 12)}));
-            painter->drawPolyline(
-                QPolygonF({QPointF(6, 10), QPointF(6, 20), QPointF(18, 20), QPointF(18, 10)}));
+            painter->drawPolyline(QPolygonF({QPointF(6, 10), QPointF(6, 20), QPointF(18, 20), QPointF(18, 10)}));
             painter->drawRect(QRectF(10, 14, 4, 6));
         },
         color, DesignBoxFit::centredSquare);

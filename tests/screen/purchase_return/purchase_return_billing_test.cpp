@@ -12,19 +12,19 @@
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/payment_routes.h"
 #include "support/run_task.h"
-#include "util/clock.h"
 #include "support/screenshot.h"
+#include "util/clock.h"
 #include "widget/purchase_return/purchase_return_cart_view.h"
 #include "widget/purchase_return/purchase_return_listing.h"
 #include "widget/returns/purchase_return_lines.h"
 #include "widget/supplier_insights/supplier_quick_insights.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QUrlQuery>
-#include <QDateTime>
 
 namespace pos::test::returns {
 namespace {
@@ -287,8 +287,7 @@ TEST_F(PurchaseReturnBillingTest, EmptyingWithNobodyLoggedInKeepsTheCartsStaffMe
     auto *screen = open(new PurchaseReturnHomeScreen(store, StaffModel(), terminal, context));
     screen->billing()->clearCart();
     ASSERT_NE(screen->billing()->clearDialog(), nullptr);
-    QTest::mouseClick(buttonNamed(screen->billing()->clearDialog(), QStringLiteral("Yes, Clear cart")),
-                      Qt::LeftButton);
+    QTest::mouseClick(buttonNamed(screen->billing()->clearDialog(), QStringLiteral("Yes, Clear cart")), Qt::LeftButton);
     EXPECT_TRUE(cart(CartType::purchase_return).items.isEmpty());
     EXPECT_EQ(cart(CartType::purchase_return).staff, QStringLiteral("st1"));
 }

@@ -160,8 +160,8 @@ TEST_F(PurchaseReturnScreenTest, TheReasonComesFirstAndLaterTapsAddUpToWhatIsLef
     EXPECT_EQ(cart(CartType::purchase_return).items.find(QStringLiteral("empty"))->returnNote,
               QStringLiteral("Damaged"));
     ASSERT_TRUE(waitUntil([&] { return reasonDialog() == nullptr; }));
-    EXPECT_FALSE(CartBloc::collectPurchaseReturnNote(cart(CartType::purchase_return),
-                                                     purchased(CartType::purchase_return, 2)));
+    EXPECT_FALSE(
+        CartBloc::collectPurchaseReturnNote(cart(CartType::purchase_return), purchased(CartType::purchase_return, 2)));
     EXPECT_TRUE(cart(CartType::customer_purchase_return).items.isEmpty()) << "the customer's cart is untouched";
 }
 
@@ -404,8 +404,8 @@ TEST_F(PurchaseReturnRoutesTest, WithoutTheFlowsPartyTheTerminalGoesToThePartyLi
     context.cartBloc = &cartBloc;
     context.session = session.get();
     // The terminal's own rules, read from the session as the application reads them.
-    std::unique_ptr<AppRouter> router(AppRouter::getRoutes(
-        session.get(), [this] { return redirectInputOf(*session, 1280, false); }));
+    std::unique_ptr<AppRouter> router(
+        AppRouter::getRoutes(session.get(), [this] { return redirectInputOf(*session, 1280, false); }));
     addPurchaseReturnRoutes(*router, context);
     addCustomerPurchaseReturnRoutes(*router, context);
     const auto shown = [&]<typename T>(T *) {

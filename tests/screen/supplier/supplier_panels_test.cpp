@@ -142,9 +142,9 @@ TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
         ASSERT_TRUE(waitUntil([&] { return topScreen() != history; }));
         QApplication::processEvents();
         QTest::mouseClick(cards.at(index), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }))
-            << index;
-        EXPECT_EQ(history->property("typePreset").toInt(), preset) << cards.at(index)->titleLabel()->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; })) << index;
+        EXPECT_EQ(history->property("typePreset").toInt(), preset)
+            << cards.at(index)->titleLabel()->text().toStdString();
     }
 
     // A failure, and a reply without its counts: every count "..." and the reason as a toast.
