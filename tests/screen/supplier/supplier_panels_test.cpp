@@ -263,7 +263,13 @@ TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
     EXPECT_EQ(texts.mid(0, 4), QStringList({"PARTS WHOLESALE", "Name", "£ 12.50", "Wallet"}));
     EXPECT_TRUE(texts.contains("Bank Details"));
     EXPECT_TRUE(texts.contains("12-34-56"));
-    EXPECT_TRUE(texts.contains("⌂  LEEDS"));
+    EXPECT_TRUE(texts.contains("LEEDS")) << "the selectable text holds no icon";
+    EXPECT_TRUE(texts.contains("0113 496 0000"));
+    // Each contact line has its icon beside the text.
+    const QList<QLabel *> icons = info->findChildren<QLabel *>("contactIcon");
+    ASSERT_FALSE(icons.isEmpty());
+    for (const QLabel *icon : icons)
+        EXPECT_FALSE(icon->pixmap().isNull());
     EXPECT_EQ(info->downloadButton(), nullptr) << "narrow: the photo without the button";
     window->resize(1500, 900);
     QApplication::processEvents();
@@ -281,6 +287,7 @@ TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
     EXPECT_EQ(values.at(1)->text(), "£ 12.50");
     EXPECT_EQ(values.at(1)->maxLines(), 1);
     EXPECT_TRUE(info->shownTexts().contains("£ 12.50"));
+    saveScreenshot(window.get(), QStringLiteral("supplier_info_wide"));
 
     // No photo, no bank details, no second line: neither the button nor the bank block; the post code line stays.
     auto *bare = new SupplierInfoComponent(supplier({{"bankAccount", nullptr}, {"postalCode", ""}, {"address", ""}}),
@@ -291,8 +298,8 @@ TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
     EXPECT_EQ(bare->downloadButton(), nullptr);
     texts = bare->shownTexts();
     EXPECT_FALSE(texts.contains("Bank Details"));
-    EXPECT_TRUE(texts.contains("✆  ")) << texts.join('|').toStdString();
-    EXPECT_FALSE(texts.contains("⌂  "));
+    EXPECT_NE(bare->findChild<QWidget *>("contact_postalCode"), nullptr) << texts.join('|').toStdString();
+    EXPECT_EQ(bare->findChild<QWidget *>("contact_address"), nullptr);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "util/api/insight_api.h"
 #include "util/money.h"
 #include "util/toast.h"
+#include "widget/controls/line_icons.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/dashboard/dashboard_cards.h"
+#include "widget/drawn_icon.h"
 #include "widget/insights/insight_charts.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
@@ -20,6 +22,8 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -78,6 +82,40 @@ private:
     int m_tableParts;
     int m_chartParts;
 };
+
+enum class ContactIcon { home, city, pin, receipt };
+
+// The contact lines' own icons, drawn on the 24-unit design box.
+QIcon contactIcon(ContactIcon kind, const QColor &colour)
+{
+    return drawnIcon(
+        [kind](QPainter *painter, const QColor &) {
+            switch (kind) {
+            case ContactIcon::home:
+                painter->drawPolyline(QPolygonF({QPointF(3, 12), QPointF(12, 4), QPointF(21, 12)}));
+                painter->drawPolyline(QPolygonF({QPointF(6, 10), QPointF(6, 20), QPointF(18, 20), QPointF(18, 10)}));
+                painter->drawRect(QRectF(10, 14, 4, 6));
+                break;
+            case ContactIcon::city:
+                painter->drawRect(QRectF(4, 8, 7, 12));
+                painter->drawRect(QRectF(11, 4, 9, 16));
+                painter->drawLine(QPointF(14, 8), QPointF(17, 8));
+                painter->drawLine(QPointF(14, 12), QPointF(17, 12));
+                break;
+            case ContactIcon::pin:
+                painter->drawEllipse(QPointF(12, 9), 5, 5);
+                painter->drawPolyline(QPolygonF({QPointF(8, 13), QPointF(12, 21), QPointF(16, 13)}));
+                break;
+            case ContactIcon::receipt:
+                painter->drawRect(QRectF(6, 3, 12, 18));
+                painter->drawLine(QPointF(9, 8), QPointF(15, 8));
+                painter->drawLine(QPointF(9, 12), QPointF(15, 12));
+                painter->drawLine(QPointF(9, 16), QPointF(13, 16));
+                break;
+            }
+        },
+        colour, DesignBoxFit::centredSquare);
+}
 
 // A value over its grey caption.
 QWidget *captioned(const QString &value, const QString &caption, QWidget *parent)
@@ -188,22 +226,35 @@ QWidget *SupplierInfoComponent::contactInfo(QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(line(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
-    const auto entry = [&](const QString &icon, const QString &text) {
-        column->addWidget(line(icon + QStringLiteral("  ") + text, QString(), box));
+    // The icon beside the text, so that selecting the text copies the text alone.
+    const QColor iconColour(0x61, 0x61, 0x61);
+    const auto entry = [&](const char *field, const QIcon &icon, const QString &text) {
+        auto *row = new QWidget(box);
+        row->setObjectName(QStringLiteral("contact_") + QLatin1String(field));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto *mark = new QLabel(row);
+        mark->setObjectName(QStringLiteral("contactIcon"));
+        mark->setPixmap(icon.pixmap(16, 16));
+        layout->addWidget(mark, 0, Qt::AlignTop);
+        layout->addWidget(line(text, QString(), row), 1);
+        column->addWidget(row);
     };
-    entry(QStringLiteral("🏢"), m_supplier.company);
+    entry("company", lineIcon(LineIcon::bank, iconColour), m_supplier.company);
     if (m_supplier.taxRegistrationNumber)
-        entry(QStringLiteral("#"), *m_supplier.taxRegistrationNumber);
-    entry(QStringLiteral("☎"), m_supplier.phone);
-    entry(QStringLiteral("✉"), m_supplier.email);
+        entry("taxRegistrationNumber", contactIcon(ContactIcon::receipt, iconColour),
+              *m_supplier.taxRegistrationNumber);
+    entry("phone", lineIcon(LineIcon::phone, iconColour), m_supplier.phone);
+    entry("email", lineIcon(LineIcon::mail, iconColour), m_supplier.email);
     if (!m_supplier.address.isEmpty())
-        entry(QStringLiteral("⌂"), m_supplier.address);
+        entry("address", contactIcon(ContactIcon::home, iconColour), m_supplier.address);
     if (!m_supplier.addressLineTwo.isEmpty())
-        entry(QStringLiteral("⌂"), m_supplier.addressLineTwo);
+        entry("addressLineTwo", contactIcon(ContactIcon::home, iconColour), m_supplier.addressLineTwo);
     if (!m_supplier.townOrCity.isEmpty())
-        entry(QStringLiteral("⌂"), m_supplier.townOrCity);
+        entry("townOrCity", contactIcon(ContactIcon::city, iconColour), m_supplier.townOrCity);
     // The post code line always shows, also empty.
-    entry(QStringLiteral("✆"), m_supplier.postalCode);
+    entry("postalCode", contactIcon(ContactIcon::pin, iconColour), m_supplier.postalCode);
     return box;
 }
 
