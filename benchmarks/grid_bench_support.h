@@ -1,20 +1,75 @@
 #pragma once
 
-// What the grid benchmarks share: toasts that show nothing, one screen of a filled grid scrolled and painted
-// offscreen per iteration, and the program's start (offscreen, London's time, no logging).
+// What the grid benchmarks share: a record fixture read once, a grid source whose pages come from memory in place
+// of the backend, toasts that show nothing, one screen of a filled grid scrolled and painted offscreen per
+// iteration, and the program's start (offscreen, London's time, no logging).
 
+#include "util/api/api_response.h"
 #include "util/toast.h"
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QScrollBar>
 
+#include "model/json.h"
+
+#include <QCoroTask>
+
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
 namespace pos::bench {
+
+// The record fixture at `path` parsed, when `holds` accepts it; the program stops with the reason otherwise.
+inline Json readBenchFixture(const QString &path, const std::function<bool(const Json &)> &holds, const char *what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "The record fixture %s cannot be read: %s\n", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
+        std::abort();
+    }
+    const Json json = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (json.is_discarded() || !holds(json)) {
+        std::fprintf(stderr, "The record fixture %s holds no %s\n", qPrintable(file.fileName()), what);
+        std::abort();
+    }
+    return json;
+}
+
+// A grid's real source with its pages served by `pageOf` from memory in place of the backend.
+template<typename Source>
+class MemoryPagesSource : public Source
+{
+public:
+    template<typename... Args>
+    explicit MemoryPagesSource(std::function<Json(int)> pageOf, Args &&...args)
+        : Source(std::forward<Args>(args)...)
+        , m_pageOf(std::move(pageOf))
+    {
+    }
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override
+    {
+        ApiResponse reply;
+        reply.status = ApiResponseStatus::success;
+        reply.message = QStringLiteral("Success");
+        reply.data = m_pageOf(page);
+        co_return reply;
+    }
+
+private:
+    std::function<Json(int)> m_pageOf;
+};
 
 class SilentToasts : public ToastSink
 {

@@ -4,18 +4,7 @@
 
 #include "grid_bench_support.h"
 #include "screen/invoice_return_table/invoice_return_table.h"
-#include "util/toast.h"
-#include "widget/grid/paged_grid_view.h"
 
-#include <QApplication>
-#include <QFile>
-
-#include "model/json.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,18 +18,9 @@ constexpr int kPages = 51;
 
 Json invoiceFixture()
 {
-    QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/invoice.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "The record fixture %s cannot be read: %s\n", qPrintable(file.fileName()),
-                     qPrintable(file.errorString()));
-        std::abort();
-    }
-    const Json invoice = Json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!invoice.is_object()) {
-        std::fprintf(stderr, "The record fixture %s holds no invoice\n", qPrintable(file.fileName()));
-        std::abort();
-    }
-    return invoice;
+    return readBenchFixture(
+        QStringLiteral(POS_BENCH_DATA_DIR "/invoice.json"), [](const Json &json) { return json.is_object(); },
+        "invoice");
 }
 
 Json buildPage(int page)
@@ -73,25 +53,8 @@ const Json &pageOf(int page)
     return pages.at(page);
 }
 
-// The table's real source, its pages served from memory in place of the backend.
-class MemoryInvoicesSource : public invoice_return_table::InvoiceReportsLogsDataGridSource
-{
-public:
-    MemoryInvoicesSource(InvoiceReturnTableFilters filters, QList<InvoiceModel> first)
-        : InvoiceReportsLogsDataGridSource(std::move(filters), std::move(first), ScreenContext())
-    {
-    }
-
-protected:
-    QCoro::Task<ApiResponse> fetchPage(int page) override
-    {
-        ApiResponse reply;
-        reply.status = ApiResponseStatus::success;
-        reply.message = QStringLiteral("Success");
-        reply.data = pageOf(page);
-        co_return reply;
-    }
-};
+// The table's real source, its pages served from memory.
+using MemoryInvoicesSource = MemoryPagesSource<invoice_return_table::InvoiceReportsLogsDataGridSource>;
 
 void BM_InvoicePageLoadedIntoTheReturnTable(benchmark::State &state)
 {
@@ -101,7 +64,8 @@ void BM_InvoicePageLoadedIntoTheReturnTable(benchmark::State &state)
     filters.store.id = QStringLiteral("s1");
     filters.store.currencySymbol = QStringLiteral("£");
     filters.store.decimal = 2;
-    auto *source = new MemoryInvoicesSource(filters, InvoicesModel::fromJson(pageOf(0)).invoices);
+    auto *source = new MemoryInvoicesSource([](int page) { return pageOf(page); }, filters,
+                                            InvoicesModel::fromJson(pageOf(0)).invoices, ScreenContext());
     PagedGridView view(source);
     view.resize(1280, 720);
     view.show();

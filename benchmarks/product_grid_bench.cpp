@@ -4,21 +4,7 @@
 
 #include "grid_bench_support.h"
 #include "screen/product/product_inventory_datagrid_table.h"
-#include "util/toast.h"
-#include "widget/grid/paged_grid_view.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLoggingCategory>
-#include <QScrollBar>
-
-#include "model/json.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,17 +18,13 @@ constexpr int kPages = 200;
 
 Json productFixture()
 {
-    QFile file(QStringLiteral(POS_BENCH_DATA_DIR "/products_page.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "The record fixture %s cannot be read: %s\n", qPrintable(file.fileName()),
-                     qPrintable(file.errorString()));
-        std::abort();
-    }
-    const Json page = Json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!page.is_object() || !page.contains("products") || !page["products"].is_array() || page["products"].empty()) {
-        std::fprintf(stderr, "The record fixture %s holds no product\n", qPrintable(file.fileName()));
-        std::abort();
-    }
+    const Json page = readBenchFixture(
+        QStringLiteral(POS_BENCH_DATA_DIR "/products_page.json"),
+        [](const Json &json) {
+            return json.is_object() && json.contains("products") && json["products"].is_array() &&
+                   !json["products"].empty();
+        },
+        "product");
     return page["products"][0];
 }
 
@@ -76,25 +58,8 @@ Json pageOf(int page)
     return Json::parse(pages.at(page));
 }
 
-// The grid's real source, its pages served from memory in place of the backend.
-class MemoryProductsSource : public ProductsDataGridSource
-{
-public:
-    MemoryProductsSource(ProductListQuery query, QList<ProductModel> first)
-        : ProductsDataGridSource(std::move(first), std::move(query), nullptr, ScreenContext(), {})
-    {
-    }
-
-protected:
-    QCoro::Task<ApiResponse> fetchPage(int page) override
-    {
-        ApiResponse reply;
-        reply.status = ApiResponseStatus::success;
-        reply.message = QStringLiteral("Success");
-        reply.data = pageOf(page);
-        co_return reply;
-    }
-};
+// The grid's real source, its pages served from memory.
+using MemoryProductsSource = MemoryPagesSource<ProductsDataGridSource>;
 
 MemoryProductsSource *firstPageSource()
 {
@@ -102,7 +67,8 @@ MemoryProductsSource *firstPageSource()
     query.store.id = QStringLiteral("s1");
     query.store.currencySymbol = QStringLiteral("£");
     query.store.decimal = 2;
-    return new MemoryProductsSource(query, ProductsModel::fromJson(pageOf(0)).products);
+    return new MemoryProductsSource([](int page) { return pageOf(page); }, ProductsModel::fromJson(pageOf(0)).products,
+                                    query, nullptr, ScreenContext(), std::function<void()>());
 }
 
 void appendPage(MemoryProductsSource &source)

@@ -105,10 +105,11 @@ GridRow rowFor(const InvoiceModel &invoice, const StoreModel &store, InvoiceType
 
 InvoiceReportsLogsDataGridSource::InvoiceReportsLogsDataGridSource(InvoiceReturnTableFilters filters,
                                                                    QList<InvoiceModel> firstPage, ScreenContext context,
-                                                                   QObject *parent)
+                                                                   ReturnsInFlight *inFlight, QObject *parent)
     : KeyedPagedGridSource<InvoiceModel>(columnsFor(filters.invoiceType), parent)
     , m_filters(std::move(filters))
     , m_context(std::move(context))
+    , m_inFlight(inFlight)
 {
     // The first page's ids count as shown too, so a later page repeating one adds nothing.
     setFirstPage(rowsOf(std::move(firstPage)));
@@ -153,7 +154,7 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
             new InvoiceOpenButton(QString::number(invoice.number), m_filters.store, m_filters.terminal, m_context),
             parent);
     if (key == QLatin1String("return_invoice"))
-        return inCell(new ReturnButton(invoice, false, m_context), parent);
+        return inCell(new ReturnButton(invoice, false, m_context, m_inFlight), parent);
     if (key == QLatin1String("status")) {
         const StatusPill status = statusOf(invoice);
         auto *pill = new QLabel(status.text);
@@ -182,6 +183,7 @@ InvoiceReturnTable::InvoiceReturnTable(ScreenContext context, QWidget *parent)
     , m_context(std::move(context))
 {
     setObjectName(QStringLiteral("invoiceReturnTable"));
+    m_returnsInFlight = new ReturnsInFlight(this);
     m_stack = new QStackedLayout(this);
     m_holder = new PagedGridHolder(this);
     m_stack->addWidget(m_holder);
@@ -212,17 +214,19 @@ void InvoiceReturnTable::build(const InvoiceReturnTableFilters &filters)
     }
     m_stack->setCurrentWidget(m_holder);
     const ScreenContext context = m_context;
+    const QPointer<ReturnsInFlight> inFlight = m_returnsInFlight;
     m_holder->load(
         [filters]() -> QCoro::Task<ApiResponse> {
             co_return co_await api::getInvoice(filters.from, filters.invoiceType, 0, filters.query, filters.searchField,
                                                filters.showOnlyGuest, filters.store.id, filters.to, filters.customerId,
                                                filters.supplierId);
         },
-        [filters, context](const JsonValue &data) -> PagedGridSource * {
+        [filters, context, inFlight](const JsonValue &data) -> PagedGridSource * {
             QList<InvoiceModel> invoices = InvoicesModel::fromJson(data.get()).invoices;
             if (invoices.isEmpty())
                 return nullptr;
-            return new invoice_return_table::InvoiceReportsLogsDataGridSource(filters, std::move(invoices), context);
+            return new invoice_return_table::InvoiceReportsLogsDataGridSource(filters, std::move(invoices), context,
+                                                                              inFlight);
         });
 }
 

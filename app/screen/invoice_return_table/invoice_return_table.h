@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,8 @@ class QLabel;
 class QStackedLayout;
 
 namespace pos {
+
+class ReturnsInFlight;
 
 struct InvoiceReturnTableFilters
 {
@@ -64,8 +67,10 @@ class InvoiceReportsLogsDataGridSource : public KeyedPagedGridSource<InvoiceMode
 {
     Q_OBJECT
 public:
+    // `inFlight`: the table's record of the returns under way, which outlives the rows' controls.
     InvoiceReportsLogsDataGridSource(InvoiceReturnTableFilters filters, QList<InvoiceModel> firstPage,
-                                     ScreenContext context, QObject *parent = nullptr);
+                                     ScreenContext context, ReturnsInFlight *inFlight = nullptr,
+                                     QObject *parent = nullptr);
 
     const InvoiceReturnTableFilters &filters() const { return m_filters; }
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
@@ -80,6 +85,7 @@ private:
 
     InvoiceReturnTableFilters m_filters;
     ScreenContext m_context;
+    QPointer<ReturnsInFlight> m_inFlight;
 };
 
 } // namespace invoice_return_table
@@ -102,6 +108,8 @@ public:
     invoice_return_table::InvoiceReportsLogsDataGridSource *dataSet() const;
     // Whether the kind is one the table lists: sales, purchases and purchases from customers.
     static bool supports(InvoiceType type);
+    // The invoices whose "Return" is under way, kept across the rows' controls and the table's redraws.
+    ReturnsInFlight *returnsInFlight() const { return m_returnsInFlight; }
 
 private:
     ScreenContext m_context;
@@ -109,6 +117,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     PagedGridHolder *m_holder = nullptr;
     QLabel *m_unsupported = nullptr;
+    ReturnsInFlight *m_returnsInFlight = nullptr;
 };
 
 } // namespace pos

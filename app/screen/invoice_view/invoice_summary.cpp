@@ -42,18 +42,21 @@ double numberOf(const Json &value)
     return 0;
 }
 
-// The entries' rows: a percentage shows its percentage, money shows money.
-void feeAndDiscountRows(QList<SummaryRow> &rows, const QList<FeeOrDiscountModel> &entries, const StoreModel &store)
+void feeAndDiscountRows(QList<SummaryRow> &rows, const QList<FeeOrDiscountModel> &entries, const StoreModel &store,
+                        EntryRows entryRows)
 {
+    const bool styled = entryRows == EntryRows::styledPercentages;
     for (const FeeOrDiscountModel &entry : entries) {
         const bool discount = entry.discountType == DiscountFeeType::discount;
-        const QString amount = entry.amountType == DiscountFeeAmountType::percentage
+        const QString amount = styled && entry.amountType == DiscountFeeAmountType::percentage
                                    ? toCleanString(entry.amount) + QStringLiteral(" %")
                                    : money(entry.amount, store);
         rows.append({(discount ? QStringLiteral("Discount (") : QStringLiteral("Fee (")) + enumName(entry.amountType) +
                          QLatin1Char(')'),
                      (discount ? QStringLiteral("- ") : QStringLiteral("+ ")) + amount,
-                     discount ? Style::discount : Style::fee});
+                     !styled    ? Style::plain
+                     : discount ? Style::discount
+                                : Style::fee});
     }
 }
 
@@ -85,30 +88,6 @@ void balanceRow(QList<SummaryRow> &rows, double balance, const StoreModel &store
                  money(std::abs(balance), store), balance > 0 ? Style::balance : Style::change});
 }
 
-struct CostTotals
-{
-    double cost = 0;
-    double vat = 0;
-    double gst = 0;
-    double paid = 0;
-    double balance = 0;
-};
-
-QList<SummaryRow> costSummary(const CostTotals &totals, const QList<FeeOrDiscountModel> &entries,
-                              const JsonValue &methods, const StoreModel &store)
-{
-    QList<SummaryRow> rows;
-    rows.append(
-        {QStringLiteral("Subtotal"), money(store.enableVATReceipt ? totals.cost - totals.vat : totals.cost, store)});
-    feeAndDiscountRows(rows, entries, store);
-    taxRow(rows, totals.vat, totals.gst, store);
-    rows.append({QStringLiteral("Total"), money(totals.cost, store), Style::total});
-    rows.append({QStringLiteral("Paid"), money(totals.paid, store)});
-    methodRows(rows, methods, store, false);
-    balanceRow(rows, totals.balance, store);
-    return rows;
-}
-
 QLabel *line(const QString &text, QWidget *parent, const QString &objectName)
 {
     auto *label = new QLabel(text, parent);
@@ -137,37 +116,56 @@ QWidget *section(const QString &title, QWidget *content, QWidget *parent, const 
 
 } // namespace
 
+QList<SummaryRow> totalsSummaryRows(const SummaryTotals &totals, const QList<FeeOrDiscountModel> &entries,
+                                    const JsonValue &methods, const StoreModel &store, EntryRows entryRows)
+{
+    QList<SummaryRow> rows;
+    rows.append({QStringLiteral("Subtotal"), money(totals.subtotal, store)});
+    feeAndDiscountRows(rows, entries, store, entryRows);
+    taxRow(rows, totals.vat, totals.gst, store);
+    rows.append({QStringLiteral("Total"), money(totals.total, store), Style::total});
+    rows.append({QStringLiteral("Paid"), money(totals.paid, store)});
+    methodRows(rows, methods, store, false);
+    balanceRow(rows, totals.balance, store);
+    return rows;
+}
+
+namespace {
+
+// Everything on the cost side; with VAT receipts the subtotal is without the VAT.
+template<typename Document>
+QList<SummaryRow> costSummary(const Document &document, const StoreModel &store)
+{
+    const double cost = document.totalCostPrice;
+    return totalsSummaryRows({store.enableVATReceipt ? cost - document.totalVat : cost, document.totalVat,
+                              document.totalGst, cost, document.totalPaid, document.totalBalance},
+                             document.feeOrDiscount, document.paymentMethods, store, EntryRows::styledPercentages);
+}
+
+} // namespace
+
 QList<SummaryRow> purchaseInvoiceSummaryRows(const InvoiceModel &invoice, const StoreModel &store)
 {
-    return costSummary(
-        {invoice.totalCostPrice, invoice.totalVat, invoice.totalGst, invoice.totalPaid, invoice.totalBalance},
-        invoice.feeOrDiscount, invoice.paymentMethods, store);
+    return costSummary(invoice, store);
 }
 
 QList<SummaryRow> purchaseReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store)
 {
-    return costSummary({invoiceReturn.totalCostPrice, invoiceReturn.totalVat, invoiceReturn.totalGst,
-                        invoiceReturn.totalPaid, invoiceReturn.totalBalance},
-                       invoiceReturn.feeOrDiscount, invoiceReturn.paymentMethods, store);
+    return costSummary(invoiceReturn, store);
 }
 
 QList<SummaryRow> salesReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store)
 {
-    QList<SummaryRow> rows;
     const Json *meta = invoiceReturn.metaData ? &invoiceReturn.metaData->get() : nullptr;
     if (!meta || !meta->is_object() || meta->empty()) {
-        rows.append({QStringLiteral("Subtotal"),
-                     money(store.enableVATReceipt ? invoiceReturn.totalPriceBeforeAdjustments - invoiceReturn.totalVat
-                                                  : invoiceReturn.totalPriceBeforeAdjustments,
-                           store)});
-        feeAndDiscountRows(rows, invoiceReturn.feeOrDiscount, store);
-        taxRow(rows, invoiceReturn.totalVat, invoiceReturn.totalGst, store);
-        rows.append({QStringLiteral("Total"), money(invoiceReturn.totalPrice, store), Style::total});
-        rows.append({QStringLiteral("Paid"), money(invoiceReturn.totalPaid, store)});
-        methodRows(rows, invoiceReturn.paymentMethods, store, false);
-        balanceRow(rows, invoiceReturn.totalBalance, store);
-        return rows;
+        const double beforeAdjustments = invoiceReturn.totalPriceBeforeAdjustments;
+        return totalsSummaryRows(
+            {store.enableVATReceipt ? beforeAdjustments - invoiceReturn.totalVat : beforeAdjustments,
+             invoiceReturn.totalVat, invoiceReturn.totalGst, invoiceReturn.totalPrice, invoiceReturn.totalPaid,
+             invoiceReturn.totalBalance},
+            invoiceReturn.feeOrDiscount, invoiceReturn.paymentMethods, store, EntryRows::styledPercentages);
     }
+    QList<SummaryRow> rows;
     const auto value = [meta](const char *key) -> std::optional<double> {
         if (!meta->contains(key))
             return std::nullopt;

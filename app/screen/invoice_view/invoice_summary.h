@@ -30,6 +30,24 @@ struct SummaryRow
     bool operator==(const SummaryRow &) const = default;
 };
 
+// The figures of a summary without settlement rows.
+struct SummaryTotals
+{
+    double subtotal = 0;
+    double vat = 0;
+    double gst = 0;
+    double total = 0;
+    double paid = 0;
+    double balance = 0;
+};
+// How the fee and discount entries read: the sales page shows every entry's amount as money in the row's plain
+// look; the purchase and return pages show a percentage as its percentage, discounts in red.
+enum class EntryRows { plainMoney, styledPercentages };
+// "Subtotal", a row per fee or discount entry, the tax row ("Tax (VAT)" with VAT receipts, else "Tax (GST)", each
+// only above 0), "Total", "Paid", a row per payment method and "Balance" or "Change Given".
+QList<SummaryRow> totalsSummaryRows(const SummaryTotals &totals, const QList<FeeOrDiscountModel> &entries,
+                                    const JsonValue &methods, const StoreModel &store, EntryRows entryRows);
+
 // A purchase's (and a purchase return's) summary: everything on the cost side.
 QList<SummaryRow> purchaseInvoiceSummaryRows(const InvoiceModel &invoice, const StoreModel &store);
 QList<SummaryRow> purchaseReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store);

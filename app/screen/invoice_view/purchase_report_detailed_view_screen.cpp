@@ -106,27 +106,23 @@ QCoro::Task<void> PurchaseReportDetailedViewScreen::reprintLabel()
     }
 }
 
-PurchaseReturnReportDetailedViewScreen::PurchaseReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn,
-                                                                               StoreModel store, ScreenContext context,
-                                                                               QWidget *parent)
-    : InvoiceDetailPage(QStringLiteral("Purchase Return Invoice"), nullptr, parent)
+ReturnReportDetailedViewScreen::ReturnReportDetailedViewScreen(const QString &title, InvoiceReturnModel invoiceReturn,
+                                                               StoreModel store, ScreenContext context, QWidget *parent)
+    : InvoiceDetailPage(title, nullptr, parent)
     , m_return(std::move(invoiceReturn))
     , m_store(std::move(store))
 {
-    setObjectName(QStringLiteral("purchaseReturnReportDetailedViewScreen"));
     followTerminalBackground(this, context.session);
     showBusy();
-    load();
 }
 
-QCoro::Task<void> PurchaseReturnReportDetailedViewScreen::load()
+QCoro::Task<void> ReturnReportDetailedViewScreen::load()
 {
-    QPointer<PurchaseReturnReportDetailedViewScreen> self(this);
-    const QString id = m_return.id;
+    QPointer<ReturnReportDetailedViewScreen> self(this);
     QString failure;
     std::optional<SalesModelAPI> bundle;
     try {
-        const ApiResponse response = co_await api::getInvoiceReturnDetailById(id);
+        const ApiResponse response = co_await fetch();
         if (response.isSuccess())
             bundle = SalesModelAPI::fromJson(response.data.get());
         else
@@ -142,17 +138,43 @@ QCoro::Task<void> PurchaseReturnReportDetailedViewScreen::load()
         showFailure(failure);
         co_return;
     }
+    draw(*bundle);
+}
+
+InvoiceDetailHeader ReturnReportDetailedViewScreen::headerOf(const SalesModelAPI &bundle) const
+{
     InvoiceDetailHeader header;
-    header.location = bundle->invoice.location;
-    header.channel = bundle->invoice.channel;
+    // Where and on which till the returned document was made; the notes and reference are the return's.
+    header.location = bundle.invoice.location;
+    header.channel = bundle.invoice.channel;
     header.notes = m_return.notes;
     header.reference = m_return.reference;
-    if (bundle->invoice.terminalData)
-        header.terminalName = bundle->invoice.terminalData->name;
+    if (bundle.invoice.terminalData)
+        header.terminalName = bundle.invoice.terminalData->name;
     header.number = QStringLiteral("#") + QString::number(m_return.returnNumber);
     header.createdOn = m_return.createdOn;
+    return header;
+}
+
+PurchaseReturnReportDetailedViewScreen::PurchaseReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn,
+                                                                               StoreModel store, ScreenContext context,
+                                                                               QWidget *parent)
+    : ReturnReportDetailedViewScreen(QStringLiteral("Purchase Return Invoice"), std::move(invoiceReturn),
+                                     std::move(store), context, parent)
+{
+    setObjectName(QStringLiteral("purchaseReturnReportDetailedViewScreen"));
+    load();
+}
+
+QCoro::Task<ApiResponse> PurchaseReturnReportDetailedViewScreen::fetch()
+{
+    return api::getInvoiceReturnDetailById(m_return.id);
+}
+
+void PurchaseReturnReportDetailedViewScreen::draw(const SalesModelAPI &bundle)
+{
     setBody(buildInvoiceDetailBody(
-        header, new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::PurchaseReturn),
+        headerOf(bundle), new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::PurchaseReturn),
         new StaffCardComponent(m_return.staff.value_or(QString()), m_store), partyHeadingOf(m_return.supplier),
         partyOf(m_return.customer, m_return.supplier, m_store), purchaseReturnSummaryRows(m_return, m_store), this));
 }
@@ -160,53 +182,27 @@ QCoro::Task<void> PurchaseReturnReportDetailedViewScreen::load()
 SalesReturnReportDetailedViewScreen::SalesReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn,
                                                                          StoreModel store, ScreenContext context,
                                                                          QWidget *parent)
-    : InvoiceDetailPage(QStringLiteral("Sales Return Invoice"), nullptr, parent)
-    , m_return(std::move(invoiceReturn))
-    , m_store(std::move(store))
+    : ReturnReportDetailedViewScreen(QStringLiteral("Sales Return Invoice"), std::move(invoiceReturn), std::move(store),
+                                     context, parent)
 {
     setObjectName(QStringLiteral("salesReturnReportDetailedViewScreen"));
-    followTerminalBackground(this, context.session);
-    showBusy();
     load();
 }
 
-QCoro::Task<void> SalesReturnReportDetailedViewScreen::load()
+QCoro::Task<ApiResponse> SalesReturnReportDetailedViewScreen::fetch()
 {
-    QPointer<SalesReturnReportDetailedViewScreen> self(this);
-    QString failure;
-    std::optional<SalesModelAPI> bundle;
-    try {
-        if (!m_return.invoiceNumber)
-            throw std::runtime_error("The return names no invoice it returns goods from");
-        const ApiResponse response = co_await api::getInvoiceByNumber(*m_return.invoiceNumber, m_store.id);
-        if (response.isSuccess())
-            bundle = SalesModelAPI::fromJson(response.data.get());
-        else
-            failure = response.message;
-    } catch (const std::exception &error) {
-        failure = errorMessage(error);
-    }
-    if (!self)
-        co_return;
-    m_settled = true;
-    if (!bundle) {
-        showFailure(failure);
-        co_return;
-    }
-    InvoiceDetailHeader header;
-    // Where and on which till the sale was made; the notes and reference are the return's.
-    header.location = bundle->invoice.location;
-    header.channel = bundle->invoice.channel;
-    header.notes = m_return.notes;
-    header.reference = m_return.reference;
-    if (bundle->invoice.terminalData)
-        header.terminalName = bundle->invoice.terminalData->name;
-    header.number = QStringLiteral("#") + QString::number(m_return.returnNumber);
-    header.createdOn = m_return.createdOn;
+    if (!m_return.invoiceNumber)
+        throw std::runtime_error("The return names no invoice it returns goods from");
+    // The sale the goods came from: its place and till head the page.
+    return api::getInvoiceByNumber(*m_return.invoiceNumber, m_store.id);
+}
+
+void SalesReturnReportDetailedViewScreen::draw(const SalesModelAPI &bundle)
+{
     QWidget *party = m_return.customer && !m_return.customer->isEmpty()
                          ? static_cast<QWidget *>(new CustomerCardComponent(*m_return.customer, m_store))
                          : guestCustomerView(nullptr);
-    setBody(buildInvoiceDetailBody(header,
+    setBody(buildInvoiceDetailBody(headerOf(bundle),
                                    new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::SalesReturn),
                                    new StaffCardComponent(m_return.staff.value_or(QString()), m_store),
                                    QStringLiteral("Customer"), party, salesReturnSummaryRows(m_return, m_store), this));

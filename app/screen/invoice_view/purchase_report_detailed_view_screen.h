@@ -6,9 +6,11 @@
 
 #include "model/invoice.h"
 #include "model/invoice_return.h"
+#include "model/sales_model_api.h"
 #include "model/store.h"
 #include "route/screen_context.h"
 #include "screen/invoice_view/invoice_summary.h"
+#include "util/api/api_response.h"
 
 #include <QCoroTask>
 
@@ -37,35 +39,51 @@ private:
     ItemCardComponent *m_items = nullptr;
 };
 
-class PurchaseReturnReportDetailedViewScreen : public InvoiceDetailPage
+// The two return pages: busy until the document they need has come, then drawn from it (or its failure's message,
+// never a spinner that waits for ever). Their header takes where and on which till from that document, the rest
+// from the return.
+class ReturnReportDetailedViewScreen : public InvoiceDetailPage
+{
+public:
+    // Whether the page has drawn its body (after the fetch, or its failure).
+    bool isSettled() const { return m_settled; }
+
+protected:
+    ReturnReportDetailedViewScreen(const QString &title, InvoiceReturnModel invoiceReturn, StoreModel store,
+                                   ScreenContext context, QWidget *parent);
+    // Fetches and draws; the subclass calls it once it is whole.
+    QCoro::Task<void> load();
+    virtual QCoro::Task<ApiResponse> fetch() = 0;
+    virtual void draw(const SalesModelAPI &bundle) = 0;
+    InvoiceDetailHeader headerOf(const SalesModelAPI &bundle) const;
+
+    InvoiceReturnModel m_return;
+    StoreModel m_store;
+
+private:
+    bool m_settled = false;
+};
+
+class PurchaseReturnReportDetailedViewScreen : public ReturnReportDetailedViewScreen
 {
 public:
     PurchaseReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn, StoreModel store, ScreenContext context,
                                            QWidget *parent = nullptr);
-    // Whether the page has drawn its body (after the fetch, or its failure).
-    bool isSettled() const { return m_settled; }
 
-private:
-    QCoro::Task<void> load();
-
-    InvoiceReturnModel m_return;
-    StoreModel m_store;
-    bool m_settled = false;
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void draw(const SalesModelAPI &bundle) override;
 };
 
-class SalesReturnReportDetailedViewScreen : public InvoiceDetailPage
+class SalesReturnReportDetailedViewScreen : public ReturnReportDetailedViewScreen
 {
 public:
     SalesReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn, StoreModel store, ScreenContext context,
                                         QWidget *parent = nullptr);
-    bool isSettled() const { return m_settled; }
 
-private:
-    QCoro::Task<void> load();
-
-    InvoiceReturnModel m_return;
-    StoreModel m_store;
-    bool m_settled = false;
+protected:
+    QCoro::Task<ApiResponse> fetch() override;
+    void draw(const SalesModelAPI &bundle) override;
 };
 
 } // namespace pos

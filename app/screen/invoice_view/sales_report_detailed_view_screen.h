@@ -6,6 +6,7 @@
 #include "model/invoice.h"
 #include "model/store.h"
 #include "route/screen_context.h"
+#include "screen/invoice_view/invoice_summary.h"
 
 #include <QList>
 #include <QPair>
@@ -18,8 +19,9 @@ class ItemCardComponent;
 
 // The summary's label and value rows, in order, as shown.
 QList<QPair<QString, QString>> salesInvoiceSummaryRows(const InvoiceModel &invoice, const StoreModel &store);
+QList<SummaryRow> salesInvoiceSummary(const InvoiceModel &invoice, const StoreModel &store);
 
-class SalesReportDetailedViewScreen : public QWidget
+class SalesReportDetailedViewScreen : public InvoiceDetailPage
 {
     Q_OBJECT
 public:

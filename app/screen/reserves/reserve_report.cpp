@@ -16,6 +16,7 @@
 #include "util/toast.h"
 #include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/controls/invoice_search_control.h"
 #include "widget/controls/line_icons.h"
 #include "widget/network_image.h"
 #include "widget/pickers/search_alert_dialogs.h"
@@ -478,62 +479,22 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
     m_rangeLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_rangeLabel, 1);
 
-    auto *search = new QWidget(header);
-    m_searchStack = new QStackedLayout(search);
-    m_numberField = new QLineEdit(search);
-    m_numberField->setObjectName(QStringLiteral("searchText"));
-    m_numberField->setFixedHeight(40);
-    m_numberField->addAction(lineIcon(LineIcon::search, QColor(0x61, 0x61, 0x61)), QLineEdit::TrailingPosition);
-    m_numberField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 0; }"));
-    m_searchStack->addWidget(m_numberField);
-    m_pickButton = new QPushButton(search);
-    m_pickButton->setObjectName(QStringLiteral("pickParty"));
-    m_pickButton->setFlat(true);
-    m_pickButton->setStyleSheet(QStringLiteral("QPushButton { border-radius: 0; color: %1; font-weight: bold; }")
-                                    .arg(getPrimaryColor().name()));
-    m_searchStack->addWidget(m_pickButton);
-    m_chip = new QFrame(search);
-    m_chip->setObjectName(QStringLiteral("pickedChip"));
-    m_chip->setStyleSheet(QStringLiteral("#pickedChip { background: #e0e0e0; border-radius: 16px; }"));
-    auto *chipRow = new QHBoxLayout(m_chip);
-    chipRow->setContentsMargins(4, 4, 4, 4);
-    m_chipAvatar = new NetworkImage(m_chip);
-    m_chipAvatar->setObjectName(QStringLiteral("pickedAvatar"));
-    m_chipAvatar->setImageSize(QSize(24, 24));
-    m_chipAvatar->setCircular(true);
-    m_chipAvatar->hide();
-    chipRow->addWidget(m_chipAvatar);
-    m_chipLabel = new QLabel(m_chip);
-    m_chipLabel->setObjectName(QStringLiteral("pickedName"));
-    chipRow->addWidget(m_chipLabel);
-    m_chipDelete = new QPushButton(QStringLiteral("×"), m_chip);
-    m_chipDelete->setObjectName(QStringLiteral("deletePicked"));
-    m_chipDelete->setFlat(true);
-    m_chipDelete->setFixedSize(24, 24);
-    chipRow->addWidget(m_chipDelete);
-    m_searchStack->addWidget(m_chip);
-    row->addWidget(search);
-    connect(m_numberField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_filters.searchField != QLatin1String("number"))
-            return;
-        m_filters.query = text;
+    // The shared search of the invoice lists, without a label on its drop-down or a placeholder in its box.
+    QList<QPair<QString, QString>> fields{{QStringLiteral("Invoice Number"), QStringLiteral("number")}};
+    if (kind == ReserveType::sales)
+        fields.append({QStringLiteral("Customer"), QStringLiteral("customer")});
+    else
+        fields.append({QStringLiteral("Supplier"), QStringLiteral("supplier")});
+    fields.append({QStringLiteral("Staff"), QStringLiteral("staff")});
+    fields.append({QStringLiteral("Terminal"), QStringLiteral("terminal")});
+    m_search = new InvoiceSearchControl(fields, m_filters.store, InvoiceSearchTexts{QString(), QString()}, header);
+    m_search->setOnChanged([this] {
+        m_filters.searchField = m_search->searchField();
+        m_filters.query = m_search->query();
         rebuild();
     });
-    connect(m_pickButton, &QPushButton::clicked, this, [this] { openPicker(); });
-    connect(m_chipDelete, &QPushButton::clicked, this, [this] { clearPick(); });
-
-    m_fieldBox = new QComboBox;
-    m_fieldBox->setObjectName(QStringLiteral("searchFieldBox"));
-    m_fieldBox->addItem(QStringLiteral("Invoice Number"), QStringLiteral("number"));
-    if (kind == ReserveType::sales)
-        m_fieldBox->addItem(QStringLiteral("Customer"), QStringLiteral("customer"));
-    else
-        m_fieldBox->addItem(QStringLiteral("Supplier"), QStringLiteral("supplier"));
-    m_fieldBox->addItem(QStringLiteral("Staff"), QStringLiteral("staff"));
-    m_fieldBox->addItem(QStringLiteral("Terminal"), QStringLiteral("terminal"));
-    connect(m_fieldBox, &QComboBox::activated, this,
-            [this](int index) { chooseSearchField(m_fieldBox->itemData(index).toString()); });
-    row->addWidget(new DropDownWidget(m_fieldBox));
+    row->addWidget(m_search);
+    row->addWidget(m_search->fieldDropDown());
 
     auto *calendar = new QLabel(header);
     calendar->setObjectName(QStringLiteral("calendarIcon"));
@@ -550,7 +511,7 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
 
     m_grid = new ReserveReportDataGrid(m_context, this);
     column->addWidget(m_grid, 1);
-    showSearchControl();
+    m_filters.searchField = m_search->searchField();
     rebuild();
 }
 
@@ -561,14 +522,6 @@ void ReserveReportHome::rebuild()
     if (m_presetBox->currentIndex() != index)
         m_presetBox->setCurrentIndex(index);
     m_grid->build(m_filters);
-}
-
-void ReserveReportHome::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // The number box is a fifth of the window wide; a chip or a pick button takes the room it needs.
-    if (m_numberField)
-        m_numberField->setFixedWidth(qMax(120, window()->width() / 5));
 }
 
 void ReserveReportHome::choosePreset(int preset)
@@ -614,109 +567,57 @@ void ReserveReportHome::chooseCustomRange(QDate first, QDate last)
 
 void ReserveReportHome::chooseSearchField(const QString &field)
 {
-    m_filters.searchField = field;
-    m_filters.query.clear();
-    m_pickedName.clear();
-    {
-        // The text box empties without a request of its own.
-        const QSignalBlocker blocker(m_numberField);
-        m_numberField->clear();
-    }
-    m_fieldBox->setCurrentIndex(m_fieldBox->findData(field));
-    showSearchControl();
-    rebuild();
-}
-
-void ReserveReportHome::showSearchControl()
-{
-    const QString &field = m_filters.searchField;
-    if (field == QLatin1String("number")) {
-        m_searchStack->setCurrentWidget(m_numberField);
-        return;
-    }
-    if (!m_filters.query.isEmpty()) {
-        m_chipLabel->setText(m_pickedName);
-        m_chipAvatar->setVisible(!m_pickedImage.isEmpty());
-        if (!m_pickedImage.isEmpty())
-            m_chipAvatar->setAddress(m_pickedImage);
-        m_searchStack->setCurrentWidget(m_chip);
-        return;
-    }
-    const QString label = field == QLatin1String("customer")   ? QStringLiteral("Select Customer")
-                          : field == QLatin1String("supplier") ? QStringLiteral("Select Supplier")
-                          : field == QLatin1String("staff")    ? QStringLiteral("Select Staff")
-                                                               : QStringLiteral("Select Terminal");
-    m_pickButton->setText(label);
-    m_searchStack->setCurrentWidget(m_pickButton);
-}
-
-void ReserveReportHome::picked(const QString &id, const QString &name, const QString &image)
-{
-    m_filters.query = id;
-    m_pickedName = name;
-    m_pickedImage = image;
-    showSearchControl();
-    rebuild();
+    m_search->chooseSearchField(field);
 }
 
 void ReserveReportHome::pickCustomer(const CustomerModel &customer)
 {
-    picked(customer.id, personName(customer.name, customer.firstName, customer.lastName),
-           customer.image.value_or(QString()));
+    m_search->pickCustomer(customer);
 }
 
 void ReserveReportHome::pickSupplier(const SupplierModel &supplier)
 {
-    picked(supplier.id, supplier.name, supplier.image.value_or(QString()));
+    m_search->pickSupplier(supplier);
 }
 
 void ReserveReportHome::pickStaff(const StaffModel &staff)
 {
-    picked(staff.id, personName(staff.name, staff.firstName, staff.lastName), staff.image.value_or(QString()));
+    m_search->pickStaff(staff);
 }
 
 void ReserveReportHome::pickTerminal(const TerminalModel &terminal)
 {
-    // A terminal chip has its name only.
-    picked(terminal.id, terminal.name, QString());
+    m_search->pickTerminal(terminal);
 }
 
 void ReserveReportHome::clearPick()
 {
-    m_pickedName.clear();
-    m_pickedImage.clear();
-    m_filters.query.clear();
-    showSearchControl();
-    rebuild();
+    m_search->clearPick();
 }
 
-QCoro::Task<void> ReserveReportHome::openPicker()
+QComboBox *ReserveReportHome::searchFieldBox() const
 {
-    QPointer<ReserveReportHome> self(this);
-    const QString field = m_filters.searchField;
-    const StoreModel store = m_filters.store;
-    try {
-        if (field == QLatin1String("customer")) {
-            const std::optional<CustomerModel> customer = co_await CustomerSearchAlertDialog::pick(this, store);
-            if (self && customer && m_filters.searchField == field)
-                pickCustomer(*customer);
-        } else if (field == QLatin1String("supplier")) {
-            const std::optional<SupplierModel> supplier = co_await SupplierSearchAlertDialog::pick(this, store);
-            if (self && supplier && m_filters.searchField == field)
-                pickSupplier(*supplier);
-        } else if (field == QLatin1String("staff")) {
-            const std::optional<StaffModel> staff = co_await StaffSearchAlertDialog::pick(this, store);
-            if (self && staff && m_filters.searchField == field)
-                pickStaff(*staff);
-        } else if (field == QLatin1String("terminal")) {
-            const std::optional<TerminalModel> terminal = co_await TerminalSearchAlertDialog::pick(this, store);
-            if (self && terminal && m_filters.searchField == field)
-                pickTerminal(*terminal);
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            toast(errorMessage(error));
-    }
+    return m_search->fieldBox();
+}
+
+QLineEdit *ReserveReportHome::numberField() const
+{
+    return m_search->numberField();
+}
+
+QPushButton *ReserveReportHome::pickButton() const
+{
+    return m_search->pickButton();
+}
+
+QLabel *ReserveReportHome::chipLabel() const
+{
+    return m_search->chipLabel();
+}
+
+QPushButton *ReserveReportHome::chipDelete() const
+{
+    return m_search->chipDelete();
 }
 
 SalesReserveReportHome::SalesReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent)

@@ -36,7 +36,7 @@ class QStackedLayout;
 
 namespace pos {
 
-class NetworkImage;
+class InvoiceSearchControl;
 
 // What one list was fetched with.
 struct ReserveReportFilters
@@ -189,11 +189,12 @@ public:
     ReserveReportDataGrid *grid() const { return m_grid; }
     QLabel *rangeLabel() const { return m_rangeLabel; }
     QComboBox *presetBox() const { return m_presetBox; }
-    QComboBox *searchFieldBox() const { return m_fieldBox; }
-    QLineEdit *numberField() const { return m_numberField; }
-    QPushButton *pickButton() const { return m_pickButton; }
-    QLabel *chipLabel() const { return m_chipLabel; }
-    QPushButton *chipDelete() const { return m_chipDelete; }
+    // The shared search control's parts.
+    QComboBox *searchFieldBox() const;
+    QLineEdit *numberField() const;
+    QPushButton *pickButton() const;
+    QLabel *chipLabel() const;
+    QPushButton *chipDelete() const;
 
     // As the header's controls do them.
     void choosePreset(int preset);
@@ -207,30 +208,17 @@ public:
 
 protected:
     ReserveReportHome(ReserveType kind, StoreModel store, ScreenContext context, QWidget *parent);
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
-    void showSearchControl();
-    void picked(const QString &id, const QString &name, const QString &image);
-    QCoro::Task<void> openPicker();
     QCoro::Task<void> pickCustomRange();
 
     ScreenContext m_context;
     ReserveReportFilters m_filters;
     int m_preset = 0;
-    QString m_pickedName;
-    QString m_pickedImage;
 
     QLabel *m_rangeLabel = nullptr;
-    QStackedLayout *m_searchStack = nullptr;
-    QLineEdit *m_numberField = nullptr;
-    QPushButton *m_pickButton = nullptr;
-    QWidget *m_chip = nullptr;
-    QLabel *m_chipLabel = nullptr;
-    NetworkImage *m_chipAvatar = nullptr;
-    QPushButton *m_chipDelete = nullptr;
-    QComboBox *m_fieldBox = nullptr;
+    InvoiceSearchControl *m_search = nullptr;
     QComboBox *m_presetBox = nullptr;
     ReserveReportDataGrid *m_grid = nullptr;
 };

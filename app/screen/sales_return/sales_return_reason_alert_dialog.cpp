@@ -98,8 +98,10 @@ SalesReturnReasonDialog::SalesReturnReasonDialog(CartType cartType, bool closeAf
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; "
                                          "font-weight: 600; border-radius: 4px; }")
                               .arg(getPrimaryColor().name()));
-    // Shown once the flow's cart is there to take the line.
-    m_save->setVisible(salesReturnCartStream(m_cartBloc, m_cartType).hasValue());
+    // Shown once the flow's cart is there to take the line, also when it is published after the dialog opened.
+    m_save->setVisible(false);
+    m_cartSubscription =
+        salesReturnCartStream(m_cartBloc, m_cartType).subscribe(this, [this](const CartModel &) { m_save->show(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     column->addWidget(m_save);
     column->addStretch(1);

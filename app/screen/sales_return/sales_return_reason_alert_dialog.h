@@ -7,6 +7,7 @@
 #include "model/invoice_line.h"
 #include "model/store.h"
 #include "util/enum/enums.h"
+#include "util/value_stream.h"
 
 #include <QDialog>
 
@@ -38,6 +39,7 @@ private:
     CartBloc &m_cartBloc;
     QPlainTextEdit *m_reason = nullptr;
     QPushButton *m_save = nullptr;
+    StreamSubscription m_cartSubscription;
     bool m_saving = false;
 };
 

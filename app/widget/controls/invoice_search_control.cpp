@@ -20,6 +20,12 @@
 namespace pos {
 
 InvoiceSearchControl::InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store, QWidget *parent)
+    : InvoiceSearchControl(std::move(fields), std::move(store), InvoiceSearchTexts(), parent)
+{
+}
+
+InvoiceSearchControl::InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store,
+                                           const InvoiceSearchTexts &texts, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
 {
@@ -27,7 +33,7 @@ InvoiceSearchControl::InvoiceSearchControl(QList<QPair<QString, QString>> fields
     m_stack = new QStackedLayout(this);
     m_numberField = new QLineEdit(this);
     m_numberField->setObjectName(QStringLiteral("searchText"));
-    m_numberField->setPlaceholderText(QStringLiteral("Invoice No."));
+    m_numberField->setPlaceholderText(texts.numberPlaceholder);
     m_numberField->setFixedHeight(40);
     m_numberField->addAction(lineIcon(LineIcon::search, QColor(0x61, 0x61, 0x61)), QLineEdit::TrailingPosition);
     m_numberField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 0; }"));
@@ -74,7 +80,7 @@ InvoiceSearchControl::InvoiceSearchControl(QList<QPair<QString, QString>> fields
     m_field = fields.isEmpty() ? QStringLiteral("number") : fields.first().second;
     connect(m_fieldBox, &QComboBox::activated, this,
             [this](int index) { chooseSearchField(m_fieldBox->itemData(index).toString()); });
-    m_fieldDropDown = new DropDownWidget(m_fieldBox, QStringLiteral("Search by"));
+    m_fieldDropDown = new DropDownWidget(m_fieldBox, texts.fieldLabel);
     m_fieldDropDown->setParent(this);
     showSearchControl();
 }

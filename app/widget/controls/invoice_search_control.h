@@ -30,12 +30,21 @@ namespace pos {
 class DropDownWidget;
 class NetworkImage;
 
+// The texts a header gives the control: the drop-down's label and the number box's placeholder (empty: none).
+struct InvoiceSearchTexts
+{
+    QString fieldLabel = QStringLiteral("Search by");
+    QString numberPlaceholder = QStringLiteral("Invoice No.");
+};
+
 class InvoiceSearchControl : public QWidget
 {
 public:
     // `fields`: each entry's label and key ("number", "customer", "supplier", "staff" or "terminal"), in order; the
     // first is chosen.
     InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store, QWidget *parent = nullptr);
+    InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store, const InvoiceSearchTexts &texts,
+                         QWidget *parent = nullptr);
 
     const QString &searchField() const { return m_field; }
     const QString &query() const { return m_query; }

@@ -8,9 +8,7 @@
 #include "util/api/invoice_api.h"
 #include "util/toast.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace pos {
@@ -27,44 +25,35 @@ InvoiceViewKind invoiceViewKindOf(const QString &type)
     return InvoiceViewKind::sales;
 }
 
+namespace {
+
+QPushButton *numberButton(const QString &number)
+{
+    auto *button = new QPushButton(number);
+    button->setObjectName(QStringLiteral("invoiceNumber"));
+    button->setFlat(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; font-weight: 600; text-align: left; }").arg(getPrimaryColor().name()));
+    return button;
+}
+
+} // namespace
+
 InvoiceOpenButton::InvoiceOpenButton(QString invoiceNumber, StoreModel store, std::optional<TerminalModel> terminal,
                                      ScreenContext context, QWidget *parent)
-    : QWidget(parent)
+    : BusyButtonCell(numberButton(invoiceNumber), QStringLiteral("invoiceOpenBusy"), parent)
     , m_invoiceNumber(std::move(invoiceNumber))
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
     , m_context(context)
 {
     setObjectName(QStringLiteral("invoiceOpenButton"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_button = new QPushButton(m_invoiceNumber, this);
-    m_button->setObjectName(QStringLiteral("invoiceNumber"));
-    m_button->setFlat(true);
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-weight: 600; text-align: left; }").arg(getPrimaryColor().name()));
-    layout->addWidget(m_button);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("invoiceOpenBusy"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->hide();
-    layout->addWidget(m_progress, 0, Qt::AlignVCenter);
-    connect(m_button, &QPushButton::clicked, this, [this] { press(); });
-}
-
-void InvoiceOpenButton::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_button->setVisible(!busy);
-    m_progress->setVisible(busy);
+    connect(button(), &QPushButton::clicked, this, [this] { press(); });
 }
 
 QCoro::Task<void> InvoiceOpenButton::press()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
     setBusy(true);
     QPointer<InvoiceOpenButton> self(this);

@@ -7,16 +7,13 @@
 #include "model/store.h"
 #include "model/terminal.h"
 #include "route/screen_context.h"
+#include "widget/invoice_buttons/busy_button_cell.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <QCoroTask>
 
 #include <optional>
-
-class QProgressBar;
-class QPushButton;
 
 namespace pos {
 
@@ -24,27 +21,20 @@ enum class InvoiceViewKind { purchase, buybackPurchase, buybackSales, sales };
 // The page an invoice of `type` opens: a purchase's for "Purchase", "PurchaseCustomer" and any transfer.
 InvoiceViewKind invoiceViewKindOf(const QString &type);
 
-class InvoiceOpenButton : public QWidget
+class InvoiceOpenButton : public BusyButtonCell
 {
 public:
     InvoiceOpenButton(QString invoiceNumber, StoreModel store, std::optional<TerminalModel> terminal,
                       ScreenContext context, QWidget *parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
-    QPushButton *button() const { return m_button; }
     // The press; a failure is toasted and the button is ready again.
     QCoro::Task<void> press();
 
 private:
-    void setBusy(bool busy);
-
     QString m_invoiceNumber;
     StoreModel m_store;
     std::optional<TerminalModel> m_terminal;
     ScreenContext m_context;
-    bool m_busy = false;
-    QPushButton *m_button = nullptr;
-    QProgressBar *m_progress = nullptr;
 };
 
 } // namespace pos

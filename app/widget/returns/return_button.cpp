@@ -8,6 +8,7 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
+#include "route/navigator.h"
 #include "route/route_paths.h"
 #include "util/api/invoice_api.h"
 #include "util/clock.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,6 +35,17 @@ namespace {
 const QColor kDarkRed(0xB7, 0x1C, 0x1C);
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kGreen(0x4C, 0xAF, 0x50);
+
+QPushButton *returnPressButton()
+{
+    auto *button = new QPushButton(cancelledCircleIcon(Qt::white), QStringLiteral("Return"));
+    button->setObjectName(QStringLiteral("returnButtonPress"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 6px "
+                       "12px; font-weight: 600; }")
+            .arg(kDarkRed.name()));
+    return button;
+}
 
 qint64 nowOf(const ScreenContext &context)
 {
@@ -90,14 +101,60 @@ QCoro::Task<void> startFlow(ReturnFlow flow, SalesModelAPI bundle, CartBloc *car
     }
 }
 
-// The dispatch itself, on copies: the control may go while it runs (a navigation takes its list away).
-QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bool selectPartyFirst,
-                           ScreenContext context)
+// Where a press was made: the router's location and the page shown on the control's navigator. A reply that comes
+// after the cashier left it (another location, or a page opened over the list) belongs to nothing on screen.
+struct Origin
 {
+    QString location;
+    bool onNavigator = false;
+    QPointer<Navigator> navigator;
+    QPointer<QWidget> page;
+};
+
+Origin originOf(QWidget *control, const AppRouter *router)
+{
+    Origin origin;
+    origin.location = router ? router->location() : QString();
+    if (Navigator *navigator = control ? Navigator::nearest(control) : nullptr) {
+        origin.onNavigator = true;
+        origin.navigator = navigator;
+        if (!navigator->pages().isEmpty())
+            origin.page = navigator->pages().last().widget;
+    }
+    return origin;
+}
+
+bool stillAt(const Origin &origin, const AppRouter *router)
+{
+    if (!router || router->location() != origin.location)
+        return false;
+    if (!origin.onNavigator)
+        return true;
+    return origin.navigator && origin.page && !origin.navigator->pages().isEmpty() &&
+           origin.navigator->pages().last().widget == origin.page;
+}
+
+// Ends the invoice's dispatch in the list's record however the dispatch ends.
+struct InFlightEntry
+{
+    QPointer<ReturnsInFlight> inFlight;
+    qint64 number = 0;
+    ~InFlightEntry()
+    {
+        if (inFlight)
+            inFlight->end(number);
+    }
+};
+
+// The dispatch itself, on copies: the control may go while it runs (a navigation takes its list away, a grid makes
+// the row's control anew).
+QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bool selectPartyFirst,
+                           ScreenContext context, QPointer<ReturnsInFlight> inFlight)
+{
+    const InFlightEntry entry{inFlight, invoice.number};
     QPointer<AuthenticationProvider> session(context.session);
     QPointer<AppRouter> router(context.router);
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(context.cartBloc);
-    bool navigatedAway = false;
     try {
         if (!session || !context.cartBloc || !router)
             throw std::runtime_error("The terminal session is not ready");
@@ -108,8 +165,12 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
         if (selectPartyFirst)
             co_await session->clearUsers();
 
+        const Origin origin = originOf(self, router);
         const ApiResponse response = co_await api::getInvoiceByNumber(invoice.number, storeId);
-        if (!response.isSuccess()) {
+        if (!stillAt(origin, router)) {
+            // The cashier went elsewhere meanwhile: no cart is replaced and nothing opens over another page.
+            qCDebug(lcReturnButton) << "Return of invoice" << invoice.number << "dropped: the list was left";
+        } else if (!response.isSuccess()) {
             toast(response.message);
         } else {
             const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
@@ -121,12 +182,10 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
                     co_await session->setupSupplier(*bundle.supplier);
                     if (router)
                         router->go(paths::supplierDashboard);
-                    navigatedAway = true;
                 } else if (session && isCustomerFlow(route.flow)) {
                     co_await session->setupCustomer(*bundle.customer);
                     if (router)
                         router->go(paths::customerDashboard);
-                    navigatedAway = true;
                 }
             } else {
                 const QString location = router ? router->location() : QString();
@@ -146,10 +205,8 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
             }
             if (proceed && selectPartyFirst) {
                 co_await QCoro::sleepFor(ReturnButton::kPartyPause);
-                if (router && bundle.invoice.type.value_or(QString()) == QLatin1String("BuyBackPurchase")) {
+                if (router && bundle.invoice.type.value_or(QString()) == QLatin1String("BuyBackPurchase"))
                     router->go(paths::customerBuybackList);
-                    navigatedAway = true;
-                }
             }
             if (proceed && !cartBlocAlive.expired()) {
                 if (route.flow == ReturnFlow::expiredPledge) {
@@ -159,63 +216,58 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
                     ReturnButton::showExpiredPledgeDialog(bundle, route.pledgeExpiry, context, over);
                     co_return;
                 }
-                if (route.flow != ReturnFlow::none) {
+                if (route.flow != ReturnFlow::none)
                     co_await startFlow(route.flow, bundle, context.cartBloc, router);
-                    navigatedAway = true;
-                }
             }
         }
     } catch (const std::exception &error) {
         toast(errorMessage(error));
-        navigatedAway = false;
     }
-    // A navigation leaves the control busy behind it; every outcome that stays shows the button again.
-    if (self && !navigatedAway)
-        self->setBusy(false);
+    // As the entry ends, every control of the invoice (this one, and those a grid made anew meanwhile) is ready
+    // again: also the one under a return screen opened over its list, for when the cashier comes back.
 }
 
 } // namespace
 
-ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, QWidget *parent)
-    : QWidget(parent)
+bool ReturnsInFlight::begin(qint64 number)
+{
+    if (m_numbers.contains(number))
+        return false;
+    m_numbers.insert(number);
+    return true;
+}
+
+void ReturnsInFlight::end(qint64 number)
+{
+    if (m_numbers.remove(number))
+        emit ended(number);
+}
+
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
+                           ReturnsInFlight *inFlight, QWidget *parent)
+    : BusyButtonCell(returnPressButton(), QStringLiteral("returnButtonBusy"), parent)
     , m_invoice(std::move(invoice))
     , m_selectPartyFirst(selectPartyFirst)
     , m_context(context)
+    , m_inFlight(inFlight ? inFlight : new ReturnsInFlight(this))
 {
     setObjectName(QStringLiteral("returnButton"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_button = new QPushButton(cancelledCircleIcon(Qt::white), QStringLiteral("Return"), this);
-    m_button->setObjectName(QStringLiteral("returnButtonPress"));
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 6px "
-                       "12px; font-weight: 600; }")
-            .arg(kDarkRed.name()));
-    layout->addWidget(m_button);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("returnButtonBusy"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->hide();
-    layout->addWidget(m_progress, 0, Qt::AlignVCenter);
-    connect(m_button, &QPushButton::clicked, this, [this] { press(); });
+    connect(button(), &QPushButton::clicked, this, [this] { press(); });
+    // A control made while its invoice is in flight (the grid drew the row anew) waits with the others.
+    if (m_inFlight->contains(m_invoice.number))
+        setBusy(true);
+    connect(m_inFlight, &ReturnsInFlight::ended, this, [this](qint64 number) {
+        if (number == m_invoice.number)
+            setBusy(false);
+    });
 }
 
 QCoro::Task<void> ReturnButton::press()
 {
-    if (m_busy)
+    if (isBusy() || !m_inFlight || !m_inFlight->begin(m_invoice.number))
         return []() -> QCoro::Task<void> { co_return; }();
     setBusy(true);
-    return dispatch(QPointer<ReturnButton>(this), m_invoice, m_selectPartyFirst, m_context);
-}
-
-void ReturnButton::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_button->setVisible(!busy);
-    m_progress->setVisible(busy);
+    return dispatch(QPointer<ReturnButton>(this), m_invoice, m_selectPartyFirst, m_context, m_inFlight);
 }
 
 CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,
@@ -240,7 +292,12 @@ CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, q
                 standIn->setAttribute(Qt::WA_DeleteOnClose);
                 standIn->setModal(true);
                 auto *column = new QVBoxLayout(standIn);
-                column->addWidget(new LoadingWidget(standIn));
+                column->addWidget(new LoadingWidget(standIn), 1);
+                // A visible way out besides Esc.
+                auto *closeStandIn = new QPushButton(QStringLiteral("Close"), standIn);
+                closeStandIn->setObjectName(QStringLiteral("closeBuyBackPurchaseCancel"));
+                QObject::connect(closeStandIn, &QPushButton::clicked, standIn, &QDialog::reject);
+                column->addWidget(closeStandIn, 0, Qt::AlignRight);
                 standIn->resize(480, 320);
                 standIn->show();
             },

@@ -10,37 +10,54 @@
 #include "model/invoice.h"
 #include "model/sales_model_api.h"
 #include "route/screen_context.h"
+#include "widget/invoice_buttons/busy_button_cell.h"
 
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <QCoroTask>
 
 #include <chrono>
 
-class QProgressBar;
-class QPushButton;
-
 namespace pos {
 
 class CustomAlertDialog;
 
-class ReturnButton : public QWidget
+// The invoices whose return is being dispatched, for every "Return" control of one list. A grid makes a row's
+// control anew as it scrolls or redraws, so what is in flight lives here and not in the control: a control made for
+// an invoice in flight shows busy, and a second press for it starts nothing.
+class ReturnsInFlight : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    bool contains(qint64 number) const { return m_numbers.contains(number); }
+    // False when `number` is in flight already.
+    bool begin(qint64 number);
+    void end(qint64 number);
+
+signals:
+    void ended(qint64 number);
+
+private:
+    QSet<qint64> m_numbers;
+};
+
+class ReturnButton : public BusyButtonCell
 {
     Q_OBJECT
 public:
     // Between making the party current and opening its flow, so the dashboard's redirect has run.
     static constexpr std::chrono::milliseconds kPartyPause{500};
 
-    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, QWidget *parent = nullptr);
+    // `inFlight` is the list's (null: the control keeps one of its own).
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
+                 ReturnsInFlight *inFlight = nullptr, QWidget *parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
-    QPushButton *button() const { return m_button; }
-
-    // The press: `_getInvoice`.
+    // The press: `_getInvoice`. Ignored while the invoice is in flight.
     QCoro::Task<void> press();
-
-    // Busy shows the progress bar in place of the button, so a second press cannot start another dispatch.
-    void setBusy(bool busy);
 
     // The question for a pledge that has run out, over `parent`'s window.
     static CustomAlertDialog *showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,
@@ -50,9 +67,7 @@ private:
     InvoiceModel m_invoice;
     bool m_selectPartyFirst;
     ScreenContext m_context;
-    bool m_busy = false;
-    QPushButton *m_button = nullptr;
-    QProgressBar *m_progress = nullptr;
+    QPointer<ReturnsInFlight> m_inFlight;
 };
 
 } // namespace pos

@@ -24,16 +24,34 @@ CurrentCustomerPanel::CurrentCustomerPanel(StoreModel store, AuthenticationProvi
     setObjectName(QStringLiteral("currentCustomerPanel"));
     m_layout = new QVBoxLayout(this);
     if (m_session)
-        connect(m_session, &AuthenticationProvider::changed, this, &CurrentCustomerPanel::showCustomer);
+        connect(m_session, &AuthenticationProvider::changed, this, &CurrentCustomerPanel::sessionChanged);
+    sessionChanged();
+}
+
+void CurrentCustomerPanel::sessionChanged()
+{
+    // The session changes for many reasons (the terminal's document, the staff member, the remaining time): the
+    // panel and its counts follow only the customer and the store.
+    std::optional<CustomerModel> customer;
+    if (m_session && m_session->customer())
+        customer = *m_session->customer();
+    const QString storeId = m_session && m_session->store() ? m_session->store()->id : m_store.id;
+    if (m_drawn && customer == m_shownCustomer && storeId == m_shownStoreId)
+        return;
+    if (m_session && m_session->store())
+        m_store = *m_session->store();
+    m_drawn = true;
+    m_shownCustomer = std::move(customer);
+    m_shownStoreId = storeId;
     showCustomer();
 }
 
 void CurrentCustomerPanel::showCustomer()
 {
     clearLayoutLater(m_layout);
-    if (!m_session || !m_session->customer())
+    if (!m_shownCustomer)
         return;
-    const CustomerModel &customer = *m_session->customer();
+    const CustomerModel &customer = *m_shownCustomer;
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("customerBox"));
     box->setStyleSheet(QStringLiteral("#customerBox { border: 1px solid #e0e0e0; border-radius: 10px; }"));

@@ -13,6 +13,7 @@
 #include "util/date_presets.h"
 #include "widget/controls/period_choice.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/returns/return_button.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -158,6 +159,36 @@ TEST_F(InvoiceReturnTableTest, PagesComeInTurnAndARepeatedInvoiceShowsOnce)
     EXPECT_EQ(queryValue(first, "type"), QStringLiteral("Sales"));
     EXPECT_EQ(queryValue(first, "showOnlyGuest"), QStringLiteral("false"));
     EXPECT_EQ(queryValue(first, "searchField"), QStringLiteral("number"));
+}
+
+TEST_F(InvoiceReturnTableTest, ARowsReturnControlMadeAnewKnowsItsInvoiceIsInFlight)
+{
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
+                 ScriptedReply::json(200, resultReply(page({invoiceJson("i1", 11), invoiceJson("i2", 12)}, 1))));
+    InvoiceReturnTable table(context);
+    table.build(filtersOf(InvoiceType::Sales));
+    ASSERT_TRUE(waitUntil([&] { return table.dataSet() != nullptr; }));
+    const auto controlOf = [&](int row) {
+        QWidget *cell = table.dataSet()->cellWidget(row, QStringLiteral("return_invoice"), &table);
+        return cell ? cell->findChild<ReturnButton *>() : nullptr;
+    };
+    ReturnButton *before = controlOf(0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(table.returnsInFlight()->begin(11)) << "the row's return is under way";
+    delete before->parentWidget();
+
+    // Drawn anew (a scroll, a rebuild of the rows from the same filters): it waits, the other row's does not.
+    table.build(filtersOf(InvoiceType::Sales));
+    ASSERT_TRUE(waitUntil([&] { return table.dataSet() != nullptr && !table.holder()->isLoading(); }));
+    ReturnButton *after = controlOf(0);
+    ReturnButton *other = controlOf(1);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(after->isBusy());
+    EXPECT_FALSE(other->isBusy());
+    EXPECT_FALSE(table.returnsInFlight()->begin(11)) << "a second press for it starts nothing";
+    table.returnsInFlight()->end(11);
+    EXPECT_FALSE(after->isBusy()) << "ready again once its return ends";
 }
 
 TEST_F(InvoiceReturnTableTest, TheCellsOfEachKind)

@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
+#include "support/till_fixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,13 +19,6 @@
 
 namespace pos::test {
 namespace {
-
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
 
 StoreModel storeWithVat(bool vat)
 {
@@ -129,13 +123,7 @@ protected:
     void SetUp() override
     {
         IsolatedTest::SetUp();
-        preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("preferences.ini")));
-        AuthenticationServices services;
-        services.auth = &auth;
-        services.preferences = preferences;
-        services.machineId = [] { return QStringLiteral("machine-test-1"); };
-        session = std::make_unique<AuthenticationProvider>(services);
-        QCoreApplication::processEvents();
+        session = memorySession(home, auth, preferences);
         context.session = session.get();
         invoice = InvoiceModel::fromJson(loadModelJson("invoice.json"));
         invoice.type = QStringLiteral("Purchase");

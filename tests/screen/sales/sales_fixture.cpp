@@ -52,92 +52,16 @@ Json batchJson(const QString &id, const QString &productId, double availableStoc
     return batch;
 }
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
-void SalesTest::SetUp()
-{
-    IsolatedTest::SetUp();
-    store = StoreModel::fromJson(loadModelJson("store.json"));
-    store.id = QStringLiteral("s1");
-    store.decimal = 2;
-    store.currencySymbol = QStringLiteral("£");
-    staff = StaffModel::fromJson(loadModelJson("staff.json"));
-    staff.id = QStringLiteral("st1");
-    terminal = TerminalModel::fromJson(loadModelJson("terminal.json"));
-    terminal.id = QStringLiteral("t1");
-    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
-                 ScriptedReply::json(200, resultReply(Json::array())));
-    cartBloc = std::make_unique<CartBloc>();
-    runTask(cartBloc->initAllCarts(staff.id, store.id, terminal.id));
-    // The offer fetch that the start sends on its own, answered: a test's own offers are not replaced by its reply.
-    waitUntil([this] {
-        const auto offers = cartBloc->activeOffersInStore();
-        return offers.hasValue() && offers.value().has_value();
-    });
-    apiServer.clearRequests();
-    toasts.clear();
-}
-
-void SalesTest::TearDown()
-{
-    cartBloc.reset();
-    IsolatedTest::TearDown();
-}
-
-QList<RecordedRequest> SalesTest::requestsTo(const QString &path) const
-{
-    QList<RecordedRequest> found;
-    for (const RecordedRequest &request : apiServer.requests()) {
-        if (request.path == path)
-            found.append(request);
-    }
-    return found;
-}
-
-bool SalesTest::waitForLines(CartType cartType, int count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        if (cartBloc->cartStream(cartType).hasValue() && cart(cartType).items.size() == count)
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return false;
-}
-
 void SalesScreenTest::SetUp()
 {
-    SalesTest::SetUp();
-    preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("preferences.ini")));
-    AuthenticationServices services;
-    services.auth = &auth;
-    services.preferences = preferences;
-    services.machineId = [] { return QStringLiteral("machine-test-1"); };
-    session = std::make_unique<AuthenticationProvider>(services);
-    QCoreApplication::processEvents();
-    session->updateStore(store);
-    session->updateTerminal(terminal);
-    context.session = session.get();
-    context.cartBloc = cartBloc.get();
+    TillSessionTest::SetUp();
     cartBloc->setActiveCustomerSource([] { return activeCustomer() ? &*activeCustomer() : nullptr; });
 }
 
 void SalesScreenTest::TearDown()
 {
-    // Work still on its way (offer fetches after a clear) ends while the cart owner lives.
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    session.reset();
+    TillSessionTest::TearDown();
     setActiveCustomer(std::nullopt);
-    SalesTest::TearDown();
 }
 
 void SalesScreenTest::chooseCustomer(const Json &changes)
@@ -216,15 +140,6 @@ SalesHomeScreen *SalesWidgetTest::openScreen(CartType cartType)
 void SalesWidgetTest::serveBatches(const QString &productId, const Json &batches)
 {
     apiServer.on("GET", "/product/batch/in-stock/" + productId, ScriptedReply::json(200, resultReply(batches)));
-}
-
-QPushButton *buttonNamed(QWidget *parent, const QString &text)
-{
-    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 } // namespace pos::test::sales

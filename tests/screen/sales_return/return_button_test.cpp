@@ -14,11 +14,14 @@
 #include "util/enum/enum_traits.h"
 #include "util/toast.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <ctime>
+#include <functional>
 
 namespace pos::test::returns {
 namespace {
@@ -84,12 +87,27 @@ protected:
     }
 
     // A "Return" control for invoice 1001 on the page at `start`.
-    QPointer<ReturnButton> buttonAt(const QString &start, bool selectPartyFirst = false)
+    QPointer<ReturnButton> buttonAt(const QString &start, bool selectPartyFirst = false,
+                                    ReturnsInFlight *inFlight = nullptr)
     {
         router->go(start);
+        return controlOnTop(selectPartyFirst, inFlight);
+    }
+    // Another control for invoice 1001 on the page shown, as a grid makes a row's control anew.
+    QPointer<ReturnButton> controlOnTop(bool selectPartyFirst = false, ReturnsInFlight *inFlight = nullptr)
+    {
         InvoiceModel row;
         row.number = 1001;
-        return new ReturnButton(row, selectPartyFirst, context, router->view()->currentWidget());
+        auto *control = new ReturnButton(row, selectPartyFirst, context, inFlight, router->view()->currentWidget());
+        control->show();
+        return control;
+    }
+    // Serves invoice 1001 after `delay`.
+    void serveLate(const Json &bundle, std::chrono::milliseconds delay)
+    {
+        ScriptedReply reply = ScriptedReply::json(200, resultReply(bundle));
+        reply.delay = delay;
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/detail/1001"), reply);
     }
 
     std::unique_ptr<AppRouter> router;
@@ -269,13 +287,37 @@ TEST_F(ReturnButtonTest, APledgeThatRanOutAsksAndProceedSalebackLoadsItsCart)
 
     QPushButton *proceed = buttonNamed(dialog, QStringLiteral("Proceed Saleback"));
     ASSERT_NE(proceed, nullptr);
-    ASSERT_NE(buttonNamed(dialog, QStringLiteral("Cancel Buyback")), nullptr);
     ASSERT_NE(buttonNamed(dialog, QStringLiteral("Cancel")), nullptr);
     proceed->click();
     ASSERT_TRUE(waitUntil([&] { return router->location() == paths::customerSaleback; }));
     ASSERT_TRUE(cart(CartType::saleback).invoice);
     EXPECT_EQ(cart(CartType::saleback).invoice->invoice.number, 1001);
     EXPECT_EQ(cart(CartType::saleback).customer, QStringLiteral("c1"));
+}
+
+TEST_F(ReturnButtonTest, CancelBuybackStandsInWithAVisibleWayToClose)
+{
+    // The buyback screens come later; until then a busy page stands in for the pledge's cancel dialog.
+    chooseCustomer();
+    serveInvoice(
+        bundleJson({.type = "BuyBackPurchase", .customer = true, .purchases = {purchaseJson("p", kNow - 30000)}}));
+    const QPointer<ReturnButton> button = buttonAt(paths::customerPurchaseList);
+    button->window()->show();
+    runTask(button->press());
+    auto *dialog = visibleTopLevel<CustomAlertDialog>(QStringLiteral("buybackExpiredDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QPushButton *cancelBuyback = buttonNamed(dialog, QStringLiteral("Cancel Buyback"));
+    ASSERT_NE(cancelBuyback, nullptr);
+    cancelBuyback->click();
+    QCoreApplication::processEvents();
+    QPointer<QDialog> standIn = visibleTopLevel<QDialog>(QStringLiteral("buyBackPurchaseCancelAlertDialog"));
+    ASSERT_TRUE(standIn);
+    QPushButton *close = buttonNamed(standIn, QStringLiteral("Close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !standIn || !standIn->isVisible(); })) << "the close button closes it";
+    EXPECT_FALSE(cart(CartType::saleback).invoice) << "nothing was loaded";
 }
 
 TEST_F(ReturnButtonTest, WithThePartySwitchOnlyTheChosenFlowsPartyBecomesCurrent)
@@ -297,6 +339,70 @@ TEST_F(ReturnButtonTest, WithThePartySwitchOnlyTheChosenFlowsPartyBecomesCurrent
     EXPECT_FALSE(session->customer()) << "the document's customer is not made current";
     EXPECT_EQ(cart(CartType::purchase_return).supplier, QStringLiteral("sup1"));
     EXPECT_FALSE(button) << "the navigation took the list away; the dispatch went on without it";
+}
+
+TEST_F(ReturnButtonTest, AReplyAfterTheCashierLeftTheListChangesNoCartAndOpensNothing)
+{
+    struct Case
+    {
+        const char *name;
+        // What the cashier does while the lookup is under way.
+        std::function<void(AppRouter &)> leave;
+        QString location;
+        int pages;
+    };
+    const QList<Case> cases = {
+        {"another location", [](AppRouter &router) { router.go(paths::customerDashboard); }, paths::customerDashboard,
+         1},
+        {"a page opened over the list", [](AppRouter &router) { router.view()->pushPage(new QWidget, QString()); },
+         paths::customerSalesList, 2},
+    };
+    chooseCustomer();
+    for (const Case &leaving : cases) {
+        SCOPED_TRACE(leaving.name);
+        runTask(cartBloc->initAllCarts(staff.id, store.id, terminal.id));
+        apiServer.clearRequests();
+        toasts.clear();
+        serveLate(bundleJson({.customer = true, .sales = {saleJson(QStringLiteral("line-1"), 2, 0, 50)}}),
+                  std::chrono::milliseconds(300));
+        ReturnsInFlight inFlight;
+        const QPointer<ReturnButton> button = buttonAt(paths::customerSalesList, false, &inFlight);
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        ASSERT_TRUE(apiServer.waitForRequests(1));
+        leaving.leave(*router);
+        ASSERT_TRUE(waitUntil([&] { return !inFlight.contains(1001); })) << "the dispatch ends";
+
+        EXPECT_FALSE(cart(CartType::sales_return).invoice) << "the return cart is left as it was";
+        EXPECT_EQ(router->location(), leaving.location);
+        EXPECT_EQ(router->view()->pages().size(), leaving.pages) << "no return screen over the other page";
+        EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
+        router->go(paths::customerSalesList);
+    }
+}
+
+TEST_F(ReturnButtonTest, AControlMadeAnewWhileItsInvoiceIsInFlightWaitsAndIgnoresPresses)
+{
+    // The grid draws a row's control anew while the row's lookup runs (a scroll, a redraw): the list's record of the
+    // returns in flight, not the control, says that one is under way.
+    chooseCustomer();
+    serveLate(bundleJson({.customer = true, .sales = {saleJson(QStringLiteral("line-1"), 2, 0, 50)}}),
+              std::chrono::milliseconds(300));
+    ReturnsInFlight inFlight;
+    QPointer<ReturnButton> first = buttonAt(paths::customerSalesList, false, &inFlight);
+    QTest::mouseClick(first->button(), Qt::LeftButton);
+    delete first.data();
+    const QPointer<ReturnButton> again = controlOnTop(false, &inFlight);
+    EXPECT_TRUE(again->isBusy()) << "the new control shows the return under way";
+    runTask(again->press());
+    again->setBusy(false);
+    QTest::mouseClick(again->button(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return router->location() == paths::customerSalesReturn; }));
+    ASSERT_TRUE(waitUntil([&] { return !inFlight.contains(1001); }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/invoice/detail/1001")).size(), 1) << "one dispatch for the invoice";
+    EXPECT_EQ(router->view()->pages().size(), 2) << "one return screen over the list";
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->isBusy()) << "ready again for when the cashier comes back to the list";
 }
 
 TEST_F(ReturnButtonTest, AFailedLookupToastsItsMessageAndChangesNothing)

@@ -146,6 +146,21 @@ TEST_F(ReturnDialogsTest, TheReasonDialogShowsTheLineAndSavesTheReasonWithTheFir
               QStringLiteral("wrong colour"));
 }
 
+TEST_F(ReturnDialogsTest, TheReasonDialogsSaveShowsOnceTheCartIsPublishedAfterItOpened)
+{
+    CartBloc starting;
+    QPointer<SalesReturnReasonDialog> dialog =
+        salesReturnReasonAlertDialog(CartType::sales_return, &screen, true, sold(1), store, starting);
+    EXPECT_FALSE(dialog->saveButton()->isVisibleTo(dialog)) << "no cart to take the line yet";
+    runTask(starting.initAllCarts(staff.id, store.id, terminal.id));
+    waitUntil([&] {
+        const auto offers = starting.activeOffersInStore();
+        return offers.hasValue() && offers.value().has_value();
+    });
+    EXPECT_TRUE(dialog->saveButton()->isVisibleTo(dialog)) << "the cart came after the dialog opened";
+    delete dialog.data();
+}
+
 TEST_F(ReturnDialogsTest, ASerialNumberedLinesReasonGoesToTheSelectorWhichAddsTheLine)
 {
     QPointer<SalesReturnReasonDialog> dialog =

@@ -4,18 +4,7 @@
 #include "model/sales_model_api.h"
 #include "support/run_task.h"
 
-#include <QCoreApplication>
-#include <QDialog>
-#include <QPushButton>
-
 namespace pos::test::returns {
-
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
 
 Json saleJson(const QString &id, double sold, double returned, double soldValue, const QStringList &serials)
 {
@@ -89,48 +78,14 @@ Json feeOrDiscountJson(const char *discountType, const char *amountType, double 
 
 void ReturnsTest::SetUp()
 {
-    IsolatedTest::SetUp();
-    store = StoreModel::fromJson(loadModelJson("store.json"));
-    store.id = QStringLiteral("s1");
-    store.decimal = 2;
-    store.currencySymbol = QStringLiteral("£");
-    staff = StaffModel::fromJson(loadModelJson("staff.json"));
-    staff.id = QStringLiteral("st1");
-    terminal = TerminalModel::fromJson(loadModelJson("terminal.json"));
-    terminal.id = QStringLiteral("t1");
-    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
-                 ScriptedReply::json(200, resultReply(Json::array())));
-    cartBloc = std::make_unique<CartBloc>();
-    runTask(cartBloc->initAllCarts(staff.id, store.id, terminal.id));
-    waitUntil([this] {
-        const auto offers = cartBloc->activeOffersInStore();
-        return offers.hasValue() && offers.value().has_value();
-    });
-
-    preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("preferences.ini")));
-    AuthenticationServices services;
-    services.auth = &auth;
-    services.preferences = preferences;
-    services.machineId = [] { return QStringLiteral("machine-test-1"); };
-    session = std::make_unique<AuthenticationProvider>(services);
-    QCoreApplication::processEvents();
-    session->updateStore(store);
-    session->updateTerminal(terminal);
-    context.session = session.get();
-    context.cartBloc = cartBloc.get();
+    TillSessionTest::SetUp();
     context.nowMs = [] { return kNow; };
-    apiServer.clearRequests();
-    toasts.clear();
 }
 
 void ReturnsTest::TearDown()
 {
     closeDialogs();
-    // Work still on its way ends while the cart owner lives.
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
-    session.reset();
-    cartBloc.reset();
-    IsolatedTest::TearDown();
+    TillSessionTest::TearDown();
 }
 
 void ReturnsTest::serveInvoice(const Json &bundle, int number)
@@ -161,36 +116,6 @@ void ReturnsTest::startReturn(CartType cartType, const Json &bundle)
         runTask(cartBloc->changeSalesListForGuestSalesReturnCart(invoice));
     else
         runTask(cartBloc->changeSalesListForCustomerSalesReturnCart(invoice));
-}
-
-QList<RecordedRequest> ReturnsTest::requestsTo(const QString &path) const
-{
-    QList<RecordedRequest> found;
-    for (const RecordedRequest &request : apiServer.requests()) {
-        if (request.path == path)
-            found.append(request);
-    }
-    return found;
-}
-
-void ReturnsTest::closeDialogs()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QDialog *>(widget)) {
-            widget->close();
-            widget->deleteLater();
-        }
-    }
-    QApplication::processEvents();
-}
-
-QPushButton *buttonNamed(QWidget *parent, const QString &text)
-{
-    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 } // namespace pos::test::returns
