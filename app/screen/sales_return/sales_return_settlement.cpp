@@ -113,7 +113,8 @@ bool exchangeLineHasRoom(const CartItemModel &line)
 {
     if (!line.productBatch || !line.product || !line.product->enableStock)
         return true;
-    return line.productBatch->getAvailableToSale().toDouble() > line.quantity.toDouble();
+    // One more unit must fit whole: 2 of a stock of 2.5 may not become 3.
+    return line.quantity.toDouble() + 1 <= line.productBatch->getAvailableToSale().toDouble();
 }
 
 } // namespace pos

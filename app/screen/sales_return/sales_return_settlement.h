@@ -63,8 +63,8 @@ std::optional<double> reservationCancelAmount(const InvoiceModel &source, double
 // Why the Exchange tab may not open: the sale still owes, or the cart holds no return line yet; none when it may.
 std::optional<QString> exchangeGateRefusal(const CartModel &cart, CartType cartType);
 
-// Whether an exchange line may take one more unit: its batch has stock beyond the line's quantity (lines without a
-// batch or of products without stock tracking have no limit).
+// Whether an exchange line may take one more unit: its quantity plus one is within its batch's stock (lines without
+// a batch or of products without stock tracking have no limit).
 bool exchangeLineHasRoom(const CartItemModel &line);
 
 } // namespace pos

@@ -7,30 +7,32 @@
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/navigator.h"
+#include "route/route_paths.h"
+#include "screen/invoice_return_table/invoice_return_table_routes.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
+#include "support/till_fixture.h"
 #include "util/date_presets.h"
 #include "widget/controls/period_choice.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/invoice_buttons/invoice_open_button.h"
 #include "widget/returns/return_button.h"
+#include "widget/session/session_guard.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <ctime>
 
 namespace pos::test {
 namespace {
-
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
 
 constexpr qint64 kNow = 1709651250000; // 5 March 2024 15:07:30 UTC
 
@@ -191,6 +193,66 @@ TEST_F(InvoiceReturnTableTest, ARowsReturnControlMadeAnewKnowsItsInvoiceIsInFlig
     EXPECT_FALSE(after->isBusy()) << "ready again once its return ends";
 }
 
+TEST_F(InvoiceReturnTableTest, TheInvoiceNumberOpensTheDocumentsOwnPage)
+{
+    struct Case
+    {
+        const char *name;
+        const char *type;
+        // The object name of the page on top afterwards; empty when none opens.
+        QString page;
+    };
+    const QList<Case> cases = {
+        {"a sale", "Sales", QStringLiteral("salesPage")},
+        {"a purchase", "Purchase", QStringLiteral("purchasePage")},
+        {"a purchase from a customer", "PurchaseCustomer", QStringLiteral("purchasePage")},
+        {"a stock transfer", "StockTransfer", QStringLiteral("purchasePage")},
+        {"a buyback pledge, whose page comes later", "BuyBackPurchase", QStringLiteral("invoiceViewStandIn")},
+    };
+    QStringList opened;
+    const InvoiceViewFactory salesPage = [&opened](const InvoiceModel &invoice, const StoreModel &) {
+        opened.append(QString::number(invoice.number));
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("salesPage"));
+        return page;
+    };
+    const InvoiceViewFactory purchasePage = [](const InvoiceModel &, const StoreModel &) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("purchasePage"));
+        return page;
+    };
+    context.salesInvoiceView = &salesPage;
+    context.purchaseInvoiceView = &purchasePage;
+    Navigator navigator;
+    navigator.resize(800, 600);
+    auto *list = new QWidget;
+    navigator.pushPage(list, QStringLiteral("/list"));
+    auto *button = new InvoiceOpenButton(QStringLiteral("77"), store, terminal, context, list);
+    for (const Case &kind : cases) {
+        SCOPED_TRACE(kind.name);
+        Json bundle = loadModelJson("posted_bundle.json");
+        bundle["invoice"]["number"] = 77;
+        bundle["invoice"]["type"] = kind.type;
+        apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/detail/77"),
+                     ScriptedReply::json(200, resultReply(bundle)));
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return navigator.pages().size() == 2; }));
+        EXPECT_EQ(navigator.pages().last().widget->objectName(), kind.page);
+        EXPECT_FALSE(button->isBusy());
+        navigator.pop();
+        ASSERT_TRUE(waitUntil([&] { return navigator.pages().size() == 1; }));
+    }
+    EXPECT_EQ(opened, QStringList({QStringLiteral("77")})) << "the looked-up document is the page's";
+    EXPECT_EQ(queryValue(apiServer.requests().first(), "store"), QStringLiteral("s1"));
+
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/detail/77"),
+                 ScriptedReply::json(404, R"({"result":"Invoice not found"})"));
+    runTask(button->press());
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Invoice not found")));
+    EXPECT_EQ(navigator.pages().size(), 1);
+    EXPECT_FALSE(button->isBusy()) << "ready again after a failure";
+}
+
 TEST_F(InvoiceReturnTableTest, TheCellsOfEachKind)
 {
     Json walkIn = invoiceJson("i1", 1, "Sales", 0, 0);
@@ -312,6 +374,69 @@ TEST_F(InvoiceReturnTableTest, EachListHandsTheTableItsOwnPartyAndStartsOnThisYe
     sales.resize(1280, 720);
     ASSERT_TRUE(waitUntil([&] { return sales.table()->dataSet() != nullptr; }));
     saveScreenshot(&sales, QStringLiteral("sales_list_for_return"));
+}
+
+TEST_F(InvoiceReturnTableTest, EachListsRouteWaitsForItsPartyThenShowsItsList)
+{
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
+                 ScriptedReply::json(200, resultReply(page({invoiceJson("i1", 1)}, 1))));
+    std::shared_ptr<MemorySessionPreferences> preferences;
+    std::unique_ptr<AuthenticationProvider> session;
+    struct Case
+    {
+        const char *name;
+        QString path;
+        // What the session must also hold before the list shows; nothing for the walk-in and customer purchases.
+        std::function<void()> party;
+        InvoiceType type;
+        bool guest;
+        QString customerId;
+        QString supplierId;
+    };
+    CustomerModel customer = CustomerModel::fromJson(loadModelJson("customer.json"));
+    customer.id = QStringLiteral("c1");
+    SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
+    supplier.id = QStringLiteral("sup1");
+    const QList<Case> cases = {
+        {"a customer's sales", paths::customerSalesList, [&] { runTask(session->setupCustomer(customer)); },
+         InvoiceType::Sales, false, QStringLiteral("c1"), QString()},
+        {"walk-in sales", paths::customerGuestSalesList, {}, InvoiceType::Sales, true, QString(), QString()},
+        {"a supplier's purchases", paths::supplierPurchaseList, [&] { runTask(session->setupSupplier(supplier)); },
+         InvoiceType::Purchase, false, QString(), QStringLiteral("sup1")},
+        {"purchases from customers",
+         paths::customerPurchaseList,
+         {},
+         InvoiceType::PurchaseCustomer,
+         false,
+         QString(),
+         QString()},
+    };
+    for (const Case &list : cases) {
+        SCOPED_TRACE(list.name);
+        // A session still loading: no store, no terminal, no party.
+        session = memorySession(home, auth, preferences);
+        context.session = session.get();
+        AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
+        addInvoiceReturnTableRoutes(router, context);
+        std::unique_ptr<QWidget> made(router.makeScreen(list.path));
+        auto *waiting = dynamic_cast<SessionWaitPage *>(made.get());
+        ASSERT_NE(waiting, nullptr) << "the busy page while the session has no store";
+        session->updateStore(store);
+        session->updateTerminal(terminal);
+        if (list.party) {
+            EXPECT_EQ(waiting->screen(), nullptr) << "the list waits for its party";
+            list.party();
+        }
+        ASSERT_TRUE(waitUntil([&] { return waiting->screen() != nullptr; }));
+        auto *shown = dynamic_cast<InvoiceListForReturn *>(waiting->screen());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->filters().invoiceType, list.type);
+        EXPECT_EQ(shown->filters().showOnlyGuest, list.guest);
+        EXPECT_EQ(shown->filters().customerId, list.customerId);
+        EXPECT_EQ(shown->filters().supplierId, list.supplierId);
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        made.reset();
+    }
 }
 
 } // namespace

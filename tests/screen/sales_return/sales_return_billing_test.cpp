@@ -16,10 +16,15 @@
 #include "screen/sales_return/sales_return_lines.h"
 #include "support/run_task.h"
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "widget/discount_and_fees/discount_and_fee_home_screen.h"
+
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace pos::test::returns {
 namespace {
@@ -169,6 +174,95 @@ TEST_F(SalesReturnBillingTest, TheSalesDiscountShareIsShownAndPostedAlsoAfterBac
     EXPECT_DOUBLE_EQ(entries[0]["amount"].get<double>(), 2.5);
     EXPECT_EQ(entries[0]["amountType"], "fixed");
     EXPECT_EQ(entries[0]["original"], false);
+}
+
+TEST_F(SalesReturnBillingTest, TheWalkInReturnKeepsTheSalesDiscountShareToo)
+{
+    start(0, Json::array({feeOrDiscountJson("discount", "fixed", 10)}), CartType::guest_sales_return);
+    SalesReturnBillingSection *billing = open(CartType::guest_sales_return);
+    putReturn(0, 1, CartType::guest_sales_return);
+    EXPECT_EQ(billing->amountText("discount"), QStringLiteral("- £2.50"));
+    EXPECT_EQ(billing->amountText("net"), QStringLiteral("£47.50"));
+    billing->checkout();
+    ASSERT_NE(paymentOnTop(), nullptr);
+    const QList<FeeOrDiscountModel> posted = discounts(cart(CartType::guest_sales_return));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_DOUBLE_EQ(posted.first().amount, 2.5);
+    EXPECT_FALSE(posted.first().original);
+    EXPECT_TRUE(discounts(cart(CartType::sales_return)).isEmpty()) << "the customer's return is left alone";
+}
+
+TEST_F(SalesReturnBillingTest, OnlyEntriesStaffPutOnHaveARemoveButtonAndItTakesThemOff)
+{
+    struct Case
+    {
+        const char *name;
+        Json entry;
+        const char *row;
+        bool removable;
+    };
+    const QList<Case> cases = {
+        {"the sale's own discount share", feeOrDiscountJson("discount", "fixed", 10, true), "discount", false},
+        {"a discount staff put on", feeOrDiscountJson("discount", "fixed", 5, false), "discount", true},
+        {"a fee", feeOrDiscountJson("fee", "fixed", 5, false), "fee", true},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        if (entry.entry["original"].get<bool>()) {
+            // The sale's discount, carried into the return as the return starts.
+            start(0, Json::array({entry.entry}));
+            putReturn(1, 1);
+        } else {
+            start();
+            putReturn(1, 1);
+            CartModel withEntry = cart(CartType::sales_return);
+            withEntry.feeOrDiscount = {FeeOrDiscountModel::fromJson(entry.entry)};
+            cartBloc->changeCart(withEntry, CartType::sales_return);
+        }
+        SalesReturnBillingSection *billing = open(CartType::sales_return);
+        ASSERT_FALSE(billing->amountText(entry.row).isEmpty()) << "the row is shown";
+        const QList<QToolButton *> removes =
+            billing->findChildren<QToolButton *>(QLatin1String(entry.row) + QStringLiteral("Remove"));
+        ASSERT_EQ(!removes.isEmpty(), entry.removable);
+        if (!entry.removable)
+            continue;
+        QTest::mouseClick(removes.last(), Qt::LeftButton);
+        EXPECT_TRUE(cart(CartType::sales_return).feeOrDiscount.isEmpty());
+        EXPECT_TRUE(billing->amountText(entry.row).isEmpty()) << "the row goes with it";
+        EXPECT_EQ(billing->amountText("net"), QStringLiteral("£100.00"));
+        navigator->pop();
+    }
+}
+
+TEST_F(SalesReturnBillingTest, DiscountOrFeeExplainsFirstAndProceedOpensTheEntryPage)
+{
+    start();
+    SalesReturnBillingSection *billing = open(CartType::sales_return);
+    billing->discountOrFee();
+    EXPECT_EQ(toasts.messages(), QStringList({QStringLiteral("Please add item to the cart.")}));
+    EXPECT_EQ(billing->infoDialog(), nullptr);
+
+    putReturn(0, 1);
+    billing->discountOrFee();
+    QPointer<CustomAlertDialog> info = billing->infoDialog();
+    ASSERT_TRUE(info);
+    QStringList texts;
+    for (const QLabel *label : info->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Discount & Fee Information")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Net Settlement = (Returns - Discount) - Exchange + Fee")));
+    buttonNamed(info, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !info || !info->isVisible(); }));
+    EXPECT_EQ(navigator->pages().size(), 1) << "nothing opens on Cancel";
+
+    billing->discountOrFee();
+    info = billing->infoDialog();
+    ASSERT_TRUE(info);
+    buttonNamed(info, QStringLiteral("Proceed"))->click();
+    ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 2; }));
+    auto *entry = qobject_cast<DiscountAndFeeHomeScreen *>(navigator->pages().last().widget.data());
+    ASSERT_NE(entry, nullptr) << "the discount and fee page for this flow";
+    EXPECT_EQ(entry->cartType(), CartType::sales_return);
 }
 
 TEST_F(SalesReturnBillingTest, CheckoutRefusesWhatCannotBePostedAndCancelsAnOwingSalesReservation)

@@ -159,6 +159,35 @@ TEST_F(SalesReturnCartTest, SerialLinesTakeTheirCountFromTheSelectorAndExchangeL
     EXPECT_EQ(quantityOf(exchangeKey), 1);
 }
 
+TEST_F(SalesReturnCartTest, AnExchangeLinesPlusStopsExactlyAtItsBatchsStock)
+{
+    struct Case
+    {
+        const char *name;
+        double quantity;
+        double stock;
+        double after;
+    };
+    const QList<Case> cases = {
+        {"one below the stock reaches it", 2, 3, 3},
+        {"at the stock", 3, 3, 3},
+        {"a unit would pass a part stock", 2, 2.5, 2},
+        {"a unit fits a part stock", 1, 2.5, 2},
+    };
+    startSale();
+    putReturn(0, 1);
+    SalesReturnCart list(CartType::sales_return, store, *cartBloc, &screen);
+    for (const Case &edge : cases) {
+        SCOPED_TRACE(edge.name);
+        putExchange(edge.quantity, edge.stock);
+        toasts.clear();
+        list.plus(exchangeKey);
+        EXPECT_EQ(quantityOf(exchangeKey), edge.after);
+        EXPECT_EQ(toasts.messages().contains(QStringLiteral("Maximum items added to cart !")),
+                  edge.after == edge.quantity);
+    }
+}
+
 TEST_F(SalesReturnCartTest, RemoveAsksWithTheSoldLinesNameAndTheLastLineTakesTheEntriesWithIt)
 {
     startSale();
