@@ -4,6 +4,8 @@
 
 #include "screen/invoice_view/purchase_report_detailed_view_screen.h"
 
+#include "screen/invoice_view/invoice_cards.h"
+
 #include "model/model_fixture.h"
 #include "print/product_labels.h"
 #include "provider/authentication.h"
@@ -16,6 +18,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+
+#include <functional>
+#include <memory>
 
 namespace pos::test {
 namespace {
@@ -194,6 +199,104 @@ TEST_F(PurchaseViewTest, TheTitleThePartyAndReprintLabelOnTheLoopbackPrinter)
     EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
     page.show();
     saveScreenshot(&page, QStringLiteral("purchase_invoice_view"));
+}
+
+TEST_F(PurchaseViewTest, TheThreePagesDrawTheirLinesFromTheBackend)
+{
+    const StoreModel store = storeWithVat(true);
+    Json bought = loadModelJson("purchase.json");
+    bought["name"] = "Handset P";
+    Json returnedPurchase = bought;
+    returnedPurchase["name"] = "Handset back to supplier";
+    Json returnedSale = loadModelJson("sale.json");
+    returnedSale["name"] = "Phone back";
+    returnedSale["exchangeItem"] = false;
+    Json exchanged = loadModelJson("sale.json");
+    exchanged["name"] = "Phone out";
+    exchanged["exchangeItem"] = true;
+    exchanged["invoiceReturn"] = "ret-1";
+    Json bundle = loadModelJson("posted_bundle.json");
+    bundle["invoice"]["number"] = 77;
+    bundle["invoice"]["location"] = "inStore";
+    bundle["invoice"]["terminalData"] = loadModelJson("terminal.json");
+    bundle["invoice"]["terminalData"]["name"] = "Front till";
+    bundle["purchases"] = Json::array({bought});
+    bundle["purchaseReturn"] = Json::array({returnedPurchase});
+    bundle["salesReturn"] = Json::array({returnedSale});
+    bundle["sales"] = Json::array({exchanged});
+    Json returnDocument = loadModelJson("invoice_return.json");
+    returnDocument["_id"] = "ret-1";
+    bundle["invoiceReturn"] = returnDocument;
+    invoice.id = QStringLiteral("inv-p");
+    apiServer.setDefaultReply(ScriptedReply::json(404, R"({"result":"Not served"})"));
+    for (const char *path : {"/invoice/detail/byId/inv-p", "/invoice/return/detail/byId/ret-1", "/invoice/detail/77"})
+        apiServer.on(QStringLiteral("GET"), QString::fromLatin1(path), ScriptedReply::json(200, resultReply(bundle)));
+
+    InvoiceReturnModel ret = InvoiceReturnModel::fromJson(returnDocument);
+    ret.returnNumber = 5;
+    ret.invoiceNumber = 77;
+    ret.supplier = QStringLiteral("sup1");
+    ret.customer.reset();
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> open;
+        QString number;
+        QString location;
+        QStringList lines;
+        QStringList types;
+        QString screenshot;
+    };
+    const QList<Case> cases = {
+        {"a purchase",
+         [&] { return new PurchaseReportDetailedViewScreen(invoice, store, context); },
+         QStringLiteral("#77"),
+         QString(),
+         {"Handset P"},
+         {""},
+         QStringLiteral("purchase_invoice_view_lines")},
+        {"a purchase return",
+         [&] { return new PurchaseReturnReportDetailedViewScreen(ret, store, context); },
+         QStringLiteral("#5"),
+         QStringLiteral("Location: In Store"),
+         {"Handset back to supplier"},
+         {""},
+         QStringLiteral("purchase_return_invoice_view")},
+        {"a sales return",
+         [&] { return new SalesReturnReportDetailedViewScreen(ret, store, context); },
+         QStringLiteral("#5"),
+         QStringLiteral("Location: In Store"),
+         {"Phone back", "Phone out"},
+         {"Return", "Exchange"},
+         QStringLiteral("sales_return_invoice_view")},
+    };
+    for (const Case &view : cases) {
+        SCOPED_TRACE(view.name);
+        std::unique_ptr<QWidget> page(view.open());
+        page->resize(1280, 900);
+        page->show();
+        ItemCardComponent *items = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            items = page->findChild<ItemCardComponent *>();
+            return items && items->isLoaded();
+        })) << "the lines come from the backend";
+        QStringList names;
+        QStringList types;
+        for (const ItemCardLine &line : items->shownLines()) {
+            names.append(line.name);
+            types.append(line.type);
+        }
+        EXPECT_EQ(names, view.lines);
+        EXPECT_EQ(types, view.types);
+        ASSERT_NE(page->findChild<QLabel *>("number"), nullptr);
+        EXPECT_EQ(page->findChild<QLabel *>("number")->text(), view.number);
+        if (!view.location.isEmpty())
+            EXPECT_EQ(page->findChild<QLabel *>("location")->text(), view.location) << "the returned document's place";
+        EXPECT_TRUE(toasts.messages().filter(QStringLiteral("Not served")).isEmpty())
+            << toasts.messages().join(" | ").toStdString();
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        saveScreenshot(page.get(), view.screenshot);
+    }
 }
 
 TEST_F(PurchaseViewTest, AReturnPageWhoseFetchFailsSaysWhy)
