@@ -14,6 +14,7 @@
 #include "screen/sales/sales_user_search.h"
 #include "util/api/checkout_api.h"
 #include "util/toast.h"
+#include "widget/cart_action_buttons/billing_figures.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/cart_action_buttons/cart_switch_button_holders.h"
@@ -45,14 +46,6 @@ const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kAmber(0xff, 0xc1, 0x07);
 const QColor kYellow(0xff, 0xeb, 0x3b);
 const QColor kBlue(0x21, 0x96, 0xf3);
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
-    return line;
-}
 
 } // namespace
 
@@ -113,9 +106,7 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     m_body = body;
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
-    m_figures = new QWidget(body);
-    new QVBoxLayout(m_figures);
-    m_figures->layout()->setContentsMargins(0, 0, 0, 0);
+    m_figures = new BillingFigures(body);
     m_rows->addWidget(m_figures);
 
     const ValueStreamView<CartModel> stream = m_cartBloc.cartStream(m_cartType);
@@ -176,47 +167,21 @@ std::optional<CartModel> SalesBillingTotals::currentCart() const
 
 void SalesBillingTotals::showCart(const CartModel &cart)
 {
-    QLayout *layout = m_figures->layout();
-    clearLayoutLater(layout);
+    m_figures->clear();
     const SalesBillingFigures figures = SalesBillingFigures::of(cart, m_cartType);
     const auto price = [this](double amount) {
         return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, m_store);
     };
     const auto addRow = [&](const QString &name, const QString &label, const QString &amount, const QColor &color,
                             bool large, std::function<void()> remove, QWidget *extra = nullptr) {
-        auto *row = new QWidget(m_figures);
-        row->setObjectName(name + QStringLiteral("Row"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
-        auto *caption = new QLabel(label, row);
-        caption->setObjectName(name + QStringLiteral("Label"));
-        auto *value = new QLabel(amount, row);
-        value->setObjectName(name + QStringLiteral("Amount"));
-        QString style =
+        const QString style =
             large ? QStringLiteral("font-size: 20px; font-weight: bold;") : QStringLiteral("font-size: 14px;");
-        caption->setStyleSheet(style);
-        if (color.isValid())
-            style += QStringLiteral(" color: %1;").arg(color.name());
-        value->setStyleSheet(style);
-        line->addWidget(caption);
-        if (extra) {
-            extra->setParent(row);
-            line->addWidget(extra);
-        }
-        line->addStretch(1);
-        line->addWidget(value);
-        if (remove) {
-            auto *close = new QToolButton(row);
-            close->setObjectName(name + QStringLiteral("Remove"));
-            close->setIcon(cartActionIcon(CartActionIcon::close, kRed));
-            close->setAutoRaise(true);
-            connect(close, &QToolButton::clicked, this, std::move(remove));
-            line->addWidget(close);
-        }
-        layout->addWidget(row);
+        m_figures->addRow({name, label, amount, style,
+                           color.isValid() ? style + QStringLiteral(" color: %1;").arg(color.name()) : style,
+                           std::move(remove), false, extra});
     };
     addRow(QStringLiteral("subTotal"), QStringLiteral("SUB TOTAL"), price(figures.subTotal), QColor(), false, {});
-    layout->addWidget(divider());
+    m_figures->addDivider();
     if (figures.offerTotal > 0) {
         auto *breakdown = new QToolButton;
         breakdown->setObjectName(QStringLiteral("viewBreakdown"));
@@ -246,7 +211,7 @@ void SalesBillingTotals::showCart(const CartModel &cart)
                    QStringLiteral(")"),
                QStringLiteral("+ ") + price(figures.totalFee), kRed, false,
                [this] { m_cartBloc.removeAllFee(m_cartType); });
-    layout->addWidget(divider());
+    m_figures->addDivider();
     addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
     // The panel keeps room for its rows and actions (up to a limit past which it scrolls); the lines' list, which
     // scrolls anyway, gives way.
@@ -262,20 +227,12 @@ QSize SalesBillingTotals::sizeHint() const
 
 QString SalesBillingTotals::amountText(const QString &row) const
 {
-    for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Amount"))) {
-        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
-            return label->text();
-    }
-    return QString();
+    return m_figures->amountText(row);
 }
 
 QString SalesBillingTotals::labelText(const QString &row) const
 {
-    for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Label"))) {
-        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
-            return label->text();
-    }
-    return QString();
+    return m_figures->labelText(row);
 }
 
 void SalesBillingTotals::checkout()
@@ -333,7 +290,7 @@ void SalesBillingTotals::showOfferBreakdown()
         column->addWidget(new QLabel(QStringLiteral("No offer details available."), dialog));
     for (qsizetype i = 0; i < offers.size(); ++i) {
         if (i > 0)
-            column->addWidget(divider());
+            column->addWidget(BillingFigures::divider());
         column->addWidget(new QLabel(offers.at(i).title, dialog));
         column->addWidget(new QLabel(QStringLiteral("Amount: ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(
                                                                       offers.at(i).amount.toDouble(), m_store),

@@ -25,6 +25,8 @@ class QVBoxLayout;
 
 namespace pos {
 
+class BillingFigures;
+
 class CartActionButton;
 class CartBloc;
 class ColoredTabBar;
@@ -89,7 +91,7 @@ private:
     ScreenContext m_context;
     CartBloc &m_cartBloc;
     QVBoxLayout *m_rows = nullptr;
-    QWidget *m_figures = nullptr;
+    BillingFigures *m_figures = nullptr;
     QWidget *m_body = nullptr;
     QList<QPair<QPointer<CartActionButton>, std::function<void()>>> m_buttons;
     bool m_pausing = false;

@@ -39,19 +39,8 @@ bool isOfferEntry(const FeeOrDiscountModel &entry)
 
 CartItemModel actionLineOf(const CartItemModel &line, double quantity)
 {
-    CartItemModel copy;
-    copy.id = line.id;
-    copy.quantity = Number(quantity);
-    copy.productUnitType = line.productUnitType;
-    copy.createdOn = line.createdOn;
-    copy.productBatch = line.productBatch;
-    copy.product = line.product;
-    copy.sales = line.sales;
-    copy.purchase = line.purchase;
-    copy.sn = line.sn;
-    copy.selectedIndexes = line.selectedIndexes;
-    copy.notes = line.notes;
-    copy.returnNote = line.returnNote;
+    // A sales cart's actions always hand a sold line.
+    CartItemModel copy = CartItemTile::actionLineOf(line, quantity);
     copy.lineType = CartItemType::sale;
     return copy;
 }

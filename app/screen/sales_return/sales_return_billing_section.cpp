@@ -13,6 +13,7 @@
 #include "screen/sales_return/sales_return_settlement.h"
 #include "screen/sales_return/sales_return_user_search.h"
 #include "util/toast.h"
+#include "widget/cart_action_buttons/billing_figures.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
@@ -41,14 +42,6 @@ const QColor kClearRed(0xf4, 0x43, 0x36);
 const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kOrange(0xfb, 0x8c, 0x00);
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
-    return line;
-}
 
 QLabel *text(const QString &content, const QString &style, QWidget *parent)
 {
@@ -110,9 +103,7 @@ SalesReturnBillingSection::SalesReturnBillingSection(StoreModel store, StaffMode
     m_settlement->setObjectName(QStringLiteral("settlement"));
     auto *panel = new QVBoxLayout(m_settlement);
     panel->setContentsMargins(8, 4, 8, 8);
-    m_figures = new QWidget(m_settlement);
-    new QVBoxLayout(m_figures);
-    m_figures->layout()->setContentsMargins(0, 0, 0, 0);
+    m_figures = new BillingFigures(m_settlement);
     panel->addWidget(m_figures);
 
     m_buttonRow = new QWidget(m_settlement);
@@ -168,42 +159,22 @@ double SalesReturnBillingSection::_calculateNetTotal(const CartModel &cart) cons
 
 void SalesReturnBillingSection::showCart(const CartModel &cart)
 {
-    QLayout *layout = m_figures->layout();
-    clearLayoutLater(layout);
+    m_figures->clear();
     const SalesReturnFigures figures = salesReturnFigures(m_cartBloc, cart, m_cartType);
     const auto price = [this](double amount) {
         return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, m_store);
     };
+    // The caption takes the amount's look only on the large net row.
     const auto addRow = [&](const QString &name, const QString &label, const QString &amount, const QString &style,
                             std::function<void()> remove) {
-        auto *row = new QWidget(m_figures);
-        row->setObjectName(name + QStringLiteral("Row"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
-        if (remove) {
-            auto *close = new QToolButton(row);
-            close->setObjectName(name + QStringLiteral("Remove"));
-            close->setIcon(cartActionIcon(CartActionIcon::close, kRed));
-            close->setAutoRaise(true);
-            connect(close, &QToolButton::clicked, this, std::move(remove));
-            line->addWidget(close);
-        }
-        auto *caption = new QLabel(label, row);
-        caption->setObjectName(name + QStringLiteral("Label"));
-        caption->setStyleSheet(style.contains(QLatin1String("16px")) ? style : QString());
-        auto *value = new QLabel(amount, row);
-        value->setObjectName(name + QStringLiteral("Amount"));
-        value->setStyleSheet(style);
-        line->addWidget(caption);
-        line->addStretch(1);
-        line->addWidget(value);
-        layout->addWidget(row);
+        m_figures->addRow({name, label, amount, style.contains(QLatin1String("16px")) ? style : QString(), style,
+                           std::move(remove), true});
     };
     addRow(QStringLiteral("returns"), QStringLiteral("RETURNS"), price(figures.returns),
            QStringLiteral("font-weight: bold;"), {});
     addRow(QStringLiteral("exchange"), QStringLiteral("EXCHANGE"), price(figures.exchange),
            figures.exchange > 0 ? QStringLiteral("color: %1; font-weight: bold;").arg(kRed.name()) : QString(), {});
-    layout->addWidget(divider());
+    m_figures->addDivider();
     if (figures.discount > 0) {
         // The sale's own share is worked out afresh every time: only a discount staff put on is theirs to take off.
         std::function<void()> remove;
@@ -222,7 +193,7 @@ void SalesReturnBillingSection::showCart(const CartModel &cart)
                QStringLiteral("+ ") + price(figures.fee),
                QStringLiteral("color: %1; font-weight: bold;").arg(kRed.name()),
                [this] { m_cartBloc.removeAllFee(m_cartType); });
-    layout->addWidget(divider());
+    m_figures->addDivider();
     const NetSettlementText net = netSettlementText(figures.net, m_store.decimal);
     QString color;
     if (net.kind == NetKind::collect)
@@ -235,20 +206,12 @@ void SalesReturnBillingSection::showCart(const CartModel &cart)
 
 QString SalesReturnBillingSection::amountText(const QString &row) const
 {
-    for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Amount"))) {
-        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
-            return label->text();
-    }
-    return QString();
+    return m_figures->amountText(row);
 }
 
 QString SalesReturnBillingSection::labelText(const QString &row) const
 {
-    for (QLabel *label : m_figures->findChildren<QLabel *>(row + QStringLiteral("Label"))) {
-        if (label->parentWidget() && m_figures->layout()->indexOf(label->parentWidget()) >= 0)
-            return label->text();
-    }
-    return QString();
+    return m_figures->labelText(row);
 }
 
 void SalesReturnBillingSection::clearCart()

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace pos {
 
+class BillingFigures;
+
 class CartActionButton;
 class CartBloc;
 class SalesReturnCart;
@@ -75,7 +77,7 @@ private:
     SalesReturnCart *m_cart = nullptr;
     SalesReturnUserSearch *m_customer = nullptr;
     QWidget *m_settlement = nullptr;
-    QWidget *m_figures = nullptr;
+    BillingFigures *m_figures = nullptr;
     QWidget *m_buttonRow = nullptr;
     QPointer<CustomAlertDialog> m_clearDialog;
     QPointer<CustomAlertDialog> m_infoDialog;

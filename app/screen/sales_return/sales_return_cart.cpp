@@ -208,35 +208,21 @@ bool SalesReturnCart::isExchangeLine(const CartItemModel &line)
 
 CartItemModel SalesReturnCart::lineCopy(const CartItemModel &line, double quantity, bool withPurchase)
 {
-    CartItemModel copy;
-    copy.id = line.id;
-    copy.quantity = Number(quantity);
-    copy.productUnitType = line.productUnitType;
-    copy.createdOn = line.createdOn;
-    copy.productBatch = line.productBatch;
-    copy.product = line.product;
-    copy.notes = line.notes;
-    copy.lineType = line.lineType;
-    copy.sales = line.sales;
-    copy.sn = line.sn;
-    copy.selectedIndexes = line.selectedIndexes;
-    copy.returnNote = line.returnNote;
-    if (withPurchase)
-        copy.purchase = line.purchase;
+    CartItemModel copy = CartItemTile::actionLineOf(line, quantity);
+    if (!withPurchase)
+        copy.purchase.reset();
     return copy;
 }
 
 QString SalesReturnCart::removeName(const CartItemModel &line)
 {
-    if (line.sales && !line.sales->name.isEmpty())
-        return line.sales->name;
-    if (line.purchase && !line.purchase->name.isEmpty())
-        return line.purchase->name;
-    if (line.product && line.product->enableSerialNumber && line.productBatch)
-        return line.productBatch->name;
-    if (line.product)
-        return line.product->name;
-    return QString();
+    // A sold line without a name of its own is named after its stock, as a card would name it.
+    if (line.sales && line.sales->name.isEmpty()) {
+        CartItemModel stock = line;
+        stock.sales.reset();
+        return CartItemTile::nameOf(stock);
+    }
+    return CartItemTile::nameOf(line);
 }
 
 const CartItemModel *SalesReturnCart::lineOf(const QString &lineId) const

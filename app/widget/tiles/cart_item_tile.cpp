@@ -143,6 +143,25 @@ private:
     double m_opacity = 0;
 };
 
+CartItemModel CartItemTile::actionLineOf(const CartItemModel &line, double quantity)
+{
+    CartItemModel copy;
+    copy.id = line.id;
+    copy.quantity = Number(quantity);
+    copy.productUnitType = line.productUnitType;
+    copy.createdOn = line.createdOn;
+    copy.productBatch = line.productBatch;
+    copy.product = line.product;
+    copy.sales = line.sales;
+    copy.purchase = line.purchase;
+    copy.sn = line.sn;
+    copy.selectedIndexes = line.selectedIndexes;
+    copy.notes = line.notes;
+    copy.returnNote = line.returnNote;
+    copy.lineType = line.lineType;
+    return copy;
+}
+
 QString CartItemTile::nameOf(const CartItemModel &line)
 {
     if (line.sales)

@@ -44,6 +44,9 @@ public:
     static double lineTotalOf(const CartItemModel &line, bool costPrice);
     // The quantity as the quantity field shows it: 2, 2.5, 1.05.
     static QString quantityText(double quantity);
+    // The line a card's plus, minus or remove hands the cart owner: the line's records, serial numbers, notes and
+    // type with `quantity`, nothing of what the cart owner works out itself.
+    static CartItemModel actionLineOf(const CartItemModel &line, double quantity);
 
     // The price line as text: "£10.00 x 2 → £20.00".
     QString priceLineText() const;
