@@ -198,6 +198,20 @@ QList<SummaryRow> salesReturnSummaryRows(const InvoiceReturnModel &invoiceReturn
     return rows;
 }
 
+InvoiceDetailHeader invoiceDetailHeaderOf(const InvoiceModel &invoice)
+{
+    InvoiceDetailHeader header;
+    header.location = invoice.location;
+    header.channel = invoice.channel;
+    header.notes = invoice.notes;
+    header.reference = invoice.reference;
+    if (invoice.terminalData)
+        header.terminalName = invoice.terminalData->name;
+    header.number = QStringLiteral("#") + QString::number(invoice.number);
+    header.createdOn = invoice.createdOn;
+    return header;
+}
+
 QWidget *guestCustomerView(QWidget *parent)
 {
     auto *guest = new QWidget(parent);

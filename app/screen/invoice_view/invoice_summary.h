@@ -66,6 +66,9 @@ struct InvoiceDetailHeader
     qint64 createdOn = 0;
 };
 
+// The header of an invoice's own page: its place, notes, till, "#" and number, and time.
+InvoiceDetailHeader invoiceDetailHeaderOf(const InvoiceModel &invoice);
+
 // The page body: header, `lines` (the items card), the Staff card, the party column under `partyHeading`, and the
 // summary box. The body takes ownership of the widgets.
 QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &header, QWidget *lines, QWidget *staff,

@@ -65,15 +65,7 @@ PurchaseReportDetailedViewScreen::PurchaseReportDetailedViewScreen(InvoiceModel 
     if (auto *bar = findChild<QWidget *>(QStringLiteral("titleBar")))
         bar->layout()->addWidget(m_reprint);
 
-    InvoiceDetailHeader header;
-    header.location = m_invoice.location;
-    header.channel = m_invoice.channel;
-    header.notes = m_invoice.notes;
-    header.reference = m_invoice.reference;
-    if (m_invoice.terminalData)
-        header.terminalName = m_invoice.terminalData->name;
-    header.number = QStringLiteral("#") + QString::number(m_invoice.number);
-    header.createdOn = m_invoice.createdOn;
+    const InvoiceDetailHeader header = invoiceDetailHeaderOf(m_invoice);
     m_items = new ItemCardComponent(m_store, m_invoice, false, InvoiceType::Purchase);
     setBody(buildInvoiceDetailBody(
         header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),

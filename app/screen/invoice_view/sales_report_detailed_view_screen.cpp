@@ -29,15 +29,7 @@ SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoic
 {
     setObjectName(QStringLiteral("salesReportDetailedViewScreen"));
     followTerminalBackground(this, context.session);
-    InvoiceDetailHeader header;
-    header.location = m_invoice.location;
-    header.channel = m_invoice.channel;
-    header.notes = m_invoice.notes;
-    header.reference = m_invoice.reference;
-    if (m_invoice.terminalData)
-        header.terminalName = m_invoice.terminalData->name;
-    header.number = QStringLiteral("#") + QString::number(m_invoice.number);
-    header.createdOn = m_invoice.createdOn;
+    const InvoiceDetailHeader header = invoiceDetailHeaderOf(m_invoice);
     m_items = new ItemCardComponent(m_store, m_invoice, false, InvoiceType::Sales);
     QWidget *customer = m_invoice.customer && !m_invoice.customer->isEmpty()
                             ? static_cast<QWidget *>(new CustomerCardComponent(*m_invoice.customer, m_store))

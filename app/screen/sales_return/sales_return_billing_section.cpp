@@ -43,6 +43,15 @@ const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kOrange(0xfb, 0x8c, 0x00);
 
+// "Cancel": closes the dialog that `holder` points at, without a value.
+std::shared_ptr<CancelAlertDialogButton> cancelButtonOf(const std::shared_ptr<QPointer<CustomAlertDialog>> &holder)
+{
+    return std::make_shared<CancelAlertDialogButton>([holder] {
+        if (*holder)
+            (*holder)->closeWithoutValue();
+    });
+}
+
 QLabel *text(const QString &content, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(content, parent);
@@ -219,17 +228,13 @@ void SalesReturnBillingSection::clearCart()
     try {
         auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<SalesReturnBillingSection> self(this);
-        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                             if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         }),
-                                         std::make_shared<AlertDialogCustomButton>(
-                                             QStringLiteral("Yes, Clear cart"),
-                                             [self] {
-                                                 if (self)
-                                                     self->clearConfirmed();
-                                             },
-                                             cartActionIcon(CartActionIcon::bin), kClearRed)};
+        CustomAlertDialogButtons buttons{cancelButtonOf(holder), std::make_shared<AlertDialogCustomButton>(
+                                                                     QStringLiteral("Yes, Clear cart"),
+                                                                     [self] {
+                                                                         if (self)
+                                                                             self->clearConfirmed();
+                                                                     },
+                                                                     cartActionIcon(CartActionIcon::bin), kClearRed)};
         auto *dialog =
             new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
                                   QStringLiteral("Are you sure you want to clear the cart ?"), nullptr, kClearRed,
@@ -312,10 +317,7 @@ void SalesReturnBillingSection::_showDiscountFeeInfoDialog()
 
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     QPointer<SalesReturnBillingSection> self(this);
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                         if (*holder)
-                                             (*holder)->closeWithoutValue();
-                                     }),
+    CustomAlertDialogButtons buttons{cancelButtonOf(holder),
                                      std::make_shared<AlertDialogCustomButton>(
                                          QStringLiteral("Proceed"),
                                          [self, holder] {
