@@ -88,6 +88,21 @@ void ReturnsTest::TearDown()
     TillSessionTest::TearDown();
 }
 
+void ReturnsPageTest::SetUp()
+{
+    ReturnsTest::SetUp();
+    navigator = std::make_unique<Navigator>();
+    navigator->resize(1280, 720);
+    navigator->show();
+}
+
+void ReturnsPageTest::TearDown()
+{
+    closeDialogs();
+    navigator.reset();
+    ReturnsTest::TearDown();
+}
+
 void ReturnsTest::serveInvoice(const Json &bundle, int number)
 {
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/detail/%1").arg(number),

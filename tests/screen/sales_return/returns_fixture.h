@@ -4,11 +4,15 @@
 // a session in memory) with a customer or a supplier made current when a test asks, the clock at a fixed moment, and
 // posted documents built from the record fixtures.
 
+#include "route/navigator.h"
 #include "support/till_fixture.h"
+
+#include <QCoreApplication>
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace pos::test::returns {
@@ -58,6 +62,25 @@ protected:
 
     // "Now" as the context reads it: 5 March 2024 15:07:30 UTC.
     static constexpr qint64 kNow = 1709651250000;
+};
+
+// With a shown navigator of the window's size for the screen under test.
+class ReturnsPageTest : public ReturnsTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Pushes `page` on the navigator and lets it lay out.
+    template<typename Page>
+    Page *push(Page *page)
+    {
+        navigator->pushPage(page, QString());
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    std::unique_ptr<Navigator> navigator;
 };
 
 } // namespace pos::test::returns

@@ -29,30 +29,19 @@
 namespace pos::test::returns {
 namespace {
 
-class SalesReturnBillingTest : public ReturnsTest
+class SalesReturnBillingTest : public ReturnsPageTest
 {
 protected:
     void SetUp() override
     {
-        ReturnsTest::SetUp();
+        ReturnsPageTest::SetUp();
         payment = cartPaymentScreenFactory(context);
         context.cartPaymentScreen = &payment;
-        navigator = std::make_unique<Navigator>();
-        navigator->resize(1280, 720);
-        navigator->show();
-    }
-    void TearDown() override
-    {
-        closeDialogs();
-        navigator.reset();
-        ReturnsTest::TearDown();
     }
     SalesReturnBillingSection *open(CartType cartType)
     {
         auto *billing = new SalesReturnBillingSection(store, staff, terminal, cartType, context);
-        navigator->pushPage(billing, QString());
-        QCoreApplication::processEvents();
-        return billing;
+        return push(billing);
     }
     void start(double balance = 0, Json entries = Json::array(), CartType cartType = CartType::sales_return)
     {
@@ -102,7 +91,6 @@ protected:
     }
 
     CartPaymentScreenFactory payment;
-    std::unique_ptr<Navigator> navigator;
 };
 
 TEST_F(SalesReturnBillingTest, TheRowsShowTheSettlementOfTheCart)

@@ -31,12 +31,12 @@
 namespace pos::test::returns {
 namespace {
 
-class SalesReturnScreenTest : public ReturnsTest
+class SalesReturnScreenTest : public ReturnsPageTest
 {
 protected:
     void SetUp() override
     {
-        ReturnsTest::SetUp();
+        ReturnsPageTest::SetUp();
         listing = salesProductListingFactory(context);
         context.salesProductListing = &listing;
         apiServer.on(
@@ -45,22 +45,11 @@ protected:
         apiServer.on(
             "GET", "/products",
             ScriptedReply::json(200, resultReply({{"products", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
-        navigator = std::make_unique<Navigator>();
-        navigator->resize(1280, 720);
-        navigator->show();
-    }
-    void TearDown() override
-    {
-        closeDialogs();
-        navigator.reset();
-        ReturnsTest::TearDown();
     }
     SalesReturnHomeScreen *open(CartType cartType)
     {
         auto *screen = new SalesReturnHomeScreen(store, staff, terminal, cartType, context);
-        navigator->pushPage(screen, QString());
-        QCoreApplication::processEvents();
-        return screen;
+        return push(screen);
     }
     void start(double balance = 0)
     {
@@ -85,7 +74,6 @@ protected:
     }
 
     SalesProductListingFactory listing;
-    std::unique_ptr<Navigator> navigator;
 };
 
 TEST_F(SalesReturnScreenTest, TheFirstTapAsksTheReasonAndLaterTapsAddUpToWhatIsLeft)
