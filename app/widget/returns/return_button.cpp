@@ -243,6 +243,12 @@ void ReturnsInFlight::end(qint64 number)
         emit ended(number);
 }
 
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, QWidget *parent)
+    : ReturnButton(std::move(invoice), selectPartyFirst, std::move(context), static_cast<ReturnsInFlight *>(nullptr),
+                   parent)
+{
+}
+
 ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
                            ReturnsInFlight *inFlight, QWidget *parent)
     : BusyButtonCell(returnPressButton(), QStringLiteral("returnButtonBusy"), parent)

@@ -52,9 +52,11 @@ public:
     // Between making the party current and opening its flow, so the dashboard's redirect has run.
     static constexpr std::chrono::milliseconds kPartyPause{500};
 
-    // `inFlight` is the list's (null: the control keeps one of its own).
-    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
-                 ReturnsInFlight *inFlight = nullptr, QWidget *parent = nullptr);
+    // A control on its own: it keeps its own record of what is in flight.
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, QWidget *parent = nullptr);
+    // A row's control of a list: `inFlight` is the list's (null: the control keeps one of its own).
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
+                 QWidget *parent = nullptr);
 
     // The press: `_getInvoice`. Ignored while the invoice is in flight.
     QCoro::Task<void> press();
