@@ -73,6 +73,11 @@ void SalesScreenTest::chooseCustomer(const Json &changes)
         for (auto it = changes.begin(); it != changes.end(); ++it)
             customer[it.key()] = it.value();
     }
+    // The customer panel asks for the customer's counts; an answer keeps its failure toast out of the tests' toasts.
+    apiServer.on("GET", "/customers/quick-insights/" + QString::fromStdString(customer["_id"].get<std::string>()),
+                 ScriptedReply::json(200, R"({"result":{"totalSales":0,"totalSalesReturns":0,"totalPurchases":0,)"
+                                          R"("totalBuyBacks":0,"totalSaleBacks":0,"totalPendingReserves":0,)"
+                                          R"("totalServices":0}})"));
     runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
 }
 
