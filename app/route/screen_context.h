@@ -30,9 +30,11 @@ class MessagingTokenSource;
 class ProductBatchModel;
 class ProductModel;
 class QueryListener;
+class StaffModel;
 class StaffUnlockTerminalBloc;
 class StoreModel;
 class TerminalAuthBloc;
+class TerminalModel;
 class UserActivityProvider;
 enum class CartType;
 struct ImageFile;
@@ -52,6 +54,11 @@ using CartPaymentScreenFactory = std::function<QWidget *(CartType cartType)>;
 using ProductPageFactory = std::function<QWidget *(const ProductModel &product, const StoreModel &store)>;
 // A posted document's detail page made by another module (the reserve reports open a sales invoice with it).
 using InvoiceViewFactory = std::function<QWidget *(const InvoiceModel &invoice, const StoreModel &store)>;
+// The wallet ledger of one customer or supplier (by id) in a store, made by the ledger module; the terminal and
+// staff member are none in the administration home.
+using PartyLedgerFactory = std::function<QWidget *(const QString &partyId, const StoreModel &store,
+                                                   const std::optional<TerminalModel> &terminal,
+                                                   const std::optional<StaffModel> &staff)>;
 // The administrator's businesses, made by the business module: a store chosen on one of them goes to
 // `onStoreSelected`, then `afterStoreSelected` runs.
 using BusinessListFactory = std::function<QWidget *(std::function<void(StoreModel)> onStoreSelected,
@@ -108,6 +115,12 @@ struct ScreenContext
     const NamedStorePageFactory *createCustomerScreen = nullptr;
     // The administration home's product list of a store; null: none.
     const StorePageFactory *productListScreen = nullptr;
+    // The administration home's customer and supplier lists of a store; null: none.
+    const StorePageFactory *customerListScreen = nullptr;
+    const StorePageFactory *supplierListScreen = nullptr;
+    // The wallet ledgers the party lists open; null: none (the busy page stands in).
+    const PartyLedgerFactory *customerLedgerScreen = nullptr;
+    const PartyLedgerFactory *supplierLedgerScreen = nullptr;
     // The detail page of a sales invoice; null: none.
     const InvoiceViewFactory *salesInvoiceView = nullptr;
     // The detail page of a purchase invoice (the purchasing screens make it); null: none.

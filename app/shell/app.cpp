@@ -116,6 +116,7 @@ App::App(AppServices services, QWidget *parent)
     fillCategoryScreens(m_context, m_categories);
     fillProductScreens(m_context, m_products);
     fillCustomerScreens(m_context, m_createCustomerScreen);
+    fillPartyScreens(m_context, m_parties);
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
     fillSalesScreens(m_context, m_salesProductListing);
     fillPurchaseInvoiceView(m_context, m_purchaseInvoiceView);

@@ -126,6 +126,8 @@ private:
     ProductFactories m_products;
     // The customer module's create page, which the customer pickers open.
     NamedStorePageFactory m_createCustomerScreen;
+    // The customer and supplier lists of the administration home and the ledgers they open.
+    PartyFactories m_parties;
     // The invoice view module's sales invoice page, which the reserve reports open.
     InvoiceViewFactory m_salesInvoiceView;
     // The invoice view module's purchase invoice page, which the invoice lists open.

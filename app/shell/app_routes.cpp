@@ -8,6 +8,7 @@
 #include "screen/invoice_return_table/invoice_return_table_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
+#include "screen/ledger/ledger_routes.h"
 #include "screen/onboard/onboard_routes.h"
 #include "screen/payment/payment_routes.h"
 #include "screen/printer_config/printer_config_routes.h"
@@ -89,6 +90,18 @@ void fillProductScreens(ScreenContext &context, ProductFactories &factories)
     context.productListScreen = &factories.list;
     factories.dashboard = productDashboardScreenFactory(context);
     context.productDashboardScreen = &factories.dashboard;
+}
+
+void fillPartyScreens(ScreenContext &context, PartyFactories &factories)
+{
+    factories.customerList = customerListScreenFactory(context);
+    context.customerListScreen = &factories.customerList;
+    factories.supplierList = supplierListScreenFactory(context);
+    context.supplierListScreen = &factories.supplierList;
+    factories.customerLedger = customerLedgerScreenFactory();
+    context.customerLedgerScreen = &factories.customerLedger;
+    factories.supplierLedger = supplierLedgerScreenFactory();
+    context.supplierLedgerScreen = &factories.supplierLedger;
 }
 
 void fillCustomerScreens(ScreenContext &context, NamedStorePageFactory &createCustomer)

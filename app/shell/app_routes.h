@@ -42,6 +42,16 @@ struct ProductFactories
     ProductPageFactory dashboard;
 };
 void fillProductScreens(ScreenContext &context, ProductFactories &factories);
+// The customer and supplier lists of a store for the administration home and the ledgers the lists open;
+// `factories` keeps them for the context.
+struct PartyFactories
+{
+    StorePageFactory customerList;
+    StorePageFactory supplierList;
+    PartyLedgerFactory customerLedger;
+    PartyLedgerFactory supplierLedger;
+};
+void fillPartyScreens(ScreenContext &context, PartyFactories &factories);
 // The customer create page the customer pickers open; `createCustomer` keeps it for the context.
 void fillCustomerScreens(ScreenContext &context, NamedStorePageFactory &createCustomer);
 // The sales invoice page the reserve reports open; `factory` keeps it for the context.

@@ -39,6 +39,10 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.categoryListScreen = *context.categoryListScreen;
     if (context.productListScreen)
         services.productListScreen = *context.productListScreen;
+    if (context.customerListScreen)
+        services.customerListScreen = *context.customerListScreen;
+    if (context.supplierListScreen)
+        services.supplierListScreen = *context.supplierListScreen;
     if (context.terminalHistoryScreen)
         services.terminalHistoryScreen = *context.terminalHistoryScreen;
     if (context.terminalDiscrepancyScreen)

@@ -52,6 +52,9 @@ struct AdminServices
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> categoryListScreen;
     // The products of a store. None: the page only says what it is for.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> productListScreen;
+    // The customers and the suppliers of a store. None: the pages only say what they are for.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> customerListScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> supplierListScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.

@@ -99,7 +99,8 @@ void HomeScreen::setStore(StoreModel store)
 void HomeScreen::selectPage(int page)
 {
     if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kProductsPage &&
-        page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage &&
+        page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage && page != kCustomersPage &&
+        page != kSuppliersPage &&
         !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
         !(page == kMyBusinessesPage && m_services.businessListScreen))
         return;
@@ -189,6 +190,8 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
         {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
         {"categoriesEntry", QStringLiteral("Categories"), QStyle::SP_DirIcon, kCategoriesPage},
         {"productsEntry", QStringLiteral("Products"), QStyle::SP_FileIcon, kProductsPage},
+        {"customersEntry", QStringLiteral("Customers"), QStyle::SP_DirHomeIcon, kCustomersPage},
+        {"suppliersEntry", QStringLiteral("Suppliers"), QStyle::SP_DirLinkIcon, kSuppliersPage},
         {"terminalHistoryEntry", QStringLiteral("Terminal History"), QStyle::SP_FileDialogDetailedView,
          kTerminalHistoryPage},
         {"terminalDiscrepancyEntry", QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning,
@@ -308,6 +311,23 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         }
         auto *placeholder = new QLabel(QStringLiteral("The products of %1 are listed here.").arg(m_store.name), body);
         placeholder->setObjectName(QStringLiteral("productsPlaceholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
+        layout->addWidget(placeholder, 1);
+    } else if (m_selectedPage == kCustomersPage || m_selectedPage == kSuppliersPage) {
+        // The lists have their own top bars.
+        title->hide();
+        const bool customers = m_selectedPage == kCustomersPage;
+        if (QWidget *page = keptPage(m_selectedPage,
+                                     customers ? m_services.customerListScreen : m_services.supplierListScreen, body)) {
+            layout->addWidget(page, 1);
+            return body;
+        }
+        auto *placeholder =
+            new QLabel(QStringLiteral("The %1 of %2 are listed here.")
+                           .arg(customers ? QStringLiteral("customers") : QStringLiteral("suppliers"), m_store.name),
+                       body);
+        placeholder->setObjectName(QStringLiteral("partiesPlaceholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setStyleSheet(QStringLiteral("color: grey;"));
         layout->addWidget(placeholder, 1);

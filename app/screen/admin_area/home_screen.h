@@ -33,6 +33,8 @@ public:
     static constexpr int kTerminalDiscrepancyPage = 6;
     static constexpr int kProductsPage = 7;
     static constexpr int kMyBusinessesPage = 8;
+    static constexpr int kCustomersPage = 9;
+    static constexpr int kSuppliersPage = 10;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

@@ -4,6 +4,7 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "screen/customer/customer_form_screens.h"
+#include "screen/customer/customer_screen.h"
 #include "widget/session/session_guard.h"
 
 #include <QPointer>
@@ -23,6 +24,22 @@ void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
                                     return new CreateCustomerScreen(*session->store(), firstName, shared);
                                 });
     });
+    router.setRoute(paths::customerListing, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), shared);
+        });
+    });
+}
+
+StorePageFactory customerListScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new CustomerScreen(store, std::nullopt, std::nullopt, *shared, parent);
+    };
 }
 
 NamedStorePageFactory createCustomerScreenFactory(const ScreenContext &context)

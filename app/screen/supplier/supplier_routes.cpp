@@ -4,6 +4,7 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "screen/supplier/supplier_form_screens.h"
+#include "screen/supplier/supplier_screen.h"
 #include "widget/session/session_guard.h"
 
 #include <QPointer>
@@ -22,6 +23,22 @@ void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
             return new CreateSupplierScreen(*session->store(), name, shared);
         });
     });
+    router.setRoute(paths::supplierListing, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), shared);
+        });
+    });
+}
+
+StorePageFactory supplierListScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new SupplierScreen(store, std::nullopt, std::nullopt, *shared, parent);
+    };
 }
 
 } // namespace pos

@@ -6,7 +6,12 @@ namespace pos {
 
 class AppRouter;
 
-// "/terminal/supplier/create-supplier": the create form for the session's store, the navigation's text as the name.
+// "/terminal/supplier/create-supplier": the create form for the session's store, the navigation's text as the name;
+// "/terminal/supplier/listing": the store's suppliers with the session's terminal and staff member.
 void addSupplierRoutes(AppRouter &router, const ScreenContext &context);
+
+// The supplier list of a store for the administration home (no terminal, no staff member). `context` is kept by
+// address: it must be the root's, which outlives the factory.
+StorePageFactory supplierListScreenFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -1,0 +1,350 @@
+#include "screen/customer/customer_screen.h"
+
+#include "bloc/cart_bloc.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/navigator.h"
+#include "route/route_paths.h"
+#include "screen/customer/customer_form_screens.h"
+#include "util/api/customer_api.h"
+#include "util/person_name.h"
+#include "util/toast.h"
+#include "widget/controls/page_top_bar.h"
+#include "widget/controls/suggestion_field.h"
+#include "widget/drawn_icon.h"
+
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPolygonF>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "model/json.h"
+
+Q_LOGGING_CATEGORY(lcCustomers, "pos.customer.list")
+
+namespace pos {
+
+namespace {
+
+const QColor kRed(0xF4, 0x43, 0x36);
+
+QCoro::Task<ApiResponse> fetchCustomers(int page, const PartyListQuery &query)
+{
+    return api::getCustomer(query.orderBy, page, query.query, query.sortBy, query.store.id);
+}
+
+QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+QString CustomerLedgerButton::text(const CustomerModel &customer, const StoreModel &store)
+{
+    return partyWalletText(store, customer.getWalletBalance(store));
+}
+
+QCoro::Task<void> CustomerLedgerButton::press(QWidget *view, CustomerModel customer, PartyListQuery query,
+                                              ScreenContext services, std::function<void()> refresh)
+{
+    QWidget *ledger = services.customerLedgerScreen
+                          ? (*services.customerLedgerScreen)(customer.id, query.store, query.terminal, query.staff)
+                          : pendingScreen(QStringLiteral("Ledger"));
+    const QVariant changed = co_await Navigator::openScreen(view, ledger);
+    // The grid that opened the ledger may have gone meanwhile: `refresh` guards its own holder.
+    if (changed.toBool() && refresh)
+        refresh();
+}
+
+void ViewCustomerDashboardButton::press(QWidget *view, const CustomerModel &customer, const PartyListQuery &)
+{
+    // The dashboard has its own page to come; its place shows the busy page.
+    QWidget *dashboard = pendingScreen(personName(customer.name, customer.firstName, customer.lastName));
+    dashboard->setObjectName(QStringLiteral("CustomerDashboardScreen"));
+    Navigator::openScreen(view, dashboard);
+}
+
+CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel customer, std::function<void()> refresh,
+                                             std::optional<TerminalModel> terminal, bool offersSelect,
+                                             ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_customer(std::move(customer))
+    , m_refresh(std::move(refresh))
+    , m_terminal(std::move(terminal))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("CustomerActionButtons"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(6);
+    if (offersSelect) {
+        m_select = new QPushButton(partyPersonIcon(Qt::white), QStringLiteral("Select"), this);
+        m_select->setObjectName(QStringLiteral("selectParty"));
+        m_select->setCursor(Qt::PointingHandCursor);
+        m_select->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 4px;"
+                                               " padding: 6px 10px; font-weight: bold; }")
+                                    .arg(getPrimaryColor().name()));
+        connect(m_select, &QPushButton::clicked, this, &CustomerActionButtons::select);
+        row->addWidget(m_select, 1);
+    }
+    m_update = iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"),
+                          this);
+    connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
+    row->addWidget(m_update);
+    // Customers are deleted from the administration home only.
+    if (!m_terminal) {
+        m_delete = iconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
+        const QString id = m_customer.id;
+        m_deleteAction = new PartyDeleteAction(
+            this, personName(m_customer.name, m_customer.firstName, m_customer.lastName),
+            QStringLiteral("Are you sure you want to delete this customer ?"),
+            QStringLiteral("Customer Deleted Successfully"), [id] { return api::deleteCustomer(id); }, m_refresh);
+        connect(m_delete, &QToolButton::clicked, m_deleteAction, &PartyDeleteAction::open);
+        row->addWidget(m_delete);
+    }
+}
+
+CustomAlertDialog *CustomerActionButtons::dialog() const
+{
+    return m_deleteAction ? m_deleteAction->dialog() : nullptr;
+}
+
+bool CustomerActionButtons::isDeleting() const
+{
+    return m_deleteAction && m_deleteAction->isDeleting();
+}
+
+void CustomerActionButtons::select()
+{
+    if (m_services.session)
+        m_services.session->setupCustomer(m_customer);
+    if (m_services.cartBloc) {
+        for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
+                              CartType::sales, CartType::sales_return, CartType::saleback})
+            m_services.cartBloc->changeCustomerForCart(type, m_customer);
+    }
+    if (m_services.router)
+        m_services.router->go(paths::terminalCustomer);
+}
+
+QCoro::Task<void> CustomerActionButtons::edit()
+{
+    const std::function<void()> refresh = m_refresh;
+    const QVariant saved = co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customer, m_services));
+    if (saved.toBool() && refresh)
+        refresh();
+}
+
+CustomersDataGridSource::CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query,
+                                                 QString routePath, QWidget *context, ScreenContext services,
+                                                 std::function<void()> refresh, QObject *parent)
+    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), std::move(routePath),
+                                     context, std::move(services), std::move(refresh))
+{
+    setParent(parent);
+    QList<GridRow> rows = buildPaginatedDataGridRows(customers);
+    keep(std::move(customers));
+    setFirstPage(std::move(rows));
+}
+
+bool CustomersDataGridSource::isListingRoute(const QString &routePath)
+{
+    return routePath == paths::customerListing;
+}
+
+QList<GridColumn> CustomersDataGridSource::columns(bool onListingRoute)
+{
+    const Qt::Alignment centred = Qt::AlignCenter;
+    QList<GridColumn> columns{
+        {QStringLiteral("image"), QString(), 49, 70, centred},
+        {QStringLiteral("name"), QStringLiteral("Name"), 160},
+        {QStringLiteral("wallet"), QStringLiteral("Wallet"), 160},
+        {QStringLiteral("rewardPoints"), QStringLiteral("Reward Points"), 160},
+    };
+    if (!onListingRoute)
+        columns.append({QStringLiteral("dashboard"), QStringLiteral("Dashboard"), 150, 160});
+    columns += QList<GridColumn>{
+        {QStringLiteral("actions"), QStringLiteral("Actions"), 220, 0, centred, true},
+        {QStringLiteral("phone"), QStringLiteral("Phone"), 160},
+        {QStringLiteral("email"), QStringLiteral("Email"), 160},
+        {QStringLiteral("createdOn"), QStringLiteral("Created On"), 160},
+        {QStringLiteral("updatedOn"), QStringLiteral("Updated On"), 160},
+    };
+    return columns;
+}
+
+QList<GridRow> CustomersDataGridSource::buildPaginatedDataGridRows(const QList<CustomerModel> &customers) const
+{
+    const bool dashboard = !isListingRoute(m_routePath);
+    QList<GridRow> rows;
+    rows.reserve(customers.size());
+    for (const CustomerModel &customer : customers) {
+        QStringList cells{customer.image.value_or(QString()),
+                          personName(customer.name, customer.firstName, customer.lastName),
+                          CustomerLedgerButton::text(customer, m_query.store),
+                          QString::number(customer.rewardPoints.toInteger())};
+        if (dashboard)
+            cells.append(QStringLiteral("View Dashboard"));
+        cells << QString() << customer.phone << customer.email << partyListDateText(customer.createdOn)
+              << partyListDateText(customer.updatedOn);
+        rows.append({customer.id, std::move(cells)});
+    }
+    return rows;
+}
+
+QVariant CustomersDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole) {
+        static const QIcon picture = drawnIcon(
+            [](QPainter *painter, const QColor &) {
+                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
+                painter->drawPolyline(
+                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
+            },
+            Qt::white, DesignBoxFit::centredSquare);
+        return picture;
+    }
+    return PartyGridSource<CustomerModel>::headerData(section, orientation, role);
+}
+
+QWidget *CustomersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)
+{
+    if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
+        return nullptr;
+    return new CustomerActionButtons(m_query.store, customer(row), m_refresh, m_query.terminal,
+                                     isListingRoute(m_routePath), m_services, parent);
+}
+
+QCoro::Task<ApiResponse> CustomersDataGridSource::fetchPage(int page)
+{
+    return fetchCustomers(page, m_query);
+}
+
+PagedGridSource::Page CustomersDataGridSource::readPage(const JsonValue &data)
+{
+    CustomersModel page = CustomersModel::fromJson(data.get());
+    QList<GridRow> rows = buildPaginatedDataGridRows(page.customers);
+    keep(std::move(page.customers));
+    return {std::move(rows), page.page};
+}
+
+void CustomersDataGridSource::openLedger(const CustomerModel &customer)
+{
+    if (m_context)
+        CustomerLedgerButton::press(m_context, customer, m_query, m_services, m_refresh);
+}
+
+void CustomersDataGridSource::openDashboard(const CustomerModel &customer)
+{
+    if (m_context)
+        ViewCustomerDashboardButton::press(m_context, customer, m_query);
+}
+
+CustomerDataGridTable::CustomerDataGridTable(ScreenContext services, QWidget *parent)
+    : PartyGridTable(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("CustomerDataGridTable"));
+}
+
+CustomersDataGridSource *CustomerDataGridTable::source() const
+{
+    return grid() ? qobject_cast<CustomersDataGridSource *>(grid()->source()) : nullptr;
+}
+
+void CustomerDataGridTable::build(const PartyListQuery &query)
+{
+    m_query = query;
+    QPointer<CustomerDataGridTable> self(this);
+    const ScreenContext services = m_services;
+    const QString routePath = currentRoutePath(m_services);
+    buildGrid(
+        query, m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
+        [query] { return fetchCustomers(0, query); },
+        [self, query, services, routePath](const JsonValue &data) -> PagedGridSource * {
+            CustomersModel page = CustomersModel::fromJson(data.get());
+            if (page.customers.isEmpty() || !self)
+                return nullptr;
+            QPointer<CustomerDataGridTable> table = self;
+            return new CustomersDataGridSource(std::move(page.customers), query, routePath, self, services, [table] {
+                if (table)
+                    table->refresh();
+            });
+        });
+}
+
+void CustomerDataGridTable::refresh()
+{
+    build(m_query);
+}
+
+CustomerScreen::CustomerScreen(StoreModel store, std::optional<TerminalModel> terminal,
+                               std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
+    : PartyListScreen(std::move(store), std::move(terminal), std::move(staff),
+                      {QStringLiteral("CustomerScreen"),
+                       QStringLiteral("Customers"),
+                       QStringLiteral("Add Customer"),
+                       partyPersonAddIcon(getPrimaryColor()),
+                       partyPersonAddIcon(Qt::white),
+                       {
+                           {QStringLiteral("Name"), QStringLiteral("name")},
+                           {QStringLiteral("Email"), QStringLiteral("email")},
+                           {QStringLiteral("Phone"), QStringLiteral("phone")},
+                           {QStringLiteral("Date of birth"), QStringLiteral("dateOfBirth")},
+                           {QStringLiteral("Company"), QStringLiteral("company")},
+                           {QStringLiteral("Address"), QStringLiteral("address")},
+                           {QStringLiteral("Town or city"), QStringLiteral("townOrCity")},
+                           {QStringLiteral("Postal code"), QStringLiteral("postalCode")},
+                           {QStringLiteral("Tax Registertion No."), QStringLiteral("taxRegistrationNumber")},
+                           {QStringLiteral("Wallet"), QStringLiteral("wallet")},
+                           {QStringLiteral("Reward points"), QStringLiteral("rewardPoints")},
+                           {QStringLiteral("Created on"), QStringLiteral("createdOn")},
+                           {QStringLiteral("Updated on"), QStringLiteral("updatedOn")},
+                       }},
+                      std::move(services), parent)
+{
+    searchField()->setPlaceholderText(QStringLiteral("Search Customer"));
+    m_grid = new CustomerDataGridTable(m_services, this);
+    setGrid(m_grid);
+    rebuild();
+}
+
+void CustomerScreen::rebuild()
+{
+    m_grid->build(query());
+}
+
+QCoro::Task<QStringList> CustomerScreen::suggest(QString text)
+{
+    if (text.isEmpty())
+        co_return QStringList();
+    try {
+        const ApiResponse reply = co_await api::getCustomerAutocomplete(text, query().store);
+        co_return nameSuggestions(text, reply);
+    } catch (const std::exception &error) {
+        qCDebug(lcCustomers).noquote() << errorMessage(error);
+    }
+    co_return QStringList{text};
+}
+
+QCoro::Task<bool> CustomerScreen::openCreate()
+{
+    const QVariant created =
+        co_await Navigator::openScreen(this, new CreateCustomerScreen(query().store, QString(), m_services));
+    co_return created.toBool();
+}
+
+} // namespace pos

@@ -1,0 +1,327 @@
+#include "screen/supplier/supplier_screen.h"
+
+#include "bloc/cart_bloc.h"
+#include "platform/platform_helpers.h"
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/navigator.h"
+#include "route/route_paths.h"
+#include "screen/supplier/supplier_form_screens.h"
+#include "util/api/customer_api.h"
+#include "util/toast.h"
+#include "widget/controls/page_top_bar.h"
+#include "widget/controls/suggestion_field.h"
+#include "widget/drawn_icon.h"
+
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPolygonF>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "model/json.h"
+
+Q_LOGGING_CATEGORY(lcSuppliers, "pos.supplier.list")
+
+namespace pos {
+
+namespace {
+
+const QColor kRed(0xF4, 0x43, 0x36);
+
+QCoro::Task<ApiResponse> fetchSuppliers(int page, const PartyListQuery &query)
+{
+    return api::getSupplier(query.orderBy, page, query.query, query.sortBy, query.store.id);
+}
+
+QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+QString SupplierLedgerButton::text(const SupplierModel &supplier, const StoreModel &store)
+{
+    return partyWalletText(store, SupplierModel::getWalletBalance(store, supplier));
+}
+
+QCoro::Task<void> SupplierLedgerButton::press(QWidget *view, SupplierModel supplier, PartyListQuery query,
+                                              ScreenContext services, std::function<void()> refresh)
+{
+    QWidget *ledger = services.supplierLedgerScreen
+                          ? (*services.supplierLedgerScreen)(supplier.id, query.store, query.terminal, query.staff)
+                          : pendingScreen(QStringLiteral("Ledger"));
+    const QVariant changed = co_await Navigator::openScreen(view, ledger);
+    if (changed.toBool() && refresh)
+        refresh();
+}
+
+SupplierActionButtons::SupplierActionButtons(StoreModel store, SupplierModel supplier, std::function<void()> refresh,
+                                             bool offersSelect, ScreenContext services, QWidget *parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_supplier(std::move(supplier))
+    , m_refresh(std::move(refresh))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("SupplierActionButtons"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(6);
+    if (offersSelect) {
+        m_select = new QPushButton(partyPersonIcon(Qt::white), QStringLiteral("Select"), this);
+        m_select->setObjectName(QStringLiteral("selectParty"));
+        m_select->setCursor(Qt::PointingHandCursor);
+        m_select->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 4px;"
+                                               " padding: 6px 10px; font-weight: bold; }")
+                                    .arg(getPrimaryColor().name()));
+        connect(m_select, &QPushButton::clicked, this, &SupplierActionButtons::select);
+        row->addWidget(m_select, 1);
+    }
+    m_update = iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"),
+                          this);
+    connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
+    row->addWidget(m_update);
+    m_delete = iconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
+    const QString id = m_supplier.id;
+    m_deleteAction = new PartyDeleteAction(this, m_supplier.name,
+                                           QStringLiteral("Are you sure you want to delete this supplier ?"),
+                                           QStringLiteral("Supplier Deleted Successfully"),
+                                           [id] { return api::deleteSupplier(id); }, m_refresh);
+    connect(m_delete, &QToolButton::clicked, m_deleteAction, &PartyDeleteAction::open);
+    row->addWidget(m_delete);
+}
+
+CustomAlertDialog *SupplierActionButtons::dialog() const
+{
+    return m_deleteAction->dialog();
+}
+
+bool SupplierActionButtons::isDeleting() const
+{
+    return m_deleteAction->isDeleting();
+}
+
+void SupplierActionButtons::select()
+{
+    if (m_services.session)
+        m_services.session->setupSupplier(m_supplier);
+    if (m_services.cartBloc) {
+        m_services.cartBloc->changeSupplierForCart(CartType::purchase, m_supplier);
+        m_services.cartBloc->changeSupplierForCart(CartType::purchase_return, m_supplier);
+    }
+    if (m_services.router)
+        m_services.router->go(paths::terminalSupplier);
+}
+
+QCoro::Task<void> SupplierActionButtons::edit()
+{
+    const std::function<void()> refresh = m_refresh;
+    const QVariant saved = co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplier, m_services));
+    if (saved.toBool() && refresh)
+        refresh();
+}
+
+SuppliersDataGridSource::SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query,
+                                                 QString routePath, QWidget *context, ScreenContext services,
+                                                 std::function<void()> refresh, QObject *parent)
+    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), std::move(routePath),
+                                     context, std::move(services), std::move(refresh))
+{
+    setParent(parent);
+    QList<GridRow> rows = buildPaginatedDataGridRows(suppliers);
+    keep(std::move(suppliers));
+    setFirstPage(std::move(rows));
+}
+
+bool SuppliersDataGridSource::isListingRoute(const QString &routePath)
+{
+    return routePath == paths::supplierListing;
+}
+
+QList<GridColumn> SuppliersDataGridSource::columns(bool onListingRoute)
+{
+    const Qt::Alignment centred = Qt::AlignCenter;
+    QList<GridColumn> columns{
+        {QStringLiteral("image"), QString(), 49, 70, centred},
+        {QStringLiteral("name"), QStringLiteral("Name"), 160},
+        {QStringLiteral("wallet"), QStringLiteral("Wallet"), 160},
+    };
+    if (!onListingRoute)
+        columns.append({QStringLiteral("dashboard"), QStringLiteral("Dashboard"), 160});
+    columns += QList<GridColumn>{
+        {QStringLiteral("actions"), QStringLiteral("Actions"), 220, 0, centred, true},
+        {QStringLiteral("phone"), QStringLiteral("Phone"), 160},
+        {QStringLiteral("email"), QStringLiteral("Email"), 160},
+        {QStringLiteral("company"), QStringLiteral("Company"), 160},
+        {QStringLiteral("vat"), QStringLiteral("VAT"), 160},
+        {QStringLiteral("createdOn"), QStringLiteral("Created On"), 160},
+        {QStringLiteral("updatedOn"), QStringLiteral("Updated On"), 160},
+    };
+    return columns;
+}
+
+QList<GridRow> SuppliersDataGridSource::buildPaginatedDataGridRows(const QList<SupplierModel> &suppliers) const
+{
+    const bool dashboard = !isListingRoute(m_routePath);
+    QList<GridRow> rows;
+    rows.reserve(suppliers.size());
+    for (const SupplierModel &supplier : suppliers) {
+        QStringList cells{supplier.image.value_or(QString()), supplier.name,
+                          SupplierLedgerButton::text(supplier, m_query.store)};
+        if (dashboard)
+            cells.append(QStringLiteral("View Dashboard"));
+        cells << QString() << supplier.phone << supplier.email << supplier.company
+              << supplier.taxRegistrationNumber.value_or(QString()) << partyListDateText(supplier.createdOn)
+              << partyListDateText(supplier.updatedOn);
+        rows.append({supplier.id, std::move(cells)});
+    }
+    return rows;
+}
+
+QVariant SuppliersDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole) {
+        static const QIcon picture = drawnIcon(
+            [](QPainter *painter, const QColor &) {
+                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
+                painter->drawPolyline(
+                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
+            },
+            Qt::white, DesignBoxFit::centredSquare);
+        return picture;
+    }
+    return PartyGridSource<SupplierModel>::headerData(section, orientation, role);
+}
+
+QWidget *SuppliersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)
+{
+    if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
+        return nullptr;
+    return new SupplierActionButtons(m_query.store, supplier(row), m_refresh, isListingRoute(m_routePath), m_services,
+                                     parent);
+}
+
+QCoro::Task<ApiResponse> SuppliersDataGridSource::fetchPage(int page)
+{
+    return fetchSuppliers(page, m_query);
+}
+
+PagedGridSource::Page SuppliersDataGridSource::readPage(const JsonValue &data)
+{
+    SuppliersModel page = SuppliersModel::fromJson(data.get());
+    QList<GridRow> rows = buildPaginatedDataGridRows(page.suppliers);
+    keep(std::move(page.suppliers));
+    return {std::move(rows), page.page};
+}
+
+void SuppliersDataGridSource::openLedger(const SupplierModel &supplier)
+{
+    if (m_context)
+        SupplierLedgerButton::press(m_context, supplier, m_query, m_services, m_refresh);
+}
+
+void SuppliersDataGridSource::openDashboard(const SupplierModel &supplier)
+{
+    // The dashboard has its own page to come; its place shows the busy page.
+    if (!m_context)
+        return;
+    QWidget *dashboard = pendingScreen(supplier.name);
+    dashboard->setObjectName(QStringLiteral("SupplierDashboardScreen"));
+    Navigator::openScreen(m_context, dashboard);
+}
+
+SupplierDataGridTable::SupplierDataGridTable(ScreenContext services, QWidget *parent)
+    : PartyGridTable(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("SupplierDataGridTable"));
+}
+
+SuppliersDataGridSource *SupplierDataGridTable::source() const
+{
+    return grid() ? qobject_cast<SuppliersDataGridSource *>(grid()->source()) : nullptr;
+}
+
+void SupplierDataGridTable::build(const PartyListQuery &query)
+{
+    m_query = query;
+    QPointer<SupplierDataGridTable> self(this);
+    const ScreenContext services = m_services;
+    const QString routePath = currentRoutePath(m_services);
+    buildGrid(
+        query, m_services, QStringLiteral("Create supplier \"%1\"").arg(query.query), paths::supplierCreate,
+        [query] { return fetchSuppliers(0, query); },
+        [self, query, services, routePath](const JsonValue &data) -> PagedGridSource * {
+            SuppliersModel page = SuppliersModel::fromJson(data.get());
+            if (page.suppliers.isEmpty() || !self)
+                return nullptr;
+            QPointer<SupplierDataGridTable> table = self;
+            return new SuppliersDataGridSource(std::move(page.suppliers), query, routePath, self, services, [table] {
+                if (table)
+                    table->refresh();
+            });
+        });
+}
+
+void SupplierDataGridTable::refresh()
+{
+    build(m_query);
+}
+
+SupplierScreen::SupplierScreen(StoreModel store, std::optional<TerminalModel> terminal,
+                               std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
+    : PartyListScreen(std::move(store), std::move(terminal), std::move(staff),
+                      {QStringLiteral("SupplierScreen"),
+                       QStringLiteral("Supplier"),
+                       QStringLiteral("Add Supplier"),
+                       partyVanIcon(getPrimaryColor()),
+                       partyVanIcon(Qt::white),
+                       {
+                           {QStringLiteral("Name"), QStringLiteral("name")},
+                           {QStringLiteral("Created on"), QStringLiteral("createdOn")},
+                       }},
+                      std::move(services), parent)
+{
+    searchField()->setPlaceholderText(QStringLiteral("Search Supplier"));
+    m_grid = new SupplierDataGridTable(m_services, this);
+    setGrid(m_grid);
+    rebuild();
+}
+
+void SupplierScreen::rebuild()
+{
+    m_grid->build(query());
+}
+
+QCoro::Task<QStringList> SupplierScreen::suggest(QString text)
+{
+    if (text.isEmpty())
+        co_return QStringList();
+    try {
+        const ApiResponse reply = co_await api::getSupplierAutoComplete(text, query().store);
+        co_return nameSuggestions(text, reply);
+    } catch (const std::exception &error) {
+        qCDebug(lcSuppliers).noquote() << errorMessage(error);
+    }
+    co_return QStringList{text};
+}
+
+QCoro::Task<bool> SupplierScreen::openCreate()
+{
+    const QVariant created =
+        co_await Navigator::openScreen(this, new CreateSupplierScreen(query().store, QString(), m_services));
+    co_return created.toBool();
+}
+
+} // namespace pos
