@@ -150,7 +150,7 @@ QCoro::Task<void> CustomerActionButtons::edit()
 CustomersDataGridSource::CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query,
                                                  QString routePath, QWidget *context, ScreenContext services,
                                                  std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), std::move(routePath),
+    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), routePath,
                                      context, std::move(services), std::move(refresh))
 {
     setParent(parent);

@@ -382,6 +382,9 @@ void PartyLedgerScreen::openEntryDialog(bool credit)
         m_cash = dialog->cashField()->text();
         m_card = dialog->cardField()->text();
         m_note = dialog->noteField()->text();
+        if (m_dialog == dialog)
+            m_dialog = nullptr;
+        dialog->deleteLater();
     });
     connect(m_dialog, &LedgerEntryDialog::cancelled, this, [this, dialog] {
         if (!dialog)

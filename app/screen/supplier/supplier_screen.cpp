@@ -134,7 +134,7 @@ QCoro::Task<void> SupplierActionButtons::edit()
 SuppliersDataGridSource::SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query,
                                                  QString routePath, QWidget *context, ScreenContext services,
                                                  std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), std::move(routePath),
+    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), routePath,
                                      context, std::move(services), std::move(refresh))
 {
     setParent(parent);

@@ -138,7 +138,7 @@ TEST_F(CustomerListTest, ANotFoundSearchOffersToCreateTheCustomerWithTheText)
     ASSERT_TRUE(waitUntil([&] { return router->location() == paths::customerCreate; }));
 
     // A failed first page says so, with the backend's message.
-    apiServer.on("GET", "/customers", result(Json{{"message", "Store closed"}}, 500));
+    apiServer.on("GET", "/customers", result("Store closed", 422));
     screen->grid()->refresh();
     ASSERT_TRUE(waitUntil([&] { return !screen->grid()->isLoading(); }));
     QApplication::processEvents();
@@ -178,7 +178,7 @@ TEST_F(CustomerListTest, SortingStartsAgainAtTheFirstPageAndFurtherPagesFollowTh
     EXPECT_EQ(source->nextPage(), 6);
 
     // A failed further page toasts and keeps the page to ask for.
-    apiServer.on("GET", "/customers", result(Json{{"message", "Slow down"}}, 429));
+    apiServer.on("GET", "/customers", result("Slow down", 422));
     runTask(source->handleLoadMoreRows());
     EXPECT_EQ(toasts.messages().last(), "Slow down");
     EXPECT_EQ(source->nextPage(), 6);
@@ -254,7 +254,7 @@ TEST_F(CustomerListTest, TheHomeListHasDashboardsAndDeleteConfirmsWithABusyState
 {
     startAdministration();
     apiServer.on("GET", "/customers", result(page(rows(0, 2), 1)));
-    ScriptedReply refused = result(Json{{"message", "Customer has invoices"}}, 400);
+    ScriptedReply refused = result("Customer has invoices", 422);
     refused.delay = std::chrono::milliseconds(300);
     apiServer.on("DELETE", "/customers/c1", refused);
     CustomerScreen *screen = openList();

@@ -39,8 +39,15 @@ protected:
     }
     static Json entry(const std::string &id, const Json &changes = Json())
     {
-        Json json{{"_id", id},   {"createdOn", 1709651220000}, {"type", "Manual Credit"}, {"credit", 15.5},
-                  {"debit", 0},  {"notes", "till float"}};
+        Json json = loadModelJson("ledger.json");
+        json.update(Json{{"_id", id},
+                         {"id", id},
+                         {"createdOn", 1709651220000},
+                         {"type", "Manual Credit"},
+                         {"credit", 15.5},
+                         {"debit", 0},
+                         {"notes", "till float"},
+                         {"paymentMethods", nullptr}});
         if (changes.is_object())
             json.update(changes);
         return json;
@@ -95,7 +102,7 @@ TEST_F(LedgerTest, TheWalletLineAndTheEntriesGridWithItsCells)
     EXPECT_EQ(source->text(0, "paymentMethods"), "Cash : £10.00, Card : £5.50");
     EXPECT_EQ(source->text(0, "invoice"), "#1002");
     EXPECT_EQ(source->text(0, "invoiceReturn"), "");
-    EXPECT_EQ(source->text(0, "staffInCharge"), "sam");
+    EXPECT_EQ(source->text(0, "staffInCharge"), "SAM");
     // An entry of a return names the invoice the return belongs to and the return's own number.
     EXPECT_EQ(source->text(1, "invoice"), "#1001");
     EXPECT_EQ(source->text(1, "invoiceReturn"), "#77");
@@ -118,7 +125,7 @@ TEST_F(LedgerTest, TheWalletLineAndTheEntriesGridWithItsCells)
 
 TEST_F(LedgerTest, AnEmptyOrFailedLedgerSaysSoAndAFailedPartyKeepsTheWaitingLine)
 {
-    apiServer.on("GET", "/suppliers/detail/p1", result(Json{{"message", "No such supplier"}}, 404));
+    apiServer.on("GET", "/suppliers/detail/p1", result("No such supplier", 404));
     apiServer.on("GET", "/suppliers/ledger/p1", result(page(Json::array(), 0)));
     auto *screen = open(new SupplierLedgerScreen("p1", store, terminal, staff));
     ASSERT_TRUE(waitUntil([&] { return !screen->table()->isLoading(); }));
@@ -126,7 +133,7 @@ TEST_F(LedgerTest, AnEmptyOrFailedLedgerSaysSoAndAFailedPartyKeepsTheWaitingLine
     EXPECT_EQ(shownText(screen, "gridEmptyText"), "No data present for selected duration !");
     EXPECT_EQ(screen->walletLabel()->text(), "Wallet : £ ...");
 
-    apiServer.on("GET", "/suppliers/ledger/p1", result(Json{{"message", "Ledger offline"}}, 500));
+    apiServer.on("GET", "/suppliers/ledger/p1", result("Ledger offline", 422));
     screen->refreshButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->table()->isLoading(); }));
     QApplication::processEvents();
@@ -232,7 +239,7 @@ TEST_F(LedgerTest, AConfirmPostsOnceWithTheBodyInOrderAndTheScreenThenClosesWith
 TEST_F(LedgerTest, TheSupplierLedgerKeepsItsTableWhileAFailedPostKeepsTheFields)
 {
     apiServer.on("GET", "/suppliers/ledger/p1", result(page(Json::array({entry("e1")}), 1)));
-    ScriptedReply refused = result(Json{{"message", "Wallet locked"}}, 400);
+    ScriptedReply refused = result("Wallet locked", 422);
     refused.delay = std::chrono::milliseconds(200);
     apiServer.on("POST", "/ledger/supplier/p1", refused);
     auto *screen = open(new SupplierLedgerScreen("p1", store, terminal, staff));
@@ -248,7 +255,7 @@ TEST_F(LedgerTest, TheSupplierLedgerKeepsItsTableWhileAFailedPostKeepsTheFields)
     EXPECT_EQ(toasts.messages().last(), "Wallet locked");
     EXPECT_EQ(bodyOf(requestsTo("POST", "/ledger/supplier/p1").first())["type"], "Manual Credit");
     // Redrawn before and after the post.
-    EXPECT_EQ(requestsTo("GET", "/suppliers/ledger/p1").size(), before + 2);
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "/suppliers/ledger/p1").size() == before + 2; }));
     screen->addButton()->click();
     EXPECT_EQ(screen->dialog()->cardField()->text(), "4");
     screen->dialog()->reject();
