@@ -149,6 +149,8 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.terminalDiscrepancyScreen = page("discrepancies");
     withReports.categoryListScreen = page("categories");
     withReports.productListScreen = page("products");
+    withReports.customerListScreen = page("customers");
+    withReports.supplierListScreen = page("suppliers");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -176,6 +178,15 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), HomeScreen::kProductsPage);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("products"));
     EXPECT_EQ(made.last(), QStringLiteral("products:s1"));
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("customersEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kCustomersPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("customers"));
+    EXPECT_EQ(made.last(), QStringLiteral("customers:s1"));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("suppliersEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kSuppliersPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("suppliers"));
+    EXPECT_EQ(made.last(), QStringLiteral("suppliers:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself
