@@ -99,8 +99,8 @@ CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel cus
         connect(m_select, &QPushButton::clicked, this, &CustomerActionButtons::select);
         row->addWidget(m_select, 1);
     }
-    m_update = iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"),
-                          this);
+    m_update =
+        iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"), this);
     connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
     row->addWidget(m_update);
     // Customers are deleted from the administration home only.
@@ -142,7 +142,8 @@ void CustomerActionButtons::select()
 QCoro::Task<void> CustomerActionButtons::edit()
 {
     const std::function<void()> refresh = m_refresh;
-    const QVariant saved = co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customer, m_services));
+    const QVariant saved =
+        co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customer, m_services));
     if (saved.toBool() && refresh)
         refresh();
 }
@@ -150,8 +151,8 @@ QCoro::Task<void> CustomerActionButtons::edit()
 CustomersDataGridSource::CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query,
                                                  QString routePath, QWidget *context, ScreenContext services,
                                                  std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), routePath,
-                                     context, std::move(services), std::move(refresh))
+    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), routePath, context,
+                                     std::move(services), std::move(refresh))
 {
     setParent(parent);
     QList<GridRow> rows = buildPaginatedDataGridRows(customers);
@@ -191,10 +192,9 @@ QList<GridRow> CustomersDataGridSource::buildPaginatedDataGridRows(const QList<C
     QList<GridRow> rows;
     rows.reserve(customers.size());
     for (const CustomerModel &customer : customers) {
-        QStringList cells{customer.image.value_or(QString()),
-                          personName(customer.name, customer.firstName, customer.lastName),
-                          CustomerLedgerButton::text(customer, m_query.store),
-                          QString::number(customer.rewardPoints.toInteger())};
+        QStringList cells{
+            customer.image.value_or(QString()), personName(customer.name, customer.firstName, customer.lastName),
+            CustomerLedgerButton::text(customer, m_query.store), QString::number(customer.rewardPoints.toInteger())};
         if (dashboard)
             cells.append(QStringLiteral("View Dashboard"));
         cells << QString() << customer.phone << customer.email << partyListDateText(customer.createdOn)
@@ -291,8 +291,8 @@ void CustomerDataGridTable::refresh()
     build(m_query);
 }
 
-CustomerScreen::CustomerScreen(StoreModel store, std::optional<TerminalModel> terminal,
-                               std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
+CustomerScreen::CustomerScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
+                               ScreenContext services, QWidget *parent)
     : PartyListScreen(std::move(store), std::move(terminal), std::move(staff),
                       {QStringLiteral("CustomerScreen"),
                        QStringLiteral("Customers"),

@@ -26,8 +26,8 @@ class CustomAlertDialog;
 struct CustomerLedgerButton
 {
     static QString text(const CustomerModel &customer, const StoreModel &store);
-    static QCoro::Task<void> press(QWidget *view, CustomerModel customer, PartyListQuery query,
-                                   ScreenContext services, std::function<void()> refresh);
+    static QCoro::Task<void> press(QWidget *view, CustomerModel customer, PartyListQuery query, ScreenContext services,
+                                   std::function<void()> refresh);
 };
 
 // The "View Dashboard" cell: opens the customer's dashboard over the list.

@@ -91,7 +91,7 @@ QString ledgerPaymentMethodsText(const LedgerModel &entry, const StoreModel &sto
         return {};
     QStringList parts;
     for (const auto &[name, value] : entry.paymentMethods->get().items()) {
-        const double amount = value.is_number() ? value.get<double>()
+        const double amount = value.is_number()   ? value.get<double>()
                               : value.is_string() ? convertToDouble(QString::fromStdString(value.get<std::string>()))
                                                   : 0.0;
         parts.append(QString::fromStdString(name) + QStringLiteral(" : ") + money(store, amount));
@@ -149,12 +149,12 @@ QList<GridRow> PartyLedgersDataGridSource::buildRows(const QList<LedgerModel> &e
             invoice = QLatin1Char('#') + QString::number(*entry.invoiceReturnData->invoiceNumber);
         if (entry.invoiceReturnData)
             invoiceReturn = QLatin1Char('#') + QString::number(entry.invoiceReturnData->returnNumber);
-        rows.append({entry.id,
-                     {date, time, entry.id, entry.type.value_or(QString()), money(m_store, entry.credit),
-                      money(m_store, entry.debit), ledgerPaymentMethodsText(entry, m_store), invoice, invoiceReturn,
-                      entry.notes.value_or(QString()),
-                      entry.staffInChargeData ? entry.staffInChargeData->name : QString(),
-                      entry.terminalData ? entry.terminalData->name : QString()}});
+        rows.append(
+            {entry.id,
+             {date, time, entry.id, entry.type.value_or(QString()), money(m_store, entry.credit),
+              money(m_store, entry.debit), ledgerPaymentMethodsText(entry, m_store), invoice, invoiceReturn,
+              entry.notes.value_or(QString()), entry.staffInChargeData ? entry.staffInChargeData->name : QString(),
+              entry.terminalData ? entry.terminalData->name : QString()}});
     }
     return rows;
 }
@@ -285,7 +285,8 @@ PartyLedgerScreen::PartyLedgerScreen(LedgerParty party, QString partyId, StoreMo
     // Leaving after a posted entry tells the opener to reload its wallet cell.
     QToolButton *back = bar->leadingButton();
     disconnect(back, &QToolButton::clicked, nullptr, nullptr);
-    connect(back, &QToolButton::clicked, this, [this] { Navigator::closeScreen(this, m_changed ? QVariant(true) : QVariant()); });
+    connect(back, &QToolButton::clicked, this,
+            [this] { Navigator::closeScreen(this, m_changed ? QVariant(true) : QVariant()); });
     m_wallet = bar->titleLabel();
     m_wallet->setObjectName(QStringLiteral("walletText"));
     m_wallet->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));

@@ -64,8 +64,8 @@ class LedgersDataGridSource : public PartyLedgersDataGridSource
     Q_OBJECT
 public:
     LedgersDataGridSource(QString customerId, StoreModel store, QList<LedgerModel> entries, QObject *parent = nullptr)
-        : PartyLedgersDataGridSource(LedgerParty::customer, std::move(customerId), std::move(store),
-                                     std::move(entries), parent)
+        : PartyLedgersDataGridSource(LedgerParty::customer, std::move(customerId), std::move(store), std::move(entries),
+                                     parent)
     {
     }
 };
@@ -76,8 +76,8 @@ class SupplierLedgersDataGridSource : public PartyLedgersDataGridSource
 public:
     SupplierLedgersDataGridSource(QString supplierId, StoreModel store, QList<LedgerModel> entries,
                                   QObject *parent = nullptr)
-        : PartyLedgersDataGridSource(LedgerParty::supplier, std::move(supplierId), std::move(store),
-                                     std::move(entries), parent)
+        : PartyLedgersDataGridSource(LedgerParty::supplier, std::move(supplierId), std::move(store), std::move(entries),
+                                     parent)
     {
     }
 };

@@ -87,16 +87,15 @@ SupplierActionButtons::SupplierActionButtons(StoreModel store, SupplierModel sup
         connect(m_select, &QPushButton::clicked, this, &SupplierActionButtons::select);
         row->addWidget(m_select, 1);
     }
-    m_update = iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"),
-                          this);
+    m_update =
+        iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"), this);
     connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
     row->addWidget(m_update);
     m_delete = iconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
     const QString id = m_supplier.id;
-    m_deleteAction = new PartyDeleteAction(this, m_supplier.name,
-                                           QStringLiteral("Are you sure you want to delete this supplier ?"),
-                                           QStringLiteral("Supplier Deleted Successfully"),
-                                           [id] { return api::deleteSupplier(id); }, m_refresh);
+    m_deleteAction = new PartyDeleteAction(
+        this, m_supplier.name, QStringLiteral("Are you sure you want to delete this supplier ?"),
+        QStringLiteral("Supplier Deleted Successfully"), [id] { return api::deleteSupplier(id); }, m_refresh);
     connect(m_delete, &QToolButton::clicked, m_deleteAction, &PartyDeleteAction::open);
     row->addWidget(m_delete);
 }
@@ -126,7 +125,8 @@ void SupplierActionButtons::select()
 QCoro::Task<void> SupplierActionButtons::edit()
 {
     const std::function<void()> refresh = m_refresh;
-    const QVariant saved = co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplier, m_services));
+    const QVariant saved =
+        co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplier, m_services));
     if (saved.toBool() && refresh)
         refresh();
 }
@@ -134,8 +134,8 @@ QCoro::Task<void> SupplierActionButtons::edit()
 SuppliersDataGridSource::SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query,
                                                  QString routePath, QWidget *context, ScreenContext services,
                                                  std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), routePath,
-                                     context, std::move(services), std::move(refresh))
+    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), routePath, context,
+                                     std::move(services), std::move(refresh))
 {
     setParent(parent);
     QList<GridRow> rows = buildPaginatedDataGridRows(suppliers);
@@ -279,8 +279,8 @@ void SupplierDataGridTable::refresh()
     build(m_query);
 }
 
-SupplierScreen::SupplierScreen(StoreModel store, std::optional<TerminalModel> terminal,
-                               std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
+SupplierScreen::SupplierScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
+                               ScreenContext services, QWidget *parent)
     : PartyListScreen(std::move(store), std::move(terminal), std::move(staff),
                       {QStringLiteral("SupplierScreen"),
                        QStringLiteral("Supplier"),

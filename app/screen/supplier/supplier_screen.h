@@ -26,8 +26,8 @@ class CustomAlertDialog;
 struct SupplierLedgerButton
 {
     static QString text(const SupplierModel &supplier, const StoreModel &store);
-    static QCoro::Task<void> press(QWidget *view, SupplierModel supplier, PartyListQuery query,
-                                   ScreenContext services, std::function<void()> refresh);
+    static QCoro::Task<void> press(QWidget *view, SupplierModel supplier, PartyListQuery query, ScreenContext services,
+                                   std::function<void()> refresh);
 };
 
 // The actions cell of a supplier row.

@@ -87,8 +87,8 @@ QIcon partyVanIcon(const QColor &colour)
     return drawnIcon(
         [](QPainter *painter, const QColor &) {
             painter->drawRect(QRectF(2, 6, 12, 10));
-            painter->drawPolyline(QPolygonF({QPointF(14, 9), QPointF(19, 9), QPointF(22, 13), QPointF(22, 16),
-                                             QPointF(14, 16)}));
+            painter->drawPolyline(
+                QPolygonF({QPointF(14, 9), QPointF(19, 9), QPointF(22, 13), QPointF(22, 16), QPointF(14, 16)}));
             painter->drawEllipse(QPointF(7, 18), 2, 2);
             painter->drawEllipse(QPointF(18, 18), 2, 2);
         },
@@ -268,8 +268,8 @@ void PartyGridTable::buildGrid(const PartyListQuery &query, const ScreenContext 
     load(std::move(fetch), std::move(makeSource));
 }
 
-PartyDeleteAction::PartyDeleteAction(QWidget *row, QString name, QString question, QString deletedText,
-                                     Remove remove, std::function<void()> refresh)
+PartyDeleteAction::PartyDeleteAction(QWidget *row, QString name, QString question, QString deletedText, Remove remove,
+                                     std::function<void()> refresh)
     : QObject(row)
     , m_row(row)
     , m_name(std::move(name))

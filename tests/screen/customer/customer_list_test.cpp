@@ -98,11 +98,11 @@ TEST_F(CustomerListTest, TypingSearchesOnceAfterThePauseButSuggestsOnEveryChange
     // The first page: page 0 with the starting search and sorting, in the backend's order of keys.
     const QList<QPair<QString, QString>> first = listRequests().first().queryItems();
     EXPECT_EQ(first, (QList<QPair<QString, QString>>{{"query", ""},
-                                                      {"page", "0"},
-                                                      {"store", "s1"},
-                                                      {"orderBy", "name"},
-                                                      {"sortBy", "asc"},
-                                                      {"disableFuzzy", "true"}}));
+                                                     {"page", "0"},
+                                                     {"store", "s1"},
+                                                     {"orderBy", "name"},
+                                                     {"sortBy", "asc"},
+                                                     {"disableFuzzy", "true"}}));
 
     screen->searchField()->setFocus();
     QTest::keyClicks(screen->searchField(), "ab");
@@ -207,13 +207,13 @@ TEST_F(CustomerListTest, TheListingRouteOffersSelectWithoutDashboardAndTheHomeTh
     router->go(paths::customerListing);
     ASSERT_EQ(router->location(), paths::customerListing);
     const qint64 march5 = QDateTime(QDate(2024, 3, 5), QTime(15, 7)).toMSecsSinceEpoch();
-    apiServer.on("GET", "/customers",
-                 result(page(Json::array({row(0, {{"rewardPoints", 12.9},
-                                                   {"createdOn", march5},
-                                                   {"storeWallet", {{"s1", 5}}},
-                                                   {"wallet", 20}}),
-                                          row(1, {{"rewardPoints", nullptr}})}),
-                             1)));
+    apiServer.on(
+        "GET", "/customers",
+        result(page(
+            Json::array(
+                {row(0, {{"rewardPoints", 12.9}, {"createdOn", march5}, {"storeWallet", {{"s1", 5}}}, {"wallet", 20}}),
+                 row(1, {{"rewardPoints", nullptr}})}),
+            1)));
     CustomerScreen *terminalList = openList();
     CustomersDataGridSource *source = settled(terminalList);
     ASSERT_NE(source, nullptr);

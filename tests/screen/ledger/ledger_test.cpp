@@ -90,11 +90,9 @@ TEST_F(LedgerTest, TheWalletLineAndTheEntriesGridWithItsCells)
     QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(waitUntil([&] { return screen->walletLabel()->text() == "Wallet : 12.50 GBP "; }));
     const QList<QPair<QString, QString>> asked = requestsTo("GET", "/customers/ledger/c1").first().queryItems();
-    EXPECT_EQ(asked, (QList<QPair<QString, QString>>{{"store", "s1"},
-                                                      {"query", ""},
-                                                      {"page", "0"},
-                                                      {"from", "0"},
-                                                      {"to", "99999999999999999999999"}}));
+    EXPECT_EQ(asked,
+              (QList<QPair<QString, QString>>{
+                  {"store", "s1"}, {"query", ""}, {"page", "0"}, {"from", "0"}, {"to", "99999999999999999999999"}}));
     EXPECT_EQ(source->text(0, "date"), "05 March 2024");
     EXPECT_EQ(source->text(0, "time"), "03:07 PM");
     EXPECT_EQ(source->text(0, "transactionId"), "e1");
@@ -108,8 +106,7 @@ TEST_F(LedgerTest, TheWalletLineAndTheEntriesGridWithItsCells)
     EXPECT_EQ(source->text(1, "invoiceReturn"), "#77");
     EXPECT_EQ(source->text(1, "type"), "");
     EXPECT_EQ(source->text(1, "debit"), "£4.00");
-    EXPECT_EQ(source->data(source->index(0, source->columnOf("credit")), Qt::TextAlignmentRole)
-                  .value<Qt::Alignment>() &
+    EXPECT_EQ(source->data(source->index(0, source->columnOf("credit")), Qt::TextAlignmentRole).value<Qt::Alignment>() &
                   Qt::AlignRight,
               Qt::AlignRight);
 

@@ -41,8 +41,8 @@ protected:
     }
     SupplierScreen *openList()
     {
-        auto *screen = showPage(new SupplierScreen(
-            store, context.session ? context.session->terminal() : std::nullopt, std::nullopt, context));
+        auto *screen = showPage(new SupplierScreen(store, context.session ? context.session->terminal() : std::nullopt,
+                                                   std::nullopt, context));
         window->resize(1400, 800);
         return screen;
     }
@@ -77,9 +77,9 @@ TEST_F(SupplierListTest, OnTheListingRouteRowsSelectUpdateAndDeleteWithoutADashb
     const qint64 quarterPastMidnight = QDateTime(QDate(2024, 3, 5), QTime(0, 15)).toMSecsSinceEpoch();
     apiServer.on("GET", "/suppliers",
                  result(page(Json::array({row(0, {{"taxRegistrationNumber", nullptr},
-                                                   {"createdOn", quarterPastMidnight},
-                                                   {"storeWallet", {{"s1", 5}}},
-                                                   {"wallet", 20}}),
+                                                  {"createdOn", quarterPastMidnight},
+                                                  {"storeWallet", {{"s1", 5}}},
+                                                  {"wallet", 20}}),
                                           row(1, {{"taxRegistrationNumber", "GB123"}})}),
                              1)));
     SupplierScreen *screen = openList();
