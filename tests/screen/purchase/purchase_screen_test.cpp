@@ -35,6 +35,13 @@ using namespace pos::test::purchase;
 
 namespace {
 
+// The loop's turn after a cart change: the views' replaced rows are gone.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
 class PurchaseScreenTest : public PurchaseTest
 {
 protected:
@@ -94,12 +101,16 @@ TEST_F(PurchaseScreenTest, TypingAsksForTheProductsOnceAfterThePauseAndTheSugges
     EXPECT_TRUE(requestsTo("/products").isEmpty()) << "still within the pause";
     ASSERT_TRUE(waitUntil([&] { return listing->products().size() == 1; }));
     QTest::qWait(200);
+    settle();
     const QList<RecordedRequest> queries = requestsTo("/products");
     ASSERT_EQ(queries.size(), 1);
     EXPECT_TRUE(queries.front().queryItems().contains({"query", "ab"}));
     EXPECT_TRUE(queries.front().queryItems().contains({"store", "s1"}));
     EXPECT_TRUE(listing->isSearchOn());
-    EXPECT_EQ(listing->findChildren<ProductListingItemTile *>().size(), 1);
+    int tiles = 0;
+    for (QWidget *child : listing->findChildren<QWidget *>())
+        tiles += dynamic_cast<ProductListingItemTile *>(child) != nullptr;
+    EXPECT_EQ(tiles, 1);
 
     // Emptied and paused again: the prompt is back.
     listing->searchField()->selectAll();
@@ -134,7 +145,7 @@ TEST_F(PurchaseScreenTest, OnlyTheNewestProductReplyIsShownAndAFailureIsToasted)
     ASSERT_EQ(listing->products().size(), 2) << "the older, slower reply is dropped";
     EXPECT_EQ(listing->products().front().id, "fast");
 
-    apiServer.on("GET", "/products", ScriptedReply::json(400, R"({"message":"Store closed"})"));
+    apiServer.on("GET", "/products", ScriptedReply::json(422, R"({"result":"Store closed"})"));
     screen->searchText()->setText("abc");
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Store closed"); }));
     EXPECT_TRUE(listing->products().isEmpty());
@@ -230,7 +241,7 @@ TEST_F(PurchaseScreenTest, AGlobalInventoryScanOffersTheCatalogueAndABatchScanOp
                      200, resultReply({{"barcode", "G1"}, {"resultType", "GLOBAL_INVENTORY"}, {"globalInventory", global}})));
     apiServer.on("GET", "/products/scan/s1/B1",
                  ScriptedReply::json(200, resultReply({{"barcode", "B1"}, {"resultType", "PRODUCT_BATCH"}})));
-    apiServer.on("GET", "/products/scan/s1/X1", ScriptedReply::json(404, R"({"message":"Nothing found"})"));
+    apiServer.on("GET", "/products/scan/s1/X1", ScriptedReply::json(422, R"({"result":"Nothing found"})"));
     PurchaseHomeScreen *screen = openScreen();
     runTask(screen->productListing()->onScanned("B1"));
     EXPECT_EQ(navigator->pages().size(), 1);
@@ -309,7 +320,7 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
     EXPECT_EQ(cart(CartType::purchase).items.value(serial).quantity.toDouble(), 3);
 
     // One chip of three deleted: two numbers, quantity 2, and the cart that checkout sends carries those two.
-    QApplication::processEvents();
+    settle();
     QList<QToolButton *> crosses = screen->findChildren<QToolButton *>("deleteSerial");
     ASSERT_EQ(crosses.size(), 3);
     QTest::mouseClick(crosses.at(1), Qt::LeftButton);
@@ -319,7 +330,7 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
     const Json body = cart(CartType::purchase).toJson();
     EXPECT_EQ(body["items"][serial.toStdString()]["sn"].size(), 2u);
     EXPECT_EQ(body["items"][serial.toStdString()]["quantity"], 2);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(screen->findChildren<QToolButton *>("deleteSerial").size(), 2);
 
     cartView->askToRemove(cart(CartType::purchase).items.value(serial));
@@ -329,12 +340,12 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
               "Remove GRADE A");
     QTest::mouseClick(buttonNamed(dialog, "Remove"), Qt::LeftButton);
     EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
-    QApplication::processEvents();
-    EXPECT_NE(screen->findChild<EmptyCart *>(), nullptr);
+    settle();
+    EXPECT_TRUE(screen->findChild<EmptyCart *>()->isVisible());
 
     // The last chip removes the line.
     putLine(CartType::purchase, phone, gradeA, 0, {"S9"});
-    QApplication::processEvents();
+    settle();
     QTest::mouseClick(screen->findChild<QToolButton *>("deleteSerial"), Qt::LeftButton);
     EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
 }
@@ -372,7 +383,7 @@ TEST_F(PurchaseScreenTest, PauseParksTheCartAndClearsThePartyAndARefusalKeepsBot
     PurchaseHomeScreen *screen = openScreen();
     PurchaseBillingView *view = billing(screen);
 
-    apiServer.on("POST", "/cart/pause", ScriptedReply::json(400, R"({"message":"Pause refused"})"));
+    apiServer.on("POST", "/cart/pause", ScriptedReply::json(422, R"({"result":"Pause refused"})"));
     view->suspend();
     ASSERT_NE(view->pauseDialog(), nullptr);
     QStringList labels;
@@ -476,6 +487,7 @@ TEST_F(PurchaseScreenTest, WithoutASupplierTheRouteGoesToTheSupplierBranch)
 {
     runTask(session->clearUsers());
     RedirectInput input;
+    input.windowWidth = 1280;
     input.loading = false;
     input.terminal = terminal;
     input.storedSetupTime = terminal.setupTime;
