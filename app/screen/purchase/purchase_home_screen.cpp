@@ -22,8 +22,8 @@ PurchaseUserSearch::PurchaseUserSearch(StoreModel store, const ScreenContext &co
 }
 
 PurchaseBillingSection::PurchaseBillingSection(StoreModel store, StaffModel staff, TerminalModel terminal,
-                                               std::function<void(bool)> changeVisibility,
-                                               const ScreenContext &context, QWidget *parent)
+                                               std::function<void(bool)> changeVisibility, const ScreenContext &context,
+                                               QWidget *parent)
     : PurchaseBillingView(PurchaseFlow::supplier(), store, staff, terminal, context,
                           new PurchaseCart(store, staff, terminal, std::move(changeVisibility), context),
                           new PurchaseUserSearch(store, context), parent)
@@ -34,10 +34,11 @@ PurchaseHomeScreen::PurchaseHomeScreen(StoreModel store, StaffModel staff, Termi
                                        const ScreenContext &context, QWidget *parent)
     : PurchaseScreenView(PurchaseFlow::supplier(), parent)
 {
-    m_productListing = new PurchaseProductListingSection(store, [this] { return isScreenVisible(); }, searchText(),
-                                                         context, this);
-    m_billingSection = new PurchaseBillingSection(std::move(store), std::move(staff), std::move(terminal),
-                                                  [this](bool value) { changeVisibility(value); }, context, this);
+    m_productListing = new PurchaseProductListingSection(
+        store, [this] { return isScreenVisible(); }, searchText(), context, this);
+    m_billingSection = new PurchaseBillingSection(
+        std::move(store), std::move(staff), std::move(terminal), [this](bool value) { changeVisibility(value); },
+        context, this);
     setParts(m_productListing, m_billingSection);
 }
 

@@ -16,13 +16,12 @@ void addPurchaseRoutes(AppRouter &router, const ScreenContext &context)
     const ScreenContext shared = context;
     router.setRoute(paths::supplierCreatePurchase, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
-                                [shared, session]() -> QWidget * {
-                                    if (!session || !shared.cartBloc)
-                                        return nullptr;
-                                    return new PurchaseHomeScreen(*session->store(), *session->staff(),
-                                                                  *session->terminal(), shared);
-                                });
+        return whenSessionHolds(
+            shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
+                if (!session || !shared.cartBloc)
+                    return nullptr;
+                return new PurchaseHomeScreen(*session->store(), *session->staff(), *session->terminal(), shared);
+            });
     });
     router.setRoute(paths::supplierSettleDue, [shared](const RouteMatch &) -> QWidget * {
         return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal,

@@ -54,9 +54,8 @@ UnpaidSupplierInvoicesScreen::UnpaidSupplierInvoicesScreen(ScreenContext context
     const AuthenticationProvider *session = m_context.session;
     if (m_context.purchaseReserveGrid && session && session->store() && session->supplier()) {
         // Every open purchase reserve of the supplier, however old: reserves made before 2020 must be settled too.
-        TickedReserveGrid made = (*m_context.purchaseReserveGrid)(*session->store(), 0, Clock::nowMs(),
-                                                                   session->supplier()->id,
-                                                                   QStringLiteral("supplier"), this);
+        TickedReserveGrid made = (*m_context.purchaseReserveGrid)(
+            *session->store(), 0, Clock::nowMs(), session->supplier()->id, QStringLiteral("supplier"), this);
         m_grid = made.view;
         m_ticked = std::move(made.ticked);
     }

@@ -19,16 +19,18 @@ class PurchaseFromCustomerProductListingSection : public PurchaseListing
 {
     Q_OBJECT
 public:
-    PurchaseFromCustomerProductListingSection(StoreModel store, std::function<bool()> visible, SearchTextController *searchText,
-                                  const ScreenContext &context, QWidget *parent = nullptr);
+    PurchaseFromCustomerProductListingSection(StoreModel store, std::function<bool()> visible,
+                                              SearchTextController *searchText, const ScreenContext &context,
+                                              QWidget *parent = nullptr);
 };
 
 class PurchaseFromCustomerCart : public PurchaseCartView
 {
     Q_OBJECT
 public:
-    PurchaseFromCustomerCart(StoreModel store, StaffModel staff, TerminalModel terminal, std::function<void(bool)> changeVisibility,
-                 const ScreenContext &context, QWidget *parent = nullptr);
+    PurchaseFromCustomerCart(StoreModel store, StaffModel staff, TerminalModel terminal,
+                             std::function<void(bool)> changeVisibility, const ScreenContext &context,
+                             QWidget *parent = nullptr);
 };
 
 class PurchaseFromCustomerUserSearch : public PurchasePartyCard
@@ -43,8 +45,8 @@ class PurchaseFromCustomerBillingSection : public PurchaseBillingView
     Q_OBJECT
 public:
     PurchaseFromCustomerBillingSection(StoreModel store, StaffModel staff, TerminalModel terminal,
-                           std::function<void(bool)> changeVisibility, const ScreenContext &context,
-                           QWidget *parent = nullptr);
+                                       std::function<void(bool)> changeVisibility, const ScreenContext &context,
+                                       QWidget *parent = nullptr);
 };
 
 class PurchaseFromCustomerHomeScreen : public PurchaseScreenView
@@ -52,8 +54,8 @@ class PurchaseFromCustomerHomeScreen : public PurchaseScreenView
     Q_OBJECT
 public:
     // `context` must hold the cart owner and the session.
-    PurchaseFromCustomerHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal, const ScreenContext &context,
-                       QWidget *parent = nullptr);
+    PurchaseFromCustomerHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal,
+                                   const ScreenContext &context, QWidget *parent = nullptr);
 
     PurchaseFromCustomerProductListingSection *productListing() const { return m_productListing; }
     PurchaseFromCustomerBillingSection *billingSection() const { return m_billingSection; }

@@ -36,9 +36,8 @@ void openAddProductScreen(const ScreenContext &services, const StoreModel &store
     Navigator::openScreen(context, page);
 }
 
-QCoro::Task<void> PurchaseBarcodeScanner::onBarcodeScanned(ScreenContext services, CartType cartType,
-                                                           QWidget *context, QString barcode, StoreModel store,
-                                                           bool visible)
+QCoro::Task<void> PurchaseBarcodeScanner::onBarcodeScanned(ScreenContext services, CartType cartType, QWidget *context,
+                                                           QString barcode, StoreModel store, bool visible)
 {
     // The screen may go while the lookup is out (back arrow, a time-out, a pause that changes the route).
     QPointer<QWidget> screen(context);
@@ -87,11 +86,10 @@ void PurchaseBarcodeScanner::_handlePurchase(const ScreenContext &services, Cart
                         openAddProductScreen(services, store, screen, barcode, &product);
                 },
                 cartActionIcon(CartActionIcon::add), getPrimaryColor())};
-        auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Scanned product not found"),
-                                             QStringLiteral("Would you like to add this product to your inventory ?"),
-                                             nullptr, getPrimaryColor(),
-                                             cartActionIcon(CartActionIcon::add, getPrimaryColor()), {}, false,
-                                             context->window());
+        auto *dialog = new CustomAlertDialog(
+            std::move(buttons), QStringLiteral("Scanned product not found"),
+            QStringLiteral("Would you like to add this product to your inventory ?"), nullptr, getPrimaryColor(),
+            cartActionIcon(CartActionIcon::add, getPrimaryColor()), {}, false, context->window());
         dialog->setObjectName(QStringLiteral("scannedProductNotFound"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);

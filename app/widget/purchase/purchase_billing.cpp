@@ -125,8 +125,8 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
         auto *row = new QHBoxLayout;
         auto *label = new QLabel(caption, m_totals);
         label->setObjectName(name + QStringLiteral("Label"));
-        const QString style = bold ? QStringLiteral("font-size: 18px; font-weight: bold;")
-                                   : QStringLiteral("font-size: 14px;");
+        const QString style =
+            bold ? QStringLiteral("font-size: 18px; font-weight: bold;") : QStringLiteral("font-size: 14px;");
         label->setStyleSheet(style);
         row->addWidget(label);
         if (note) {
@@ -262,10 +262,8 @@ void PurchaseBillingView::clearCart()
                     if (self) {
                         const std::optional<CartModel> cart = self->currentCart();
                         const AuthenticationProvider *session = self->m_context.session;
-                        const StaffModel staff =
-                            session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
-                        const StoreModel store =
-                            session ? fromSession(session->store(), self->m_store) : self->m_store;
+                        const StaffModel staff = session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
+                        const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
                         const TerminalModel terminal =
                             session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
                         if (cart && self->m_flow.isSupplier())
@@ -436,10 +434,9 @@ void PurchaseBillingView::printQuote()
     const TerminalModel terminal = fromSession(session->terminal(), m_terminal);
     try {
         // Two copies, sent together: a printer that refuses them is reported once.
-        const QByteArray copy = buildPurchaseQuote(m_pausedCart, fromSession(session->staff(), m_staff),
-                                                   fromSession(session->store(), m_store), terminal,
-                                                   QStringLiteral("Supplier"), session->supplier()->name,
-                                                   session->supplier()->phone);
+        const QByteArray copy = buildPurchaseQuote(
+            m_pausedCart, fromSession(session->staff(), m_staff), fromSession(session->store(), m_store), terminal,
+            QStringLiteral("Supplier"), session->supplier()->name, session->supplier()->phone);
         printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize), PrinterPurpose::Reciept);
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
@@ -451,8 +448,8 @@ QList<QByteArray> PurchaseBillingView::testLabelPrograms(const CartModel &cart, 
     for (const auto &[key, line] : cart.items) {
         if (line.product && line.product->testLabelZPLCustom.isEmpty()) {
             if (refusal)
-                *refusal = QStringLiteral("No test label code is present for ") + line.product->name +
-                           QStringLiteral(" !");
+                *refusal =
+                    QStringLiteral("No test label code is present for ") + line.product->name + QStringLiteral(" !");
             return {};
         }
     }
@@ -510,9 +507,8 @@ QCoro::Task<void> PurchaseBillingView::pauseAndPrintQuote()
         if (response.isSuccess()) {
             if (self) {
                 try {
-                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal,
-                                                               QStringLiteral("Customer"), customer.name,
-                                                               customer.phone);
+                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
+                                                               customer.name, customer.phone);
                     printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize),
                                         PrinterPurpose::Reciept);
                 } catch (const std::exception &error) {

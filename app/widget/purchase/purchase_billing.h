@@ -27,7 +27,6 @@ class QTabBar;
 
 namespace pos {
 
-
 class PurchaseBillingView : public QWidget
 {
     Q_OBJECT

@@ -37,9 +37,8 @@ bool isSerialised(const CartItemModel &line)
 
 } // namespace
 
-PurchaseCartView::PurchaseCartView(const PurchaseFlow &flow, StoreModel store, StaffModel staff,
-                                   TerminalModel terminal, std::function<void(bool)> changeVisibility,
-                                   ScreenContext context, QWidget *parent)
+PurchaseCartView::PurchaseCartView(const PurchaseFlow &flow, StoreModel store, StaffModel staff, TerminalModel terminal,
+                                   std::function<void(bool)> changeVisibility, ScreenContext context, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))
@@ -132,7 +131,8 @@ QWidget *PurchaseCartView::_getSnList(const CartItemModel &line)
         auto *chip = new QWidget(view);
         chip->setObjectName(QStringLiteral("serialChip"));
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(QStringLiteral("#serialChip { background: %1; border-radius: 10px; }").arg(kDarkBlue.name()));
+        chip->setStyleSheet(
+            QStringLiteral("#serialChip { background: %1; border-radius: 10px; }").arg(kDarkBlue.name()));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(8, 2, 4, 2);
         row->setSpacing(2);
@@ -193,23 +193,22 @@ void PurchaseCartView::askToRemove(const CartItemModel &line)
         auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         CartBloc *cartBloc = &m_cartBloc;
         const CartType cartType = m_flow.cartType;
-        CustomAlertDialogButtons buttons{
-            std::make_shared<CancelAlertDialogButton>([holder] {
-                if (*holder)
-                    (*holder)->closeWithoutValue();
-            }),
-            std::make_shared<AlertDialogCustomButton>(
-                QStringLiteral("Remove"),
-                [holder, cartBloc, cartType, line] {
-                    cartBloc->removeFromCart(lineCopy(line, 0), cartType, true);
-                    if (*holder)
-                        (*holder)->closeWithoutValue();
-                },
-                cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
-        auto *dialog = new CustomAlertDialog(std::move(buttons),
-                                             QStringLiteral("Remove ") + CartItemTile::nameOf(line).toUpper(),
-                                             QStringLiteral("Are you sure you want to remove this item from cart ?"),
-                                             nullptr, kRed, QIcon(), {}, false, window());
+        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
+                                             if (*holder)
+                                                 (*holder)->closeWithoutValue();
+                                         }),
+                                         std::make_shared<AlertDialogCustomButton>(
+                                             QStringLiteral("Remove"),
+                                             [holder, cartBloc, cartType, line] {
+                                                 cartBloc->removeFromCart(lineCopy(line, 0), cartType, true);
+                                                 if (*holder)
+                                                     (*holder)->closeWithoutValue();
+                                             },
+                                             cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
+        auto *dialog =
+            new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + CartItemTile::nameOf(line).toUpper(),
+                                  QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr,
+                                  kRed, QIcon(), {}, false, window());
         dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);

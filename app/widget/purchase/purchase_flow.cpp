@@ -4,17 +4,25 @@ namespace pos {
 
 const PurchaseFlow &PurchaseFlow::supplier()
 {
-    static const PurchaseFlow flow{Party::supplier, CartType::purchase,
-                                   QStringLiteral("purchase-visible-detector-key"), QStringLiteral("Supplier"),
-                                   true, true, false};
+    static const PurchaseFlow flow{Party::supplier,
+                                   CartType::purchase,
+                                   QStringLiteral("purchase-visible-detector-key"),
+                                   QStringLiteral("Supplier"),
+                                   true,
+                                   true,
+                                   false};
     return flow;
 }
 
 const PurchaseFlow &PurchaseFlow::customer()
 {
-    static const PurchaseFlow flow{Party::customer, CartType::customer_purchase,
+    static const PurchaseFlow flow{Party::customer,
+                                   CartType::customer_purchase,
                                    QStringLiteral("customer-purchase-visible-detector-key"),
-                                   QStringLiteral("Customer"), false, false, true};
+                                   QStringLiteral("Customer"),
+                                   false,
+                                   false,
+                                   true};
     return flow;
 }
 

@@ -65,8 +65,8 @@ protected:
             painter.drawLine(at, at + QPointF(dx, 0));
             painter.drawLine(at, at + QPointF(0, dy));
         }
-        const QRectF code = frame.adjusted(frame.width() / 5, frame.height() / 4, -frame.width() / 5,
-                                           -frame.height() / 4);
+        const QRectF code =
+            frame.adjusted(frame.width() / 5, frame.height() / 4, -frame.width() / 5, -frame.height() / 4);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x42, 0x42, 0x42));
         double x = code.left();
@@ -78,7 +78,8 @@ protected:
             ++i;
         }
         painter.setPen(QPen(QColor(0xf4, 0x43, 0x36), 2));
-        painter.drawLine(QPointF(frame.left() + 12, frame.center().y()), QPointF(frame.right() - 12, frame.center().y()));
+        painter.drawLine(QPointF(frame.left() + 12, frame.center().y()),
+                         QPointF(frame.right() - 12, frame.center().y()));
     }
 };
 
@@ -115,8 +116,8 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
     });
     barRow->addWidget(back);
     const QString storeId = m_store.id;
-    m_field = new SuggestionField([storeId](QString text) { return _getAutocompleteProduct(std::move(text), storeId); },
-                                  bar);
+    m_field =
+        new SuggestionField([storeId](QString text) { return _getAutocompleteProduct(std::move(text), storeId); }, bar);
     m_field->setObjectName(QStringLiteral("searchProducts"));
     m_field->setPlaceholderText(QStringLiteral("Search Products..."));
     m_field->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
@@ -272,7 +273,8 @@ void PurchaseListing::showProducts()
         return;
     }
     for (const ProductModel &product : m_products) {
-        auto *tile = new ProductListingItemTile(product, [this, product] { tapProduct(product); }, m_listPage);
+        auto *tile = new ProductListingItemTile(
+            product, [this, product] { tapProduct(product); }, m_listPage);
         m_list->addWidget(tile);
     }
     m_list->addStretch(1);

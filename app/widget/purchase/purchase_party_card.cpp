@@ -18,8 +18,7 @@
 
 namespace pos {
 
-PurchasePartyCard::PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, ScreenContext context,
-                                     QWidget *parent)
+PurchasePartyCard::PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, ScreenContext context, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))

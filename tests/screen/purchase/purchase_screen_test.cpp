@@ -12,14 +12,16 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
+#include "screen/payment/cart_pay.h"
+#include "screen/payment/cart_payment_bloc.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/barcode_keyboard_listener.h"
 #include "widget/controls/bottom_sheet.h"
+#include "widget/controls/search_text_controller.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/create_product_batch/create_product_batch.h"
 #include "widget/edit_product_batch/edit_product_batch.h"
-#include "widget/controls/search_text_controller.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/product_listing_item_tile.h"
 
@@ -133,8 +135,7 @@ TEST_F(PurchaseScreenTest, OnlyTheNewestProductReplyIsShownAndAFailureIsToasted)
     PurchaseListing *listing = screen->productListing();
     using namespace std::chrono_literals;
     Json list = Json::array({productJson("slow")});
-    ScriptedReply slow =
-        ScriptedReply::json(200, resultReply({{"products", list}, {"page", 0}, {"itemsPerPage", 20}}));
+    ScriptedReply slow = ScriptedReply::json(200, resultReply({{"products", list}, {"page", 0}, {"itemsPerPage", 20}}));
     slow.delay = 300ms;
     apiServer.on("GET", "/products", slow);
     screen->searchText()->setText("a");
@@ -195,9 +196,8 @@ TEST_F(PurchaseScreenTest, ABuyInEnquiryOpensTheBatchFormOnceAndIsCleared)
 TEST_F(PurchaseScreenTest, AScanUnderTheBatchEditorDoesNothingAndAfterItClosesOpensTheBatchForm)
 {
     apiServer.on("GET", "/products/scan/s1/P1",
-                 ScriptedReply::json(200, resultReply({{"barcode", "P1"},
-                                                       {"resultType", "PRODUCT"},
-                                                       {"product", productJson("p1")}})));
+                 ScriptedReply::json(
+                     200, resultReply({{"barcode", "P1"}, {"resultType", "PRODUCT"}, {"product", productJson("p1")}})));
     putLine(CartType::purchase, productJson("p1"), batchJson("b1", "p1", 120, 20), 1);
     PurchaseHomeScreen *screen = openScreen();
     EXPECT_TRUE(screen->isScreenVisible());
@@ -236,9 +236,10 @@ TEST_F(PurchaseScreenTest, AGlobalInventoryScanOffersTheCatalogueAndABatchScanOp
 {
     Json global = {{"id", "g1"},       {"name", "Handset G"}, {"eanOrUpc", "5000001"}, {"store", "s0"},
                    {"deleted", false}, {"blocked", false},    {"synced", true}};
-    apiServer.on("GET", "/products/scan/s1/G1",
-                 ScriptedReply::json(
-                     200, resultReply({{"barcode", "G1"}, {"resultType", "GLOBAL_INVENTORY"}, {"globalInventory", global}})));
+    apiServer.on(
+        "GET", "/products/scan/s1/G1",
+        ScriptedReply::json(
+            200, resultReply({{"barcode", "G1"}, {"resultType", "GLOBAL_INVENTORY"}, {"globalInventory", global}})));
     apiServer.on("GET", "/products/scan/s1/B1",
                  ScriptedReply::json(200, resultReply({{"barcode", "B1"}, {"resultType", "PRODUCT_BATCH"}})));
     apiServer.on("GET", "/products/scan/s1/X1", ScriptedReply::json(422, R"({"result":"Nothing found"})"));
@@ -330,6 +331,20 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
     const Json body = cart(CartType::purchase).toJson();
     EXPECT_EQ(body["items"][serial.toStdString()]["sn"].size(), 2u);
     EXPECT_EQ(body["items"][serial.toStdString()]["quantity"], 2);
+    // Paid in full, the payment screen's checkout posts those two numbers.
+    apiServer.on("POST", "/purchase", ScriptedReply::json(200, resultReply(loadModelJson("posted_bundle.json"))));
+    CartModel paying = cart(CartType::purchase);
+    paying.paymentMethods.insert(QStringLiteral("Cash"), Number(100.0));
+    cartBloc->commitCartUpdate(paying, CartType::purchase);
+    CartPaymentBloc paymentBloc;
+    runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(CartType::purchase), &paymentBloc,
+                               CartType::purchase, nullptr));
+    ASSERT_EQ(requestsTo("/purchase").size(), 1);
+    Json posted = Json::parse(requestsTo("/purchase").front().body.toStdString());
+    if (posted.contains("data"))
+        posted = posted["data"];
+    EXPECT_EQ(posted["items"][serial.toStdString()]["sn"], Json::array({"S1", "S3"}));
+    EXPECT_EQ(posted["items"][serial.toStdString()]["quantity"], 2);
     settle();
     EXPECT_EQ(screen->findChildren<QToolButton *>("deleteSerial").size(), 2);
 
@@ -407,6 +422,47 @@ TEST_F(PurchaseScreenTest, PauseParksTheCartAndClearsThePartyAndARefusalKeepsBot
     EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
     EXPECT_FALSE(cart(CartType::purchase).supplier.has_value() && !cart(CartType::purchase).supplier->isEmpty());
     EXPECT_FALSE(session->supplier().has_value());
+}
+
+TEST_F(PurchaseScreenTest, PressesWhilePausingAreIgnored)
+{
+    using namespace std::chrono_literals;
+    putLine(CartType::purchase, productJson("p1"), batchJson("b1", "p1", 10, 0), 1);
+    PurchaseHomeScreen *screen = openScreen();
+    PurchaseBillingView *view = billing(screen);
+    ScriptedReply slow = ScriptedReply::json(200, resultReply(Json::object()));
+    slow.delay = 300ms;
+    apiServer.on("POST", "/cart/pause", slow);
+    view->suspend();
+    QPushButton *pause = view->pauseDialog()->findChild<QPushButton *>("pauseCart");
+    ASSERT_NE(pause, nullptr);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_TRUE(view->isBusy());
+    EXPECT_EQ(pause->text(), "Pausing...");
+    EXPECT_EQ(view->pauseDialog()->findChild<QPushButton *>("testLabel")->text(), "Printing...");
+    QTest::mouseClick(pause, Qt::LeftButton);
+    view->testLabel();
+    ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(requestsTo("/cart/pause").size(), 1);
+    EXPECT_EQ(printer->connections().size(), 0);
+    EXPECT_EQ(toasts.messages().count("Cart succesfully supended"), 1);
+}
+
+TEST_F(PurchaseScreenTest, TheScreenWithThreeLinesOneOfThemSerialNumbered)
+{
+    putLine(CartType::purchase, productJson("p1"), batchJson("b1", "p1", 120, 20), 2);
+    putLine(CartType::purchase, productJson("p2"), batchJson("b2", "p2", 30, 5), 1);
+    Json phone = productJson("p3", true);
+    phone["name"] = "Phone X";
+    Json gradeA = batchJson("b3", "p3", 240, 20);
+    gradeA["name"] = "Phone X Grade A";
+    putLine(CartType::purchase, phone, gradeA, 0, {"IMEI-350001", "IMEI-350002"});
+    PurchaseHomeScreen *screen = openScreen();
+    settle();
+    EXPECT_EQ(billing(screen)->rateLabelText(), " (Multiple)");
+    EXPECT_EQ(screen->findChildren<QToolButton *>("deleteSerial").size(), 2);
+    EXPECT_FALSE(saveScreenshot(navigator.get(), "purchase_screen_three_lines").isEmpty());
 }
 
 TEST_F(PurchaseScreenTest, TestLabelSendsOneProgramPerUnitToTheLabelPrinterOrRefusesWithTheReason)

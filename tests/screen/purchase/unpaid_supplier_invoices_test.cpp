@@ -86,7 +86,8 @@ TEST_F(UnpaidSupplierInvoicesTest, TheListAsksForTheSuppliersOpenPurchaseReserve
     EXPECT_FALSE(saveScreenshot(screen, "unpaid_supplier_invoices").isEmpty());
 
     QTest::mouseClick(screen->settleDueButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Select atleast one invoice before settling due !"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return toasts.messages().contains("Select atleast one invoice before settling due !"); }));
     EXPECT_EQ(navigator->pages().size(), 2);
 
     rowsOf(screen)->setTicked(2, true);
@@ -109,13 +110,15 @@ TEST_F(UnpaidSupplierInvoicesTest, TheListAsksForTheSuppliersOpenPurchaseReserve
 
 TEST_F(UnpaidSupplierInvoicesTest, TheRouteWaitsForTheSessionAndBuildsTheList)
 {
-    apiServer.on("GET", "/invoice/reserve/s1",
-                 ScriptedReply::json(200, resultReply({{"invoices", Json::array()}, {"page", 1}, {"itemsPerPage", 20}})));
+    apiServer.on(
+        "GET", "/invoice/reserve/s1",
+        ScriptedReply::json(200, resultReply({{"invoices", Json::array()}, {"page", 1}, {"itemsPerPage", 20}})));
     AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
     addPurchaseRoutes(router, context);
     std::unique_ptr<QWidget> page(router.makeScreen(paths::supplierSettleDue));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->findChild<UnpaidSupplierInvoicesScreen *>() || qobject_cast<UnpaidSupplierInvoicesScreen *>(page.get()));
+    EXPECT_TRUE(page->findChild<UnpaidSupplierInvoicesScreen *>() ||
+                qobject_cast<UnpaidSupplierInvoicesScreen *>(page.get()));
 }
 
 } // namespace
