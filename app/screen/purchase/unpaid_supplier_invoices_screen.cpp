@@ -7,6 +7,7 @@
 #include "route/navigator.h"
 #include "util/clock.h"
 #include "util/toast.h"
+#include "widget/controls/terminal_background.h"
 #include "widget/payment/payment_icons.h"
 
 #include <QFrame>
@@ -25,10 +26,7 @@ UnpaidSupplierInvoicesScreen::UnpaidSupplierInvoicesScreen(ScreenContext context
     , m_context(std::move(context))
 {
     setObjectName(QStringLiteral("unpaidSupplierInvoicesScreen"));
-    // White on a terminal, as every page shown in the terminal shell.
-    setAttribute(Qt::WA_StyledBackground);
-    if (m_context.session && m_context.session->terminal())
-        setStyleSheet(QStringLiteral("#unpaidSupplierInvoicesScreen { background: white; }"));
+    followTerminalBackground(this, m_context.session);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QFrame(this);

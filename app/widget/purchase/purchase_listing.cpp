@@ -209,9 +209,11 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
 
 PurchaseListing::~PurchaseListing()
 {
-    // The screen's search text ends with the listing that followed it.
-    if (m_searchText)
+    // The screen's search text ends with the listing that followed it (no longer followed here).
+    if (m_searchText) {
+        disconnect(m_searchText, nullptr, this, nullptr);
         m_searchText->clear();
+    }
 }
 
 void PurchaseListing::redraw()
