@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,24 +101,77 @@ CartItemModel PurchaseCartView::withoutSerial(const CartItemModel &line, const Q
 
 void PurchaseCartView::showCart(const CartModel &cart)
 {
-    clearLayoutLater(m_lines);
     if (cart.items.isEmpty()) {
+        clearLayoutLater(m_lines);
+        m_tiles.clear();
         m_pages->setCurrentIndex(Page::empty);
         return;
     }
+    // Only the lines that changed get a new tile: a large cart redraws one line per change, not all of them.
+    QList<QWidget *> order;
+    order.reserve(int(cart.items.size()));
+    QSet<QString> seen;
+    seen.reserve(int(cart.items.size()));
     for (const auto &[key, line] : cart.items) {
-        QWidget *quantity = nullptr;
-        if (line.product)
-            quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product, line.productBatch,
-                                                          m_flow.cartType, std::nullopt, line, m_cartBloc);
-        auto *tile = new CartItemTile(
-            line, [this, line] { increment(line); }, [this, line] { decrement(line); }, _getSnList(line), nullptr,
-            [this, line] { askToRemove(line); }, [this, line] { edit(line); }, quantity, true, m_store, m_list);
-        tile->setProperty("lineKey", key);
-        m_lines->addWidget(tile);
+        seen.insert(key);
+        auto found = m_tiles.find(key);
+        if (found != m_tiles.end() && found->tile && found->line == line) {
+            order.append(found->tile);
+            continue;
+        }
+        CartItemTile *tile = makeTile(key, line);
+        order.append(tile);
+        if (found == m_tiles.end()) {
+            m_tiles.insert(key, ShownTile{line, tile});
+            continue;
+        }
+        // A changed line's new tile takes the old one's place.
+        if (found->tile) {
+            delete m_lines->replaceWidget(found->tile, tile);
+            found->tile->hide();
+            found->tile->deleteLater();
+        }
+        found->line = line;
+        found->tile = tile;
     }
-    m_lines->addStretch(1);
+    // The tiles of lines gone.
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (seen.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (it->tile) {
+            m_lines->removeWidget(it->tile);
+            it->tile->hide();
+            it->tile->deleteLater();
+        }
+        it = m_tiles.erase(it);
+    }
+    // The layout in the cart's order, with the stretch last; untouched when nothing moved.
+    bool inOrder = m_lines->count() == order.size() + 1;
+    for (int i = 0; inOrder && i < order.size(); ++i)
+        inOrder = m_lines->itemAt(i)->widget() == order.at(i);
+    if (!inOrder) {
+        while (QLayoutItem *item = m_lines->takeAt(0))
+            delete item;
+        for (QWidget *tile : std::as_const(order))
+            m_lines->addWidget(tile);
+        m_lines->addStretch(1);
+    }
     m_pages->setCurrentIndex(Page::lines);
+}
+
+CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel &line)
+{
+    QWidget *quantity = nullptr;
+    if (line.product)
+        quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product, line.productBatch,
+                                                      m_flow.cartType, std::nullopt, line, m_cartBloc);
+    auto *tile = new CartItemTile(
+        line, [this, line] { increment(line); }, [this, line] { decrement(line); }, _getSnList(line), nullptr,
+        [this, line] { askToRemove(line); }, [this, line] { edit(line); }, quantity, true, m_store, m_list);
+    tile->setProperty("lineKey", key);
+    return tile;
 }
 
 QWidget *PurchaseCartView::_getSnList(const CartItemModel &line)

@@ -12,8 +12,10 @@
 #include "route/screen_context.h"
 #include "util/value_stream.h"
 #include "widget/purchase/purchase_flow.h"
+#include "widget/tiles/cart_item_tile.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,7 +54,15 @@ public:
     CustomAlertDialog *removeDialog() const { return m_removeDialog; }
 
 private:
+    // A line's tile and the line it was drawn from.
+    struct ShownTile
+    {
+        CartItemModel line;
+        QPointer<CartItemTile> tile;
+    };
+
     void showCart(const CartModel &cart);
+    CartItemTile *makeTile(const QString &key, const CartItemModel &line);
     QWidget *_getSnList(const CartItemModel &line);
 
     const PurchaseFlow &m_flow;
@@ -65,6 +75,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_lines = nullptr;
+    QHash<QString, ShownTile> m_tiles;
     QPointer<CustomAlertDialog> m_removeDialog;
     StreamSubscription m_subscription;
 };

@@ -26,6 +26,8 @@
 #include "widget/tiles/product_listing_item_tile.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -363,6 +365,42 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
     settle();
     QTest::mouseClick(screen->findChild<QToolButton *>("deleteSerial"), Qt::LeftButton);
     EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
+}
+
+TEST_F(PurchaseScreenTest, APublishedCartRedrawsOnlyTheLinesThatChangedInTheCartsOrder)
+{
+    putLine(CartType::purchase, productJson("p1"), batchJson("b1", "p1", 10, 0), 1);
+    putLine(CartType::purchase, productJson("p2"), batchJson("b2", "p2", 20, 0), 1);
+    PurchaseHomeScreen *screen = openScreen();
+    auto *cartView = static_cast<PurchaseCartView *>(billing(screen)->cartView());
+    const auto tiles = [&] {
+        settle();
+        QList<CartItemTile *> shown;
+        QLayout *lines = screen->findChild<QScrollArea *>("cartLines")->widget()->layout();
+        for (int i = 0; i < lines->count(); ++i)
+            if (auto *tile = qobject_cast<CartItemTile *>(lines->itemAt(i)->widget()))
+                shown.append(tile);
+        return shown;
+    };
+    const QList<CartItemTile *> before = tiles();
+    ASSERT_EQ(before.size(), 2);
+    cartView->increment(cart(CartType::purchase).items.value("p1#b1"));
+    const QList<CartItemTile *> after = tiles();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_NE(after.at(0), before.at(0)) << "the changed line is drawn anew";
+    EXPECT_EQ(after.at(0)->line().quantity.toDouble(), 2);
+    EXPECT_EQ(after.at(1), before.at(1)) << "the unchanged line keeps its tile";
+
+    // A new line comes last; a line taken out leaves the others as they were.
+    putLine(CartType::purchase, productJson("p3"), batchJson("b3", "p3", 30, 0), 1);
+    QList<CartItemTile *> three = tiles();
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_EQ(three.at(2)->line().id, "p3#b3");
+    cartView->decrement(cart(CartType::purchase).items.value("p2#b2"));
+    const QList<CartItemTile *> two = tiles();
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two.at(0), three.at(0));
+    EXPECT_EQ(two.at(1), three.at(2));
 }
 
 TEST_F(PurchaseScreenTest, EmptyingKeepsTheSupplierAndCheckoutNeedsALine)
