@@ -34,7 +34,6 @@ class ProductModel;
 class QueryListener;
 class StaffUnlockTerminalBloc;
 class StoreModel;
-class SupplierModel;
 class TerminalAuthBloc;
 class UserActivityProvider;
 enum class CartType;
@@ -69,10 +68,6 @@ using PickedLinePreparation = std::function<QCoro::Task<std::optional<CartItemMo
 // (null: none), made by the product module for the buying screens.
 using AddProductScreenFactory =
     std::function<QWidget *(const StoreModel &store, const QString &barcode, const ProductModel *product)>;
-// A supplier's quick figures for a period (epoch milliseconds) at a store, made by the supplier module for the
-// buying screens' party card.
-using SupplierInsightsPanelFactory = std::function<QWidget *(const SupplierModel &supplier, qint64 from, qint64 to,
-                                                             const StoreModel &store, QWidget *parent)>;
 // A grid of a store's open purchase reserves with a tick box per row, all rows at once, made by the reserves module:
 // the view, and the invoices ticked on it in the order the grid lists its selection.
 struct TickedReserveGrid
@@ -146,8 +141,6 @@ struct ScreenContext
     // The catalogue's create page of a product (the buying screens' "Add to Catalogue" and scans of unknown codes);
     // null: none (the busy page stands in).
     const AddProductScreenFactory *addProductScreen = nullptr;
-    // The supplier's quick figures under the buying screen's party card; null: none shown.
-    const SupplierInsightsPanelFactory *supplierQuickInsights = nullptr;
     // The open purchase reserves with ticks, and the bulk settle page (the supplier's unpaid invoices); null: none.
     const PurchaseReserveGridFactory *purchaseReserveGrid = nullptr;
     const BulkSettleScreenFactory *bulkSettleScreen = nullptr;

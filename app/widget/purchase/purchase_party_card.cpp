@@ -7,6 +7,7 @@
 #include "widget/clear_layout.h"
 #include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/network_image.h"
+#include "widget/supplier_insights/supplier_quick_insights.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -97,16 +98,13 @@ void PurchasePartyCard::showParty()
     const qint64 to = Clock::nowMs();
     QWidget *insights = nullptr;
     if (m_flow.isSupplier()) {
-        if (m_context.supplierQuickInsights)
-            insights = (*m_context.supplierQuickInsights)(*session->supplier(), from, to, m_store, box);
+        insights = new SupplierQuickInsightsComponent(*session->supplier(), DateRange{from, to}, m_store, box);
     } else {
         insights = new CustomerQuickInsightsComponent(*session->customer(), DateRange{from, to}, m_store, box);
     }
-    if (insights) {
-        insights->setObjectName(m_flow.isSupplier() ? QStringLiteral("supplierQuickInsights")
-                                                    : QStringLiteral("customerQuickInsights"));
-        column->addWidget(insights, 1);
-    }
+    insights->setObjectName(m_flow.isSupplier() ? QStringLiteral("supplierQuickInsights")
+                                                : QStringLiteral("customerQuickInsights"));
+    column->addWidget(insights, 1);
     m_layout->addWidget(box);
     m_layout->addStretch(1);
 }

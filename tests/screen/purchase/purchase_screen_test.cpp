@@ -554,9 +554,10 @@ TEST_F(PurchaseScreenTest, PrintQuoteSendsTwoCopiesAndAPrinterThatRefusesIsRepor
     toasts.clear();
     QTest::mouseClick(buttonNamed(view->pauseDialog(), "Print Quote"), Qt::LeftButton);
     QTest::mouseClick(buttonNamed(view->pauseDialog(), "Test Label"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().size() >= 2; }, std::chrono::seconds(12)));
+    const QString refused = QStringLiteral("Error. Printer connection timeout");
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().count(refused) >= 2; }, std::chrono::seconds(12)));
     QTest::qWait(300);
-    EXPECT_EQ(toasts.messages().size(), 2) << toasts.messages().join(" | ").toStdString();
+    EXPECT_EQ(toasts.messages().count(refused), 2) << "once per press: " << toasts.messages().join(" | ").toStdString();
 }
 
 TEST_F(PurchaseScreenTest, ThePartyCardShowsTheSupplierAndChangeUserKeepsTheCart)
@@ -570,6 +571,7 @@ TEST_F(PurchaseScreenTest, ThePartyCardShowsTheSupplierAndChangeUserKeepsTheCart
     EXPECT_FALSE(view->totals()->isVisible()) << "the party tab shows the card alone";
     auto *card = static_cast<PurchasePartyCard *>(view->partyView());
     EXPECT_EQ(card->shownName(), session->supplier()->name);
+    EXPECT_NE(card->findChild<QWidget *>("supplierQuickInsights"), nullptr);
     QTest::mouseClick(card->findChild<QPushButton *>("changeUser"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !session->supplier().has_value(); }));
     EXPECT_EQ(cart(CartType::purchase).items.size(), 1);
