@@ -4,11 +4,13 @@
 // each module's routes hand it (or the parts a screen takes) to the screens they build. A part the root does not
 // have is null.
 
+#include <QtContainerFwd>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
 
+class QString;
 class QWidget;
 
 namespace QCoro {
@@ -37,6 +39,7 @@ class TerminalAuthBloc;
 class TerminalModel;
 class UserActivityProvider;
 enum class CartType;
+enum class ReserveType;
 struct ImageFile;
 struct ImageUploadServices;
 
@@ -68,6 +71,22 @@ using OnboardScreenFactory = std::function<QWidget *()>;
 // Rewrites a picked line before it enters the cart, or vetoes it with none.
 using PickedLinePreparation = std::function<QCoro::Task<std::optional<CartItemModel>>(
     CartItemModel line, std::optional<ProductBatchModel> batch)>;
+// The catalogue's create page of a product for a store, pre-filled with a scanned code (empty: none) and a product
+// (null: none), made by the product module for the buying screens.
+using AddProductScreenFactory =
+    std::function<QWidget *(const StoreModel &store, const QString &barcode, const ProductModel *product)>;
+// A grid of a store's open purchase reserves with a tick box per row, all rows at once, made by the reserves module:
+// the view, and the invoices ticked on it in the order the grid lists its selection.
+struct TickedReserveGrid
+{
+    QWidget *view = nullptr;
+    std::function<QList<InvoiceModel>()> ticked;
+};
+using PurchaseReserveGridFactory =
+    std::function<TickedReserveGrid(const StoreModel &store, qint64 from, qint64 to, const QString &query,
+                                    const QString &searchField, QWidget *parent)>;
+// The page that settles several reserved invoices of one kind together, made by the reserves module.
+using BulkSettleScreenFactory = std::function<QWidget *(ReserveType reserveType, const QList<InvoiceModel> &invoices)>;
 // The sales module's product listing picking into another flow's cart (the sales return's Exchange tab): every
 // picked line passes `prepare`; scanned codes reach it only while `scanEnabled` says so.
 using SalesProductListingFactory =
@@ -132,6 +151,12 @@ struct ScreenContext
     const OnboardScreenFactory *onboardScreen = nullptr;
     // The sales product listing for the sales return's Exchange tab; null: none (the busy page stands in).
     const SalesProductListingFactory *salesProductListing = nullptr;
+    // The catalogue's create page of a product (the buying screens' "Add to Catalogue" and scans of unknown codes);
+    // null: none (the busy page stands in).
+    const AddProductScreenFactory *addProductScreen = nullptr;
+    // The open purchase reserves with ticks, and the bulk settle page (the supplier's unpaid invoices); null: none.
+    const PurchaseReserveGridFactory *purchaseReserveGrid = nullptr;
+    const BulkSettleScreenFactory *bulkSettleScreen = nullptr;
 };
 
 } // namespace pos

@@ -120,6 +120,7 @@ App::App(AppServices services, QWidget *parent)
     fillInvoiceViewScreens(m_context, m_salesInvoiceView);
     fillSalesScreens(m_context, m_salesProductListing);
     fillPurchaseInvoiceView(m_context, m_purchaseInvoiceView);
+    fillReserveScreens(m_context, m_reserves);
     fillBusinessScreens(m_context, m_businessList);
     fillOnboardScreens(m_context, m_onboardScreen);
 }

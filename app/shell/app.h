@@ -134,6 +134,8 @@ private:
     InvoiceViewFactory m_purchaseInvoiceView;
     // The sales module's product listing, the sales return's Exchange tab.
     SalesProductListingFactory m_salesProductListing;
+    // The reserves module's purchase reserve grid and bulk settle page, for the supplier's unpaid invoices.
+    ReserveFactories m_reserves;
     // The business module's list of the administrator's businesses, the home's "My Businesses" page.
     BusinessListFactory m_businessList;
     // The onboarding module's store set-up wizard, which a business's store list opens.

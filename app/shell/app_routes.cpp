@@ -15,6 +15,8 @@
 #include "screen/product/product_routes.h"
 #include "screen/product_batch/product_batch_routes.h"
 #include "screen/purchase_return/purchase_return_routes.h"
+#include "screen/purchase/purchase_routes.h"
+#include "screen/purchase_from_customer/purchase_from_customer_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -49,6 +51,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addProductBatchRoutes(router, context);
     addPurchaseReturnRoutes(router, context);
     addCustomerPurchaseReturnRoutes(router, context);
+    addPurchaseRoutes(router, context);
+    addPurchaseFromCustomerRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -90,6 +94,8 @@ void fillProductScreens(ScreenContext &context, ProductFactories &factories)
     context.productListScreen = &factories.list;
     factories.dashboard = productDashboardScreenFactory(context);
     context.productDashboardScreen = &factories.dashboard;
+    factories.addProduct = addProductScreenFactory(context);
+    context.addProductScreen = &factories.addProduct;
 }
 
 void fillPartyScreens(ScreenContext &context, PartyFactories &factories)
@@ -126,6 +132,14 @@ void fillSalesScreens(ScreenContext &context, SalesProductListingFactory &produc
 {
     productListing = salesProductListingFactory(context);
     context.salesProductListing = &productListing;
+}
+
+void fillReserveScreens(ScreenContext &context, ReserveFactories &factories)
+{
+    factories.purchaseGrid = purchaseReserveGridFactory(context);
+    context.purchaseReserveGrid = &factories.purchaseGrid;
+    factories.bulkSettle = bulkSettleScreenFactory(context);
+    context.bulkSettleScreen = &factories.bulkSettle;
 }
 
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)

@@ -34,12 +34,14 @@ struct CategoryFactories
     NamedStorePageFactory createNamed;
 };
 void fillCategoryScreens(ScreenContext &context, CategoryFactories &factories);
-// The product list of a store for the administration home and a product's dashboard for the create-batch page;
+// The product list of a store for the administration home, a product's dashboard for the create-batch page and
+// the create page of a product for the buying screens;
 // `factories` keeps them for the context.
 struct ProductFactories
 {
     StorePageFactory list;
     ProductPageFactory dashboard;
+    AddProductScreenFactory addProduct;
 };
 void fillProductScreens(ScreenContext &context, ProductFactories &factories);
 // The customer and supplier lists of a store for the administration home and the ledgers the lists open;
@@ -60,6 +62,13 @@ void fillInvoiceViewScreens(ScreenContext &context, InvoiceViewFactory &salesInv
 void fillPurchaseInvoiceView(ScreenContext &context, InvoiceViewFactory &purchaseInvoiceView);
 // The sales product listing that the sales return's Exchange tab shows; `productListing` keeps it for the context.
 void fillSalesScreens(ScreenContext &context, SalesProductListingFactory &productListing);
+// The supplier's unpaid invoices' grid and bulk settle page; `factories` keeps them for the context.
+struct ReserveFactories
+{
+    PurchaseReserveGridFactory purchaseGrid;
+    BulkSettleScreenFactory bulkSettle;
+};
+void fillReserveScreens(ScreenContext &context, ReserveFactories &factories);
 // The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.

@@ -4,6 +4,7 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
+#include "screen/product/add_product_screen.h"
 #include "screen/product/list_product_screen.h"
 #include "screen/product/product_dashboard_screen.h"
 
@@ -36,6 +37,15 @@ ProductPageFactory productDashboardScreenFactory(const ScreenContext &context)
     const ScreenContext *shared = &context;
     return [shared](const ProductModel &product, const StoreModel &store) -> QWidget * {
         return new ProductDashboardScreen(product, store, false, *shared);
+    };
+}
+
+AddProductScreenFactory addProductScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, const QString &barcode, const ProductModel *product) -> QWidget * {
+        return new AddProductScreen(store, barcode.isEmpty() ? std::nullopt : std::optional<QString>(barcode),
+                                    product ? std::optional<ProductModel>(*product) : std::nullopt, *shared);
     };
 }
 

@@ -14,5 +14,7 @@ void addProductRoutes(AppRouter &router, const ScreenContext &context);
 StorePageFactory productListScreenFactory(const ScreenContext &context);
 // The dashboard of a product without its buy-in action, for the create-batch page.
 ProductPageFactory productDashboardScreenFactory(const ScreenContext &context);
+// The create page of a product, for the buying screens.
+AddProductScreenFactory addProductScreenFactory(const ScreenContext &context);
 
 } // namespace pos

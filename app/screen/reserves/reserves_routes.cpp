@@ -4,7 +4,11 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "screen/reserves/customer_unpaid_invoices_screen.h"
+#include "screen/reserves/reserve_payment_screen.h"
+#include "screen/reserves/reserve_report.h"
 #include "widget/session/session_guard.h"
+
+#include <QPointer>
 
 namespace pos {
 
@@ -17,6 +21,36 @@ void addReservesRoutes(AppRouter &router, const ScreenContext &context)
                                 sessionNeeds::storeAndTerminal | sessionNeeds::staff | sessionNeeds::customer,
                                 [copy] { return new CustomerUnpaidInvoicesScreen(copy); });
     });
+}
+
+PurchaseReserveGridFactory purchaseReserveGridFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, qint64 from, qint64 to, const QString &query, const QString &searchField,
+                    QWidget *parent) -> TickedReserveGrid {
+        auto *grid = new PurchaseReserveReportDataGrid(*shared, parent);
+        ReserveReportFilters filters;
+        filters.store = store;
+        filters.from = from;
+        filters.to = to;
+        filters.query = query;
+        filters.searchField = searchField;
+        filters.loadAll = true;
+        grid->build(filters);
+        QPointer<PurchaseReserveReportDataGrid> guarded(grid);
+        return {grid, [guarded]() -> QList<InvoiceModel> {
+                    const ReserveReportDataSet *source = guarded ? guarded->dataSet() : nullptr;
+                    return source ? source->tickedInvoices() : QList<InvoiceModel>();
+                }};
+    };
+}
+
+BulkSettleScreenFactory bulkSettleScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](ReserveType reserveType, const QList<InvoiceModel> &invoices) -> QWidget * {
+        return new ReservePaymentScreenInBulk(reserveType, invoices, *shared);
+    };
 }
 
 } // namespace pos

@@ -10,4 +10,8 @@ class AppRouter;
 
 void addReservesRoutes(AppRouter &router, const ScreenContext &context);
 
+// The open purchase reserves of a store with ticks, and the bulk settle page, for the supplier's unpaid invoices.
+PurchaseReserveGridFactory purchaseReserveGridFactory(const ScreenContext &context);
+BulkSettleScreenFactory bulkSettleScreenFactory(const ScreenContext &context);
+
 } // namespace pos

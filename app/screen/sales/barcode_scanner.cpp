@@ -2,16 +2,12 @@
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
-#include "custom_alert_dialog/custom_alert_dialog.h"
-#include "platform/platform_helpers.h"
-#include "route/loading_widget.h"
-#include "route/navigator.h"
 #include "screen/sales/batch_selector_for_sales.h"
 #include "screen/sales/sales_lines.h"
 #include "util/api/product_api.h"
 #include "util/enum/enum_traits.h"
 #include "util/toast.h"
-#include "widget/cart_action_buttons/cart_action_icons.h"
+#include "widget/scan/scanned_code_lookup.h"
 
 #include <QLoggingCategory>
 #include <QStyle>
@@ -38,34 +34,19 @@ QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel
                                                    QWidget *context, QString barcode, StoreModel store, bool visible,
                                                    QString staffRole)
 {
-    qCDebug(lcScanner) << "scanned" << barcode;
-    if (!visible) {
-        qCDebug(lcScanner) << "not visible:" << visible << barcode;
-        co_return;
-    }
-    if (barcode.isEmpty()) {
-        toast(QStringLiteral("Scanned barcode is empty !"));
-        co_return;
-    }
     // The screen may go while the lookup is out (back arrow, a time-out, a suspend that changes the route).
     Context screen{QPointer<QWidget>(context), context != nullptr};
     try {
-        const ApiResponse response = co_await api::getScannedProduct(barcode, store.id);
-        if (!response.isSuccess()) {
-            toast(response.message);
+        const std::optional<ProductScanModel> found = co_await lookUpScannedCode(barcode, store.id, visible);
+        if (!found)
             co_return;
-        }
-        const ProductScanModel scan = ProductScanModel::fromJson(response.data.get());
+        const ProductScanModel &scan = *found;
         switch (cartType) {
         case CartType::guest_sales:
         case CartType::sales:
         case CartType::job:
             co_await _handleAllTypeOfSale(cartBloc, std::move(cart), cartType, screen, scan, std::move(store),
                                           std::move(staffRole));
-            break;
-        case CartType::customer_purchase:
-        case CartType::purchase:
-            _handlePurchase(cartType, screen, scan, store);
             break;
         default:
             break;
@@ -154,51 +135,6 @@ QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartM
         }
         co_await addLine(cartBloc, line, cartType, false);
         co_return;
-    }
-    }
-}
-
-void BarcodeScanner::_handlePurchase(CartType cartType, const Context &context, const ProductScanModel &scan,
-                                     const StoreModel &store)
-{
-    Q_UNUSED(cartType);
-    Q_UNUSED(store);
-    toast(QStringLiteral("Barcode Read - ") + scan.barcode, 5, true);
-    if (context.gone())
-        return;
-    switch (scan.resultType) {
-    case ProductScanResultType::SKU:
-    case ProductScanResultType::PRODUCT: {
-        // The batch form of the purchase flows comes with the catalogue screens; the busy page stands in meanwhile.
-        auto *form = new LoadingWidget;
-        form->setObjectName(QStringLiteral("createProductBatch"));
-        Navigator::openScreen(context.get(), form);
-        break;
-    }
-    case ProductScanResultType::PRODUCT_BATCH:
-        break;
-    case ProductScanResultType::GLOBAL_INVENTORY: {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-        CustomAlertDialogButtons buttons{
-            std::make_shared<CancelAlertDialogButton>(closesQuestion(holder)),
-            // The add-product page comes with the catalogue screens; the busy page stands in meanwhile.
-            std::make_shared<AlertDialogCustomButton>(
-                QStringLiteral("Yes, Add product"),
-                [holder, screen = context.screen] {
-                    if (*holder)
-                        (*holder)->closeWithValue(true);
-                    if (screen) {
-                        auto *page = new LoadingWidget;
-                        page->setObjectName(QStringLiteral("addProductScreen"));
-                        Navigator::openScreen(screen, page);
-                    }
-                },
-                cartActionIcon(CartActionIcon::add), getPrimaryColor())};
-        *holder = openSalesQuestion(
-            std::move(buttons), QStringLiteral("scannedProductNotFound"), QStringLiteral("Scanned product not found"),
-            QStringLiteral("Would you like to add this product to your inventory ?"), getPrimaryColor(),
-            cartActionIcon(CartActionIcon::add, getPrimaryColor()), context.get());
-        break;
     }
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-// One code read at the till turned into a cart change: looked up on the backend, then by the kind of match and the
-// flow a line for the walk-in, sales or job cart, the batch selector, or in the purchase flows the batch form or
-// the offer to add an unknown product to the catalogue. It keeps no state: every call brings its cart, flow, store
-// and the caller's visibility.
+// One code read at the till turned into a cart change: looked up on the backend, then by the kind of match a line
+// for the walk-in, sales or job cart, or the batch selector. The buying flows have their own handling
+// (widget/purchase). It keeps no state: every call brings its cart, flow, store and the caller's visibility.
 
 #include "model/cart.h"
 #include "model/product/product_scan_model.h"
@@ -50,8 +49,6 @@ private:
     static QCoro::Task<void> _handleAllTypeOfSale(CartBloc &cartBloc, CartModel cart, CartType cartType,
                                                   Context context, ProductScanModel scan, StoreModel store,
                                                   QString staffRole);
-    static void _handlePurchase(CartType cartType, const Context &context, const ProductScanModel &scan,
-                                const StoreModel &store);
     static QCoro::Task<void> addLine(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool isSerialised);
 };
 

@@ -114,14 +114,6 @@ private:
 
 } // namespace
 
-void SearchTextController::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    emit textChanged(m_text);
-}
-
 SalesProductsPage::SalesProductsPage(QString storeId, QString query, QString categoryId, QString productStatus,
                                      std::function<void(const ProductModel &)> onTap, QWidget *parent)
     : QWidget(parent)

@@ -11,6 +11,7 @@
 #include "screen/sales/sales_lines.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
+#include "widget/controls/search_text_controller.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -34,23 +35,6 @@ namespace pos {
 
 class BarcodeKeyboardListener;
 class CartBloc;
-
-// The host's search text: what the listing searches for, empty for the category tabs.
-class SearchTextController : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    const QString &text() const { return m_text; }
-    void setText(const QString &text);
-    void clear() { setText(QString()); }
-
-signals:
-    void textChanged(const QString &text);
-
-private:
-    QString m_text;
-};
 
 // One page of product tiles (a category's, or the search's): "No product found!" when the reply has none.
 class SalesProductsPage : public QWidget

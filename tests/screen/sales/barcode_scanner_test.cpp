@@ -1,5 +1,5 @@
 // The scan handling against the recording backend: product codes filling the oldest batch first, batch codes with
-// their serial rules, the codes that never reach the backend, and what a purchase scan opens.
+// their serial rules and the codes that never reach the backend.
 
 #include "screen/sales/barcode_scanner.h"
 
@@ -192,34 +192,6 @@ TEST_F(BarcodeScannerTest, AScreenThatGoesWhileTheLookupIsOutGetsNothingOpenedOv
             EXPECT_EQ(page.widget, nullptr) << "nothing was opened on the navigator";
     }
     EXPECT_EQ(apiServer.requests().size(), 2) << "both lookups went out";
-}
-
-TEST_F(BarcodeScannerTest, APurchaseScanOpensTheBatchFormOrOffersToAddAProductTheStoreLacks)
-{
-    Navigator navigator;
-    navigator.resize(1280, 720);
-    auto *screen = new QWidget;
-    navigator.pushPage(screen, QStringLiteral("/purchase"));
-    navigator.show();
-    serveScan("P9", {{"barcode", "P9"}, {"resultType", "PRODUCT"}, {"product", productJson("p9", false, {"b1"})}});
-    runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(CartType::purchase), CartType::purchase, screen, "P9",
-                                             store, true));
-    EXPECT_EQ(toasts.messages().last(), "Barcode Read - P9");
-    ASSERT_EQ(navigator.pages().size(), 2) << "the batch form's place";
-    EXPECT_EQ(navigator.pages().last().widget->objectName(), "createProductBatch");
-    navigator.pop();
-
-    Json global = {{"id", "g1"},       {"name", "Handset G"}, {"eanOrUpc", "5000001"}, {"store", "s0"},
-                   {"deleted", false}, {"blocked", false},    {"synced", true}};
-    serveScan("G1", {{"barcode", "G1"}, {"resultType", "GLOBAL_INVENTORY"}, {"globalInventory", global}});
-    runTask(BarcodeScanner::onBarcodeScanned(*cartBloc, cart(CartType::customer_purchase), CartType::customer_purchase,
-                                             screen, "G1", store, true));
-    auto *offer = visibleTopLevel<CustomAlertDialog>("scannedProductNotFound");
-    ASSERT_NE(offer, nullptr);
-    QTest::mouseClick(buttonNamed(offer, "Yes, Add product"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return navigator.pages().size() == 2; }));
-    EXPECT_EQ(navigator.pages().last().widget->objectName(), "addProductScreen");
-    EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
 }
 
 } // namespace
