@@ -821,7 +821,13 @@ TEST_F(OfferEngineTest, FiftyOffersOnTwoHundredLinesStayFast)
     }
     EXPECT_EQ(applied, 50);
     // Generous against slow build machines; a pass that walks every line per target id is several times slower.
-    EXPECT_LT(best, 5'000'000) << best << " ns";
+    // The address sanitizer's checks make every pass about three times slower: the bound scales with them.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBoundNs = 15'000'000;
+#else
+    constexpr qint64 kBoundNs = 5'000'000;
+#endif
+    EXPECT_LT(best, kBoundNs) << best << " ns";
     RecordProperty("bestPassNs", QString::number(best).toStdString());
 }
 
