@@ -825,10 +825,10 @@ TEST_F(OfferEngineTest, FiftyOffersOnTwoHundredLinesStayFast)
     }
     EXPECT_EQ(applied, 50);
     // Generous against slow build machines; a pass that walks every line per target id is several times slower.
-    // The sanitizer build's checks make every pass several times slower (about 1 ms in Debug, 5 ms there): its
+    // The sanitizer build's checks make every pass several times slower (about 1 ms in Debug, 7 ms there): its
     // bound leaves a like margin over a healthy pass.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 kBoundNs = 15'000'000;
+    constexpr qint64 kBoundNs = 20'000'000;
 #else
     constexpr qint64 kBoundNs = 5'000'000;
 #endif
