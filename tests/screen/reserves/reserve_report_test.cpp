@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <ctime>
@@ -125,7 +126,7 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     report.show();
     ASSERT_TRUE(waitForRows(report.grid(), 1));
     ASSERT_EQ(reserveRequests().size(), 1);
-    const RecordedRequest &request = reserveRequests().front();
+    const RecordedRequest request = reserveRequests().front();
     EXPECT_EQ(request.queryItems(),
               (QList<QPair<QString, QString>>{{"page", "0"},
                                               {"from", QString::number(londonMs("2024-03-05T00:00:00.000"))},
@@ -265,6 +266,8 @@ TEST_F(ReserveReportTest, ThePurchaseReportsCellsOpenThePurchasePageAndSettleAPu
         page->setObjectName("purchaseInvoicePage");
         return page;
     };
+    // The screens hold the context, which points at the page makers above: they go before the makers do.
+    const auto closeScreensFirst = qScopeGuard([this] { navigator.reset(); });
     context.salesInvoiceView = &salesPage;
     context.purchaseInvoiceView = &purchasePage;
     auto *report = new PurchaseReserveReportHome(*session->store(), context);
@@ -549,7 +552,7 @@ TEST_F(ReserveReportTest, TheUnpaidInvoicesScreenBlocksOnLostStockAndOtherwiseSe
     auto *screen = new CustomerUnpaidInvoicesScreen(context);
     navigator->pushPage(screen, QStringLiteral("/terminal/customer/action/settle-due"));
     ASSERT_TRUE(waitForRows(screen->grid(), 3));
-    const RecordedRequest &request = reserveRequests().front();
+    const RecordedRequest request = reserveRequests().front();
     EXPECT_EQ(item(request, "loadAll"), "true");
     EXPECT_EQ(item(request, "searchField"), "customer");
     EXPECT_EQ(item(request, "query"), session->customer()->id);

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -803,11 +802,16 @@ TEST_F(OfferEngineTest, FiftyOffersOnTwoHundredLinesStayFast)
     }
 
     const OfferEngine engine;
-    QElapsedTimer timer;
+    // The thread's own processor time, so other work on a busy machine does not count.
+    const auto cpuNs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
     qint64 best = std::numeric_limits<qint64>::max();
     int applied = 0;
     for (int run = 0; run < 5; ++run) {
-        timer.start();
+        const qint64 start = cpuNs();
         const OfferCart prepared(c);
         applied = 0;
         for (const OfferModel &o : offers) {
@@ -817,11 +821,18 @@ TEST_F(OfferEngineTest, FiftyOffersOnTwoHundredLinesStayFast)
                 EXPECT_FALSE(engine.allocatePerItem(prepared, o).isEmpty());
             }
         }
-        best = std::min(best, timer.nsecsElapsed());
+        best = std::min(best, cpuNs() - start);
     }
     EXPECT_EQ(applied, 50);
     // Generous against slow build machines; a pass that walks every line per target id is several times slower.
-    EXPECT_LT(best, 5'000'000) << best << " ns";
+    // The sanitizer build's checks make every pass several times slower (about 1 ms in Debug, 7 ms there): its
+    // bound leaves a like margin over a healthy pass.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBoundNs = 20'000'000;
+#else
+    constexpr qint64 kBoundNs = 5'000'000;
+#endif
+    EXPECT_LT(best, kBoundNs) << best << " ns";
     RecordProperty("bestPassNs", QString::number(best).toStdString());
 }
 
