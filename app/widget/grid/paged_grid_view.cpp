@@ -232,7 +232,8 @@ std::pair<int, int> PagedGridTable::rowsAtScrollValue(int value) const
     if (rows == 0)
         return {-1, -1};
     const QHeaderView *header = verticalHeader();
-    const int top = verticalScrollMode() == ScrollPerPixel ? value : header->sectionPosition(header->logicalIndex(value));
+    const int top =
+        verticalScrollMode() == ScrollPerPixel ? value : header->sectionPosition(header->logicalIndex(value));
     // The header finds a position counted from its own offset, which still holds the old value.
     const int first = qMax(0, header->logicalIndexAt(top - header->offset()));
     int last = header->logicalIndexAt(top + viewport()->height() - 1 - header->offset());
