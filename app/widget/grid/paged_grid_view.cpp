@@ -284,7 +284,10 @@ void PagedGridTable::placeCellWidgets()
         return;
     const std::pair<int, int> rows = rowsInView();
     const QList<GridColumn> &columns = source->columns();
-    releaseCellWidgets(rows, false);
+    // A grid that shrinks for a moment (the load-more bar showing) keeps the widgets of the rows just out of view;
+    // a scroll lets go of every row it leaves (scrollContentsBy).
+    const int screen = rows.second - rows.first + 1;
+    releaseCellWidgets({rows.first - screen, rows.second + screen}, false);
     bool placed = false;
     for (int c = 0; c < columns.size(); ++c) {
         if (!columns.at(c).widgetCells)

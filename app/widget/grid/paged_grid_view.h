@@ -36,9 +36,10 @@ public:
     void fitColumns();
     // Forgets the measured widths (the rows were replaced or their texts changed).
     void forgetCellWidths();
-    // Places the widget cells of the rows in view that have none yet, and lets go of those of rows out of view: the
-    // view moves every widget it holds at each scroll, so only the rows in view hold theirs. A cell in use (holding
-    // the keyboard focus or the mouse, or with a window of its own open) keeps its widget until it is done.
+    // Places the widget cells of the rows in view that have none yet, and lets go of those of rows a screen or more
+    // away; a scroll lets go of those of every row it leaves: the view moves every widget it holds at each scroll,
+    // so only the rows in view hold theirs. A cell in use (holding the keyboard focus or the mouse, or with a window
+    // of its own open) keeps its widget until it is done.
     void placeCellWidgets();
     // Gives the rows from `first` to `last` the height of their tallest text, where the source shows every line;
     // measured once when the rows arrive, so scrolling measures nothing.
