@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -287,6 +288,10 @@ QList<R> recordListSkippingNulls(const Json &object, std::string_view key)
         fail(key, QStringLiteral("is required"));
     if (!value->is_array())
         fail(key, QStringLiteral("must be a list"));
+    // A page without nulls, the usual one, is read where it stands: copying a page of records costs as much as
+    // reading it.
+    if (std::none_of(value->begin(), value->end(), [](const Json &element) { return element.is_null(); }))
+        return recordListOf<R>(*value, key);
     Json kept = Json::array();
     for (const Json &element : *value) {
         if (!element.is_null())

@@ -93,14 +93,14 @@ QString productGridDateText(qint64 epochMs)
 
 ProductsDataGridSource::ProductsDataGridSource(QList<ProductModel> products, ProductListQuery query, QWidget *context,
                                                ScreenContext services, std::function<void()> refresh, QObject *parent)
-    : PagedGridSource(columns(query.terminal.has_value()), parent)
+    : KeyedPagedGridSource(columns(query.terminal.has_value()), parent)
     , m_query(std::move(query))
     , m_context(context)
     , m_services(std::move(services))
     , m_refresh(std::move(refresh))
 {
-    keep(products);
     setFirstPage(buildPaginatedDataGridRows(products));
+    keep(std::move(products));
 }
 
 QList<GridColumn> ProductsDataGridSource::columns(bool onTerminal)
@@ -144,22 +144,6 @@ CustomAlertDialog *ProductsDataGridSource::dialog() const
     return m_dialog;
 }
 
-void ProductsDataGridSource::keep(const QList<ProductModel> &products)
-{
-    for (const ProductModel &product : products) {
-        // A repeated id keeps the record already shown.
-        if (!m_products.contains(product.id))
-            m_products.insert(product.id, product);
-    }
-}
-
-const ProductModel &ProductsDataGridSource::product(int row) const
-{
-    static const ProductModel none;
-    const auto found = m_products.constFind(PagedGridSource::row(row).id);
-    return found == m_products.constEnd() ? none : *found;
-}
-
 QCoro::Task<ApiResponse> ProductsDataGridSource::fetchPage(int page)
 {
     return fetchProducts(page, m_query);
@@ -167,9 +151,10 @@ QCoro::Task<ApiResponse> ProductsDataGridSource::fetchPage(int page)
 
 PagedGridSource::Page ProductsDataGridSource::readPage(const JsonValue &data)
 {
-    const ProductsModel page = ProductsModel::fromJson(data.get());
-    keep(page.products);
-    return {buildPaginatedDataGridRows(page.products), page.page};
+    ProductsModel page = ProductsModel::fromJson(data.get());
+    QList<GridRow> rows = buildPaginatedDataGridRows(page.products);
+    keep(std::move(page.products));
+    return {std::move(rows), page.page};
 }
 
 QVariant ProductsDataGridSource::cellData(int row, int column, int role) const

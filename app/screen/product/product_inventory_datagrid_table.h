@@ -11,7 +11,7 @@
 #include "model/store.h"
 #include "model/terminal.h"
 #include "route/screen_context.h"
-#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/keyed_paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
 #include <QHash>
@@ -44,7 +44,7 @@ struct ProductListQuery
 // "07 03 2024 ,09:05 PM" of an epoch time, in local time.
 QString productGridDateText(qint64 epochMs);
 
-class ProductsDataGridSource : public PagedGridSource
+class ProductsDataGridSource : public KeyedPagedGridSource<ProductModel>
 {
     Q_OBJECT
 public:
@@ -57,7 +57,7 @@ public:
     QList<GridRow> buildPaginatedDataGridRows(const QList<ProductModel> &products) const;
 
     const ProductListQuery &query() const { return m_query; }
-    const ProductModel &product(int row) const;
+    const ProductModel &product(int row) const { return record(row); }
     // The open "Buy In" dialog, if any.
     CustomAlertDialog *dialog() const;
 
@@ -72,12 +72,10 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
-    void keep(const QList<ProductModel> &products);
     void openBuyInDialog(const ProductModel &product);
     void openDashboard(const ProductModel &product, bool buyIn);
 
     ProductListQuery m_query;
-    QHash<QString, ProductModel> m_products;
     QPointer<QWidget> m_context;
     ScreenContext m_services;
     std::function<void()> m_refresh;

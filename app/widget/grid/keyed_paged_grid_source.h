@@ -25,28 +25,34 @@ public:
     const Record &record(int row) const
     {
         static const Record none;
-        const auto found = m_records.constFind(PagedGridSource::row(row).id);
-        return found == m_records.constEnd() ? none : *found;
+        const auto found = m_index.constFind(PagedGridSource::row(row).id);
+        return found == m_index.constEnd() ? none : m_pages.at(found->first).at(found->second);
     }
 
 protected:
-    // Takes the records over (a record with its terminal and staff member is large: each is moved, not copied).
+    // Takes a page of records over. Records are large (one with its terminal and staff member is a few hundred
+    // fields) and a long list holds thousands: each page's list is kept as it came, never moved record by record,
+    // and only an index of ids grows.
     void keep(QList<Record> records)
     {
-        for (Record &record : records) {
-            if (!m_records.contains(record.id))
-                m_records.emplace(record.id, std::move(record));
+        const qsizetype page = m_pages.size();
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (!m_index.contains(records.at(i).id))
+                m_index.insert(records.at(i).id, {page, i});
         }
+        m_pages.append(std::move(records));
     }
     // The kept record of `id` to change in place; null when none is kept.
     Record *keptRecord(const QString &id)
     {
-        const auto found = m_records.find(id);
-        return found == m_records.end() ? nullptr : &*found;
+        const auto found = m_index.constFind(id);
+        return found == m_index.constEnd() ? nullptr : &m_pages[found->first][found->second];
     }
 
 private:
-    QHash<QString, Record> m_records;
+    // The pages of records as they were kept, and where each id's record is among them.
+    QList<QList<Record>> m_pages;
+    QHash<QString, std::pair<qsizetype, qsizetype>> m_index;
 };
 
 } // namespace pos

@@ -6,6 +6,7 @@
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_live_grid.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,23 @@ bool showsEveryLine(const QModelIndex &index)
 {
     const auto *source = qobject_cast<const PagedGridSource *>(index.model());
     return source && source->multiLineText();
+}
+
+// Whether the widget of a cell is in use: it or one of its children holds the keyboard focus or the mouse, or a
+// window of its own is open (a row's confirmation dialog, which goes with it).
+bool inUse(const QWidget *widget)
+{
+    const auto within = [widget](const QWidget *other) {
+        return other && (other == widget || widget->isAncestorOf(other));
+    };
+    if (within(QApplication::focusWidget()) || within(QWidget::mouseGrabber()))
+        return true;
+    for (const QObject *child : widget->children()) {
+        const auto *window = qobject_cast<const QWidget *>(child);
+        if (window && window->isWindow() && window->isVisible())
+            return true;
+    }
+    return false;
 }
 
 bool reportsClicks(const QModelIndex &index)
@@ -208,6 +226,57 @@ void PagedGridTable::fitColumns()
     }
 }
 
+std::pair<int, int> PagedGridTable::rowsAtScrollValue(int value) const
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return {-1, -1};
+    const QHeaderView *header = verticalHeader();
+    const int top =
+        verticalScrollMode() == ScrollPerPixel ? value : header->sectionPosition(header->logicalIndex(value));
+    // The header finds a position counted from its own offset, which still holds the old value.
+    const int first = qMax(0, header->logicalIndexAt(top - header->offset()));
+    int last = header->logicalIndexAt(top + viewport()->height() - 1 - header->offset());
+    if (last < 0)
+        last = rows - 1;
+    return {first, qMin(last, first + 100)};
+}
+
+void PagedGridTable::releaseCellWidgets(std::pair<int, int> rows, bool now)
+{
+    for (qsizetype i = m_widgetCells.size() - 1; i >= 0; --i) {
+        const QPersistentModelIndex cell = m_widgetCells.at(i);
+        if (!cell.isValid()) {
+            m_widgetCells.removeAt(i);
+            continue;
+        }
+        if (cell.row() >= rows.first && cell.row() <= rows.second)
+            continue;
+        QWidget *widget = indexWidget(cell);
+        if (widget && inUse(widget))
+            continue;
+        m_widgetCells.removeAt(i);
+        // The view deletes it on the next turn of the event loop; until then it is neither shown nor drawn.
+        setIndexWidget(cell, nullptr);
+        if (!widget)
+            continue;
+        widget->hide();
+        if (now)
+            delete widget;
+    }
+}
+
+void PagedGridTable::scrollContentsBy(int dx, int dy)
+{
+    // The rows leaving the view let go of their widgets before the view moves its children, so it moves only those
+    // that stay. Deleted at once: scrolling through a long list faster than the event loop turns would otherwise
+    // leave every row passed by holding its widget, moved at each further step. (Called for a scroll only, never
+    // from within a cell's own widget, which could not be deleted then.)
+    if (dy != 0 && !m_widgetCells.isEmpty())
+        releaseCellWidgets(rowsAtScrollValue(verticalScrollBar()->value()), true);
+    QTableView::scrollContentsBy(dx, dy);
+}
+
 void PagedGridTable::placeCellWidgets()
 {
     auto *source = qobject_cast<PagedGridSource *>(model());
@@ -215,15 +284,10 @@ void PagedGridTable::placeCellWidgets()
         return;
     const std::pair<int, int> rows = rowsInView();
     const QList<GridColumn> &columns = source->columns();
+    // A grid that shrinks for a moment (the load-more bar showing) keeps the widgets of the rows just out of view;
+    // a scroll lets go of every row it leaves (scrollContentsBy).
     const int screen = rows.second - rows.first + 1;
-    for (qsizetype i = m_widgetCells.size() - 1; i >= 0; --i) {
-        const QPersistentModelIndex &cell = m_widgetCells.at(i);
-        if (cell.isValid() && cell.row() >= rows.first - screen && cell.row() <= rows.second + screen)
-            continue;
-        if (cell.isValid())
-            setIndexWidget(cell, nullptr);
-        m_widgetCells.removeAt(i);
-    }
+    releaseCellWidgets({rows.first - screen, rows.second + screen}, false);
     bool placed = false;
     for (int c = 0; c < columns.size(); ++c) {
         if (!columns.at(c).widgetCells)

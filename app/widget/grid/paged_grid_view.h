@@ -37,7 +37,9 @@ public:
     // Forgets the measured widths (the rows were replaced or their texts changed).
     void forgetCellWidths();
     // Places the widget cells of the rows in view that have none yet, and lets go of those of rows a screen or more
-    // away: the view moves every widget cell it holds at each scroll, so they must not pile up over a long list.
+    // away; a scroll lets go of those of every row it leaves: the view moves every widget it holds at each scroll,
+    // so only the rows in view hold theirs. A cell in use (holding the keyboard focus or the mouse, or with a window
+    // of its own open) keeps its widget until it is done.
     void placeCellWidgets();
     // Gives the rows from `first` to `last` the height of their tallest text, where the source shows every line;
     // measured once when the rows arrive, so scrolling measures nothing.
@@ -51,12 +53,18 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     // The first and last row in view; none (-1) without rows.
     std::pair<int, int> rowsInView() const;
+    // The first and last row in view with the contents scrolled to `value` of the vertical scroll bar.
+    std::pair<int, int> rowsAtScrollValue(int value) const;
+    // Lets go of the widget cells outside `rows` that are not in use. `now`: deleted at once rather than on the next
+    // turn of the event loop (they would be moved and drawn with the rest until then).
+    void releaseCellWidgets(std::pair<int, int> rows, bool now);
     int cellWidth(int row, int column);
 
     QList<QList<int>> m_cellWidths;

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -179,6 +180,70 @@ TEST_F(ProductScreensTest, TheActionsCellOfAGridRowHoldsTheRowsButtons)
     dialogButton(seventh->dialog(), "Delete")->click();
     ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
     EXPECT_EQ(requestsTo("DELETE", "/products/p7").size(), 1);
+}
+
+// The view moves every widget it holds at each scroll step: only the rows in view hold their buttons, those of rows
+// passed by go at once (also when scrolled faster than the event loop turns), and a row's buttons work again when it
+// comes back. A row whose confirmation is open keeps its buttons until it is answered.
+TEST_F(ProductScreensTest, ARowsButtonsGoWithTheRowAndWorkWhenItComesBack)
+{
+    apiServer.on("DELETE", "/products/p3", result("deleted"));
+    apiServer.on("DELETE", "/products/p5", result("deleted"));
+    QList<ProductModel> products;
+    for (int i = 0; i < 80; ++i)
+        products.append(product({{"_id", "p" + std::to_string(i)}, {"name", "Handset " + std::to_string(i)}}));
+    int refreshed = 0;
+    auto *source = new ProductRowsSource(products, store, context, [&] { ++refreshed; });
+    auto *grid = showPage(new PagedGridView(source));
+    PagedGridTable *table = grid->table();
+    QScrollBar *bar = table->verticalScrollBar();
+    const auto buttonsOf = [&](int row) {
+        return qobject_cast<ActionButtons *>(table->indexWidget(source->index(row, 1)));
+    };
+    const auto held = [&] { return table->viewport()->findChildren<ActionButtons *>().size(); };
+    ASSERT_TRUE(waitUntil([&] { return buttonsOf(0) != nullptr; }));
+    ASSERT_GT(bar->maximum(), 2 * bar->pageStep());
+    const qsizetype screenful = held();
+
+    // Page by page to the end, the loop never turning.
+    for (int value = bar->pageStep(); bar->value() < bar->maximum(); value += bar->pageStep()) {
+        bar->setValue(qMin(value, bar->maximum()));
+        EXPECT_LE(held(), screenful + 1) << "at " << value;
+    }
+    EXPECT_EQ(buttonsOf(3), nullptr);
+    EXPECT_NE(buttonsOf(79), nullptr);
+
+    // Back at the top, the row has buttons again, and they work.
+    bar->setValue(0);
+    QApplication::processEvents();
+    ActionButtons *third = buttonsOf(3);
+    ASSERT_NE(third, nullptr);
+    third->deleteButton()->click();
+    ASSERT_NE(third->dialog(), nullptr);
+    dialogButton(third->dialog(), "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(requestsTo("DELETE", "/products/p3").size(), 1);
+
+    // Scrolled away with its confirmation open: the buttons stay, and the confirmation still deletes.
+    QPointer<ActionButtons> fifth = buttonsOf(5);
+    ASSERT_TRUE(fifth);
+    fifth->deleteButton()->click();
+    QPointer<CustomAlertDialog> dialog = fifth->dialog();
+    ASSERT_TRUE(dialog);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(fifth);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(buttonsOf(5), fifth.data());
+    dialogButton(dialog, "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 2; }));
+    EXPECT_EQ(requestsTo("DELETE", "/products/p5").size(), 1);
+    // Answered, it goes at the next step.
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    bar->setValue(bar->maximum() - bar->pageStep());
+    QApplication::processEvents();
+    EXPECT_EQ(buttonsOf(5), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !fifth; }));
 }
 
 TEST_F(ProductScreensTest, DeleteConfirmsSendsOnceAndAsksToWaitOnASecondPress)
