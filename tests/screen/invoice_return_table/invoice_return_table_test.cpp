@@ -157,7 +157,7 @@ TEST_F(InvoiceReturnTableTest, PagesComeInTurnAndARepeatedInvoiceShowsOnce)
     EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Backend down")));
     EXPECT_EQ(source->rowCount(), 3);
     EXPECT_EQ(source->nextPage(), 9);
-    const RecordedRequest &first = listRequests().at(0);
+    const RecordedRequest first = listRequests().at(0);
     EXPECT_EQ(queryValue(first, "type"), QStringLiteral("Sales"));
     EXPECT_EQ(queryValue(first, "showOnlyGuest"), QStringLiteral("false"));
     EXPECT_EQ(queryValue(first, "searchField"), QStringLiteral("number"));
