@@ -25,9 +25,11 @@ protected:
             count += request.path.startsWith(QLatin1String("/customers/quick-insights/")) ? 1 : 0;
         return count;
     }
-    // Lets the fetches that are on their way arrive.
-    void settle()
+    // Waits for the fetches expected so far (a slow machine may take its time), then lets any further fetch that
+    // is on its way arrive, so that one too many is seen.
+    void settle(int expected)
     {
+        waitUntil([&] { return countFetches() >= expected; });
         waitUntil([] { return false; }, std::chrono::milliseconds(100));
     }
     static QString shownName(const QWidget &panel)
@@ -43,13 +45,13 @@ TEST_F(CurrentCustomerPanelTest, CountsAreFetchedWhenTheCustomerOrStoreChangesOn
     chooseCustomer();
     CurrentCustomerPanel panel(store, session.get());
     panel.show();
-    settle();
+    settle(1);
     ASSERT_EQ(countFetches(), 1);
 
     // The session changes for other reasons (its terminal, its store record read again): nothing is fetched.
     session->updateTerminal(terminal);
     session->updateStore(store);
-    settle();
+    settle(1);
     EXPECT_EQ(countFetches(), 1);
     EXPECT_EQ(shownName(panel), QStringLiteral("CAL REED"));
 
@@ -71,7 +73,7 @@ TEST_F(CurrentCustomerPanelTest, CountsAreFetchedWhenTheCustomerOrStoreChangesOn
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
-        settle();
+        settle(step.fetches);
         EXPECT_EQ(countFetches(), step.fetches);
         EXPECT_EQ(shownName(panel), step.shown);
     }
