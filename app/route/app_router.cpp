@@ -209,11 +209,12 @@ std::optional<RouteMatch> AppRouter::match(const QString &location) const
     return std::nullopt;
 }
 
-QWidget *AppRouter::makeScreen(const QString &location) const
+QWidget *AppRouter::makeScreen(const QString &location, const QVariant &extra) const
 {
-    const std::optional<RouteMatch> found = match(location);
+    std::optional<RouteMatch> found = match(location);
     if (!found)
         return nullptr;
+    found->extra = extra;
     for (const RouteEntry &route : m_routes) {
         if (route.pattern != found->fullPath)
             continue;

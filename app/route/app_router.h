@@ -95,8 +95,8 @@ public:
     QList<RouteEntry> allRoutes() const;
     // A new screen of the route `location` matches, without the redirect and without showing it: for a screen that
     // shows another module's screen inside its own. The caller owns it; null when no route matches or its screen
-    // can't be made.
-    QWidget *makeScreen(const QString &location) const;
+    // can't be made. `extra` is handed to the factory as a navigation's value is.
+    QWidget *makeScreen(const QString &location, const QVariant &extra = QVariant()) const;
 
     // Makes `shell` the table's last top-level route, in place of every "/terminal" route listed flat; a screen
     // already given to one of those moves to the shell's route of the same path.

@@ -50,6 +50,12 @@ inline const QString customerPurchaseList = QStringLiteral("/terminal/customer/a
 inline const QString customerCreatePurchase = QStringLiteral("/terminal/customer/action/create-purchase");
 inline const QString customerSettleDue = QStringLiteral("/terminal/customer/action/settle-due");
 inline const QString customerServices = QStringLiteral("/terminal/customer/action/services");
+// The repair-job screens other modules open over their own (each reads its values from the navigation's extra).
+inline const QString customerServicesCreateJob = QStringLiteral("/terminal/customer/action/services/create-job");
+inline const QString repairJobsGrid = QStringLiteral("/terminal/repair-reports/jobs-grid");
+inline const QString repairJobManage = QStringLiteral("/terminal/repair-reports/manage-job");
+// The sales screen selling against the job cart (the job checkout).
+inline const QString repairJobCheckout = QStringLiteral("/terminal/repair-reports/checkout");
 
 // The supplier branch's pages.
 inline const QString supplierCartResume = QStringLiteral("/terminal/supplier/cart/resume");

@@ -21,6 +21,7 @@
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
 #include "screen/sales_return/sales_return_routes.h"
+#include "screen/services/services_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
 #include "screen/store/store_routes.h"
 #include "screen/supplier/supplier_routes.h"
@@ -53,6 +54,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addCustomerPurchaseReturnRoutes(router, context);
     addPurchaseRoutes(router, context);
     addPurchaseFromCustomerRoutes(router, context);
+    addServicesRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

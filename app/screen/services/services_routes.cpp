@@ -1,0 +1,27 @@
+#include "screen/services/services_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "route/screen_context.h"
+#include "screen/services/create_job/add_job_screen.h"
+#include "widget/job/job_screen_values.h"
+#include "widget/session/session_guard.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addServicesRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext shared = context;
+    router.setRoute(paths::customerServicesCreateJob, [shared](const RouteMatch &) -> QWidget * {
+        const AuthenticationProvider *session = shared.session;
+        if (!session || !session->store() || !session->staff() || !session->terminal() || !session->customer())
+            return nullptr;
+        return new AddJobScreen(*session->store(), *session->staff(), *session->terminal(), *session->customer(),
+                                shared);
+    });
+}
+
+} // namespace pos
