@@ -32,6 +32,14 @@ void addSalesRoutes(AppRouter &router, const ScreenContext &context)
                                                     });
                         });
     }
+    // The job checkout: the sales screen selling against the job cart, opened over the job screen.
+    router.setRoute(paths::repairJobCheckout, [shared](const RouteMatch &) -> QWidget * {
+        const AuthenticationProvider *session = shared.session;
+        if (!session || !session->store() || !session->staff() || !session->terminal() || !shared.cartBloc)
+            return nullptr;
+        return new SalesHomeScreen(*session->store(), *session->staff(), *session->terminal(), InvoiceType::Service,
+                                   CartType::job, shared);
+    });
 }
 
 SalesProductListingFactory salesProductListingFactory(const ScreenContext &context)

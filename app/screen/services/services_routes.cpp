@@ -5,6 +5,7 @@
 #include "route/route_paths.h"
 #include "route/screen_context.h"
 #include "screen/services/create_job/add_job_screen.h"
+#include "screen/services/manage_job_service_screen.h"
 #include "widget/job/job_screen_values.h"
 #include "widget/session/session_guard.h"
 
@@ -21,6 +22,15 @@ void addServicesRoutes(AppRouter &router, const ScreenContext &context)
             return nullptr;
         return new AddJobScreen(*session->store(), *session->staff(), *session->terminal(), *session->customer(),
                                 shared);
+    });
+    router.setRoute(paths::repairJobManage, [shared](const RouteMatch &match) -> QWidget * {
+        const AuthenticationProvider *session = shared.session;
+        if (!match.extra.canConvert<JobScreenRequest>() || !session || !session->store() || !session->staff() ||
+            !session->terminal())
+            return nullptr;
+        const JobScreenRequest request = match.extra.value<JobScreenRequest>();
+        return new ManageJobServiceScreen(request.job, *session->store(), *session->staff(), *session->terminal(),
+                                          request.allowCheckout, shared);
     });
 }
 

@@ -7,6 +7,8 @@
 
 #include "model/json.h"
 
+#include <QLineEdit>
+
 namespace pos::job {
 
 namespace {
@@ -17,7 +19,7 @@ SearchAlertDialog::Options pickerOptions(const char *title, const char *emptyTex
     result.title = QString::fromUtf8(title);
     result.emptyText = QString::fromUtf8(emptyText);
     result.width = width;
-    result.minimumQueryLength = kMinimumSearchLength;
+    result.refusalKeepsList = true;
     return result;
 }
 
@@ -40,6 +42,7 @@ CustomerSearchAlertDialog::CustomerSearchAlertDialog(StoreModel store, const Nam
     , m_createCustomer(createCustomer)
 {
     setObjectName(QStringLiteral("jobCustomerSearchAlertDialog"));
+    searchField()->setPlaceholderText(QStringLiteral("Please enter 3 or more characters"));
 }
 
 QCoro::Task<std::optional<CustomerModel>> CustomerSearchAlertDialog::pick(QWidget *context, StoreModel store,
@@ -89,9 +92,10 @@ PickerRow *CustomerSearchAlertDialog::createRow(int index, QWidget *parent)
 StaffSearchAlertDialog::StaffSearchAlertDialog(StoreModel store, QWidget *context)
     : RecordSearchAlertDialog(
           std::move(store),
-          pickerOptions("Search Staff Profile", "No Staff found", SearchAlertDialog::WidthRule::tillConfig), context)
+          pickerOptions("Search Staff Profile", "No staff found", SearchAlertDialog::WidthRule::tillConfig), context)
 {
     setObjectName(QStringLiteral("jobStaffSearchAlertDialog"));
+    searchField()->setPlaceholderText(QStringLiteral("Please enter 3 or more characters"));
 }
 
 QCoro::Task<std::optional<StaffModel>> StaffSearchAlertDialog::pick(QWidget *context, StoreModel store)

@@ -1,15 +1,14 @@
 #pragma once
 
 // The customer and staff pickers of the repair-job screens (also used by the paused-cart list): the shared picker
-// design, except that nothing is searched until at least 3 characters are typed.
+// design, except that nothing is searched before the first change of the field, every change is searched from the
+// first character on (the field's label asks for 3 only as a hint), and a refused search toasts its message and
+// keeps the list shown.
 
 #include "route/screen_context.h"
 #include "widget/pickers/search_alert_dialogs.h"
 
 namespace pos::job {
-
-// The fewest characters these pickers search for.
-inline constexpr int kMinimumSearchLength = 3;
 
 // With `createCustomer`, "Add Customer" beside the search field and the "No customer found" row ("Tap to add
 // customer") open the customer create page over the picker; the picker takes nothing from it.
@@ -22,6 +21,7 @@ public:
                                                           const NamedStorePageFactory *createCustomer = nullptr);
 
 protected:
+    void opened() override {}
     QCoro::Task<ApiResponse> fetch(QString query) override;
     int readPage(const JsonValue &data) override;
     PickerRow *createRow(int index, QWidget *parent) override;
@@ -40,6 +40,7 @@ public:
     static QCoro::Task<std::optional<StaffModel>> pick(QWidget *context, StoreModel store);
 
 protected:
+    void opened() override {}
     QCoro::Task<ApiResponse> fetch(QString query) override;
     int readPage(const JsonValue &data) override;
     PickerRow *createRow(int index, QWidget *parent) override;

@@ -2,6 +2,7 @@
 
 #include "model/json_value.h"
 #include "platform/platform_helpers.h"
+#include "util/toast.h"
 #include "widget/app_theme.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/network_image.h"
@@ -312,7 +313,10 @@ QCoro::Task<void> SearchAlertDialog::runSearch(QString query, quint64 serial)
     if (!self || serial != self->m_serial)
         co_return;
     if (!response || !response->isSuccess()) {
-        self->showNothing();
+        if (!self->m_options.refusalKeepsList)
+            self->showNothing();
+        else if (response)
+            toast(response->message);
         co_return;
     }
     int count = 0;
@@ -320,7 +324,8 @@ QCoro::Task<void> SearchAlertDialog::runSearch(QString query, quint64 serial)
         count = self->readPage(response->data);
     } catch (const std::exception &error) {
         qCDebug(lcPicker) << "reply not read:" << error.what();
-        self->showNothing();
+        if (!self->m_options.refusalKeepsList)
+            self->showNothing();
         co_return;
     }
     self->showRows(count);

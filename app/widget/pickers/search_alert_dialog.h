@@ -122,6 +122,9 @@ public:
         // row tapped like it. Empty: none.
         QString addText;
         QString emptySubtitle;
+        // A refused search toasts the reply's message, and it or a failed one keeps the rows shown; otherwise the
+        // area empties.
+        bool refusalKeepsList = false;
     };
 
     // `context` is the screen that opens the picker; the panel is sized by its window.

@@ -111,6 +111,10 @@ void ServicesTest::SetUp()
 
     cartBloc = std::make_unique<CartBloc>();
     runTask(cartBloc->initAllCarts(QStringLiteral("st1"), QStringLiteral("s1"), QStringLiteral("t1")));
+    AuthenticationProvider *bound = session.get();
+    cartBloc->setSessionRecordsSource(
+        [bound]() -> const TerminalModel * { return bound->terminal() ? &*bound->terminal() : nullptr; },
+        [bound]() -> const StaffModel * { return bound->staff() ? &*bound->staff() : nullptr; });
     queryListener = std::make_shared<PollingQueryListener>(*database, kInterval);
 
     upload.currentUserId = [] { return QString(); };

@@ -5,6 +5,7 @@
 
 #include "model/store.h"
 #include "support/run_task.h"
+#include "support/recording_toast_sink.h"
 #include "support/screenshot.h"
 #include "widget/network_image.h"
 #include "widget/pickers/job_search_alert_dialogs.h"
@@ -21,6 +22,7 @@
 #include "model/json.h"
 
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -494,38 +496,51 @@ TEST_F(PickerTest, RowsShowTheRecordsPictureInACircle)
     EXPECT_FALSE(pos::test::saveScreenshot(&dialog, QStringLiteral("customer_picker")).isEmpty());
 }
 
-TEST_F(PickerTest, TheRepairJobCopiesSearchOnlyFromThreeCharacters)
+TEST_F(PickerTest, TheRepairJobCopiesSearchFromTheFirstCharacterAndKeepTheirListOnARefusal)
 {
+    RecordingToastSink toasts;
     server.on(QStringLiteral("GET"), QStringLiteral("/customers"), page(customersPage({customer("1", "ANNE")})));
     server.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
               page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
-    const std::vector<std::pair<std::function<SearchAlertDialog *(QWidget *)>, QString>> cases = {
+    const std::vector<std::tuple<std::function<SearchAlertDialog *(QWidget *)>, QString, QString>> cases = {
         {[](QWidget *w) { return new job::CustomerSearchAlertDialog(PickerTest::store(), nullptr, w); },
-         QStringLiteral("Search Customer Profile")},
+         QStringLiteral("Search Customer Profile"), QStringLiteral("/customers")},
         {[](QWidget *w) { return new job::StaffSearchAlertDialog(PickerTest::store(), w); },
-         QStringLiteral("Search Staff Profile")},
+         QStringLiteral("Search Staff Profile"), QStringLiteral("/staffs")},
     };
-    for (const auto &[make, title] : cases) {
+    for (const auto &[make, title, path] : cases) {
         SCOPED_TRACE(title.toStdString());
         server.clearRequests();
         std::unique_ptr<SearchAlertDialog> dialog(make(window.get()));
         open(dialog.get());
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), title);
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField"));
-        QTest::keyClicks(field, QStringLiteral("an"));
-        QTest::qWait(150);
-        EXPECT_TRUE(server.requests().isEmpty());
-        EXPECT_EQ(dialog->rowCount(), 0);
-        QTest::keyClicks(field, QStringLiteral("n"));
-        ASSERT_TRUE(waitForRequests(1));
-        EXPECT_EQ(queryValue(server.requests().constFirst(), QStringLiteral("query")), QStringLiteral("ann"));
-        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
-        // Back under three characters: the list goes and nothing is sent.
-        QTest::keyClick(field, Qt::Key_Backspace);
-        EXPECT_EQ(dialog->rowCount(), 0);
+        EXPECT_EQ(field->placeholderText(), QStringLiteral("Please enter 3 or more characters"));
+        // Nothing before the first change of the field.
         QTest::qWait(100);
-        EXPECT_EQ(server.requests().size(), 1);
+        EXPECT_TRUE(server.requests().isEmpty());
+        QTest::keyClicks(field, QStringLiteral("a"));
+        ASSERT_TRUE(waitForRequests(1));
+        EXPECT_EQ(queryValue(server.requests().constFirst(), QStringLiteral("query")), QStringLiteral("a"));
+        ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
+        // A refusal is toasted and the list stays.
+        server.on(QStringLiteral("GET"), path, ScriptedReply::json(422, R"({"result":"Search refused"})"));
+        QTest::keyClicks(field, QStringLiteral("n"));
+        ASSERT_TRUE(waitForRequests(2));
+        ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Search refused")); }));
+        EXPECT_EQ(dialog->rowCount(), 1);
+        // Clearing the field searches the empty text.
+        field->clear();
+        ASSERT_TRUE(waitForRequests(3));
+        EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QString());
+        toasts.clear();
     }
+    server.on(QStringLiteral("GET"), QStringLiteral("/staffs"), page(namedPage("staffs", {})));
+    job::StaffSearchAlertDialog staff(PickerTest::store(), window.get());
+    open(&staff);
+    QTest::keyClicks(staff.findChild<QLineEdit *>(QStringLiteral("pickerSearchField")), QStringLiteral("z"));
+    ASSERT_TRUE(waitUntil([&] { return staff.showsEmptyText(); }));
+    EXPECT_EQ(staff.findChild<QLabel *>(QStringLiteral("pickerEmptyText"))->text(), QStringLiteral("No staff found"));
 }
 
 } // namespace
