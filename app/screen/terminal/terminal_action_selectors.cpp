@@ -7,6 +7,7 @@
 #include "route/route_paths.h"
 #include "screen/terminal/terminal_icons.h"
 #include "widget/controls/drop_down_widget.h"
+#include "widget/job/job_screen_values.h"
 #include "widget/tiles/gradient_card.h"
 
 #include <QComboBox>
@@ -157,13 +158,29 @@ void CustomerServiceTerminalActionScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerServiceTerminalActionScreen::rebuildBody()
 {
-    // The repair-job grid, built anew with the status and the search, comes with the repair jobs; the busy page
-    // stands in for it until then.
+    // The customer's repair jobs, built anew with the status and the search: every job of the customer at once,
+    // checkout allowed. The grid is the repair-job module's, reached by its route; the busy page stands in when
+    // the route has no grid to give (no customer yet).
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
     }
-    m_body = new LoadingWidget(this);
+    m_body = nullptr;
+    const AuthenticationProvider *session = m_services.session;
+    if (m_services.router && session && session->customer()) {
+        ServicesGridRequest request;
+        request.status = m_status;
+        request.query = session->customer()->id;
+        request.searchField = QStringLiteral("customer");
+        request.filterText = m_search;
+        request.allowCheckout = true;
+        request.removePagination = true;
+        m_body = m_services.router->makeScreen(paths::repairJobsGrid, QVariant::fromValue(request));
+        if (m_body)
+            m_body->setParent(this);
+    }
+    if (!m_body)
+        m_body = new LoadingWidget(this);
     m_body->setObjectName(QStringLiteral("repairJobs"));
     m_bodyHolder->addWidget(m_body);
     ++m_builds;
@@ -171,11 +188,12 @@ void CustomerServiceTerminalActionScreen::rebuildBody()
 
 void CustomerServiceTerminalActionScreen::openCreateJob()
 {
-    // The new-job screen comes with the repair jobs; the busy page stands in for it. Only a created job (true)
-    // fetches the list again.
+    // The intake screen of the session's customer; only a created job (true) fetches the list again.
     QPointer<CustomerServiceTerminalActionScreen> self(this);
     [](QPointer<CustomerServiceTerminalActionScreen> self) -> QCoro::Task<void> {
-        const QVariant created = co_await Navigator::openScreen(self, new LoadingWidget);
+        QWidget *intake = self->m_services.router ? self->m_services.router->makeScreen(paths::customerServicesCreateJob)
+                                                  : nullptr;
+        const QVariant created = co_await Navigator::openScreen(self, intake ? intake : new LoadingWidget);
         if (self && created.toBool())
             self->rebuildBody();
     }(self);
