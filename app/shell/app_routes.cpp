@@ -23,6 +23,7 @@
 #include "screen/sales_return/sales_return_routes.h"
 #include "screen/services/services_routes.h"
 #include "screen/sign_in/sign_in_routes.h"
+#include "screen/staff/staff_routes.h"
 #include "screen/store/store_routes.h"
 #include "screen/supplier/supplier_routes.h"
 #include "screen/terminal/terminal_routes.h"
@@ -55,6 +56,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addPurchaseRoutes(router, context);
     addPurchaseFromCustomerRoutes(router, context);
     addServicesRoutes(router, context);
+    addStaffRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

@@ -1,0 +1,86 @@
+#include "screen/staff/technician/technician_periods.h"
+
+#include "util/date_presets.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace pos {
+
+namespace {
+
+qint64 startOf(QDate day)
+{
+    return day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+QString monthName(const std::optional<int> &month)
+{
+    if (!month || *month < 1 || *month > 12)
+        return {};
+    return QLocale(QLocale::English).monthName(*month, QLocale::ShortFormat).left(3);
+}
+
+} // namespace
+
+std::optional<TechnicianPeriod> technicianPresetPeriod(int preset, qint64 nowMs)
+{
+    static const char *const frequencies[] = {"hourly", "hourly", "weekly", "weekly",
+                                              "daily",  "daily",  "monthly", "monthly"};
+    if (preset < 0 || preset > 7)
+        return std::nullopt;
+    std::optional<DateRange> range = datePresetRange(preset, nowMs);
+    if (!range)
+        return std::nullopt;
+    if (preset == static_cast<int>(DatePreset::thisYear)) {
+        // This year so far runs to now.
+        const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date();
+        range = DateRange{startOf(QDate(today.year(), 1, 1)), nowMs};
+    }
+    return TechnicianPeriod{range->from, range->to, QString::fromLatin1(frequencies[preset])};
+}
+
+TechnicianPeriod technicianCustomPeriod(QDate first, QDate last)
+{
+    const DateRange range = customDateRange(first, last);
+    return TechnicianPeriod{range.from, range.to, customRangeFrequency(range.from, range.to)};
+}
+
+QString customRangeFrequency(qint64 from, qint64 to)
+{
+    const qint64 days = (to - from) / (24LL * 3600 * 1000);
+    if (days <= 0)
+        return QStringLiteral("hourly");
+    if (days <= 7)
+        return QStringLiteral("weekly");
+    if (days <= 31)
+        return QStringLiteral("daily");
+    if (days <= 366)
+        return QStringLiteral("monthly");
+    return QStringLiteral("yearly");
+}
+
+QString repairCountLabel(const QString &frequency, const DateId &id)
+{
+    if (frequency == QLatin1String("hourly")) {
+        const int hour = id.hour.value_or(0);
+        // Midnight is 12 AM and noon 12 PM, as a clock reads.
+        const int shown = hour % 12 == 0 ? 12 : hour % 12;
+        return QString::number(shown) + (hour >= 12 ? QStringLiteral(" PM") : QStringLiteral(" AM"));
+    }
+    if (frequency == QLatin1String("weekly")) {
+        static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        const int week = id.week.value_or(0);
+        const QString day = week >= 1 && week <= 7 ? QString::fromLatin1(days[week - 1]) : QString();
+        return day + QLatin1Char('-') + monthName(id.month);
+    }
+    if (frequency == QLatin1String("daily"))
+        return QString::number(id.day.value_or(0)) + QLatin1Char('-') + monthName(id.month);
+    if (frequency == QLatin1String("monthly"))
+        return monthName(id.month) + QLatin1Char('-') + QString::number(id.year);
+    if (frequency == QLatin1String("yearly"))
+        return QString::number(id.year);
+    return {};
+}
+
+} // namespace pos

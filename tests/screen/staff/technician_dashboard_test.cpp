@@ -1,0 +1,231 @@
+// The technician dashboard: its periods and chart labels, and the requests and figures of a dashboard over a bound
+// terminal session.
+
+#include "screen/staff/technician/jobs_table.h"
+#include "screen/staff/technician/jobs_table_home.h"
+#include "screen/staff/technician/repair_count_chart.h"
+#include "screen/staff/technician/technician_dashboard.h"
+#include "screen/staff/technician/technician_periods.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/navigator.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "support/session_fixture.h"
+#include "util/clock.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+qint64 local(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms)).toMSecsSinceEpoch();
+}
+
+class TechnicianPeriodsTest : public IsolatedTest
+{
+};
+
+TEST_F(TechnicianPeriodsTest, PresetsCountLocalCalendarDays)
+{
+    setEnvironment("TZ", "Europe/London");
+    // Wednesday 17 December 2025, 15:00.
+    const qint64 wednesday = local(2025, 12, 17, 15);
+    EXPECT_EQ(technicianPresetPeriod(2, wednesday), (TechnicianPeriod{local(2025, 12, 15), wednesday, "weekly"}));
+    // 30 March 2025: the clocks go forward, the day is 23 hours long and still ends at 23:59:59.999.
+    const qint64 clockChange = local(2025, 3, 30, 12);
+    EXPECT_EQ(technicianPresetPeriod(0, clockChange),
+              (TechnicianPeriod{local(2025, 3, 30), local(2025, 3, 30, 23, 59, 59, 999), "hourly"}));
+    EXPECT_EQ(technicianPresetPeriod(1, clockChange),
+              (TechnicianPeriod{local(2025, 3, 29), local(2025, 3, 29, 23, 59, 59, 999), "hourly"}));
+    EXPECT_EQ(technicianPresetPeriod(5, local(2026, 3, 10, 9)),
+              (TechnicianPeriod{local(2026, 2, 1), local(2026, 2, 28, 23, 59, 59, 999), "daily"}));
+    EXPECT_EQ(technicianPresetPeriod(7, local(2026, 6, 1, 9)),
+              (TechnicianPeriod{local(2025, 1, 1), local(2025, 12, 31, 23, 59, 59, 999), "monthly"}));
+    EXPECT_EQ(technicianPresetPeriod(6, wednesday)->to, wednesday);
+    EXPECT_EQ(technicianPresetPeriod(3, wednesday),
+              (TechnicianPeriod{local(2025, 12, 8), local(2025, 12, 14, 23, 59, 59, 999), "weekly"}));
+    EXPECT_FALSE(technicianPresetPeriod(8, wednesday).has_value());
+
+    struct Case
+    {
+        int days;
+        const char *frequency;
+    };
+    for (const Case &c : {Case{1, "hourly"}, Case{2, "weekly"}, Case{8, "weekly"}, Case{9, "daily"}, Case{32, "daily"},
+                          Case{33, "monthly"}, Case{367, "monthly"}, Case{368, "yearly"}}) {
+        const QDate first(2025, 1, 1);
+        EXPECT_EQ(technicianCustomPeriod(first, first.addDays(c.days - 1)).frequency, c.frequency) << c.days;
+    }
+}
+
+TEST_F(TechnicianPeriodsTest, ChartLabelsByTheRepliesFrequency)
+{
+    DateId id;
+    id.year = 2026;
+    id.month = 12;
+    const auto hour = [&](int h) {
+        DateId at = id;
+        at.hour = h;
+        return repairCountLabel("hourly", at);
+    };
+    EXPECT_EQ(hour(0), "12 AM");
+    EXPECT_EQ(hour(12), "12 PM");
+    EXPECT_EQ(hour(13), "1 PM");
+    EXPECT_EQ(hour(3), "3 AM");
+    DateId week = id;
+    week.week = 1;
+    EXPECT_EQ(repairCountLabel("weekly", week), "Sun-Dec");
+    week.week = 9;
+    EXPECT_EQ(repairCountLabel("weekly", week), "-Dec");
+    DateId day = id;
+    day.day = 14;
+    EXPECT_EQ(repairCountLabel("daily", day), "14-Dec");
+    EXPECT_EQ(repairCountLabel("monthly", id), "Dec-2026");
+    EXPECT_EQ(repairCountLabel("yearly", id), "2026");
+}
+
+QByteArray result(const Json &value)
+{
+    return QByteArray::fromStdString(Json{{"result", value}}.dump());
+}
+
+class TechnicianDashboardTest : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        setEnvironment("TZ", "Europe/London");
+        writeBoundTerminal();
+        startBoundSession();
+        ASSERT_TRUE(session->staff().has_value());
+        // Wednesday 17 December 2025, 15:00.
+        now = local(2025, 12, 17, 15);
+        Clock::setNowMsForTesting(now);
+        QList<RouteEntry> routes;
+        routes.append({QStringLiteral("/host"), [](const RouteMatch &) -> QWidget * { return new QLabel("host"); }});
+        router = std::make_unique<AppRouter>(routes, [](const QString &) { return std::optional<QString>(); });
+        router->go(QStringLiteral("/host"));
+        router->view()->resize(1280, 900);
+        router->view()->show();
+    }
+    void TearDown() override
+    {
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        router.reset();
+        SessionFixture::TearDown();
+    }
+    ScreenContext context()
+    {
+        ScreenContext c;
+        c.session = session.get();
+        c.router = router.get();
+        return c;
+    }
+    QList<RecordedRequest> requestsTo(const QString &path) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : apiServer.requests())
+            if (request.path == path)
+                found.append(request);
+        return found;
+    }
+    static Json insight(int overdue)
+    {
+        Json counts = Json::object();
+        for (const char *key : {"salesTransactions", "salesReturnTransactions", "jobCount", "jobOnHoldCount",
+                                "jobInProgressCount", "jobPendingCount", "jobCompletedCount", "jobCancelledCount"})
+            counts[key] = "2";
+        counts["jobOverDueCount"] = std::to_string(overdue);
+        counts["totalSales"] = "10.5";
+        return counts;
+    }
+
+    qint64 now = 0;
+    std::unique_ptr<AppRouter> router;
+};
+
+TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryComes)
+{
+    ScriptedReply slow = ScriptedReply::json(200, result(insight(4)));
+    slow.delay = std::chrono::milliseconds(400);
+    apiServer.on("GET", "/insights/job/s1", slow);
+    apiServer.on("GET", "/insights/job/sales_vs_expense/s1",
+                 ScriptedReply::json(200, result(Json{{"frequency", "hourly"},
+                                                      {"salesVsExpenseBarChartData",
+                                                       Json::array({Json{{"_id", {{"hour", 0}, {"year", 2025}}}, {"count", 2}},
+                                                                    Json{{"_id", {{"hour", 12}, {"year", 2025}}}, {"count", 5}},
+                                                                    Json{{"_id", {{"hour", 13}, {"year", 2025}}}, {"count", 1}}})}})));
+    Json job = Json::parse(R"({"_id":"j1","job":"Screen","createdOn":1765800000000,"estimatedDateOfCompletion":1765900000000,
+        "advance":0,"status":"onHold","location":"inStore","type":"repair","jobId":5,"estimatedCostForService":20})");
+    apiServer.on("GET", "/jobs/staff/s1", ScriptedReply::json(200, result(Json::array({job}))));
+    auto *dashboard = new TechnicianDashboard(context());
+    Navigator::openScreen(router->view()->pages().first().widget, dashboard);
+    QApplication::processEvents();
+    EXPECT_EQ(dashboard->summaryValues(), (QStringList{"0", "0", "0", "0", "0"}));
+    EXPECT_EQ(dashboard->frequency(), "weekly");
+    EXPECT_EQ(dashboard->from(), local(2025, 12, 15));
+    EXPECT_EQ(dashboard->to(), now);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->summaryValues().first() == "4"; }));
+    EXPECT_EQ(dashboard->summaryValues(), (QStringList{"4", "2", "2", "2", "2"}));
+
+    const QString range = QStringLiteral("from=%1&to=%2").arg(local(2025, 12, 15)).arg(now);
+    ASSERT_EQ(requestsTo("/insights/job/s1").size(), 1);
+    EXPECT_EQ(requestsTo("/insights/job/s1").first().query, range + "&staff=st1");
+    ASSERT_TRUE(waitUntil([&] { return dashboard->chart()->hasChart(); }));
+    EXPECT_EQ(requestsTo("/insights/job/sales_vs_expense/s1").first().query,
+              range + "&frequency=weekly&timezone=Europe%2FLondon&staff=");
+    QStringList labels;
+    for (const auto &point : dashboard->chart()->points())
+        labels.append(point.label);
+    EXPECT_EQ(labels, (QStringList{"12 AM", "12 PM", "1 PM"}));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->table()->table()->source() != nullptr; }));
+    EXPECT_EQ(requestsTo("/jobs/staff/s1").first().query, range + "&staff=&status=over_due");
+    EXPECT_FALSE(dashboard->table()->table()->source()->loadMoreEnabled());
+    EXPECT_EQ(dashboard->table()->table()->source()->columnOf(QStringLiteral("status")), -1);
+    EXPECT_NE(dashboard->findChild<QLabel *>(QStringLiteral("technicianGreeting")), nullptr);
+    saveScreenshot(dashboard, QStringLiteral("staff_technician_dashboard"));
+
+    QTest::mouseClick(dashboard->findChild<QPushButton *>(QStringLiteral("jobFilter_hold")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/staff/s1").size() == 2; }));
+    EXPECT_EQ(requestsTo("/jobs/staff/s1").last().query, range + "&staff=&status=hold");
+
+    // "Today": the whole local day, by the hour; the table keeps its filter.
+    dashboard->choosePreset(0);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/staff/s1").size() == 3; }));
+    EXPECT_EQ(requestsTo("/jobs/staff/s1").last().query,
+              QStringLiteral("from=%1&to=%2&staff=&status=hold").arg(local(2025, 12, 17)).arg(local(2025, 12, 17, 23, 59, 59, 999)));
+    EXPECT_EQ(dashboard->frequency(), "hourly");
+    EXPECT_EQ(dashboard->presetBox()->currentIndex(), 0);
+}
+
+TEST_F(TechnicianDashboardTest, ARefusedSummaryShowsItsMessage)
+{
+    apiServer.on("GET", "/insights/job/s1", ScriptedReply::json(422, R"({"result":"No insights for this staff"})"));
+    apiServer.on("GET", "/insights/job/sales_vs_expense/s1", ScriptedReply::json(422, R"({"result":"No chart"})"));
+    apiServer.on("GET", "/jobs/staff/s1", ScriptedReply::json(200, result(Json::array())));
+    auto *dashboard = new TechnicianDashboard(context());
+    Navigator::openScreen(router->view()->pages().first().widget, dashboard);
+    ASSERT_TRUE(waitUntil([&] { return !dashboard->summaryFailure().isEmpty(); }));
+    EXPECT_EQ(dashboard->summaryFailure(), "No insights for this staff");
+    EXPECT_FALSE(dashboard->chart()->hasChart());
+    ASSERT_TRUE(waitUntil([&] { return !dashboard->table()->table()->holder()->isLoading(); }));
+    EXPECT_NE(dashboard->table()->table()->findChild<QLabel *>(QStringLiteral("gridEmptyText")), nullptr);
+}
+
+} // namespace
+} // namespace pos::test
