@@ -21,9 +21,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcJobScreen, "pos.services.job")
 } // namespace
 
-ManageJobServiceScreen::ManageJobServiceScreen(JobModel job, StoreModel store, StaffModel staff,
-                                               TerminalModel terminal, bool allowCheckout, ScreenContext context,
-                                               QWidget *parent)
+ManageJobServiceScreen::ManageJobServiceScreen(JobModel job, StoreModel store, StaffModel staff, TerminalModel terminal,
+                                               bool allowCheckout, ScreenContext context, QWidget *parent)
     : QWidget(parent)
     , m_opened(std::move(job))
     , m_context(std::move(context))
@@ -38,8 +37,8 @@ ManageJobServiceScreen::ManageJobServiceScreen(JobModel job, StoreModel store, S
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeScreen(this, true); });
     bar->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Job ID - #") + (m_opened.jobId ? QString::number(*m_opened.jobId) : QString()),
-                             this);
+    auto *title = new QLabel(
+        QStringLiteral("Job ID - #") + (m_opened.jobId ? QString::number(*m_opened.jobId) : QString()), this);
     title->setObjectName(QStringLiteral("manageJobTitle"));
     QFont font = title->font();
     font.setBold(true);
@@ -50,10 +49,11 @@ ManageJobServiceScreen::ManageJobServiceScreen(JobModel job, StoreModel store, S
 
     auto *body = new QHBoxLayout;
     // The creator and the customer come from the opener's job: the document does not carry them.
-    m_detail = new JobDetailServiceComponent(m_opened, std::move(store), staff, m_opened.jobCreatedByData,
-                                             terminal, allowCheckout, m_opened.customerData, m_context, this);
+    m_detail = new JobDetailServiceComponent(m_opened, std::move(store), staff, m_opened.jobCreatedByData, terminal,
+                                             allowCheckout, m_opened.customerData, m_context, this);
     body->addWidget(m_detail, 8);
-    m_timeline = new JobTimelineComponentServiceScreen(m_opened, std::move(staff), std::move(terminal), m_context, this);
+    m_timeline =
+        new JobTimelineComponentServiceScreen(m_opened, std::move(staff), std::move(terminal), m_context, this);
     body->addWidget(m_timeline, 4);
     column->addLayout(body, 1);
 

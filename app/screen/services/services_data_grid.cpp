@@ -21,9 +21,9 @@ Q_LOGGING_CATEGORY(lcJobsGrid, "pos.services.grid")
 const QStringList &ServicesJobsSource::columnKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("date"),   QStringLiteral("dueIn"),  QStringLiteral("id"),     QStringLiteral("job"),
-        QStringLiteral("client"), QStringLiteral("phone"),  QStringLiteral("location"), QStringLiteral("status"),
-        QStringLiteral("quote"),  QStringLiteral("paymentStatus"), QStringLiteral("action"), QStringLiteral("print"),
+        QStringLiteral("date"),   QStringLiteral("dueIn"),         QStringLiteral("id"),       QStringLiteral("job"),
+        QStringLiteral("client"), QStringLiteral("phone"),         QStringLiteral("location"), QStringLiteral("status"),
+        QStringLiteral("quote"),  QStringLiteral("paymentStatus"), QStringLiteral("action"),   QStringLiteral("print"),
         QStringLiteral("time"),   QStringLiteral("reference")};
     return keys;
 }
@@ -152,12 +152,13 @@ void ServicesDataGrid::refresh()
             if (!self || first.jobs.isEmpty())
                 return nullptr;
             const qint64 now = self->m_context.nowMs ? self->m_context.nowMs() : Clock::nowMs();
-            auto *source = new ServicesJobsSource(self->m_store, self->m_staff, self->m_terminal, request,
-                                                  self->m_context, [self] {
-                                                      if (self)
-                                                          self->refresh();
-                                                  },
-                                                  now);
+            auto *source = new ServicesJobsSource(
+                self->m_store, self->m_staff, self->m_terminal, request, self->m_context,
+                [self] {
+                    if (self)
+                        self->refresh();
+                },
+                now);
             source->setFirstJobs(first.jobs);
             return source;
         });

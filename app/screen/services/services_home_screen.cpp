@@ -120,8 +120,8 @@ void ServicesHomeScreen::getSearchFeild()
     if (byCustomer || byStaff) {
         const bool chosen = byCustomer ? m_customer.has_value() : m_chosenStaff.has_value();
         if (!chosen) {
-            auto *button = new QPushButton(byCustomer ? QStringLiteral("Select Customer") : QStringLiteral("Select Staff"),
-                                           this);
+            auto *button =
+                new QPushButton(byCustomer ? QStringLiteral("Select Customer") : QStringLiteral("Select Staff"), this);
             button->setObjectName(QStringLiteral("jobSearchPick"));
             button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #2196f3; color: #2196f3; "
                                                  "border-radius: 0; padding: 6px 12px; }"));

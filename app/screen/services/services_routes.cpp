@@ -20,20 +20,20 @@ void addServicesRoutes(AppRouter &router, const ScreenContext &context)
     const ScreenContext shared = context;
     router.setRoute(paths::terminalRepairReports, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
-                                [shared, session]() -> QWidget * {
-                                    if (!session)
-                                        return nullptr;
-                                    return new ServicesHomeScreen(*session->store(), *session->staff(),
-                                                                  *session->terminal(), shared);
-                                });
+        return whenSessionHolds(
+            shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
+                if (!session)
+                    return nullptr;
+                return new ServicesHomeScreen(*session->store(), *session->staff(), *session->terminal(), shared);
+            });
     });
     router.setRoute(paths::repairJobsGrid, [shared](const RouteMatch &match) -> QWidget * {
         const AuthenticationProvider *session = shared.session;
         if (!session || !session->store() || !session->staff() || !session->terminal())
             return nullptr;
-        const ServicesGridRequest request =
-            match.extra.canConvert<ServicesGridRequest>() ? match.extra.value<ServicesGridRequest>() : ServicesGridRequest();
+        const ServicesGridRequest request = match.extra.canConvert<ServicesGridRequest>()
+                                                ? match.extra.value<ServicesGridRequest>()
+                                                : ServicesGridRequest();
         return new ServicesDataGrid(*session->store(), *session->staff(), *session->terminal(), request, shared);
     });
     router.setRoute(paths::customerServicesCreateJob, [shared](const RouteMatch &) -> QWidget * {

@@ -2,8 +2,6 @@
 
 namespace pos {
 
-void addStaffRoutes(AppRouter &, const ScreenContext &)
-{
-}
+void addStaffRoutes(AppRouter &, const ScreenContext &) {}
 
 } // namespace pos

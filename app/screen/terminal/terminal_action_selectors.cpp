@@ -191,8 +191,8 @@ void CustomerServiceTerminalActionScreen::openCreateJob()
     // The intake screen of the session's customer; only a created job (true) fetches the list again.
     QPointer<CustomerServiceTerminalActionScreen> self(this);
     [](QPointer<CustomerServiceTerminalActionScreen> self) -> QCoro::Task<void> {
-        QWidget *intake = self->m_services.router ? self->m_services.router->makeScreen(paths::customerServicesCreateJob)
-                                                  : nullptr;
+        QWidget *intake =
+            self->m_services.router ? self->m_services.router->makeScreen(paths::customerServicesCreateJob) : nullptr;
         const QVariant created = co_await Navigator::openScreen(self, intake ? intake : new LoadingWidget);
         if (self && created.toBool())
             self->rebuildBody();

@@ -16,7 +16,8 @@ namespace {
 QDialogButtonBox *okCancel(QDialog *dialog)
 {
     auto *buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("pickerCancel"));
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("pickerCancel"));
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("pickerOk"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -30,7 +31,7 @@ QCoro::Task<bool> accepted(QDialog *dialog)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return guard && result == QDialog::Accepted;
+    co_return guard &&result == QDialog::Accepted;
 }
 
 } // namespace
@@ -72,9 +73,8 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *parent, QDate initial,
     auto *dialog = new DatePickerDialog(initial, first, last, parent);
     QPointer<DatePickerDialog> guard(dialog);
     std::optional<QDate> chosen;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, &chosen] {
-        chosen = dialog->calendar()->selectedDate();
-    });
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [dialog, &chosen] { chosen = dialog->calendar()->selectedDate(); });
     const bool ok = co_await accepted(dialog);
     co_return ok ? chosen : std::nullopt;
 }

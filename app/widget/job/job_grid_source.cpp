@@ -19,13 +19,13 @@ struct ColumnTitle
 };
 
 constexpr ColumnTitle kColumns[] = {
-    {"date", "Booking Date", false},   {"dueIn", "Due In", false},
-    {"id", "Job ID", false},           {"job", "Task", false},
-    {"client", "Client", false},       {"phone", "Phone", false},
-    {"location", "Location", false},   {"status", "Status", false},
-    {"quote", "Quote", false},         {"paymentStatus", "Payment Status", false},
-    {"action", "Action", true},        {"print", "Print", true},
-    {"time", "Time", false},           {"reference", "Reference", false},
+    {"date", "Booking Date", false}, {"dueIn", "Due In", false},
+    {"id", "Job ID", false},         {"job", "Task", false},
+    {"client", "Client", false},     {"phone", "Phone", false},
+    {"location", "Location", false}, {"status", "Status", false},
+    {"quote", "Quote", false},       {"paymentStatus", "Payment Status", false},
+    {"action", "Action", true},      {"print", "Print", true},
+    {"time", "Time", false},         {"reference", "Reference", false},
 };
 
 } // namespace
@@ -61,15 +61,22 @@ JobGridSource::JobGridSource(QStringList keys, StoreModel store, qint64 nowMs, Q
 
 QList<GridRow> JobGridSource::buildPaginatedDataGridRows(const QList<JobModel> &jobs, const QString &filterText)
 {
+    const QString wanted = filterText.toLower();
     QList<GridRow> rows;
     rows.reserve(jobs.size());
     for (const JobModel &job : jobs) {
-        if (!jobMatchesFilter(job, filterText))
-            continue;
         // The first record of an id is the one its row shows.
-        if (!m_jobs.contains(job.id))
+        auto search = m_searchCache.find(job.id);
+        if (search == m_searchCache.end()) {
             m_jobs.insert(job.id, job);
-        rows.append(buildRow(job));
+            search = m_searchCache.insert(job.id, jobSearchText(job).toLower());
+        }
+        if (!wanted.isEmpty() && !search->contains(wanted))
+            continue;
+        auto row = m_rowCache.find(job.id);
+        if (row == m_rowCache.end())
+            row = m_rowCache.insert(job.id, buildRow(m_jobs.value(job.id)));
+        rows.append(*row);
     }
     return rows;
 }

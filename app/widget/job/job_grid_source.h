@@ -23,7 +23,7 @@ public:
     JobGridSource(QStringList keys, StoreModel store, qint64 nowMs, QObject *parent = nullptr);
 
     static GridColumn column(const QString &key);
-    // One row per job of `jobs` that passes `filterText`.
+    // One row per job of `jobs` that passes `filterText` (in any mix of cases).
     QList<GridRow> buildPaginatedDataGridRows(const QList<JobModel> &jobs, const QString &filterText);
     // The job of a row (looked up by its id).
     const JobModel *job(int row) const;
@@ -38,6 +38,9 @@ private:
     StoreModel m_store;
     qint64 m_nowMs = 0;
     QHash<QString, JobModel> m_jobs;
+    // Each job's row and lower-cased search text, made once: filtering again only picks rows.
+    QHash<QString, GridRow> m_rowCache;
+    QHash<QString, QString> m_searchCache;
 };
 
 } // namespace pos

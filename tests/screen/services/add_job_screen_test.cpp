@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -192,13 +192,38 @@ TEST_F(AddJobScreenTest, UploadsThePhotoThenPostsExactlyTheJobsKeys)
     std::vector<std::string> keys;
     for (auto it = body.begin(); it != body.end(); ++it)
         keys.push_back(it.key());
-    const std::vector<std::string> expected = {
-        "deleted",    "blocked",   "archive",      "draft",     "synced",   "job",
-        "serialNumber", "estimatedDateOfCompletion", "estimatedCostForService", "advance", "location", "type",
-        "status",     "image",     "jobCreatedBy", "terminal",  "customer", "serverTimestamp",
-        "createdOn",  "updatedOn", "createdBy",    "syncedOn",  "env",      "cartPath",
-        "store",      "createdAt", "updatedAt",    "jobId",     "invoice",  "jobAssignedTo",
-        "advancePaymentMethod", "jobCreatedByData"};
+    const std::vector<std::string> expected = {"deleted",
+                                               "blocked",
+                                               "archive",
+                                               "draft",
+                                               "synced",
+                                               "job",
+                                               "serialNumber",
+                                               "estimatedDateOfCompletion",
+                                               "estimatedCostForService",
+                                               "advance",
+                                               "location",
+                                               "type",
+                                               "status",
+                                               "image",
+                                               "jobCreatedBy",
+                                               "terminal",
+                                               "customer",
+                                               "serverTimestamp",
+                                               "createdOn",
+                                               "updatedOn",
+                                               "createdBy",
+                                               "syncedOn",
+                                               "env",
+                                               "cartPath",
+                                               "store",
+                                               "createdAt",
+                                               "updatedAt",
+                                               "jobId",
+                                               "invoice",
+                                               "jobAssignedTo",
+                                               "advancePaymentMethod",
+                                               "jobCreatedByData"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(body["job"], "Cracked screen");
     EXPECT_EQ(body["serialNumber"], "");

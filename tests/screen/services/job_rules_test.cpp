@@ -41,7 +41,8 @@ TEST(JobRulesTest, DueCardTextAndColoursByDays)
         {5 * 24 * kHour + 23 * kHour, "onHold", "5 Days for ETA", "5 Days For ETA", orange, QColor(0xE6, 0x51, 0x00)},
         {3 * 24 * kHour + kHour, "onHold", "3 Days for ETA", "3 Days For ETA", orange, QColor(0xE6, 0x51, 0x00)},
         {2 * 24 * kHour + 23 * kHour, "onHold", "2 Days for ETA", "2 Days For ETA", red, QColor(0xB7, 0x1C, 0x1C)},
-        {4 * 24 * kHour + 5 * kHour, "inProgress", "4 Days for ETA", "4 Days For ETA", orange, QColor(0xE6, 0x51, 0x00)},
+        {4 * 24 * kHour + 5 * kHour, "inProgress", "4 Days for ETA", "4 Days For ETA", orange,
+         QColor(0xE6, 0x51, 0x00)},
         {20 * kHour, "onHold", "0 Day for ETA", "0 Day For ETA", red, QColor(0xB7, 0x1C, 0x1C)},
         {-10 * kHour, "onHold", "0 Day for ETA", "0 Day For ETA", red, QColor(0xB7, 0x1C, 0x1C)},
         {-30 * kHour, "onHold", "1 Day Over Due", "1 Day Over Due", red, QColor(0xB7, 0x1C, 0x1C)},
@@ -70,7 +71,7 @@ TEST(JobRulesTest, PaymentCard)
         QString text;
     };
     const Case cases[] = {
-        {"completed", 0, "Paid"},     {"collected", 20, "Paid"},       {"cancelled", 20, "Refunded"},
+        {"completed", 0, "Paid"},     {"collected", 20, "Paid"},      {"cancelled", 20, "Refunded"},
         {"cancelled", 0, "Not Paid"}, {"onHold", 20, "Deposit Paid"}, {"onHold", 0, "Not Paid"},
     };
     for (const Case &c : cases)

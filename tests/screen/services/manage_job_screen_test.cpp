@@ -106,8 +106,8 @@ TEST_F(ManageJobScreenTest, ThePanelFollowsTheJobDocumentWithoutRequests)
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     apiServer.clearRequests();
 
-    writeJob(jobJson("j1", 1042, {{"status", "partOrdered"}, {"estimatedCostForService", 95.5},
-                                  {"job", "Screen and battery"}}));
+    writeJob(jobJson("j1", 1042,
+                     {{"status", "partOrdered"}, {"estimatedCostForService", 95.5}, {"job", "Screen and battery"}}));
     ASSERT_TRUE(waitUntil([&] { return text(screen, "jobStatusCard") == "Part Ordered"; }));
     EXPECT_EQ(text(screen, "jobQuote"), "£ 95.50");
     EXPECT_EQ(text(screen, "jobDescription"), "Screen and battery");
@@ -137,9 +137,11 @@ TEST_F(ManageJobScreenTest, ThePanelFollowsTheJobDocumentWithoutRequests)
 TEST_F(ManageJobScreenTest, ActionRulesOfACompletedAndACollectedJob)
 {
     serveStaff("st2", "Tess Tech");
-    ManageJobServiceScreen *screen =
-        open(jobJson("j2", 7, {{"status", "completed"}, {"invoice", "inv-9"}, {"jobAssignedTo", {"st2"}},
-                               {"estimatedDateOfCompletion", 1600000000000}}));
+    ManageJobServiceScreen *screen = open(jobJson("j2", 7,
+                                                  {{"status", "completed"},
+                                                   {"invoice", "inv-9"},
+                                                   {"jobAssignedTo", {"st2"}},
+                                                   {"estimatedDateOfCompletion", 1600000000000}}));
     EXPECT_EQ(text(screen, "jobDueCard"), "COMPLETED");
     EXPECT_NE(screen->findChild<QPushButton *>(QStringLiteral("viewInvoice")), nullptr);
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("updatePrice")), nullptr);
@@ -227,10 +229,11 @@ TEST_F(ManageJobScreenTest, TheDialogsSendTheirBodies)
 TEST_F(ManageJobScreenTest, AssignsAndRemovesTechnicians)
 {
     serveStaff("st2", "Tess Tech");
-    apiServer.on("GET", "/staffs", ScriptedReply::json(200, resultOf(Json{
-                                                          {"staffs", Json::array({staffJson("st3", "Rob Fixer", "technician")})},
-                                                          {"page", 0},
-                                                          {"itemsPerPage", 10}})));
+    apiServer.on(
+        "GET", "/staffs",
+        ScriptedReply::json(200, resultOf(Json{{"staffs", Json::array({staffJson("st3", "Rob Fixer", "technician")})},
+                                               {"page", 0},
+                                               {"itemsPerPage", 10}})));
     apiServer.on("PUT", "/jobs/assign/st3/j5", ScriptedReply::json(200, R"({"result":{}})"));
     apiServer.on("PUT", "/jobs/assign/remove/st2/j5", ScriptedReply::json(422, R"({"result":"Not assigned"})"));
     ManageJobServiceScreen *screen = open(jobJson("j5", 10, {{"jobAssignedTo", {"st2"}}}));
@@ -244,7 +247,8 @@ TEST_F(ManageJobScreenTest, AssignsAndRemovesTechnicians)
     EXPECT_EQ(requestsTo("PUT", "/jobs/assign/st3/j5").first().body, R"({"staff":"st1","terminal":"t1"})");
 
     QToolButton *remove = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (remove = screen->findChild<QToolButton *>(QStringLiteral("removeTechnician"))); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (remove = screen->findChild<QToolButton *>(QStringLiteral("removeTechnician"))); }));
     QTest::mouseClick(remove, Qt::LeftButton);
     QDialog *confirm = shownDialog<QDialog>("removeTechnicianDialog");
     ASSERT_NE(confirm, nullptr);
@@ -305,9 +309,15 @@ TEST_F(ManageJobScreenTest, CheckoutIsHiddenWhereTheOpenerDoesNotAllowIt)
 
 Json timelineEntry(const QString &job, qint64 createdOn, const QString &comment, const Json &changes = Json::object())
 {
-    Json entry = {{"job", job.toStdString()}, {"deleted", false}, {"blocked", false}, {"createdOn", createdOn},
-                  {"comment", comment.toStdString()}, {"staff", "st2"}, {"image", nullptr},
-                  {"type", "comment"}, {"terminal", "t1"}};
+    Json entry = {{"job", job.toStdString()},
+                  {"deleted", false},
+                  {"blocked", false},
+                  {"createdOn", createdOn},
+                  {"comment", comment.toStdString()},
+                  {"staff", "st2"},
+                  {"image", nullptr},
+                  {"type", "comment"},
+                  {"terminal", "t1"}};
     for (auto it = changes.begin(); it != changes.end(); ++it)
         entry[it.key()] = it.value();
     return entry;
@@ -352,8 +362,9 @@ TEST_F(ManageJobScreenTest, TheTimelineListsLiveEntriesNewestFirstAndPostsOnce)
     ASSERT_TRUE(waitUntil([&] { return lastToast() == "Log Posted Successfully"; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     ASSERT_EQ(requestsTo("POST", "/jobs/timeline/j10").size(), 1);
-    EXPECT_EQ(requestsTo("POST", "/jobs/timeline/j10").first().body,
-              R"({"type":"comment","comment":"Part fitted","image":"https://cdn.example/timeline/t1.jpg","staff":"st1","terminal":"t1"})");
+    EXPECT_EQ(
+        requestsTo("POST", "/jobs/timeline/j10").first().body,
+        R"({"type":"comment","comment":"Part fitted","image":"https://cdn.example/timeline/t1.jpg","staff":"st1","terminal":"t1"})");
     EXPECT_TRUE(timeline->commentField()->text().isEmpty());
     EXPECT_FALSE(timeline->pickedPicture().has_value());
 }

@@ -12,8 +12,8 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/grid/paged_grid_view.h"
-#include "widget/pickers/search_alert_dialog.h"
 #include "widget/job/manage_service_button.h"
+#include "widget/pickers/search_alert_dialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -65,7 +65,8 @@ TEST_F(ServicesListTest, SendsItsKeysInOrderEncodedAndShowsOnlyTheNewestFirstPag
     apiServer.on("GET", "/jobs/s1", [](const RecordedRequest &request) {
         // The reply to "a" comes late: only the one to the whole text may show.
         const QString query = request.queryItems().at(2).second;
-        ScriptedReply reply = ScriptedReply::json(200, jobsPage({jobJson("j-" + query, 1, {{"job", query.toStdString()}})}, 1));
+        ScriptedReply reply =
+            ScriptedReply::json(200, jobsPage({jobJson("j-" + query, 1, {{"job", query.toStdString()}})}, 1));
         if (query == QLatin1String("a"))
             reply.delay = std::chrono::milliseconds(400);
         return reply;
@@ -93,14 +94,15 @@ TEST_F(ServicesListTest, SendsItsKeysInOrderEncodedAndShowsOnlyTheNewestFirstPag
 TEST_F(ServicesListTest, RowsShowTheDueAndPaymentCardsAndAFailureItsMessage)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    apiServer.on("GET", "/jobs/s1",
-                 ScriptedReply::json(200, jobsPage({jobJson("j1", 101, {{"estimatedDateOfCompletion", now + 101 * 3600000LL},
-                                                                        {"advance", 20}}),
-                                                    jobJson("j2", 102, {{"estimatedDateOfCompletion", now - 30 * 3600000LL}}),
-                                                    jobJson("j3", 103, {{"status", "collected"}, {"location", "warehouse"}}),
-                                                    jobJson("j4", 104, {{"status", "cancelled"}, {"advance", 0}}),
-                                                    jobJson("j5", 105, {{"status", "cancelled"}, {"advance", 15}})},
-                                                   1)));
+    apiServer.on(
+        "GET", "/jobs/s1",
+        ScriptedReply::json(
+            200, jobsPage({jobJson("j1", 101, {{"estimatedDateOfCompletion", now + 101 * 3600000LL}, {"advance", 20}}),
+                           jobJson("j2", 102, {{"estimatedDateOfCompletion", now - 30 * 3600000LL}}),
+                           jobJson("j3", 103, {{"status", "collected"}, {"location", "warehouse"}}),
+                           jobJson("j4", 104, {{"status", "cancelled"}, {"advance", 0}}),
+                           jobJson("j5", 105, {{"status", "cancelled"}, {"advance", 15}})},
+                          1)));
     ServicesHomeScreen *screen = openHome();
     ASSERT_TRUE(waitUntil([&] { return settled(screen->grid()) && screen->grid()->source(); }));
     QAbstractItemModelTester tester(screen->grid()->source(), QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -156,11 +158,12 @@ TEST_F(ServicesListTest, LoadingMoreDropsShownIdsAndStopsAtAnEmptyOrStalledPage)
 
 TEST_F(ServicesListTest, TheCustomersGridIsWholeAndFiltersLocallyInAnyCase)
 {
-    apiServer.on("GET", "/jobs/s1",
-                 ScriptedReply::json(200, jobsPage({jobJson("j1", 1, {{"job", "Cracked screen"}}),
-                                                    jobJson("j2", 2, {{"job", "Battery"}, {"serialNumber", "SCREENLESS-1"}}),
-                                                    jobJson("j3", 3, {{"job", "Water damage"}})},
-                                                   1)));
+    apiServer.on(
+        "GET", "/jobs/s1",
+        ScriptedReply::json(200, jobsPage({jobJson("j1", 1, {{"job", "Cracked screen"}}),
+                                           jobJson("j2", 2, {{"job", "Battery"}, {"serialNumber", "SCREENLESS-1"}}),
+                                           jobJson("j3", 3, {{"job", "Water damage"}})},
+                                          1)));
     ServicesGridRequest request;
     request.query = QStringLiteral("c1");
     request.searchField = QStringLiteral("customer");
@@ -181,9 +184,10 @@ TEST_F(ServicesListTest, TheCustomersGridIsWholeAndFiltersLocallyInAnyCase)
 TEST_F(ServicesListTest, SearchingByCustomerUsesThePickedCustomersId)
 {
     apiServer.on("GET", "/jobs/s1", ScriptedReply::json(200, jobsPage({jobJson("j1", 1)}, 1)));
-    apiServer.on("GET", "/customers", ScriptedReply::json(200, resultOf(Json{{"customers", Json::array({customerJson()})},
-                                                                             {"page", 0},
-                                                                             {"itemsPerPage", 20}})));
+    apiServer.on(
+        "GET", "/customers",
+        ScriptedReply::json(
+            200, resultOf(Json{{"customers", Json::array({customerJson()})}, {"page", 0}, {"itemsPerPage", 20}})));
     ServicesHomeScreen *screen = openHome();
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 1; }));
     screen->searchFieldBox()->setCurrentIndex(2);
@@ -204,7 +208,8 @@ TEST_F(ServicesListTest, SearchingByCustomerUsesThePickedCustomersId)
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 3; }));
     EXPECT_EQ(listRequests().last().queryItems().at(2).second, "c1");
     QToolButton *remove = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (remove = screen->findChild<QToolButton *>(QStringLiteral("jobSearchChipDelete"))); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (remove = screen->findChild<QToolButton *>(QStringLiteral("jobSearchChipDelete"))); }));
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 4; }));
     EXPECT_EQ(listRequests().last().queryItems().at(2).second, "");

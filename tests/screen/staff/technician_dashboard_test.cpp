@@ -165,12 +165,14 @@ TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryCome
     slow.delay = std::chrono::milliseconds(400);
     apiServer.on("GET", "/insights/job/s1", slow);
     apiServer.on("GET", "/insights/job/sales_vs_expense/s1",
-                 ScriptedReply::json(200, result(Json{{"frequency", "hourly"},
-                                                      {"salesVsExpenseBarChartData",
-                                                       Json::array({Json{{"_id", {{"hour", 0}, {"year", 2025}}}, {"count", 2}},
-                                                                    Json{{"_id", {{"hour", 12}, {"year", 2025}}}, {"count", 5}},
-                                                                    Json{{"_id", {{"hour", 13}, {"year", 2025}}}, {"count", 1}}})}})));
-    Json job = Json::parse(R"({"_id":"j1","job":"Screen","createdOn":1765800000000,"estimatedDateOfCompletion":1765900000000,
+                 ScriptedReply::json(
+                     200, result(Json{{"frequency", "hourly"},
+                                      {"salesVsExpenseBarChartData",
+                                       Json::array({Json{{"_id", {{"hour", 0}, {"year", 2025}}}, {"count", 2}},
+                                                    Json{{"_id", {{"hour", 12}, {"year", 2025}}}, {"count", 5}},
+                                                    Json{{"_id", {{"hour", 13}, {"year", 2025}}}, {"count", 1}}})}})));
+    Json job =
+        Json::parse(R"({"_id":"j1","job":"Screen","createdOn":1765800000000,"estimatedDateOfCompletion":1765900000000,
         "advance":0,"status":"onHold","location":"inStore","type":"repair","jobId":5,"estimatedCostForService":20})");
     apiServer.on("GET", "/jobs/staff/s1", ScriptedReply::json(200, result(Json::array({job}))));
     auto *dashboard = new TechnicianDashboard(context());
@@ -207,8 +209,9 @@ TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryCome
     // "Today": the whole local day, by the hour; the table keeps its filter.
     dashboard->choosePreset(0);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/staff/s1").size() == 3; }));
-    EXPECT_EQ(requestsTo("/jobs/staff/s1").last().query,
-              QStringLiteral("from=%1&to=%2&staff=&status=hold").arg(local(2025, 12, 17)).arg(local(2025, 12, 17, 23, 59, 59, 999)));
+    EXPECT_EQ(requestsTo("/jobs/staff/s1").last().query, QStringLiteral("from=%1&to=%2&staff=&status=hold")
+                                                             .arg(local(2025, 12, 17))
+                                                             .arg(local(2025, 12, 17, 23, 59, 59, 999)));
     EXPECT_EQ(dashboard->frequency(), "hourly");
     EXPECT_EQ(dashboard->presetBox()->currentIndex(), 0);
 }

@@ -4,8 +4,8 @@
 #include "widget/pickers/search_alert_dialogs.h"
 
 #include "model/store.h"
-#include "support/run_task.h"
 #include "support/recording_toast_sink.h"
+#include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/network_image.h"
 #include "widget/pickers/job_search_alert_dialogs.h"
@@ -22,8 +22,8 @@
 #include "model/json.h"
 
 #include <functional>
-#include <tuple>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace pos::test {

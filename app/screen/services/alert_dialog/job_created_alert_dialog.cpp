@@ -55,7 +55,8 @@ CustomAlertDialog *jobCreatedAlertDialog(QWidget *context, CustomerModel custome
     buttons.push_back(std::make_shared<AlertDialogCustomButton>(
         QStringLiteral("Print Quote"),
         [guardedSession, customer, job, store, quotesPrinted] {
-            const bool kick = *quotesPrinted == 0 && job.advancePaymentMethod.value_or(QString()) == QLatin1String("Cash");
+            const bool kick =
+                *quotesPrinted == 0 && job.advancePaymentMethod.value_or(QString()) == QLatin1String("Cash");
             ++*quotesPrinted;
             printQuote(guardedSession, customer, job, store, kick);
         },
@@ -65,10 +66,10 @@ CustomAlertDialog *jobCreatedAlertDialog(QWidget *context, CustomerModel custome
         jobIcon(JobIcon::label, Qt::white), QColor(0x4C, 0xAF, 0x50)));
 
     QWidget *over = rootNavigatorKey() ? rootNavigatorKey() : (context ? context->window() : nullptr);
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Job Created Successfully"),
-                                         QStringLiteral("Please print quote for customer and job label and close popup !"),
-                                         nullptr, QColor(0x21, 0x96, 0xF3), jobIcon(JobIcon::construction, Qt::white),
-                                         endCustomer, false, over);
+    auto *dialog = new CustomAlertDialog(
+        std::move(buttons), QStringLiteral("Job Created Successfully"),
+        QStringLiteral("Please print quote for customer and job label and close popup !"), nullptr,
+        QColor(0x21, 0x96, 0xF3), jobIcon(JobIcon::construction, Qt::white), endCustomer, false, over);
     dialog->setObjectName(QStringLiteral("jobCreatedAlertDialog"));
     *dialogHolder = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -272,7 +272,8 @@ UpdateEstimateCostAlertDialog::UpdateEstimateCostAlertDialog(JobModel job, Staff
     m_price->setObjectName(QStringLiteral("estimatePrice"));
     m_price->setPlaceholderText(QStringLiteral("Price"));
     m_price->setMinimumHeight(40);
-    m_price->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 4px; padding: 0 8px; }"));
+    m_price->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 4px; padding: 0 8px; }"));
     m_price->setValidator(new QRegularExpressionValidator(regx::filterPositiveWholeAndDecimalNumbers(), m_price));
     row->addWidget(m_price, 1);
     m_content = busyStack(field, this);

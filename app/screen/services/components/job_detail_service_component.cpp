@@ -23,9 +23,9 @@
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/job/job_icons.h"
 #include "widget/job/job_rules.h"
+#include "widget/pickers/job_search_alert_dialogs.h"
 #include "widget/responsive_breakpoints.h"
 #include "widget/tiles/flow_layout.h"
-#include "widget/pickers/job_search_alert_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,8 +138,8 @@ void JobDetailServiceComponent::build()
     QLabel *quoteLabel = line(QStringLiteral("Estimated Quote (Not Final) - "), box);
     quoteLabel->setWordWrap(false);
     quoteRow->addWidget(quoteLabel);
-    quoteRow->addWidget(bold(moneyWithSymbol(m_store.currencySymbol, m_job.estimatedCostForService, m_store.decimal), 20,
-                             box, QStringLiteral("jobQuote")));
+    quoteRow->addWidget(bold(moneyWithSymbol(m_store.currencySymbol, m_job.estimatedCostForService, m_store.decimal),
+                             20, box, QStringLiteral("jobQuote")));
     if (!closed) {
         auto *price = new QPushButton(QStringLiteral("Update Price"), box);
         price->setObjectName(QStringLiteral("updatePrice"));
@@ -156,7 +156,8 @@ void JobDetailServiceComponent::build()
     statusLabel->setWordWrap(false);
     statusRow->addWidget(statusLabel);
     QLabel *statusCard = line(decodeJobStatus(status), box, QStringLiteral("jobStatusCard"));
-    statusCard->setStyleSheet(QStringLiteral("background: #448aff; color: white; border-radius: 4px; padding: 4px 8px;"));
+    statusCard->setStyleSheet(
+        QStringLiteral("background: #448aff; color: white; border-radius: 4px; padding: 4px 8px;"));
     statusRow->addWidget(statusCard);
     if (status == QLatin1String("completed")) {
         auto *invoice = new QPushButton(QStringLiteral("View Invoice"), box);
@@ -184,8 +185,9 @@ void JobDetailServiceComponent::build()
     column->addWidget(bold(QStringLiteral("Customer Info"), 16, box));
     column->addWidget(line(QStringLiteral("Customer Name - ") + (m_customer ? m_customer->name : QString()), box,
                            QStringLiteral("customerName")));
-    column->addWidget(line(QStringLiteral("Customer Telephone Number - ") + (m_customer ? m_customer->phone : QString()),
-                           box, QStringLiteral("customerPhone")));
+    column->addWidget(
+        line(QStringLiteral("Customer Telephone Number - ") + (m_customer ? m_customer->phone : QString()), box,
+             QStringLiteral("customerPhone")));
     column->addWidget(line(QStringLiteral("Customer Email Address - ") + (m_customer ? m_customer->email : QString()),
                            box, QStringLiteral("customerEmail")));
     pageColumn->addWidget(box);

@@ -66,7 +66,8 @@ QLineEdit *outlinedField(const QString &name, const QString &label, QWidget *par
     field->setPlaceholderText(label);
     field->setToolTip(label);
     field->setMinimumHeight(40);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 4px; padding: 0 10px; }"));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; border-radius: 4px; padding: 0 10px; }"));
     return field;
 }
 
@@ -74,8 +75,8 @@ QWidget *card(const QString &name, QWidget *parent)
 {
     auto *panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #e0e0e0; border-radius: 10px; }")
-                             .arg(name));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #e0e0e0; border-radius: 10px; }").arg(name));
     return panel;
 }
 
@@ -187,8 +188,7 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     static_cast<QLabel *>(m_photoPlaceholder)->setText(QStringLiteral("Upload photo"));
     static_cast<QLabel *>(m_photoPlaceholder)->setAlignment(Qt::AlignCenter);
     m_photoPlaceholder->setFixedSize(140, 140);
-    m_photoPlaceholder->setStyleSheet(
-        QStringLiteral("background: #eeeeee; color: #757575; border-radius: 70px;"));
+    m_photoPlaceholder->setStyleSheet(QStringLiteral("background: #eeeeee; color: #757575; border-radius: 70px;"));
     bodies[0]->addWidget(m_photoPlaceholder, 0, Qt::AlignHCenter);
     m_photoPreview = new QLabel(details);
     m_photoPreview->setObjectName(QStringLiteral("photoPreview"));
@@ -196,7 +196,8 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     m_photoPreview->setAlignment(Qt::AlignCenter);
     m_photoPreview->hide();
     bodies[0]->addWidget(m_photoPreview);
-    auto *note = new QLabel(QStringLiteral("Allowed *.jpeg, *.jpg, *.png, *.gif, *.bmp, *.webp, *.tiff, *.tif"), details);
+    auto *note =
+        new QLabel(QStringLiteral("Allowed *.jpeg, *.jpg, *.png, *.gif, *.bmp, *.webp, *.tiff, *.tif"), details);
     note->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
     note->setAlignment(Qt::AlignCenter);
     bodies[0]->addWidget(note);
@@ -213,10 +214,10 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     m_deposit->setText(QStringLiteral("0"));
     amountFilter(m_deposit);
     bodies[1]->addWidget(m_deposit);
-    m_paymentMethod = makeChoiceBox(QStringLiteral("jobPaymentMethod"),
-                                    {{QStringLiteral("Cash"), QStringLiteral("Cash")},
-                                     {QStringLiteral("Card"), QStringLiteral("Card")}},
-                                    QStringLiteral("Cash"));
+    m_paymentMethod = makeChoiceBox(
+        QStringLiteral("jobPaymentMethod"),
+        {{QStringLiteral("Cash"), QStringLiteral("Cash")}, {QStringLiteral("Card"), QStringLiteral("Card")}},
+        QStringLiteral("Cash"));
     bodies[1]->addWidget(new DropDownWidget(m_paymentMethod, QStringLiteral("Type"), std::nullopt, false, 48, pricing));
     m_cost = outlinedField(QStringLiteral("jobEstimatedCost"), QStringLiteral("Estimated Cost"), pricing);
     amountFilter(m_cost);
@@ -228,16 +229,17 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
                                {{QStringLiteral("In Store"), QStringLiteral("inStore")},
                                 {QStringLiteral("Service Center"), QStringLiteral("serviceCenter")}},
                                QStringLiteral("inStore"));
-    bodies[2]->addWidget(new DropDownWidget(m_location, QStringLiteral("Job Location"), std::nullopt, false, 48, properties));
+    bodies[2]->addWidget(
+        new DropDownWidget(m_location, QStringLiteral("Job Location"), std::nullopt, false, 48, properties));
     m_status = makeChoiceBox(QStringLiteral("jobStatus"),
                              {{QStringLiteral("On Hold"), QStringLiteral("onHold")},
                               {QStringLiteral("In Progress"), QStringLiteral("inProgress")}},
                              QStringLiteral("onHold"));
     bodies[2]->addWidget(new DropDownWidget(m_status, QStringLiteral("Status"), std::nullopt, false, 48, properties));
-    m_type = makeChoiceBox(QStringLiteral("jobType"),
-                           {{QStringLiteral("Repair"), QStringLiteral("repair")},
-                            {QStringLiteral("Labour"), QStringLiteral("labour")}},
-                           QStringLiteral("repair"));
+    m_type = makeChoiceBox(
+        QStringLiteral("jobType"),
+        {{QStringLiteral("Repair"), QStringLiteral("repair")}, {QStringLiteral("Labour"), QStringLiteral("labour")}},
+        QStringLiteral("repair"));
     bodies[2]->addWidget(new DropDownWidget(m_type, QStringLiteral("Type"), std::nullopt, false, 48, properties));
 
     // Date & time.
@@ -268,8 +270,10 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     bodies[3]->addLayout(footer);
 
     // Each field shows its message once the user has edited it.
-    connect(m_name, &QLineEdit::textEdited, this, [this] { messageOf(m_name)->show(JobInputValidator::nameValidator(m_name->text())); });
-    connect(m_cost, &QLineEdit::textEdited, this, [this] { messageOf(m_cost)->show(JobInputValidator::estimatedPrice(m_cost->text())); });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this] { messageOf(m_name)->show(JobInputValidator::nameValidator(m_name->text())); });
+    connect(m_cost, &QLineEdit::textEdited, this,
+            [this] { messageOf(m_cost)->show(JobInputValidator::estimatedPrice(m_cost->text())); });
     placeCards();
 }
 
@@ -298,7 +302,7 @@ void AddJobScreen::placeCards()
     const int windowWidth = shown ? shown->width() : width();
     const double limit = ResponsiveHelper::productCreateUI(windowWidth);
     m_cardsHolder->setMaximumWidth(ResponsiveHelper::isUnbounded(limit) ? QWIDGETSIZE_MAX
-                                                                         : ResponsiveHelper::toPixels(limit));
+                                                                        : ResponsiveHelper::toPixels(limit));
     const bool wide = windowWidth >= kWideFrom;
     if (wide == m_wide && m_cardsGrid->count() > 0)
         return;

@@ -16,9 +16,10 @@ namespace pos {
 const QStringList &TechnicianJobsSource::columnKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("date"),     QStringLiteral("dueIn"), QStringLiteral("id"),    QStringLiteral("job"),
-        QStringLiteral("client"),   QStringLiteral("phone"), QStringLiteral("location"), QStringLiteral("quote"),
-        QStringLiteral("paymentStatus"), QStringLiteral("action"), QStringLiteral("time"), QStringLiteral("reference")};
+        QStringLiteral("date"),     QStringLiteral("dueIn"),  QStringLiteral("id"),
+        QStringLiteral("job"),      QStringLiteral("client"), QStringLiteral("phone"),
+        QStringLiteral("location"), QStringLiteral("quote"),  QStringLiteral("paymentStatus"),
+        QStringLiteral("action"),   QStringLiteral("time"),   QStringLiteral("reference")};
     return keys;
 }
 
@@ -94,13 +95,13 @@ void JobsDataGrid::refresh()
                        if (!self || jobs.isEmpty())
                            return nullptr;
                        const qint64 now = self->m_context.nowMs ? self->m_context.nowMs() : Clock::nowMs();
-                       auto *source = new TechnicianJobsSource(self->m_store, self->m_status, self->m_staff,
-                                                               self->m_terminal, self->m_context,
-                                                               [self] {
-                                                                   if (self)
-                                                                       self->refresh();
-                                                               },
-                                                               now);
+                       auto *source = new TechnicianJobsSource(
+                           self->m_store, self->m_status, self->m_staff, self->m_terminal, self->m_context,
+                           [self] {
+                               if (self)
+                                   self->refresh();
+                           },
+                           now);
                        source->setFirstPage(source->buildPaginatedDataGridRows(jobs, QString()));
                        return source;
                    });

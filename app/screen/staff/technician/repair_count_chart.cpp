@@ -41,7 +41,8 @@ void TechnicianRepairCountChart::load(qint64 from, qint64 to, const QString &fre
     fetch(from, to, frequency, ++m_serial);
 }
 
-QList<SalesVsExpenseLineChartDataModel> TechnicianRepairCountChart::chartPoints(const SalesVsExpenseBarChartModel &reply)
+QList<SalesVsExpenseLineChartDataModel>
+TechnicianRepairCountChart::chartPoints(const SalesVsExpenseBarChartModel &reply)
 {
     QList<SalesVsExpenseLineChartDataModel> points;
     for (const SalesVsExpenseEntry &entry : reply.salesVsExpenseBarChartData)

@@ -99,10 +99,9 @@ TechnicianDashboard::TechnicianDashboard(ScreenContext context, QWidget *parent)
     m_summaryStack = new QStackedLayout(summary);
     auto *chipsHolder = new QWidget;
     m_chipsLayout = new FlowLayout(chipsHolder, 10, 10);
-    m_summaryCard = new AppSectionCard({chipsHolder}, 12, 0,
-                                       new SectionHeader(QStringLiteral("Job Status Summary"),
-                                                         lineIcon(LineIcon::settings, Qt::black)),
-                                       summary);
+    m_summaryCard = new AppSectionCard(
+        {chipsHolder}, 12, 0,
+        new SectionHeader(QStringLiteral("Job Status Summary"), lineIcon(LineIcon::settings, Qt::black)), summary);
     m_summaryCard->setObjectName(QStringLiteral("jobStatusSummary"));
     m_summaryStack->addWidget(m_summaryCard);
     m_summaryFailure = new QLabel(summary);

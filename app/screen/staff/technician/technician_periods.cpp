@@ -25,7 +25,7 @@ QString monthName(const std::optional<int> &month)
 
 std::optional<TechnicianPeriod> technicianPresetPeriod(int preset, qint64 nowMs)
 {
-    static const char *const frequencies[] = {"hourly", "hourly", "weekly", "weekly",
+    static const char *const frequencies[] = {"hourly", "hourly", "weekly",  "weekly",
                                               "daily",  "daily",  "monthly", "monthly"};
     if (preset < 0 || preset > 7)
         return std::nullopt;
