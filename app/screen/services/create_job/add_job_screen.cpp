@@ -169,7 +169,14 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
         bodies.append(body);
     }
 
-    const auto addField = [](QVBoxLayout *body, QLineEdit *field) {
+    const auto caption = [](QVBoxLayout *body, QLineEdit *field) {
+        // The label stays over the field once it holds text.
+        auto *label = new QLabel(field->placeholderText(), field->parentWidget());
+        label->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+        body->addWidget(label);
+    };
+    const auto addField = [caption](QVBoxLayout *body, QLineEdit *field) {
+        caption(body, field);
         body->addWidget(field);
         body->addWidget(new FieldMessage(field->objectName() + QStringLiteral("Error"), field->parentWidget()));
     };
@@ -213,6 +220,7 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     m_deposit = outlinedField(QStringLiteral("jobDeposit"), QStringLiteral("Deposit"), pricing);
     m_deposit->setText(QStringLiteral("0"));
     amountFilter(m_deposit);
+    caption(bodies[1], m_deposit);
     bodies[1]->addWidget(m_deposit);
     m_paymentMethod = makeChoiceBox(
         QStringLiteral("jobPaymentMethod"),
@@ -253,10 +261,19 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     m_timeField->installEventFilter(this);
     addField(bodies[3], m_timeField);
     auto *footer = new QHBoxLayout;
-    auto *photo = new NetworkImage(m_customer.image.value_or(QString()), QSize(36, 36), dateTime);
-    photo->setObjectName(QStringLiteral("customerPhoto"));
-    photo->setCircular(true);
-    footer->addWidget(photo);
+    if (m_customer.image && !m_customer.image->isEmpty()) {
+        auto *photo = new NetworkImage(*m_customer.image, QSize(36, 36), dateTime);
+        photo->setObjectName(QStringLiteral("customerPhoto"));
+        photo->setCircular(true);
+        footer->addWidget(photo);
+    } else {
+        // No photo: an empty circle.
+        auto *empty = new QLabel(dateTime);
+        empty->setObjectName(QStringLiteral("customerPhoto"));
+        empty->setFixedSize(36, 36);
+        empty->setStyleSheet(QStringLiteral("border: 1px solid #bdbdbd; border-radius: 18px;"));
+        footer->addWidget(empty);
+    }
     auto *customerName = new QLabel(m_customer.name, dateTime);
     customerName->setObjectName(QStringLiteral("customerName"));
     footer->addWidget(customerName, 1);
