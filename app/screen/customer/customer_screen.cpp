@@ -1,5 +1,7 @@
 #include "screen/customer/customer_screen.h"
 
+#include "screen/customer/customer_dashboard_screen.h"
+
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -67,12 +69,12 @@ QCoro::Task<void> CustomerLedgerButton::press(QWidget *view, CustomerModel custo
         refresh();
 }
 
-void ViewCustomerDashboardButton::press(QWidget *view, const CustomerModel &customer, const PartyListQuery &)
+void ViewCustomerDashboardButton::press(QWidget *view, const CustomerModel &customer, const PartyListQuery &query,
+                                        const ScreenContext &services, std::function<void()> refresh)
 {
-    // The dashboard has its own page to come; its place shows the busy page.
-    QWidget *dashboard = pendingScreen(personName(customer.name, customer.firstName, customer.lastName));
-    dashboard->setObjectName(QStringLiteral("CustomerDashboardScreen"));
-    Navigator::openScreen(view, dashboard);
+    // Over the list, which stays underneath; the dashboard's answer is not used.
+    Navigator::openScreen(view, new CustomerDashboardScreen(customer, query.store, query.staff, query.terminal,
+                                                            std::move(refresh), false, services));
 }
 
 CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel customer, std::function<void()> refresh,
@@ -250,7 +252,7 @@ void CustomersDataGridSource::openLedger(const CustomerModel &customer)
 void CustomersDataGridSource::openDashboard(const CustomerModel &customer)
 {
     if (m_context)
-        ViewCustomerDashboardButton::press(m_context, customer, m_query);
+        ViewCustomerDashboardButton::press(m_context, customer, m_query, m_services, m_refresh);
 }
 
 CustomerDataGridTable::CustomerDataGridTable(ScreenContext services, QWidget *parent)

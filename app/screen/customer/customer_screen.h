@@ -33,7 +33,8 @@ struct CustomerLedgerButton
 // The "View Dashboard" cell: opens the customer's dashboard over the list.
 struct ViewCustomerDashboardButton
 {
-    static void press(QWidget *view, const CustomerModel &customer, const PartyListQuery &query);
+    static void press(QWidget *view, const CustomerModel &customer, const PartyListQuery &query,
+                      const ScreenContext &services, std::function<void()> refresh);
 };
 
 // The actions cell of a customer row.

@@ -1,5 +1,7 @@
 #include "screen/supplier/supplier_screen.h"
 
+#include "screen/supplier/supplier_dashboard_screen.h"
+
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -233,12 +235,10 @@ void SuppliersDataGridSource::openLedger(const SupplierModel &supplier)
 
 void SuppliersDataGridSource::openDashboard(const SupplierModel &supplier)
 {
-    // The dashboard has its own page to come; its place shows the busy page.
     if (!m_context)
         return;
-    QWidget *dashboard = pendingScreen(supplier.name);
-    dashboard->setObjectName(QStringLiteral("SupplierDashboardScreen"));
-    Navigator::openScreen(m_context, dashboard);
+    Navigator::openScreen(m_context, new SupplierDashboardScreen(supplier, m_query.store, m_query.staff,
+                                                                 m_query.terminal, m_refresh, false, m_services));
 }
 
 SupplierDataGridTable::SupplierDataGridTable(ScreenContext services, QWidget *parent)
