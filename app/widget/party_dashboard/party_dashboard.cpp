@@ -226,7 +226,17 @@ PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineP
     setObjectName(m_screenName);
     // "All Time", from 1 January 2020 to the moment the dashboard is made.
     m_period = new PeriodChoice(periodPresets(), 9, [this] { return nowMs(); }, this);
-    connect(m_period, &PeriodChoice::changed, this, [this] { buildBody(); });
+    const auto takePeriod = [this] {
+        m_range = m_period->range();
+        // The party dashboards run "This Year (so far)" up to the moment of choosing, as the other "so far" ones.
+        if (m_period->preset() == int(DatePreset::thisYear))
+            m_range.to = std::max(m_range.to, nowMs());
+    };
+    takePeriod();
+    connect(m_period, &PeriodChoice::changed, this, [this, takePeriod] {
+        takePeriod();
+        buildBody();
+    });
 }
 
 PartyDashboardScreen::~PartyDashboardScreen() = default;
@@ -248,7 +258,7 @@ int PartyDashboardScreen::periodValue() const
 
 const DateRange &PartyDashboardScreen::period() const
 {
-    return m_period->range();
+    return m_range;
 }
 
 void PartyDashboardScreen::choosePeriod(int preset)
@@ -559,6 +569,8 @@ void PartyDashboardScreen::changeUser()
                                      partyRefreshIcon(blue), {}, false, this);
     m_dialog->setObjectName(QStringLiteral("changeUserDialog"));
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Answered either way, it goes.
+    connect(m_dialog, &QDialog::finished, m_dialog, &QObject::deleteLater);
     m_dialog->closeWith(this);
     m_dialog->open();
 }
