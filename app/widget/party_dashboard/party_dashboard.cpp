@@ -57,6 +57,24 @@ QIcon closeIcon(const QColor &colour)
     return QIcon(pixmap);
 }
 
+// A camera in `colour`: the body, the viewfinder bump and the lens.
+QIcon cameraIcon(const QColor &colour)
+{
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(3, 8, 22, 15), 3, 3);
+    painter.drawRect(QRectF(10, 5, 8, 4));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(14, 15.5), 4.5, 4.5);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(14, 15.5), 2.5, 2.5);
+    return QIcon(pixmap);
+}
+
 QScrollArea *scrollPage(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -130,7 +148,7 @@ void PartyTimelineCommentBox::showImage()
         m_thumbnail->setPixmap(cropped(*m_chosen, 70));
         m_thumbnail->show();
     } else {
-        m_image->setIcon(QIcon(cameraSign(28, getPrimaryColor())));
+        m_image->setIcon(cameraIcon(getPrimaryColor()));
         m_image->setToolTip(QStringLiteral("Select Image"));
         m_thumbnail->clear();
         m_thumbnail->hide();

@@ -432,6 +432,26 @@ TEST_F(CustomerDashboardTest, ScreenshotWideWithTilesAndTimeline)
                      {"createdOn", 1704450000000}});
     writeEntry("c", {{"type", "salesReturn"}, {"comment", "Returned a case"}, {"invoiceNumber", 1042},
                      {"invoiceReturnNumber", 77}, {"createdOn", 1704440000000}});
+    // Figures for the panels, as the backend sends them.
+    apiServer.on("GET", "/customers/quick-insights/cust-1",
+                 result(Json{{"totalSales", 4}, {"totalSalesReturns", 1}, {"totalPurchases", 2}, {"totalBuyBacks", 3},
+                             {"totalSaleBacks", 6}, {"totalPendingReserves", 5}, {"totalServices", 7},
+                             {"totalBuyBackExtensions", 8}}));
+    apiServer.on("GET", "/customers/insights/net-revenue/cust-1",
+                 result(Json{{"sales", 412.5}, {"salesReturn", 20}, {"netSales", 392.5}, {"purchase", 120},
+                             {"netPurchase", 120}, {"netRevenue", 272.5}}));
+    Json categories = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        categories.push_back(Json{{"_id", "e" + std::to_string(i)},
+                                  {"quantitySold", 3 + i},
+                                  {"quantityReturned", 0},
+                                  {"netSales", 40 * (i + 1)},
+                                  {"category", categoryJson(QStringLiteral("c%1").arg(i),
+                                                            QStringList{"Phones", "Cases", "Chargers"}[i])}});
+    }
+    apiServer.on("GET", "/customers/insights/categories/cust-1", result(categories));
+    apiServer.on("GET", "/customers/insights/sales/cust-1",
+                 result(Json{{"recentSales", Json::array()}, {"mostSoldProducts", Json::array()}}));
     holdCustomer(customer());
     auto *screen = open(customer(), false, {}, 1600);
     ASSERT_TRUE(waitUntil([&] { return screen->timeline()->cards().size() == 3; }));
