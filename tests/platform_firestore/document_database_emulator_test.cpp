@@ -47,7 +47,7 @@ protected:
     {
         host = test::firestoreEmulatorHost();
         ASSERT_FALSE(host.isEmpty()) << "no emulator port in " << test::firestorePortFile().toStdString()
-                                        << ": run these tests through ctest, whose fixture starts the emulator";
+                                     << ": run these tests through ctest, whose fixture starts the emulator";
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         projectId = QStringLiteral("t-%1-%2")
                         .arg(QString::fromLatin1(info->name()).toLower().left(40))
@@ -512,8 +512,7 @@ TEST_F(EmulatorTest, PagedLiveModelKeepsEveryRowWhenADocumentSortsIntoAnEarlierP
 TEST_F(EmulatorTest, PagedLiveModelFollowsEachPageBetweenItsCursorsAndMergesByDocumentId)
 {
     for (int i = 0; i < 31; ++i) {
-        runTask(db->setDocument(QStringLiteral("Business/b%1").arg(i, 2, 10, QLatin1Char('0')),
-                                Json{{"rank", i}}));
+        runTask(db->setDocument(QStringLiteral("Business/b%1").arg(i, 2, 10, QLatin1Char('0')), Json{{"rank", i}}));
     }
     PollingQueryListener listener(*db, std::chrono::milliseconds(40));
     PagedLiveQueryModel model(&listener, DocumentQuery(QStringLiteral("Business")).orderedBy(QStringLiteral("rank")),

@@ -28,10 +28,9 @@ const QList<PartyDashboardScreen::ActionTile> &CustomerDashboardScreen::customer
 }
 
 CustomerDashboardScreen::CustomerDashboardScreen(CustomerModel customer, StoreModel store,
-                                                 std::optional<StaffModel> staff,
-                                                 std::optional<TerminalModel> terminal,
-                                                 std::function<void()> onChange, bool viewOnly,
-                                                 ScreenContext services, QWidget *parent)
+                                                 std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
+                                                 std::function<void()> onChange, bool viewOnly, ScreenContext services,
+                                                 QWidget *parent)
     : PartyDashboardScreen(QStringLiteral("CustomerDashboardScreen"), QStringLiteral("customer"), customer.id,
                            std::move(store), std::move(staff), std::move(terminal), std::move(onChange), viewOnly,
                            services, parent)

@@ -28,14 +28,13 @@ void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
     // The session's current customer; the busy page while there is none.
     router.setRoute(paths::customerDashboard, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::customer | sessionNeeds::store,
-                                [shared, session]() -> QWidget * {
-                                    if (!session)
-                                        return nullptr;
-                                    return new CustomerDashboardScreen(*session->customer(), *session->store(),
-                                                                       session->staff(), session->terminal(), {},
-                                                                       false, shared);
-                                });
+        return whenSessionHolds(
+            shared.session, sessionNeeds::customer | sessionNeeds::store, [shared, session]() -> QWidget * {
+                if (!session)
+                    return nullptr;
+                return new CustomerDashboardScreen(*session->customer(), *session->store(), session->staff(),
+                                                   session->terminal(), {}, false, shared);
+            });
     });
     router.setRoute(paths::customerListing, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);

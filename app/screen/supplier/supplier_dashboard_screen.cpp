@@ -23,10 +23,9 @@ const QList<PartyDashboardScreen::ActionTile> &SupplierDashboardScreen::staffAct
 }
 
 SupplierDashboardScreen::SupplierDashboardScreen(SupplierModel supplier, StoreModel store,
-                                                 std::optional<StaffModel> staff,
-                                                 std::optional<TerminalModel> terminal,
-                                                 std::function<void()> onChange, bool viewOnly,
-                                                 ScreenContext services, QWidget *parent)
+                                                 std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
+                                                 std::function<void()> onChange, bool viewOnly, ScreenContext services,
+                                                 QWidget *parent)
     : PartyDashboardScreen(QStringLiteral("SupplierDashboardScreen"), QStringLiteral("supplier"), supplier.id,
                            std::move(store), std::move(staff), std::move(terminal), std::move(onChange), viewOnly,
                            services, parent)

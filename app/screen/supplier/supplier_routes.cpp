@@ -27,14 +27,13 @@ void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
     // The session's current supplier; the busy page while there is none.
     router.setRoute(paths::supplierDashboard, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::supplier | sessionNeeds::store,
-                                [shared, session]() -> QWidget * {
-                                    if (!session)
-                                        return nullptr;
-                                    return new SupplierDashboardScreen(*session->supplier(), *session->store(),
-                                                                       session->staff(), session->terminal(), {},
-                                                                       false, shared);
-                                });
+        return whenSessionHolds(
+            shared.session, sessionNeeds::supplier | sessionNeeds::store, [shared, session]() -> QWidget * {
+                if (!session)
+                    return nullptr;
+                return new SupplierDashboardScreen(*session->supplier(), *session->store(), session->staff(),
+                                                   session->terminal(), {}, false, shared);
+            });
     });
     router.setRoute(paths::supplierListing, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);

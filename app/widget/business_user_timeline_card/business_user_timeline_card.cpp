@@ -81,8 +81,8 @@ QCoro::Task<void> StaffBusinessUserTimelineComponent::read(QString staffId, Docu
             staff = StaffModel::fromDocumentSnapshot(snapshot);
     } catch (const std::exception &error) {
         // An entry's author is a courtesy: a failed read leaves the line out.
-        qCDebug(lcTimelineCard).noquote() << "The staff member of a timeline entry could not be read:"
-                                          << errorMessage(error);
+        qCDebug(lcTimelineCard).noquote()
+            << "The staff member of a timeline entry could not be read:" << errorMessage(error);
     }
     if (!self || !staff)
         co_return;
@@ -143,8 +143,8 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
 {
     setObjectName(QStringLiteral("BusinessUserTimelineCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#BusinessUserTimelineCard { background: %1; border-radius: 5px; }")
-                      .arg(background().name()));
+    setStyleSheet(
+        QStringLiteral("#BusinessUserTimelineCard { background: %1; border-radius: 5px; }").arg(background().name()));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 1);
@@ -192,10 +192,9 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
         m_picture = picture;
         column->addWidget(picture, 0, Qt::AlignHCenter);
     }
-    m_staff = new StaffBusinessUserTimelineComponent(m_entry.staff.get().is_string()
-                                                         ? QString::fromStdString(m_entry.staff.get().get<std::string>())
-                                                         : QString(),
-                                                     m_services.database, this);
+    m_staff = new StaffBusinessUserTimelineComponent(
+        m_entry.staff.get().is_string() ? QString::fromStdString(m_entry.staff.get().get<std::string>()) : QString(),
+        m_services.database, this);
     column->addWidget(m_staff);
 }
 
@@ -357,8 +356,7 @@ QWidget *BusinessUserTimelineList::makeCard(const DocumentSnapshot &document)
                                             m_services, this);
     } catch (const std::exception &error) {
         // A bad entry is shown as such; the others stay.
-        auto *unreadable =
-            new QLabel(QStringLiteral("This entry could not be read: ") + errorMessage(error), this);
+        auto *unreadable = new QLabel(QStringLiteral("This entry could not be read: ") + errorMessage(error), this);
         unreadable->setObjectName(QStringLiteral("timelineUnreadable"));
         unreadable->setWordWrap(true);
         unreadable->setStyleSheet(QStringLiteral("color: #C62828; background: white; padding: 8px;"));

@@ -226,10 +226,10 @@ const QList<int> &PartyDashboardScreen::periodPresets()
     return presets;
 }
 
-PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineParty, QString partyId,
-                                           StoreModel store, std::optional<StaffModel> staff,
-                                           std::optional<TerminalModel> terminal, std::function<void()> onChange,
-                                           bool viewOnly, ScreenContext services, QWidget *parent)
+PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineParty, QString partyId, StoreModel store,
+                                           std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
+                                           std::function<void()> onChange, bool viewOnly, ScreenContext services,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
@@ -243,7 +243,8 @@ PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineP
 {
     setObjectName(m_screenName);
     // "All Time", from 1 January 2020 to the moment the dashboard is made.
-    m_period = new PeriodChoice(periodPresets(), 9, [this] { return nowMs(); }, this);
+    m_period = new PeriodChoice(
+        periodPresets(), 9, [this] { return nowMs(); }, this);
     const auto takePeriod = [this] {
         m_range = m_period->range();
         // The party dashboards run "This Year (so far)" up to the moment of choosing, as the other "so far" ones.

@@ -61,8 +61,8 @@ TEST_F(BusinessUserTimelineCardTest, LinksTheReturnWhenBothNumbersAreThereAndNot
         {nullptr, nullptr, std::nullopt, QString()},
     };
     for (const Case &c : cases) {
-        const BusinessUserTimeline shown = entry({{"invoiceNumber", c.invoiceNumber},
-                                                  {"invoiceReturnNumber", c.returnNumber}});
+        const BusinessUserTimeline shown =
+            entry({{"invoiceNumber", c.invoiceNumber}, {"invoiceReturnNumber", c.returnNumber}});
         const auto link = BusinessUserTimelineCard::linkOf(shown);
         ASSERT_EQ(link.has_value(), c.link.has_value());
         if (link) {
@@ -101,8 +101,7 @@ TEST_F(BusinessUserTimelineCardTest, ThePictureAndTheStaffLineShowOnlyWhenTheEnt
     write("Staff/st9", staffDocument({{"name", "bob"}, {"role", "technician"}, {"image", nullptr}}));
     BusinessUserTimelineCard *plain = card(entry({{"image", nullptr}, {"staff", nullptr}}));
     EXPECT_EQ(plain->findChild<QWidget *>("timelinePicture"), nullptr);
-    BusinessUserTimelineCard *withStaff =
-        card(entry({{"image", "http://127.0.0.1:9/shelf.jpg"}, {"staff", "st9"}}));
+    BusinessUserTimelineCard *withStaff = card(entry({{"image", "http://127.0.0.1:9/shelf.jpg"}, {"staff", "st9"}}));
     EXPECT_NE(withStaff->findChild<QWidget *>("timelinePicture"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return withStaff->staffLine()->isFilled(); }));
     EXPECT_EQ(withStaff->staffLine()->nameText(), "BOB");

@@ -43,8 +43,8 @@ protected:
         return CustomerModel::fromJson(customerJson(changes));
     }
 
-    CustomerDashboardScreen *open(const CustomerModel &shown, bool viewOnly = false, std::function<void()> onChange = {},
-                                  int width = 1600)
+    CustomerDashboardScreen *open(const CustomerModel &shown, bool viewOnly = false,
+                                  std::function<void()> onChange = {}, int width = 1600)
     {
         window->resize(width, 900);
         std::optional<StaffModel> staff = context.session ? context.session->staff() : std::nullopt;
@@ -80,8 +80,11 @@ protected:
     {
         // As the backend writes them.
         Json entry = loadModelJson("business_user_timeline.json");
-        entry.update(Json{{"customer", "cust-1"}, {"staff", ""}, {"comment", id.toStdString()},
-                          {"invoiceNumber", nullptr}, {"createdOn", 1700000000000}});
+        entry.update(Json{{"customer", "cust-1"},
+                          {"staff", ""},
+                          {"comment", id.toStdString()},
+                          {"invoiceNumber", nullptr},
+                          {"createdOn", 1700000000000}});
         entry.update(changes);
         write(QStringLiteral("BusinessUserTimeline/") + id, entry);
     }
@@ -93,9 +96,9 @@ TEST_F(CustomerDashboardTest, OpensOnAllTimeAndComputesEachPresetAtTheMomentItIs
     QStringList entries;
     for (int i = 0; i < screen->periodBox()->count(); ++i)
         entries.append(screen->periodBox()->itemText(i));
-    EXPECT_EQ(entries, (QStringList{"All Time", "Today", "Yesterday", "This Week (so far)", "Last Week",
-                                    "This Month (so far)", "Last Month", "This Year (so far)", "Last Year",
-                                    "Custom Range"}));
+    EXPECT_EQ(entries,
+              (QStringList{"All Time", "Today", "Yesterday", "This Week (so far)", "Last Week", "This Month (so far)",
+                           "Last Month", "This Year (so far)", "Last Year", "Custom Range"}));
     EXPECT_EQ(screen->periodValue(), 9);
     EXPECT_EQ(screen->period(), (DateRange{local(2020, 1, 1), kNow}));
 
@@ -173,12 +176,12 @@ TEST_F(CustomerDashboardTest, TheSessionsCustomerGetsSevenTilesThatReplaceTheLoc
     holdCustomer(customer());
     auto *screen = open(customer());
     const QList<UserActionCard *> cards = screen->actionCards();
-    EXPECT_EQ(titles(cards), (QStringList{"SALES", "PURCHASE", "BUYBACK", "REPAIRS", "RESERVES", "RETURN",
-                                          "PURCHASE\nRETURN"}));
+    EXPECT_EQ(titles(cards),
+              (QStringList{"SALES", "PURCHASE", "BUYBACK", "REPAIRS", "RESERVES", "RETURN", "PURCHASE\nRETURN"}));
     EXPECT_FALSE(screen->changeUserButton()->isHidden());
     EXPECT_TRUE(screen->backButton()->isHidden());
-    const QStringList routes{paths::customerCreateSale, paths::customerCreatePurchase, paths::customerBuybackList,
-                             paths::customerServices,   paths::customerSettleDue,      paths::customerSalesList,
+    const QStringList routes{paths::customerCreateSale,  paths::customerCreatePurchase, paths::customerBuybackList,
+                             paths::customerServices,    paths::customerSettleDue,      paths::customerSalesList,
                              paths::customerPurchaseList};
     for (int i = 0; i < cards.size(); ++i) {
         EXPECT_TRUE(cards[i]->actionEnabled());
@@ -426,28 +429,41 @@ TEST_F(CustomerDashboardTest, TheTimelineListsTheCustomersLiveEntriesNewestFirst
 TEST_F(CustomerDashboardTest, ScreenshotWideWithTilesAndTimeline)
 {
     write("Staff/st9", staffDocument({{"name", "Priya"}, {"role", "manager"}, {"image", nullptr}}));
-    writeEntry("a", {{"comment", "Asked for a call back about the screen repair"}, {"staff", "st9"},
-                     {"createdOn", 1704460000000}});
-    writeEntry("b", {{"type", "sales"}, {"comment", "Sale completed"}, {"invoiceNumber", 1042},
-                     {"createdOn", 1704450000000}});
-    writeEntry("c", {{"type", "salesReturn"}, {"comment", "Returned a case"}, {"invoiceNumber", 1042},
-                     {"invoiceReturnNumber", 77}, {"createdOn", 1704440000000}});
+    writeEntry(
+        "a",
+        {{"comment", "Asked for a call back about the screen repair"}, {"staff", "st9"}, {"createdOn", 1704460000000}});
+    writeEntry(
+        "b", {{"type", "sales"}, {"comment", "Sale completed"}, {"invoiceNumber", 1042}, {"createdOn", 1704450000000}});
+    writeEntry("c", {{"type", "salesReturn"},
+                     {"comment", "Returned a case"},
+                     {"invoiceNumber", 1042},
+                     {"invoiceReturnNumber", 77},
+                     {"createdOn", 1704440000000}});
     // Figures for the panels, as the backend sends them.
     apiServer.on("GET", "/customers/quick-insights/cust-1",
-                 result(Json{{"totalSales", 4}, {"totalSalesReturns", 1}, {"totalPurchases", 2}, {"totalBuyBacks", 3},
-                             {"totalSaleBacks", 6}, {"totalPendingReserves", 5}, {"totalServices", 7},
+                 result(Json{{"totalSales", 4},
+                             {"totalSalesReturns", 1},
+                             {"totalPurchases", 2},
+                             {"totalBuyBacks", 3},
+                             {"totalSaleBacks", 6},
+                             {"totalPendingReserves", 5},
+                             {"totalServices", 7},
                              {"totalBuyBackExtensions", 8}}));
     apiServer.on("GET", "/customers/insights/net-revenue/cust-1",
-                 result(Json{{"sales", 412.5}, {"salesReturn", 20}, {"netSales", 392.5}, {"purchase", 120},
-                             {"netPurchase", 120}, {"netRevenue", 272.5}}));
+                 result(Json{{"sales", 412.5},
+                             {"salesReturn", 20},
+                             {"netSales", 392.5},
+                             {"purchase", 120},
+                             {"netPurchase", 120},
+                             {"netRevenue", 272.5}}));
     Json categories = Json::array();
     for (int i = 0; i < 3; ++i) {
-        categories.push_back(Json{{"_id", "e" + std::to_string(i)},
-                                  {"quantitySold", 3 + i},
-                                  {"quantityReturned", 0},
-                                  {"netSales", 40 * (i + 1)},
-                                  {"category", categoryJson(QStringLiteral("c%1").arg(i),
-                                                            QStringList{"Phones", "Cases", "Chargers"}[i])}});
+        categories.push_back(Json{
+            {"_id", "e" + std::to_string(i)},
+            {"quantitySold", 3 + i},
+            {"quantityReturned", 0},
+            {"netSales", 40 * (i + 1)},
+            {"category", categoryJson(QStringLiteral("c%1").arg(i), QStringList{"Phones", "Cases", "Chargers"}[i])}});
     }
     apiServer.on("GET", "/customers/insights/categories/cust-1", result(categories));
     apiServer.on("GET", "/customers/insights/sales/cust-1",

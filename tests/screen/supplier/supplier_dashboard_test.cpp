@@ -153,9 +153,9 @@ TEST_F(SupplierDashboardTest, TabbedWithAnEmptyTimelineAndAScreenshot)
     writeEntry("elsewhere", {{"supplier", "sup-2"}});
     apiServer.on("GET", "/suppliers/quick-insights/sup-1",
                  result(Json{{"totalPurchases", 12}, {"totalPurchaseReturns", 1}, {"totalPurchasesInReserves", 2}}));
-    apiServer.on("GET", "/suppliers/insights/net-purchase/sup-1",
-                 result(Json{{"totalTransactions", 12}, {"purchase", 1234.5}, {"purchaseReturn", 34.5},
-                             {"netPurchase", 1200}}));
+    apiServer.on(
+        "GET", "/suppliers/insights/net-purchase/sup-1",
+        result(Json{{"totalTransactions", 12}, {"purchase", 1234.5}, {"purchaseReturn", 34.5}, {"netPurchase", 1200}}));
     apiServer.on("GET", "/suppliers/insights/categories/sup-1", result(Json::array()));
     apiServer.on("GET", "/suppliers/insights/purchases/sup-1",
                  result(Json{{"recentPurchases", Json::array()}, {"mostPurchasedProducts", Json::array()}}));
