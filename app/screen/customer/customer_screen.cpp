@@ -25,8 +25,6 @@
 
 #include "model/json.h"
 
-Q_LOGGING_CATEGORY(lcCustomers, "pos.customer.list")
-
 namespace pos {
 
 namespace {
@@ -36,18 +34,6 @@ const QColor kRed(0xF4, 0x43, 0x36);
 QCoro::Task<ApiResponse> fetchCustomers(int page, const PartyListQuery &query)
 {
     return api::getCustomer(query.orderBy, page, query.query, query.sortBy, query.store.id);
-}
-
-QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -101,13 +87,14 @@ CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel cus
         connect(m_select, &QPushButton::clicked, this, &CustomerActionButtons::select);
         row->addWidget(m_select, 1);
     }
-    m_update =
-        iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"), this);
+    m_update = partyIconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()),
+                               QStringLiteral("Update"), this);
     connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
     row->addWidget(m_update);
     // Customers are deleted from the administration home only.
     if (!m_terminal) {
-        m_delete = iconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
+        m_delete =
+            partyIconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
         const QString id = m_customer.id;
         m_deleteAction = new PartyDeleteAction(
             this, personName(m_customer.name, m_customer.firstName, m_customer.lastName),
@@ -270,22 +257,9 @@ CustomersDataGridSource *CustomerDataGridTable::source() const
 void CustomerDataGridTable::build(const PartyListQuery &query)
 {
     m_query = query;
-    QPointer<CustomerDataGridTable> self(this);
-    const ScreenContext services = m_services;
-    const QString routePath = currentRoutePath(m_services);
-    buildGrid(
-        query, m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
-        [query] { return fetchCustomers(0, query); },
-        [self, query, services, routePath](const JsonValue &data) -> PagedGridSource * {
-            CustomersModel page = CustomersModel::fromJson(data.get());
-            if (page.customers.isEmpty() || !self)
-                return nullptr;
-            QPointer<CustomerDataGridTable> table = self;
-            return new CustomersDataGridSource(std::move(page.customers), query, routePath, self, services, [table] {
-                if (table)
-                    table->refresh();
-            });
-        });
+    buildPartyGrid<CustomersDataGridSource, CustomersModel>(
+        this, query, m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
+        [query] { return fetchCustomers(0, query); }, &CustomersModel::customers);
 }
 
 void CustomerDataGridTable::refresh()
@@ -331,22 +305,12 @@ void CustomerScreen::rebuild()
 
 QCoro::Task<QStringList> CustomerScreen::suggest(QString text)
 {
-    if (text.isEmpty())
-        co_return QStringList();
-    try {
-        const ApiResponse reply = co_await api::getCustomerAutocomplete(text, query().store);
-        co_return nameSuggestions(text, reply);
-    } catch (const std::exception &error) {
-        qCDebug(lcCustomers).noquote() << errorMessage(error);
-    }
-    co_return QStringList{text};
+    return suggestNames(std::move(text), &api::getCustomerAutocomplete);
 }
 
 QCoro::Task<bool> CustomerScreen::openCreate()
 {
-    const QVariant created =
-        co_await Navigator::openScreen(this, new CreateCustomerScreen(query().store, QString(), m_services));
-    co_return created.toBool();
+    return openCreatePage(new CreateCustomerScreen(query().store, QString(), m_services));
 }
 
 } // namespace pos
