@@ -130,11 +130,7 @@ void CustomerActionButtons::select()
 
 QCoro::Task<void> CustomerActionButtons::edit()
 {
-    const std::function<void()> refresh = m_refresh;
-    const QVariant saved =
-        co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customer, m_services));
-    if (saved.toBool() && refresh)
-        refresh();
+    return openPartyEdit(this, new EditCustomerScreen(m_store, m_customer, m_services), m_refresh);
 }
 
 CustomersDataGridSource::CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query,
@@ -191,22 +187,6 @@ QList<GridRow> CustomersDataGridSource::buildPaginatedDataGridRows(const QList<C
         rows.append({customer.id, std::move(cells)});
     }
     return rows;
-}
-
-QVariant CustomersDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole) {
-        static const QIcon picture = drawnIcon(
-            [](QPainter *painter, const QColor &) {
-                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
-                painter->drawPolyline(
-                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
-            },
-            Qt::white, DesignBoxFit::centredSquare);
-        return picture;
-    }
-    return PartyGridSource<CustomerModel>::headerData(section, orientation, role);
 }
 
 QWidget *CustomersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)

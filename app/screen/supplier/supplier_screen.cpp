@@ -112,11 +112,7 @@ void SupplierActionButtons::select()
 
 QCoro::Task<void> SupplierActionButtons::edit()
 {
-    const std::function<void()> refresh = m_refresh;
-    const QVariant saved =
-        co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplier, m_services));
-    if (saved.toBool() && refresh)
-        refresh();
+    return openPartyEdit(this, new EditSupplierScreen(m_store, m_supplier, m_services), m_refresh);
 }
 
 SuppliersDataGridSource::SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query,
@@ -174,22 +170,6 @@ QList<GridRow> SuppliersDataGridSource::buildPaginatedDataGridRows(const QList<S
         rows.append({supplier.id, std::move(cells)});
     }
     return rows;
-}
-
-QVariant SuppliersDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole) {
-        static const QIcon picture = drawnIcon(
-            [](QPainter *painter, const QColor &) {
-                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
-                painter->drawPolyline(
-                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
-            },
-            Qt::white, DesignBoxFit::centredSquare);
-        return picture;
-    }
-    return PartyGridSource<SupplierModel>::headerData(section, orientation, role);
 }
 
 QWidget *SuppliersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)

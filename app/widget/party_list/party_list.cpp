@@ -234,6 +234,26 @@ void PartyListScreen::resizeEvent(QResizeEvent *event)
                                             .arg(getPrimaryColor().name()));
 }
 
+QIcon partyPictureHeaderIcon()
+{
+    static const QIcon picture = drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+            painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
+            painter->drawPolyline(
+                QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
+        },
+        Qt::white, DesignBoxFit::centredSquare);
+    return picture;
+}
+
+QCoro::Task<void> openPartyEdit(QWidget *view, QWidget *edit, std::function<void()> refresh)
+{
+    const QVariant saved = co_await Navigator::openScreen(view, edit);
+    if (saved.toBool() && refresh)
+        refresh();
+}
+
 QToolButton *partyIconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);

@@ -48,6 +48,10 @@ QIcon partyEditIcon(const QColor &colour);
 QIcon partyDeleteIcon(const QColor &colour);
 QIcon partyWalletIcon(const QColor &colour);
 QIcon partyRefreshIcon(const QColor &colour);
+// The picture column's header: a framed landscape.
+QIcon partyPictureHeaderIcon();
+// Opens a party's edit page over `view`; a save runs `refresh`.
+QCoro::Task<void> openPartyEdit(QWidget *view, QWidget *edit, std::function<void()> refresh);
 // A row's icon action: 22-pixel icon, the tip, no frame until hovered.
 QToolButton *partyIconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent);
 
@@ -194,6 +198,13 @@ public:
         } else if (key == QLatin1String("dashboard")) {
             openDashboard(shown);
         }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole)
+            return partyPictureHeaderIcon();
+        return KeyedPagedGridSource<Record>::headerData(section, orientation, role);
     }
 
 protected:
