@@ -10,6 +10,7 @@
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -69,25 +70,62 @@ public:
                    {"deleted", false},
                    {"blocked", false},
                    {"createdOn", createdOn},
-                   {"updatedOn", createdOn}};
+                   {"updatedOn", createdOn},
+                   {"archive", false},
+                   {"draft", false},
+                   {"synced", true},
+                   {"serverTimestamp", createdOn},
+                   {"syncedOn", createdOn},
+                   {"store", "s1"},
+                   {"business", "b1"},
+                   {"job", nullptr},
+                   {"invoice", nullptr},
+                   {"invoiceReturn", nullptr},
+                   {"createdBy", "st1"},
+                   {"updatedBy", nullptr},
+                   {"jobId", nullptr}};
         m_entries[createdOn] = DocumentSnapshot(QStringLiteral("BusinessUserTimeline/e%1").arg(createdOn), entry);
     }
     void removeOldest() { m_entries.erase(m_entries.begin()); }
 
-    // One poll: every subscription whose result changed hears it.
-    void poll()
+    // One poll, read: the results that changed, to be delivered by deliver() (the reading is the listener's
+    // work, not the timeline's).
+    void read()
     {
-        const std::set<Subscription *> now = m_subscriptions;
-        for (Subscription *subscription : now) {
-            if (m_subscriptions.count(subscription) && subscription->active)
-                report(*subscription);
+        m_due.clear();
+        for (Subscription *subscription : m_subscriptions) {
+            if (!subscription->active)
+                continue;
+            QList<DocumentSnapshot> result = resultOf(subscription->query);
+            if (result == subscription->last)
+                continue;
+            subscription->last = result;
+            m_due.append({subscription, std::move(result)});
+        }
+    }
+    // Every subscription whose result changed hears it.
+    void deliver()
+    {
+        const auto due = std::move(m_due);
+        m_due.clear();
+        for (const auto &[subscription, result] : due) {
+            if (m_subscriptions.count(subscription))
+                subscription->handler(result);
         }
     }
 
 private:
     void report(Subscription &subscription)
     {
-        const DocumentQuery &query = subscription.query;
+        QList<DocumentSnapshot> result = resultOf(subscription.query);
+        if (result == subscription.last && !subscription.last.isEmpty())
+            return;
+        subscription.last = result;
+        subscription.handler(result);
+    }
+
+    QList<DocumentSnapshot> resultOf(const DocumentQuery &query) const
+    {
         QList<DocumentSnapshot> result;
         for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
             const qint64 at = it->first;
@@ -99,11 +137,10 @@ private:
             if (query.limit && result.size() >= *query.limit)
                 break;
         }
-        if (result == subscription.last && !subscription.last.isEmpty())
-            return;
-        subscription.last = result;
-        subscription.handler(result);
+        return result;
     }
+
+    QList<std::pair<Subscription *, QList<DocumentSnapshot>>> m_due;
 
     std::map<qint64, DocumentSnapshot> m_entries;
     std::set<Subscription *> m_subscriptions;
@@ -127,21 +164,37 @@ void pollMerge(benchmark::State &state)
     page.setWidget(list);
     page.show();
     // Every page loaded, as after scrolling to the end.
-    while (list->model()->canFetchMore({})) {
-        list->model()->fetchMore({});
+    for (int turn = 0; turn < 10000 && !list->model()->atEnd(); ++turn) {
         QApplication::processEvents();
+        if (list->model()->canFetchMore({}))
+            list->model()->fetchMore({});
     }
     QApplication::processEvents();
     if (list->cards().size() != 1000) {
-        state.SkipWithError("the timeline did not load 1,000 entries");
+        const std::string why =
+            "the timeline did not load 1,000 entries: " + std::to_string(list->model()->rowCount()) + " rows, " +
+            std::to_string(list->cards().size()) + " cards " + list->shownComments().value(0).toStdString();
+        state.SkipWithError(why.c_str());
         return;
     }
+    qint64 mergeNs = 0;
+    qint64 drawNs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         timeline.add(++newest);
         timeline.removeOldest();
-        timeline.poll();
+        timeline.read();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        timeline.deliver();
+        mergeNs += clock.nsecsElapsed();
+        clock.restart();
         QApplication::processEvents();
+        drawNs += clock.nsecsElapsed();
     }
+    state.counters["mergeMs"] = double(mergeNs) / 1e6 / double(state.iterations());
+    state.counters["layoutMs"] = double(drawNs) / 1e6 / double(state.iterations());
     state.counters["entries"] = double(list->cards().size());
 }
 BENCHMARK(pollMerge)->Unit(benchmark::kMillisecond);

@@ -308,10 +308,15 @@ BusinessUserTimelineList::BusinessUserTimelineList(DocumentQuery query, StoreMod
     m_column->addWidget(m_empty);
     m_column->addWidget(m_moreLoader, 0, Qt::AlignHCenter);
     m_model = new PagedLiveQueryModel(services.queryListener, std::move(query), this, this);
-    connect(m_model, &PagedLiveQueryModel::stateChanged, this, [this] {
-        sync();
-        updateState();
-    });
+    // Only the rows a poll changed are touched: the cards of the others (their staff lines read once) stay.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { insertCards(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { removeCards(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { replaceCards(from.row(), to.row()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BusinessUserTimelineList::sync);
+    connect(m_model, &PagedLiveQueryModel::stateChanged, this, &BusinessUserTimelineList::updateState);
 }
 
 BusinessUserTimelineList::~BusinessUserTimelineList() = default;
@@ -364,61 +369,69 @@ QWidget *BusinessUserTimelineList::makeCard(const DocumentSnapshot &document)
     }
 }
 
+namespace {
+// The column: the first-page spinner and the empty text, then a connector and a card a row, the tail line and the
+// further-page spinner.
+constexpr int kFirstCard = 2;
+} // namespace
+
+void BusinessUserTimelineList::removeCards(int first, int last)
+{
+    for (int row = last; row >= first && row < m_shown.size(); --row) {
+        const Shown gone = m_shown.takeAt(row);
+        for (QWidget *widget : {gone.card.data(), gone.connector.data()}) {
+            if (!widget)
+                continue;
+            m_column->removeWidget(widget);
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
+}
+
+void BusinessUserTimelineList::insertCards(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        Shown shown{connectorLine(this), makeCard(m_model->snapshot(row))};
+        m_column->insertWidget(kFirstCard + 2 * row, shown.connector);
+        m_column->insertWidget(kFirstCard + 2 * row + 1, shown.card);
+        shown.connector->show();
+        shown.card->show();
+        m_shown.insert(row, shown);
+    }
+}
+
+void BusinessUserTimelineList::replaceCards(int first, int last)
+{
+    // A changed entry gets a new card in the old one's place.
+    for (int row = first; row <= last && row < m_shown.size(); ++row) {
+        QWidget *fresh = makeCard(m_model->snapshot(row));
+        if (QWidget *old = m_shown[row].card) {
+            delete m_column->replaceWidget(old, fresh);
+            old->hide();
+            old->deleteLater();
+        }
+        m_shown[row].card = fresh;
+        fresh->show();
+    }
+}
+
 void BusinessUserTimelineList::sync()
 {
-    // The cards of documents that stayed and did not change are kept (their staff lines were read once).
-    QHash<QString, Shown> next;
-    QHash<QString, QByteArray> nextData;
-    QList<QWidget *> order;
-    for (const DocumentSnapshot &document : m_model->snapshots()) {
-        const QByteArray data = QByteArray::fromStdString(document.data().dump());
-        Shown shown = m_shown.take(document.path());
-        if (!shown.card || m_shownData.value(document.path()) != data) {
-            if (shown.card)
-                shown.card->deleteLater();
-            shown.card = makeCard(document);
-        }
-        if (!shown.connector)
-            shown.connector = connectorLine(this);
-        next.insert(document.path(), shown);
-        nextData.insert(document.path(), data);
-        order.append(shown.connector);
-        order.append(shown.card);
-    }
-    for (const Shown &gone : std::as_const(m_shown)) {
-        if (gone.card)
-            gone.card->deleteLater();
-        if (gone.connector)
-            gone.connector->deleteLater();
-    }
-    m_shown = next;
-    m_shownData = nextData;
-    // Laid out again in list order: a line above the first entry and below every entry.
-    while (m_column->count() > 0)
-        m_column->takeAt(0);
-    m_column->addWidget(m_firstLoader, 0, Qt::AlignHCenter);
-    m_column->addWidget(m_empty);
-    for (QWidget *widget : std::as_const(order)) {
-        m_column->addWidget(widget);
-        widget->show();
-    }
-    if (!order.isEmpty()) {
-        // The line below the last entry.
-        auto *tail = findChild<QWidget *>(QStringLiteral("timelineTail"), Qt::FindDirectChildrenOnly);
-        if (!tail) {
-            tail = connectorLine(this);
-            tail->setObjectName(QStringLiteral("timelineTail"));
-        }
-        m_column->addWidget(tail);
-        tail->show();
-    } else if (auto *tail = findChild<QWidget *>(QStringLiteral("timelineTail"), Qt::FindDirectChildrenOnly)) {
-        tail->hide();
-    }
-    m_column->addWidget(m_moreLoader, 0, Qt::AlignHCenter);
+    removeCards(0, int(m_shown.size()) - 1);
+    if (m_model->rowCount() > 0)
+        insertCards(0, m_model->rowCount() - 1);
 }
 
 void BusinessUserTimelineList::updateState()
 {
+    // The line below the last entry.
+    if (!m_tail) {
+        m_tail = connectorLine(this);
+        m_tail->setObjectName(QStringLiteral("timelineTail"));
+        m_column->insertWidget(m_column->indexOf(m_moreLoader), m_tail);
+    }
+    m_tail->setVisible(!m_shown.isEmpty());
     const bool first = m_model->firstPageLoaded();
     m_firstLoader->setVisible(!first);
     m_empty->setVisible(first && m_model->rowCount() == 0 && m_model->atEnd());

@@ -11,7 +11,7 @@
 #include "route/screen_context.h"
 
 #include <QFrame>
-#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -124,7 +124,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Every row again (a reset); the row signals below touch only the rows they name.
     void sync();
+    void insertCards(int first, int last);
+    void removeCards(int first, int last);
+    void replaceCards(int first, int last);
     void updateState();
     QWidget *makeCard(const DocumentSnapshot &document);
 
@@ -136,14 +140,14 @@ private:
     QWidget *m_firstLoader = nullptr;
     QWidget *m_moreLoader = nullptr;
     QLabel *m_empty = nullptr;
-    // The card of each document, by path, with the snapshot it shows.
+    // The connector and card of each row, in row order.
     struct Shown
     {
-        QPointer<QWidget> card;
         QPointer<QWidget> connector;
+        QPointer<QWidget> card;
     };
-    QHash<QString, Shown> m_shown;
-    QHash<QString, QByteArray> m_shownData;
+    QList<Shown> m_shown;
+    QWidget *m_tail = nullptr;
     QPointer<QObject> m_scrollWatched;
 };
 
