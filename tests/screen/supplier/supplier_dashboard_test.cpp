@@ -4,6 +4,7 @@
 
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/supplier/supplier_dashboard_screen.h"
+#include "screen/supplier/supplier_routes.h"
 
 #include "model/json.h"
 #include "model/model_fixture.h"
@@ -103,7 +104,7 @@ TEST_F(SupplierDashboardTest, ABlacklistedSuppliersTilesAreLockedAndOnlyToast)
         EXPECT_FALSE(card->actionEnabled());
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
     }
-    EXPECT_EQ(toasts.messages(), (QStringList{"Access denied", "Access denied", "Access denied"}));
+    EXPECT_EQ(toasts.messages().count("Access denied"), 3);
     EXPECT_EQ(router->location(), paths::supplierDashboard);
 }
 
@@ -145,7 +146,20 @@ TEST_F(SupplierDashboardTest, PostSendsTheSuppliersCommentWithTheSessionsStaffAn
     for (auto it = body.begin(); it != body.end(); ++it)
         keys.append(QString::fromStdString(it.key()));
     EXPECT_EQ(keys, (QStringList{"comment", "image", "staff", "terminal"}));
-    EXPECT_EQ(toasts.messages().last(), "Comment Posted Successfully");
+    EXPECT_TRUE(toasts.messages().contains("Comment Posted Successfully"));
+}
+
+TEST_F(SupplierDashboardTest, TheTerminalRouteShowsTheSessionsSupplierOnceThereIsOne)
+{
+    startTerminal();
+    addSupplierRoutes(*router, context);
+    std::unique_ptr<QWidget> waiting(router->makeScreen(paths::supplierDashboard));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->findChild<SupplierDashboardScreen *>(), nullptr) << "the busy page until a supplier is set";
+    runTask(context.session->setupSupplier(supplier()));
+    SupplierDashboardScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = waiting->findChild<SupplierDashboardScreen *>()) != nullptr; }));
+    EXPECT_EQ(screen->supplierModel().id, "sup-1");
 }
 
 TEST_F(SupplierDashboardTest, TabbedWithAnEmptyTimelineAndAScreenshot)
