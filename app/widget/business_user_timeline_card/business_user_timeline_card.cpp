@@ -16,11 +16,11 @@
 #include "widget/network_image.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -43,7 +43,10 @@ QWidget *connectorLine(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     auto *line = new QFrame(holder);
     line->setFixedSize(1, 40);
-    line->setStyleSheet(QStringLiteral("background: #9E9E9E;"));
+    line->setAutoFillBackground(true);
+    QPalette grey = line->palette();
+    grey.setColor(QPalette::Window, QColor(0x9E, 0x9E, 0x9E));
+    line->setPalette(grey);
     row->addWidget(line, 0, Qt::AlignHCenter);
     return holder;
 }
@@ -108,7 +111,12 @@ QCoro::Task<void> StaffBusinessUserTimelineComponent::read(QString staffId, Docu
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_role = new QLabel(staff->role.toUpper(), this);
     m_role->setObjectName(QStringLiteral("staffRole"));
-    m_role->setStyleSheet(QStringLiteral("color: #616161; font-size: 11px;"));
+    QFont small = m_role->font();
+    small.setPixelSize(11);
+    m_role->setFont(small);
+    QPalette grey = m_role->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x61, 0x61, 0x61));
+    m_role->setPalette(grey);
     texts->addWidget(m_name);
     texts->addWidget(m_role);
     row->addLayout(texts, 1);
@@ -142,14 +150,6 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
     , m_services(services)
 {
     setObjectName(QStringLiteral("BusinessUserTimelineCard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#BusinessUserTimelineCard { background: %1; border-radius: 5px; }").arg(background().name()));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +159,9 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
     body->setSpacing(4);
     auto *kind = new QLabel(m_entry.type.toUpper(), this);
     kind->setObjectName(QStringLiteral("timelineType"));
-    kind->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = kind->font();
+    bold.setBold(true);
+    kind->setFont(bold);
     kind->setWordWrap(true);
     body->addWidget(kind);
     if (const std::optional<Link> link = linkOf(m_entry)) {
@@ -175,7 +177,12 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
     }
     auto *when = new QLabel(dateText(m_entry.createdOn), this);
     when->setObjectName(QStringLiteral("timelineDate"));
-    when->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    QFont small = when->font();
+    small.setPixelSize(11);
+    when->setFont(small);
+    QPalette grey = when->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+    when->setPalette(grey);
     body->addWidget(when);
     auto *comment = new QLabel(m_entry.comment, this);
     comment->setObjectName(QStringLiteral("timelineComment"));
@@ -196,6 +203,20 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
         m_entry.staff.get().is_string() ? QString::fromStdString(m_entry.staff.get().get<std::string>()) : QString(),
         m_services.database, this);
     column->addWidget(m_staff);
+}
+
+void BusinessUserTimelineCard::paintEvent(QPaintEvent *)
+{
+    // Drawn here rather than by a style sheet or a blurred shadow: a long timeline has many cards.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    painter.setPen(QColor(0xCF, 0xCF, 0xCF));
+    painter.setBrush(QColor(0xCF, 0xCF, 0xCF));
+    painter.drawRoundedRect(box.translated(0, 1), 5, 5);
+    painter.setPen(QColor(0xE4, 0xE4, 0xE4));
+    painter.setBrush(background());
+    painter.drawRoundedRect(box, 5, 5);
 }
 
 QColor BusinessUserTimelineCard::background() const
