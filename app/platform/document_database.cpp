@@ -233,6 +233,12 @@ DocumentQuery &DocumentQuery::limitedTo(int count)
     return *this;
 }
 
+DocumentQuery &DocumentQuery::endingAt(QueryCursor cursor)
+{
+    endAt = std::move(cursor);
+    return *this;
+}
+
 DocumentQuery &DocumentQuery::startingAfter(QueryCursor cursor)
 {
     startAfter = std::move(cursor);
@@ -377,25 +383,31 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
     }
 
     QList<QueryOrder> orderBy = query.orderBy;
-    Json cursorValues = Json::array();
-    if (query.startAfter) {
-        for (const JsonValue &value : std::as_const(query.startAfter->values))
-            cursorValues.push_back(document_value::encode(value.get()));
-        if (!query.startAfter->documentPath.isEmpty()) {
-            pathSegments(query.startAfter->documentPath, true);
-            const QString name = names.resourceRoot + QLatin1Char('/') + query.startAfter->documentPath;
-            cursorValues.push_back({{"referenceValue", name.toStdString()}});
-            // The document name is a cursor value only when it is also the last ordering, as the service wants.
-            const bool ordersByName = std::any_of(orderBy.cbegin(), orderBy.cend(), [](const QueryOrder &order) {
-                return order.field == QLatin1String("__name__");
-            });
-            if (!ordersByName)
-                orderBy.append(QueryOrder{QStringLiteral("__name__"),
-                                          orderBy.isEmpty() ? SortDirection::ascending : orderBy.back().direction});
-        }
-        if (cursorValues.size() > static_cast<size_t>(orderBy.size()))
-            invalidArgument(QStringLiteral("A query cursor has more values than the query has orderings"));
+    // The document name is a cursor value only when it is also the last ordering, as the service wants.
+    const auto cursorHasPath = [](const std::optional<QueryCursor> &cursor) {
+        return cursor && !cursor->documentPath.isEmpty();
+    };
+    if (cursorHasPath(query.startAfter) || cursorHasPath(query.endAt)) {
+        const bool ordersByName = std::any_of(orderBy.cbegin(), orderBy.cend(), [](const QueryOrder &order) {
+            return order.field == QLatin1String("__name__");
+        });
+        if (!ordersByName)
+            orderBy.append(QueryOrder{QStringLiteral("__name__"),
+                                      orderBy.isEmpty() ? SortDirection::ascending : orderBy.back().direction});
     }
+    const auto cursorJson = [&](const QueryCursor &cursor) {
+        Json values = Json::array();
+        for (const JsonValue &value : std::as_const(cursor.values))
+            values.push_back(document_value::encode(value.get()));
+        if (!cursor.documentPath.isEmpty()) {
+            pathSegments(cursor.documentPath, true);
+            const QString name = names.resourceRoot + QLatin1Char('/') + cursor.documentPath;
+            values.push_back({{"referenceValue", name.toStdString()}});
+        }
+        if (values.size() > static_cast<size_t>(orderBy.size()))
+            invalidArgument(QStringLiteral("A query cursor has more values than the query has orderings"));
+        return values;
+    };
     if (!orderBy.isEmpty()) {
         Json orders = Json::array();
         for (const QueryOrder &order : std::as_const(orderBy))
@@ -404,7 +416,10 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
         structured["orderBy"] = orders;
     }
     if (query.startAfter)
-        structured["startAt"] = {{"values", cursorValues}, {"before", false}};
+        structured["startAt"] = {{"values", cursorJson(*query.startAfter)}, {"before", false}};
+    // "before" false: the row at the cursor is the last one in.
+    if (query.endAt)
+        structured["endAt"] = {{"values", cursorJson(*query.endAt)}, {"before", false}};
     if (query.limit) {
         if (*query.limit < 0)
             invalidArgument(QStringLiteral("A query limit cannot be negative"));

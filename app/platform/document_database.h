@@ -77,12 +77,15 @@ struct DocumentQuery
     QList<QueryOrder> orderBy;
     std::optional<int> limit;
     std::optional<QueryCursor> startAfter;
+    // Where a page ends: at the row of these values, that row included.
+    std::optional<QueryCursor> endAt;
 
     explicit DocumentQuery(QString collectionId = {});
     DocumentQuery &where(QString field, FieldOperator op, JsonValue value);
     DocumentQuery &orderedBy(QString field, SortDirection direction = SortDirection::ascending);
     DocumentQuery &limitedTo(int count);
     DocumentQuery &startingAfter(QueryCursor cursor);
+    DocumentQuery &endingAt(QueryCursor cursor);
 
     bool operator==(const DocumentQuery &) const = default;
 };

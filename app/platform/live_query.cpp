@@ -128,29 +128,32 @@ PagedLiveQueryModel::PagedLiveQueryModel(QueryListener *listener, DocumentQuery 
     , m_shownWith(shownWith)
     , m_pageSize(std::max(1, pageSize))
 {
-    follow(1);
+    m_pages.emplace_back();
+    follow(0);
 }
 
 PagedLiveQueryModel::~PagedLiveQueryModel() = default;
 
 bool PagedLiveQueryModel::firstPageLoaded() const
 {
-    return m_answered;
+    return m_pages.front().answered;
 }
 
 bool PagedLiveQueryModel::loading() const
 {
-    return !m_live->hasResult();
+    return !m_pages.back().answered;
 }
 
 bool PagedLiveQueryModel::atEnd() const
 {
-    return m_live->hasResult() && m_live->documents().size() < qsizetype(m_pages) * m_pageSize;
+    const Page &last = m_pages.back();
+    return last.answered && last.documents.size() < m_pageSize;
 }
 
 QString PagedLiveQueryModel::error() const
 {
-    return m_live->hasResult() ? QString() : m_live->error();
+    const Page &last = m_pages.back();
+    return last.answered ? QString() : last.live->error();
 }
 
 bool PagedLiveQueryModel::canFetchMore(const QModelIndex &parent) const
@@ -158,42 +161,85 @@ bool PagedLiveQueryModel::canFetchMore(const QModelIndex &parent) const
     return !parent.isValid() && !loading() && !atEnd();
 }
 
+DocumentQuery PagedLiveQueryModel::queryOf(const Page &page) const
+{
+    DocumentQuery query = m_query;
+    if (page.start)
+        query.startingAfter(*page.start);
+    if (page.end)
+        query.endingAt(*page.end);
+    else
+        query.limitedTo(m_pageSize);
+    return query;
+}
+
+QList<DocumentQuery> PagedLiveQueryModel::pageQueries() const
+{
+    QList<DocumentQuery> queries;
+    for (const Page &page : m_pages)
+        queries.append(queryOf(page));
+    return queries;
+}
+
 DocumentQuery PagedLiveQueryModel::nextPageQuery() const
 {
-    DocumentQuery next = m_query;
-    next.limitedTo(m_pageSize);
+    Page next;
     if (!snapshots().isEmpty())
-        next.startingAfter(cursorAfter(snapshots().back(), m_query.orderBy));
-    return next;
+        next.start = cursorAfter(snapshots().back(), m_query.orderBy);
+    return queryOf(next);
 }
 
 void PagedLiveQueryModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    follow(m_pages + 1);
+    // The last page ends where it stands now, and the next starts after it.
+    const int last = int(m_pages.size()) - 1;
+    const QueryCursor boundary = cursorAfter(m_pages.back().documents.back(), m_query.orderBy);
+    m_pages.back().end = boundary;
+    follow(last);
+    Page next;
+    next.start = boundary;
+    m_pages.push_back(std::move(next));
+    follow(last + 1);
     emit stateChanged();
 }
 
-void PagedLiveQueryModel::follow(int pages)
+void PagedLiveQueryModel::follow(int index)
 {
-    // One query over every loaded page: each page after a fixed cursor would lose the document pushed out of an
-    // earlier page by one that sorts into it. The rows shown stay until the wider result arrives.
-    m_pages = pages;
-    // The previous query may be the one whose report is being handled (a view that asks for more as rows come).
-    if (m_live) {
-        m_live->disconnect(this);
-        m_live.release()->deleteLater();
+    Page &page = m_pages[size_t(index)];
+    // The previous subscription may be the one whose report is being handled (a view that asks for more as rows
+    // come). Its documents stay shown until the new one answers.
+    if (page.live) {
+        page.live->disconnect(this);
+        page.live.release()->deleteLater();
     }
-    DocumentQuery query = m_query;
-    query.limitedTo(m_pageSize * pages);
-    m_live = std::make_unique<LiveQuery>(m_listener, std::move(query), m_shownWith.data(), this);
-    connect(m_live.get(), &LiveQuery::resultChanged, this, [this] {
-        m_answered = true;
-        rebuild(m_live->documents());
+    page.live = std::make_unique<LiveQuery>(m_listener, queryOf(page), m_shownWith.data(), this);
+    LiveQuery *live = page.live.get();
+    connect(live, &LiveQuery::resultChanged, this, [this, index, live] {
+        Page &answered = m_pages[size_t(index)];
+        answered.documents = live->documents();
+        answered.answered = true;
+        merge();
         emit stateChanged();
     });
-    connect(m_live.get(), &LiveQuery::failed, this, [this] { emit stateChanged(); });
+    connect(live, &LiveQuery::failed, this, [this] { emit stateChanged(); });
+}
+
+void PagedLiveQueryModel::merge()
+{
+    QList<DocumentSnapshot> rows;
+    QSet<QString> seen;
+    for (const Page &page : m_pages) {
+        for (const DocumentSnapshot &document : page.documents) {
+            // A document that moved between pages can be in two results for one poll.
+            if (seen.contains(document.path()))
+                continue;
+            seen.insert(document.path());
+            rows.append(document);
+        }
+    }
+    rebuild(rows);
 }
 
 void PagedDocumentModel::rebuild(const QList<DocumentSnapshot> &rows)

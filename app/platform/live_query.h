@@ -6,8 +6,8 @@
 // and cancels when the widget is hidden or destroyed, so a list on a page that is not on screen reads nothing.
 // PagedDocumentModel is what a paged grid shows: documents that come a page at a time and stay live, the rows telling
 // only about the documents that changed, came or left. PagedLiveQueryModel is one over a query: the first page at
-// once, each further page on fetchMore(), and one LiveQuery over all loaded pages, so a change to any loaded
-// document shows.
+// once, each further page on fetchMore() after a cursor, each loaded page followed by a LiveQuery of its own, the
+// pages merged by document id, so a change to any loaded document shows.
 
 #include "model/document_snapshot.h"
 #include "platform/document_database.h"
@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -109,7 +110,8 @@ public:
     static constexpr int kPageSize = 15;
 
     // `query` must be ordered (orderedBy) and carry no limit or cursor: the pages add them. Pages are followed while
-    // `shownWith` is shown.
+    // `shownWith` is shown, each by its own subscription of `listener` (the polling listener reads each loaded page
+    // at its interval; a streaming listener can take its place).
     PagedLiveQueryModel(QueryListener *listener, DocumentQuery query, QWidget *shownWith, QObject *parent = nullptr,
                         int pageSize = kPageSize);
     ~PagedLiveQueryModel() override;
@@ -118,7 +120,7 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    int pageCount() const { return m_pages; }
+    int pageCount() const { return int(m_pages.size()); }
     int pageSize() const { return m_pageSize; }
     bool firstPageLoaded() const override;
     // A page asked for that has not answered yet.
@@ -127,18 +129,33 @@ public:
     QString error() const override;
     // The query of the page after the last loaded one: the page size and a cursor after its last document.
     DocumentQuery nextPageQuery() const;
+    // The query each loaded page follows, in page order.
+    QList<DocumentQuery> pageQueries() const;
 
 private:
-    // Follows the first `pages` pages.
-    void follow(int pages);
+    // A loaded page: the documents after the previous page's end. Every page but the last also ends at a fixed
+    // row, so a document that sorts into it makes it longer instead of pushing its last row out of every page;
+    // the last one holds up to a page of documents.
+    struct Page
+    {
+        std::optional<QueryCursor> start;
+        std::optional<QueryCursor> end;
+        std::unique_ptr<LiveQuery> live;
+        QList<DocumentSnapshot> documents;
+        bool answered = false;
+    };
+
+    // (Re)subscribes page `index` with its current bounds.
+    void follow(int index);
+    DocumentQuery queryOf(const Page &page) const;
+    // Shows the pages' documents in page order, each document once.
+    void merge();
 
     QueryListener *m_listener = nullptr;
     DocumentQuery m_query;
     QPointer<QWidget> m_shownWith;
     int m_pageSize = kPageSize;
-    int m_pages = 0;
-    std::unique_ptr<LiveQuery> m_live;
-    bool m_answered = false;
+    std::vector<Page> m_pages;
 };
 
 // The cursor after `document` for a query ordered by `orderBy`: its values of those fields and its path.

@@ -47,7 +47,7 @@ protected:
     {
         host = test::firestoreEmulatorHost();
         ASSERT_FALSE(host.isEmpty()) << "no emulator port in " << test::firestorePortFile().toStdString()
-                                        << ": run these tests through ctest, whose fixture starts the emulator";
+                                     << ": run these tests through ctest, whose fixture starts the emulator";
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         projectId = QStringLiteral("t-%1-%2")
                         .arg(QString::fromLatin1(info->name()).toLower().left(40))
@@ -505,6 +505,56 @@ TEST_F(EmulatorTest, PagedLiveModelKeepsEveryRowWhenADocumentSortsIntoAnEarlierP
     EXPECT_EQ(inserted, QList<int>{1}) << "only the new row is announced";
     EXPECT_EQ(resets, 0);
     EXPECT_TRUE(model.atEnd()) << "17 do not fill two pages";
+}
+
+// Each loaded page is its own query after the previous page's end; every page but the last also ends at a fixed
+// row, so rows that come, go or move between pages never shift the others, and a row seen in two pages shows once.
+TEST_F(EmulatorTest, PagedLiveModelFollowsEachPageBetweenItsCursorsAndMergesByDocumentId)
+{
+    for (int i = 0; i < 31; ++i) {
+        runTask(db->setDocument(QStringLiteral("Business/b%1").arg(i, 2, 10, QLatin1Char('0')), Json{{"rank", i}}));
+    }
+    PollingQueryListener listener(*db, std::chrono::milliseconds(40));
+    PagedLiveQueryModel model(&listener, DocumentQuery(QStringLiteral("Business")).orderedBy(QStringLiteral("rank")),
+                              nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return model.firstPageLoaded(); }));
+    model.fetchMore({});
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 30 && model.canFetchMore({}); }));
+    const QList<DocumentQuery> pages = model.pageQueries();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_FALSE(pages[0].limit.has_value());
+    ASSERT_TRUE(pages[0].endAt.has_value());
+    EXPECT_EQ(pages[0].endAt->documentPath, QStringLiteral("Business/b14"));
+    ASSERT_TRUE(pages[1].startAfter.has_value());
+    EXPECT_EQ(pages[1].startAfter->documentPath, QStringLiteral("Business/b14"));
+    EXPECT_EQ(pages[1].limit, 15);
+    // The tester fetches the third and last page itself.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 31 && model.atEnd(); }));
+    EXPECT_EQ(model.pageCount(), 3);
+
+    // A row that sorts into the first page lengthens it; the later pages keep theirs.
+    runTask(db->setDocument(QStringLiteral("Business/a-new"), Json{{"rank", 3.5}}));
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 32; }));
+    QStringList ids = idsOf(model.snapshots());
+    EXPECT_EQ(ids.at(4), QStringLiteral("a-new"));
+    EXPECT_EQ(ids.at(15), QStringLiteral("b14"));
+    EXPECT_EQ(ids.at(30), QStringLiteral("b29"));
+    EXPECT_EQ(ids.last(), QStringLiteral("b30"));
+
+    // A row of the second page that moves into the first shows once, in its new place.
+    runTask(db->updateDocument(QStringLiteral("Business/b20"), Json{{"rank", 0.5}}));
+    ASSERT_TRUE(test::waitUntil([&] { return idsOf(model.snapshots()).indexOf(QStringLiteral("b20")) == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 32; }));
+    ids = idsOf(model.snapshots());
+    EXPECT_EQ(ids.count(QStringLiteral("b20")), 1);
+    EXPECT_EQ(ids.last(), QStringLiteral("b30"));
+
+    // A row that goes leaves alone.
+    runTask(db->deleteDocument(QStringLiteral("Business/b02")));
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowCount() == 31; }));
+    EXPECT_FALSE(idsOf(model.snapshots()).contains(QStringLiteral("b02")));
+    EXPECT_EQ(idsOf(model.snapshots()).last(), QStringLiteral("b30"));
 }
 
 TEST_F(EmulatorTest, PagedLiveModelReportsAFailedFirstPage)

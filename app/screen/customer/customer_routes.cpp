@@ -3,6 +3,7 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
+#include "screen/customer/customer_dashboard_screen.h"
 #include "screen/customer/customer_form_screens.h"
 #include "screen/customer/customer_screen.h"
 #include "widget/session/session_guard.h"
@@ -23,6 +24,17 @@ void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
                                         return nullptr;
                                     return new CreateCustomerScreen(*session->store(), firstName, shared);
                                 });
+    });
+    // The session's current customer; the busy page while there is none.
+    router.setRoute(paths::customerDashboard, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(
+            shared.session, sessionNeeds::customer | sessionNeeds::store, [shared, session]() -> QWidget * {
+                if (!session)
+                    return nullptr;
+                return new CustomerDashboardScreen(*session->customer(), *session->store(), session->staff(),
+                                                   session->terminal(), {}, false, shared);
+            });
     });
     router.setRoute(paths::customerListing, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);

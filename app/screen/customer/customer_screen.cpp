@@ -1,5 +1,7 @@
 #include "screen/customer/customer_screen.h"
 
+#include "screen/customer/customer_dashboard_screen.h"
+
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -23,8 +25,6 @@
 
 #include "model/json.h"
 
-Q_LOGGING_CATEGORY(lcCustomers, "pos.customer.list")
-
 namespace pos {
 
 namespace {
@@ -34,18 +34,6 @@ const QColor kRed(0xF4, 0x43, 0x36);
 QCoro::Task<ApiResponse> fetchCustomers(int page, const PartyListQuery &query)
 {
     return api::getCustomer(query.orderBy, page, query.query, query.sortBy, query.store.id);
-}
-
-QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -67,12 +55,12 @@ QCoro::Task<void> CustomerLedgerButton::press(QWidget *view, CustomerModel custo
         refresh();
 }
 
-void ViewCustomerDashboardButton::press(QWidget *view, const CustomerModel &customer, const PartyListQuery &)
+void ViewCustomerDashboardButton::press(QWidget *view, const CustomerModel &customer, const PartyListQuery &query,
+                                        const ScreenContext &services, std::function<void()> refresh)
 {
-    // The dashboard has its own page to come; its place shows the busy page.
-    QWidget *dashboard = pendingScreen(personName(customer.name, customer.firstName, customer.lastName));
-    dashboard->setObjectName(QStringLiteral("CustomerDashboardScreen"));
-    Navigator::openScreen(view, dashboard);
+    // Over the list, which stays underneath; the dashboard's answer is not used.
+    Navigator::openScreen(view, new CustomerDashboardScreen(customer, query.store, query.staff, query.terminal,
+                                                            std::move(refresh), false, services));
 }
 
 CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel customer, std::function<void()> refresh,
@@ -99,13 +87,14 @@ CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel cus
         connect(m_select, &QPushButton::clicked, this, &CustomerActionButtons::select);
         row->addWidget(m_select, 1);
     }
-    m_update =
-        iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"), this);
+    m_update = partyIconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()),
+                               QStringLiteral("Update"), this);
     connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
     row->addWidget(m_update);
     // Customers are deleted from the administration home only.
     if (!m_terminal) {
-        m_delete = iconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
+        m_delete =
+            partyIconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
         const QString id = m_customer.id;
         m_deleteAction = new PartyDeleteAction(
             this, personName(m_customer.name, m_customer.firstName, m_customer.lastName),
@@ -141,11 +130,7 @@ void CustomerActionButtons::select()
 
 QCoro::Task<void> CustomerActionButtons::edit()
 {
-    const std::function<void()> refresh = m_refresh;
-    const QVariant saved =
-        co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customer, m_services));
-    if (saved.toBool() && refresh)
-        refresh();
+    return openPartyEdit(this, new EditCustomerScreen(m_store, m_customer, m_services), m_refresh);
 }
 
 CustomersDataGridSource::CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query,
@@ -204,22 +189,6 @@ QList<GridRow> CustomersDataGridSource::buildPaginatedDataGridRows(const QList<C
     return rows;
 }
 
-QVariant CustomersDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole) {
-        static const QIcon picture = drawnIcon(
-            [](QPainter *painter, const QColor &) {
-                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
-                painter->drawPolyline(
-                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
-            },
-            Qt::white, DesignBoxFit::centredSquare);
-        return picture;
-    }
-    return PartyGridSource<CustomerModel>::headerData(section, orientation, role);
-}
-
 QWidget *CustomersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)
 {
     if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
@@ -250,7 +219,7 @@ void CustomersDataGridSource::openLedger(const CustomerModel &customer)
 void CustomersDataGridSource::openDashboard(const CustomerModel &customer)
 {
     if (m_context)
-        ViewCustomerDashboardButton::press(m_context, customer, m_query);
+        ViewCustomerDashboardButton::press(m_context, customer, m_query, m_services, m_refresh);
 }
 
 CustomerDataGridTable::CustomerDataGridTable(ScreenContext services, QWidget *parent)
@@ -268,22 +237,9 @@ CustomersDataGridSource *CustomerDataGridTable::source() const
 void CustomerDataGridTable::build(const PartyListQuery &query)
 {
     m_query = query;
-    QPointer<CustomerDataGridTable> self(this);
-    const ScreenContext services = m_services;
-    const QString routePath = currentRoutePath(m_services);
-    buildGrid(
-        query, m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
-        [query] { return fetchCustomers(0, query); },
-        [self, query, services, routePath](const JsonValue &data) -> PagedGridSource * {
-            CustomersModel page = CustomersModel::fromJson(data.get());
-            if (page.customers.isEmpty() || !self)
-                return nullptr;
-            QPointer<CustomerDataGridTable> table = self;
-            return new CustomersDataGridSource(std::move(page.customers), query, routePath, self, services, [table] {
-                if (table)
-                    table->refresh();
-            });
-        });
+    buildPartyGrid<CustomersDataGridSource, CustomersModel>(
+        this, query, m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
+        [query] { return fetchCustomers(0, query); }, &CustomersModel::customers);
 }
 
 void CustomerDataGridTable::refresh()
@@ -329,22 +285,12 @@ void CustomerScreen::rebuild()
 
 QCoro::Task<QStringList> CustomerScreen::suggest(QString text)
 {
-    if (text.isEmpty())
-        co_return QStringList();
-    try {
-        const ApiResponse reply = co_await api::getCustomerAutocomplete(text, query().store);
-        co_return nameSuggestions(text, reply);
-    } catch (const std::exception &error) {
-        qCDebug(lcCustomers).noquote() << errorMessage(error);
-    }
-    co_return QStringList{text};
+    return suggestNames(std::move(text), &api::getCustomerAutocomplete);
 }
 
 QCoro::Task<bool> CustomerScreen::openCreate()
 {
-    const QVariant created =
-        co_await Navigator::openScreen(this, new CreateCustomerScreen(query().store, QString(), m_services));
-    co_return created.toBool();
+    return openCreatePage(new CreateCustomerScreen(query().store, QString(), m_services));
 }
 
 } // namespace pos

@@ -33,7 +33,8 @@ struct CustomerLedgerButton
 // The "View Dashboard" cell: opens the customer's dashboard over the list.
 struct ViewCustomerDashboardButton
 {
-    static void press(QWidget *view, const CustomerModel &customer, const PartyListQuery &query);
+    static void press(QWidget *view, const CustomerModel &customer, const PartyListQuery &query,
+                      const ScreenContext &services, std::function<void()> refresh);
 };
 
 // The actions cell of a customer row.
@@ -82,7 +83,6 @@ public:
     const CustomerModel &customer(int row) const { return record(row); }
 
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The cell views of a row, by cell name: the actions cell's widget, the others' texts.
     QWidget *buildRow(int row, const QString &key, QWidget *parent) { return cellWidget(row, key, parent); }
     QCoro::Task<void> handleLoadMoreRows() { return loadMore(); }

@@ -3,6 +3,7 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
+#include "screen/supplier/supplier_dashboard_screen.h"
 #include "screen/supplier/supplier_form_screens.h"
 #include "screen/supplier/supplier_screen.h"
 #include "widget/session/session_guard.h"
@@ -22,6 +23,17 @@ void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
                 return nullptr;
             return new CreateSupplierScreen(*session->store(), name, shared);
         });
+    });
+    // The session's current supplier; the busy page while there is none.
+    router.setRoute(paths::supplierDashboard, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(
+            shared.session, sessionNeeds::supplier | sessionNeeds::store, [shared, session]() -> QWidget * {
+                if (!session)
+                    return nullptr;
+                return new SupplierDashboardScreen(*session->supplier(), *session->store(), session->staff(),
+                                                   session->terminal(), {}, false, shared);
+            });
     });
     router.setRoute(paths::supplierListing, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);

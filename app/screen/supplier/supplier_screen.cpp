@@ -1,5 +1,7 @@
 #include "screen/supplier/supplier_screen.h"
 
+#include "screen/supplier/supplier_dashboard_screen.h"
+
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -22,8 +24,6 @@
 
 #include "model/json.h"
 
-Q_LOGGING_CATEGORY(lcSuppliers, "pos.supplier.list")
-
 namespace pos {
 
 namespace {
@@ -33,18 +33,6 @@ const QColor kRed(0xF4, 0x43, 0x36);
 QCoro::Task<ApiResponse> fetchSuppliers(int page, const PartyListQuery &query)
 {
     return api::getSupplier(query.orderBy, page, query.query, query.sortBy, query.store.id);
-}
-
-QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -87,11 +75,11 @@ SupplierActionButtons::SupplierActionButtons(StoreModel store, SupplierModel sup
         connect(m_select, &QPushButton::clicked, this, &SupplierActionButtons::select);
         row->addWidget(m_select, 1);
     }
-    m_update =
-        iconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()), QStringLiteral("Update"), this);
+    m_update = partyIconButton(QStringLiteral("updateParty"), partyEditIcon(getPrimaryColor()),
+                               QStringLiteral("Update"), this);
     connect(m_update, &QToolButton::clicked, this, [this] { edit(); });
     row->addWidget(m_update);
-    m_delete = iconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
+    m_delete = partyIconButton(QStringLiteral("deleteParty"), partyDeleteIcon(kRed), QStringLiteral("Delete"), this);
     const QString id = m_supplier.id;
     m_deleteAction = new PartyDeleteAction(
         this, m_supplier.name, QStringLiteral("Are you sure you want to delete this supplier ?"),
@@ -124,11 +112,7 @@ void SupplierActionButtons::select()
 
 QCoro::Task<void> SupplierActionButtons::edit()
 {
-    const std::function<void()> refresh = m_refresh;
-    const QVariant saved =
-        co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplier, m_services));
-    if (saved.toBool() && refresh)
-        refresh();
+    return openPartyEdit(this, new EditSupplierScreen(m_store, m_supplier, m_services), m_refresh);
 }
 
 SuppliersDataGridSource::SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query,
@@ -188,22 +172,6 @@ QList<GridRow> SuppliersDataGridSource::buildPaginatedDataGridRows(const QList<S
     return rows;
 }
 
-QVariant SuppliersDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole) {
-        static const QIcon picture = drawnIcon(
-            [](QPainter *painter, const QColor &) {
-                painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-                painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
-                painter->drawPolyline(
-                    QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
-            },
-            Qt::white, DesignBoxFit::centredSquare);
-        return picture;
-    }
-    return PartyGridSource<SupplierModel>::headerData(section, orientation, role);
-}
-
 QWidget *SuppliersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)
 {
     if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
@@ -233,12 +201,10 @@ void SuppliersDataGridSource::openLedger(const SupplierModel &supplier)
 
 void SuppliersDataGridSource::openDashboard(const SupplierModel &supplier)
 {
-    // The dashboard has its own page to come; its place shows the busy page.
     if (!m_context)
         return;
-    QWidget *dashboard = pendingScreen(supplier.name);
-    dashboard->setObjectName(QStringLiteral("SupplierDashboardScreen"));
-    Navigator::openScreen(m_context, dashboard);
+    Navigator::openScreen(m_context, new SupplierDashboardScreen(supplier, m_query.store, m_query.staff,
+                                                                 m_query.terminal, m_refresh, false, m_services));
 }
 
 SupplierDataGridTable::SupplierDataGridTable(ScreenContext services, QWidget *parent)
@@ -256,22 +222,9 @@ SuppliersDataGridSource *SupplierDataGridTable::source() const
 void SupplierDataGridTable::build(const PartyListQuery &query)
 {
     m_query = query;
-    QPointer<SupplierDataGridTable> self(this);
-    const ScreenContext services = m_services;
-    const QString routePath = currentRoutePath(m_services);
-    buildGrid(
-        query, m_services, QStringLiteral("Create supplier \"%1\"").arg(query.query), paths::supplierCreate,
-        [query] { return fetchSuppliers(0, query); },
-        [self, query, services, routePath](const JsonValue &data) -> PagedGridSource * {
-            SuppliersModel page = SuppliersModel::fromJson(data.get());
-            if (page.suppliers.isEmpty() || !self)
-                return nullptr;
-            QPointer<SupplierDataGridTable> table = self;
-            return new SuppliersDataGridSource(std::move(page.suppliers), query, routePath, self, services, [table] {
-                if (table)
-                    table->refresh();
-            });
-        });
+    buildPartyGrid<SuppliersDataGridSource, SuppliersModel>(
+        this, query, m_services, QStringLiteral("Create supplier \"%1\"").arg(query.query), paths::supplierCreate,
+        [query] { return fetchSuppliers(0, query); }, &SuppliersModel::suppliers);
 }
 
 void SupplierDataGridTable::refresh()
@@ -306,22 +259,12 @@ void SupplierScreen::rebuild()
 
 QCoro::Task<QStringList> SupplierScreen::suggest(QString text)
 {
-    if (text.isEmpty())
-        co_return QStringList();
-    try {
-        const ApiResponse reply = co_await api::getSupplierAutoComplete(text, query().store);
-        co_return nameSuggestions(text, reply);
-    } catch (const std::exception &error) {
-        qCDebug(lcSuppliers).noquote() << errorMessage(error);
-    }
-    co_return QStringList{text};
+    return suggestNames(std::move(text), &api::getSupplierAutoComplete);
 }
 
 QCoro::Task<bool> SupplierScreen::openCreate()
 {
-    const QVariant created =
-        co_await Navigator::openScreen(this, new CreateSupplierScreen(query().store, QString(), m_services));
-    co_return created.toBool();
+    return openCreatePage(new CreateSupplierScreen(query().store, QString(), m_services));
 }
 
 } // namespace pos

@@ -74,7 +74,6 @@ public:
     const SupplierModel &supplier(int row) const { return record(row); }
 
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The cell views of a row, by cell name: the actions cell's widget, the others' texts.
     QWidget *buildRow(int row, const QString &key, QWidget *parent) { return cellWidget(row, key, parent); }
     QCoro::Task<void> handleLoadMoreRows() { return loadMore(); }

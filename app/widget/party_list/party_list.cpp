@@ -3,6 +3,7 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "route/app_router.h"
+#include "route/navigator.h"
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/controls/drop_down_widget.h"
@@ -22,6 +23,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcPartyList, "pos.party.list")
@@ -230,6 +232,57 @@ void PartyListScreen::resizeEvent(QResizeEvent *event)
                                       : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
                                                        " padding: 0 14px; font-weight: bold; }")
                                             .arg(getPrimaryColor().name()));
+}
+
+QIcon partyPictureHeaderIcon()
+{
+    static const QIcon picture = drawnIcon(
+        [](QPainter *painter, const QColor &) {
+            painter->drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+            painter->drawEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
+            painter->drawPolyline(
+                QPolygonF({QPointF(4, 18), QPointF(10, 12), QPointF(14, 16), QPointF(16, 14), QPointF(20, 18)}));
+        },
+        Qt::white, DesignBoxFit::centredSquare);
+    return picture;
+}
+
+QCoro::Task<void> openPartyEdit(QWidget *view, QWidget *edit, std::function<void()> refresh)
+{
+    const QVariant saved = co_await Navigator::openScreen(view, edit);
+    if (saved.toBool() && refresh)
+        refresh();
+}
+
+QToolButton *partyIconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QCoro::Task<QStringList> PartyListScreen::suggestNames(QString text, Autocomplete autocomplete)
+{
+    if (text.isEmpty())
+        co_return QStringList();
+    try {
+        const ApiResponse reply = co_await autocomplete(text, query().store);
+        co_return nameSuggestions(text, reply);
+    } catch (const std::exception &error) {
+        qCDebug(lcPartyList).noquote() << errorMessage(error);
+    }
+    co_return QStringList{text};
+}
+
+QCoro::Task<bool> PartyListScreen::openCreatePage(QWidget *page)
+{
+    const QVariant created = co_await Navigator::openScreen(this, page);
+    co_return created.toBool();
 }
 
 QCoro::Task<void> PartyListScreen::create()

@@ -28,6 +28,7 @@
 class QComboBox;
 class QPushButton;
 class QTimer;
+class QToolButton;
 
 namespace pos {
 
@@ -47,6 +48,12 @@ QIcon partyEditIcon(const QColor &colour);
 QIcon partyDeleteIcon(const QColor &colour);
 QIcon partyWalletIcon(const QColor &colour);
 QIcon partyRefreshIcon(const QColor &colour);
+// The picture column's header: a framed landscape.
+QIcon partyPictureHeaderIcon();
+// Opens a party's edit page over `view`; a save runs `refresh`.
+QCoro::Task<void> openPartyEdit(QWidget *view, QWidget *edit, std::function<void()> refresh);
+// A row's icon action: 22-pixel icon, the tip, no frame until hovered.
+QToolButton *partyIconButton(const QString &objectName, const QIcon &icon, const QString &tip, QWidget *parent);
 
 // What a party list's grid pages, and what its rows hand to the screens they open.
 struct PartyListQuery
@@ -94,6 +101,13 @@ protected:
     virtual QCoro::Task<QStringList> suggest(QString text) = 0;
     // The create screen over this one; true when it saved.
     virtual QCoro::Task<bool> openCreate() = 0;
+
+    // The names the store's parties suggest for `text` (the text itself first; only the text when the request
+    // fails), asked with `autocomplete`.
+    using Autocomplete = QCoro::Task<ApiResponse> (*)(const QString &query, const StoreModel &store);
+    QCoro::Task<QStringList> suggestNames(QString text, Autocomplete autocomplete);
+    // Opens `page` (a create screen) over this one; true when it saved.
+    QCoro::Task<bool> openCreatePage(QWidget *page);
     void resizeEvent(QResizeEvent *event) override;
 
     ScreenContext m_services;
@@ -125,6 +139,28 @@ protected:
     // `createRoute` is pushed with the search text when nothing was found.
     void buildGrid(const PartyListQuery &query, const ScreenContext &services, const QString &emptyText,
                    const QString &createRoute, FetchFirstPage fetch, MakeSource makeSource);
+
+    // The grid of one kind of party: `Page` is the reply's record, read with its fromJson, `records` its rows;
+    // the source is a `Source`, and its refresh builds this holder again (while it lives).
+    template<typename Source, typename Page, typename Record, typename Holder>
+    void buildPartyGrid(Holder *holder, const PartyListQuery &query, const ScreenContext &services,
+                        const QString &emptyText, const QString &createRoute, FetchFirstPage fetch,
+                        QList<Record> Page::*records)
+    {
+        QPointer<Holder> self(holder);
+        const QString routePath = currentRoutePath(services);
+        buildGrid(query, services, emptyText, createRoute, std::move(fetch),
+                  [self, query, services, routePath, records](const JsonValue &data) -> PagedGridSource * {
+                      Page page = Page::fromJson(data.get());
+                      if ((page.*records).isEmpty() || !self)
+                          return nullptr;
+                      QPointer<Holder> table = self;
+                      return new Source(std::move(page.*records), query, routePath, self, services, [table] {
+                          if (table)
+                              table->refresh();
+                      });
+                  });
+    }
 };
 
 // The shared cells of a party row: "image" a picture that opens a full view, "wallet" a text button that opens the
@@ -162,6 +198,13 @@ public:
         } else if (key == QLatin1String("dashboard")) {
             openDashboard(shown);
         }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DecorationRole)
+            return partyPictureHeaderIcon();
+        return KeyedPagedGridSource<Record>::headerData(section, orientation, role);
     }
 
 protected:
