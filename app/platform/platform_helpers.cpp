@@ -11,12 +11,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSoundEffect>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
 #include <QTimer>
 #include <QUrl>
 
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 // Resources must be registered from the global namespace; the assets live in this static library.
 static void registerAssets()
@@ -170,25 +175,91 @@ QUrl tapSoundUrl()
     return QUrl(QStringLiteral("qrc:/assets/ontap.wav"));
 }
 
+namespace {
+
+// A short PCM wave: its format and its samples.
+struct Wave
+{
+    QAudioFormat format;
+    QByteArray samples;
+};
+
+std::optional<Wave> readWave(const QUrl &source)
+{
+    const QString path = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path()
+                                                                  : source.toLocalFile();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(16 * 1024 * 1024);
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const auto u16 = [&](qsizetype at) { return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+    const auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    Wave wave;
+    bool haveFormat = false;
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qsizetype size = u32(at + 4);
+        const qsizetype body = at + 8;
+        if (size > bytes.size() - body)
+            return std::nullopt;
+        if (id == "fmt " && size >= 16) {
+            const int bits = u16(body + 14);
+            if (u16(body) != 1 || u16(body + 2) == 0 || u32(body + 4) == 0)
+                return std::nullopt;
+            wave.format.setChannelCount(u16(body + 2));
+            wave.format.setSampleRate(int(u32(body + 4)));
+            if (bits == 8)
+                wave.format.setSampleFormat(QAudioFormat::UInt8);
+            else if (bits == 16)
+                wave.format.setSampleFormat(QAudioFormat::Int16);
+            else if (bits == 32)
+                wave.format.setSampleFormat(QAudioFormat::Int32);
+            else
+                return std::nullopt;
+            haveFormat = true;
+        } else if (id == "data" && haveFormat) {
+            wave.samples = bytes.mid(body, size);
+            return wave.samples.isEmpty() ? std::nullopt : std::optional<Wave>(wave);
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The wave is read here and handed to an audio sink, not to the toolkit's sound effect: that one decodes on a
+// thread of a process-wide cache which can hang the program's exit when a sound is still loading.
 void playSound(const QUrl &source)
 {
-    auto *effect = new QSoundEffect;
-    auto failed = std::make_shared<bool>(false);
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, source, failed] {
-        if (effect->status() == QSoundEffect::Error && !*failed) {
-            *failed = true;
-            qDebug().noquote() << QStringLiteral("Could not play %1").arg(source.toString());
-            effect->deleteLater();
+    const std::optional<Wave> wave = readWave(source);
+    if (!wave) {
+        qDebug().noquote() << QStringLiteral("Could not play %1").arg(source.toString());
+        return;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return; // no loudspeaker: nothing to play on
+    if (!device.isFormatSupported(wave->format)) {
+        qDebug().noquote() << QStringLiteral("Could not play %1").arg(source.toString());
+        return;
+    }
+    auto *sink = new QAudioSink(device, wave->format);
+    auto *buffer = new QBuffer(sink);
+    buffer->setData(wave->samples);
+    buffer->open(QIODevice::ReadOnly);
+    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink, source](QAudio::State state) {
+        if (state == QAudio::IdleState || state == QAudio::StoppedState) {
+            if (sink->error() != QAudio::NoError && sink->error() != QAudio::UnderrunError)
+                qDebug().noquote() << QStringLiteral("Could not play %1").arg(source.toString());
+            sink->deleteLater();
         }
     });
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying() && effect->status() == QSoundEffect::Ready)
-            effect->deleteLater();
-    });
-    // Without an audio device the player may never report an end.
-    QTimer::singleShot(std::chrono::seconds(10), effect, &QObject::deleteLater);
-    effect->setSource(source);
-    effect->play();
+    // Without a working audio device the sink may never report an end.
+    QTimer::singleShot(std::chrono::seconds(10), sink, &QObject::deleteLater);
+    sink->start(buffer);
 }
 
 void playAsset()

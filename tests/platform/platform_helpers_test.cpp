@@ -185,6 +185,16 @@ TEST(TapSoundTest, ShipsAShortPcmWaveAndLogsAPlaybackError)
     EXPECT_TRUE(test::waitUntil([] {
         return DebugLog::contains(QStringLiteral("Could not play qrc:/assets/no-such-sound.wav"));
     })) << DebugLog::lines().join('\n').toStdString();
+    // A wave whose chunk claims more bytes than the file holds is refused, never read past its end.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile broken(folder.filePath(QStringLiteral("broken.wav")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \xff\xff\xff\x7f", 20) + QByteArray(16, '\x01'));
+    broken.close();
+    const QUrl brokenUrl = QUrl::fromLocalFile(broken.fileName());
+    playSound(brokenUrl);
+    EXPECT_TRUE(DebugLog::contains(QStringLiteral("Could not play %1").arg(brokenUrl.toString())));
     // The asset itself loads: no error for it, given time to load.
     EXPECT_FALSE(
         test::waitUntil([] { return DebugLog::contains(QStringLiteral("Could not play qrc:/assets/ontap.wav")); },
