@@ -51,7 +51,16 @@ public:
     // The price line as text: "£10.00 x 2 → £20.00".
     QString priceLineText() const;
 
+    // Whether the card drawn from `from` can show `to` by redraw(): the same name, condition, picture, tag and serial
+    // numbers, so that only the figures differ.
+    static bool canRedrawInPlace(const CartItemModel &from, const CartItemModel &to);
+    // The same card showing `line`'s figures (see canRedrawInPlace). A large cart changes one line's quantity far
+    // more often than anything else, and a new card among many costs a layout of them all.
+    void redraw(CartItemModel line);
+
 private:
+    void showPriceLine();
+
     CartItemModel m_line;
     bool m_costPrice;
     StoreModel m_store;
@@ -59,6 +68,7 @@ private:
     CartItemAction m_decrement;
     CartItemAction m_remove;
     CartItemAction m_edit;
+    QLabel *m_price = nullptr;
 };
 
 // Centred: a large grey cart and "Add the first product to the cart".
