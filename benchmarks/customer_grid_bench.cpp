@@ -91,7 +91,8 @@ protected:
         ApiResponse reply;
         reply.status = ApiResponseStatus::success;
         reply.message = QStringLiteral("Success");
-        reply.data = Json::parse(pages().at(page));
+        // Read as the request core reads a reply.
+        reply.data = parseJson(pages().at(page));
         co_return reply;
     }
 };
