@@ -36,12 +36,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace pos {
 
@@ -228,11 +225,10 @@ auto optionalRecordWith(const Json &object, std::string_view key, F &&reader)
     }
 }
 
-// A list of records: every element must be a map, read with `reader` (const Json & -> R).
-template<typename F>
-auto recordListOfWith(const Json &list, std::string_view key, F &&reader) -> QList<std::decay_t<decltype(reader(list))>>
+// A list of records: every element must be a map, read with R::fromJson.
+template<typename R>
+QList<R> recordListOf(const Json &list, std::string_view key)
 {
-    using R = std::decay_t<decltype(reader(list))>;
     if (!list.is_array())
         fail(key, QStringLiteral("must be a list"));
     QList<R> records;
@@ -246,19 +242,12 @@ auto recordListOfWith(const Json &list, std::string_view key, F &&reader) -> QLi
         if (!element.is_object())
             fail(path().toStdString(), QStringLiteral("must be a map"));
         try {
-            records.append(reader(element));
+            records.append(R::fromJson(element));
         } catch (const RecordReadError &error) {
             throw error.nestedIn(path());
         }
     }
     return records;
-}
-
-// A list of records: every element must be a map, read with R::fromJson.
-template<typename R>
-QList<R> recordListOf(const Json &list, std::string_view key)
-{
-    return recordListOfWith(list, key, [](const Json &element) { return R::fromJson(element); });
 }
 
 template<typename R>
@@ -290,11 +279,9 @@ QList<R> recordListIfPresent(const Json &object, std::string_view key)
     return recordListOf<R>(*value, key);
 }
 
-// A page of records whose null elements are skipped (the backend sends them for records it could not populate),
-// read with `reader` (const Json & -> R).
-template<typename F>
-auto recordListSkippingNullsWith(const Json &object, std::string_view key, F &&reader)
-    -> QList<std::decay_t<decltype(reader(object))>>
+// A page of records whose null elements are skipped (the backend sends them for records it could not populate).
+template<typename R>
+QList<R> recordListSkippingNulls(const Json &object, std::string_view key)
 {
     const Json *value = find(object, key);
     if (value == nullptr || value->is_null())
@@ -304,63 +291,14 @@ auto recordListSkippingNullsWith(const Json &object, std::string_view key, F &&r
     // A page without nulls, the usual one, is read where it stands: copying a page of records costs as much as
     // reading it.
     if (std::none_of(value->begin(), value->end(), [](const Json &element) { return element.is_null(); }))
-        return recordListOfWith(*value, key, reader);
+        return recordListOf<R>(*value, key);
     Json kept = Json::array();
     for (const Json &element : *value) {
         if (!element.is_null())
             kept.push_back(element);
     }
-    return recordListOfWith(kept, key, reader);
+    return recordListOf<R>(kept, key);
 }
-
-// The same, read with R::fromJson.
-template<typename R>
-QList<R> recordListSkippingNulls(const Json &object, std::string_view key)
-{
-    return recordListSkippingNullsWith(object, key, [](const Json &element) { return R::fromJson(element); });
-}
-
-// Whether two values are the same JSON to the letter: of the same types (1 and 1.0 differ, as the readers tell
-// them apart), with the same keys in the same order.
-bool sameJson(const Json &a, const Json &b);
-
-// The nested records of a page, each distinct map read once and shared: the records of a page often embed the same
-// few (the terminal, the staff member), and a map the same to the letter reads to the same record. A map that fails
-// to read is not kept, so each of its occurrences fails as it would alone. The maps read must outlive the memo (it
-// keeps their addresses); it keeps a few distinct maps, and reads any further ones each time.
-template<typename R>
-class RecordMemo
-{
-public:
-    // As read::optionalRecordWith: absent or null is none (null), anything else must be a map, and a failure inside
-    // names the key.
-    template<typename F>
-    std::shared_ptr<const R> optionalRecordWith(const Json &object, std::string_view key, F &&reader)
-    {
-        const Json *value = find(object, key);
-        if (value == nullptr || value->is_null())
-            return nullptr;
-        if (!value->is_object())
-            fail(key, QStringLiteral("must be a map"));
-        for (const auto &[map, record] : m_read) {
-            if (map == value || sameJson(*map, *value))
-                return record;
-        }
-        std::shared_ptr<const R> record;
-        try {
-            record = std::make_shared<const R>(reader(*value));
-        } catch (const RecordReadError &error) {
-            throw error.nestedIn(QString::fromUtf8(key.data(), qsizetype(key.size())));
-        }
-        if (m_read.size() < kKept)
-            m_read.emplace_back(value, record);
-        return record;
-    }
-
-private:
-    static constexpr std::size_t kKept = 8;
-    std::vector<std::pair<const Json *, std::shared_ptr<const R>>> m_read;
-};
 
 // Id or record: a text is the linked record's id, a map is the record itself (whose id is taken from R::id()).
 // Absent or null gives neither. Any other value fails.

@@ -1,6 +1,6 @@
 #include "model/terminal_history.h"
 
-#include "model/json_read.h"
+#include "model/record_memo.h"
 
 namespace pos {
 
