@@ -411,6 +411,8 @@ TEST_F(PurchaseScreenTest, APublishedCartRedrawsOnlyTheLinesThatChangedInTheCart
     ASSERT_TRUE(waitUntil([&] { return cart(CartType::purchase).items.value("p1#b1").quantity.toDouble() == 5; }));
     EXPECT_EQ(tiles().at(0), before.at(0));
     EXPECT_EQ(field->text(), "5");
+    EXPECT_EQ(before.at(0)->priceLineText(), "£10.00 x 5 → £50.00");
+    EXPECT_FALSE(saveScreenshot(screen, "purchase_cart_line_redrawn_in_place").isEmpty());
     // Another name is another card: the tile is replaced.
     {
         CartModel renamed = cart(CartType::purchase);
