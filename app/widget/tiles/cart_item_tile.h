@@ -2,7 +2,8 @@
 
 // The card every cart view lists its lines with, the placeholder of a cart without lines and the bubble with the
 // number of items. The card holds no state: its placing view builds it from the line and hands it the actions and
-// the views of the flow (quantity control, serial numbers, discount note).
+// the views of the flow (quantity control, serial numbers, discount note), and may redraw it with the line's next
+// figures.
 
 #include "model/cart.h"
 #include "model/cart_item_model.h"
