@@ -91,7 +91,8 @@ protected:
         ApiResponse reply;
         reply.status = ApiResponseStatus::success;
         reply.message = QStringLiteral("Success");
-        reply.data = Json::parse(pages().at(page));
+        // Read as the request core reads a reply.
+        reply.data = parseJson(pages().at(page));
         co_return reply;
     }
 };
@@ -111,15 +112,21 @@ void BM_CustomerLoadMoreOf100Rows(benchmark::State &state)
     QApplication::processEvents();
     double slowest = 0;
     for (auto _ : state) {
+        const int before = source->rowCount();
         QElapsedTimer timer;
         timer.start();
         source->requestMore();
         while (source->isLoadingMore())
             QApplication::processEvents();
-        // The new rows drawn at the foot of the grid, where the user scrolled to.
-        view.table()->scrollToBottom();
+        // The new rows drawn at the foot of the grid, below the old last row where the user had scrolled to. (Not
+        // scrolled to the very end, which would be the user asking for the next page.)
+        view.table()->scrollTo(source->index(before, 0), QAbstractItemView::PositionAtBottom);
         view.table()->viewport()->repaint();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (source->rowCount() != before + kPageSize) {
+            state.SkipWithError("a load-more did not append one page");
+            break;
+        }
         slowest = std::max(slowest, seconds);
         state.SetIterationTime(seconds);
     }

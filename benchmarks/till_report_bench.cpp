@@ -79,7 +79,7 @@ Json pageOf(int page)
             texts.push_back(buildPage(i).dump());
         return texts;
     }();
-    return Json::parse(pages.at(page));
+    return parseJson(pages.at(page));
 }
 
 // The history's real source, its pages served from memory in place of the backend.

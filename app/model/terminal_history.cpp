@@ -1,6 +1,6 @@
 #include "model/terminal_history.h"
 
-#include "model/json_read.h"
+#include "model/record_memo.h"
 
 namespace pos {
 
@@ -16,7 +16,17 @@ double TerminalHistory::discrepancyAmount() const
     return countedAmount() - cashInTill;
 }
 
-TerminalHistory TerminalHistory::fromJson(const Json &json)
+namespace {
+
+// The populated records of a page of history, each distinct one read once.
+struct PopulatedRecords
+{
+    read::RecordMemo<TerminalModel> terminals;
+    read::RecordMemo<StaffModel> staff;
+    read::RecordMemo<UserModel> admins;
+};
+
+TerminalHistory readHistory(const Json &json, PopulatedRecords &populated)
 {
     read::requireObject(json, "TerminalHistory");
     TerminalHistory h;
@@ -43,16 +53,26 @@ TerminalHistory TerminalHistory::fromJson(const Json &json)
     h.syncedOn = read::optional<qint64>(json, "syncedOn");
     h.createdAt = read::optional<QString>(json, "createdAt");
     h.updatedAt = read::optional<QString>(json, "updatedAt");
-    h.terminalData = read::optionalRecord<TerminalModel>(json, "terminalData");
+    h.terminalData = SharedRecord<TerminalModel>(
+        populated.terminals.optionalRecordWith(json, "terminalData", &TerminalModel::fromJson));
     // A populated member may come without their PIN-password.
-    h.staffData = read::optionalRecordWith(json, "staffData", &StaffModel::fromEmbeddedJson);
+    h.staffData =
+        SharedRecord<StaffModel>(populated.staff.optionalRecordWith(json, "staffData", &StaffModel::fromEmbeddedJson));
     // So may the administrator who confirmed, without their account keys.
-    h.discrepancyConfirmedByData =
-        read::optionalRecordWith(json, "discrepancyConfirmedByData", &UserModel::fromEmbeddedJson);
+    h.discrepancyConfirmedByData = SharedRecord<UserModel>(
+        populated.admins.optionalRecordWith(json, "discrepancyConfirmedByData", &UserModel::fromEmbeddedJson));
     h.closingBalance = read::parsed(json, "closingBalance", 0.0);
     (void)read::optionalRecord<ClosingBalanceInfoModel>(json, "closingBalanceInfo");
     h.notes = read::optional<QString>(json, "notes");
     return h;
+}
+
+} // namespace
+
+TerminalHistory TerminalHistory::fromJson(const Json &json)
+{
+    PopulatedRecords populated;
+    return readHistory(json, populated);
 }
 
 Json TerminalHistory::toJson() const
@@ -88,7 +108,10 @@ TerminalHistoriesModel TerminalHistoriesModel::fromJson(const Json &json)
 {
     read::requireObject(json, "TerminalHistoriesModel");
     TerminalHistoriesModel page;
-    page.terminalHistories = read::recordListSkippingNulls<TerminalHistory>(json, "terminalHistories");
+    // A page's records name the same few terminals and staff members over and over.
+    PopulatedRecords populated;
+    page.terminalHistories = read::recordListSkippingNullsWith(
+        json, "terminalHistories", [&populated](const Json &record) { return readHistory(record, populated); });
     page.page = read::optional<int>(json, "page");
     return page;
 }

@@ -3,6 +3,7 @@
 // One entry of a terminal's till history: a set-up, opening, closing, unlinking or cash movement, with the amounts
 // the backend recorded and whether the count differed from what the till should have held.
 
+#include "model/shared_record.h"
 #include "model/staff.h"
 #include "model/terminal.h"
 #include "model/till_balance_info.h"
@@ -50,10 +51,10 @@ public:
     std::optional<qint64> syncedOn;
     std::optional<QString> createdAt;
     std::optional<QString> updatedAt;
-    // Read only from here on: never written.
-    std::optional<TerminalModel> terminalData;
-    std::optional<StaffModel> staffData;
-    std::optional<UserModel> discrepancyConfirmedByData;
+    // Read only from here on: never written. Shared with the entries of a page that embed the same one.
+    SharedRecord<TerminalModel> terminalData;
+    SharedRecord<StaffModel> staffData;
+    SharedRecord<UserModel> discrepancyConfirmedByData;
     // Entered with a cash movement.
     std::optional<QString> notes;
 

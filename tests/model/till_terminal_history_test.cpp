@@ -223,6 +223,59 @@ TEST(TerminalHistory, PageSkipsNullEntriesAndFailsOnABadOne)
               "terminalHistories[1].type");
 }
 
+TEST(TerminalHistory, APageReadsEachDistinctPopulatedRecordOnceAndStillRefusesABadOne)
+{
+    const json terminal = loadModelJson("terminal.json");
+    const json staff = without(loadModelJson("staff.json"), "password");
+    json entry = history();
+    entry["terminalData"] = terminal;
+    entry["staffData"] = staff;
+    const auto page = [](json entries) { return json{{"terminalHistories", std::move(entries)}, {"page", 2}}; };
+
+    // Two entries of one terminal and member share them; a third of another terminal has its own.
+    const TerminalHistoriesModel read = TerminalHistoriesModel::fromJson(
+        page(json::array({entry, with(entry, "_id", "hist-2"),
+                          with(with(entry, "_id", "hist-3"), "terminalData", with(terminal, "name", "Back Till"))})));
+    ASSERT_EQ(read.terminalHistories.size(), 3);
+    const TerminalHistory &first = read.terminalHistories[0];
+    const TerminalHistory &second = read.terminalHistories[1];
+    const TerminalHistory &third = read.terminalHistories[2];
+    ASSERT_TRUE(first.terminalData && second.terminalData && third.terminalData && second.staffData);
+    EXPECT_EQ(&*first.terminalData, &*second.terminalData);
+    EXPECT_EQ(*first.terminalData, TerminalModel::fromJson(terminal));
+    EXPECT_EQ(first.terminalData->name, "Front Till");
+    EXPECT_EQ(third.terminalData->name, "Back Till");
+    EXPECT_EQ(*second.staffData, StaffModel::fromEmbeddedJson(staff));
+    EXPECT_EQ(read.terminalHistories[0], TerminalHistory::fromJson(entry)) << "as the entry read alone";
+
+    // A record the same but for a number's kind, or missing a key, fails where it stands.
+    struct Case
+    {
+        json second;
+        std::string failsOn;
+    };
+    const std::vector<Case> cases = {
+        {with(entry, "terminalData", with(terminal, "createdOn", 1690000000000.0)),
+         "terminalHistories[1].terminalData.createdOn"},
+        {with(entry, "terminalData", without(terminal, "_id")), "terminalHistories[1].terminalData._id"},
+        {with(entry, "staffData", with(staff, "blocked", 0)), "terminalHistories[1].staffData.blocked"},
+        {with(entry, "terminalData", "term-1"), "terminalHistories[1].terminalData"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failsOn);
+        EXPECT_EQ(failedKey([&] {
+                      return TerminalHistoriesModel::fromJson(page(json::array({entry, c.second})));
+                  }),
+                  QString::fromStdString(c.failsOn));
+        // First in the page, before the good one, it fails at its own place.
+        EXPECT_EQ(failedKey([&] {
+                      return TerminalHistoriesModel::fromJson(page(json::array({c.second, entry})));
+                  }),
+                  QString::fromStdString("terminalHistories[0]" +
+                                         c.failsOn.substr(std::string("terminalHistories[1]").size())));
+    }
+}
+
 TEST(StaffSalesStatusModel, ReadsAndWritesTheFigures)
 {
     const StaffSalesStatusModel s =

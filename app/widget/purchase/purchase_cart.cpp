@@ -119,10 +119,20 @@ void PurchaseCartView::showCart(const CartModel &cart)
             order.append(found->tile);
             continue;
         }
-        CartItemTile *tile = makeTile(key, line);
+        // A line whose card shows the same things but its figures (a quantity, a cost) keeps its card.
+        if (found != m_tiles.end() && found->tile && redrawsInPlace(found->line, line)) {
+            found->line = line;
+            found->tile->redraw(line);
+            if (found->quantity)
+                found->quantity->showLine(line.quantity.toDouble(), *line.product, line.productBatch, line);
+            order.append(found->tile);
+            continue;
+        }
+        CartItemCounterTextFieldWidget *quantity = nullptr;
+        CartItemTile *tile = makeTile(key, line, quantity);
         order.append(tile);
         if (found == m_tiles.end()) {
-            m_tiles.insert(key, ShownTile{line, tile});
+            m_tiles.insert(key, ShownTile{line, tile, quantity});
             continue;
         }
         // A changed line's new tile takes the old one's place.
@@ -133,6 +143,7 @@ void PurchaseCartView::showCart(const CartModel &cart)
         }
         found->line = line;
         found->tile = tile;
+        found->quantity = quantity;
     }
     // The tiles of lines gone.
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
@@ -161,23 +172,55 @@ void PurchaseCartView::showCart(const CartModel &cart)
     m_pages->setCurrentIndex(Page::lines);
 }
 
-CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel &line)
+bool PurchaseCartView::redrawsInPlace(const CartItemModel &from, const CartItemModel &to)
 {
-    QWidget *quantity = nullptr;
+    // The quantity field and the serial chips are made for the line's product and its kind.
+    return bool(from.product) == bool(to.product) && isSerialised(from) == isSerialised(to) &&
+           CartItemTile::canRedrawInPlace(from, to);
+}
+
+std::optional<CartItemModel> PurchaseCartView::shownLine(const QString &key) const
+{
+    const auto found = m_tiles.constFind(key);
+    if (found == m_tiles.constEnd())
+        return std::nullopt;
+    return found->line;
+}
+
+CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel &line,
+                                         CartItemCounterTextFieldWidget *&quantity)
+{
+    quantity = nullptr;
     if (line.product)
         quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product, line.productBatch,
                                                       m_flow.cartType, std::nullopt, line, m_cartBloc);
+    // The actions act on the line the card shows when pressed: a card is redrawn in place as its line changes.
+    const auto act = [this, key](void (PurchaseCartView::*action)(const CartItemModel &)) {
+        return [this, key, action] {
+            if (const std::optional<CartItemModel> current = shownLine(key))
+                (this->*action)(*current);
+        };
+    };
     auto *tile = new CartItemTile(
-        line, [this, line] { increment(line); }, [this, line] { decrement(line); }, _getSnList(line), nullptr,
-        [this, line] { askToRemove(line); }, [this, line] { edit(line); }, quantity, true, m_store, m_list);
+        line, act(&PurchaseCartView::increment), act(&PurchaseCartView::decrement), _getSnList(key, line), nullptr,
+        act(&PurchaseCartView::askToRemove),
+        [this, key] {
+            if (const std::optional<CartItemModel> current = shownLine(key))
+                edit(*current);
+        },
+        quantity, true, m_store, m_list);
     tile->setProperty("lineKey", key);
     return tile;
 }
 
-QWidget *PurchaseCartView::_getSnList(const CartItemModel &line)
+QWidget *PurchaseCartView::_getSnList(const QString &key, const CartItemModel &line)
 {
     if (!isSerialised(line))
         return nullptr;
+    const auto editShown = [this, key] {
+        if (const std::optional<CartItemModel> current = shownLine(key))
+            edit(*current);
+    };
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("serialChips"));
     auto *flow = new FlowLayout(view, 4, 4);
@@ -194,13 +237,16 @@ QWidget *PurchaseCartView::_getSnList(const CartItemModel &line)
         number->setObjectName(QStringLiteral("serialNumber"));
         number->setFlat(true);
         number->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; }"));
-        connect(number, &QPushButton::clicked, this, [this, line] { edit(line); });
+        connect(number, &QPushButton::clicked, this, editShown);
         row->addWidget(number);
         auto *cross = new QToolButton(chip);
         cross->setObjectName(QStringLiteral("deleteSerial"));
         cross->setIcon(cartActionIcon(CartActionIcon::close, Qt::white));
         cross->setAutoRaise(true);
-        connect(cross, &QToolButton::clicked, this, [this, line, serial] { deleteSerial(line, serial); });
+        connect(cross, &QToolButton::clicked, this, [this, key, serial] {
+            if (const std::optional<CartItemModel> current = shownLine(key))
+                deleteSerial(*current, serial);
+        });
         row->addWidget(cross);
         flow->addWidget(chip);
     }
@@ -208,7 +254,7 @@ QWidget *PurchaseCartView::_getSnList(const CartItemModel &line)
     more->setObjectName(QStringLiteral("addSerial"));
     more->setIcon(cartActionIcon(CartActionIcon::add, getPrimaryColor()));
     more->setAutoRaise(true);
-    connect(more, &QToolButton::clicked, this, [this, line] { edit(line); });
+    connect(more, &QToolButton::clicked, this, editShown);
     flow->addWidget(more);
     return view;
 }

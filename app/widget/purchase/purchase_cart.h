@@ -12,6 +12,7 @@
 #include "route/screen_context.h"
 #include "util/value_stream.h"
 #include "widget/purchase/purchase_flow.h"
+#include "widget/tiles/cart_item_counter_text_field_widget.h"
 #include "widget/tiles/cart_item_tile.h"
 
 #include <QCoroTask>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -59,11 +61,16 @@ private:
     {
         CartItemModel line;
         QPointer<CartItemTile> tile;
+        QPointer<CartItemCounterTextFieldWidget> quantity;
     };
 
     void showCart(const CartModel &cart);
-    CartItemTile *makeTile(const QString &key, const CartItemModel &line);
-    QWidget *_getSnList(const CartItemModel &line);
+    // Whether the card of `from` shows `to` by being redrawn, rather than replaced.
+    static bool redrawsInPlace(const CartItemModel &from, const CartItemModel &to);
+    // The line the card of `key` shows now.
+    std::optional<CartItemModel> shownLine(const QString &key) const;
+    CartItemTile *makeTile(const QString &key, const CartItemModel &line, CartItemCounterTextFieldWidget *&quantity);
+    QWidget *_getSnList(const QString &key, const CartItemModel &line);
 
     const PurchaseFlow &m_flow;
     StoreModel m_store;

@@ -141,6 +141,15 @@ CartItemCounterTextFieldWidget::CartItemCounterTextFieldWidget(double quantity, 
 
 CartItemCounterTextFieldWidget::~CartItemCounterTextFieldWidget() = default;
 
+void CartItemCounterTextFieldWidget::showLine(double quantity, ProductModel product,
+                                              std::optional<ProductBatchModel> batch, CartItemModel line)
+{
+    m_state->product = std::move(product);
+    m_state->batch = std::move(batch);
+    m_state->line = std::move(line);
+    setText(CartItemTile::quantityText(quantity));
+}
+
 bool CartItemCounterTextFieldWidget::acceptsDecimals() const
 {
     if (countsWholeUnits(m_state->cartType))

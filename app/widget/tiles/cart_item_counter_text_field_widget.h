@@ -43,6 +43,10 @@ public:
     // What a tap does: the serial-number notice or the dialog.
     void tap();
 
+    // The same field showing another state of its line (its card redrawn in place); an open dialog then updates
+    // that state.
+    void showLine(double quantity, ProductModel product, std::optional<ProductBatchModel> batch, CartItemModel line);
+
     // What the dialog works with; it outlives the field, which its cart view may rebuild while the dialog is open.
     struct QuantityUpdate;
 

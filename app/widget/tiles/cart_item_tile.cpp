@@ -247,6 +247,30 @@ QString CartItemTile::priceLineText() const
            CartBloc::getPriceWithCurrencySymbolAndFloatDigit(lineTotalOf(m_line, m_costPrice), m_store);
 }
 
+bool CartItemTile::canRedrawInPlace(const CartItemModel &from, const CartItemModel &to)
+{
+    return from.sn == to.sn && nameOf(from) == nameOf(to) && conditionOf(from) == conditionOf(to) &&
+           imageOf(from) == imageOf(to) && tagOf(from) == tagOf(to);
+}
+
+void CartItemTile::redraw(CartItemModel line)
+{
+    m_line = std::move(line);
+    showPriceLine();
+}
+
+void CartItemTile::showPriceLine()
+{
+    const QString unit = CartBloc::getPriceWithCurrencySymbolAndFloatDigit(unitPriceOf(m_line, m_costPrice), m_store);
+    const QString total = CartBloc::getPriceWithCurrencySymbolAndFloatDigit(lineTotalOf(m_line, m_costPrice), m_store);
+    m_price->setText(QStringLiteral("<span style='color:#757575; font-size:13px;'>%1 x %2</span>"
+                                    "<span style='color:#bdbdbd; font-size:13px;'> → </span>"
+                                    "<span style='color:%3; font-size:17px; font-weight:bold;'>%4</span>")
+                         .arg(unit.toHtmlEscaped(), quantityText(m_line.quantity.toDouble()), getPrimaryColor().name(),
+                              total.toHtmlEscaped()));
+    m_price->setProperty("plainText", priceLineText());
+}
+
 CartItemTile::CartItemTile(CartItemModel line, CartItemAction increment, CartItemAction decrement, QWidget *serialView,
                            QWidget *extraView, CartItemAction remove, CartItemAction edit, QWidget *quantityView,
                            bool costPrice, StoreModel store, QWidget *parent)
@@ -321,17 +345,11 @@ CartItemTile::CartItemTile(CartItemModel line, CartItemAction increment, CartIte
 
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
-    const QString unit = CartBloc::getPriceWithCurrencySymbolAndFloatDigit(unitPriceOf(m_line, m_costPrice), m_store);
-    const QString total = CartBloc::getPriceWithCurrencySymbolAndFloatDigit(lineTotalOf(m_line, m_costPrice), m_store);
     auto *price = new QLabel(card);
     price->setObjectName(QStringLiteral("cartItemPriceLine"));
     price->setTextFormat(Qt::RichText);
-    price->setText(QStringLiteral("<span style='color:#757575; font-size:13px;'>%1 x %2</span>"
-                                  "<span style='color:#bdbdbd; font-size:13px;'> → </span>"
-                                  "<span style='color:%3; font-size:17px; font-weight:bold;'>%4</span>")
-                       .arg(unit.toHtmlEscaped(), quantityText(m_line.quantity.toDouble()), primary.name(),
-                            total.toHtmlEscaped()));
-    price->setProperty("plainText", priceLineText());
+    m_price = price;
+    showPriceLine();
     price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(price, 0, Qt::AlignRight);
 

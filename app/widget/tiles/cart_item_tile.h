@@ -2,7 +2,8 @@
 
 // The card every cart view lists its lines with, the placeholder of a cart without lines and the bubble with the
 // number of items. The card holds no state: its placing view builds it from the line and hands it the actions and
-// the views of the flow (quantity control, serial numbers, discount note).
+// the views of the flow (quantity control, serial numbers, discount note), and may redraw it with the line's next
+// figures.
 
 #include "model/cart.h"
 #include "model/cart_item_model.h"
@@ -51,7 +52,16 @@ public:
     // The price line as text: "£10.00 x 2 → £20.00".
     QString priceLineText() const;
 
+    // Whether the card drawn from `from` can show `to` by redraw(): the same name, condition, picture, tag and serial
+    // numbers, so that only the figures differ.
+    static bool canRedrawInPlace(const CartItemModel &from, const CartItemModel &to);
+    // The same card showing `line`'s figures (see canRedrawInPlace). A large cart changes one line's quantity far
+    // more often than anything else, and a new card among many costs a layout of them all.
+    void redraw(CartItemModel line);
+
 private:
+    void showPriceLine();
+
     CartItemModel m_line;
     bool m_costPrice;
     StoreModel m_store;
@@ -59,6 +69,7 @@ private:
     CartItemAction m_decrement;
     CartItemAction m_remove;
     CartItemAction m_edit;
+    QLabel *m_price = nullptr;
 };
 
 // Centred: a large grey cart and "Add the first product to the cart".

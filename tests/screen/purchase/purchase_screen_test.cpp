@@ -22,9 +22,11 @@
 #include "widget/controls/suggestion_field.h"
 #include "widget/create_product_batch/create_product_batch.h"
 #include "widget/edit_product_batch/edit_product_batch.h"
+#include "widget/tiles/cart_item_counter_text_field_widget.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/product_listing_item_tile.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -387,9 +389,41 @@ TEST_F(PurchaseScreenTest, APublishedCartRedrawsOnlyTheLinesThatChangedInTheCart
     cartView->increment(cart(CartType::purchase).items.value("p1#b1"));
     const QList<CartItemTile *> after = tiles();
     ASSERT_EQ(after.size(), 2);
-    EXPECT_NE(after.at(0), before.at(0)) << "the changed line is drawn anew";
+    EXPECT_EQ(after.at(0), before.at(0)) << "a changed quantity redraws the line's own tile";
     EXPECT_EQ(after.at(0)->line().quantity.toDouble(), 2);
+    EXPECT_EQ(after.at(0)->priceLineText(), "£10.00 x 2 → £20.00");
+    EXPECT_EQ(after.at(0)->findChild<QLineEdit *>("cartItemQuantity")->text(), "2");
     EXPECT_EQ(after.at(1), before.at(1)) << "the unchanged line keeps its tile";
+    // The redrawn tile's buttons act on the line it shows now, not on the one it was made for.
+    QTest::mouseClick(after.at(0)->findChild<QAbstractButton *>("cartItemIncrement"), Qt::LeftButton);
+    EXPECT_EQ(cart(CartType::purchase).items.value("p1#b1").quantity.toDouble(), 3);
+    EXPECT_EQ(tiles().at(0), before.at(0));
+    EXPECT_EQ(before.at(0)->priceLineText(), "£10.00 x 3 → £30.00");
+    QTest::mouseClick(before.at(0)->findChild<QAbstractButton *>("cartItemDecrement"), Qt::LeftButton);
+    EXPECT_EQ(cart(CartType::purchase).items.value("p1#b1").quantity.toDouble(), 2);
+    // The quantity dialog opened on the redrawn field sets the quantity it is given.
+    auto *field = before.at(0)->findChild<CartItemCounterTextFieldWidget *>("cartItemQuantity");
+    ASSERT_NE(field, nullptr);
+    field->tap();
+    ASSERT_NE(field->dialog(), nullptr);
+    field->dialog()->findChild<QLineEdit *>("quantityInput")->setText("5");
+    QTest::mouseClick(buttonNamed(field->dialog(), "Update"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cart(CartType::purchase).items.value("p1#b1").quantity.toDouble() == 5; }));
+    EXPECT_EQ(tiles().at(0), before.at(0));
+    EXPECT_EQ(field->text(), "5");
+    EXPECT_EQ(before.at(0)->priceLineText(), "£10.00 x 5 → £50.00");
+    EXPECT_FALSE(saveScreenshot(screen, "purchase_cart_line_redrawn_in_place").isEmpty());
+    // Another name is another card: the tile is replaced.
+    {
+        CartModel renamed = cart(CartType::purchase);
+        CartItemModel line = renamed.items.value("p1#b1");
+        line.productBatch->name = QStringLiteral("Renamed");
+        line.product->name = QStringLiteral("Renamed");
+        renamed.items.insert(line.id, line);
+        cartBloc->commitCartUpdate(renamed, CartType::purchase);
+    }
+    EXPECT_NE(tiles().at(0), before.at(0));
+    EXPECT_EQ(tiles().at(1), before.at(1));
 
     // A new line comes last; a line taken out leaves the others as they were.
     putLine(CartType::purchase, productJson("p3"), batchJson("b3", "p3", 30, 0), 1);
