@@ -164,7 +164,9 @@ void PurchaseCartView::showCart(const CartModel &cart)
 CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel &line)
 {
     QWidget *quantity = nullptr;
-    if (line.product)
+    if (m_flow.quantityControl)
+        quantity = m_flow.quantityControl(line, m_cartBloc);
+    else if (line.product)
         quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product, line.productBatch,
                                                       m_flow.cartType, std::nullopt, line, m_cartBloc);
     auto *tile = new CartItemTile(
