@@ -301,6 +301,13 @@ TEST_F(SalebackPaymentTest, EachModePostsItsPathStoreAndBodyKeys)
     setPayments(CartType::saleback, {{"Cash", 1}});
     SaleBackPaymentBloc bloc;
     const CartModel paying = cart(CartType::saleback);
+    // What the print dialog's listener relies on: the posted cart comes before the saved document.
+    QObject watcher;
+    QStringList order;
+    auto cartWatch = bloc.cartModel().subscribe(
+        &watcher, [&](const std::optional<CartModel> &posted) { order << (posted ? "cart" : "no cart"); });
+    auto documentWatch = bloc.salesModelAPI().subscribe(
+        &watcher, [&](const std::optional<SalesModelAPI> &saved) { order << (saved ? "document" : "no document"); });
 
     runTask(SalebackPay::settleCommition(session.get(), cartBloc.get(), paying, 0, 0, &bloc));
     ASSERT_EQ(requestsTo("/buy-back/commission/77").size(), 1);
@@ -319,6 +326,9 @@ TEST_F(SalebackPaymentTest, EachModePostsItsPathStoreAndBodyKeys)
     ASSERT_TRUE(bloc.cartModel().value().has_value());
     EXPECT_EQ(bloc.cartModel().value()->paymentMethods, paying.paymentMethods) << "the posted cart, then the document";
     EXPECT_TRUE(bloc.salesModelAPI().value().has_value());
+    EXPECT_EQ(order, QStringList({"cart", "document"}));
+    EXPECT_TRUE(bloc.amountPaying().value().isEmpty());
+    EXPECT_EQ(bloc.inputTextType().value(), InputTextType::amountPaying);
 
     runTask(SalebackPay::extend(session.get(), cartBloc.get(), paying, 0.5, 0.25, &bloc));
     ASSERT_EQ(requestsTo("/buy-back/v2/extend/77").size(), 1);
@@ -411,6 +421,8 @@ TEST_F(SalebackPaymentTest, RefusalsFailuresAndOnePostingPerPress)
     screen->leave();
     EXPECT_EQ(navigator->pages().size(), 2) << "the close icon does nothing while paying";
     QTest::mouseClick(confirm->findChild<QPushButton *>("proceed"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isShowingLoadingIndicator(); }));
+    EXPECT_EQ(screen->findChild<QLabel *>("loadingText")->text(), "Creating saleback");
     runTask(std::move(first));
     runTask(std::move(second));
     EXPECT_EQ(int(requestsTo("/buy-back/v2/sales").size()), before + 1);
@@ -469,12 +481,20 @@ TEST_F(SalebackPaymentTest, ThePrintDialogOfEachModeAndWhereItsClosingLeads)
         SCOPED_TRACE(enumName(c.mode).toStdString());
         putPledge();
         setPayments(CartType::saleback, {{"Cash", 3}});
+        // The cart as it was posted; after a commission the saleback cart is already the returned bundle's.
+        const CartModel posted = cart(CartType::saleback);
+        if (c.mode == SaleBackPaymentType::settleCommition) {
+            CartModel fresh = posted;
+            fresh.items.clear();
+            fresh.reference = QStringLiteral("fresh");
+            cartBloc->commitCartUpdate(fresh, CartType::saleback);
+        }
         SalesModelAPI saved = SalesModelAPI::fromJson(loadModelJson("posted_bundle.json"));
         saved.totalBalance = c.mode == SaleBackPaymentType::extend ? 5 : -5;
         saved.invoice.buyBackCommissionPaidTillNow = 3;
         opener.opened.clear();
-        auto shown = SalebackShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), cart(CartType::saleback),
-                                                              nullptr, c.mode, saved, &router);
+        auto shown = SalebackShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), posted, nullptr, c.mode,
+                                                              saved, &router);
         QPointer<CustomAlertDialog> dialog = SalebackShowPrintDialog::openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel *>("title")->text(), c.title);
@@ -500,7 +520,12 @@ TEST_F(SalebackPaymentTest, ThePrintDialogOfEachModeAndWhereItsClosingLeads)
         runTask(std::move(shown));
         EXPECT_EQ(router.location(), c.lands);
         EXPECT_TRUE(cart(CartType::saleback).paymentMethods.isEmpty()) << "the payments leave the cart";
-        EXPECT_FALSE(cart(CartType::saleback).items.isEmpty()) << "the lines stay";
+        if (c.mode == SaleBackPaymentType::settleCommition) {
+            EXPECT_TRUE(cart(CartType::saleback).items.isEmpty()) << "the posted cart is not brought back";
+            EXPECT_EQ(cart(CartType::saleback).reference, "fresh");
+        } else {
+            EXPECT_FALSE(cart(CartType::saleback).items.isEmpty()) << "the lines stay";
+        }
     }
 
     // Checkout: the change of a balance below 0, the invoice PDF, and × empties the cart and clears the customer.
