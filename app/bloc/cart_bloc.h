@@ -341,6 +341,9 @@ public:
                                           const TerminalModel &terminal);
     void clearBuybackCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff, const StoreModel &store,
                                              const TerminalModel &terminal);
+    // The saleback cart as the carts' set-up makes it: no pledge, no lines, no customer.
+    void clearSalebackCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
+                                           const TerminalModel &terminal);
     void clearSalebackCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff, const StoreModel &store,
                                               const TerminalModel &terminal);
     void clearJobCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store, const TerminalModel &terminal);

@@ -298,6 +298,12 @@ void CartBloc::clearBuybackCartWithoutCustomerDrop(const CartModel &cart, const 
                                                                    terminal);
 }
 
+void CartBloc::clearSalebackCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
+                                                 const TerminalModel &terminal)
+{
+    _changeSalebackCart(_getInitCartModel(InvoiceType::BuyBackSales, staff.id, store.id, terminal.id));
+}
+
 void CartBloc::clearSalebackCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                     const StoreModel &store, const TerminalModel &terminal)
 {

@@ -2,6 +2,7 @@
 
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/business/business_routes.h"
+#include "screen/buyback_purchase/buyback_purchase_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
@@ -57,6 +58,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addPurchaseFromCustomerRoutes(router, context);
     addServicesRoutes(router, context);
     addStaffRoutes(router, context);
+    addBuybackPurchaseRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

@@ -50,7 +50,7 @@ POS_ENUM(Currency, onePenny, twoPence, fivePence, tenPence, twentyPence, fiftyPe
 
 POS_ENUM(TerminalStatus, close, open, setUp, unlink, moveCash);
 POS_ENUM(ReserveType, purchase, sales);
-POS_ENUM(SaleBackPaymentType, extend, checkout);
+POS_ENUM(SaleBackPaymentType, advance, extend, settleCommition, checkout);
 POS_ENUM(InputTextType, amountPaying, fee, discount);
 POS_ENUM(Screen, Sales, SalesReserve);
 POS_ENUM(PasswordNumPadType, staffTillLogin, staffTillUnlock);

@@ -56,6 +56,12 @@ QFrame *divider(bool light, QWidget *parent)
     return line;
 }
 
+// A label as a button shows it: a lone "&" would mark a shortcut and vanish.
+QString shownLabel(QString label)
+{
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // The session's copy when it has one, else the screen's.
 template<typename T>
 T fromSession(const std::optional<T> &inSession, const T &own)
@@ -143,9 +149,23 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
         rows->addLayout(row);
     };
     figureRow(QStringLiteral("subtotal"), QStringLiteral("SUBTOTAL"), false, &m_subtotal, nullptr);
-    rows->addWidget(divider(m_flow.lightDividers, m_totals));
+    QFrame *first = divider(m_flow.lightDividers, m_totals);
+    rows->addWidget(first);
     figureRow(QStringLiteral("vat"), QStringLiteral("VAT"), false, &m_vat, &m_rateLabel);
-    rows->addWidget(divider(m_flow.lightDividers, m_totals));
+    QFrame *second = divider(m_flow.lightDividers, m_totals);
+    rows->addWidget(second);
+    if (!m_flow.figuresBeforeTax) {
+        // The flow's total alone: the rows before tax are kept out of sight (and so out of the layout).
+        const QList<QWidget *> beforeTax{first,
+                                         second,
+                                         m_subtotal,
+                                         m_vat,
+                                         m_rateLabel,
+                                         m_totals->findChild<QWidget *>(QStringLiteral("subtotalLabel")),
+                                         m_totals->findChild<QWidget *>(QStringLiteral("vatLabel"))};
+        for (QWidget *row : beforeTax)
+            row->setVisible(false);
+    }
     figureRow(QStringLiteral("total"), QStringLiteral("TOTAL"), true, &m_total, nullptr);
 
     auto *buttons = new QWidget(m_totals);
@@ -200,7 +220,7 @@ void PurchaseBillingView::showCart(const CartModel &cart)
     m_total->setText(price(CartBloc::getCartSubTotal(cart, m_flow.cartType)));
     const QString label = vatRateLabel(cart);
     m_rateLabel->setText(label);
-    m_rateLabel->setVisible(!label.isEmpty());
+    m_rateLabel->setVisible(m_flow.figuresBeforeTax && !label.isEmpty());
 }
 
 QString PurchaseBillingView::subtotalText() const
@@ -266,12 +286,8 @@ void PurchaseBillingView::clearCart()
                         const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
                         const TerminalModel terminal =
                             session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
-                        if (cart && self->m_flow.isSupplier())
-                            self->m_context.cartBloc->clearPurchaseCartWithoutSupplierDrop(*cart, staff, store,
-                                                                                           terminal);
-                        else if (cart)
-                            self->m_context.cartBloc->clearPurchaseCartWithoutCustomerDrop(*cart, staff, store,
-                                                                                           terminal);
+                        if (cart)
+                            (self->m_context.cartBloc->*self->m_flow.clearKeepingParty)(*cart, staff, store, terminal);
                     }
                     if (*holder)
                         (*holder)->closeWithoutValue();
@@ -339,7 +355,7 @@ void PurchaseBillingView::suspend()
             cartActionIcon(CartActionIcon::check), kGreen));
     } else {
         buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Pause & Print Quote"),
+            m_flow.pauseAndQuote,
             [self] {
                 if (self)
                     self->pauseAndPrintQuote();
@@ -367,8 +383,12 @@ void PurchaseBillingView::suspend()
             button->setObjectName(QStringLiteral("printQuote"));
         else if (button->text() == QLatin1String("Test Label"))
             button->setObjectName(QStringLiteral("testLabel"));
-        else if (button->text() == QLatin1String("Pause & Print Quote"))
+        else if (button->text() == m_flow.pauseAndQuote)
             button->setObjectName(QStringLiteral("pauseAndPrintQuote"));
+    }
+    // A button takes "&" for a shortcut mark: the label's own "&" is doubled to be shown.
+    if (QPushButton *pause = dialog->findChild<QPushButton *>(QStringLiteral("pauseAndPrintQuote"))) {
+        pause->setText(shownLabel(m_flow.pauseAndQuote));
     }
     m_pauseDialog = dialog;
     setBusy(m_busy);
@@ -386,7 +406,7 @@ void PurchaseBillingView::setBusy(bool busy)
     if (QPushButton *pause = dialogButton(QStringLiteral("pauseCart")))
         pause->setText(busy ? QStringLiteral("Pausing...") : QStringLiteral("Pause Cart"));
     if (QPushButton *pause = dialogButton(QStringLiteral("pauseAndPrintQuote")))
-        pause->setText(busy ? QStringLiteral("Pausing...") : QStringLiteral("Pause & Print Quote"));
+        pause->setText(busy ? QStringLiteral("Pausing...") : shownLabel(m_flow.pauseAndQuote));
     if (QPushButton *label = dialogButton(QStringLiteral("testLabel")))
         label->setText(busy ? QStringLiteral("Printing...") : QStringLiteral("Test Label"));
 }
@@ -408,7 +428,7 @@ QCoro::Task<void> PurchaseBillingView::pauseCart()
         const ApiResponse response = co_await api::postCartForPause(cart);
         if (response.isSuccess()) {
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
-            cartBloc->clearPurchaseCartWithSupplierDrop(staff, store, terminal);
+            (cartBloc->*m_flow.clearDroppingParty)(staff, store, terminal);
             if (session)
                 co_await session->clearUsers();
             toast(QStringLiteral("Cart succesfully supended"), 3, true);
@@ -478,6 +498,10 @@ void PurchaseBillingView::testLabel()
         const QList<QByteArray> programs = testLabelPrograms(m_pausedCart, &refusal);
         if (!refusal.isEmpty()) {
             toast(refusal);
+        } else if (m_flow.labelJobPerUnit) {
+            // One job a unit, in cart order, each started without waiting for the one before.
+            for (const QByteArray &program : programs)
+                printNetworkPrinter(program, terminal, getPaperSize(terminal.labelPaperSize), PrinterPurpose::Label);
         } else if (!programs.isEmpty()) {
             // Every label of the press in one send, in cart order: a printer that refuses them is reported once.
             printNetworkPrinter(programs.join(), terminal, getPaperSize(terminal.labelPaperSize),
@@ -515,7 +539,7 @@ QCoro::Task<void> PurchaseBillingView::pauseAndPrintQuote()
                     toast(QString::fromStdString(error.what()));
                 }
             }
-            cartBloc->clearPurchaseCartWithCustomerDrop(staff, store, terminal);
+            (cartBloc->*m_flow.clearDroppingParty)(staff, store, terminal);
             if (session)
                 co_await session->clearUsers();
             toast(QStringLiteral("Cart succesfully supended"), 3, true);

@@ -120,7 +120,8 @@ void PurchaseCartView::showCart(const CartModel &cart)
             continue;
         }
         // A line whose card shows the same things but its figures (a quantity, a cost) keeps its card.
-        if (found != m_tiles.end() && found->tile && redrawsInPlace(found->line, line)) {
+        // A flow's own quantity control is made for its line: such a card is always made anew.
+        if (found != m_tiles.end() && found->tile && !m_flow.quantityControl && redrawsInPlace(found->line, line)) {
             found->line = line;
             found->tile->redraw(line);
             if (found->quantity)
@@ -191,9 +192,13 @@ CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel
                                          CartItemCounterTextFieldWidget *&quantity)
 {
     quantity = nullptr;
-    if (line.product)
-        quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product, line.productBatch,
-                                                      m_flow.cartType, std::nullopt, line, m_cartBloc);
+    QWidget *control = nullptr;
+    if (m_flow.quantityControl)
+        control = m_flow.quantityControl(line, m_cartBloc);
+    else if (line.product)
+        control = quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product,
+                                                                line.productBatch, m_flow.cartType, std::nullopt,
+                                                                line, m_cartBloc);
     // The actions act on the line the card shows when pressed: a card is redrawn in place as its line changes.
     const auto act = [this, key](void (PurchaseCartView::*action)(const CartItemModel &)) {
         return [this, key, action] {
@@ -208,7 +213,7 @@ CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel
             if (const std::optional<CartItemModel> current = shownLine(key))
                 edit(*current);
         },
-        quantity, true, m_store, m_list);
+        control, true, m_store, m_list);
     tile->setProperty("lineKey", key);
     return tile;
 }

@@ -1,5 +1,7 @@
 #include "widget/purchase/purchase_flow.h"
 
+#include "bloc/cart_bloc.h"
+
 namespace pos {
 
 const PurchaseFlow &PurchaseFlow::supplier()
@@ -10,7 +12,9 @@ const PurchaseFlow &PurchaseFlow::supplier()
                                    QStringLiteral("Supplier"),
                                    true,
                                    true,
-                                   false};
+                                   false,
+                                   &CartBloc::clearPurchaseCartWithoutSupplierDrop,
+                                   &CartBloc::clearPurchaseCartWithSupplierDrop};
     return flow;
 }
 
@@ -22,7 +26,9 @@ const PurchaseFlow &PurchaseFlow::customer()
                                    QStringLiteral("Customer"),
                                    false,
                                    false,
-                                   true};
+                                   true,
+                                   &CartBloc::clearPurchaseCartWithoutCustomerDrop,
+                                   &CartBloc::clearPurchaseCartWithCustomerDrop};
     return flow;
 }
 

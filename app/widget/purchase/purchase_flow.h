@@ -7,7 +7,18 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace pos {
+
+class CartBloc;
+class CartItemModel;
+class CartModel;
+class StaffModel;
+class StoreModel;
+class TerminalModel;
 
 struct PurchaseFlow
 {
@@ -26,6 +37,21 @@ struct PurchaseFlow
     bool sharedEmptyCart = true;
     // The dividers between the total rows are light grey, else plain.
     bool lightDividers = false;
+    // The cart's clears: emptied keeping the party (the "empty cart" button), and a fresh cart without it (a parked
+    // cart).
+    void (CartBloc::*clearKeepingParty)(const CartModel &, const StaffModel &, const StoreModel &,
+                                        const TerminalModel &) = nullptr;
+    void (CartBloc::*clearDroppingParty)(const StaffModel &, const StoreModel &, const TerminalModel &) = nullptr;
+    // The listing follows a keyboard-wedge scanner; without one a code reaches it only typed into the search field.
+    bool scanner = true;
+    // The totals show the subtotal before VAT and the VAT above the total; else the total alone.
+    bool figuresBeforeTax = true;
+    // The pause dialog's button that parks the cart and prints the quote (the customer flows).
+    QString pauseAndQuote = QStringLiteral("Pause & Print Quote");
+    // "Test Label" sends each unit's label as a print job of its own; else all of them in one send.
+    bool labelJobPerUnit = false;
+    // The quantity control of a cart line; none: the shared counter.
+    std::function<QWidget *(const CartItemModel &line, CartBloc &cartBloc)> quantityControl;
 
     bool isSupplier() const { return party == Party::supplier; }
 

@@ -164,9 +164,13 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_listener = new BarcodeKeyboardListener(
-        content, [this](const QString &code) { onScanned(code); }, kScanBuffer, this);
-    outer->addWidget(m_listener);
+    if (m_flow.scanner) {
+        m_listener = new BarcodeKeyboardListener(
+            content, [this](const QString &code) { onScanned(code); }, kScanBuffer, this);
+        outer->addWidget(m_listener);
+    } else {
+        outer->addWidget(content);
+    }
 
     // Typing searches after a pause; a chosen suggestion at once.
     m_debounce = new QTimer(this);

@@ -40,6 +40,7 @@ public:
     const PurchaseFlow &flow() const { return m_flow; }
     bool isSearchOn() const { return m_isSearchOn; }
     SuggestionField *searchField() const { return m_field; }
+    // Null for a flow without a scanner.
     BarcodeKeyboardListener *scannerListener() const { return m_listener; }
     // The products of the newest reply shown (empty before it or after a failure).
     const QList<ProductModel> &products() const { return m_products; }

@@ -674,7 +674,7 @@ TEST_F(PurchaseFromCustomerScreenTest, TheCustomerFlowPausesAndPrintsTwoQuotesAn
     view->suspend();
     ASSERT_NE(view->pauseDialog(), nullptr);
     EXPECT_EQ(buttonNamed(view->pauseDialog(), "Print Quote"), nullptr);
-    QTest::mouseClick(buttonNamed(view->pauseDialog(), "Pause & Print Quote"), Qt::LeftButton);
+    QTest::mouseClick(view->pauseDialog()->findChild<QPushButton *>("pauseAndPrintQuote"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Cart succesfully supended"); }));
     ASSERT_TRUE(printer->waitForConnections(1));
     EXPECT_EQ(printer->connections().front().count("THIS IS JUST A QUOTE"), 2);

@@ -1,0 +1,302 @@
+#include "screen/buyback_sales/payments/pay.h"
+
+#include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
+#include "model/json.h"
+#include "provider/authentication.h"
+#include "screen/buyback_sales/payments/payment_bloc.h"
+#include "util/api/checkout_api.h"
+#include "util/helper.h"
+#include "util/money.h"
+#include "util/toast.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcSalebackPay, "pos.saleback.pay")
+
+namespace pos {
+
+std::optional<double> salebackCharge(const CartModel &cart, SaleBackPaymentType mode, const StoreModel &store)
+{
+    try {
+        double charge = 0;
+        switch (mode) {
+        case SaleBackPaymentType::advance:
+            return 0.0;
+        case SaleBackPaymentType::extend:
+            charge = CartBloc::getBuybackCommission(cart, true);
+            break;
+        case SaleBackPaymentType::settleCommition:
+            charge = CartBloc::getBuybackFeeToBeCollectedForCheckout(cart);
+            break;
+        case SaleBackPaymentType::checkout:
+            charge = CartBloc::getCartFinalTotal(cart);
+            break;
+        }
+        if (!std::isfinite(charge))
+            return std::nullopt;
+        return CartBloc::getPriceWithStoreDecimal(charge, store);
+    } catch (const CartBloc::BuybackTermsMissing &) {
+        // A cart without its pledge (just emptied after a checkout): nothing to charge yet.
+        return std::nullopt;
+    }
+}
+
+double salebackTypedAmount(const QString &text, const StoreModel &store)
+{
+    const double value = convertToNum(text).toDouble();
+    return std::isfinite(value) ? CartBloc::getPriceWithStoreDecimal(value, store) : 0.0;
+}
+
+std::optional<double> salebackBalance(const CartModel &cart, SaleBackPaymentType mode, const QString &discountText,
+                                      const QString &feeText, const StoreModel &store)
+{
+    const std::optional<double> charge = salebackCharge(cart, mode, store);
+    if (!charge)
+        return std::nullopt;
+    const double balance = *charge - CartBloc::getTotalOfAllPaymentMethods(cart) -
+                           salebackTypedAmount(discountText, store) + salebackTypedAmount(feeText, store);
+    return CartBloc::getPriceWithStoreDecimal(balance, store);
+}
+
+std::optional<double> salebackChange(const CartModel &cart, SaleBackPaymentType mode, const QString &discountText,
+                                     const QString &feeText, const StoreModel &store)
+{
+    const std::optional<double> charge = salebackCharge(cart, mode, store);
+    if (!charge)
+        return std::nullopt;
+    const double due =
+        std::max(0.0, *charge + salebackTypedAmount(feeText, store) - salebackTypedAmount(discountText, store));
+    return CartBloc::getPriceWithStoreDecimal(std::max(0.0, CartBloc::getTotalOfAllPaymentMethods(cart) - due), store);
+}
+
+std::optional<QString> salebackDiscountRefusal(const CartModel &cart, SaleBackPaymentType mode,
+                                               const QString &discountText, const QString &feeText,
+                                               const StoreModel &store)
+{
+    if (mode == SaleBackPaymentType::advance)
+        return std::nullopt;
+    const std::optional<double> charge = salebackCharge(cart, mode, store);
+    const double discount = salebackTypedAmount(discountText, store);
+    const double ceiling = charge.value_or(0) + salebackTypedAmount(feeText, store);
+    if (discount > CartBloc::getPriceWithStoreDecimal(ceiling, store))
+        return QStringLiteral("Discount cannot be more than ") +
+               CartBloc::getPriceWithCurrencySymbolAndFloatDigit(ceiling, store);
+    return std::nullopt;
+}
+
+QString plainAmountText(double amount, int decimals)
+{
+    QString text = QString::number(amount, 'f', std::max(1, moneyDecimals(decimals)));
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
+        text.chop(1);
+    return text;
+}
+
+namespace {
+
+struct Session
+{
+    StoreModel store;
+    StaffModel staff;
+    TerminalModel terminal;
+};
+
+// The store, staff member and terminal a posting names; none (with the toast) when the session lacks one.
+std::optional<Session> sessionParts(const AuthenticationProvider *session)
+{
+    if (!session || !session->store() || !session->staff() || !session->terminal()) {
+        toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
+        return std::nullopt;
+    }
+    return Session{*session->store(), *session->staff(), *session->terminal()};
+}
+
+std::optional<int> pledgeNumber(const CartModel &cart)
+{
+    if (!cart.invoice) {
+        toast(QStringLiteral("The saleback cart holds no buyback invoice"));
+        return std::nullopt;
+    }
+    return cart.invoice->invoice.number;
+}
+
+void resetTexts(SaleBackPaymentBloc *bloc, bool all)
+{
+    bloc->updateAmountPaying(QString());
+    if (!all)
+        return;
+    bloc->updateDiscount(QString());
+    bloc->updateFee(QString());
+    bloc->changeInputTextType(InputTextType::amountPaying);
+}
+
+void publishSuccess(SaleBackPaymentBloc *bloc, const CartModel &cart, const SalesModelAPI &saved)
+{
+    bloc->updateLoading(false);
+    bloc->changeCartModel(cart);
+    bloc->changeSalesModelAPI(saved);
+}
+
+void publishFailure(SaleBackPaymentBloc *bloc, bool allTexts, const QString &message)
+{
+    if (bloc) {
+        bloc->updateLoading(false);
+        bloc->changeCartModel(std::nullopt);
+        bloc->changeSalesModelAPI(std::nullopt);
+        resetTexts(bloc, allTexts);
+    }
+    toast(message);
+}
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromStdString(error.what());
+}
+
+} // namespace
+
+QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartModel cart,
+                                        QPointer<SaleBackPaymentBloc> bloc)
+{
+    QPointer<AuthenticationProvider> session(sessionObject);
+    const std::optional<Session> parts = sessionParts(session);
+    if (!parts)
+        co_return;
+    if (bloc)
+        bloc->updateLoading(true);
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
+    try {
+        const ApiResponse response = co_await api::postBuyBackSaleV2(cart);
+        if (!response.isSuccess()) {
+            publishFailure(bloc, true, response.message);
+            co_return;
+        }
+        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        toast(QStringLiteral("Saleback completed successfully"), 3, true);
+        if (bloc && !bloc->isDisposed()) {
+            publishSuccess(bloc, cart, saved);
+            resetTexts(bloc, true);
+            co_return;
+        }
+        // Bought back while the screen was gone: nothing shows the dialog that would end the saleback, so it ends
+        // here, and the pledge cannot be bought back a second time.
+        if (!cartBlocAlive.expired())
+            cartBloc->clearSalebackCartWithCustomerDrop(parts->staff, parts->store, parts->terminal);
+        if (session)
+            co_await session->clearUsers();
+    } catch (const std::exception &error) {
+        publishFailure(bloc, true, errorText(error));
+    }
+}
+
+QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionObject, CartBloc *cartBloc,
+                                               CartModel cart, double discount, double fee,
+                                               QPointer<SaleBackPaymentBloc> bloc)
+{
+    QPointer<AuthenticationProvider> session(sessionObject);
+    const std::optional<Session> parts = sessionParts(session);
+    if (!parts)
+        co_return;
+    const std::optional<double> charge = salebackCharge(cart, SaleBackPaymentType::settleCommition, parts->store);
+    const std::optional<int> number = pledgeNumber(cart);
+    if (!charge || !number)
+        co_return;
+    const double due = CartBloc::getPriceWithStoreDecimal(
+        *charge - CartBloc::getTotalOfAllPaymentMethods(cart) - discount + fee, parts->store);
+    if (due > 0) {
+        toast(QStringLiteral("Please collect balance amount of ") + plainAmountText(due, parts->store.decimal));
+        co_return;
+    }
+    if (bloc)
+        bloc->updateLoading(true);
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
+    try {
+        const ApiResponse response = co_await api::postBuyBackCommision(
+            cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
+        if (!response.isSuccess()) {
+            publishFailure(bloc, true, response.message);
+            co_return;
+        }
+        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        toast(QStringLiteral("Buyback commission settled successfully"), 3, true);
+        if (bloc)
+            publishSuccess(bloc, cart, saved);
+        // The pledge's terms have changed: the cart works on the returned bundle from here on.
+        if (!cartBlocAlive.expired())
+            cartBloc->changeBuybackListForSalebackCart(saved);
+        if (bloc)
+            resetTexts(bloc, true);
+    } catch (const std::exception &error) {
+        publishFailure(bloc, true, errorText(error));
+    }
+}
+
+QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartModel cart,
+                                      double discount, double fee, QPointer<SaleBackPaymentBloc> bloc)
+{
+    Q_UNUSED(cartBloc);
+    QPointer<AuthenticationProvider> session(sessionObject);
+    if (!(CartBloc::getTotalOfAllPaymentMethods(cart) > 0)) {
+        toast(QStringLiteral("Please add an amount"));
+        co_return;
+    }
+    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<int> number = parts ? pledgeNumber(cart) : std::nullopt;
+    if (!parts || !number)
+        co_return;
+    if (bloc)
+        bloc->updateLoading(true);
+    try {
+        const ApiResponse response = co_await api::postExtendBuyBackV2(
+            cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
+        if (!response.isSuccess()) {
+            publishFailure(bloc, true, response.message);
+            co_return;
+        }
+        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        toast(QStringLiteral("Buyback extended successfully"), 3, true);
+        if (bloc) {
+            publishSuccess(bloc, cart, saved);
+            resetTexts(bloc, true);
+        }
+    } catch (const std::exception &error) {
+        publishFailure(bloc, true, errorText(error));
+    }
+}
+
+QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartModel cart,
+                                          QPointer<SaleBackPaymentBloc> bloc)
+{
+    Q_UNUSED(cartBloc);
+    QPointer<AuthenticationProvider> session(sessionObject);
+    if (!(CartBloc::getTotalOfAllPaymentMethods(cart) > 0)) {
+        toast(QStringLiteral("Please add an amount"));
+        co_return;
+    }
+    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<int> number = parts ? pledgeNumber(cart) : std::nullopt;
+    if (!parts || !number)
+        co_return;
+    if (bloc)
+        bloc->updateLoading(true);
+    try {
+        const ApiResponse response = co_await api::postBuyBackCollectAdvance(cart, *number, parts->store.id);
+        if (!response.isSuccess()) {
+            publishFailure(bloc, false, response.message);
+            co_return;
+        }
+        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        toast(QStringLiteral("Advance payment collected successfully"), 3, true);
+        if (bloc) {
+            publishSuccess(bloc, cart, saved);
+            resetTexts(bloc, false);
+        }
+    } catch (const std::exception &error) {
+        publishFailure(bloc, false, errorText(error));
+    }
+}
+
+} // namespace pos
