@@ -12,6 +12,7 @@
 #include "route/screen_context.h"
 #include "support/loopback_printer.h"
 #include "support/run_task.h"
+#include "model/model_fixture.h"
 #include "support/session_fixture.h"
 
 #include <QByteArray>
