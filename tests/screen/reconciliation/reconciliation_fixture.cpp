@@ -79,6 +79,8 @@ void ReconciliationTest::SetUp()
     SessionFixture::SetUp();
     if (HasFatalFailure())
         return;
+    // The reports' server answers here too.
+    setEnvironment("POS_DEDICATED_SERVER_URL", apiServer.baseUrl().toUtf8());
     m_hadZone = qEnvironmentVariableIsSet("TZ");
     m_zone = qgetenv("TZ");
     qputenv("TZ", "Europe/London");

@@ -23,35 +23,6 @@ QPlainTextEdit *threeLineField(const QString &objectName, QWidget *parent)
     return field;
 }
 
-// Runs one closing request: success toasts `successText`, runs done and closes with true; a refusal toasts the
-// reply's message and keeps everything typed.
-template<typename Dialog>
-QCoro::Task<void> sendClosing(Dialog *dialog, QCoro::Task<ApiResponse> request, QString successText,
-                              std::function<void()> done, std::function<void(bool)> setBusy)
-{
-    QPointer<Dialog> self(dialog);
-    try {
-        const ApiResponse response = co_await std::move(request);
-        if (!self)
-            co_return;
-        if (response.isSuccess()) {
-            toast(successText, 3, true);
-            if (done)
-                done();
-            if (self)
-                self->accept();
-            co_return;
-        }
-        toast(response.message);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
-    }
-    if (self)
-        setBusy(false);
-}
-
 } // namespace
 
 CancelReconciliationAlertDialog::CancelReconciliationAlertDialog(StoreModel store, ReconciliationModel reconciliation,
@@ -84,15 +55,26 @@ QCoro::Task<void> CancelReconciliationAlertDialog::cancelStockTake()
         co_return;
     }
     QPointer<CancelReconciliationAlertDialog> self(this);
-    co_await sendClosing(this, api::cancelReconciliation(reason, selectedStaffId(), m_reconciliation, pin()),
-                         QStringLiteral("Reconciliation Task Cancelled Successfully !"), [self] {
-                             if (self)
-                                 self->runDone();
-                         },
-                         [self](bool busy) {
-                             if (self)
-                                 self->setBusy(busy);
-                         });
+    try {
+        const ApiResponse response =
+            co_await api::cancelReconciliation(reason, selectedStaffId(), m_reconciliation, pin());
+        if (!self)
+            co_return;
+        if (response.isSuccess()) {
+            toast(QStringLiteral("Reconciliation Task Cancelled Successfully !"), 3, true);
+            runDone();
+            if (self)
+                accept();
+            co_return;
+        }
+        toast(response.message);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        handleError(error);
+    }
+    if (self)
+        setBusy(false);
 }
 
 MarkReconciliationCompleteAlertDialog::MarkReconciliationCompleteAlertDialog(StoreModel store,
@@ -134,20 +116,31 @@ QCoro::Task<void> MarkReconciliationCompleteAlertDialog::markComplete()
         co_return;
     }
     QPointer<MarkReconciliationCompleteAlertDialog> self(this);
-    auto request = m_troubleshoot
-                       ? api::troubleshootReconciliation(selectedStaffId(), note, m_reconciliation, pin())
-                       : api::completeReconciliation(selectedStaffId(), note, m_reconciliation, pin());
-    co_await sendClosing(this, std::move(request),
-                         m_troubleshoot ? QStringLiteral("Reconciliation troubleshoot completed successfully !")
-                                        : QStringLiteral("Reconciliation task completed successfully !"),
-                         [self] {
-                             if (self)
-                                 self->runDone();
-                         },
-                         [self](bool busy) {
-                             if (self)
-                                 self->setBusy(busy);
-                         });
+    try {
+        ApiResponse response;
+        if (m_troubleshoot)
+            response = co_await api::troubleshootReconciliation(selectedStaffId(), note, m_reconciliation, pin());
+        else
+            response = co_await api::completeReconciliation(selectedStaffId(), note, m_reconciliation, pin());
+        if (!self)
+            co_return;
+        if (response.isSuccess()) {
+            toast(m_troubleshoot ? QStringLiteral("Reconciliation troubleshoot completed successfully !")
+                                 : QStringLiteral("Reconciliation task completed successfully !"),
+                  3, true);
+            runDone();
+            if (self)
+                accept();
+            co_return;
+        }
+        toast(response.message);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        handleError(error);
+    }
+    if (self)
+        setBusy(false);
 }
 
 } // namespace pos
