@@ -88,7 +88,7 @@ void ReconciliationTest::SetUp()
     writeBoundTerminal({{"labelPrinterType", "network"},
                         {"receiptThermalPrinterPort", printer.port()},
                         {"labelThermalPrinterPort", printer.port()},
-                        {"labelPrinterDeviceCommand", "zpl"}},
+                        {"labelPrinterDeviceCommand", "esc"}},
                        {{"decimal", 2}, {"currencyCode", "GBP"}, {"barcodeSuffix", "AB"}});
     startBoundSession();
     ASSERT_TRUE(session->store() && session->staff() && session->terminal());

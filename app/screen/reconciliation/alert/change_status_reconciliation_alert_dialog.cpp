@@ -51,7 +51,7 @@ ChangeStatusReconciliationAlertDialog::ChangeStatusReconciliationAlertDialog(Sto
     , m_line(std::move(line))
 {
     setObjectName(QStringLiteral("ChangeStatusReconciliationAlertDialog"));
-    body()->insertWidget(0, reconciliationLineSummary(m_line, this));
+    top()->addWidget(reconciliationLineSummary(m_line, this));
     auto *grid = new QGridLayout;
     m_quantityLabel = new QLabel(QStringLiteral("What is the number of quantity for changing status ?"), this);
     grid->addWidget(m_quantityLabel, 0, 0);

@@ -29,7 +29,7 @@ MoveToFoundReconciliationAlertDialog::MoveToFoundReconciliationAlertDialog(Store
     , m_context(context)
 {
     setObjectName(QStringLiteral("MoveToFoundReconciliationAlertDialog"));
-    body()->insertWidget(0, reconciliationLineSummary(m_line, this));
+    top()->addWidget(reconciliationLineSummary(m_line, this));
     body()->addWidget(new QLabel(QStringLiteral("What is the number of quantity to move from lost to found ?"), this));
     m_quantity = new QLineEdit(QStringLiteral("1"), this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));

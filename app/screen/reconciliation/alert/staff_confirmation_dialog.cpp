@@ -94,6 +94,8 @@ StaffConfirmationDialog::StaffConfirmationDialog(StoreModel store, const QString
     auto *column = new QVBoxLayout(content);
     column->addLayout(header);
 
+    m_top = new QVBoxLayout;
+    column->addLayout(m_top);
     auto *staffRow = new QHBoxLayout;
     m_staff = new QComboBox(content);
     m_staff->setObjectName(QStringLiteral("staffBox"));

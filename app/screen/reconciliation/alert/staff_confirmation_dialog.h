@@ -44,7 +44,8 @@ public:
     bool staffLoaded() const { return m_staffLoaded; }
 
 protected:
-    // Where the dialog's own rows go, between the staff row and the buttons.
+    // Where the dialog's own rows go: above the staff row, and between it and the buttons.
+    QVBoxLayout *top() const { return m_top; }
     QVBoxLayout *body() const { return m_body; }
     // A button of the foot row, filling its half, 50 high: neutral or in the primary colour.
     QPushButton *_buildCalcButton(const QString &label, std::function<void()> onPress, bool primary);
@@ -61,6 +62,7 @@ private:
     StoreModel m_store;
     std::function<void()> m_done;
     QStackedWidget *m_pages = nullptr;
+    QVBoxLayout *m_top = nullptr;
     QVBoxLayout *m_body = nullptr;
     QComboBox *m_staff = nullptr;
     QLineEdit *m_pin = nullptr;
