@@ -86,7 +86,8 @@ ManageReconciliationScreen::ManageReconciliationScreen(ReconciliationModel recon
             openDialog(new GenerateLostReportAlertDialog(m_reconciliation, refreshThis, window()));
         });
     if (status == QLatin1String("CANCELLED"))
-        add(QStringLiteral("View Cancel Reason"), [this] { showNotes(m_reconciliation.cancelReason.value_or(QString())); });
+        add(QStringLiteral("View Cancel Reason"),
+            [this] { showNotes(m_reconciliation.cancelReason.value_or(QString())); });
     if (status == QLatin1String("COMPLETED"))
         add(QStringLiteral("View Completion Notes"),
             [this] { showNotes(m_reconciliation.completionNote.value_or(QString())); });

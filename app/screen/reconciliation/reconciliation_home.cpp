@@ -27,8 +27,16 @@ namespace pos {
 
 namespace {
 
-enum Column { dateColumn, timeColumn, idColumn, statusColumn, notesColumn, manageColumn, completionDateColumn,
-              completionTimeColumn };
+enum Column {
+    dateColumn,
+    timeColumn,
+    idColumn,
+    statusColumn,
+    notesColumn,
+    manageColumn,
+    completionDateColumn,
+    completionTimeColumn
+};
 
 QDateTime local(qint64 ms)
 {
@@ -85,8 +93,8 @@ QList<GridColumn> ReconciliationDataGridDataGridSource::gridColumns()
     };
 }
 
-QList<GridRow> ReconciliationDataGridDataGridSource::buildPaginatedDataGridRows(
-    const QList<ReconciliationModel> &records) const
+QList<GridRow>
+ReconciliationDataGridDataGridSource::buildPaginatedDataGridRows(const QList<ReconciliationModel> &records) const
 {
     QList<GridRow> rows;
     rows.reserve(records.size());
@@ -133,7 +141,8 @@ QCoro::Task<void> ReconciliationDataGridDataGridSource::manage(ReconciliationMod
     auto *view = qobject_cast<QWidget *>(QObject::parent());
     std::function<void()> refresh = m_refresh;
     try {
-        co_await Navigator::openScreen(view, new ManageReconciliationScreen(reconciliation, m_filters.store, m_context));
+        co_await Navigator::openScreen(view,
+                                       new ManageReconciliationScreen(reconciliation, m_filters.store, m_context));
     } catch (const std::exception &error) {
         handleError(error);
         co_return;
@@ -226,8 +235,8 @@ ReconciliationHomeScreen::ReconciliationHomeScreen(StoreModel store, ScreenConte
     });
     row->addWidget(m_search);
 
-    auto *fieldBox = makeChoiceBox(QStringLiteral("searchFieldBox"), {{QStringLiteral("Notes"), QStringLiteral("notes")}},
-                                   m_filters.searchField);
+    auto *fieldBox = makeChoiceBox(QStringLiteral("searchFieldBox"),
+                                   {{QStringLiteral("Notes"), QStringLiteral("notes")}}, m_filters.searchField);
     connect(fieldBox, &QComboBox::activated, this, [this, fieldBox](int index) {
         const QString field = fieldBox->itemData(index).toString();
         if (field.isEmpty())
@@ -244,7 +253,8 @@ ReconciliationHomeScreen::ReconciliationHomeScreen(StoreModel store, ScreenConte
 
     QList<int> presets{static_cast<int>(DatePreset::allTime)};
     presets += reportDatePresets();
-    m_period = new PeriodChoice(presets, static_cast<int>(DatePreset::allTime), [] { return Clock::nowMs(); }, this);
+    m_period = new PeriodChoice(
+        presets, static_cast<int>(DatePreset::allTime), [] { return Clock::nowMs(); }, this);
     m_period->box()->setItemText(0, QStringLiteral("All time"));
     connect(m_period, &PeriodChoice::changed, this, [this] {
         takePeriod();

@@ -189,8 +189,8 @@ QColor ReconciliationItemDataGridDataGridSource::getColorForStatus(const QString
     return text.contains(QLatin1String("LOST")) ? kRed : kGreen;
 }
 
-QList<QPair<QString, QColor>> ReconciliationItemDataGridDataGridSource::statusSegments(
-    const ReconciliationItemModel &line)
+QList<QPair<QString, QColor>>
+ReconciliationItemDataGridDataGridSource::statusSegments(const ReconciliationItemModel &line)
 {
     const std::optional<ReconciliationItemModel::Counts> counts = line.shownCounts();
     if (!counts) {
@@ -201,8 +201,8 @@ QList<QPair<QString, QColor>> ReconciliationItemDataGridDataGridSource::statusSe
     if (counts->found != 0)
         parts.append({QString::number(counts->found) + QStringLiteral(" FOUND"), getColorForStatus("FOUND")});
     if (counts->lost != 0)
-        parts.append({QStringLiteral(" ") + QString::number(counts->lost) + QStringLiteral(" LOST"),
-                      getColorForStatus("LOST")});
+        parts.append(
+            {QStringLiteral(" ") + QString::number(counts->lost) + QStringLiteral(" LOST"), getColorForStatus("LOST")});
     if (counts->notFound != 0)
         parts.append({QStringLiteral(" ") + QString::number(counts->notFound) + QStringLiteral(" NOT FOUND"),
                       getColorForStatus("NOT FOUND")});
@@ -225,8 +225,8 @@ QString ReconciliationItemDataGridDataGridSource::troubleshootLabel(const Reconc
     return {};
 }
 
-QList<GridRow> ReconciliationItemDataGridDataGridSource::buildPaginatedDataGridRows(
-    const QList<ReconciliationItemModel> &lines) const
+QList<GridRow>
+ReconciliationItemDataGridDataGridSource::buildPaginatedDataGridRows(const QList<ReconciliationItemModel> &lines) const
 {
     QList<GridRow> rows;
     rows.reserve(lines.size());
@@ -237,8 +237,8 @@ QList<GridRow> ReconciliationItemDataGridDataGridSource::buildPaginatedDataGridR
         GridRow row;
         row.id = l.id;
         row.cells.reserve(22);
-        row.cells << QStringLiteral("View") << status << quantityText(l.quantityScanned) << l.sku.toUpper()
-                  << QString() << l.name << quantityText(l.quantityInStock) << quantityText(l.quantityInReserve)
+        row.cells << QStringLiteral("View") << status << quantityText(l.quantityScanned) << l.sku.toUpper() << QString()
+                  << l.name << quantityText(l.quantityInStock) << quantityText(l.quantityInReserve)
                   << quantityText(l.quantityInTransfer) << quantityText(l.quantityTranferred)
                   << quantityText(l.quantityInBuyback) << l.serialNumber.value_or(QStringLiteral("-"))
                   << (l.markedAsLost ? QStringLiteral("LOST ") : QString()) + l.productStatus.toUpper()
@@ -367,9 +367,9 @@ QCoro::Task<void> ReconciliationItemDataGridDataGridSource::undoScan(Reconciliat
             },
             QIcon(), reconciliation::kRed),
     };
-    auto *question = new CustomAlertDialog(std::move(buttons), QStringLiteral("Are you sure you want to undo this scan ?"),
-                                           QStringLiteral("Please choose an option !"), nullptr, reconciliation::kRed,
-                                           QIcon(), {}, false, over);
+    auto *question = new CustomAlertDialog(
+        std::move(buttons), QStringLiteral("Are you sure you want to undo this scan ?"),
+        QStringLiteral("Please choose an option !"), nullptr, reconciliation::kRed, QIcon(), {}, false, over);
     question->setObjectName(QStringLiteral("undoScanQuestion"));
     *holder = question;
     QPointer<CustomAlertDialog> guarded(question);
@@ -410,8 +410,8 @@ PagedGridSource::Page ReconciliationItemDataGridDataGridSource::readPage(const J
     return page;
 }
 
-ReconciliationItemDataGridScreen::ReconciliationItemDataGridScreen(ReconciliationModel reconciliation,
-                                                                   StoreModel store, ScreenContext context,
+ReconciliationItemDataGridScreen::ReconciliationItemDataGridScreen(ReconciliationModel reconciliation, StoreModel store,
+                                                                   ScreenContext context,
                                                                    std::function<void()> onChange, QWidget *parent)
     : PagedGridHolder(parent)
     , m_reconciliation(std::move(reconciliation))
@@ -421,14 +421,17 @@ ReconciliationItemDataGridScreen::ReconciliationItemDataGridScreen(Reconciliatio
 {
     setObjectName(QStringLiteral("reconciliationItemGrid"));
     connect(this, &PagedGridHolder::settled, this, [this] {
-        if (!grid())
-            return;
-        PagedGridTable *table = grid()->table();
-        table->verticalHeader()->setDefaultSectionSize(ReconciliationItemDataGridDataGridSource::kRowHeight);
-        auto *delegate = new LineCellDelegate(table);
-        table->setItemDelegateForColumn(statusColumn, delegate);
-        table->setItemDelegateForColumn(undoScanColumn, delegate);
+        if (grid())
+            styleTable(grid()->table());
     });
+}
+
+void ReconciliationItemDataGridScreen::styleTable(PagedGridTable *table)
+{
+    table->verticalHeader()->setDefaultSectionSize(ReconciliationItemDataGridDataGridSource::kRowHeight);
+    auto *delegate = new LineCellDelegate(table);
+    table->setItemDelegateForColumn(statusColumn, delegate);
+    table->setItemDelegateForColumn(undoScanColumn, delegate);
 }
 
 void ReconciliationItemDataGridScreen::build()

@@ -79,6 +79,8 @@ public:
 
     void build();
     ReconciliationItemDataGridDataGridSource *source() const;
+    // The lines' row height and the drawing of their status and undo cells.
+    static void styleTable(PagedGridTable *table);
 
 private:
     ReconciliationModel m_reconciliation;

@@ -12,9 +12,8 @@ void addReconciliationRoutes(AppRouter &router, const ScreenContext &context)
 {
     const ScreenContext copy = context;
     router.setRoute(paths::inventoryReconciliation, [copy](const RouteMatch &) -> QWidget * {
-        return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal, [copy] {
-            return new ReconciliationHomeScreen(*copy.session->store(), copy);
-        });
+        return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal,
+                                [copy] { return new ReconciliationHomeScreen(*copy.session->store(), copy); });
     });
 }
 

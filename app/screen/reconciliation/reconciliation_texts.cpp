@@ -24,9 +24,9 @@ void openNotesDialog(QWidget *over, const QString &text)
         },
         QStringLiteral("Close"))};
     // A stock-take may be closed without a reason or a note.
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Notes"),
-                                         text.isEmpty() ? QStringLiteral("-") : text, nullptr, QColor(), QIcon(), {},
-                                         false, over);
+    auto *dialog =
+        new CustomAlertDialog(std::move(buttons), QStringLiteral("Notes"), text.isEmpty() ? QStringLiteral("-") : text,
+                              nullptr, QColor(), QIcon(), {}, false, over);
     dialog->setObjectName(QStringLiteral("notesDialog"));
     *holder = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);

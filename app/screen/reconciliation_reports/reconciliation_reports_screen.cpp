@@ -98,8 +98,8 @@ QColor ReconciliationReportsDataGridSource::getColorForStatus(const QString &tex
     return kGreen;
 }
 
-QList<GridRow> ReconciliationReportsDataGridSource::buildPaginatedDataGridRows(
-    const QList<ReconciliationTaskModel> &tasks)
+QList<GridRow>
+ReconciliationReportsDataGridSource::buildPaginatedDataGridRows(const QList<ReconciliationTaskModel> &tasks)
 {
     QList<GridRow> rows;
     rows.reserve(tasks.size());
@@ -209,7 +209,8 @@ ReconciliationReportsScreen::ReconciliationReportsScreen(StoreModel store, QWidg
 
     QList<int> presets{static_cast<int>(DatePreset::allTime)};
     presets += reportDatePresets();
-    m_period = new PeriodChoice(presets, static_cast<int>(DatePreset::allTime), [] { return Clock::nowMs(); }, this);
+    m_period = new PeriodChoice(
+        presets, static_cast<int>(DatePreset::allTime), [] { return Clock::nowMs(); }, this);
     m_period->box()->setItemText(0, QStringLiteral("All time"));
     connect(m_period, &PeriodChoice::changed, this, [this] {
         takePeriod();

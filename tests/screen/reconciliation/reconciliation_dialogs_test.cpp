@@ -66,7 +66,8 @@ protected:
 
 TEST_F(ReconciliationDialogsTest, StaffListShowsEveryMemberWithItsRole)
 {
-    auto *dialog = show(new CancelReconciliationAlertDialog(store, reconciliation(), [this] { ++done; }, navigator.get()));
+    auto *dialog = show(new CancelReconciliationAlertDialog(
+        store, reconciliation(), [this] { ++done; }, navigator.get()));
     ASSERT_TRUE(dialog->staffLoaded());
     QComboBox *staff = dialog->_selectStaff();
     ASSERT_EQ(staff->count(), 2);
@@ -104,7 +105,8 @@ TEST_F(ReconciliationDialogsTest, ClosingChecksInTheirOrder)
                 d->reasonField()->setPlainText(c.text);
                 dialog = d;
             } else {
-                auto *d = show(new MarkReconciliationCompleteAlertDialog(store, reconciliation(), {}, false, navigator.get()));
+                auto *d = show(
+                    new MarkReconciliationCompleteAlertDialog(store, reconciliation(), {}, false, navigator.get()));
                 d->noteField()->setPlainText(c.text);
                 dialog = d;
             }
@@ -114,8 +116,8 @@ TEST_F(ReconciliationDialogsTest, ClosingChecksInTheirOrder)
             buttonNamed(dialog, cancel ? "Cancel Stock Take" : "Mark as Complete")->click();
             settle();
             EXPECT_EQ(toasts.messages(),
-                      QStringList{QString::fromLatin1(c.message)
-                                      .arg(cancel ? QStringLiteral("cancel reason") : QStringLiteral("completion note"))});
+                      QStringList{QString::fromLatin1(c.message).arg(cancel ? QStringLiteral("cancel reason")
+                                                                            : QStringLiteral("completion note"))});
             EXPECT_FALSE(dialog->isBusy());
             EXPECT_TRUE(dialog->isVisible());
             dialog->reject();
@@ -131,7 +133,8 @@ TEST_F(ReconciliationDialogsTest, CancelSendsTheStaffAndPinAndKeepsEntriesOnARef
     apiServer.onSequence("PUT", "/reconciliation/cancel/rec-1",
                          {refusal("Wrong PIN"), ScriptedReply::json(200, resultReply(nullptr))});
     LogCapture log("pos.api", LogCapture::EveryLine);
-    auto *dialog = show(new CancelReconciliationAlertDialog(store, reconciliation(), [this] { ++done; }, navigator.get()));
+    auto *dialog = show(new CancelReconciliationAlertDialog(
+        store, reconciliation(), [this] { ++done; }, navigator.get()));
     QPointer<CancelReconciliationAlertDialog> guarded(dialog);
     dialog->reasonField()->setPlainText("Shelves moved");
     chooseStaff(dialog, 1);
@@ -160,8 +163,8 @@ TEST_F(ReconciliationDialogsTest, CancelSendsTheStaffAndPinAndKeepsEntriesOnARef
 TEST_F(ReconciliationDialogsTest, CompleteSendsTheNote)
 {
     apiServer.on("PUT", "/reconciliation/complete/rec-1", ScriptedReply::json(200, resultReply(nullptr)));
-    auto *dialog =
-        show(new MarkReconciliationCompleteAlertDialog(store, reconciliation(), [this] { ++done; }, false, navigator.get()));
+    auto *dialog = show(new MarkReconciliationCompleteAlertDialog(
+        store, reconciliation(), [this] { ++done; }, false, navigator.get()));
     dialog->noteField()->setPlainText("All counted");
     chooseStaff(dialog, 0);
     dialog->_buildPassword()->setText("1111");
@@ -201,7 +204,8 @@ TEST_F(ReconciliationDialogsTest, LineCorrectionChecksInTheirOrder)
                 d->quantityField()->setText(c.quantity);
                 dialog = d;
             } else {
-                auto *d = show(new MoveToFoundReconciliationAlertDialog(store, item("item-1"), {}, context, navigator.get()));
+                auto *d =
+                    show(new MoveToFoundReconciliationAlertDialog(store, item("item-1"), {}, context, navigator.get()));
                 d->quantityField()->setText(c.quantity);
                 dialog = d;
             }
@@ -226,8 +230,8 @@ TEST_F(ReconciliationDialogsTest, ChangeStatusMovesLostToFoundWithThePin)
 {
     apiServer.on("PUT", "/reconciliation/task/move/lost-to-found", ScriptedReply::json(200, resultReply(nullptr)));
     LogCapture log("pos.api", LogCapture::EveryLine);
-    auto *dialog = show(new ChangeStatusReconciliationAlertDialog(store, item("item-1", {{"status", "lost"}}),
-                                                                  [this] { ++done; }, navigator.get()));
+    auto *dialog = show(new ChangeStatusReconciliationAlertDialog(
+        store, item("item-1", {{"status", "lost"}}), [this] { ++done; }, navigator.get()));
     QPointer<ChangeStatusReconciliationAlertDialog> guarded(dialog);
     EXPECT_EQ(dialog->quantityField()->text(), "1");
     EXPECT_EQ(dialog->chosenAction(), "lost to found");
@@ -245,19 +249,22 @@ TEST_F(ReconciliationDialogsTest, ChangeStatusMovesLostToFoundWithThePin)
     ASSERT_TRUE(answerYes("changeStatusQuestion"));
     ASSERT_TRUE(waitUntil([this] { return done == 1; }));
     EXPECT_TRUE(waitUntil([guarded] { return !guarded || !guarded->isVisible(); }));
-    EXPECT_EQ(Json::parse(requestsTo("PUT", "/reconciliation/task/move/lost-to-found").first().body.toStdString()),
-              Json::parse(R"({"reconciliationItemId":"item-1","staffId":"staff-1","staffPin":"5555","quantityToMove":2})"));
+    EXPECT_EQ(
+        Json::parse(requestsTo("PUT", "/reconciliation/task/move/lost-to-found").first().body.toStdString()),
+        Json::parse(R"({"reconciliationItemId":"item-1","staffId":"staff-1","staffPin":"5555","quantityToMove":2})"));
     EXPECT_FALSE(log.all().contains("5555"));
 }
 
 TEST_F(ReconciliationDialogsTest, CloseIconRunsDoneCancelDoesNot)
 {
-    auto *dialog = show(new ChangeStatusReconciliationAlertDialog(store, item("item-1"), [this] { ++done; }, navigator.get()));
+    auto *dialog = show(new ChangeStatusReconciliationAlertDialog(
+        store, item("item-1"), [this] { ++done; }, navigator.get()));
     QPointer<ChangeStatusReconciliationAlertDialog> guarded(dialog);
     buttonNamed(dialog, "Cancel")->click();
     EXPECT_TRUE(waitUntil([guarded] { return !guarded || !guarded->isVisible(); }));
     EXPECT_EQ(done, 0);
-    dialog = show(new ChangeStatusReconciliationAlertDialog(store, item("item-1"), [this] { ++done; }, navigator.get()));
+    dialog = show(new ChangeStatusReconciliationAlertDialog(
+        store, item("item-1"), [this] { ++done; }, navigator.get()));
     guarded = dialog;
     dialog->closeIcon()->click();
     EXPECT_TRUE(waitUntil([guarded] { return !guarded || !guarded->isVisible(); }));
@@ -273,16 +280,18 @@ TEST_F(ReconciliationDialogsTest, MoveToFoundOfAUnitOpensItsLabelPrintWhoseCance
         const char *sku;
     };
     const QList<Case> cases{
-        {itemJson("item-1", {{"enableSerialNumber", true}, {"sku", "AB1234SN0"}, {"newSku", "AB1234SN3"}}), true, "AB1234SN3"},
-        {itemJson("item-1", {{"enableSerialNumber", true}, {"sku", "AB1234SN0"}, {"newSku", nullptr}}), true, "AB1234SN0"},
+        {itemJson("item-1", {{"enableSerialNumber", true}, {"sku", "AB1234SN0"}, {"newSku", "AB1234SN3"}}), true,
+         "AB1234SN3"},
+        {itemJson("item-1", {{"enableSerialNumber", true}, {"sku", "AB1234SN0"}, {"newSku", nullptr}}), true,
+         "AB1234SN0"},
         {itemJson("item-1", {{"enableSerialNumber", false}}), false, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.updated.dump());
         done = 0;
         apiServer.on("PUT", "/reconciliation/task/move/to-found", ScriptedReply::json(200, resultReply(c.updated)));
-        auto *dialog = show(new MoveToFoundReconciliationAlertDialog(store, item("item-1", {{"status", "not found"}}),
-                                                                     [this] { ++done; }, context, navigator.get()));
+        auto *dialog = show(new MoveToFoundReconciliationAlertDialog(
+            store, item("item-1", {{"status", "not found"}}), [this] { ++done; }, context, navigator.get()));
         QPointer<MoveToFoundReconciliationAlertDialog> guarded(dialog);
         chooseStaff(dialog, 1);
         dialog->_buildPassword()->setText("2468");
@@ -312,7 +321,8 @@ TEST_F(ReconciliationDialogsTest, LostReportGeneratesOrCancelsBothRunningDone)
 {
     apiServer.onSequence("GET", "/reconciliation/report/generate/lost/rec-1",
                          {refusal("Busy"), ScriptedReply::json(200, resultReply(nullptr))});
-    auto *dialog = new GenerateLostReportAlertDialog(reconciliation(), [this] { ++done; }, navigator.get());
+    auto *dialog = new GenerateLostReportAlertDialog(
+        reconciliation(), [this] { ++done; }, navigator.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     QPointer<GenerateLostReportAlertDialog> guarded(dialog);
@@ -327,7 +337,8 @@ TEST_F(ReconciliationDialogsTest, LostReportGeneratesOrCancelsBothRunningDone)
     EXPECT_TRUE(waitUntil([guarded] { return !guarded || !guarded->isVisible(); }));
     EXPECT_TRUE(toasts.messages().contains("Lost Report Generated Successfully !"));
 
-    dialog = new GenerateLostReportAlertDialog(reconciliation(), [this] { ++done; }, navigator.get());
+    dialog = new GenerateLostReportAlertDialog(
+        reconciliation(), [this] { ++done; }, navigator.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     guarded = dialog;

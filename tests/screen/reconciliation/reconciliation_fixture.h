@@ -4,6 +4,7 @@
 // "AB") with staff member "st1" and its label printer on a loopback printer, terminals followed through the real
 // query listener, a navigator to open screens on, London time and a fixed clock.
 
+#include "model/model_fixture.h"
 #include "model/reconciliation/reconciliation_item_model.h"
 #include "model/reconciliation/reconciliation_model.h"
 #include "model/store.h"
@@ -12,7 +13,6 @@
 #include "route/screen_context.h"
 #include "support/loopback_printer.h"
 #include "support/run_task.h"
-#include "model/model_fixture.h"
 #include "support/session_fixture.h"
 
 #include <QByteArray>

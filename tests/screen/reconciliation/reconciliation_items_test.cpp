@@ -47,7 +47,12 @@ TEST(ReconciliationItemStatus, CountersOrStatusWord)
         {"none scanned", {{"quantityInStock", 2}, {"quantityInReserve", 0}, {"quantityScanned", 0}}, "2 LOST"},
         {"nothing", {{"quantityInStock", 0}, {"quantityInReserve", 0}, {"quantityScanned", 0}}, ""},
         {"stored counts",
-         {{"logItem", true}, {"found", 1}, {"lost", 0}, {"notFound", 7}, {"quantityInStock", 5}, {"quantityScanned", 4}},
+         {{"logItem", true},
+          {"found", 1},
+          {"lost", 0},
+          {"notFound", 7},
+          {"quantityInStock", 5},
+          {"quantityScanned", 4}},
          "1 FOUND 7 NOT FOUND"},
         {"serial", {{"enableSerialNumber", true}, {"status", "found"}}, "FOUND"},
         {"invalid", {{"status", "invalid"}, {"quantityInStock", 5}}, "INVALID"},
@@ -57,7 +62,8 @@ TEST(ReconciliationItemStatus, CountersOrStatusWord)
         EXPECT_EQ(segmentsText(item("i", c.changes)), QString::fromLatin1(c.text));
     }
     // Each part in its own colour.
-    const auto parts = Source::statusSegments(item("i", {{"quantityInStock", 5}, {"quantityInReserve", 1}, {"quantityScanned", 8}}));
+    const auto parts =
+        Source::statusSegments(item("i", {{"quantityInStock", 5}, {"quantityInReserve", 1}, {"quantityScanned", 8}}));
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts.at(0).second, QColor(0xFF4CAF50u));
     EXPECT_EQ(parts.at(1).second, QColor(0xFFF44336u));
@@ -248,8 +254,7 @@ TEST_F(ReconciliationItemsTest, FooterByStatusAndClosedStockTakesTakeNoScans)
         QStringList buttons;
     };
     const QList<Case> cases{
-        {"IN PROGRESS",
-         {"Download Report", "Generate Lost Report", "Cancel Reconciliation", "Mark as Completed"}},
+        {"IN PROGRESS", {"Download Report", "Generate Lost Report", "Cancel Reconciliation", "Mark as Completed"}},
         {"CANCELLED", {"Download Report", "View Cancel Reason"}},
         {"COMPLETED", {"Download Report", "View Completion Notes"}},
         {"ON HOLD", {"Download Report"}},
@@ -310,7 +315,9 @@ TEST_F(ReconciliationItemsTest, DownloadReportOpensTheLinkWithTheZone)
 TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsLeaveForTheStartRouteCancelButtonsStay)
 {
     serveItems({});
-    apiServer.on("GET", "/staffs", ScriptedReply::json(200, resultReply(Json{{"staffs", Json::array()}, {"page", 1}, {"itemsPerPage", 20}})));
+    apiServer.on(
+        "GET", "/staffs",
+        ScriptedReply::json(200, resultReply(Json{{"staffs", Json::array()}, {"page", 1}, {"itemsPerPage", 20}})));
     for (const char *label : {"Cancel Reconciliation", "Mark as Completed"}) {
         SCOPED_TRACE(label);
         wentHome = 0;
@@ -336,9 +343,21 @@ TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsLeaveForTheStartRoute
 
 TEST_F(ReconciliationItemsTest, ManageScreenWithCounters)
 {
-    serveItems({itemJson("item-1", {{"quantityInStock", 5}, {"quantityInReserve", 1}, {"quantityScanned", 4}, {"status", "lost"}, {"productStatus", "instock"}}),
-                itemJson("item-2", {{"quantityInStock", 5}, {"quantityInReserve", 1}, {"quantityScanned", 8}, {"status", "not found"}, {"productStatus", "instock"}}),
-                itemJson("item-3", {{"enableSerialNumber", true}, {"status", "moved to found"}, {"serialNumber", "IMEI-1"}, {"newSku", "AB1234SN0"}, {"productStatus", "instock"}})});
+    serveItems({itemJson("item-1", {{"quantityInStock", 5},
+                                    {"quantityInReserve", 1},
+                                    {"quantityScanned", 4},
+                                    {"status", "lost"},
+                                    {"productStatus", "instock"}}),
+                itemJson("item-2", {{"quantityInStock", 5},
+                                    {"quantityInReserve", 1},
+                                    {"quantityScanned", 8},
+                                    {"status", "not found"},
+                                    {"productStatus", "instock"}}),
+                itemJson("item-3", {{"enableSerialNumber", true},
+                                    {"status", "moved to found"},
+                                    {"serialNumber", "IMEI-1"},
+                                    {"newSku", "AB1234SN0"},
+                                    {"productStatus", "instock"}})});
     ManageReconciliationScreen *screen = openManage();
     ASSERT_NE(waitForLines(screen, 3), nullptr);
     settle(200);

@@ -179,7 +179,8 @@ TEST_F(ReconciliationListTest, CustomRangeHeaderAndRange)
 TEST_F(ReconciliationListTest, ClosingTheManageScreenResetsPresetStatusAndQueryButNotTheSearchBox)
 {
     serve({{0, pageReply("reconciliations", {reconciliationJson("rec-1", 12, "CANCELLED")}, 1)}});
-    apiServer.on("GET", "/reconciliation/items/rec-1", ScriptedReply::json(200, pageReply("reconciliationItems", {}, 1)));
+    apiServer.on("GET", "/reconciliation/items/rec-1",
+                 ScriptedReply::json(200, pageReply("reconciliationItems", {}, 1)));
     ReconciliationHomeScreen *screen = openList();
     ASSERT_TRUE(waitForRows(screen, 1));
     screen->choosePreset(0);

@@ -44,17 +44,20 @@ TEST(ReconciliationFinderSkus, TilesOfABatch)
 {
     StoreModel store;
     store.barcodeSuffix = QStringLiteral("ab");
-    const auto serial = Finder::batchSkus(batch(1234, {{"serialNumberIndexes", {"S-0", "S-1", "S-2"}}}), product(true), store);
-    EXPECT_EQ(serial, (QList<QPair<QString, QString>>{{"AB1234SN0", "S-0"}, {"AB1234SN1", "S-1"}, {"AB1234SN2", "S-2"}}));
+    const auto serial =
+        Finder::batchSkus(batch(1234, {{"serialNumberIndexes", {"S-0", "S-1", "S-2"}}}), product(true), store);
+    EXPECT_EQ(serial,
+              (QList<QPair<QString, QString>>{{"AB1234SN0", "S-0"}, {"AB1234SN1", "S-1"}, {"AB1234SN2", "S-2"}}));
     struct Case
     {
         Json counts;
         int tiles;
     };
-    for (const Case &c : QList<Case>{{{{"remainingStock", 2}, {"transferringStock", 1}, {"transferredStock", 1}}, 0},
-                                     {{{"remainingStock", 3}, {"transferringStock", 1}, {"transferredStock", 1}}, 1},
-                                     {{{"remainingStock", 1}, {"transferringStock", nullptr}, {"transferredStock", nullptr}}, 1},
-                                     {{{"remainingStock", 0}, {"transferringStock", 0}, {"transferredStock", 0}}, 0}}) {
+    for (const Case &c :
+         QList<Case>{{{{"remainingStock", 2}, {"transferringStock", 1}, {"transferredStock", 1}}, 0},
+                     {{{"remainingStock", 3}, {"transferringStock", 1}, {"transferredStock", 1}}, 1},
+                     {{{"remainingStock", 1}, {"transferringStock", nullptr}, {"transferredStock", nullptr}}, 1},
+                     {{{"remainingStock", 0}, {"transferringStock", 0}, {"transferredStock", 0}}, 0}}) {
         SCOPED_TRACE(c.counts.dump());
         const auto skus = Finder::batchSkus(batch(77, c.counts), product(false), store);
         EXPECT_EQ(skus.size(), c.tiles);
@@ -81,7 +84,8 @@ protected:
     ScanReconciliationWidgetScreen *openBar()
     {
         auto *page = new QWidget;
-        auto *bar = new ScanReconciliationWidgetScreen(reconciliation(), store, [this] { ++refreshes; }, context, page);
+        auto *bar = new ScanReconciliationWidgetScreen(
+            reconciliation(), store, [this] { ++refreshes; }, context, page);
         page->resize(1400, 80);
         open(page);
         return bar;
@@ -154,11 +158,14 @@ TEST_F(ReconciliationScanningTest, SearchPageFinderTilesStatusAndTileScan)
     plain["name"] = "Case";
     plain["barcode"] = "";
     plain["enableSerialNumber"] = false;
-    apiServer.on("GET", "/products", ScriptedReply::json(200, resultReply(Json{{"products", {serial, plain}}, {"page", 1}, {"itemsPerPage", 20}})));
+    apiServer.on(
+        "GET", "/products",
+        ScriptedReply::json(200, resultReply(Json{{"products", {serial, plain}}, {"page", 1}, {"itemsPerPage", 20}})));
     Json unit = loadModelJson("product_batch.json");
     unit["batchId"] = 1234;
     unit["serialNumberIndexes"] = {"IMEI-A", "IMEI-B", "IMEI-C"};
-    apiServer.on("GET", "/product/batch/remaining-stock/prod-1", ScriptedReply::json(200, resultReply(Json::array({unit}))));
+    apiServer.on("GET", "/product/batch/remaining-stock/prod-1",
+                 ScriptedReply::json(200, resultReply(Json::array({unit}))));
     apiServer.on("GET", "/product/batch/in-reserve/prod-1", ScriptedReply::json(200, resultReply(Json::array())));
     Json onHand = loadModelJson("product_batch.json");
     onHand["batchId"] = 55;
@@ -168,13 +175,15 @@ TEST_F(ReconciliationScanningTest, SearchPageFinderTilesStatusAndTileScan)
     Json gone = onHand;
     gone["batchId"] = 56;
     gone["remainingStock"] = 2;
-    apiServer.on("GET", "/product/batch/remaining-stock/prod-2", ScriptedReply::json(200, resultReply(Json::array({onHand, gone}))));
+    apiServer.on("GET", "/product/batch/remaining-stock/prod-2",
+                 ScriptedReply::json(200, resultReply(Json::array({onHand, gone}))));
     apiServer.on("GET", "/product/batch/in-reserve/prod-2", refusal("No reserves here"));
     apiServer.on("GET", "/reconciliation/items/info/rec-1/AB1234SN0", ScriptedReply::json(200, resultReply(nullptr)));
     apiServer.on("GET", "/reconciliation/items/info/rec-1/AB1234SN1", refusal("Not scanned"));
     apiServer.on("GET", "/reconciliation/items/info/rec-1/AB1234SN2", refusal("Not scanned"));
-    apiServer.on("GET", "/reconciliation/items/status/rec-1/AB55",
-                 ScriptedReply::json(200, resultReply(Json{{"totalQuantityScanned", 3}, {"totalQuantityAvailableInStore", 1}})));
+    apiServer.on(
+        "GET", "/reconciliation/items/status/rec-1/AB55",
+        ScriptedReply::json(200, resultReply(Json{{"totalQuantityScanned", 3}, {"totalQuantityAvailableInStore", 1}})));
 
     auto *page = new SearchProductAlertDialog(reconciliation(), store);
     open(page);
@@ -199,7 +208,8 @@ TEST_F(ReconciliationScanningTest, SearchPageFinderTilesStatusAndTileScan)
     qobject_cast<ProductReconciliationScanWidget *>(page->productRows().at(0))->select();
     settle(200);
     EXPECT_EQ(page->finder(), nullptr);
-    ASSERT_TRUE(waitUntil([page] { return page->finder() && page->finder()->isLoaded(0) && page->finder()->isLoaded(1); }));
+    ASSERT_TRUE(
+        waitUntil([page] { return page->finder() && page->finder()->isLoaded(0) && page->finder()->isLoaded(1); }));
     EXPECT_EQ(page->title()->text(), "Handset X2");
     const auto tiles = page->finder()->tiles(0);
     ASSERT_EQ(tiles.size(), 3);
@@ -215,7 +225,8 @@ TEST_F(ReconciliationScanningTest, SearchPageFinderTilesStatusAndTileScan)
     saveScreenshot(navigator.get(), QStringLiteral("reconciliation_search_tiles"));
 
     qobject_cast<ProductReconciliationScanWidget *>(page->productRows().at(1))->select();
-    ASSERT_TRUE(waitUntil([page] { return page->finder() && page->finder()->isLoaded(0) && page->finder()->isLoaded(1); }));
+    ASSERT_TRUE(
+        waitUntil([page] { return page->finder() && page->finder()->isLoaded(0) && page->finder()->isLoaded(1); }));
     const auto plainTiles = page->finder()->tiles(0);
     ASSERT_EQ(plainTiles.size(), 1);
     ProductBatchReconciliationScanWidget *tile = plainTiles.first();

@@ -36,8 +36,10 @@ CancelReconciliationAlertDialog::CancelReconciliationAlertDialog(StoreModel stor
         QStringLiteral("What is the reason for cancelling stock taking right now (For future reference) ?"), this));
     m_reason = threeLineField(QStringLiteral("reasonField"), this);
     body()->addWidget(m_reason);
-    _buildCalcButton(QStringLiteral("Cancel"), [this] { reject(); }, false);
-    m_actionButton = _buildCalcButton(QStringLiteral("Cancel Stock Take"), [this] { cancelStockTake(); }, true);
+    _buildCalcButton(
+        QStringLiteral("Cancel"), [this] { reject(); }, false);
+    m_actionButton = _buildCalcButton(
+        QStringLiteral("Cancel Stock Take"), [this] { cancelStockTake(); }, true);
 }
 
 QCoro::Task<void> CancelReconciliationAlertDialog::cancelStockTake()
@@ -89,13 +91,14 @@ MarkReconciliationCompleteAlertDialog::MarkReconciliationCompleteAlertDialog(Sto
     , m_troubleshoot(troubleshoot)
 {
     setObjectName(QStringLiteral("MarkReconciliationCompleteAlertDialog"));
-    body()->addWidget(new QLabel(QStringLiteral("Leave a note before %1 stock take (For future reference)")
-                                     .arg(troubleshoot ? QStringLiteral("troubleshooting")
-                                                       : QStringLiteral("completing")),
-                                 this));
+    body()->addWidget(
+        new QLabel(QStringLiteral("Leave a note before %1 stock take (For future reference)")
+                       .arg(troubleshoot ? QStringLiteral("troubleshooting") : QStringLiteral("completing")),
+                   this));
     m_note = threeLineField(QStringLiteral("noteField"), this);
     body()->addWidget(m_note);
-    _buildCalcButton(QStringLiteral("Cancel"), [this] { reject(); }, false);
+    _buildCalcButton(
+        QStringLiteral("Cancel"), [this] { reject(); }, false);
     m_actionButton = _buildCalcButton(
         troubleshoot ? QStringLiteral("Troubleshoot Stock Take") : QStringLiteral("Mark as Complete"),
         [this] { markComplete(); }, true);

@@ -31,8 +31,7 @@ QWidget *reconciliationLineSummary(const ReconciliationItemModel &line, QWidget 
     auto *right = new QVBoxLayout;
     auto *stock = new QLabel(QStringLiteral("Quantity in Stock : ") + QString::number(line.quantityInStock), summary);
     stock->setAlignment(Qt::AlignRight);
-    auto *scanned =
-        new QLabel(QStringLiteral("Quantity Scanned : ") + QString::number(line.quantityScanned), summary);
+    auto *scanned = new QLabel(QStringLiteral("Quantity Scanned : ") + QString::number(line.quantityScanned), summary);
     scanned->setAlignment(Qt::AlignRight);
     right->addWidget(stock);
     right->addWidget(scanned);
@@ -75,8 +74,10 @@ ChangeStatusReconciliationAlertDialog::ChangeStatusReconciliationAlertDialog(Sto
     grid->addWidget(m_action, 1, 1);
     body()->addLayout(grid);
 
-    _buildCalcButton(QStringLiteral("Cancel"), [this] { reject(); }, false);
-    m_actionButton = _buildCalcButton(QStringLiteral("Change Status"), [this] { changeStatus(); }, true);
+    _buildCalcButton(
+        QStringLiteral("Cancel"), [this] { reject(); }, false);
+    m_actionButton = _buildCalcButton(
+        QStringLiteral("Change Status"), [this] { changeStatus(); }, true);
 }
 
 QCoro::Task<void> ChangeStatusReconciliationAlertDialog::changeStatus()

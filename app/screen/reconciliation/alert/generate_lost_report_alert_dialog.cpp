@@ -29,7 +29,8 @@ GenerateLostReportAlertDialog::GenerateLostReportAlertDialog(ReconciliationModel
 
     auto *form = new QWidget(m_pages);
     auto *column = new QVBoxLayout(form);
-    auto *note = new QLabel(QStringLiteral("Notes: Make sure to download report before generating lost report !"), form);
+    auto *note =
+        new QLabel(QStringLiteral("Notes: Make sure to download report before generating lost report !"), form);
     note->setStyleSheet(QStringLiteral("color: #F44336;"));
     note->setWordWrap(true);
     column->addWidget(note);
@@ -41,9 +42,8 @@ GenerateLostReportAlertDialog::GenerateLostReportAlertDialog(ReconciliationModel
     bold.setBold(true);
     question->setFont(bold);
     column->addWidget(question);
-    auto *subtitle =
-        new QLabel(QStringLiteral("Only generate lost report after you scan all the found items in your inventory !"),
-                   form);
+    auto *subtitle = new QLabel(
+        QStringLiteral("Only generate lost report after you scan all the found items in your inventory !"), form);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);

@@ -37,8 +37,10 @@ MoveToFoundReconciliationAlertDialog::MoveToFoundReconciliationAlertDialog(Store
     m_quantity->setMinimumHeight(40);
     body()->addWidget(m_quantity);
 
-    _buildCalcButton(QStringLiteral("Cancel"), [this] { reject(); }, false);
-    m_actionButton = _buildCalcButton(QStringLiteral("Move to Found"), [this] { confirm(); }, true);
+    _buildCalcButton(
+        QStringLiteral("Cancel"), [this] { reject(); }, false);
+    m_actionButton = _buildCalcButton(
+        QStringLiteral("Move to Found"), [this] { confirm(); }, true);
 }
 
 QCoro::Task<void> MoveToFoundReconciliationAlertDialog::confirm()

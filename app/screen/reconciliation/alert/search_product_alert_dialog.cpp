@@ -40,8 +40,8 @@ SearchProductAlertDialog::SearchProductAlertDialog(ReconciliationModel reconcili
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("searchProductBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#searchProductBar { background: %1; } QLabel { color: white; }")
-                           .arg(getPrimaryColor().name()));
+    bar->setStyleSheet(
+        QStringLiteral("#searchProductBar { background: %1; } QLabel { color: white; }").arg(getPrimaryColor().name()));
     auto *barRow = new QHBoxLayout(bar);
     auto *back = new QPushButton(bar);
     back->setObjectName(QStringLiteral("backButton"));

@@ -239,7 +239,7 @@ void StaffConfirmationDialog::runDone() const
 }
 
 QCoro::Task<bool> askReconciliationQuestion(QWidget *parent, const QString &title, const QString &message,
-                                           const QString &objectName)
+                                            const QString &objectName)
 {
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     const QIcon icon = parent ? parent->style()->standardIcon(QStyle::SP_ArrowDown) : QIcon();

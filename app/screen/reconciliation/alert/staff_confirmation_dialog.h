@@ -75,7 +75,7 @@ private:
 // A yes-or-no question over `parent` (a tap outside does not close it), in blue with the move-to-inbox icon:
 // "Cancel" and "Yes". True for "Yes".
 QCoro::Task<bool> askReconciliationQuestion(QWidget *parent, const QString &title, const QString &message,
-                                           const QString &objectName);
+                                            const QString &objectName);
 
 // A quantity as the corrections take it: a whole number of at least 1. The message to show when it is not one;
 // empty when it is.

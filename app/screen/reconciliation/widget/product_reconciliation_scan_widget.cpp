@@ -251,8 +251,8 @@ ProductBatchSelectorFinderScanWidget::ProductBatchSelectorFinderScanWidget(Recon
 }
 
 QList<QPair<QString, QString>> ProductBatchSelectorFinderScanWidget::batchSkus(const ProductBatchModel &batch,
-                                                                                const ProductModel &product,
-                                                                                const StoreModel &store)
+                                                                               const ProductModel &product,
+                                                                               const StoreModel &store)
 {
     QList<QPair<QString, QString>> skus;
     if (product.enableSerialNumber) {
@@ -268,7 +268,7 @@ QList<QPair<QString, QString>> ProductBatchSelectorFinderScanWidget::batchSkus(c
 }
 
 QWidget *ProductBatchSelectorFinderScanWidget::_buildProductSKUScannerWidget(const ProductBatchModel &batch,
-                                                                              bool divideTiles, QWidget *parent)
+                                                                             bool divideTiles, QWidget *parent)
 {
     auto *entry = new QWidget(parent);
     entry->setObjectName(QStringLiteral("batchEntry"));
