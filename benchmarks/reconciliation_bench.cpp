@@ -97,6 +97,18 @@ void BM_StockTakePageAppendedToTheGrid(benchmark::State &state)
 }
 BENCHMARK(BM_StockTakePageAppendedToTheGrid)->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);
 
+// The reading alone: a page's bytes parsed and its lines read, as the append does before it touches the grid.
+void BM_StockTakePageRead(benchmark::State &state)
+{
+    int page = 1;
+    for (auto _ : state) {
+        const auto lines = ReconciliationItemsModel::fromJson(pageOf(page)).reconciliationItems;
+        benchmark::DoNotOptimize(lines.size());
+        page = page % (kPages - 1) + 1;
+    }
+}
+BENCHMARK(BM_StockTakePageRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_StockTakeScreenScrolled(benchmark::State &state)
 {
     SilentToasts toasts;
