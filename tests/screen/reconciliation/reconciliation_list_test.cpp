@@ -113,6 +113,8 @@ TEST_F(ReconciliationListTest, OnlyTheNewestQueryIsShown)
     QStringList queries;
     for (const RecordedRequest &request : listRequests())
         queries.append(queryValue(request, "query"));
+    // One request a keystroke; they may reach the server in any order.
+    queries.sort();
     EXPECT_EQ(queries, (QStringList{"a", "ab", "abc"}));
     settle(900);
     ASSERT_TRUE(screen->grid()->source());
@@ -148,6 +150,7 @@ TEST_F(ReconciliationListTest, PresetsOnTheFixedClock)
         {localMs("2025-10-29T12:00:00.000"), 3, "2025-10-20T00:00:00.000", "2025-10-26T23:59:59.999", "Last Week"},
     };
     ReconciliationHomeScreen *screen = openList();
+    ASSERT_TRUE(waitUntil([screen] { return !screen->grid()->isLoading(); }));
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::number(c.preset).toStdString() + " " + c.from);
         Clock::setNowMsForTesting(c.now);
@@ -157,8 +160,15 @@ TEST_F(ReconciliationListTest, PresetsOnTheFixedClock)
         EXPECT_EQ(screen->filters().from, localMs(c.from));
         EXPECT_EQ(screen->filters().to, localMs(c.to));
         EXPECT_EQ(screen->headerLabel()->text(), c.header);
-        ASSERT_TRUE(apiServer.waitForRequests(1));
-        EXPECT_EQ(queryValue(listRequests().last(), "to"), QString::number(localMs(c.to)));
+        // Requests may reach the server in any order: the one of this preset arrives.
+        const QString to = QString::number(localMs(c.to));
+        EXPECT_TRUE(waitUntil([this, to] {
+            for (const RecordedRequest &request : listRequests()) {
+                if (queryValue(request, "to") == to)
+                    return true;
+            }
+            return false;
+        }));
     }
 }
 

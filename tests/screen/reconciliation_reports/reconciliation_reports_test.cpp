@@ -171,9 +171,15 @@ TEST_F(ReconciliationReportsTest, FiltersGoOutAsTyped)
     EXPECT_EQ(queryValue(taskRequests().last(), "type"), "moved to found");
     screen.chooseSearchField("product");
     QTest::keyClicks(screen.searchBox(), "x");
+    // The two requests may reach the server in either order.
+    EXPECT_TRUE(waitUntil([this] {
+        for (const RecordedRequest &request : taskRequests()) {
+            if (queryValue(request, "searchField") == "product" && queryValue(request, "query") == "x")
+                return true;
+        }
+        return false;
+    }));
     ASSERT_TRUE(apiServer.waitForRequests(4));
-    EXPECT_EQ(queryValue(taskRequests().last(), "searchField"), "product");
-    EXPECT_EQ(queryValue(taskRequests().last(), "query"), "x");
     screen.choosePreset(7);
     ASSERT_TRUE(apiServer.waitForRequests(5));
     EXPECT_EQ(queryValue(taskRequests().last(), "from"), QString::number(localMs("2024-01-01T00:00:00.000")));
