@@ -2,6 +2,8 @@
 
 #include "model/json_read.h"
 
+#include <QRegularExpression>
+
 namespace pos {
 
 QList<ProductBatchModel> ProductBatchModel::listFromPage(const Json &json)
@@ -156,6 +158,29 @@ Json ProductBatchModel::toJson() const
 Number ProductBatchModel::getAvailableToSale() const
 {
     return availableStock;
+}
+
+std::optional<BatchSkuParts> readBatchSku(const QString &sku, const QString &barcodeSuffix)
+{
+    if (!sku.startsWith(barcodeSuffix, Qt::CaseInsensitive))
+        return std::nullopt;
+    static const QRegularExpression layout(QStringLiteral("^([0-9]+)(SN([0-9]+))?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = layout.match(sku.mid(barcodeSuffix.size()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    BatchSkuParts parts;
+    parts.batchId = match.captured(1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (match.hasCaptured(3)) {
+        const int index = match.captured(3).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        parts.unitIndex = index;
+    }
+    return parts;
 }
 
 QString ProductBatchModel::skuCode(const QString &barcodeSuffix) const

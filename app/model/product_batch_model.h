@@ -23,6 +23,21 @@ enum class SerialUnitState {
     outOfStock,
 };
 
+// What a batch code names: the batch's number and, for one serial-numbered unit, the unit's index in the batch's
+// serialNumberIndexes.
+struct BatchSkuParts
+{
+    qint64 batchId = 0;
+    std::optional<int> unitIndex;
+
+    bool operator==(const BatchSkuParts &) const = default;
+};
+
+// Reads a code made by skuCode or unitSkuCode: the store's barcode suffix once, in any case, then the batch number
+// and optionally "SN" and the unit's index ("AB1234", "ab1234sn2"). None for a code without the suffix, with
+// anything else around the numbers, or with a number too large to hold.
+std::optional<BatchSkuParts> readBatchSku(const QString &sku, const QString &barcodeSuffix);
+
 // One priced batch of stock of a product in one store. A batch built in code (the batch dialogs of the purchase
 // and buyback carts) starts as the defaults below, and writes null for every key it does not set.
 class ProductBatchModel

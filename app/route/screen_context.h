@@ -157,6 +157,9 @@ struct ScreenContext
     // The open purchase reserves with ticks, and the bulk settle page (the supplier's unpaid invoices); null: none.
     const PurchaseReserveGridFactory *purchaseReserveGrid = nullptr;
     const BulkSettleScreenFactory *bulkSettleScreen = nullptr;
+    // The administration home's stock-takes and stock-take task report of a store; null: none.
+    const StorePageFactory *reconciliationScreen = nullptr;
+    const StorePageFactory *reconciliationReportsScreen = nullptr;
 };
 
 } // namespace pos

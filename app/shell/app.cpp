@@ -122,6 +122,7 @@ App::App(AppServices services, QWidget *parent)
     fillPurchaseInvoiceView(m_context, m_purchaseInvoiceView);
     fillReserveScreens(m_context, m_reserves);
     fillBusinessScreens(m_context, m_businessList);
+    fillReconciliationScreens(m_context, m_reconciliation);
     fillOnboardScreens(m_context, m_onboardScreen);
 }
 

@@ -136,6 +136,8 @@ private:
     SalesProductListingFactory m_salesProductListing;
     // The reserves module's purchase reserve grid and bulk settle page, for the supplier's unpaid invoices.
     ReserveFactories m_reserves;
+    // The stock-takes and their task report, pages of the administration home.
+    ReconciliationFactories m_reconciliation;
     // The business module's list of the administrator's businesses, the home's "My Businesses" page.
     BusinessListFactory m_businessList;
     // The onboarding module's store set-up wizard, which a business's store list opens.

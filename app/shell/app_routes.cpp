@@ -18,6 +18,8 @@
 #include "screen/purchase_return/purchase_return_routes.h"
 #include "screen/purchase/purchase_routes.h"
 #include "screen/purchase_from_customer/purchase_from_customer_routes.h"
+#include "screen/reconciliation/reconciliation_routes.h"
+#include "screen/reconciliation_reports/reconciliation_reports_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -59,6 +61,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addServicesRoutes(router, context);
     addStaffRoutes(router, context);
     addBuybackPurchaseRoutes(router, context);
+    addReconciliationRoutes(router, context);
+    addReconciliationReportsRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -146,6 +150,14 @@ void fillReserveScreens(ScreenContext &context, ReserveFactories &factories)
     context.purchaseReserveGrid = &factories.purchaseGrid;
     factories.bulkSettle = bulkSettleScreenFactory(context);
     context.bulkSettleScreen = &factories.bulkSettle;
+}
+
+void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &factories)
+{
+    factories.list = reconciliationHomeScreenFactory(context);
+    context.reconciliationScreen = &factories.list;
+    factories.reports = reconciliationReportsScreenFactory(context);
+    context.reconciliationReportsScreen = &factories.reports;
 }
 
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)

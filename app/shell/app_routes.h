@@ -69,6 +69,14 @@ struct ReserveFactories
     BulkSettleScreenFactory bulkSettle;
 };
 void fillReserveScreens(ScreenContext &context, ReserveFactories &factories);
+// The stock-takes and their task report of a store for the administration home; `factories` keeps them for the
+// context.
+struct ReconciliationFactories
+{
+    StorePageFactory list;
+    StorePageFactory reports;
+};
+void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &factories);
 // The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.

@@ -190,3 +190,44 @@ TEST(ProductBatchModel, MalformedValueFailsNamingTheKey)
         EXPECT_TRUE(failed == key || failed.startsWith(QString(key) + "[")) << failed.toStdString();
     }
 }
+
+TEST(ProductBatchModel, ReadsBatchSkus)
+{
+    struct Case
+    {
+        const char *sku;
+        const char *suffix;
+        std::optional<BatchSkuParts> expected;
+    };
+    const QList<Case> cases{
+        {"AB1234", "AB", BatchSkuParts{1234, std::nullopt}},
+        {"AB1234SN0", "AB", BatchSkuParts{1234, 0}},
+        {"AB1234SN2", "ab", BatchSkuParts{1234, 2}},
+        {"ab1234sn12", "AB", BatchSkuParts{1234, 12}},
+        // The suffix goes once: a suffix that is itself a number stays part of nothing else.
+        {"SKU42", "SKU", BatchSkuParts{42, std::nullopt}},
+        {"SKUSKU42", "SKU", std::nullopt},
+        {"1234", "", BatchSkuParts{1234, std::nullopt}},
+        {"1234", "AB", std::nullopt},
+        {"XY1234", "AB", std::nullopt},
+        {"AB", "AB", std::nullopt},
+        {"AB1234SN", "AB", std::nullopt},
+        {"ABSN1", "AB", std::nullopt},
+        {"AB12 34", "AB", std::nullopt},
+        {" AB1234", "AB", std::nullopt},
+        {"AB1234SN1SN2", "AB", std::nullopt},
+        {"AB-1234", "AB", std::nullopt},
+        {"AB99999999999999999999", "AB", std::nullopt},
+        {"AB1SN99999999999", "AB", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sku);
+        EXPECT_EQ(readBatchSku(QString::fromLatin1(c.sku), QString::fromLatin1(c.suffix)), c.expected);
+    }
+    // What skuCode and unitSkuCode write reads back.
+    ProductBatchModel batch = ProductBatchModel::fromJson(batchJson());
+    batch.batchId = 77;
+    EXPECT_EQ(readBatchSku(batch.unitSkuCode(QStringLiteral("Ab"), 3).toUpper(), QStringLiteral("Ab")),
+              (BatchSkuParts{77, 3}));
+    EXPECT_EQ(readBatchSku(batch.skuCode(QStringLiteral("Ab")), QStringLiteral("Ab")), (BatchSkuParts{77, std::nullopt}));
+}

@@ -47,6 +47,10 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.terminalHistoryScreen = *context.terminalHistoryScreen;
     if (context.terminalDiscrepancyScreen)
         services.terminalDiscrepancyScreen = *context.terminalDiscrepancyScreen;
+    if (context.reconciliationScreen)
+        services.reconciliationScreen = *context.reconciliationScreen;
+    if (context.reconciliationReportsScreen)
+        services.reconciliationReportsScreen = *context.reconciliationReportsScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();

@@ -55,6 +55,9 @@ struct AdminServices
     // The customers and the suppliers of a store. None: the pages only say what they are for.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> customerListScreen;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> supplierListScreen;
+    // The stock-takes of a store and their task report. None: the home has no such pages.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> reconciliationScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> reconciliationReportsScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.

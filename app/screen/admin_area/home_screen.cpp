@@ -102,7 +102,9 @@ void HomeScreen::selectPage(int page)
         page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage && page != kCustomersPage &&
         page != kSuppliersPage &&
         !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
-        !(page == kMyBusinessesPage && m_services.businessListScreen))
+        !(page == kMyBusinessesPage && m_services.businessListScreen) &&
+        !(page == kReconciliationPage && m_services.reconciliationScreen) &&
+        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -197,6 +199,12 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
         {"terminalDiscrepancyEntry", QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning,
          kTerminalDiscrepancyPage},
     };
+    if (m_services.reconciliationScreen)
+        entries.append({"reconciliationEntry", QStringLiteral("Stock Take"), QStyle::SP_FileDialogListView,
+                        kReconciliationPage});
+    if (m_services.reconciliationReportsScreen)
+        entries.append({"reconciliationReportsEntry", QStringLiteral("Stock Take Reports"),
+                        QStyle::SP_FileDialogContentsView, kReconciliationReportsPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -331,6 +339,12 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setStyleSheet(QStringLiteral("color: grey;"));
         layout->addWidget(placeholder, 1);
+    } else if (m_selectedPage == kReconciliationPage || m_selectedPage == kReconciliationReportsPage) {
+        const bool list = m_selectedPage == kReconciliationPage;
+        title->setText(list ? QStringLiteral("Stock Take") : QStringLiteral("Stock Take Reports"));
+        const auto &factory = list ? m_services.reconciliationScreen : m_services.reconciliationReportsScreen;
+        if (QWidget *page = keptPage(m_selectedPage, factory, body))
+            layout->addWidget(page, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;
         title->setText(history ? QStringLiteral("Terminal History") : QStringLiteral("Till Discrepancies"));

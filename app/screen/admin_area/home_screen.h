@@ -35,6 +35,8 @@ public:
     static constexpr int kMyBusinessesPage = 8;
     static constexpr int kCustomersPage = 9;
     static constexpr int kSuppliersPage = 10;
+    static constexpr int kReconciliationPage = 19;
+    static constexpr int kReconciliationReportsPage = 20;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

@@ -151,6 +151,8 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.productListScreen = page("products");
     withReports.customerListScreen = page("customers");
     withReports.supplierListScreen = page("suppliers");
+    withReports.reconciliationScreen = page("stock takes");
+    withReports.reconciliationReportsScreen = page("stock take reports");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -187,6 +189,15 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), HomeScreen::kSuppliersPage);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("suppliers"));
     EXPECT_EQ(made.last(), QStringLiteral("suppliers:s1"));
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("reconciliationEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), 19);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("stock takes"));
+    EXPECT_EQ(made.last(), QStringLiteral("stock takes:s1"));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("reconciliationReportsEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), 20);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("stock take reports"));
+    EXPECT_EQ(made.last(), QStringLiteral("stock take reports:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself

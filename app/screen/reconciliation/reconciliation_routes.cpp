@@ -1,0 +1,28 @@
+#include "screen/reconciliation/reconciliation_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "screen/reconciliation/reconciliation_home.h"
+#include "widget/session/session_guard.h"
+
+namespace pos {
+
+void addReconciliationRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext copy = context;
+    router.setRoute(paths::inventoryReconciliation, [copy](const RouteMatch &) -> QWidget * {
+        return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal,
+                                [copy] { return new ReconciliationHomeScreen(*copy.session->store(), copy); });
+    });
+}
+
+StorePageFactory reconciliationHomeScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new ReconciliationHomeScreen(store, *shared, parent);
+    };
+}
+
+} // namespace pos
