@@ -12,13 +12,11 @@
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
-#include "widget/formatted_line_edit.h"
 #include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -29,7 +27,6 @@ namespace pos {
 namespace {
 
 const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
-const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kRed(0xF4, 0x43, 0x36);
 
 bool hasSoldSerials(const CartItemModel &line)
@@ -43,25 +40,8 @@ bool hasSoldSerials(const CartItemModel &line)
 
 CartCounterWidget::CartCounterWidget(double quantity, SaleModel sold, CartItemModel line, CartType cartType,
                                      CartBloc &cartBloc, QWidget *parent)
-    : QLineEdit(parent)
-    , m_sold(std::move(sold))
-    , m_line(std::move(line))
-    , m_cartType(cartType)
-    , m_cartBloc(cartBloc)
+    : ReturnCartCounterWidget(quantity, quantityRule(sold, line, cartType), cartBloc, parent)
 {
-    setObjectName(QStringLiteral("cartCounter"));
-    setReadOnly(true);
-    setEnabled(true);
-    setAlignment(Qt::AlignCenter);
-    setFrame(false);
-    setCursor(Qt::PointingHandCursor);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    QFont small = font();
-    small.setPixelSize(12);
-    setFont(small);
-    setMaximumWidth(56);
-    installFormatter(this, std::make_shared<AllowFilterFormatter>(inputPattern(m_sold)));
-    setText(toCleanString(quantity));
 }
 
 QRegularExpression CartCounterWidget::inputPattern(const SaleModel &sold)
@@ -70,96 +50,28 @@ QRegularExpression CartCounterWidget::inputPattern(const SaleModel &sold)
                                       : regx::filterPositiveWholeNumber();
 }
 
-CustomAlertDialog *CartCounterWidget::dialog() const
+ReturnQuantityRule CartCounterWidget::quantityRule(const SaleModel &sold, const CartItemModel &line, CartType cartType)
 {
-    return m_dialog && m_dialog->isVisible() ? m_dialog.data() : nullptr;
-}
-
-void CartCounterWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void CartCounterWidget::tap()
-{
-    if (!m_sold.serialNumberSold.isEmpty()) {
-        toast(kSerialNotice);
-        return;
-    }
-    if (dialog())
-        return;
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *input = new QLineEdit(text(), body);
-    input->setObjectName(QStringLiteral("quantityInput"));
-    input->setMinimumWidth(240);
-    installFormatter(input, std::make_shared<AllowFilterFormatter>(inputPattern(m_sold)));
-    layout->addWidget(input);
-    m_input = input;
-    QPointer<CartCounterWidget> self(this);
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                         if (*holder)
-                                             (*holder)->closeWithoutValue();
-                                     }),
-                                     std::make_shared<AlertDialogCustomButton>(
-                                         QStringLiteral("Update"),
-                                         [self, holder, input = QPointer<QLineEdit>(input)] {
-                                             if (self && input)
-                                                 self->update(input->text());
-                                             else if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         },
-                                         cartActionIcon(CartActionIcon::update), kBlue)};
-    // Over the window: the cart redraws its lines (and this field) at every change.
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Edit Quantity"), QString(), body, kBlue,
-                                         cartActionIcon(CartActionIcon::update, kBlue), {}, false, window());
-    dialog->setObjectName(QStringLiteral("editQuantityDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    *holder = dialog;
-    m_dialog = dialog;
-    dialog->open();
-    input->setFocus();
-    input->selectAll();
-}
-
-void CartCounterWidget::update(const QString &typed)
-{
-    QPointer<CustomAlertDialog> dialog = m_dialog;
-    try {
-        const double left = m_sold.quantitySold - m_sold.quantityReturned;
-        if (typed.isEmpty()) {
-            toast(QStringLiteral("Please provide input"));
-        } else {
-            const double quantity = convertToDouble(typed);
-            if (!(quantity > 0)) {
-                toast(QStringLiteral("Please provide the quantity greater than zero"));
-            } else if (quantity > left) {
-                toast(QStringLiteral("You can only return maximum ") + toCleanString(left) +
-                      QStringLiteral(" product"));
-            } else {
-                CartItemModel item;
-                item.id = m_line.id;
-                item.productUnitType = m_line.productUnitType;
-                item.createdOn = m_line.createdOn;
-                item.productBatch = m_line.productBatch;
-                item.notes = m_line.notes;
-                item.sn = m_line.sn;
-                item.selectedIndexes = m_line.selectedIndexes;
-                item.sales = m_sold;
-                item.lineType = CartItemType::sale;
-                item.quantity = Number(quantity);
-                m_cartBloc.addToCart(item, m_cartType, true);
-            }
-        }
-    } catch (const std::exception &error) {
-        handleError(error);
-    }
-    if (dialog)
-        dialog->closeWithValue(true);
+    ReturnQuantityRule rule;
+    rule.cartType = cartType;
+    rule.maximum = sold.quantitySold - sold.quantityReturned;
+    rule.serialNumbered = !sold.serialNumberSold.isEmpty();
+    rule.pattern = inputPattern(sold);
+    rule.lineAt = [sold, line](double quantity) {
+        CartItemModel item;
+        item.id = line.id;
+        item.productUnitType = line.productUnitType;
+        item.createdOn = line.createdOn;
+        item.productBatch = line.productBatch;
+        item.notes = line.notes;
+        item.sn = line.sn;
+        item.selectedIndexes = line.selectedIndexes;
+        item.sales = sold;
+        item.lineType = CartItemType::sale;
+        item.quantity = Number(quantity);
+        return item;
+    };
+    return rule;
 }
 
 // ---- SalesReturnCart ----
