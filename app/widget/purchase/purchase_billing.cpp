@@ -10,6 +10,7 @@
 #include "route/navigator.h"
 #include "util/api/checkout_api.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/colored_tab_bar.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -35,17 +35,6 @@ const QColor kOrange(0xff, 0x98, 0x00);
 const QColor kGreen(0x4c, 0xaf, 0x50);
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kRed(0xf4, 0x43, 0x36);
-
-double rateOf(const CartItemModel &line)
-{
-    if (line.productBatch)
-        return line.productBatch->vat;
-    if (line.purchase)
-        return line.purchase->vat;
-    if (line.sales)
-        return line.sales->vat;
-    return 0;
-}
 
 QFrame *divider(bool light, QWidget *parent)
 {
@@ -87,21 +76,8 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
-    m_tabs->addTab(cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
-    auto *bubble = new CartItemCountBubble(stream);
-    m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes (letting go of it first, as
-    // setting the button a tab already holds hides it).
-    m_bubbleSubscription = stream.subscribe(this, [this, bubble](const CartModel &) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, bubble] {
-                bubble->adjustSize();
-                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
-                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-            },
-            Qt::QueuedConnection);
-    });
+    m_bubbleSubscription =
+        addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), stream, this);
     m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), m_flow.partyTab);
     column->addWidget(new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, this));
 
@@ -177,17 +153,7 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
 
 QString PurchaseBillingView::vatRateLabel(const CartModel &cart)
 {
-    QSet<double> rates;
-    for (const auto &[key, line] : cart.items) {
-        const double rate = rateOf(line);
-        if (rate > 0)
-            rates.insert(rate);
-    }
-    if (rates.isEmpty())
-        return QString();
-    if (rates.size() == 1)
-        return QStringLiteral(" (") + QString::number(*rates.cbegin(), 'f', 1) + QStringLiteral("%)");
-    return QStringLiteral(" (Multiple)");
+    return vatRateNote(cart);
 }
 
 void PurchaseBillingView::showCart(const CartModel &cart)
@@ -249,44 +215,23 @@ std::optional<CartModel> PurchaseBillingView::currentCart() const
 void PurchaseBillingView::clearCart()
 {
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<PurchaseBillingView> self(this);
-        CustomAlertDialogButtons buttons{
-            std::make_shared<CancelAlertDialogButton>([holder] {
-                if (*holder)
-                    (*holder)->closeWithoutValue();
-            }),
-            std::make_shared<AlertDialogCustomButton>(
-                QStringLiteral("Yes, Clear cart"),
-                [self, holder] {
-                    if (self) {
-                        const std::optional<CartModel> cart = self->currentCart();
-                        const AuthenticationProvider *session = self->m_context.session;
-                        const StaffModel staff = session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
-                        const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
-                        const TerminalModel terminal =
-                            session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
-                        if (cart && self->m_flow.isSupplier())
-                            self->m_context.cartBloc->clearPurchaseCartWithoutSupplierDrop(*cart, staff, store,
-                                                                                           terminal);
-                        else if (cart)
-                            self->m_context.cartBloc->clearPurchaseCartWithoutCustomerDrop(*cart, staff, store,
-                                                                                           terminal);
-                    }
-                    if (*holder)
-                        (*holder)->closeWithoutValue();
-                },
-                cartActionIcon(CartActionIcon::bin), kRed)};
-        auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
-                                             QStringLiteral("Are you sure you want to clear the cart ?"), nullptr, kRed,
-                                             cartActionIcon(CartActionIcon::bin, kRed), {}, false, window());
-        dialog->setObjectName(QStringLiteral("clearCartDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        dialog->closeWith(this);
-        *holder = dialog;
-        m_clearDialog = dialog;
-        dialog->show();
+        m_clearDialog = askToClearCart(this, [self] {
+            if (!self)
+                return;
+            const std::optional<CartModel> cart = self->currentCart();
+            const AuthenticationProvider *session = self->m_context.session;
+            const StaffModel staff = session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
+            const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
+            const TerminalModel terminal =
+                session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
+            if (cart && self->m_flow.isSupplier())
+                self->m_context.cartBloc->clearPurchaseCartWithoutSupplierDrop(*cart, staff, store, terminal);
+            else if (cart)
+                self->m_context.cartBloc->clearPurchaseCartWithoutCustomerDrop(*cart, staff, store, terminal);
+            if (self && self->m_clearDialog)
+                self->m_clearDialog->closeWithoutValue();
+        });
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }
@@ -301,13 +246,7 @@ void PurchaseBillingView::checkout()
         toast(QStringLiteral("Please add item to the cart"));
         return;
     }
-    // The payment module makes the screen; without it the busy page stands in.
-    QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_flow.cartType) : nullptr;
-    if (!payment) {
-        payment = new LoadingWidget;
-        payment->setObjectName(QStringLiteral("cartPaymentScreen"));
-    }
-    Navigator::openScreen(this, payment);
+    openCartPaymentScreen(this, m_context, m_flow.cartType);
 }
 
 void PurchaseBillingView::suspend()
@@ -393,6 +332,16 @@ void PurchaseBillingView::setBusy(bool busy)
 
 QCoro::Task<void> PurchaseBillingView::pauseCart()
 {
+    return pause(false);
+}
+
+QCoro::Task<void> PurchaseBillingView::pauseAndPrintQuote()
+{
+    return pause(true);
+}
+
+QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
+{
     // One press parks one copy: presses while busy are ignored.
     if (m_busy)
         co_return;
@@ -400,15 +349,33 @@ QCoro::Task<void> PurchaseBillingView::pauseCart()
     setBusy(true);
     CartBloc *cartBloc = m_context.cartBloc;
     QPointer<AuthenticationProvider> session(m_context.session);
-    const StaffModel staff = session ? fromSession(session->staff(), m_staff) : m_staff;
-    const StoreModel store = session ? fromSession(session->store(), m_store) : m_store;
-    const TerminalModel terminal = session ? fromSession(session->terminal(), m_terminal) : m_terminal;
     const CartModel cart = m_pausedCart;
     try {
+        // The customer's quote names the session's customer: without one nothing is parked.
+        if (withQuote && (!session || !session->customer()))
+            throw std::runtime_error("Select a customer to pause the cart");
+        const StaffModel staff = session ? fromSession(session->staff(), m_staff) : m_staff;
+        const StoreModel store = session ? fromSession(session->store(), m_store) : m_store;
+        const TerminalModel terminal = session ? fromSession(session->terminal(), m_terminal) : m_terminal;
+        const std::optional<CustomerModel> customer =
+            withQuote ? std::optional<CustomerModel>(*session->customer()) : std::nullopt;
         const ApiResponse response = co_await api::postCartForPause(cart);
         if (response.isSuccess()) {
+            if (customer && self) {
+                try {
+                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
+                                                               customer->name, customer->phone);
+                    printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize),
+                                        PrinterPurpose::Reciept);
+                } catch (const std::exception &error) {
+                    toast(QString::fromStdString(error.what()));
+                }
+            }
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
-            cartBloc->clearPurchaseCartWithSupplierDrop(staff, store, terminal);
+            if (withQuote)
+                cartBloc->clearPurchaseCartWithCustomerDrop(staff, store, terminal);
+            else
+                cartBloc->clearPurchaseCartWithSupplierDrop(staff, store, terminal);
             if (session)
                 co_await session->clearUsers();
             toast(QStringLiteral("Cart succesfully supended"), 3, true);
@@ -485,51 +452,6 @@ void PurchaseBillingView::testLabel()
         }
     }
     setBusy(false);
-}
-
-QCoro::Task<void> PurchaseBillingView::pauseAndPrintQuote()
-{
-    if (m_busy)
-        co_return;
-    QPointer<PurchaseBillingView> self(this);
-    setBusy(true);
-    CartBloc *cartBloc = m_context.cartBloc;
-    QPointer<AuthenticationProvider> session(m_context.session);
-    const CartModel cart = m_pausedCart;
-    try {
-        if (!session || !session->customer())
-            throw std::runtime_error("Select a customer to pause the cart");
-        const TerminalModel terminal = fromSession(session->terminal(), m_terminal);
-        const StoreModel store = fromSession(session->store(), m_store);
-        const StaffModel staff = fromSession(session->staff(), m_staff);
-        const CustomerModel customer = *session->customer();
-        const ApiResponse response = co_await api::postCartForPause(cart);
-        if (response.isSuccess()) {
-            if (self) {
-                try {
-                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
-                                                               customer.name, customer.phone);
-                    printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize),
-                                        PrinterPurpose::Reciept);
-                } catch (const std::exception &error) {
-                    toast(QString::fromStdString(error.what()));
-                }
-            }
-            cartBloc->clearPurchaseCartWithCustomerDrop(staff, store, terminal);
-            if (session)
-                co_await session->clearUsers();
-            toast(QStringLiteral("Cart succesfully supended"), 3, true);
-        } else {
-            toast(response.message);
-        }
-    } catch (const std::exception &error) {
-        toast(QString::fromStdString(error.what()));
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (m_pauseDialog)
-        m_pauseDialog->closeWithoutValue();
 }
 
 } // namespace pos

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the billing columns of the sales, sales return, purchase and purchase return screens share: the "Cart" tab
+// with the cart's item count beside its title, the "Clear Cart" question, the way checkout opens the flow's payment
+// screen, and the note of the VAT rate beside the VAT figure.
+
+#include "model/cart.h"
+#include "util/enum/enums.h"
+#include "util/value_stream.h"
+
+#include <QString>
+
+#include <functional>
+
+class QIcon;
+class QObject;
+class QTabBar;
+class QWidget;
+
+namespace pos {
+
+class CustomAlertDialog;
+struct ScreenContext;
+
+// Adds the "Cart" tab to `tabs` (as its first tab) with the count of `stream`'s cart in a bubble. The subscription
+// keeps the bubble's room following the count while `context` lives.
+[[nodiscard]] StreamSubscription addCartTabWithCount(QTabBar *tabs, const QIcon &icon,
+                                                     const ValueStreamView<CartModel> &stream, QObject *context);
+
+// "Clear Cart" over `owner`'s window, closed with `owner`: "Cancel" closes it, "Yes, Clear cart" calls `clear`,
+// which closes the question when it is done.
+CustomAlertDialog *askToClearCart(QWidget *owner, std::function<void()> clear);
+
+// Opens the payment screen of `cartType` over `from`; where the context gives no payment screen, the busy page
+// named `pendingName` stands in.
+void openCartPaymentScreen(QWidget *from, const ScreenContext &context, CartType cartType,
+                           const QString &pendingName = QStringLiteral("cartPaymentScreen"));
+
+// " (20.0%)" for one rate above 0 among the lines (a batch's, else the purchased line's, else the sold line's),
+// " (Multiple)" for several, empty for none.
+QString vatRateNote(const CartModel &cart);
+
+} // namespace pos
