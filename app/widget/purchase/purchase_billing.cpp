@@ -275,7 +275,7 @@ void PurchaseBillingView::suspend()
                 if (self)
                     self->printQuote();
             },
-            cartActionIcon(CartActionIcon::check), kGreen));
+            cartActionIcon(CartActionIcon::receipt), kGreen));
     } else {
         buttons.push_back(std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Pause & Print Quote"),
@@ -291,7 +291,7 @@ void PurchaseBillingView::suspend()
             if (self)
                 self->testLabel();
         },
-        cartActionIcon(CartActionIcon::qrScanner), kBlue));
+        cartActionIcon(CartActionIcon::label), kBlue));
     auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Pause Cart"),
                                          QStringLiteral("Are you sure you want to pause this cart ?"), nullptr, kOrange,
                                          cartActionIcon(CartActionIcon::pause, kOrange), {}, false, window());
@@ -351,9 +351,12 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
     QPointer<AuthenticationProvider> session(m_context.session);
     const CartModel cart = m_pausedCart;
     try {
-        // The customer's quote names the session's customer: without one nothing is parked.
+        // The customer's quote is the session's: without its customer, terminal, store or staff member nothing is
+        // parked.
         if (withQuote && (!session || !session->customer()))
             throw std::runtime_error("Select a customer to pause the cart");
+        if (withQuote && (!session->terminal() || !session->store() || !session->staff()))
+            throw std::runtime_error("The terminal, store and staff member are needed to print the quote");
         const StaffModel staff = session ? fromSession(session->staff(), m_staff) : m_staff;
         const StoreModel store = session ? fromSession(session->store(), m_store) : m_store;
         const TerminalModel terminal = session ? fromSession(session->terminal(), m_terminal) : m_terminal;
@@ -394,16 +397,16 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
 
 void PurchaseBillingView::printQuote()
 {
-    // The quote names the session's supplier; without one nothing is printed.
+    // The quote is the session's: without its terminal, store, staff member or supplier nothing is printed.
     const AuthenticationProvider *session = m_context.session;
-    if (!session || !session->supplier())
+    if (!session || !session->supplier() || !session->terminal() || !session->store() || !session->staff())
         return;
-    const TerminalModel terminal = fromSession(session->terminal(), m_terminal);
+    const TerminalModel terminal = *session->terminal();
     try {
         // Two copies, sent together: a printer that refuses them is reported once.
-        const QByteArray copy = buildPurchaseQuote(
-            m_pausedCart, fromSession(session->staff(), m_staff), fromSession(session->store(), m_store), terminal,
-            QStringLiteral("Supplier"), session->supplier()->name, session->supplier()->phone);
+        const QByteArray copy =
+            buildPurchaseQuote(m_pausedCart, *session->staff(), *session->store(), terminal, QStringLiteral("Supplier"),
+                               session->supplier()->name, session->supplier()->phone);
         printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize), PrinterPurpose::Reciept);
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));

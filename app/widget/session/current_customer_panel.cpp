@@ -5,8 +5,10 @@
 
 namespace pos {
 
-CurrentCustomerPanel::CurrentCustomerPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent)
-    : CurrentPartyPanel(QStringLiteral("customer"), QStringLiteral("#e0e0e0"), std::move(store), session, parent)
+CurrentCustomerPanel::CurrentCustomerPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent,
+                                           std::optional<Look> look)
+    : CurrentPartyPanel(look ? *look : lookOf(QStringLiteral("customer"), QStringLiteral("#e0e0e0")), std::move(store),
+                        session, parent)
 {
     setObjectName(QStringLiteral("currentCustomerPanel"));
     sessionChanged();

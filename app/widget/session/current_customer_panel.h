@@ -16,7 +16,8 @@ class CurrentCustomerPanel : public CurrentPartyPanel
 public:
     // Reads the session's customer at every change of the session and draws it (fetching its counts) only when
     // the customer or the session's store is another than the one shown; `session` may be null (an empty page).
-    CurrentCustomerPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr);
+    CurrentCustomerPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr,
+                         std::optional<Look> look = std::nullopt);
 
 protected:
     bool takeParty() override;

@@ -15,12 +15,16 @@
 
 namespace pos {
 
-CurrentPartyPanel::CurrentPartyPanel(QString kind, QString border, StoreModel store, AuthenticationProvider *session,
-                                     QWidget *parent)
+CurrentPartyPanel::Look CurrentPartyPanel::lookOf(const QString &kind, const QString &border)
+{
+    return {kind + QStringLiteral("Box"), kind + QStringLiteral("Avatar"), kind + QStringLiteral("Name"),
+            kind + QStringLiteral("QuickInsights"), border};
+}
+
+CurrentPartyPanel::CurrentPartyPanel(Look look, StoreModel store, AuthenticationProvider *session, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_kind(std::move(kind))
-    , m_border(std::move(border))
+    , m_look(std::move(look))
     , m_store(std::move(store))
 {
     m_layout = new QVBoxLayout(this);
@@ -44,12 +48,13 @@ void CurrentPartyPanel::sessionChanged()
 void CurrentPartyPanel::draw()
 {
     clearLayoutLater(m_layout);
+    m_shownName.clear();
     if (!hasParty())
         return;
-    const QString boxName = m_kind + QStringLiteral("Box");
     auto *box = new QFrame(this);
-    box->setObjectName(boxName);
-    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }").arg(boxName, m_border));
+    box->setObjectName(m_look.box);
+    box->setStyleSheet(
+        QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }").arg(m_look.box, m_look.border));
     auto *column = new QVBoxLayout(box);
     auto *row = new QHBoxLayout;
     // A party without a picture keeps the avatar's place empty (no failed-picture mark).
@@ -63,10 +68,11 @@ void CurrentPartyPanel::draw()
         picture->setCircular(true);
         avatar = picture;
     }
-    avatar->setObjectName(m_kind + QStringLiteral("Avatar"));
+    avatar->setObjectName(m_look.avatar);
     row->addWidget(avatar);
-    auto *name = new QLabel(partyName(), box);
-    name->setObjectName(m_kind + QStringLiteral("Name"));
+    m_shownName = partyName();
+    auto *name = new QLabel(m_shownName, box);
+    name->setObjectName(m_look.name);
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     row->addWidget(name, 1);
     auto *change = new QPushButton(QStringLiteral("Change User"), box);
@@ -81,7 +87,7 @@ void CurrentPartyPanel::draw()
     // The party's counts since 1 January 2020.
     const DateRange period{QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(), Clock::nowMs()};
     QWidget *insights = partyInsights(period, m_store, box);
-    insights->setObjectName(m_kind + QStringLiteral("QuickInsights"));
+    insights->setObjectName(m_look.insights);
     column->addWidget(insights, 1);
     m_layout->addWidget(box);
     m_layout->addStretch(1);

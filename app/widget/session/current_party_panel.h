@@ -19,10 +19,25 @@ class AuthenticationProvider;
 class CurrentPartyPanel : public QWidget
 {
     Q_OBJECT
+public:
+    // The object names of the box, the avatar, the name and the counts, and the box's border colour.
+    struct Look
+    {
+        QString box;
+        QString avatar;
+        QString name;
+        QString insights;
+        QString border;
+    };
+    // "customerBox", "customerAvatar", "customerName", "customerQuickInsights" for `kind` "customer".
+    static Look lookOf(const QString &kind, const QString &border);
+
+    // The party's name as shown; empty while there is none.
+    QString shownName() const { return m_shownName; }
+
 protected:
-    // `kind` ("customer", "supplier") names the box, the avatar, the name and the counts; `border` is the box's
-    // border colour. `session` may be null (an empty page). The subclass calls sessionChanged() once it is built.
-    CurrentPartyPanel(QString kind, QString border, StoreModel store, AuthenticationProvider *session, QWidget *parent);
+    // `session` may be null (an empty page). The subclass calls sessionChanged() once it is built.
+    CurrentPartyPanel(Look look, StoreModel store, AuthenticationProvider *session, QWidget *parent);
 
     // Reads the session's party; true when it is another than the one kept, which it then keeps.
     virtual bool takeParty() = 0;
@@ -38,11 +53,11 @@ protected:
 private:
     void draw();
 
-    QString m_kind;
-    QString m_border;
+    Look m_look;
     StoreModel m_store;
     QVBoxLayout *m_layout = nullptr;
     QString m_shownStoreId;
+    QString m_shownName;
     bool m_drawn = false;
 };
 

@@ -6,8 +6,10 @@
 
 namespace pos {
 
-CurrentSupplierPanel::CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent)
-    : CurrentPartyPanel(QStringLiteral("supplier"), getPrimaryColor().name(), std::move(store), session, parent)
+CurrentSupplierPanel::CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent,
+                                           std::optional<Look> look)
+    : CurrentPartyPanel(look ? *look : lookOf(QStringLiteral("supplier"), getPrimaryColor().name()), std::move(store),
+                        session, parent)
 {
     setObjectName(QStringLiteral("currentSupplierPanel"));
     sessionChanged();

@@ -16,7 +16,8 @@ class CurrentSupplierPanel : public CurrentPartyPanel
     Q_OBJECT
 public:
     // Follows the session's supplier and store; `session` may be null (an empty page).
-    CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr);
+    CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr,
+                         std::optional<Look> look = std::nullopt);
 
 protected:
     bool takeParty() override;
