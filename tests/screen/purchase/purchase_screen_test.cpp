@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -736,6 +737,35 @@ TEST_F(PurchaseFromCustomerScreenTest, TheCustomerFlowPausesAndPrintsTwoQuotesAn
     EXPECT_TRUE(cart(CartType::customer_purchase).items.isEmpty());
     EXPECT_EQ(cart(CartType::customer_purchase).type, "PurchaseCustomer");
     EXPECT_FALSE(session->customer().has_value());
+}
+
+TEST_F(PurchaseFromCustomerScreenTest, ARefusedPauseKeepsCartAndCustomerAndWithoutACustomerNothingIsParked)
+{
+    auto *screen = new PurchaseFromCustomerHomeScreen(store, staff, terminal, context);
+    navigator->pushPage(screen, paths::customerCreatePurchase);
+    navigator->show();
+    QApplication::processEvents();
+    PurchaseBillingView *view = screen->billingSection();
+    putLine(CartType::customer_purchase, productJson("p1"), batchJson("b1", "p1", 30, 0), 1);
+
+    apiServer.on("POST", "/cart/pause", ScriptedReply::json(422, R"({"result":"Pausing is off"})"));
+    view->suspend();
+    QPointer<CustomAlertDialog> dialog = view->pauseDialog();
+    QTest::mouseClick(buttonNamed(dialog, "Pause & Print Quote"), Qt::LeftButton);
+    EXPECT_NE(buttonNamed(dialog, "Pausing..."), nullptr) << "busy while the pause is asked";
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Pausing is off"); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); })) << "the dialog closes";
+    EXPECT_EQ(cart(CartType::customer_purchase).items.size(), 1);
+    EXPECT_TRUE(session->customer().has_value());
+    EXPECT_EQ(printer->connections().size(), 0);
+
+    runTask(session->clearUsers());
+    apiServer.clearRequests();
+    view->suspend();
+    QTest::mouseClick(buttonNamed(view->pauseDialog(), "Pause & Print Quote"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Select a customer to pause the cart"); }));
+    EXPECT_TRUE(requestsTo("/cart/pause").isEmpty()) << "nothing is parked";
+    EXPECT_EQ(cart(CartType::customer_purchase).items.size(), 1);
 }
 
 } // namespace
