@@ -10,6 +10,7 @@
 #include "util/regx.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
 #include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
@@ -27,7 +28,6 @@ namespace pos {
 namespace {
 
 const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
-const QColor kRed(0xF4, 0x43, 0x36);
 
 bool hasSoldSerials(const CartItemModel &line)
 {
@@ -177,37 +177,8 @@ QWidget *SalesReturnCart::serialView(const CartItemModel &line)
         return nullptr;
     if (!isExchangeLine(line) && !hasSoldSerials(line))
         return nullptr;
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("serialChips"));
-    auto *flow = new FlowLayout(view, 4, 4);
-    const bool editable = !isExchangeLine(line);
-    for (const QString &serial : line.sn) {
-        auto *chip = new QToolButton(view);
-        chip->setObjectName(QStringLiteral("serialChip"));
-        chip->setText(serial);
-        if (editable) {
-            chip->setIcon(cartActionIcon(CartActionIcon::close, Qt::white));
-            chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            chip->setLayoutDirection(Qt::RightToLeft);
-            chip->setStyleSheet(QStringLiteral("QToolButton { background: #0d47a1; color: white; border-radius: 8px;"
-                                               " padding: 2px 6px; }"));
-            connect(chip, &QToolButton::clicked, this, [this, line] { openSerialSelector(line); });
-        } else {
-            chip->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px;"
-                                               " padding: 2px 6px; }")
-                                    .arg(getPrimaryColor().name()));
-        }
-        flow->addWidget(chip);
-    }
-    if (editable) {
-        auto *more = new QToolButton(view);
-        more->setObjectName(QStringLiteral("addSerial"));
-        more->setIcon(cartActionIcon(CartActionIcon::add, QColor(0x0d, 0x47, 0xa1)));
-        more->setToolTip(QStringLiteral("Add"));
-        connect(more, &QToolButton::clicked, this, [this, line] { openSerialSelector(line); });
-        flow->addWidget(more);
-    }
-    return view;
+    return returnSerialChips(line.sn, !isExchangeLine(line), QColor(0x0d, 0x47, 0xa1),
+                             [this, line] { openSerialSelector(line); });
 }
 
 QWidget *SalesReturnCart::discountView(const CartItemModel &line, const CartModel &cart)
@@ -275,32 +246,11 @@ void SalesReturnCart::askToRemove(const QString &lineId)
     if (!found || m_removeDialog)
         return;
     const CartItemModel line = *found;
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     QPointer<SalesReturnCart> self(this);
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                         if (*holder)
-                                             (*holder)->closeWithoutValue();
-                                     }),
-                                     std::make_shared<AlertDialogCustomButton>(
-                                         QStringLiteral("Remove"),
-                                         [self, holder, line] {
-                                             if (self)
-                                                 self->m_cartBloc.removeFromCart(lineCopy(line, 0), self->m_cartType,
-                                                                                 true);
-                                             if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         },
-                                         cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
-    auto *dialog =
-        new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + removeName(line).toUpper(),
-                              QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr, kRed,
-                              cartActionIcon(CartActionIcon::remove, kRed), {}, false, window());
-    dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    *holder = dialog;
-    m_removeDialog = dialog;
-    dialog->show();
+    m_removeDialog = askToRemoveCartLine(this, removeName(line), [self, line] {
+        if (self)
+            self->m_cartBloc.removeFromCart(lineCopy(line, 0), self->m_cartType, true);
+    });
 }
 
 } // namespace pos

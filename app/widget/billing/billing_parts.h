@@ -9,9 +9,11 @@
 #include "util/value_stream.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QColor;
 class QIcon;
 class QObject;
 class QTabBar;
@@ -30,6 +32,14 @@ struct ScreenContext;
 // "Clear Cart" over `owner`'s window, closed with `owner`: "Cancel" closes it, "Yes, Clear cart" calls `clear`,
 // which closes the question when it is done.
 CustomAlertDialog *askToClearCart(QWidget *owner, std::function<void()> clear);
+
+// "Remove <NAME>" over `owner`'s window: "Cancel" closes it, "Remove" calls `remove` and closes it.
+CustomAlertDialog *askToRemoveCartLine(QWidget *owner, const QString &name, std::function<void()> remove);
+
+// A return line's serial numbers as chips. Editable ones carry a cross and are followed by a plus (in `addColour`),
+// each opening the line's selector through `open`; others are plain chips of the primary colour.
+QWidget *returnSerialChips(const QStringList &serials, bool editable, const QColor &addColour,
+                           const std::function<void()> &open);
 
 // Opens the payment screen of `cartType` over `from`; where the context gives no payment screen, the busy page
 // named `pendingName` stands in.
