@@ -1,11 +1,15 @@
 #include "widget/insights/party_panel_parts.h"
 
 #include "model/json.h"
+#include "route/navigator.h"
+#include "route/shell_loading_page.h"
 #include "widget/controls/picture_viewer.h"
+#include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_panel.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
 #include "widget/tiles/elided_label.h"
+#include "widget/tiles/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -231,6 +235,48 @@ QWidget *partyRecentLinesTable(const QString &heading, const QString &tableName,
     if (table)
         *table = shown;
     return box;
+}
+
+FlowLayout *addPartyAmountTiles(QWidget *content, const QList<QPair<QString, double>> &amounts, const StoreModel &store)
+{
+    auto *flow = new FlowLayout(content, 10, 10);
+    for (const auto &[title, amount] : amounts) {
+        auto *tile = new DashboardCard1(title, amount, store, content);
+        tile->setFixedSize(200, 132);
+        flow->addWidget(tile);
+    }
+    return flow;
+}
+
+QStringList partyAmountTileTexts(const QWidget *panel)
+{
+    QStringList texts;
+    for (const DashboardCard1 *tile : panel->findChildren<DashboardCard1 *>()) {
+        if (tile->isHidden() || !tile->parentWidget() || tile->parentWidget()->isHidden())
+            continue;
+        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
+                     tile->amountLabel()->text());
+    }
+    return texts;
+}
+
+QWidget *partyCountTile(std::function<void()> open, const QString &value, const QString &title, int width,
+                        QWidget *parent)
+{
+    auto *tile = new DashboardCard3(std::move(open), value, title, width, parent);
+    tile->setFixedHeight(96);
+    tile->valueLabel()->setObjectName(QStringLiteral("count"));
+    return tile;
+}
+
+void openPartyHistory(QWidget *from, int typePreset, const char *partyKey, const QString &partyId)
+{
+    // The transaction history is not built yet: its page is the busy page until it lands.
+    QWidget *history = buildShellLoadingPage();
+    history->setObjectName(QStringLiteral("transactionHistory"));
+    history->setProperty("typePreset", typePreset);
+    history->setProperty(partyKey, partyId);
+    Navigator::openScreen(from, history);
 }
 
 } // namespace pos

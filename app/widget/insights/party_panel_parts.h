@@ -8,6 +8,7 @@
 #include "model/insight/customer_insights.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QTableWidget;
 
 namespace pos {
 
+class FlowLayout;
 class SaleModel;
 class StoreModel;
 
@@ -80,5 +82,18 @@ QWidget *partyRecentLinesTable(const QString &heading, const QString &tableName,
                                const std::function<QString(const SaleModel &)> &value,
                                const std::function<QString(const SaleModel &)> &payment, QWidget *parent,
                                QTableWidget **table);
+
+// The figures panels' money tiles: `amounts` in order, 200 by 132, in a flow of their own; the flow is returned for
+// tiles of other kinds to follow.
+FlowLayout *addPartyAmountTiles(QWidget *content, const QList<QPair<QString, double>> &amounts,
+                                const StoreModel &store);
+// "title: shown value" of each money tile shown under `panel`, in order.
+QStringList partyAmountTileTexts(const QWidget *panel);
+// A count tile, 96 high, whose value reads back as a count; a tap runs `open`.
+QWidget *partyCountTile(std::function<void()> open, const QString &value, const QString &title, int width,
+                        QWidget *parent);
+// The party's transaction history with the type preset, over `from` (its page is the busy page until it lands).
+// `partyKey` ("customer", "supplier") names the property that carries the party's id.
+void openPartyHistory(QWidget *from, int typePreset, const char *partyKey, const QString &partyId);
 
 } // namespace pos

@@ -186,12 +186,7 @@ void CustomerQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    // The transaction history is not built yet: its page is the busy page until it lands.
-    QWidget *history = buildShellLoadingPage();
-    history->setObjectName(QStringLiteral("transactionHistory"));
-    history->setProperty("typePreset", tiles().at(index).typePreset);
-    history->setProperty("customer", m_customer.id);
-    Navigator::openScreen(this, history);
+    openPartyHistory(this, tiles().at(index).typePreset, "customer", m_customer.id);
 }
 
 void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)
@@ -214,11 +209,8 @@ void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQ
     rowLayout->setContentsMargins(4, 4, 4, 4);
     rowLayout->setSpacing(10);
     for (int i = 0; i < tiles().size(); ++i) {
-        auto *tile =
-            new DashboardCard3([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 170, row);
-        tile->setFixedHeight(96);
-        tile->valueLabel()->setObjectName(QStringLiteral("count"));
-        rowLayout->addWidget(tile);
+        rowLayout->addWidget(
+            partyCountTile([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 170, row));
     }
     scroll->setWidget(row);
     column->addWidget(scroll);
@@ -244,34 +236,21 @@ void CustomerNetRevenueComponent::showReply(const JsonValue &data)
 {
     const CustomerNetRevenueInsightsModel figures = CustomerNetRevenueInsightsModel::fromJson(data.get());
     auto *content = new QWidget(this);
-    auto *flow = new FlowLayout(content, 10, 10);
-    const std::pair<const char *, double> tiles[] = {
-        {"Sales", figures.sales},
-        {"Sales Return", figures.salesReturn},
-        {"Net Sales", figures.netSales},
-        {"Purchase", figures.purchase},
-        {"Purchase Return", figures.purchaseReturn},
-        {"Net Purchase", figures.netPurchase},
-        {"Net Revenue", figures.netRevenue},
-    };
-    for (const auto &[title, amount] : tiles) {
-        auto *tile = new DashboardCard1(QString::fromLatin1(title), amount, m_store, content);
-        tile->setFixedSize(200, 132);
-        flow->addWidget(tile);
-    }
+    addPartyAmountTiles(content,
+                        {{QStringLiteral("Sales"), figures.sales},
+                         {QStringLiteral("Sales Return"), figures.salesReturn},
+                         {QStringLiteral("Net Sales"), figures.netSales},
+                         {QStringLiteral("Purchase"), figures.purchase},
+                         {QStringLiteral("Purchase Return"), figures.purchaseReturn},
+                         {QStringLiteral("Net Purchase"), figures.netPurchase},
+                         {QStringLiteral("Net Revenue"), figures.netRevenue}},
+                        m_store);
     setContent(content);
 }
 
 QStringList CustomerNetRevenueComponent::tileTexts() const
 {
-    QStringList texts;
-    for (const DashboardCard1 *tile : findChildren<DashboardCard1 *>()) {
-        if (tile->isHidden())
-            continue;
-        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
-                     tile->amountLabel()->text());
-    }
-    return texts;
+    return partyAmountTileTexts(this);
 }
 
 QWidget *

@@ -221,12 +221,7 @@ void SupplierQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    // The transaction history is not built yet: its page is the busy page until it lands.
-    QWidget *history = buildShellLoadingPage();
-    history->setObjectName(QStringLiteral("transactionHistory"));
-    history->setProperty("typePreset", tiles().at(index).typePreset);
-    history->setProperty("supplier", m_supplier.id);
-    Navigator::openScreen(this, history);
+    openPartyHistory(this, tiles().at(index).typePreset, "supplier", m_supplier.id);
 }
 
 void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQuickInsightsModel> &insights)
@@ -242,11 +237,8 @@ void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQ
     auto *row = new QWidget(content);
     auto *flow = new FlowLayout(row, 10, 10);
     for (int i = 0; i < tiles().size(); ++i) {
-        auto *tile =
-            new DashboardCard3([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 200, row);
-        tile->setFixedHeight(96);
-        tile->valueLabel()->setObjectName(QStringLiteral("count"));
-        flow->addWidget(tile);
+        flow->addWidget(
+            partyCountTile([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 200, row));
     }
     column->addWidget(row);
     column->addWidget(joinedRow(insights, content));
@@ -273,17 +265,11 @@ void SupplierNetPurchaseComponent::showReply(const JsonValue &data)
 {
     const SupplierNetPurchaseInsightsModel figures = SupplierNetPurchaseInsightsModel::fromJson(data.get());
     auto *content = new QWidget(this);
-    auto *flow = new FlowLayout(content, 10, 10);
-    const std::pair<const char *, double> amounts[] = {
-        {"Purchase", figures.purchase},
-        {"Purchase Return", figures.purchaseReturn},
-        {"Net Purchase", figures.netPurchase},
-    };
-    for (const auto &[title, amount] : amounts) {
-        auto *tile = new DashboardCard1(QString::fromLatin1(title), amount, m_store, content);
-        tile->setFixedSize(200, 132);
-        flow->addWidget(tile);
-    }
+    FlowLayout *flow = addPartyAmountTiles(content,
+                                           {{QStringLiteral("Purchase"), figures.purchase},
+                                            {QStringLiteral("Purchase Return"), figures.purchaseReturn},
+                                            {QStringLiteral("Net Purchase"), figures.netPurchase}},
+                                           m_store);
     // A count, not money: the card's look with the whole number alone.
     auto *transactions = new DashboardCard1(QStringLiteral("Total Transactions"), 0, m_store, content);
     transactions->amountLabel()->setText(QString::number(figures.totalTransactions));
@@ -294,14 +280,7 @@ void SupplierNetPurchaseComponent::showReply(const JsonValue &data)
 
 QStringList SupplierNetPurchaseComponent::tileTexts() const
 {
-    QStringList texts;
-    for (const DashboardCard1 *tile : findChildren<DashboardCard1 *>()) {
-        if (tile->isHidden() || !tile->parentWidget() || tile->parentWidget()->isHidden())
-            continue;
-        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
-                     tile->amountLabel()->text());
-    }
-    return texts;
+    return partyAmountTileTexts(this);
 }
 
 // ---- SupplierPurchaseInsightsComponent ----
