@@ -21,16 +21,16 @@ QString returnQuantityText(double quantity, ProductUnitType unitType)
 
 SalesReturnReasonDialog::SalesReturnReasonDialog(CartType cartType, bool closeAfterSaving, SaleModel sold,
                                                  StoreModel store, CartBloc &cartBloc, QWidget *parent)
-    : ReturnReasonDialog(spec(cartType, sold, store, cartBloc), closeAfterSaving, parent)
+    : ReturnReasonDialog(content(cartType, sold, store, cartBloc), closeAfterSaving, parent)
 {
 }
 
-ReturnReasonSpec SalesReturnReasonDialog::spec(CartType cartType, const SaleModel &sold, const StoreModel &store,
-                                               CartBloc &cartBloc)
+ReturnReasonContent SalesReturnReasonDialog::content(CartType cartType, const SaleModel &sold, const StoreModel &store,
+                                                     CartBloc &cartBloc)
 {
-    ReturnReasonSpec spec;
-    spec.objectName = QStringLiteral("salesReturnReasonAlertDialog");
-    spec.facts = {
+    ReturnReasonContent content;
+    content.objectName = QStringLiteral("salesReturnReasonAlertDialog");
+    content.facts = {
         {QStringLiteral("productName"), QStringLiteral("Product : ") + sold.name, QStringLiteral("font-weight: 600;")},
         {QStringLiteral("sellPrice"),
          QStringLiteral("Sell Price : ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(sold.price, store),
@@ -41,19 +41,19 @@ ReturnReasonSpec SalesReturnReasonDialog::spec(CartType cartType, const SaleMode
          QStringLiteral("Quantity Returned : ") + returnQuantityText(sold.quantityReturned, sold.productUnitType),
          QString()},
     };
-    spec.prompt = QStringLiteral("Please provide the reason of the return  ");
-    spec.stream = salesReturnCartStream(cartBloc, cartType);
-    spec.lineId = sold.id.value_or(QString());
-    spec.serialNumbered = !sold.serialNumberSold.isEmpty();
-    spec.openSelector = [sold, cartType, &cartBloc](const QList<int> &selected, const QString &reason,
-                                                    QWidget *parent) -> ReturnSerialSelectorDialog * {
+    content.prompt = QStringLiteral("Please provide the reason of the return  ");
+    content.stream = salesReturnCartStream(cartBloc, cartType);
+    content.lineId = sold.id.value_or(QString());
+    content.serialNumbered = !sold.serialNumberSold.isEmpty();
+    content.openSelector = [sold, cartType, &cartBloc](const QList<int> &selected, const QString &reason,
+                                                       QWidget *parent) -> ReturnSerialSelectorDialog * {
         return new ImeiOrSnNumberSelectorAlertDialogForSalesReturn(sold, selected, reason, cartType, cartBloc, parent);
     };
-    spec.addLine = [sold, cartType, &cartBloc](const QString &reason) {
+    content.addLine = [sold, cartType, &cartBloc](const QString &reason) {
         cartBloc.addToCart(returnLineFor(sold, reason, Clock::nowMs()), cartType);
     };
-    spec.size = QSize(480, 460);
-    return spec;
+    content.size = QSize(480, 460);
+    return content;
 }
 
 SalesReturnReasonDialog *salesReturnReasonAlertDialog(CartType cartType, QWidget *context, bool closeAfterSaving,

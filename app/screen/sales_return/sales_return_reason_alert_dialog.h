@@ -21,7 +21,8 @@ public:
                             CartBloc &cartBloc, QWidget *parent = nullptr);
 
     // The sold line's facts and how it enters the return cart of `cartType`.
-    static ReturnReasonSpec spec(CartType cartType, const SaleModel &sold, const StoreModel &store, CartBloc &cartBloc);
+    static ReturnReasonContent content(CartType cartType, const SaleModel &sold, const StoreModel &store,
+                                       CartBloc &cartBloc);
 };
 
 // Opens the dialog over `context`'s window and returns at once, without waiting for it.

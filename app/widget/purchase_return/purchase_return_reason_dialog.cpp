@@ -24,19 +24,19 @@ QString PurchaseReturnReasonDialog::quantityText(double quantity, ProductUnitTyp
 PurchaseReturnReasonDialog::PurchaseReturnReasonDialog(const PurchaseReturnFlow &flow, bool closeAfterSaving,
                                                        PurchaseModel purchase, StoreModel store, CartBloc &cartBloc,
                                                        QWidget *parent)
-    : ReturnReasonDialog(spec(flow, purchase, store, cartBloc), closeAfterSaving, parent)
+    : ReturnReasonDialog(content(flow, purchase, store, cartBloc), closeAfterSaving, parent)
 {
 }
 
-ReturnReasonSpec PurchaseReturnReasonDialog::spec(const PurchaseReturnFlow &flow, const PurchaseModel &purchase,
-                                                  const StoreModel &store, CartBloc &cartBloc)
+ReturnReasonContent PurchaseReturnReasonDialog::content(const PurchaseReturnFlow &flow, const PurchaseModel &purchase,
+                                                        const StoreModel &store, CartBloc &cartBloc)
 {
-    ReturnReasonSpec spec;
-    spec.objectName = flow.cartType == CartType::customer_purchase_return
-                          ? QStringLiteral("customerPurchaseReturnReasonAlertDialog")
-                          : QStringLiteral("purchaseReturnReasonAlertDialog");
+    ReturnReasonContent content;
+    content.objectName = flow.cartType == CartType::customer_purchase_return
+                             ? QStringLiteral("customerPurchaseReturnReasonAlertDialog")
+                             : QStringLiteral("purchaseReturnReasonAlertDialog");
     const QString fact = QStringLiteral("fact");
-    spec.facts = {
+    content.facts = {
         {fact, QStringLiteral("Product : ") + purchase.name, QStringLiteral("font-weight: 600;")},
         {fact,
          QStringLiteral("Sell Price : ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(purchase.price, store),
@@ -47,22 +47,22 @@ ReturnReasonSpec PurchaseReturnReasonDialog::spec(const PurchaseReturnFlow &flow
          QStringLiteral("Quantity Returned : ") + quantityText(purchase.quantityReturned, purchase.productUnitType),
          QString()},
     };
-    spec.prompt = QStringLiteral("Please provide the reason of the return");
-    spec.reasonIcon = true;
-    spec.stream = flow.stream(cartBloc);
-    spec.lineId = purchase.id.value_or(QString());
-    spec.serialNumbered = !purchase.serialNumberSold.isEmpty();
+    content.prompt = QStringLiteral("Please provide the reason of the return");
+    content.reasonIcon = true;
+    content.stream = flow.stream(cartBloc);
+    content.lineId = purchase.id.value_or(QString());
+    content.serialNumbered = !purchase.serialNumberSold.isEmpty();
     const CartType cartType = flow.cartType;
-    spec.openSelector = [purchase, cartType, &cartBloc](const QList<int> &selected, const QString &reason,
-                                                        QWidget *parent) {
+    content.openSelector = [purchase, cartType, &cartBloc](const QList<int> &selected, const QString &reason,
+                                                           QWidget *parent) {
         return purchaseReturnSerialSelector(cartType, purchase, selected, reason, cartBloc, parent);
     };
     // The cart owner refuses a line it cannot take with its own toast; the dialog closes all the same.
-    spec.addLine = [purchase, cartType, &cartBloc](const QString &reason) {
+    content.addLine = [purchase, cartType, &cartBloc](const QString &reason) {
         cartBloc.addToCart(purchaseReturnLineFor(purchase, reason, Clock::nowMs()), cartType);
     };
-    spec.size = QSize(480, 440);
-    return spec;
+    content.size = QSize(480, 440);
+    return content;
 }
 
 QStringList PurchaseReturnReasonDialog::factTexts() const

@@ -28,8 +28,8 @@ public:
     // decimal.
     static QString quantityText(double quantity, ProductUnitType unitType);
     // The purchased line's facts and how it enters the flow's cart.
-    static ReturnReasonSpec spec(const PurchaseReturnFlow &flow, const PurchaseModel &purchase, const StoreModel &store,
-                                 CartBloc &cartBloc);
+    static ReturnReasonContent content(const PurchaseReturnFlow &flow, const PurchaseModel &purchase,
+                                       const StoreModel &store, CartBloc &cartBloc);
 };
 
 // Shows the flow's dialog over `context`'s window, not closed by a tap outside, and returns at once.

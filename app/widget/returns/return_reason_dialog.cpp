@@ -34,12 +34,12 @@ QIcon messageIconFor(const QColor &color)
 
 } // namespace
 
-ReturnReasonDialog::ReturnReasonDialog(ReturnReasonSpec spec, bool closeAfterSaving, QWidget *parent)
+ReturnReasonDialog::ReturnReasonDialog(ReturnReasonContent content, bool closeAfterSaving, QWidget *parent)
     : QDialog(parent)
-    , m_spec(std::move(spec))
+    , m_content(std::move(content))
     , m_closeAfterSaving(closeAfterSaving)
 {
-    setObjectName(m_spec.objectName);
+    setObjectName(m_content.objectName);
     setWindowTitle(QStringLiteral("Return Reason"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
@@ -66,7 +66,7 @@ ReturnReasonDialog::ReturnReasonDialog(ReturnReasonSpec spec, bool closeAfterSav
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
 
-    for (const ReturnReasonSpec::Fact &fact : m_spec.facts) {
+    for (const ReturnReasonContent::Fact &fact : m_content.facts) {
         auto *label = new QLabel(fact.text, body);
         label->setObjectName(fact.objectName);
         label->setStyleSheet(fact.style);
@@ -74,9 +74,9 @@ ReturnReasonDialog::ReturnReasonDialog(ReturnReasonSpec spec, bool closeAfterSav
     }
 
     column->addSpacing(8);
-    column->addWidget(new QLabel(m_spec.prompt, body));
+    column->addWidget(new QLabel(m_content.prompt, body));
     auto *reasonRow = new QHBoxLayout;
-    if (m_spec.reasonIcon) {
+    if (m_content.reasonIcon) {
         auto *messageIcon = new QLabel(body);
         messageIcon->setPixmap(messageIconFor(QColor(0x61, 0x61, 0x61)).pixmap(22, 22));
         reasonRow->addWidget(messageIcon, 0, Qt::AlignTop);
@@ -95,13 +95,13 @@ ReturnReasonDialog::ReturnReasonDialog(ReturnReasonSpec spec, bool closeAfterSav
                               .arg(getPrimaryColor().name()));
     // Shown once the flow's cart is there to take the line, also when it is published after the dialog opened.
     m_save->setVisible(false);
-    m_cartSubscription = m_spec.stream.subscribe(this, [this](const CartModel &) { m_save->show(); });
+    m_cartSubscription = m_content.stream.subscribe(this, [this](const CartModel &) { m_save->show(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     column->addWidget(m_save);
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
-    resize(m_spec.size);
+    resize(m_content.size);
 }
 
 void ReturnReasonDialog::save()
@@ -110,13 +110,13 @@ void ReturnReasonDialog::save()
         return;
     try {
         const QString reason = m_reason->toPlainText();
-        if (m_spec.serialNumbered) {
+        if (m_content.serialNumbered) {
             QList<int> selected;
-            if (m_spec.stream.hasValue()) {
-                if (const CartItemModel *line = m_spec.stream.value().items.find(m_spec.lineId))
+            if (m_content.stream.hasValue()) {
+                if (const CartItemModel *line = m_content.stream.value().items.find(m_content.lineId))
                     selected = line->selectedIndexes;
             }
-            m_selector = m_spec.openSelector(selected, reason, parentWidget());
+            m_selector = m_content.openSelector(selected, reason, parentWidget());
             m_selector->setModal(true);
             // The rest once the selector has closed, and only while this dialog is still there.
             connect(m_selector, &QDialog::finished, this, [this] {
@@ -126,7 +126,7 @@ void ReturnReasonDialog::save()
             m_selector->show();
             return;
         }
-        m_spec.addLine(reason);
+        m_content.addLine(reason);
         finishSaving();
     } catch (const std::exception &error) {
         toast(errorMessage(error));

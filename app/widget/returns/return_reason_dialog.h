@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace pos {
 
-struct ReturnReasonSpec
+struct ReturnReasonContent
 {
     struct Fact
     {
@@ -56,7 +56,7 @@ class ReturnReasonDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ReturnReasonDialog(ReturnReasonSpec spec, bool closeAfterSaving, QWidget *parent = nullptr);
+    ReturnReasonDialog(ReturnReasonContent content, bool closeAfterSaving, QWidget *parent = nullptr);
 
     QPlainTextEdit *reasonField() const { return m_reason; }
     QPushButton *saveButton() const { return m_save; }
@@ -68,7 +68,7 @@ public:
 private:
     void finishSaving();
 
-    ReturnReasonSpec m_spec;
+    ReturnReasonContent m_content;
     bool m_closeAfterSaving;
     QPlainTextEdit *m_reason = nullptr;
     QPushButton *m_save = nullptr;
