@@ -131,6 +131,11 @@ void BarcodeKeyboardListener::onKeyEvent(const QString &character)
     m_scannedChars.append(character);
 }
 
+bool BarcodeKeyboardListener::isCollectingCode() const
+{
+    return !m_scannedChars.isEmpty() && m_lastCharMs && *m_lastCharMs >= Clock::nowMs() - m_bufferDuration.count();
+}
+
 void BarcodeKeyboardListener::checkPendingCharCodesToClear()
 {
     // A pause exactly as long as the buffer duration still belongs to the code.

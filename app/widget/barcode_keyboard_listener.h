@@ -44,6 +44,9 @@ public:
 
     // Whether a modal dialog other than the listener's own window is open.
     bool pausedByModal() const;
+    // Whether characters are being collected into a code: some came, the last within the buffer duration. An Enter
+    // now ends a code.
+    bool isCollectingCode() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -15,13 +15,13 @@ void addPurchaseFromCustomerRoutes(AppRouter &router, const ScreenContext &conte
     const ScreenContext shared = context;
     router.setRoute(paths::customerCreatePurchase, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
-                                [shared, session]() -> QWidget * {
-                                    if (!session || !shared.cartBloc)
-                                        return nullptr;
-                                    return new PurchaseFromCustomerHomeScreen(*session->store(), *session->staff(),
-                                                                              *session->terminal(), shared);
-                                });
+        // The store and the terminal suffice: the billing column reads the staff member at the moment of use.
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session || !shared.cartBloc)
+                return nullptr;
+            return new PurchaseFromCustomerHomeScreen(*session->store(), session->staff().value_or(StaffModel()),
+                                                      *session->terminal(), shared);
+        });
     });
 }
 

@@ -2,14 +2,12 @@
 
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "route/app_router.h"
-#include "route/navigator.h"
 #include "screen/reserves/reserve_payment_screen.h"
 #include "screen/reserves/reserve_report.h"
 #include "util/clock.h"
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
-#include "widget/payment/payment_icons.h"
+#include "widget/payment/unpaid_invoices_parts.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QDate>
@@ -58,24 +56,7 @@ CustomerUnpaidInvoicesScreen::CustomerUnpaidInvoicesScreen(ScreenContext context
     setObjectName(QStringLiteral("customerUnpaidInvoicesScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 8, 16, 8);
-    auto *title = new QLabel(QStringLiteral("Unpaid Invoices"), bar);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    title->setFont(font);
-    barRow->addWidget(title, 1);
-    m_settle = new QPushButton(QStringLiteral("Settle Due"), bar);
-    m_settle->setObjectName(QStringLiteral("settleDue"));
-    m_settle->setIcon(paymentIcon(PaymentIcon::card, Qt::white));
-    m_settle->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px;"
-                                           " padding: 8px 16px; font-weight: bold; }")
-                                .arg(getPrimaryColor().name()));
-    barRow->addWidget(m_settle);
-    column->addWidget(bar);
+    m_settle = addUnpaidInvoicesBar(this, column);
     connect(m_settle, &QPushButton::clicked, this, [this] { settleDue(); });
 
     auto *grid = new SalesReserveReportDataGrid(m_context, this);
@@ -113,12 +94,8 @@ QCoro::Task<void> CustomerUnpaidInvoicesScreen::settleDue()
             showLostStock(codes);
             co_return;
         }
-        co_await Navigator::openScreen(this, new ReservePaymentScreenInBulk(ReserveType::sales, ticked, m_context));
-        if (!self)
-            co_return;
-        // Whatever the result: the next visit starts with a fresh list.
-        if (!Navigator::closeScreen(this) && m_context.router)
-            m_context.router->pop();
+        co_await settleOnBulkPageThenClose(this, new ReservePaymentScreenInBulk(ReserveType::sales, ticked, m_context),
+                                           m_context.router);
     } catch (const std::exception &error) {
         if (self)
             toast(errorMessage(error));

@@ -14,6 +14,7 @@
 #include "screen/sales/sales_user_search.h"
 #include "util/api/checkout_api.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/billing_figures.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
@@ -244,13 +245,7 @@ void SalesBillingTotals::checkout()
         toast(QStringLiteral("Please add item to the cart"));
         return;
     }
-    // The payment module makes the screen; without it the busy page stands in.
-    QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_cartType) : nullptr;
-    if (!payment) {
-        payment = new LoadingWidget;
-        payment->setObjectName(QStringLiteral("cartPaymentScreen"));
-    }
-    Navigator::openScreen(this, payment);
+    openCartPaymentScreen(this, m_context, m_cartType);
 }
 
 void SalesBillingTotals::discountOrFee()
@@ -393,21 +388,11 @@ QCoro::Task<void> SalesBillingTotals::pauseCart()
 void SalesBillingTotals::clearCart()
 {
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<SalesBillingTotals> self(this);
-        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(closesQuestion(holder)),
-                                         std::make_shared<AlertDialogCustomButton>(
-                                             QStringLiteral("Yes, Clear cart"),
-                                             [self] {
-                                                 if (self)
-                                                     self->clearConfirmed();
-                                             },
-                                             cartActionIcon(CartActionIcon::bin), QColor(0xf4, 0x43, 0x36))};
-        m_clearDialog =
-            openSalesQuestion(std::move(buttons), QStringLiteral("clearCartDialog"), QStringLiteral("Clear Cart"),
-                              QStringLiteral("Are you sure you want to clear the cart ?"), QColor(0xf4, 0x43, 0x36),
-                              cartActionIcon(CartActionIcon::bin, QColor(0xf4, 0x43, 0x36)), this);
-        *holder = m_clearDialog;
+        m_clearDialog = askToClearCart(this, [self] {
+            if (self)
+                self->clearConfirmed();
+        });
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }
@@ -460,21 +445,8 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
-    m_tabs->addTab(cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
-    auto *bubble = new CartItemCountBubble(cartBloc.cartStream(m_cartType));
-    m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes. Setting the button a tab
-    // already holds hides it, so the tab lets go of it first.
-    m_bubbleSubscription = cartBloc.cartStream(m_cartType).subscribe(this, [this, bubble](const CartModel &) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, bubble] {
-                bubble->adjustSize();
-                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
-                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-            },
-            Qt::QueuedConnection);
-    });
+    m_bubbleSubscription = addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)),
+                                               cartBloc.cartStream(m_cartType), this);
     if (m_cartType != CartType::guest_sales)
         m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), QStringLiteral("Customer"));
     std::optional<ColoredTabBar::TrailingButton> redeem;

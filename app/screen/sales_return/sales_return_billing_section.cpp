@@ -13,6 +13,7 @@
 #include "screen/sales_return/sales_return_settlement.h"
 #include "screen/sales_return/sales_return_user_search.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/billing_figures.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
@@ -38,7 +39,6 @@ namespace {
 
 const QColor kGreen(0x2e, 0x7d, 0x32);
 const QColor kRed(0xd3, 0x2f, 0x2f);
-const QColor kClearRed(0xf4, 0x43, 0x36);
 const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kOrange(0xfb, 0x8c, 0x00);
@@ -82,21 +82,8 @@ SalesReturnBillingSection::SalesReturnBillingSection(StoreModel store, StaffMode
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
-    m_tabs->addTab(cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
-    auto *bubble = new CartItemCountBubble(stream);
-    m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes (after letting go of it, as
-    // setting the button a tab already holds hides it).
-    m_bubbleSubscription = stream.subscribe(this, [this, bubble](const CartModel &) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, bubble] {
-                bubble->adjustSize();
-                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
-                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-            },
-            Qt::QueuedConnection);
-    });
+    m_bubbleSubscription =
+        addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), stream, this);
     m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), QStringLiteral("Customer"));
     column->addWidget(new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, this));
 
@@ -226,25 +213,11 @@ QString SalesReturnBillingSection::labelText(const QString &row) const
 void SalesReturnBillingSection::clearCart()
 {
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<SalesReturnBillingSection> self(this);
-        CustomAlertDialogButtons buttons{cancelButtonOf(holder), std::make_shared<AlertDialogCustomButton>(
-                                                                     QStringLiteral("Yes, Clear cart"),
-                                                                     [self] {
-                                                                         if (self)
-                                                                             self->clearConfirmed();
-                                                                     },
-                                                                     cartActionIcon(CartActionIcon::bin), kClearRed)};
-        auto *dialog =
-            new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
-                                  QStringLiteral("Are you sure you want to clear the cart ?"), nullptr, kClearRed,
-                                  cartActionIcon(CartActionIcon::bin, kClearRed), {}, false, window());
-        dialog->setObjectName(QStringLiteral("clearCartDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        *holder = dialog;
-        m_clearDialog = dialog;
-        dialog->show();
+        m_clearDialog = askToClearCart(this, [self] {
+            if (self)
+                self->clearConfirmed();
+        });
     } catch (const std::exception &error) {
         handleError(error);
     }
@@ -405,12 +378,7 @@ void SalesReturnBillingSection::openCheckoutSalesReturnScreen(CartBloc &cartBloc
                 cartBloc.removeAllDiscount(m_cartType);
             }
         }
-        QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_cartType) : nullptr;
-        if (!payment) {
-            payment = new LoadingWidget;
-            payment->setObjectName(QStringLiteral("cartPaymentScreen"));
-        }
-        Navigator::openScreen(this, payment);
+        openCartPaymentScreen(this, m_context, m_cartType);
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

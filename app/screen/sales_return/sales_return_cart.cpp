@@ -10,15 +10,14 @@
 #include "util/regx.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
-#include "widget/formatted_line_edit.h"
 #include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -29,8 +28,6 @@ namespace pos {
 namespace {
 
 const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
-const QColor kBlue(0x21, 0x96, 0xf3);
-const QColor kRed(0xF4, 0x43, 0x36);
 
 bool hasSoldSerials(const CartItemModel &line)
 {
@@ -43,25 +40,8 @@ bool hasSoldSerials(const CartItemModel &line)
 
 CartCounterWidget::CartCounterWidget(double quantity, SaleModel sold, CartItemModel line, CartType cartType,
                                      CartBloc &cartBloc, QWidget *parent)
-    : QLineEdit(parent)
-    , m_sold(std::move(sold))
-    , m_line(std::move(line))
-    , m_cartType(cartType)
-    , m_cartBloc(cartBloc)
+    : ReturnCartCounterWidget(quantity, quantityRule(sold, line, cartType), cartBloc, parent)
 {
-    setObjectName(QStringLiteral("cartCounter"));
-    setReadOnly(true);
-    setEnabled(true);
-    setAlignment(Qt::AlignCenter);
-    setFrame(false);
-    setCursor(Qt::PointingHandCursor);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    QFont small = font();
-    small.setPixelSize(12);
-    setFont(small);
-    setMaximumWidth(56);
-    installFormatter(this, std::make_shared<AllowFilterFormatter>(inputPattern(m_sold)));
-    setText(toCleanString(quantity));
 }
 
 QRegularExpression CartCounterWidget::inputPattern(const SaleModel &sold)
@@ -70,96 +50,28 @@ QRegularExpression CartCounterWidget::inputPattern(const SaleModel &sold)
                                       : regx::filterPositiveWholeNumber();
 }
 
-CustomAlertDialog *CartCounterWidget::dialog() const
+ReturnQuantityRule CartCounterWidget::quantityRule(const SaleModel &sold, const CartItemModel &line, CartType cartType)
 {
-    return m_dialog && m_dialog->isVisible() ? m_dialog.data() : nullptr;
-}
-
-void CartCounterWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void CartCounterWidget::tap()
-{
-    if (!m_sold.serialNumberSold.isEmpty()) {
-        toast(kSerialNotice);
-        return;
-    }
-    if (dialog())
-        return;
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *input = new QLineEdit(text(), body);
-    input->setObjectName(QStringLiteral("quantityInput"));
-    input->setMinimumWidth(240);
-    installFormatter(input, std::make_shared<AllowFilterFormatter>(inputPattern(m_sold)));
-    layout->addWidget(input);
-    m_input = input;
-    QPointer<CartCounterWidget> self(this);
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                         if (*holder)
-                                             (*holder)->closeWithoutValue();
-                                     }),
-                                     std::make_shared<AlertDialogCustomButton>(
-                                         QStringLiteral("Update"),
-                                         [self, holder, input = QPointer<QLineEdit>(input)] {
-                                             if (self && input)
-                                                 self->update(input->text());
-                                             else if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         },
-                                         cartActionIcon(CartActionIcon::update), kBlue)};
-    // Over the window: the cart redraws its lines (and this field) at every change.
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Edit Quantity"), QString(), body, kBlue,
-                                         cartActionIcon(CartActionIcon::update, kBlue), {}, false, window());
-    dialog->setObjectName(QStringLiteral("editQuantityDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    *holder = dialog;
-    m_dialog = dialog;
-    dialog->open();
-    input->setFocus();
-    input->selectAll();
-}
-
-void CartCounterWidget::update(const QString &typed)
-{
-    QPointer<CustomAlertDialog> dialog = m_dialog;
-    try {
-        const double left = m_sold.quantitySold - m_sold.quantityReturned;
-        if (typed.isEmpty()) {
-            toast(QStringLiteral("Please provide input"));
-        } else {
-            const double quantity = convertToDouble(typed);
-            if (!(quantity > 0)) {
-                toast(QStringLiteral("Please provide the quantity greater than zero"));
-            } else if (quantity > left) {
-                toast(QStringLiteral("You can only return maximum ") + toCleanString(left) +
-                      QStringLiteral(" product"));
-            } else {
-                CartItemModel item;
-                item.id = m_line.id;
-                item.productUnitType = m_line.productUnitType;
-                item.createdOn = m_line.createdOn;
-                item.productBatch = m_line.productBatch;
-                item.notes = m_line.notes;
-                item.sn = m_line.sn;
-                item.selectedIndexes = m_line.selectedIndexes;
-                item.sales = m_sold;
-                item.lineType = CartItemType::sale;
-                item.quantity = Number(quantity);
-                m_cartBloc.addToCart(item, m_cartType, true);
-            }
-        }
-    } catch (const std::exception &error) {
-        handleError(error);
-    }
-    if (dialog)
-        dialog->closeWithValue(true);
+    ReturnQuantityRule rule;
+    rule.cartType = cartType;
+    rule.maximum = sold.quantitySold - sold.quantityReturned;
+    rule.serialNumbered = !sold.serialNumberSold.isEmpty();
+    rule.pattern = inputPattern(sold);
+    rule.lineAt = [sold, line](double quantity) {
+        CartItemModel item;
+        item.id = line.id;
+        item.productUnitType = line.productUnitType;
+        item.createdOn = line.createdOn;
+        item.productBatch = line.productBatch;
+        item.notes = line.notes;
+        item.sn = line.sn;
+        item.selectedIndexes = line.selectedIndexes;
+        item.sales = sold;
+        item.lineType = CartItemType::sale;
+        item.quantity = Number(quantity);
+        return item;
+    };
+    return rule;
 }
 
 // ---- SalesReturnCart ----
@@ -265,37 +177,8 @@ QWidget *SalesReturnCart::serialView(const CartItemModel &line)
         return nullptr;
     if (!isExchangeLine(line) && !hasSoldSerials(line))
         return nullptr;
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("serialChips"));
-    auto *flow = new FlowLayout(view, 4, 4);
-    const bool editable = !isExchangeLine(line);
-    for (const QString &serial : line.sn) {
-        auto *chip = new QToolButton(view);
-        chip->setObjectName(QStringLiteral("serialChip"));
-        chip->setText(serial);
-        if (editable) {
-            chip->setIcon(cartActionIcon(CartActionIcon::close, Qt::white));
-            chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            chip->setLayoutDirection(Qt::RightToLeft);
-            chip->setStyleSheet(QStringLiteral("QToolButton { background: #0d47a1; color: white; border-radius: 8px;"
-                                               " padding: 2px 6px; }"));
-            connect(chip, &QToolButton::clicked, this, [this, line] { openSerialSelector(line); });
-        } else {
-            chip->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px;"
-                                               " padding: 2px 6px; }")
-                                    .arg(getPrimaryColor().name()));
-        }
-        flow->addWidget(chip);
-    }
-    if (editable) {
-        auto *more = new QToolButton(view);
-        more->setObjectName(QStringLiteral("addSerial"));
-        more->setIcon(cartActionIcon(CartActionIcon::add, QColor(0x0d, 0x47, 0xa1)));
-        more->setToolTip(QStringLiteral("Add"));
-        connect(more, &QToolButton::clicked, this, [this, line] { openSerialSelector(line); });
-        flow->addWidget(more);
-    }
-    return view;
+    return returnSerialChips(line.sn, !isExchangeLine(line), QColor(0x0d, 0x47, 0xa1),
+                             [this, line] { openSerialSelector(line); });
 }
 
 QWidget *SalesReturnCart::discountView(const CartItemModel &line, const CartModel &cart)
@@ -363,32 +246,11 @@ void SalesReturnCart::askToRemove(const QString &lineId)
     if (!found || m_removeDialog)
         return;
     const CartItemModel line = *found;
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     QPointer<SalesReturnCart> self(this);
-    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                         if (*holder)
-                                             (*holder)->closeWithoutValue();
-                                     }),
-                                     std::make_shared<AlertDialogCustomButton>(
-                                         QStringLiteral("Remove"),
-                                         [self, holder, line] {
-                                             if (self)
-                                                 self->m_cartBloc.removeFromCart(lineCopy(line, 0), self->m_cartType,
-                                                                                 true);
-                                             if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         },
-                                         cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
-    auto *dialog =
-        new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + removeName(line).toUpper(),
-                              QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr, kRed,
-                              cartActionIcon(CartActionIcon::remove, kRed), {}, false, window());
-    dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    *holder = dialog;
-    m_removeDialog = dialog;
-    dialog->show();
+    m_removeDialog = askToRemoveCartLine(this, removeName(line), [self, line] {
+        if (self)
+            self->m_cartBloc.removeFromCart(lineCopy(line, 0), self->m_cartType, true);
+    });
 }
 
 } // namespace pos

@@ -9,8 +9,8 @@
 #include "model/store.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
+#include "widget/returns/return_cart_counter_widget.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,10 +25,10 @@ namespace pos {
 class CartBloc;
 class CartItemTile;
 
-// The quantity of a return line: a read-only field; a tap opens "Edit Quantity" unless the sold line has serial
-// numbers, whose count is the quantity. The typed number replaces the line's quantity, up to what is left of the
-// sold line to return.
-class CartCounterWidget : public QLineEdit
+// The quantity of a return line: the shared return quantity control with the sold line's rule. A tap opens "Edit
+// Quantity" unless the sold line has serial numbers, whose count is the quantity; the typed number replaces the
+// line's quantity, up to what is left of the sold line to return.
+class CartCounterWidget : public ReturnCartCounterWidget
 {
     Q_OBJECT
 public:
@@ -38,23 +38,8 @@ public:
     // The pattern the field and the dialog accept: decimals for a sold line of partial quantities, else whole
     // numbers without a leading zero.
     static QRegularExpression inputPattern(const SaleModel &sold);
-    // The open "Edit Quantity" dialog, or null.
-    CustomAlertDialog *dialog() const;
-    // A tap: the serial-number notice or the dialog.
-    void tap();
-    // "Update" with `typed`; the dialog closes whatever the outcome.
-    void update(const QString &typed);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    SaleModel m_sold;
-    CartItemModel m_line;
-    CartType m_cartType;
-    CartBloc &m_cartBloc;
-    QPointer<CustomAlertDialog> m_dialog;
-    QPointer<QLineEdit> m_input;
+    // The rule of a sold line of `cartType`: up to what is left of it, the line rebuilt as a returned sale.
+    static ReturnQuantityRule quantityRule(const SaleModel &sold, const CartItemModel &line, CartType cartType);
 };
 
 class SalesReturnCart : public QWidget

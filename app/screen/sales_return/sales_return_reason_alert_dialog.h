@@ -7,40 +7,22 @@
 #include "model/invoice_line.h"
 #include "model/store.h"
 #include "util/enum/enums.h"
-#include "util/value_stream.h"
-
-#include <QDialog>
-
-class QPlainTextEdit;
-class QPushButton;
+#include "widget/returns/return_reason_dialog.h"
 
 namespace pos {
 
 class CartBloc;
 
-class SalesReturnReasonDialog : public QDialog
+class SalesReturnReasonDialog : public ReturnReasonDialog
 {
     Q_OBJECT
 public:
     SalesReturnReasonDialog(CartType cartType, bool closeAfterSaving, SaleModel sold, StoreModel store,
                             CartBloc &cartBloc, QWidget *parent = nullptr);
 
-    QPlainTextEdit *reasonField() const { return m_reason; }
-    QPushButton *saveButton() const { return m_save; }
-    // "Save". For a serial-numbered line the selector opens over the screen; the dialog closes after it.
-    void save();
-
-private:
-    void finishSaving();
-
-    CartType m_cartType;
-    bool m_closeAfterSaving;
-    SaleModel m_sold;
-    CartBloc &m_cartBloc;
-    QPlainTextEdit *m_reason = nullptr;
-    QPushButton *m_save = nullptr;
-    StreamSubscription m_cartSubscription;
-    bool m_saving = false;
+    // The sold line's facts and how it enters the return cart of `cartType`.
+    static ReturnReasonContent content(CartType cartType, const SaleModel &sold, const StoreModel &store,
+                                       CartBloc &cartBloc);
 };
 
 // Opens the dialog over `context`'s window and returns at once, without waiting for it.

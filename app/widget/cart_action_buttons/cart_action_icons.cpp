@@ -133,6 +133,19 @@ void draw(CartActionIcon icon, QPainter *painter, const QColor &color)
         painter->drawLine(QPointF(13, 8), QPointF(17, 8));
         painter->drawLine(QPointF(8, 15), QPointF(8, 17));
         break;
+    case CartActionIcon::receipt:
+        painter->drawPolyline(QPolygonF{QPointF(6, 21), QPointF(6, 3), QPointF(18, 3), QPointF(18, 21),
+                                        QPointF(16, 19.5), QPointF(14, 21), QPointF(12, 19.5), QPointF(10, 21),
+                                        QPointF(8, 19.5), QPointF(6, 21)});
+        painter->drawLine(QPointF(9, 8), QPointF(15, 8));
+        painter->drawLine(QPointF(9, 11.5), QPointF(15, 11.5));
+        painter->drawLine(QPointF(9, 15), QPointF(13, 15));
+        break;
+    case CartActionIcon::label:
+        painter->drawPolygon(
+            QPolygonF{QPointF(3, 12), QPointF(11, 4), QPointF(20, 4), QPointF(20, 13), QPointF(12, 21)});
+        painter->drawEllipse(QPointF(16, 8), 1.5, 1.5);
+        break;
     }
 }
 

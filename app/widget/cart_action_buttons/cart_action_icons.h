@@ -24,6 +24,8 @@ enum class CartActionIcon {
     people,       // two heads and shoulders
     qrScanner,    // a code between the corners of a scanner's frame
     bag,          // a shopping bag with its handle
+    receipt,      // a slip with a torn foot and its lines: a quote or receipt
+    label,        // a tag with its hole: a label
 };
 
 // The icon drawn in `color`; disabled icons are faded.

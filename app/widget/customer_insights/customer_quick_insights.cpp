@@ -71,34 +71,53 @@ QString CustomerQuickInsightsPanel::count(const std::optional<CustomerQuickInsig
     return insights ? QString::number((*insights).*field) : QStringLiteral("...");
 }
 
-QWidget *CustomerQuickInsightsPanel::joinedRow(const std::optional<CustomerQuickInsightsModel> &insights,
-                                               QWidget *parent) const
+QWidget *partyJoinedRow(qint64 joinedOn, const std::optional<qint64> &lastTransactionOn, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("joinedRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *joined = new QLabel(QStringLiteral("Joined on ") + customerPanelDate(m_customer.createdOn), row);
+    auto *joined = new QLabel(QStringLiteral("Joined on ") + customerPanelDate(joinedOn), row);
     joined->setObjectName(QStringLiteral("joinedOn"));
     layout->addWidget(joined);
     layout->addStretch(1);
-    if (insights && insights->lastTransaction) {
-        auto *last = new QLabel(
-            QStringLiteral("Last transaction on ") + customerPanelDateTime(insights->lastTransaction->createdOn), row);
+    if (lastTransactionOn) {
+        auto *last =
+            new QLabel(QStringLiteral("Last transaction on ") + customerPanelDateTime(*lastTransactionOn), row);
         last->setObjectName(QStringLiteral("lastTransaction"));
         layout->addWidget(last);
     }
     return row;
 }
 
+QStringList partyCountTexts(const QWidget *panel)
+{
+    return shownLabelTexts(panel, QStringLiteral("count"));
+}
+
+QStringList partyTopRowTexts(const QWidget *panel)
+{
+    return shownLabelTexts(panel, QStringLiteral("joinedOn")) +
+           shownLabelTexts(panel, QStringLiteral("lastTransaction"));
+}
+
+QWidget *CustomerQuickInsightsPanel::joinedRow(const std::optional<CustomerQuickInsightsModel> &insights,
+                                               QWidget *parent) const
+{
+    std::optional<qint64> last;
+    if (insights && insights->lastTransaction)
+        last = insights->lastTransaction->createdOn;
+    return partyJoinedRow(m_customer.createdOn, last, parent);
+}
+
 QStringList CustomerQuickInsightsPanel::counts() const
 {
-    return shownLabelTexts(this, QStringLiteral("count"));
+    return partyCountTexts(this);
 }
 
 QStringList CustomerQuickInsightsPanel::topRow() const
 {
-    return shownLabelTexts(this, QStringLiteral("joinedOn")) + shownLabelTexts(this, QStringLiteral("lastTransaction"));
+    return partyTopRowTexts(this);
 }
 
 CustomerQuickInsightsComponent::CustomerQuickInsightsComponent(CustomerModel customer, DateRange period,

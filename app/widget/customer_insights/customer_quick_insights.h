@@ -19,6 +19,13 @@ namespace pos {
 QString customerPanelDate(qint64 epochMs);
 QString customerPanelDateTime(qint64 epochMs);
 
+// The counts panels' top row, for a customer or a supplier: "Joined on …" on the left and, with a last transaction,
+// "Last transaction on …" on the right.
+QWidget *partyJoinedRow(qint64 joinedOn, const std::optional<qint64> &lastTransactionOn, QWidget *parent);
+// The counts and the top row a counts panel shows.
+QStringList partyCountTexts(const QWidget *panel);
+QStringList partyTopRowTexts(const QWidget *panel);
+
 // A panel of one customer over a period.
 class CustomerInsightPanel : public InsightPanel
 {

@@ -10,6 +10,7 @@
 #include "route/navigator.h"
 #include "util/api/checkout_api.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/colored_tab_bar.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -35,17 +35,6 @@ const QColor kOrange(0xff, 0x98, 0x00);
 const QColor kGreen(0x4c, 0xaf, 0x50);
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kRed(0xf4, 0x43, 0x36);
-
-double rateOf(const CartItemModel &line)
-{
-    if (line.productBatch)
-        return line.productBatch->vat;
-    if (line.purchase)
-        return line.purchase->vat;
-    if (line.sales)
-        return line.sales->vat;
-    return 0;
-}
 
 QFrame *divider(bool light, QWidget *parent)
 {
@@ -93,21 +82,8 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
-    m_tabs->addTab(cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
-    auto *bubble = new CartItemCountBubble(stream);
-    m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes (letting go of it first, as
-    // setting the button a tab already holds hides it).
-    m_bubbleSubscription = stream.subscribe(this, [this, bubble](const CartModel &) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, bubble] {
-                bubble->adjustSize();
-                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
-                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-            },
-            Qt::QueuedConnection);
-    });
+    m_bubbleSubscription =
+        addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), stream, this);
     m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), m_flow.partyTab);
     column->addWidget(new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, this));
 
@@ -197,17 +173,7 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
 
 QString PurchaseBillingView::vatRateLabel(const CartModel &cart)
 {
-    QSet<double> rates;
-    for (const auto &[key, line] : cart.items) {
-        const double rate = rateOf(line);
-        if (rate > 0)
-            rates.insert(rate);
-    }
-    if (rates.isEmpty())
-        return QString();
-    if (rates.size() == 1)
-        return QStringLiteral(" (") + QString::number(*rates.cbegin(), 'f', 1) + QStringLiteral("%)");
-    return QStringLiteral(" (Multiple)");
+    return vatRateNote(cart);
 }
 
 void PurchaseBillingView::showCart(const CartModel &cart)
@@ -269,40 +235,21 @@ std::optional<CartModel> PurchaseBillingView::currentCart() const
 void PurchaseBillingView::clearCart()
 {
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<PurchaseBillingView> self(this);
-        CustomAlertDialogButtons buttons{
-            std::make_shared<CancelAlertDialogButton>([holder] {
-                if (*holder)
-                    (*holder)->closeWithoutValue();
-            }),
-            std::make_shared<AlertDialogCustomButton>(
-                QStringLiteral("Yes, Clear cart"),
-                [self, holder] {
-                    if (self) {
-                        const std::optional<CartModel> cart = self->currentCart();
-                        const AuthenticationProvider *session = self->m_context.session;
-                        const StaffModel staff = session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
-                        const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
-                        const TerminalModel terminal =
-                            session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
-                        if (cart)
-                            (self->m_context.cartBloc->*self->m_flow.clearKeepingParty)(*cart, staff, store, terminal);
-                    }
-                    if (*holder)
-                        (*holder)->closeWithoutValue();
-                },
-                cartActionIcon(CartActionIcon::bin), kRed)};
-        auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
-                                             QStringLiteral("Are you sure you want to clear the cart ?"), nullptr, kRed,
-                                             cartActionIcon(CartActionIcon::bin, kRed), {}, false, window());
-        dialog->setObjectName(QStringLiteral("clearCartDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        dialog->closeWith(this);
-        *holder = dialog;
-        m_clearDialog = dialog;
-        dialog->show();
+        m_clearDialog = askToClearCart(this, [self] {
+            if (!self)
+                return;
+            const std::optional<CartModel> cart = self->currentCart();
+            const AuthenticationProvider *session = self->m_context.session;
+            const StaffModel staff = session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
+            const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
+            const TerminalModel terminal =
+                session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
+            if (cart)
+                (self->m_context.cartBloc->*self->m_flow.clearKeepingParty)(*cart, staff, store, terminal);
+            if (self && self->m_clearDialog)
+                self->m_clearDialog->closeWithoutValue();
+        });
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }
@@ -317,13 +264,7 @@ void PurchaseBillingView::checkout()
         toast(QStringLiteral("Please add item to the cart"));
         return;
     }
-    // The payment module makes the screen; without it the busy page stands in.
-    QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_flow.cartType) : nullptr;
-    if (!payment) {
-        payment = new LoadingWidget;
-        payment->setObjectName(QStringLiteral("cartPaymentScreen"));
-    }
-    Navigator::openScreen(this, payment);
+    openCartPaymentScreen(this, m_context, m_flow.cartType);
 }
 
 void PurchaseBillingView::suspend()
@@ -352,7 +293,7 @@ void PurchaseBillingView::suspend()
                 if (self)
                     self->printQuote();
             },
-            cartActionIcon(CartActionIcon::check), kGreen));
+            cartActionIcon(CartActionIcon::receipt), kGreen));
     } else {
         buttons.push_back(std::make_shared<AlertDialogCustomButton>(
             m_flow.pauseAndQuote,
@@ -368,7 +309,7 @@ void PurchaseBillingView::suspend()
             if (self)
                 self->testLabel();
         },
-        cartActionIcon(CartActionIcon::qrScanner), kBlue));
+        cartActionIcon(CartActionIcon::label), kBlue));
     auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Pause Cart"),
                                          QStringLiteral("Are you sure you want to pause this cart ?"), nullptr, kOrange,
                                          cartActionIcon(CartActionIcon::pause, kOrange), {}, false, window());
@@ -413,6 +354,16 @@ void PurchaseBillingView::setBusy(bool busy)
 
 QCoro::Task<void> PurchaseBillingView::pauseCart()
 {
+    return pause(false);
+}
+
+QCoro::Task<void> PurchaseBillingView::pauseAndPrintQuote()
+{
+    return pause(true);
+}
+
+QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
+{
     // One press parks one copy: presses while busy are ignored.
     if (m_busy)
         co_return;
@@ -420,13 +371,31 @@ QCoro::Task<void> PurchaseBillingView::pauseCart()
     setBusy(true);
     CartBloc *cartBloc = m_context.cartBloc;
     QPointer<AuthenticationProvider> session(m_context.session);
-    const StaffModel staff = session ? fromSession(session->staff(), m_staff) : m_staff;
-    const StoreModel store = session ? fromSession(session->store(), m_store) : m_store;
-    const TerminalModel terminal = session ? fromSession(session->terminal(), m_terminal) : m_terminal;
     const CartModel cart = m_pausedCart;
     try {
+        // The customer's quote is the session's: without its customer, terminal, store or staff member nothing is
+        // parked.
+        if (withQuote && (!session || !session->customer()))
+            throw std::runtime_error("Select a customer to pause the cart");
+        if (withQuote && (!session->terminal() || !session->store() || !session->staff()))
+            throw std::runtime_error("The terminal, store and staff member are needed to print the quote");
+        const StaffModel staff = session ? fromSession(session->staff(), m_staff) : m_staff;
+        const StoreModel store = session ? fromSession(session->store(), m_store) : m_store;
+        const TerminalModel terminal = session ? fromSession(session->terminal(), m_terminal) : m_terminal;
+        const std::optional<CustomerModel> customer =
+            withQuote ? std::optional<CustomerModel>(*session->customer()) : std::nullopt;
         const ApiResponse response = co_await api::postCartForPause(cart);
         if (response.isSuccess()) {
+            if (customer && self) {
+                try {
+                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
+                                                               customer->name, customer->phone);
+                    printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize),
+                                        PrinterPurpose::Reciept);
+                } catch (const std::exception &error) {
+                    toast(QString::fromStdString(error.what()));
+                }
+            }
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
             (cartBloc->*m_flow.clearDroppingParty)(staff, store, terminal);
             if (session)
@@ -447,16 +416,16 @@ QCoro::Task<void> PurchaseBillingView::pauseCart()
 
 void PurchaseBillingView::printQuote()
 {
-    // The quote names the session's supplier; without one nothing is printed.
+    // The quote is the session's: without its terminal, store, staff member or supplier nothing is printed.
     const AuthenticationProvider *session = m_context.session;
-    if (!session || !session->supplier())
+    if (!session || !session->supplier() || !session->terminal() || !session->store() || !session->staff())
         return;
-    const TerminalModel terminal = fromSession(session->terminal(), m_terminal);
+    const TerminalModel terminal = *session->terminal();
     try {
         // Two copies, sent together: a printer that refuses them is reported once.
-        const QByteArray copy = buildPurchaseQuote(
-            m_pausedCart, fromSession(session->staff(), m_staff), fromSession(session->store(), m_store), terminal,
-            QStringLiteral("Supplier"), session->supplier()->name, session->supplier()->phone);
+        const QByteArray copy =
+            buildPurchaseQuote(m_pausedCart, *session->staff(), *session->store(), terminal, QStringLiteral("Supplier"),
+                               session->supplier()->name, session->supplier()->phone);
         printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize), PrinterPurpose::Reciept);
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
@@ -509,51 +478,6 @@ void PurchaseBillingView::testLabel()
         }
     }
     setBusy(false);
-}
-
-QCoro::Task<void> PurchaseBillingView::pauseAndPrintQuote()
-{
-    if (m_busy)
-        co_return;
-    QPointer<PurchaseBillingView> self(this);
-    setBusy(true);
-    CartBloc *cartBloc = m_context.cartBloc;
-    QPointer<AuthenticationProvider> session(m_context.session);
-    const CartModel cart = m_pausedCart;
-    try {
-        if (!session || !session->customer())
-            throw std::runtime_error("Select a customer to pause the cart");
-        const TerminalModel terminal = fromSession(session->terminal(), m_terminal);
-        const StoreModel store = fromSession(session->store(), m_store);
-        const StaffModel staff = fromSession(session->staff(), m_staff);
-        const CustomerModel customer = *session->customer();
-        const ApiResponse response = co_await api::postCartForPause(cart);
-        if (response.isSuccess()) {
-            if (self) {
-                try {
-                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
-                                                               customer.name, customer.phone);
-                    printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize),
-                                        PrinterPurpose::Reciept);
-                } catch (const std::exception &error) {
-                    toast(QString::fromStdString(error.what()));
-                }
-            }
-            (cartBloc->*m_flow.clearDroppingParty)(staff, store, terminal);
-            if (session)
-                co_await session->clearUsers();
-            toast(QStringLiteral("Cart succesfully supended"), 3, true);
-        } else {
-            toast(response.message);
-        }
-    } catch (const std::exception &error) {
-        toast(QString::fromStdString(error.what()));
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (m_pauseDialog)
-        m_pauseDialog->closeWithoutValue();
 }
 
 } // namespace pos

@@ -78,6 +78,9 @@ private:
     void setBusy(bool busy);
     std::optional<CartModel> currentCart() const;
     QPushButton *dialogButton(const QString &text) const;
+    // Parks the paused cart, then empties it dropping the party: the supplier's "Pause Cart", or with the quote
+    // printed for the session's customer, the customer's "Pause & Print Quote".
+    QCoro::Task<void> pause(bool withQuote);
 
     const PurchaseFlow &m_flow;
     StoreModel m_store;

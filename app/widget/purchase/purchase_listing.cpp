@@ -189,6 +189,20 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
         if (m_searchText)
             m_searchText->setText(text);
     });
+    // Enter chooses the first suggestion (the typed text while none has come). It is decided once the keys before it
+    // have reached the listener: an Enter that ends a scanner's code is the scan's, which empties the field.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_listener->isCollectingCode() || m_field->text().isEmpty())
+                    return;
+                m_debounce->stop();
+                if (m_searchText)
+                    m_searchText->setText(m_field->suggestions().value(0, m_field->text()));
+            },
+            Qt::QueuedConnection);
+    });
     if (m_searchText)
         connect(m_searchText, &SearchTextController::textChanged, this, [this](const QString &text) {
             m_isSearchOn = !text.isEmpty();
@@ -233,6 +247,9 @@ void PurchaseListing::redraw()
         m_body->setCurrentIndex(Page::scanPrompt);
         return;
     }
+    // Nothing of an earlier search stays tappable while the new one is asked.
+    clearLayoutLater(m_list);
+    m_products.clear();
     m_body->setCurrentIndex(Page::productList);
     _buildProductList(++m_run);
 }

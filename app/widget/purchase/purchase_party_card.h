@@ -1,8 +1,8 @@
 #pragma once
 
 // The party tab of the buying screens: the session's current supplier (or customer) with its picture, its name and
-// "Change User", and its quick figures since 1 January 2020 at this store. Empty while the session has none.
-// "Change User" only clears the session's party; the cart stays as it is.
+// "Change User", and its quick figures since 1 January 2020 at this store, in a box of the primary colour. Empty
+// while the session has none. "Change User" only clears the session's party; the cart stays as it is.
 
 #include "model/store.h"
 #include "route/screen_context.h"
@@ -10,28 +10,22 @@
 
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace pos {
+
+class CurrentPartyPanel;
 
 class PurchasePartyCard : public QWidget
 {
     Q_OBJECT
 public:
-    // Redrawn at every change of the session.
+    // Redrawn when the session's party or store changes, not at the session's other changes.
     PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, ScreenContext context, QWidget *parent = nullptr);
 
     // The party's name as shown; empty while there is none.
     QString shownName() const;
 
 private:
-    void showParty();
-
-    const PurchaseFlow &m_flow;
-    StoreModel m_store;
-    ScreenContext m_context;
-    QVBoxLayout *m_layout = nullptr;
-    QString m_shownName;
+    CurrentPartyPanel *m_panel = nullptr;
 };
 
 } // namespace pos

@@ -4,9 +4,8 @@
 #include "bloc/cart_controllers/cart_line_rules.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "route/loading_widget.h"
-#include "route/navigator.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/colored_tab_bar.h"
@@ -14,7 +13,6 @@
 #include "widget/responsive_breakpoints.h"
 #include "widget/session/current_customer_panel.h"
 #include "widget/session/current_supplier_panel.h"
-#include "widget/tiles/cart_item_tile.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,8 +26,6 @@
 namespace pos {
 
 namespace {
-
-const QColor kClearRed(0xf4, 0x43, 0x36);
 
 QFrame *divider(QWidget *parent)
 {
@@ -62,20 +58,8 @@ PurchaseReturnBilling::PurchaseReturnBilling(const PurchaseReturnFlow &flow, Sto
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
-    m_tabs->addTab(cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), QStringLiteral("Cart"));
-    auto *bubble = new CartItemCountBubble(stream);
-    m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-    // The tab takes the bubble's size when it is set: set again as the count changes.
-    m_bubbleSubscription = stream.subscribe(this, [this, bubble](const CartModel &) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, bubble] {
-                bubble->adjustSize();
-                m_tabs->setTabButton(0, QTabBar::RightSide, nullptr);
-                m_tabs->setTabButton(0, QTabBar::RightSide, bubble);
-            },
-            Qt::QueuedConnection);
-    });
+    m_bubbleSubscription =
+        addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::bag, QColor(0x42, 0x42, 0x42)), stream, this);
     m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), m_flow.partyTab);
     column->addWidget(new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, this));
 
@@ -190,29 +174,11 @@ std::optional<CartModel> PurchaseReturnBilling::currentCart() const
 void PurchaseReturnBilling::clearCart()
 {
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<PurchaseReturnBilling> self(this);
-        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                             if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         }),
-                                         std::make_shared<AlertDialogCustomButton>(
-                                             QStringLiteral("Yes, Clear cart"),
-                                             [self] {
-                                                 if (self)
-                                                     self->clearConfirmed();
-                                             },
-                                             cartActionIcon(CartActionIcon::bin), kClearRed)};
-        auto *dialog =
-            new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
-                                  QStringLiteral("Are you sure you want to clear the cart ?"), nullptr, kClearRed,
-                                  cartActionIcon(CartActionIcon::bin, kClearRed), {}, false, window());
-        dialog->setObjectName(QStringLiteral("clearCartDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        *holder = dialog;
-        m_clearDialog = dialog;
-        dialog->show();
+        m_clearDialog = askToClearCart(this, [self] {
+            if (self)
+                self->clearConfirmed();
+        });
     } catch (const std::exception &error) {
         handleError(error);
     }
@@ -286,14 +252,9 @@ void PurchaseReturnBilling::checkout()
                 m_cartBloc.changeCart(*cart, m_flow.cartType);
             }
         }
-        QWidget *payment = m_context.cartPaymentScreen ? (*m_context.cartPaymentScreen)(m_flow.cartType) : nullptr;
-        if (!payment) {
-            // Only where no payment screen was given (the application always gives one): the busy page, under a
-            // name of its own so that nothing takes it for the payment screen.
-            payment = new LoadingWidget;
-            payment->setObjectName(QStringLiteral("paymentScreenPending"));
-        }
-        Navigator::openScreen(this, payment);
+        // Only where no payment screen was given (the application always gives one) the busy page stands in, under a
+        // name of its own so that nothing takes it for the payment screen.
+        openCartPaymentScreen(this, m_context, m_flow.cartType, QStringLiteral("paymentScreenPending"));
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

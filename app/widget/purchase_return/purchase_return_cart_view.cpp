@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
 #include "widget/returns/return_cart_counter_widget.h"
@@ -21,7 +22,6 @@ namespace pos {
 namespace {
 
 const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
-const QColor kRed(0xF4, 0x43, 0x36);
 
 bool isSerialLine(const CartItemModel &line)
 {
@@ -137,30 +137,8 @@ QWidget *PurchaseReturnCartView::serialView(const CartItemModel &line)
 {
     if (!isSerialLine(line))
         return nullptr;
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("serialChips"));
-    auto *flow = new FlowLayout(view, 4, 4);
     const QString id = line.id;
-    for (const QString &serial : line.sn) {
-        auto *chip = new QToolButton(view);
-        chip->setObjectName(QStringLiteral("serialChip"));
-        chip->setText(serial);
-        chip->setIcon(cartActionIcon(CartActionIcon::close, Qt::white));
-        chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        chip->setLayoutDirection(Qt::RightToLeft);
-        chip->setStyleSheet(QStringLiteral("QToolButton { background: #0d47a1; color: white; border-radius: 8px;"
-                                           " padding: 2px 6px; }"));
-        // The selector sets the serials, their positions and the quantity at once: no chip goes on its own.
-        connect(chip, &QToolButton::clicked, this, [this, id] { openSerialSelector(id); });
-        flow->addWidget(chip);
-    }
-    auto *more = new QToolButton(view);
-    more->setObjectName(QStringLiteral("addSerial"));
-    more->setIcon(cartActionIcon(CartActionIcon::add, getPrimaryColor()));
-    more->setToolTip(QStringLiteral("Add"));
-    connect(more, &QToolButton::clicked, this, [this, id] { openSerialSelector(id); });
-    flow->addWidget(more);
-    return view;
+    return returnSerialChips(line.sn, true, getPrimaryColor(), [this, id] { openSerialSelector(id); });
 }
 
 void PurchaseReturnCartView::openSerialSelector(const QString &lineId)
@@ -222,37 +200,15 @@ void PurchaseReturnCartView::askToRemove(const QString &lineId)
         return;
     const CartItemModel line = *found;
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         QPointer<PurchaseReturnCartView> self(this);
-        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                             if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         }),
-                                         std::make_shared<AlertDialogCustomButton>(
-                                             QStringLiteral("Remove"),
-                                             [self, holder, line] {
-                                                 try {
-                                                     if (self)
-                                                         self->m_cartBloc.removeFromCart(lineCopy(line, 0),
-                                                                                         self->m_flow.cartType, true);
-                                                 } catch (const std::exception &error) {
-                                                     toast(errorMessage(error));
-                                                 }
-                                                 if (*holder)
-                                                     (*holder)->closeWithoutValue();
-                                             },
-                                             cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
-        const QString name = line.purchase ? line.purchase->name : QString();
-        auto *dialog =
-            new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + name.toUpper(),
-                                  QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr,
-                                  kRed, cartActionIcon(CartActionIcon::remove, kRed), {}, false, window());
-        dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        *holder = dialog;
-        m_removeDialog = dialog;
-        dialog->show();
+        m_removeDialog = askToRemoveCartLine(this, line.purchase ? line.purchase->name : QString(), [self, line] {
+            try {
+                if (self)
+                    self->m_cartBloc.removeFromCart(lineCopy(line, 0), self->m_flow.cartType, true);
+            } catch (const std::exception &error) {
+                toast(errorMessage(error));
+            }
+        });
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

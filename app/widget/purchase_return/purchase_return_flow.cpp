@@ -51,25 +51,4 @@ std::optional<QString> PurchaseReturnFlow::cartPartyOf(const CartModel &cart) co
     return cartType == CartType::purchase_return ? cart.supplier : cart.customer;
 }
 
-QString vatRateNote(const CartModel &cart)
-{
-    QList<double> rates;
-    for (const auto &[key, line] : cart.items) {
-        double rate = 0;
-        if (line.productBatch)
-            rate = line.productBatch->vat;
-        else if (line.purchase)
-            rate = line.purchase->vat;
-        else if (line.sales)
-            rate = line.sales->vat;
-        if (rate > 0 && !rates.contains(rate))
-            rates.append(rate);
-    }
-    if (rates.isEmpty())
-        return QString();
-    if (rates.size() > 1)
-        return QStringLiteral(" (Multiple)");
-    return QStringLiteral(" (") + QString::number(rates.first(), 'f', 1) + QStringLiteral("%)");
-}
-
 } // namespace pos

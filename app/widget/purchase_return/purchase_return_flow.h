@@ -41,8 +41,4 @@ struct PurchaseReturnFlow
     std::optional<QString> cartPartyOf(const CartModel &cart) const;
 };
 
-// " (20.0%)" for one rate above 0 among the lines (a batch's, else the purchased line's, else the sold line's),
-// " (Multiple)" for several, empty for none.
-QString vatRateNote(const CartModel &cart);
-
 } // namespace pos

@@ -8,48 +8,28 @@
 #include "model/invoice_line.h"
 #include "model/store.h"
 #include "widget/purchase_return/purchase_return_flow.h"
-#include "widget/returns/return_serial_selector.h"
-
-#include <QDialog>
-#include <QPointer>
-
-class QPlainTextEdit;
-class QPushButton;
+#include "widget/returns/return_reason_dialog.h"
 
 namespace pos {
 
 class CartBloc;
 
-class PurchaseReturnReasonDialog : public QDialog
+class PurchaseReturnReasonDialog : public ReturnReasonDialog
 {
     Q_OBJECT
 public:
     PurchaseReturnReasonDialog(const PurchaseReturnFlow &flow, bool closeAfterSaving, PurchaseModel purchase,
                                StoreModel store, CartBloc &cartBloc, QWidget *parent = nullptr);
 
-    QPlainTextEdit *reasonField() const { return m_reason; }
-    QPushButton *saveButton() const { return m_save; }
-    // The serial-number selector "Save" opened, while it is open.
-    ReturnSerialSelectorDialog *selector() const { return m_selector; }
     // The texts of the line's facts, top to bottom.
     QStringList factTexts() const;
-    // "Save".
-    void save();
 
     // "3" for a whole-unit line's 3.0 (and "0" for its 0.5: the fraction is cut); other units show the number as a
     // decimal.
     static QString quantityText(double quantity, ProductUnitType unitType);
-
-private:
-    void finishSaving();
-
-    const PurchaseReturnFlow &m_flow;
-    bool m_closeAfterSaving;
-    PurchaseModel m_purchase;
-    CartBloc &m_cartBloc;
-    QPlainTextEdit *m_reason = nullptr;
-    QPushButton *m_save = nullptr;
-    QPointer<ReturnSerialSelectorDialog> m_selector;
+    // The purchased line's facts and how it enters the flow's cart.
+    static ReturnReasonContent content(const PurchaseReturnFlow &flow, const PurchaseModel &purchase,
+                                       const StoreModel &store, CartBloc &cartBloc);
 };
 
 // Shows the flow's dialog over `context`'s window, not closed by a tap outside, and returns at once.

@@ -1,19 +1,6 @@
 #include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
 
-#include "bloc/cart_bloc.h"
-#include "platform/platform_helpers.h"
 #include "util/clock.h"
-#include "util/toast.h"
-#include "widget/cart_action_buttons/cart_action_icons.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QLoggingCategory>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcReturnSerials, "pos.returns.serials")
 
 namespace pos {
 
@@ -32,62 +19,11 @@ ImeiOrSnNumberSelectorAlertDialogForSalesReturn::ImeiOrSnNumberSelectorAlertDial
 ImeiOrSnNumberSelectorAlertDialogForSalesReturn::ImeiOrSnNumberSelectorAlertDialogForSalesReturn(
     QString lineId, QStringList serials, QList<int> selectedIndexes, CartType cartType, BuildLine build,
     CartBloc &cartBloc, QWidget *parent)
-    : QDialog(parent)
-    , m_lineId(std::move(lineId))
-    , m_serials(std::move(serials))
-    , m_cartType(cartType)
-    , m_build(std::move(build))
-    , m_cartBloc(cartBloc)
+    : ReturnSerialSelectorDialog(std::move(lineId), std::move(serials), std::move(selectedIndexes), cartType,
+                                 std::move(build), cartBloc, parent)
 {
     setObjectName(QStringLiteral("imeiOrSnNumberSelectorAlertDialogForSalesReturn"));
-    setWindowTitle(QStringLiteral("Select IMEI / Serial Number"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet(QStringLiteral("QDialog { border-radius: 0px; }"));
-    auto *layout = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Select IMEI / Serial Number"), this);
-    title->setObjectName(QStringLiteral("selectorTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
-    titles->addWidget(title);
-    auto *subtitle =
-        new QLabel(m_lineId + QStringLiteral(" [") + m_serials.join(QStringLiteral(", ")) + QLatin1Char(']'), this);
-    subtitle->setObjectName(QStringLiteral("selectorSubtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    m_add = new QPushButton(cartActionIcon(CartActionIcon::add, Qt::white), QStringLiteral("Add to Cart"), this);
-    m_add->setObjectName(QStringLiteral("addToCart"));
-    m_add->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 0px; padding: 6px 12px;")
-                             .arg(getPrimaryColor().name()));
-    connect(m_add, &QPushButton::clicked, this, [this] { addToCart(); });
-    header->addWidget(m_add, 0, Qt::AlignTop);
-    layout->addLayout(header);
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("serialList"));
-    for (const QString &serial : m_serials) {
-        auto *item = new QListWidgetItem(cartActionIcon(CartActionIcon::qrScanner, QColor(0x42, 0x42, 0x42)), serial);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        m_list->addItem(item);
-    }
-    layout->addWidget(m_list, 1);
-
-    // The line's selection, filled once: positions that are no longer in the list are left out.
-    for (const int position : selectedIndexes) {
-        if (position < 0 || position >= m_serials.size()) {
-            qCDebug(lcReturnSerials) << "RangeError: index" << position << "not in the list of" << m_serials.size();
-            continue;
-        }
-        if (std::none_of(m_selection.cbegin(), m_selection.cend(),
-                         [position](const auto &entry) { return entry.first == position; }))
-            m_selection.append({position, m_serials.at(position)});
-    }
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { toggle(m_list->row(item)); });
-    showSelection();
-    if (QWidget *window = parent ? parent->window() : nullptr)
-        resize(window->width() / 2, window->height() * 4 / 5);
 }
 
 CartItemModel ImeiOrSnNumberSelectorAlertDialogForSalesReturn::salesReturnLine(const SaleModel &sold,
@@ -107,72 +43,6 @@ CartItemModel ImeiOrSnNumberSelectorAlertDialogForSalesReturn::salesReturnLine(c
     line.selectedIndexes = positions;
     line.returnNote = returnNote;
     return line;
-}
-
-QList<QPair<int, QString>> ImeiOrSnNumberSelectorAlertDialogForSalesReturn::collected() const
-{
-    QList<QPair<int, QString>> ticked;
-    for (const auto &[position, serial] : m_selection) {
-        if (serial)
-            ticked.append({position, *serial});
-    }
-    return ticked;
-}
-
-void ImeiOrSnNumberSelectorAlertDialogForSalesReturn::toggle(int position)
-{
-    try {
-        if (position < 0 || position >= m_serials.size())
-            return;
-        const auto it = std::find_if(m_selection.begin(), m_selection.end(),
-                                     [position](const auto &entry) { return entry.first == position; });
-        if (it == m_selection.end())
-            m_selection.append({position, m_serials.at(position)});
-        else if (!it->second)
-            it->second = m_serials.at(position);
-        else
-            it->second.reset();
-        showSelection();
-    } catch (const std::exception &error) {
-        toast(errorMessage(error));
-    }
-}
-
-void ImeiOrSnNumberSelectorAlertDialogForSalesReturn::showSelection()
-{
-    const QSignalBlocker blocker(m_list);
-    for (int row = 0; row < m_list->count(); ++row) {
-        const bool ticked = std::any_of(m_selection.cbegin(), m_selection.cend(),
-                                        [row](const auto &entry) { return entry.first == row && entry.second; });
-        m_list->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
-    m_add->setVisible(!m_selection.isEmpty() && m_cartBloc.salesReturnCart().hasValue());
-}
-
-void ImeiOrSnNumberSelectorAlertDialogForSalesReturn::addToCart()
-{
-    try {
-        QStringList sn;
-        QList<int> positions;
-        for (const auto &[position, serial] : collected()) {
-            sn.append(serial);
-            positions.append(position);
-        }
-        CartItemModel line = m_build(sn, positions);
-        if (sn.isEmpty()) {
-            // Nothing ticked: the line goes, rather than staying in the cart with no unit.
-            const ValueStreamView<CartModel> stream = m_cartBloc.cartStream(m_cartType);
-            if (stream.hasValue() && stream.value().items.contains(m_lineId)) {
-                line.quantity = Number(0);
-                m_cartBloc.removeFromCart(line, m_cartType, true);
-            }
-        } else {
-            m_cartBloc.addToCart(line, m_cartType, true);
-        }
-        accept();
-    } catch (const std::exception &error) {
-        toast(errorMessage(error));
-    }
 }
 
 } // namespace pos

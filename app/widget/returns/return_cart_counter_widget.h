@@ -3,7 +3,7 @@
 // The quantity of a return line, described by data so that every return flow shares it: a read-only field with the
 // line's quantity; a tap opens "Edit Quantity" unless the line's quantity follows its serial numbers. "Update"
 // replaces the line's quantity with the typed one, up to the most that may still be returned, and the dialog closes
-// whatever the outcome. The purchase returns' counters are this control with their flow's rule.
+// whatever the outcome. The sales and purchase returns' counters are this control with their flow's rule.
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/cart_item_model.h"

@@ -92,17 +92,21 @@ QList<QPair<int, QString>> ReturnSerialSelectorDialog::collected() const
 
 void ReturnSerialSelectorDialog::toggle(int position)
 {
-    if (position < 0 || position >= m_serials.size())
-        return;
-    const auto it = std::find_if(m_selection.begin(), m_selection.end(),
-                                 [position](const auto &entry) { return entry.first == position; });
-    if (it == m_selection.end())
-        m_selection.append({position, m_serials.at(position)});
-    else if (!it->second)
-        it->second = m_serials.at(position);
-    else
-        it->second.reset();
-    showSelection();
+    try {
+        if (position < 0 || position >= m_serials.size())
+            return;
+        const auto it = std::find_if(m_selection.begin(), m_selection.end(),
+                                     [position](const auto &entry) { return entry.first == position; });
+        if (it == m_selection.end())
+            m_selection.append({position, m_serials.at(position)});
+        else if (!it->second)
+            it->second = m_serials.at(position);
+        else
+            it->second.reset();
+        showSelection();
+    } catch (const std::exception &error) {
+        toast(errorMessage(error));
+    }
 }
 
 void ReturnSerialSelectorDialog::showSelection()

@@ -4,8 +4,8 @@
 // described by data so that every return flow shares it: the line's key, the numbers offered, the line's current
 // selection, the flow, and how the cart line is made from the ticked numbers. "Add to Cart" puts the line with
 // exactly the ticked numbers into the flow's cart, its quantity their count, and closes; with nothing ticked it
-// takes the line out of the cart rather than leave it there with no unit. The purchase returns' selectors are this
-// dialog with their purchased line.
+// takes the line out of the cart rather than leave it there with no unit. The sales and purchase returns' selectors
+// are this dialog with their sold or purchased line.
 
 #include "model/cart_item_model.h"
 #include "model/invoice_line.h"

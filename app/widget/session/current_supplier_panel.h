@@ -4,35 +4,30 @@
 // colour, with the supplier's counts at this store since 1 January 2020, and "Change User" to drop the supplier and
 // pick another one. Empty while the session has none.
 
-#include "model/store.h"
 #include "model/supplier.h"
+#include "widget/session/current_party_panel.h"
 
 #include <optional>
 
-#include <QWidget>
-
-class QVBoxLayout;
-
 namespace pos {
 
-class AuthenticationProvider;
-
-class CurrentSupplierPanel : public QWidget
+class CurrentSupplierPanel : public CurrentPartyPanel
 {
     Q_OBJECT
 public:
-    // Follows the session's supplier; `session` may be null (an empty page). Other changes of the session (the
-    // till, the staff member) leave the panel, and so its counts, as they are.
-    CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr);
+    // Follows the session's supplier and store; `session` may be null (an empty page).
+    CurrentSupplierPanel(StoreModel store, AuthenticationProvider *session, QWidget *parent = nullptr,
+                         std::optional<Look> look = std::nullopt);
+
+protected:
+    bool takeParty() override;
+    bool hasParty() const override { return m_shown.has_value(); }
+    QString partyName() const override { return m_shown->name; }
+    QString partyImage() const override { return m_shown->image.value_or(QString()); }
+    QWidget *partyInsights(const DateRange &period, const StoreModel &store, QWidget *parent) const override;
 
 private:
-    void showSupplier();
-
-    StoreModel m_store;
-    AuthenticationProvider *m_session;
-    QVBoxLayout *m_layout = nullptr;
-    // The supplier shown, none before the first draw or while the session has none.
-    std::optional<std::optional<SupplierModel>> m_shown;
+    std::optional<SupplierModel> m_shown;
 };
 
 } // namespace pos

@@ -75,31 +75,20 @@ QString SupplierQuickInsightsPanel::count(const std::optional<SupplierQuickInsig
 QWidget *SupplierQuickInsightsPanel::joinedRow(const std::optional<SupplierQuickInsightsModel> &insights,
                                                QWidget *parent) const
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("joinedRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *joined = new QLabel(QStringLiteral("Joined on ") + customerPanelDate(m_supplier.createdOn), row);
-    joined->setObjectName(QStringLiteral("joinedOn"));
-    layout->addWidget(joined);
-    layout->addStretch(1);
-    if (insights && insights->lastTransaction) {
-        auto *last = new QLabel(
-            QStringLiteral("Last transaction on ") + customerPanelDateTime(insights->lastTransaction->createdOn), row);
-        last->setObjectName(QStringLiteral("lastTransaction"));
-        layout->addWidget(last);
-    }
-    return row;
+    std::optional<qint64> last;
+    if (insights && insights->lastTransaction)
+        last = insights->lastTransaction->createdOn;
+    return partyJoinedRow(m_supplier.createdOn, last, parent);
 }
 
 QStringList SupplierQuickInsightsPanel::counts() const
 {
-    return shownLabelTexts(this, QStringLiteral("count"));
+    return partyCountTexts(this);
 }
 
 QStringList SupplierQuickInsightsPanel::topRow() const
 {
-    return shownLabelTexts(this, QStringLiteral("joinedOn")) + shownLabelTexts(this, QStringLiteral("lastTransaction"));
+    return partyTopRowTexts(this);
 }
 
 SupplierQuickInsightsComponent::SupplierQuickInsightsComponent(SupplierModel supplier, DateRange period,

@@ -44,7 +44,9 @@ Json batchJson(const QString &id, const QString &productId, double cost, double 
 
 void PurchaseTest::SetUp()
 {
-    IsolatedTest::SetUp();
+    SessionFixture::SetUp();
+    if (HasFatalFailure())
+        return;
     printer = std::make_unique<LoopbackPrinter>();
     store = StoreModel::fromJson(loadModelJson("store.json"));
     store.id = QStringLiteral("s1");
@@ -66,13 +68,20 @@ void PurchaseTest::SetUp()
                  ScriptedReply::json(200, resultReply(Json::array())));
     cartBloc = std::make_unique<CartBloc>();
     runTask(cartBloc->initAllCarts(staff.id, store.id, terminal.id));
-    preferences = std::make_shared<MemorySessionPreferences>(home.filePath(QStringLiteral("preferences.ini")));
-    AuthenticationServices services;
-    services.auth = &auth;
-    services.preferences = preferences;
-    services.machineId = [] { return QStringLiteral("machine-test-1"); };
-    session = std::make_unique<AuthenticationProvider>(services);
-    QCoreApplication::processEvents();
+    // The session's staff member comes from the terminal's document, as on a till; the store and the terminal
+    // are then replaced by this fixture's records.
+    writeBoundTerminal();
+    startBoundSession();
+    ASSERT_TRUE(session->staff().has_value());
+    // The party panels' figures, so that no panel toasts a failure at some later turn of the event loop.
+    const Json noFigures = {{"totalPurchases", 0}, {"totalPurchaseReturns", 0}, {"totalPurchasesInReserves", 0}};
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/suppliers/quick-insights/sup1"),
+                 ScriptedReply::json(200, resultReply(noFigures)));
+    const Json noCustomerFigures = {{"totalSales", 0},    {"totalSalesReturns", 0}, {"totalPurchases", 0},
+                                    {"totalBuyBacks", 0}, {"totalSaleBacks", 0},    {"totalPendingReserves", 0},
+                                    {"totalServices", 0}};
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/customers/quick-insights/c1"),
+                 ScriptedReply::json(200, resultReply(noCustomerFigures)));
     session->updateStore(store);
     session->updateTerminal(terminal);
     context.session = session.get();
@@ -93,10 +102,9 @@ void PurchaseTest::TearDown()
     }
     navigator.reset();
     QApplication::processEvents();
-    session.reset();
     cartBloc.reset();
     printer.reset();
-    IsolatedTest::TearDown();
+    SessionFixture::TearDown();
 }
 
 void PurchaseTest::chooseSupplier()

@@ -1,9 +1,9 @@
 #pragma once
 
-// The buying screens' set-up: the isolated environment with the backend on a loopback server and the toasts
-// recorded, a session in memory holding store "s1" (£, 2 decimals), terminal "t1" (both printers on a loopback
-// printer, labels in ZPL) and staff member "st1", the cart owner with every flow's cart started, and the buying
-// screen of a flow on a navigator.
+// The buying screens' set-up: the emulator-backed session bound to terminal "t1" with staff member "st1" logged in,
+// holding store "s1" (£, 2 decimals) and the terminal with both printers on a loopback printer and labels in ZPL;
+// the backend on a loopback server answering the offers and the parties' quick figures; the toasts recorded; the
+// cart owner with every flow's cart started, and the buying screen of a flow on a navigator.
 
 #include "bloc/cart_bloc.h"
 #include "model/product/product_model.h"
@@ -32,7 +32,7 @@ Json productJson(const QString &id, bool serials = false, const QString &testLab
 // A batch of that product at cost `cost` (VAT included) and VAT `vat`.
 Json batchJson(const QString &id, const QString &productId, double cost, double vat);
 
-class PurchaseTest : public IsolatedTest
+class PurchaseTest : public SessionFixture
 {
 protected:
     void SetUp() override;
@@ -54,8 +54,6 @@ protected:
     TerminalModel terminal;
     std::unique_ptr<LoopbackPrinter> printer;
     std::unique_ptr<CartBloc> cartBloc;
-    std::shared_ptr<MemorySessionPreferences> preferences;
-    std::unique_ptr<AuthenticationProvider> session;
     ScreenContext context;
     std::unique_ptr<Navigator> navigator;
 };

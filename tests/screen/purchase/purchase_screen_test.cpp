@@ -27,8 +27,10 @@
 #include "widget/tiles/product_listing_item_tile.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -133,6 +135,34 @@ TEST_F(PurchaseScreenTest, TypingAsksForTheProductsOnceAfterThePauseAndTheSugges
     EXPECT_TRUE(runTask(PurchaseListing::_getAutocompleteProduct("", "s1")).isEmpty());
 }
 
+TEST_F(PurchaseScreenTest, EnterInTheFieldSearchesAtOnceAndAScannersEnterLeavesTheSearchAlone)
+{
+    serveProducts({productJson("p1")});
+    apiServer.on("GET", "/products/autocomplete",
+                 ScriptedReply::json(200, resultReply(Json::array({{{"name", "AB"}}, {{"name", "ab cable"}}}))));
+    PurchaseHomeScreen *screen = openScreen();
+    PurchaseListing *listing = screen->productListing();
+    listing->searchField()->setFocus();
+    QTest::keyClicks(listing->searchField(), "ab");
+    // A person's Enter, after a pause longer than a scanner's: before the search's own pause is over.
+    QTest::qWait(250);
+    QTest::keyClick(listing->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->searchText()->text() == "ab"; }, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(waitUntil([&] { return listing->products().size() == 1; }));
+    EXPECT_EQ(requestsTo("/products").size(), 1);
+    EXPECT_TRUE(listing->isSearchOn());
+
+    // A scanner's code and Enter: the field's own text goes, the search and its products stay.
+    QApplication::processEvents();
+    QTest::keyClicks(listing->searchField(), "X9");
+    QTest::keyClick(listing->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("/products/scan/s1/X9").isEmpty(); }));
+    settle();
+    EXPECT_EQ(screen->searchText()->text(), "ab");
+    EXPECT_EQ(listing->products().size(), 1);
+    EXPECT_EQ(listing->searchField()->text(), "");
+}
+
 TEST_F(PurchaseScreenTest, OnlyTheNewestProductReplyIsShownAndAFailureIsToasted)
 {
     PurchaseHomeScreen *screen = openScreen();
@@ -152,6 +182,12 @@ TEST_F(PurchaseScreenTest, OnlyTheNewestProductReplyIsShownAndAFailureIsToasted)
 
     apiServer.on("GET", "/products", ScriptedReply::json(422, R"({"result":"Store closed"})"));
     screen->searchText()->setText("abc");
+    EXPECT_TRUE(listing->products().isEmpty()) << "nothing of the last search stays while the new one is asked";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int tiles = 0;
+    for (QWidget *child : listing->findChildren<QWidget *>())
+        tiles += dynamic_cast<ProductListingItemTile *>(child) != nullptr;
+    EXPECT_EQ(tiles, 0);
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Store closed"); }));
     EXPECT_TRUE(listing->products().isEmpty());
 
@@ -606,6 +642,14 @@ TEST_F(PurchaseScreenTest, ThePartyCardShowsTheSupplierAndChangeUserKeepsTheCart
     auto *card = static_cast<PurchasePartyCard *>(view->partyView());
     EXPECT_EQ(card->shownName(), session->supplier()->name);
     EXPECT_NE(card->findChild<QWidget *>("supplierQuickInsights"), nullptr);
+    // The figures are asked once, from 1 January 2020 local time; other changes of the session ask nothing more.
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/suppliers/quick-insights/sup1").size() == 1; }));
+    const RecordedRequest asked = requestsTo("/suppliers/quick-insights/sup1").front();
+    EXPECT_TRUE(asked.queryItems().contains(
+        {"from", QString::number(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch())}));
+    session->updateTerminal(terminal);
+    settle();
+    EXPECT_EQ(requestsTo("/suppliers/quick-insights/sup1").size(), 1);
     QTest::mouseClick(card->findChild<QPushButton *>("changeUser"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !session->supplier().has_value(); }));
     EXPECT_EQ(cart(CartType::purchase).items.size(), 1);
@@ -631,10 +675,22 @@ TEST_F(PurchaseScreenTest, WithoutASupplierTheRouteGoesToTheSupplierBranch)
     input.hasSupplier = true;
     EXPECT_EQ(redirect(paths::supplierCreatePurchase), std::nullopt);
 
+    input.hasSupplier = false;
+    input.hasCustomer = false;
+    input.matchedPath = paths::customerCreatePurchase;
+    EXPECT_EQ(redirect(paths::customerCreatePurchase), std::optional<QString>(paths::terminalCustomer));
+    input.hasCustomer = true;
+    EXPECT_EQ(redirect(paths::customerCreatePurchase), std::nullopt);
+
+    putLine(CartType::purchase, productJson("p1"), batchJson("b1", "p1", 10, 0), 2);
+    const CartModel before = cart(CartType::purchase);
     AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
     addPurchaseRoutes(router, context);
     std::unique_ptr<QWidget> page(router.makeScreen(paths::supplierCreatePurchase));
     ASSERT_NE(page, nullptr);
+    EXPECT_NE(qobject_cast<PurchaseHomeScreen *>(page.get()), nullptr) << "the store and the terminal suffice";
+    EXPECT_EQ(cart(CartType::purchase).items.size(), before.items.size());
+    EXPECT_EQ(cart(CartType::purchase).items.begin()->second.quantity.toDouble(), 2);
 }
 
 // The customer flow: its own cart, texts and pause button, on the same implementation.
@@ -681,6 +737,35 @@ TEST_F(PurchaseFromCustomerScreenTest, TheCustomerFlowPausesAndPrintsTwoQuotesAn
     EXPECT_TRUE(cart(CartType::customer_purchase).items.isEmpty());
     EXPECT_EQ(cart(CartType::customer_purchase).type, "PurchaseCustomer");
     EXPECT_FALSE(session->customer().has_value());
+}
+
+TEST_F(PurchaseFromCustomerScreenTest, ARefusedPauseKeepsCartAndCustomerAndWithoutACustomerNothingIsParked)
+{
+    auto *screen = new PurchaseFromCustomerHomeScreen(store, staff, terminal, context);
+    navigator->pushPage(screen, paths::customerCreatePurchase);
+    navigator->show();
+    QApplication::processEvents();
+    PurchaseBillingView *view = screen->billingSection();
+    putLine(CartType::customer_purchase, productJson("p1"), batchJson("b1", "p1", 30, 0), 1);
+
+    apiServer.on("POST", "/cart/pause", ScriptedReply::json(422, R"({"result":"Pausing is off"})"));
+    view->suspend();
+    QPointer<CustomAlertDialog> dialog = view->pauseDialog();
+    QTest::mouseClick(buttonNamed(dialog, "Pause & Print Quote"), Qt::LeftButton);
+    EXPECT_NE(buttonNamed(dialog, "Pausing..."), nullptr) << "busy while the pause is asked";
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Pausing is off"); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); })) << "the dialog closes";
+    EXPECT_EQ(cart(CartType::customer_purchase).items.size(), 1);
+    EXPECT_TRUE(session->customer().has_value());
+    EXPECT_EQ(printer->connections().size(), 0);
+
+    runTask(session->clearUsers());
+    apiServer.clearRequests();
+    view->suspend();
+    QTest::mouseClick(buttonNamed(view->pauseDialog(), "Pause & Print Quote"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Select a customer to pause the cart"); }));
+    EXPECT_TRUE(requestsTo("/cart/pause").isEmpty()) << "nothing is parked";
+    EXPECT_EQ(cart(CartType::customer_purchase).items.size(), 1);
 }
 
 } // namespace

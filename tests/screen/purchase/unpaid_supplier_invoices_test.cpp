@@ -15,8 +15,10 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace pos;
 using namespace pos::test;
@@ -92,19 +94,41 @@ TEST_F(UnpaidSupplierInvoicesTest, TheListAsksForTheSuppliersOpenPurchaseReserve
 
     rowsOf(screen)->setTicked(2, true);
     rowsOf(screen)->setTicked(0, true);
+    QStringList listed;
+    for (const InvoiceModel &invoice : rowsOf(screen)->tickedInvoices())
+        listed.append(invoice.id);
+    ASSERT_EQ(listed.size(), 2);
     QTest::mouseClick(screen->settleDueButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->findChild<ReservePaymentScreenInBulk *>() != nullptr; }));
     ReservePaymentScreenInBulk *page2 = navigator->findChild<ReservePaymentScreenInBulk *>();
     ASSERT_EQ(page2->pendingInvoices().size(), 2);
-    QStringList ids{page2->pendingInvoices().at(0).id, page2->pendingInvoices().at(1).id};
-    ids.sort();
-    EXPECT_EQ(ids, QStringList({"i1", "i3"}));
+    const QStringList ids{page2->pendingInvoices().at(0).id, page2->pendingInvoices().at(1).id};
+    EXPECT_EQ(ids, listed) << "in the order the grid lists its ticked rows";
+    EXPECT_TRUE(ids.contains("i1") && ids.contains("i3"));
     EXPECT_DOUBLE_EQ(page2->getTotalBalance(), 45);
 
     // Back without paying: the list closes as well, onto the dashboard.
     QPointer<UnpaidSupplierInvoicesScreen> guard(screen);
     Navigator::closeScreen(page2, false);
     EXPECT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); })) << "the list closes too";
+    EXPECT_EQ(navigator->pages().size(), 1);
+}
+
+TEST_F(UnpaidSupplierInvoicesTest, TheBarsBackArrowLeavesTheList)
+{
+    apiServer.on(
+        "GET", "/invoice/reserve/s1",
+        ScriptedReply::json(200, resultReply({{"invoices", Json::array()}, {"page", 1}, {"itemsPerPage", 20}})));
+    navigator->pushPage(new QWidget, paths::supplierDashboard);
+    QPointer<UnpaidSupplierInvoicesScreen> screen = new UnpaidSupplierInvoicesScreen(context);
+    Navigator::openScreen(navigator->pages().last().widget, screen);
+    navigator->show();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->findChild<QLabel *>("topBarTitle")->text(), "Unpaid Invoices");
+    auto *back = screen->findChild<QToolButton *>("backButton");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); }));
     EXPECT_EQ(navigator->pages().size(), 1);
 }
 

@@ -9,11 +9,9 @@
 #include "util/helper.h"
 #include "util/money.h"
 #include "util/toast.h"
-#include "widget/controls/picture_viewer.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
-#include "widget/network_image.h"
-#include "widget/responsive_breakpoints.h"
+#include "widget/insights/party_panel_parts.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QBoxLayout>
@@ -34,67 +32,15 @@ QDateTime at(qint64 epochMs)
     return QDateTime::fromMSecsSinceEpoch(epochMs);
 }
 
-bool narrowWindow(const QWidget *widget)
-{
-    return ResponsiveBreakpoints::of(widget->window()).smallerOrEqualTo(QStringLiteral("LAPTOP_LARGE"));
-}
-
-// A value over its grey caption.
-QWidget *captioned(const QString &value, const QString &caption, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 2, 0, 2);
-    column->setSpacing(0);
-    auto *text = new QLabel(value, box);
-    text->setObjectName(QStringLiteral("shownText"));
-    text->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(text);
-    auto *under = new QLabel(caption, box);
-    under->setObjectName(QStringLiteral("shownText"));
-    under->setStyleSheet(QStringLiteral("color: grey;"));
-    column->addWidget(under);
-    return box;
-}
-
-QLabel *line(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("shownText"));
-    label->setStyleSheet(style);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    rule->setObjectName(QStringLiteral("divider"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    return rule;
-}
-
 } // namespace
 
 CustomerInfoComponent::CustomerInfoComponent(CustomerModel customer, StoreModel store, QWidget *parent)
-    : QWidget(parent)
+    : PartyInfoComponent(parent)
     , m_customer(std::move(customer))
     , m_store(std::move(store))
 {
     setObjectName(QStringLiteral("CustomerInfoComponent"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    build(narrowWindow(this));
-}
-
-void CustomerInfoComponent::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool narrow = narrowWindow(this);
-    if (narrow != m_narrow)
-        build(narrow);
+    buildForWindow();
 }
 
 QString CustomerInfoComponent::walletText(const CustomerModel &customer, const StoreModel &store)
@@ -113,27 +59,9 @@ QString CustomerInfoComponent::ageText(qint64 dateOfBirth, const QDate &today)
     return QString::number(Age::calculateAge(at(dateOfBirth).date(), today)) + QStringLiteral(" Year Old");
 }
 
-QStringList CustomerInfoComponent::shownTexts() const
-{
-    return shownLabelTexts(this, QStringLiteral("shownText"));
-}
-
 QWidget *CustomerInfoComponent::_getBankDetails(QWidget *parent)
 {
-    if (!m_customer.bankAccount)
-        return nullptr;
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("bankDetails"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(divider(box));
-    column->addWidget(line(QStringLiteral("Bank Details"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
-    const BankAccountModel &account = *m_customer.bankAccount;
-    column->addWidget(captioned(account.nameOnCard.value_or(QString()).toUpper(), QStringLiteral("Name on card"), box));
-    column->addWidget(captioned(account.accountNumber.value_or(QString()), QStringLiteral("Account Number"), box));
-    column->addWidget(captioned(account.sortCode, QStringLiteral("Sort code"), box));
-    column->addWidget(divider(box));
-    return box;
+    return partyBankDetails(m_customer.bankAccount, parent);
 }
 
 QWidget *CustomerInfoComponent::contactInfo(QWidget *parent)
@@ -141,9 +69,10 @@ QWidget *CustomerInfoComponent::contactInfo(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(line(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
+    column->addWidget(
+        partyShownLine(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
     const auto entry = [&](const QString &icon, const QString &text) {
-        column->addWidget(line(icon + QStringLiteral("  ") + text, QString(), box));
+        column->addWidget(partyShownLine(icon + QStringLiteral("  ") + text, QString(), box));
     };
     entry(QStringLiteral("☎"), m_customer.phone);
     entry(QStringLiteral("✉"), m_customer.email);
@@ -157,34 +86,10 @@ QWidget *CustomerInfoComponent::contactInfo(QWidget *parent)
     return box;
 }
 
-void CustomerInfoComponent::build(bool narrow)
+void CustomerInfoComponent::buildBody(bool narrow, QWidget *body)
 {
-    if (m_body) {
-        layout()->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    m_narrow = narrow;
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_body = scroll;
-    auto *body = new QWidget(scroll);
-    scroll->setWidget(body);
-    layout()->addWidget(scroll);
-
     const QString image = m_customer.image.value_or(QString());
-    const auto picture = [&](QWidget *parent) {
-        auto *shown = new NetworkImage(image, QSize(260, 200), parent);
-        shown->setObjectName(QStringLiteral("idPicture"));
-        shown->setFit(NetworkImage::Fit::cover);
-        auto *tap = new QPushButton(shown);
-        tap->setFlat(true);
-        tap->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-        tap->setGeometry(0, 0, 260, 200);
-        tap->setCursor(Qt::PointingHandCursor);
-        QObject::connect(tap, &QPushButton::clicked, shown, [image, shown] { PictureViewer::open(image, shown); });
-        return shown;
-    };
+    const auto picture = [&](QWidget *parent) { return partyIdPicture(image, parent); };
     const auto download = [&](QWidget *parent) {
         m_download = new QPushButton(QStringLiteral("Download ID Proof"), parent);
         m_download->setObjectName(QStringLiteral("downloadIdProof"));
@@ -200,7 +105,6 @@ void CustomerInfoComponent::build(bool narrow)
     const QString shownName = m_customer.name.isEmpty()
                                   ? (m_customer.firstName + QLatin1Char(' ') + m_customer.lastName).trimmed()
                                   : m_customer.name;
-    m_download = nullptr;
     if (narrow) {
         auto *row = new QHBoxLayout(body);
         if (!image.isEmpty()) {
@@ -213,14 +117,14 @@ void CustomerInfoComponent::build(bool narrow)
         }
         auto *right = new QWidget(body);
         auto *column = new QVBoxLayout(right);
-        column->addWidget(captioned(shownName, QStringLiteral("Name"), right));
-        column->addWidget(captioned(walletText(m_customer, m_store), QStringLiteral("Wallet"), right));
+        column->addWidget(partyCaptioned(shownName, QStringLiteral("Name"), right));
+        column->addWidget(partyCaptioned(walletText(m_customer, m_store), QStringLiteral("Wallet"), right));
         if (m_customer.dateOfBirth) {
             column->addWidget(
-                captioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), right));
+                partyCaptioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), right));
             column->addWidget(
-                captioned(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
-                          QStringLiteral("Age"), right));
+                partyCaptioned(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
+                               QStringLiteral("Age"), right));
         }
         if (QWidget *bank = _getBankDetails(right))
             column->addWidget(bank);
@@ -234,15 +138,15 @@ void CustomerInfoComponent::build(bool narrow)
         column->addWidget(download(body));
         // Wide, only the date of birth carries a caption.
         const QString valueStyle = QStringLiteral("font-weight: bold; font-size: 15px;");
-        column->addWidget(line(shownName, valueStyle, body));
-        column->addWidget(line(walletText(m_customer, m_store), valueStyle, body));
-        column->addWidget(line(customerPanelDate(m_customer.createdOn), valueStyle, body));
+        column->addWidget(partyShownLine(shownName, valueStyle, body));
+        column->addWidget(partyShownLine(walletText(m_customer, m_store), valueStyle, body));
+        column->addWidget(partyShownLine(customerPanelDate(m_customer.createdOn), valueStyle, body));
         if (m_customer.dateOfBirth) {
             column->addWidget(
-                line(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
-                     valueStyle, body));
+                partyShownLine(ageText(*m_customer.dateOfBirth, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date()),
+                               valueStyle, body));
             column->addWidget(
-                captioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), body));
+                partyCaptioned(customerPanelDate(*m_customer.dateOfBirth), QStringLiteral("Date of birth"), body));
         }
         if (QWidget *bank = _getBankDetails(body))
             column->addWidget(bank);
@@ -282,12 +186,7 @@ void CustomerQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    // The transaction history is not built yet: its page is the busy page until it lands.
-    QWidget *history = buildShellLoadingPage();
-    history->setObjectName(QStringLiteral("transactionHistory"));
-    history->setProperty("typePreset", tiles().at(index).typePreset);
-    history->setProperty("customer", m_customer.id);
-    Navigator::openScreen(this, history);
+    openPartyHistory(this, tiles().at(index).typePreset, "customer", m_customer.id);
 }
 
 void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)
@@ -310,11 +209,8 @@ void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQ
     rowLayout->setContentsMargins(4, 4, 4, 4);
     rowLayout->setSpacing(10);
     for (int i = 0; i < tiles().size(); ++i) {
-        auto *tile =
-            new DashboardCard3([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 170, row);
-        tile->setFixedHeight(96);
-        tile->valueLabel()->setObjectName(QStringLiteral("count"));
-        rowLayout->addWidget(tile);
+        rowLayout->addWidget(
+            partyCountTile([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 170, row));
     }
     scroll->setWidget(row);
     column->addWidget(scroll);
@@ -340,34 +236,21 @@ void CustomerNetRevenueComponent::showReply(const JsonValue &data)
 {
     const CustomerNetRevenueInsightsModel figures = CustomerNetRevenueInsightsModel::fromJson(data.get());
     auto *content = new QWidget(this);
-    auto *flow = new FlowLayout(content, 10, 10);
-    const std::pair<const char *, double> tiles[] = {
-        {"Sales", figures.sales},
-        {"Sales Return", figures.salesReturn},
-        {"Net Sales", figures.netSales},
-        {"Purchase", figures.purchase},
-        {"Purchase Return", figures.purchaseReturn},
-        {"Net Purchase", figures.netPurchase},
-        {"Net Revenue", figures.netRevenue},
-    };
-    for (const auto &[title, amount] : tiles) {
-        auto *tile = new DashboardCard1(QString::fromLatin1(title), amount, m_store, content);
-        tile->setFixedSize(200, 132);
-        flow->addWidget(tile);
-    }
+    addPartyAmountTiles(content,
+                        {{QStringLiteral("Sales"), figures.sales},
+                         {QStringLiteral("Sales Return"), figures.salesReturn},
+                         {QStringLiteral("Net Sales"), figures.netSales},
+                         {QStringLiteral("Purchase"), figures.purchase},
+                         {QStringLiteral("Purchase Return"), figures.purchaseReturn},
+                         {QStringLiteral("Net Purchase"), figures.netPurchase},
+                         {QStringLiteral("Net Revenue"), figures.netRevenue}},
+                        m_store);
     setContent(content);
 }
 
 QStringList CustomerNetRevenueComponent::tileTexts() const
 {
-    QStringList texts;
-    for (const DashboardCard1 *tile : findChildren<DashboardCard1 *>()) {
-        if (tile->isHidden())
-            continue;
-        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
-                     tile->amountLabel()->text());
-    }
-    return texts;
+    return partyAmountTileTexts(this);
 }
 
 QWidget *
@@ -393,22 +276,9 @@ QCoro::Task<ApiResponse> CustomerCategoriesInsightsComponent::fetch()
 
 void CustomerCategoriesInsightsComponent::showReply(const JsonValue &data)
 {
-    if (!data.get().is_array())
-        throw std::runtime_error("The categories reply is not a list");
-    QList<TopSellingCategories> categories;
-    for (const Json &entry : data.get())
-        categories.append(TopSellingCategories::fromJson(entry));
-    // The table and the chart show the same first five.
-    categories = categories.mid(0, 5);
-    auto *content = new QWidget(this);
-    const bool narrow = narrowWindow(this);
-    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_buildTrendingCategoriesTable(categories, content), narrow ? 0 : 8);
-    auto *chart = new TopSellingCategoriesPieCart(categories, content);
-    chart->setMinimumHeight(260);
-    layout->addWidget(chart, narrow ? 0 : 4);
-    setContent(content);
+    const QList<TopSellingCategories> categories = readPartyCategories(data.get());
+    setContent(partyTableBesideChart(_buildTrendingCategoriesTable(categories, this),
+                                     new TopSellingCategoriesPieCart(categories), 8, 4, this));
 }
 
 QString CustomerSalesInsightsComponent::_getPaymentMethodsForSale(const SaleModel &sale)
@@ -433,30 +303,13 @@ QCoro::Task<ApiResponse> CustomerSalesInsightsComponent::fetch()
 void CustomerSalesInsightsComponent::showReply(const JsonValue &data)
 {
     const CustomerSalesInsightsModel insights = CustomerSalesInsightsModel::fromJson(data.get());
-    auto *content = new QWidget(this);
-    const bool narrow = narrowWindow(this);
-    auto *layout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QWidget(content);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(insightHeading(QStringLiteral("Recent Sales"), box));
-    m_table = insightFigureTable({QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Payment")},
-                                 int(insights.recentSales.size()), box);
-    m_table->setObjectName(QStringLiteral("recentSalesTable"));
-    for (int row = 0; row < insights.recentSales.size(); ++row) {
-        const SaleModel &sale = insights.recentSales.at(row);
-        setInsightCell(m_table, row, 0, sale.name);
-        // No blank between the symbol and the amount here.
-        setInsightCell(m_table, row, 1, m_store.currencySymbol + moneyText(sale.price, m_store.decimal));
-        setInsightCell(m_table, row, 2, _getPaymentMethodsForSale(sale));
-    }
-    column->addWidget(m_table);
-    layout->addWidget(box, narrow ? 0 : 6);
-    auto *chart = new MostSoldProductsPieChart(insights.mostSoldProducts, std::nullopt, content);
-    chart->setMinimumHeight(260);
-    layout->addWidget(chart, narrow ? 0 : 4);
-    setContent(content);
+    // No blank between the symbol and the amount here.
+    QWidget *table = partyRecentLinesTable(
+        QStringLiteral("Recent Sales"), QStringLiteral("recentSalesTable"), insights.recentSales,
+        [this](const SaleModel &sale) { return m_store.currencySymbol + moneyText(sale.price, m_store.decimal); },
+        &_getPaymentMethodsForSale, this, &m_table);
+    setContent(partyTableBesideChart(table, new MostSoldProductsPieChart(insights.mostSoldProducts, std::nullopt), 6, 4,
+                                     this));
 }
 
 } // namespace pos

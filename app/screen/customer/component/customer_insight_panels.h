@@ -12,6 +12,7 @@
 #include "util/date_presets.h"
 #include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/insights/insight_panel.h"
+#include "widget/insights/party_panel_parts.h"
 
 #include <QList>
 #include <QStringList>
@@ -27,16 +28,11 @@ namespace pos {
 
 // Name, wallet, birth date and age, bank details and contact lines; with the photo ID and "Download ID Proof".
 // Narrow up to the LAPTOP_LARGE breakpoint, wide above it.
-class CustomerInfoComponent : public QWidget
+class CustomerInfoComponent : public PartyInfoComponent
 {
     Q_OBJECT
 public:
     CustomerInfoComponent(CustomerModel customer, StoreModel store, QWidget *parent = nullptr);
-
-    // The texts shown, top to bottom.
-    QStringList shownTexts() const;
-    QPushButton *downloadButton() const { return m_download; }
-    bool isNarrow() const { return m_narrow; }
 
     // "£ 12.50": the symbol, a blank and the wallet balance of this store.
     static QString walletText(const CustomerModel &customer, const StoreModel &store);
@@ -44,19 +40,14 @@ public:
     static QString ageText(qint64 dateOfBirth, const QDate &today);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void buildBody(bool narrow, QWidget *body) override;
 
 private:
-    void build(bool narrow);
     QWidget *_getBankDetails(QWidget *parent);
     QWidget *contactInfo(QWidget *parent);
 
     CustomerModel m_customer;
     StoreModel m_store;
-    QWidget *m_body = nullptr;
-    QPushButton *m_download = nullptr;
-    bool m_narrow = false;
-    bool m_built = false;
 };
 
 // Eight count tiles that open the customer's transaction history with its type preset.

@@ -8,19 +8,16 @@
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/controls/line_icons.h"
-#include "widget/controls/picture_viewer.h"
 #include "widget/customer_insights/customer_quick_insights.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/drawn_icon.h"
 #include "widget/insights/insight_charts.h"
-#include "widget/network_image.h"
-#include "widget/responsive_breakpoints.h"
+#include "widget/insights/party_panel_parts.h"
 #include "widget/tiles/elided_label.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
@@ -38,50 +35,6 @@ QDateTime at(qint64 epochMs)
 {
     return QDateTime::fromMSecsSinceEpoch(epochMs);
 }
-
-bool narrowWindow(const QWidget *widget)
-{
-    return ResponsiveBreakpoints::of(widget->window()).smallerOrEqualTo(QStringLiteral("LAPTOP_LARGE"));
-}
-
-// Keeps a table and its chart stacked up to the "LAPTOP_LARGE" width and side by side, in their parts, beyond it,
-// following the window as it is resized.
-class SplitFollower : public QObject
-{
-public:
-    SplitFollower(QWidget *panel, QBoxLayout *layout, int tableParts, int chartParts)
-        : QObject(layout->parentWidget())
-        , m_panel(panel)
-        , m_layout(layout)
-        , m_tableParts(tableParts)
-        , m_chartParts(chartParts)
-    {
-        apply();
-        panel->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_panel && event->type() == QEvent::Resize)
-            apply();
-        return false;
-    }
-
-private:
-    void apply()
-    {
-        const bool narrow = narrowWindow(m_panel);
-        m_layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        m_layout->setStretch(0, narrow ? 0 : m_tableParts);
-        m_layout->setStretch(1, narrow ? 0 : m_chartParts);
-    }
-
-    QWidget *m_panel;
-    QBoxLayout *m_layout;
-    int m_tableParts;
-    int m_chartParts;
-};
 
 enum class ContactIcon { home, city, pin, receipt };
 
@@ -117,64 +70,17 @@ QIcon contactIcon(ContactIcon kind, const QColor &colour)
         colour, DesignBoxFit::centredSquare);
 }
 
-// A value over its grey caption.
-QWidget *captioned(const QString &value, const QString &caption, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 2, 0, 2);
-    column->setSpacing(0);
-    auto *text = new QLabel(value, box);
-    text->setObjectName(QStringLiteral("shownText"));
-    text->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(text);
-    auto *under = new QLabel(caption, box);
-    under->setObjectName(QStringLiteral("shownText"));
-    under->setStyleSheet(QStringLiteral("color: grey;"));
-    column->addWidget(under);
-    return box;
-}
-
-QLabel *line(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("shownText"));
-    label->setStyleSheet(style);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    rule->setObjectName(QStringLiteral("divider"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    return rule;
-}
-
 } // namespace
 
 // ---- SupplierInfoComponent ----
 
 SupplierInfoComponent::SupplierInfoComponent(SupplierModel supplier, StoreModel store, QWidget *parent)
-    : QWidget(parent)
+    : PartyInfoComponent(parent)
     , m_supplier(std::move(supplier))
     , m_store(std::move(store))
 {
     setObjectName(QStringLiteral("SupplierInfoComponent"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    build(narrowWindow(this));
-}
-
-void SupplierInfoComponent::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool narrow = narrowWindow(this);
-    if (narrow != m_narrow)
-        build(narrow);
+    buildForWindow();
 }
 
 QString SupplierInfoComponent::walletText(const SupplierModel &supplier, const StoreModel &store)
@@ -188,36 +94,9 @@ QString SupplierInfoComponent::walletText(const SupplierModel &supplier, const S
     return moneyWithSymbol(store.currencySymbol, balance, store.decimal);
 }
 
-QStringList SupplierInfoComponent::shownTexts() const
-{
-    QStringList texts;
-    for (const QWidget *shown : findChildren<QWidget *>(QStringLiteral("shownText"))) {
-        if (shown->isHidden())
-            continue;
-        if (const auto *label = qobject_cast<const QLabel *>(shown))
-            texts.append(label->text());
-        else if (const auto *elided = dynamic_cast<const ElidedLabel *>(shown))
-            texts.append(elided->text());
-    }
-    return texts;
-}
-
 QWidget *SupplierInfoComponent::_getBankDetails(QWidget *parent)
 {
-    if (!m_supplier.bankAccount)
-        return nullptr;
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("bankDetails"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(divider(box));
-    column->addWidget(line(QStringLiteral("Bank Details"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
-    const BankAccountModel &account = *m_supplier.bankAccount;
-    column->addWidget(captioned(account.nameOnCard.value_or(QString()).toUpper(), QStringLiteral("Name on card"), box));
-    column->addWidget(captioned(account.accountNumber.value_or(QString()), QStringLiteral("Account Number"), box));
-    column->addWidget(captioned(account.sortCode, QStringLiteral("Sort code"), box));
-    column->addWidget(divider(box));
-    return box;
+    return partyBankDetails(m_supplier.bankAccount, parent);
 }
 
 QWidget *SupplierInfoComponent::contactInfo(QWidget *parent)
@@ -225,7 +104,8 @@ QWidget *SupplierInfoComponent::contactInfo(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(line(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
+    column->addWidget(
+        partyShownLine(QStringLiteral("Contact Info"), QStringLiteral("font-weight: bold; font-size: 16px;"), box));
     // The icon beside the text, so that selecting the text copies the text alone.
     const QColor iconColour(0x61, 0x61, 0x61);
     const auto entry = [&](const char *field, const QIcon &icon, const QString &text) {
@@ -238,7 +118,7 @@ QWidget *SupplierInfoComponent::contactInfo(QWidget *parent)
         mark->setObjectName(QStringLiteral("contactIcon"));
         mark->setPixmap(icon.pixmap(16, 16));
         layout->addWidget(mark, 0, Qt::AlignTop);
-        layout->addWidget(line(text, QString(), row), 1);
+        layout->addWidget(partyShownLine(text, QString(), row), 1);
         column->addWidget(row);
     };
     entry("company", lineIcon(LineIcon::bank, iconColour), m_supplier.company);
@@ -258,36 +138,11 @@ QWidget *SupplierInfoComponent::contactInfo(QWidget *parent)
     return box;
 }
 
-void SupplierInfoComponent::build(bool narrow)
+void SupplierInfoComponent::buildBody(bool narrow, QWidget *body)
 {
-    if (m_body) {
-        layout()->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    m_narrow = narrow;
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_body = scroll;
-    auto *body = new QWidget(scroll);
-    scroll->setWidget(body);
-    layout()->addWidget(scroll);
-
     const QString image = m_supplier.image.value_or(QString());
     m_photo = !image.isEmpty();
-    const auto picture = [&](QWidget *parent) {
-        auto *shown = new NetworkImage(image, QSize(260, 200), parent);
-        shown->setObjectName(QStringLiteral("idPicture"));
-        shown->setFit(NetworkImage::Fit::cover);
-        auto *tap = new QPushButton(shown);
-        tap->setFlat(true);
-        tap->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-        tap->setGeometry(0, 0, 260, 200);
-        tap->setCursor(Qt::PointingHandCursor);
-        QObject::connect(tap, &QPushButton::clicked, shown, [image, shown] { PictureViewer::open(image, shown); });
-        return shown;
-    };
-    m_download = nullptr;
+    const auto picture = [&](QWidget *parent) { return partyIdPicture(image, parent); };
     if (narrow) {
         auto *row = new QHBoxLayout(body);
         if (m_photo) {
@@ -299,11 +154,11 @@ void SupplierInfoComponent::build(bool narrow)
         }
         auto *right = new QWidget(body);
         auto *column = new QVBoxLayout(right);
-        column->addWidget(captioned(m_supplier.name, QStringLiteral("Name"), right));
-        column->addWidget(captioned(walletText(m_supplier, m_store), QStringLiteral("Wallet"), right));
+        column->addWidget(partyCaptioned(m_supplier.name, QStringLiteral("Name"), right));
+        column->addWidget(partyCaptioned(walletText(m_supplier, m_store), QStringLiteral("Wallet"), right));
         if (m_supplier.dateOfBirth)
             column->addWidget(
-                captioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of birth "), right));
+                partyCaptioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of birth "), right));
         if (QWidget *bank = _getBankDetails(right))
             column->addWidget(bank);
         column->addWidget(contactInfo(right));
@@ -332,7 +187,7 @@ void SupplierInfoComponent::build(bool narrow)
         column->addWidget(elided(walletText(m_supplier, m_store), 1));
         if (m_supplier.dateOfBirth)
             column->addWidget(
-                captioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of Birth"), body));
+                partyCaptioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of Birth"), body));
         if (QWidget *bank = _getBankDetails(body))
             column->addWidget(bank);
         column->addWidget(contactInfo(body));
@@ -366,12 +221,7 @@ void SupplierQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    // The transaction history is not built yet: its page is the busy page until it lands.
-    QWidget *history = buildShellLoadingPage();
-    history->setObjectName(QStringLiteral("transactionHistory"));
-    history->setProperty("typePreset", tiles().at(index).typePreset);
-    history->setProperty("supplier", m_supplier.id);
-    Navigator::openScreen(this, history);
+    openPartyHistory(this, tiles().at(index).typePreset, "supplier", m_supplier.id);
 }
 
 void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQuickInsightsModel> &insights)
@@ -387,11 +237,8 @@ void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQ
     auto *row = new QWidget(content);
     auto *flow = new FlowLayout(row, 10, 10);
     for (int i = 0; i < tiles().size(); ++i) {
-        auto *tile =
-            new DashboardCard3([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 200, row);
-        tile->setFixedHeight(96);
-        tile->valueLabel()->setObjectName(QStringLiteral("count"));
-        flow->addWidget(tile);
+        flow->addWidget(
+            partyCountTile([this, i] { openTile(i); }, count(insights, fields[i]), tiles().at(i).title, 200, row));
     }
     column->addWidget(row);
     column->addWidget(joinedRow(insights, content));
@@ -418,17 +265,11 @@ void SupplierNetPurchaseComponent::showReply(const JsonValue &data)
 {
     const SupplierNetPurchaseInsightsModel figures = SupplierNetPurchaseInsightsModel::fromJson(data.get());
     auto *content = new QWidget(this);
-    auto *flow = new FlowLayout(content, 10, 10);
-    const std::pair<const char *, double> amounts[] = {
-        {"Purchase", figures.purchase},
-        {"Purchase Return", figures.purchaseReturn},
-        {"Net Purchase", figures.netPurchase},
-    };
-    for (const auto &[title, amount] : amounts) {
-        auto *tile = new DashboardCard1(QString::fromLatin1(title), amount, m_store, content);
-        tile->setFixedSize(200, 132);
-        flow->addWidget(tile);
-    }
+    FlowLayout *flow = addPartyAmountTiles(content,
+                                           {{QStringLiteral("Purchase"), figures.purchase},
+                                            {QStringLiteral("Purchase Return"), figures.purchaseReturn},
+                                            {QStringLiteral("Net Purchase"), figures.netPurchase}},
+                                           m_store);
     // A count, not money: the card's look with the whole number alone.
     auto *transactions = new DashboardCard1(QStringLiteral("Total Transactions"), 0, m_store, content);
     transactions->amountLabel()->setText(QString::number(figures.totalTransactions));
@@ -439,14 +280,7 @@ void SupplierNetPurchaseComponent::showReply(const JsonValue &data)
 
 QStringList SupplierNetPurchaseComponent::tileTexts() const
 {
-    QStringList texts;
-    for (const DashboardCard1 *tile : findChildren<DashboardCard1 *>()) {
-        if (tile->isHidden() || !tile->parentWidget() || tile->parentWidget()->isHidden())
-            continue;
-        texts.append(tile->findChild<QLabel *>(QStringLiteral("title"))->text() + QStringLiteral(": ") +
-                     tile->amountLabel()->text());
-    }
-    return texts;
+    return partyAmountTileTexts(this);
 }
 
 // ---- SupplierPurchaseInsightsComponent ----
@@ -499,30 +333,13 @@ QCoro::Task<ApiResponse> SupplierPurchaseInsightsComponent::fetch()
 void SupplierPurchaseInsightsComponent::showReply(const JsonValue &data)
 {
     const SupplierPurchaseInsightsModel insights = SupplierPurchaseInsightsModel::fromJson(data.get());
-    auto *content = new QWidget(this);
-    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QWidget(content);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(insightHeading(QStringLiteral("Recent Purchases"), box));
-    m_table = insightFigureTable({QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Payment")},
-                                 int(insights.recentPurchases.size()), box);
-    m_table->setObjectName(QStringLiteral("recentPurchasesTable"));
-    for (int row = 0; row < insights.recentPurchases.size(); ++row) {
-        const SaleModel &purchase = insights.recentPurchases.at(row);
-        setInsightCell(m_table, row, 0, purchase.name);
-        setInsightCell(m_table, row, 1, m_store.currencySymbol + shortestDecimal(purchase.price));
-        setInsightCell(m_table, row, 2, _getPaymentMethordsForSale(purchase));
-    }
-    column->addWidget(m_table);
-    layout->addWidget(box);
-    auto *chart = new MostSoldProductsPieChart(insights.mostPurchasedProducts,
-                                               QStringLiteral("Most Purchased Products"), content);
-    chart->setMinimumHeight(260);
-    layout->addWidget(chart);
-    new SplitFollower(this, layout, 6, 4);
-    setContent(content);
+    QWidget *table = partyRecentLinesTable(
+        QStringLiteral("Recent Purchases"), QStringLiteral("recentPurchasesTable"), insights.recentPurchases,
+        [this](const SaleModel &purchase) { return m_store.currencySymbol + shortestDecimal(purchase.price); },
+        &_getPaymentMethordsForSale, this, &m_table);
+    auto *chart =
+        new MostSoldProductsPieChart(insights.mostPurchasedProducts, QStringLiteral("Most Purchased Products"));
+    setContent(partyTableBesideChart(table, chart, 6, 4, this));
 }
 
 // ---- SupplierCategoriesInsightsComponent ----
@@ -551,20 +368,9 @@ QWidget *SupplierCategoriesInsightsComponent::_buildTrendingCategoriesTable(QLis
 
 void SupplierCategoriesInsightsComponent::showReply(const JsonValue &data)
 {
-    if (!data.get().is_array())
-        throw std::runtime_error("The categories reply is not a list");
-    QList<TopSellingCategories> categories;
-    for (const Json &entry : data.get())
-        categories.append(TopSellingCategories::fromJson(entry));
-    auto *content = new QWidget(this);
-    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_buildTrendingCategoriesTable(categories, content));
-    auto *chart = new TopSellingCategoriesPieCart(categories, content);
-    chart->setMinimumHeight(260);
-    layout->addWidget(chart);
-    new SplitFollower(this, layout, 8, 4);
-    setContent(content);
+    QList<TopSellingCategories> categories = readPartyCategories(data.get());
+    QWidget *table = _buildTrendingCategoriesTable(categories, this);
+    setContent(partyTableBesideChart(table, new TopSellingCategoriesPieCart(categories), 8, 4, this));
 }
 
 } // namespace pos

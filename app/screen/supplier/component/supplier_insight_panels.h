@@ -10,6 +10,7 @@
 #include "model/supplier.h"
 #include "util/date_presets.h"
 #include "widget/insights/insight_panel.h"
+#include "widget/insights/party_panel_parts.h"
 #include "widget/supplier_insights/supplier_quick_insights.h"
 
 #include <QList>
@@ -23,35 +24,27 @@ namespace pos {
 
 // Name, wallet, date of birth, bank details and contact lines, with the photo and, wide, "Download ID Proof".
 // Narrow up to the LAPTOP_LARGE breakpoint, wide above it.
-class SupplierInfoComponent : public QWidget
+class SupplierInfoComponent : public PartyInfoComponent
 {
     Q_OBJECT
 public:
     SupplierInfoComponent(SupplierModel supplier, StoreModel store, QWidget *parent = nullptr);
 
-    // The texts shown, top to bottom.
-    QStringList shownTexts() const;
-    QPushButton *downloadButton() const { return m_download; }
     bool hasPhoto() const { return m_photo; }
-    bool isNarrow() const { return m_narrow; }
 
     // "£ 12.50": the symbol, a blank and the wallet balance of this store.
     static QString walletText(const SupplierModel &supplier, const StoreModel &store);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void buildBody(bool narrow, QWidget *body) override;
 
 private:
-    void build(bool narrow);
     QWidget *_getBankDetails(QWidget *parent);
     QWidget *contactInfo(QWidget *parent);
 
     SupplierModel m_supplier;
     StoreModel m_store;
-    QWidget *m_body = nullptr;
-    QPushButton *m_download = nullptr;
     bool m_photo = false;
-    bool m_narrow = false;
 };
 
 // Three count tiles ("Purchases", "Purchase Returns", "Pending Invoices") that open the supplier's transaction
