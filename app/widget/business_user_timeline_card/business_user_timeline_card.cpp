@@ -242,8 +242,10 @@ bool BusinessUserTimelineCard::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<void> BusinessUserTimelineCard::openLink()
 {
     const std::optional<Link> link = linkOf(m_entry);
-    if (!link)
+    if (!link || m_opening)
         co_return;
+    // A second tap before the reply would open the page twice.
+    m_opening = true;
     qDebug().noquote() << "redirect to " << link->number;
     QPointer<BusinessUserTimelineCard> self(this);
     const StoreModel store = m_store;
@@ -256,6 +258,7 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
             response = co_await api::getInvoiceByNumber(link->number, store.id);
         if (!self)
             co_return;
+        m_opening = false;
         if (!response.isSuccess()) {
             toast(response.message);
             co_return;
@@ -289,8 +292,10 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
         }
         Navigator::openScreen(self, screen);
     } catch (const std::exception &error) {
-        if (self)
+        if (self) {
+            m_opening = false;
             toast(errorMessage(error));
+        }
     }
 }
 

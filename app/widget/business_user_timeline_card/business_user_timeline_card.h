@@ -79,7 +79,7 @@ public:
     // The "#<number>" label; null without a link.
     QLabel *linkLabel() const { return m_link; }
     StaffBusinessUserTimelineComponent *staffLine() const { return m_staff; }
-    // Opens the linked document as a tap on the number does.
+    // Opens the linked document as a tap on the number does; a tap while the document is being fetched is ignored.
     QCoro::Task<void> openLink();
 
 protected:
@@ -94,6 +94,7 @@ private:
     QLabel *m_link = nullptr;
     QWidget *m_picture = nullptr;
     StaffBusinessUserTimelineComponent *m_staff = nullptr;
+    bool m_opening = false;
 };
 
 // A party's timeline as one column that takes the height of its entries and scrolls with the page around it:

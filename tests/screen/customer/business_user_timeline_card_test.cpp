@@ -177,5 +177,28 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
     EXPECT_EQ(topScreen(), under);
 }
 
+TEST_F(BusinessUserTimelineCardTest, ASecondTapWhileTheDocumentIsFetchedOpensNothingMore)
+{
+    ScriptedReply slow = result(bundle("BuyBackSales"));
+    slow.delay = std::chrono::milliseconds(300);
+    apiServer.on("GET", "/invoice/detail/1001", slow);
+    BusinessUserTimelineCard *made = card(entry());
+    QWidget *under = topScreen();
+    const int before = int(apiServer.requests().size());
+    QTest::mouseClick(made->linkLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(made->linkLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(waitUntil([&] { return topScreen() != under; }));
+    QTest::qWait(400);
+    EXPECT_EQ(int(apiServer.requests().size()), before + 1);
+    Navigator::closeScreen(topScreen());
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == under; }));
+
+    // Once the page is open, the number opens it again.
+    apiServer.on("GET", "/invoice/detail/1001", result(bundle("BuyBackSales")));
+    QTest::mouseClick(made->linkLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(waitUntil([&] { return topScreen() != under; }));
+    EXPECT_EQ(int(apiServer.requests().size()), before + 2);
+}
+
 } // namespace
 } // namespace pos::test
