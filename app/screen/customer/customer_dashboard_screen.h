@@ -29,6 +29,8 @@ protected:
     QList<ActionTile> actionTiles() const override { return customerActions(); }
     bool tilesEnabled() const override;
     bool tilesWrap() const override { return false; }
+    // The customer's timeline shows nothing when it is empty.
+    QString timelineEmptyText() const override { return QString(); }
     QCoro::Task<ApiResponse> postComment(QString comment, std::optional<QString> image) override;
     QWidget *infoPanel(QWidget *parent) override;
     QWidget *countsPanel(QWidget *parent) override;

@@ -375,6 +375,13 @@ bool BusinessUserTimelineList::showsEmptyText() const
     return !m_empty->isHidden();
 }
 
+void BusinessUserTimelineList::setEmptyText(const QString &text)
+{
+    m_empty->setText(text);
+    if (text.isEmpty())
+        m_empty->hide();
+}
+
 bool BusinessUserTimelineList::showsFirstLoader() const
 {
     return !m_firstLoader->isHidden();
@@ -460,7 +467,7 @@ void BusinessUserTimelineList::updateState()
     m_tail->setVisible(!m_shown.isEmpty());
     const bool first = m_model->firstPageLoaded();
     m_firstLoader->setVisible(!first);
-    m_empty->setVisible(first && m_model->rowCount() == 0 && m_model->atEnd());
+    m_empty->setVisible(!m_empty->text().isEmpty() && first && m_model->rowCount() == 0 && m_model->atEnd());
     m_moreLoader->setVisible(first && m_model->loading());
     // A short first page may leave the end in view at once.
     QTimer::singleShot(0, this, &BusinessUserTimelineList::loadMoreIfAtEnd);

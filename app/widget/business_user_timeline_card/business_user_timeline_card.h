@@ -118,6 +118,8 @@ public:
     // The entries' comments in list order (an entry that could not be read shows its error).
     QStringList shownComments() const;
     bool showsEmptyText() const;
+    // What an empty timeline shows ("No documents found" unless set); an empty text shows nothing.
+    void setEmptyText(const QString &text);
     bool showsFirstLoader() const;
     // Asks for the next page when the end of the list is in view of the page that scrolls it.
     void loadMoreIfAtEnd();

@@ -304,6 +304,7 @@ void PartyDashboardScreen::setUp()
         m_services, this);
     m_timeline = new BusinessUserTimelineList(BusinessUserTimelineList::timelineQuery(m_timelineParty, m_partyId),
                                               m_store, m_terminal, m_services, this);
+    m_timeline->setEmptyText(timelineEmptyText());
     m_tabbed = ResponsiveBreakpoints::of(this).smallerOrEqualTo(LAPTOP_LARGE);
     m_built = true;
     buildBody();

@@ -147,6 +147,8 @@ protected:
     virtual const PartyLedgerFactory *ledgerFactory() const = 0;
     // Opens the edit page and handles its result.
     virtual QCoro::Task<void> runEdit() = 0;
+    // What an empty timeline shows; nothing when empty.
+    virtual QString timelineEmptyText() const { return QStringLiteral("No documents found"); }
 
     // The transaction grid's place: its screen is still to come.
     QWidget *transactionsCard(QWidget *parent) const;

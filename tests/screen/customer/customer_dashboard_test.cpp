@@ -430,6 +430,17 @@ TEST_F(CustomerDashboardTest, TheTimelineListsTheCustomersLiveEntriesNewestFirst
     EXPECT_EQ(timeline->cards().size(), 18);
 }
 
+TEST_F(CustomerDashboardTest, AnEmptyTimelineShowsNoText)
+{
+    holdCustomer(customer());
+    auto *screen = open(customer());
+    BusinessUserTimelineList *timeline = screen->timeline();
+    ASSERT_TRUE(waitUntil([&] { return timeline->model()->firstPageLoaded() && !timeline->showsFirstLoader(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(timeline->cards().isEmpty());
+    EXPECT_FALSE(timeline->showsEmptyText());
+}
+
 TEST_F(CustomerDashboardTest, TheTerminalRouteShowsTheSessionsCustomerOnceThereIsOne)
 {
     startTerminal();
