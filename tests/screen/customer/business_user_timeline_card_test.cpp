@@ -172,8 +172,12 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
     EXPECT_EQ(topScreen(), under);
     // A reply that cannot be read: the reading error, nothing opened.
     apiServer.on("GET", "/invoice/detail/1001", result(Json{{"invoice", "not a record"}}));
+    const qsizetype shownBefore = toasts.shown().size();
     runTask(made->openLink());
-    EXPECT_NE(toasts.messages().last(), "Invoice not found");
+    ASSERT_EQ(toasts.shown().size(), shownBefore + 1);
+    EXPECT_EQ(toasts.shown().last().toast.type, CustomToastType::error);
+    EXPECT_FALSE(toasts.shown().last().toast.message.isEmpty());
+    EXPECT_NE(toasts.shown().last().toast.message, "Invoice not found");
     EXPECT_EQ(topScreen(), under);
 }
 
