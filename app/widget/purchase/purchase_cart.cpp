@@ -286,10 +286,7 @@ void PurchaseCartView::deleteSerial(const CartItemModel &line, const QString &se
 {
     const CartItemModel reduced = withoutSerial(line, serial);
     // The line is replaced by its remaining numbers, so that the quantity and the numbers posted always agree.
-    if (reduced.sn.isEmpty())
-        m_cartBloc.removeFromCart(lineCopy(line, 0), m_flow.cartType, true);
-    else
-        m_cartBloc.addToCart(reduced, m_flow.cartType, true);
+    m_cartBloc.removeFromCart(reduced.sn.isEmpty() ? lineCopy(line, 0) : reduced, m_flow.cartType, true);
 }
 
 void PurchaseCartView::askToRemove(const CartItemModel &line)

@@ -364,7 +364,9 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
     settle();
     QList<QToolButton *> crosses = screen->findChildren<QToolButton *>("deleteSerial");
     ASSERT_EQ(crosses.size(), 3);
+    toasts.clear();
     QTest::mouseClick(crosses.at(1), Qt::LeftButton);
+    EXPECT_EQ(toasts.messages(), QStringList{"Item removed from cart."});
     const CartItemModel reduced = cart(CartType::purchase).items.value(serial);
     EXPECT_EQ(reduced.sn, QStringList({"S1", "S3"}));
     EXPECT_EQ(reduced.quantity.toDouble(), 2);
