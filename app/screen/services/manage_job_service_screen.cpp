@@ -80,8 +80,14 @@ void ManageJobServiceScreen::onSnapshot(const DocumentSnapshot &snapshot)
         return;
     }
     try {
-        m_live = JobModel::fromJson(snapshot.data());
+        JobModel next = JobModel::fromJson(snapshot.data());
         m_unreadableShown = false;
+        // The first reading of the document is most often the job the screen was opened with: the panels are
+        // rebuilt only when what they show changed, so that a dialog or a press on them is not taken away.
+        const bool unchanged = job().toJson() == next.toJson();
+        m_live = std::move(next);
+        if (unchanged)
+            return;
     } catch (const std::exception &error) {
         // The last good job stays; the fault is told once, not at every poll.
         if (!m_unreadableShown)

@@ -372,16 +372,16 @@ TEST_F(BuybackPurchaseScreenTest, TestLabelSendsOneJobPerUnitOrNothingWithTheRea
     EXPECT_EQ(printer->connections().size(), 3);
 }
 
-TEST_F(BuybackPurchaseScreenTest, TheRouteWaitsForTheSessionsStaffMember)
+TEST_F(BuybackPurchaseScreenTest, TheRouteOpensThePledgeScreenForTheSessionsStaffMember)
 {
-    // The fixture's session holds a store and a terminal but no staff member: the busy page stands in.
+    // The fixture's session holds a store, a terminal and a logged-in staff member: the pledge screen is made.
+    ASSERT_TRUE(session->staff().has_value());
     AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
     addBuybackPurchaseRoutes(router, context);
     std::unique_ptr<QWidget> page(router.makeScreen(paths::customerBuyback));
     ASSERT_NE(page, nullptr);
-    auto *wait = qobject_cast<SessionWaitPage *>(page.get());
-    ASSERT_NE(wait, nullptr);
-    EXPECT_EQ(wait->screen(), nullptr);
+    EXPECT_EQ(qobject_cast<SessionWaitPage *>(page.get()), nullptr) << "nothing to wait for";
+    EXPECT_NE(qobject_cast<BuyBackPurchaseHomeScreen *>(page.get()), nullptr);
 }
 
 } // namespace

@@ -753,7 +753,7 @@ TEST_F(PurchaseFromCustomerScreenTest, ARefusedPauseKeepsCartAndCustomerAndWitho
     apiServer.on("POST", "/cart/pause", ScriptedReply::json(422, R"({"result":"Pausing is off"})"));
     view->suspend();
     QPointer<CustomAlertDialog> dialog = view->pauseDialog();
-    QTest::mouseClick(buttonNamed(dialog, "Pause & Print Quote"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pauseAndPrintQuote")), Qt::LeftButton);
     EXPECT_NE(buttonNamed(dialog, "Pausing..."), nullptr) << "busy while the pause is asked";
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Pausing is off"); }));
     ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); })) << "the dialog closes";
@@ -764,7 +764,8 @@ TEST_F(PurchaseFromCustomerScreenTest, ARefusedPauseKeepsCartAndCustomerAndWitho
     runTask(session->clearUsers());
     apiServer.clearRequests();
     view->suspend();
-    QTest::mouseClick(buttonNamed(view->pauseDialog(), "Pause & Print Quote"), Qt::LeftButton);
+    QTest::mouseClick(view->pauseDialog()->findChild<QPushButton *>(QStringLiteral("pauseAndPrintQuote")),
+                      Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("Select a customer to pause the cart"); }));
     EXPECT_TRUE(requestsTo("/cart/pause").isEmpty()) << "nothing is parked";
     EXPECT_EQ(cart(CartType::customer_purchase).items.size(), 1);

@@ -1,5 +1,7 @@
 #include "services_fixture.h"
 
+#include <QPointer>
+
 #include "provider/authentication.h"
 #include "route/navigator.h"
 #include "route/route_paths.h"
@@ -149,10 +151,15 @@ void ServicesTest::SetUp()
 void ServicesTest::TearDown()
 {
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    // A dialog may own another one (a picker over a dialog): deleting the first deletes the second, so each is
+    // held by a guarded pointer and deleted only if still there.
+    QList<QPointer<QWidget>> dialogs;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QDialog *>(widget))
-            delete widget;
+            dialogs.append(widget);
     }
+    for (const QPointer<QWidget> &dialog : std::as_const(dialogs))
+        delete dialog.data();
     router.reset();
     cartBloc.reset();
     session.reset();
