@@ -95,9 +95,14 @@ AlertDialogCustomButton::AlertDialogCustomButton(QString label_, std::function<v
 {
 }
 
+QString buttonText(QString label)
+{
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QPushButton *AlertDialogCustomButton::createButton(QWidget *parent) const
 {
-    auto *button = new QPushButton(icon, label, parent);
+    auto *button = new QPushButton(icon, buttonText(label), parent);
     button->setIconSize(QSize(16, 16));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
                                          "6px; padding: 8px 16px; font-weight: bold; }"
@@ -115,7 +120,8 @@ CancelAlertDialogButton::CancelAlertDialogButton(std::function<void()> onTap_, Q
 
 QPushButton *CancelAlertDialogButton::createButton(QWidget *parent) const
 {
-    auto *button = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton), label, parent);
+    auto *button =
+        new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton), buttonText(label), parent);
     button->setIconSize(QSize(16, 16));
     button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; border: 1px solid #e0e0e0; "
                                          "border-radius: 6px; padding: 8px 16px; font-weight: bold; }"

@@ -24,6 +24,10 @@ namespace pos {
 class AuthenticationProvider;
 class UserActivityProvider;
 
+// A label as a button shows it: a button takes a lone "&" for the mark of a keyboard shortcut and drops it, so each
+// "&" of the label is doubled.
+QString buttonText(QString label);
+
 // One entry of the dialog's button bar.
 class CustomAlertDialogButton
 {

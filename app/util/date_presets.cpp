@@ -54,7 +54,7 @@ const QList<int> &reportDatePresets()
     return presets;
 }
 
-std::optional<DateRange> datePresetRange(int preset, qint64 nowMs)
+std::optional<DateRange> datePresetRange(int preset, qint64 nowMs, YearSoFarEnd yearEnd)
 {
     const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date();
     const QDate monday = getMostRecentWeekday(today.startOfDay()).date();
@@ -74,7 +74,7 @@ std::optional<DateRange> datePresetRange(int preset, qint64 nowMs)
     case DatePreset::lastMonth:
         return wholeDays(firstOfMonth.addMonths(-1), firstOfMonth.addDays(-1));
     case DatePreset::thisYear:
-        return DateRange{startOf(firstOfYear), nowMs - 1};
+        return DateRange{startOf(firstOfYear), yearEnd == YearSoFarEnd::now ? nowMs : nowMs - 1};
     case DatePreset::lastYear:
         return wholeDays(firstOfYear.addYears(-1), firstOfYear.addDays(-1));
     case DatePreset::allTime:

@@ -39,9 +39,13 @@ QString datePresetLabel(int preset);
 // The report headers' choices, in order: 0 to 8.
 const QList<int> &reportDatePresets();
 
+// Where "This Year (so far)" ends: the till reports stop it a millisecond short of the moment of choosing; the
+// other reports and the dashboards run it to that moment, as every other "so far" period.
+enum class YearSoFarEnd { justBeforeNow, now };
+
 // The period of `preset` chosen at `nowMs`, in local time; none for "Custom Range" (it needs the picked days) and
 // for values out of range. "All Time" runs from 1 January 2020.
-std::optional<DateRange> datePresetRange(int preset, qint64 nowMs);
+std::optional<DateRange> datePresetRange(int preset, qint64 nowMs, YearSoFarEnd yearEnd = YearSoFarEnd::justBeforeNow);
 // The days from `first` to `last`, both whole.
 DateRange customDateRange(QDate first, QDate last);
 

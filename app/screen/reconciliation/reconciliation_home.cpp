@@ -12,6 +12,7 @@
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/line_icons.h"
 #include "widget/controls/period_choice.h"
+#include "widget/reconciliation/stock_take_period.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -46,18 +47,6 @@ QDateTime local(qint64 ms)
 QList<ReconciliationModel> readReconciliations(const JsonValue &data)
 {
     return ReconciliationsModel::fromJson(data.get()).reconciliations;
-}
-
-// The period of a preset chosen at `nowMs`: the shared presets, with "All time" from 1 January 2022 and "This
-// Year (so far)" up to the moment of choosing.
-std::optional<DateRange> periodOf(int preset, const DateRange &shared)
-{
-    DateRange range = shared;
-    if (preset == static_cast<int>(DatePreset::allTime))
-        range.from = QDate(2022, 1, 1).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-    else if (preset == static_cast<int>(DatePreset::thisYear))
-        range.to = shared.to + 1;
-    return range;
 }
 
 } // namespace
@@ -251,11 +240,7 @@ ReconciliationHomeScreen::ReconciliationHomeScreen(StoreModel store, ScreenConte
     calendar->setPixmap(lineIcon(LineIcon::calendar, QColor(0x42, 0x42, 0x42)).pixmap(20, 20));
     row->addWidget(calendar);
 
-    QList<int> presets{static_cast<int>(DatePreset::allTime)};
-    presets += reportDatePresets();
-    m_period = new PeriodChoice(
-        presets, static_cast<int>(DatePreset::allTime), [] { return Clock::nowMs(); }, this);
-    m_period->box()->setItemText(0, QStringLiteral("All time"));
+    m_period = makeStockTakePeriodChoice(this);
     connect(m_period, &PeriodChoice::changed, this, [this] {
         takePeriod();
         rebuild();
@@ -306,9 +291,9 @@ QString ReconciliationHomeScreen::_displayDate() const
 void ReconciliationHomeScreen::takePeriod()
 {
     m_preset = m_period->preset();
-    const std::optional<DateRange> range = periodOf(m_preset, m_period->range());
-    m_filters.from = range->from;
-    m_filters.to = range->to;
+    const DateRange range = stockTakePeriod(*m_period);
+    m_filters.from = range.from;
+    m_filters.to = range.to;
 }
 
 void ReconciliationHomeScreen::rebuild()

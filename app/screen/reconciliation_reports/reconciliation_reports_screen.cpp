@@ -7,6 +7,7 @@
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/line_icons.h"
 #include "widget/controls/period_choice.h"
+#include "widget/reconciliation/stock_take_period.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -207,11 +208,7 @@ ReconciliationReportsScreen::ReconciliationReportsScreen(StoreModel store, QWidg
     calendar->setPixmap(lineIcon(LineIcon::calendar, QColor(0x42, 0x42, 0x42)).pixmap(20, 20));
     row->addWidget(calendar);
 
-    QList<int> presets{static_cast<int>(DatePreset::allTime)};
-    presets += reportDatePresets();
-    m_period = new PeriodChoice(
-        presets, static_cast<int>(DatePreset::allTime), [] { return Clock::nowMs(); }, this);
-    m_period->box()->setItemText(0, QStringLiteral("All time"));
+    m_period = makeStockTakePeriodChoice(this);
     connect(m_period, &PeriodChoice::changed, this, [this] {
         takePeriod();
         rebuild();
@@ -258,15 +255,10 @@ QString ReconciliationReportsScreen::_displayDate() const
 
 void ReconciliationReportsScreen::takePeriod()
 {
-    // The shared presets, with "All time" from 1 January 2022 and "This Year (so far)" to the moment of choosing.
     m_preset = m_period->preset();
-    const DateRange range = m_period->range();
+    const DateRange range = stockTakePeriod(*m_period);
     m_filters.from = range.from;
     m_filters.to = range.to;
-    if (m_preset == static_cast<int>(DatePreset::allTime))
-        m_filters.from = QDate(2022, 1, 1).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-    else if (m_preset == static_cast<int>(DatePreset::thisYear))
-        m_filters.to = range.to + 1;
 }
 
 void ReconciliationReportsScreen::rebuild()

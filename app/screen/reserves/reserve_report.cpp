@@ -530,15 +530,13 @@ void ReserveReportHome::choosePreset(int preset)
         pickCustomRange();
         return;
     }
-    const qint64 now = Clock::nowMs();
-    const std::optional<DateRange> range = datePresetRange(preset, now);
+    // Every "so far" period of the reserve reports runs to the moment of choosing.
+    const std::optional<DateRange> range = datePresetRange(preset, Clock::nowMs(), YearSoFarEnd::now);
     if (!range)
         return;
     m_preset = preset;
     m_filters.from = range->from;
-    // Every "so far" period of the reserve reports runs to the moment of choosing; the till reports' year stops a
-    // millisecond short.
-    m_filters.to = preset == static_cast<int>(DatePreset::thisYear) ? now : range->to;
+    m_filters.to = range->to;
     rebuild();
 }
 

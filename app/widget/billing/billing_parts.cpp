@@ -86,6 +86,7 @@ CustomAlertDialog *askToRemoveCartLine(QWidget *owner, const QString &name, std:
     dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
+    dialog->closeWith(owner);
     *holder = dialog;
     dialog->show();
     return dialog;

@@ -6,12 +6,14 @@
 
 namespace pos {
 
-PeriodChoice::PeriodChoice(const QList<int> &presets, int initial, std::function<qint64()> nowMs, QObject *parent)
+PeriodChoice::PeriodChoice(const QList<int> &presets, int initial, std::function<qint64()> nowMs, QObject *parent,
+                           YearSoFarEnd yearEnd)
     : QObject(parent)
     , m_nowMs(std::move(nowMs))
+    , m_yearEnd(yearEnd)
     , m_box(new QComboBox)
     , m_preset(initial)
-    , m_range(datePresetRange(initial, m_nowMs()).value_or(DateRange{}))
+    , m_range(datePresetRange(initial, m_nowMs(), m_yearEnd).value_or(DateRange{}))
 {
     m_box->setObjectName(QStringLiteral("datePresetBox"));
     for (int preset : presets)
@@ -40,7 +42,7 @@ void PeriodChoice::choose(int preset)
         pickCustomRange();
         return;
     }
-    const std::optional<DateRange> range = datePresetRange(preset, m_nowMs());
+    const std::optional<DateRange> range = datePresetRange(preset, m_nowMs(), m_yearEnd);
     if (!range)
         return;
     m_preset = preset;

@@ -22,7 +22,8 @@ class PeriodChoice : public QObject
     Q_OBJECT
 public:
     // `presets` are the drop-down's entries in order; `initial` is chosen at once, at `nowMs()`.
-    PeriodChoice(const QList<int> &presets, int initial, std::function<qint64()> nowMs, QObject *parent = nullptr);
+    PeriodChoice(const QList<int> &presets, int initial, std::function<qint64()> nowMs, QObject *parent = nullptr,
+                 YearSoFarEnd yearEnd = YearSoFarEnd::justBeforeNow);
 
     // The drop-down (made here, without a parent: the header that shows it owns it).
     QComboBox *box() const;
@@ -43,6 +44,7 @@ private:
     void showChoice();
 
     std::function<qint64()> m_nowMs;
+    YearSoFarEnd m_yearEnd;
     QPointer<QComboBox> m_box;
     int m_preset;
     DateRange m_range;

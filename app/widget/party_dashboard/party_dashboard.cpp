@@ -242,20 +242,11 @@ PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineP
     , m_partyId(std::move(partyId))
 {
     setObjectName(m_screenName);
-    // "All Time", from 1 January 2020 to the moment the dashboard is made.
+    // "All Time", from 1 January 2020 to the moment the dashboard is made; "This Year (so far)" runs to the moment
+    // of choosing, as the other "so far" periods.
     m_period = new PeriodChoice(
-        periodPresets(), 9, [this] { return nowMs(); }, this);
-    const auto takePeriod = [this] {
-        m_range = m_period->range();
-        // The party dashboards run "This Year (so far)" up to the moment of choosing, as the other "so far" ones.
-        if (m_period->preset() == int(DatePreset::thisYear))
-            m_range.to = std::max(m_range.to, nowMs());
-    };
-    takePeriod();
-    connect(m_period, &PeriodChoice::changed, this, [this, takePeriod] {
-        takePeriod();
-        buildBody();
-    });
+        periodPresets(), 9, [this] { return nowMs(); }, this, YearSoFarEnd::now);
+    connect(m_period, &PeriodChoice::changed, this, [this] { buildBody(); });
 }
 
 PartyDashboardScreen::~PartyDashboardScreen() = default;
@@ -277,7 +268,7 @@ int PartyDashboardScreen::periodValue() const
 
 const DateRange &PartyDashboardScreen::period() const
 {
-    return m_range;
+    return m_period->range();
 }
 
 void PartyDashboardScreen::choosePeriod(int preset)

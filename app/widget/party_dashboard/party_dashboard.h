@@ -176,7 +176,6 @@ private:
     QString m_partyId;
     PeriodChoice *m_period = nullptr;
     // The chosen period as the dashboards take it.
-    DateRange m_range;
     QComboBox *m_periodBox = nullptr;
     QWidget *m_bar = nullptr;
     QWidget *m_body = nullptr;

@@ -45,12 +45,6 @@ QFrame *divider(bool light, QWidget *parent)
     return line;
 }
 
-// A label as a button shows it: a lone "&" would mark a shortcut and vanish.
-QString shownLabel(QString label)
-{
-    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // The session's copy when it has one, else the screen's.
 template<typename T>
 T fromSession(const std::optional<T> &inSession, const T &own)
@@ -324,12 +318,8 @@ void PurchaseBillingView::suspend()
             button->setObjectName(QStringLiteral("printQuote"));
         else if (button->text() == QLatin1String("Test Label"))
             button->setObjectName(QStringLiteral("testLabel"));
-        else if (button->text() == m_flow.pauseAndQuote)
+        else if (button->text() == buttonText(m_flow.pauseAndQuote))
             button->setObjectName(QStringLiteral("pauseAndPrintQuote"));
-    }
-    // A button takes "&" for a shortcut mark: the label's own "&" is doubled to be shown.
-    if (QPushButton *pause = dialog->findChild<QPushButton *>(QStringLiteral("pauseAndPrintQuote"))) {
-        pause->setText(shownLabel(m_flow.pauseAndQuote));
     }
     m_pauseDialog = dialog;
     setBusy(m_busy);
@@ -347,7 +337,7 @@ void PurchaseBillingView::setBusy(bool busy)
     if (QPushButton *pause = dialogButton(QStringLiteral("pauseCart")))
         pause->setText(busy ? QStringLiteral("Pausing...") : QStringLiteral("Pause Cart"));
     if (QPushButton *pause = dialogButton(QStringLiteral("pauseAndPrintQuote")))
-        pause->setText(busy ? QStringLiteral("Pausing...") : shownLabel(m_flow.pauseAndQuote));
+        pause->setText(busy ? QStringLiteral("Pausing...") : buttonText(m_flow.pauseAndQuote));
     if (QPushButton *label = dialogButton(QStringLiteral("testLabel")))
         label->setText(busy ? QStringLiteral("Printing...") : QStringLiteral("Test Label"));
 }

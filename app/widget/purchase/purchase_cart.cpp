@@ -4,6 +4,7 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "util/toast.h"
+#include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
 #include "widget/edit_product_batch/edit_product_batch.h"
@@ -292,32 +293,11 @@ void PurchaseCartView::deleteSerial(const CartItemModel &line, const QString &se
 void PurchaseCartView::askToRemove(const CartItemModel &line)
 {
     try {
-        auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
         CartBloc *cartBloc = &m_cartBloc;
         const CartType cartType = m_flow.cartType;
-        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
-                                             if (*holder)
-                                                 (*holder)->closeWithoutValue();
-                                         }),
-                                         std::make_shared<AlertDialogCustomButton>(
-                                             QStringLiteral("Remove"),
-                                             [holder, cartBloc, cartType, line] {
-                                                 cartBloc->removeFromCart(lineCopy(line, 0), cartType, true);
-                                                 if (*holder)
-                                                     (*holder)->closeWithoutValue();
-                                             },
-                                             cartActionIcon(CartActionIcon::remove, Qt::white), kRed)};
-        auto *dialog =
-            new CustomAlertDialog(std::move(buttons), QStringLiteral("Remove ") + CartItemTile::nameOf(line).toUpper(),
-                                  QStringLiteral("Are you sure you want to remove this item from cart ?"), nullptr,
-                                  kRed, QIcon(), {}, false, window());
-        dialog->setObjectName(QStringLiteral("removeCartItemDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(true);
-        dialog->closeWith(this);
-        *holder = dialog;
-        m_removeDialog = dialog;
-        dialog->show();
+        m_removeDialog = askToRemoveCartLine(this, CartItemTile::nameOf(line), [cartBloc, cartType, line] {
+            cartBloc->removeFromCart(lineCopy(line, 0), cartType, true);
+        });
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }

@@ -205,7 +205,7 @@ TEST_F(ManageJobScreenTest, TheDialogsSendTheirBodies)
               R"({"cancelReason":"   ","cancelledBy":"st1","terminal":"t1"})");
     // A refusal keeps the dialog and the reason.
     EXPECT_EQ(cancel->reasonField()->toPlainText(), "   ");
-    EXPECT_EQ(cancel->saveButton()->text(), "Save & Cancel");
+    EXPECT_EQ(cancel->saveButton()->text(), "Save && Cancel") << "the & is shown, not taken for a shortcut mark";
     cancel->reject();
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("updatePrice")), Qt::LeftButton);

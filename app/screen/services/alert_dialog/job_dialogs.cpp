@@ -1,5 +1,6 @@
 #include "screen/services/alert_dialog/job_dialogs.h"
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "util/api/job_api.h"
 #include "util/helper.h"
 #include "util/input_validators/job_input_validator.h"
@@ -195,7 +196,7 @@ JobCancelAlertDialog::JobCancelAlertDialog(JobModel job, StaffModel staff, Termi
     m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 5 + 16);
     m_reason->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #9e9e9e; }"));
     column->addWidget(m_reason);
-    m_save = new QPushButton(QStringLiteral("Save & Cancel"), this);
+    m_save = new QPushButton(buttonText(QStringLiteral("Save & Cancel")), this);
     m_save->setObjectName(QStringLiteral("saveAndCancel"));
     m_save->setMinimumHeight(44);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: #2196f3; color: white; border-radius: 0; }"));
@@ -211,7 +212,7 @@ JobCancelAlertDialog::JobCancelAlertDialog(JobModel job, StaffModel staff, Termi
 void JobCancelAlertDialog::setBusy(bool busy)
 {
     m_busy = busy;
-    m_save->setText(busy ? QStringLiteral("Cancelling Job...") : QStringLiteral("Save & Cancel"));
+    m_save->setText(busy ? QStringLiteral("Cancelling Job...") : buttonText(QStringLiteral("Save & Cancel")));
 }
 
 void JobCancelAlertDialog::pressSave()

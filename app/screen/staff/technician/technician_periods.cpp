@@ -9,11 +9,6 @@ namespace pos {
 
 namespace {
 
-qint64 startOf(QDate day)
-{
-    return day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-}
-
 QString monthName(const std::optional<int> &month)
 {
     if (!month || *month < 1 || *month > 12)
@@ -29,14 +24,9 @@ std::optional<TechnicianPeriod> technicianPresetPeriod(int preset, qint64 nowMs)
                                               "daily",  "daily",  "monthly", "monthly"};
     if (preset < 0 || preset > 7)
         return std::nullopt;
-    std::optional<DateRange> range = datePresetRange(preset, nowMs);
+    const std::optional<DateRange> range = datePresetRange(preset, nowMs, YearSoFarEnd::now);
     if (!range)
         return std::nullopt;
-    if (preset == static_cast<int>(DatePreset::thisYear)) {
-        // This year so far runs to now.
-        const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date();
-        range = DateRange{startOf(QDate(today.year(), 1, 1)), nowMs};
-    }
     return TechnicianPeriod{range->from, range->to, QString::fromLatin1(frequencies[preset])};
 }
 
