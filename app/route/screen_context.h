@@ -92,6 +92,8 @@ using BulkSettleScreenFactory = std::function<QWidget *(ReserveType reserveType,
 using SalesProductListingFactory =
     std::function<QWidget *(const StoreModel &store, CartType cartType, std::function<bool()> scanEnabled,
                             PickedLinePreparation prepare, QWidget *parent)>;
+// A page about one staff member of a store (the staff member's dashboard), made by the staff module.
+using StaffPageFactory = std::function<QWidget *(const StaffModel &staff, const StoreModel &store)>;
 
 struct ScreenContext
 {
@@ -160,6 +162,11 @@ struct ScreenContext
     // The administration home's stock-takes and stock-take task report of a store; null: none.
     const StorePageFactory *reconciliationScreen = nullptr;
     const StorePageFactory *reconciliationReportsScreen = nullptr;
+    // The administration home's staff list and item-level transaction logs of a store; null: none.
+    const StorePageFactory *staffListScreen = nullptr;
+    const StorePageFactory *transactionLogsScreen = nullptr;
+    // The dashboard of a staff member; null: none (the busy page stands in).
+    const StaffPageFactory *staffDashboardScreen = nullptr;
 };
 
 } // namespace pos

@@ -142,6 +142,8 @@ private:
     BusinessListFactory m_businessList;
     // The onboarding module's store set-up wizard, which a business's store list opens.
     OnboardScreenFactory m_onboardScreen;
+    // The staff module's list and the transaction logs, pages of the administration home.
+    StaffAndLogFactories m_staffAndLogs;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -31,6 +31,8 @@
 #include "screen/supplier/supplier_routes.h"
 #include "screen/terminal/terminal_routes.h"
 #include "screen/terminal/till_report_routes.h"
+#include "screen/notification/notification_routes.h"
+#include "screen/transaction_logs/transaction_logs_routes.h"
 
 namespace pos {
 
@@ -63,6 +65,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addBuybackPurchaseRoutes(router, context);
     addReconciliationRoutes(router, context);
     addReconciliationReportsRoutes(router, context);
+    addNotificationRoutes(router, context);
+    addTransactionLogsRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -170,6 +174,14 @@ void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScr
 {
     onboardScreen = onboardScreenFactory(context);
     context.onboardScreen = &onboardScreen;
+}
+
+void fillStaffAndLogScreens(ScreenContext &context, StaffAndLogFactories &factories)
+{
+    factories.staffList = staffListScreenFactory(context);
+    context.staffListScreen = &factories.staffList;
+    factories.transactionLogs = transactionLogsScreenFactory(context);
+    context.transactionLogsScreen = &factories.transactionLogs;
 }
 
 } // namespace pos

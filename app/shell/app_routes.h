@@ -82,4 +82,13 @@ void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessLi
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.
 void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen);
 
+// The staff list and the item-level transaction logs of a store for the administration home; `factories` keeps
+// them for the context.
+struct StaffAndLogFactories
+{
+    StorePageFactory staffList;
+    StorePageFactory transactionLogs;
+};
+void fillStaffAndLogScreens(ScreenContext &context, StaffAndLogFactories &factories);
+
 } // namespace pos

@@ -51,6 +51,10 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.reconciliationScreen = *context.reconciliationScreen;
     if (context.reconciliationReportsScreen)
         services.reconciliationReportsScreen = *context.reconciliationReportsScreen;
+    if (context.staffListScreen)
+        services.staffListScreen = *context.staffListScreen;
+    if (context.transactionLogsScreen)
+        services.transactionLogsScreen = *context.transactionLogsScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();

@@ -104,7 +104,9 @@ void HomeScreen::selectPage(int page)
         !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
         !(page == kMyBusinessesPage && m_services.businessListScreen) &&
         !(page == kReconciliationPage && m_services.reconciliationScreen) &&
-        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen))
+        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
+        !(page == kStaffPage && m_services.staffListScreen) &&
+        !(page == kTransactionLogsPage && m_services.transactionLogsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -205,6 +207,11 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.reconciliationReportsScreen)
         entries.append({"reconciliationReportsEntry", QStringLiteral("Stock Take Reports"),
                         QStyle::SP_FileDialogContentsView, kReconciliationReportsPage});
+    if (m_services.staffListScreen)
+        entries.append({"staffEntry", QStringLiteral("Staff"), QStyle::SP_DirHomeIcon, kStaffPage});
+    if (m_services.transactionLogsScreen)
+        entries.append({"transactionLogsEntry", QStringLiteral("Transaction Logs"), QStyle::SP_FileDialogInfoView,
+                        kTransactionLogsPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -339,6 +346,13 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setStyleSheet(QStringLiteral("color: grey;"));
         layout->addWidget(placeholder, 1);
+    } else if (m_selectedPage == kStaffPage || m_selectedPage == kTransactionLogsPage) {
+        // Both pages have their own title bars.
+        title->hide();
+        const auto &factory =
+            m_selectedPage == kStaffPage ? m_services.staffListScreen : m_services.transactionLogsScreen;
+        if (QWidget *page = keptPage(m_selectedPage, factory, body))
+            layout->addWidget(page, 1);
     } else if (m_selectedPage == kReconciliationPage || m_selectedPage == kReconciliationReportsPage) {
         const bool list = m_selectedPage == kReconciliationPage;
         title->setText(list ? QStringLiteral("Stock Take") : QStringLiteral("Stock Take Reports"));

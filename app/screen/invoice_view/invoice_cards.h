@@ -4,6 +4,8 @@
 // shows a compact contact block; while it waits, and when the fetch fails, it is an empty box. The items card
 // fetches the whole document and shows one row per line that belongs to it.
 
+#include "widget/party_cards/party_cards.h"
+
 #include "model/customer.h"
 #include "model/invoice.h"
 #include "model/sales_model_api.h"
@@ -29,82 +31,6 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pos {
-
-// What a party card shows once its record has come.
-struct PartyCardLines
-{
-    QString image;
-    QString name;
-    // The plain lines under the name (the address, "TRN: …" or the role), then the e-mail and the phone, each
-    // shown with its icon; empty ones are left out.
-    QStringList details;
-    QString email;
-    QString phone;
-    bool personIcon = false; // no picture: a person icon, else the placeholder picture
-};
-
-PartyCardLines customerCardLines(const CustomerModel &customer);
-PartyCardLines supplierCardLines(const SupplierModel &supplier);
-PartyCardLines staffCardLines(const StaffModel &staff);
-
-// The shared frame of the three party cards: fetch, then the avatar and lines in a tap area.
-class PartyCard : public QWidget
-{
-    Q_OBJECT
-public:
-    bool hasRecord() const { return m_lines.has_value(); }
-    const std::optional<PartyCardLines> &lines() const { return m_lines; }
-
-signals:
-    // A tap on the card: the party's dashboard is asked for.
-    void dashboardRequested();
-
-protected:
-    using Fetch = std::function<QCoro::Task<ApiResponse>()>;
-    using Read = std::function<PartyCardLines(const JsonValue &data)>;
-    PartyCard(Fetch fetch, Read read, QWidget *parent);
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QCoro::Task<void> load(Fetch fetch, Read read);
-    void showLines(const PartyCardLines &lines);
-
-    std::optional<PartyCardLines> m_lines;
-};
-
-class CustomerCardComponent : public PartyCard
-{
-    Q_OBJECT
-public:
-    CustomerCardComponent(QString customerId, StoreModel store, QWidget *parent = nullptr);
-};
-
-class SupplierCardComponent : public PartyCard
-{
-    Q_OBJECT
-public:
-    SupplierCardComponent(QString supplierId, StoreModel store, QWidget *parent = nullptr);
-};
-
-class StaffCardComponent : public PartyCard
-{
-    Q_OBJECT
-public:
-    StaffCardComponent(QString staffId, StoreModel store, QWidget *parent = nullptr);
-};
-
-class TerminalCardComponent : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TerminalCardComponent(QString terminalId, QWidget *parent = nullptr);
-    // Empty until the terminal has come.
-    QString terminalName() const { return m_name; }
-
-private:
-    QCoro::Task<void> load(QString terminalId);
-    QString m_name;
-};
 
 // One row of the items card, as shown.
 struct ItemCardLine

@@ -4,7 +4,7 @@
 #include "util/api/business_api.h"
 #include "util/api/terminal_api.h"
 #include "util/helper.h"
-#include "util/staff_input_validator.h"
+#include "util/input_validators/staff_input_validator.h"
 #include "util/toast.h"
 
 #include <QCryptographicHash>

@@ -14,6 +14,7 @@
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/network_image.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -105,7 +106,8 @@ QCoro::Task<void> StaffBusinessUserTimelineComponent::read(QString staffId, Docu
     row->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_name = new QLabel(staff->name, this);
+    // One line, cut with an ellipsis when the name is longer than the card is wide.
+    m_name = new ElidedLabel(staff->name, 1, this);
     m_name->setObjectName(QStringLiteral("staffName"));
     m_name->setMinimumWidth(0);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

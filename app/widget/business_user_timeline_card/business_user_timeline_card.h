@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace pos {
 
 class DocumentSnapshot;
+class ElidedLabel;
 class PagedLiveQueryModel;
 
 // Who made an entry: the "Staff" document of the id read once, shown as the picture, the name and the role id in
@@ -50,7 +51,7 @@ private:
     QCoro::Task<void> read(QString staffId, DocumentDatabase *database);
 
     bool m_filled = false;
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     QLabel *m_role = nullptr;
     QString m_imageAddress;
 };

@@ -153,6 +153,8 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.supplierListScreen = page("suppliers");
     withReports.reconciliationScreen = page("stock takes");
     withReports.reconciliationReportsScreen = page("stock take reports");
+    withReports.staffListScreen = page("staff");
+    withReports.transactionLogsScreen = page("transaction logs");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -198,6 +200,15 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), 20);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("stock take reports"));
     EXPECT_EQ(made.last(), QStringLiteral("stock take reports:s1"));
+
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("staffEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kStaffPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("staff"));
+    EXPECT_EQ(made.last(), QStringLiteral("staff:s1"));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("transactionLogsEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), HomeScreen::kTransactionLogsPage);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("transaction logs"));
+    EXPECT_EQ(made.last(), QStringLiteral("transaction logs:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself

@@ -1,0 +1,219 @@
+// A store's notifications on the document database emulator, their detail from the loopback backend, and the
+// invoice views the detail opens.
+
+#include "screen/admin_home/admin_home_fixture.h"
+#include "screen/notification/store_notification_screen.h"
+
+#include "model/model_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "widget/party_cards/party_cards.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+class StoreNotificationTest : public AdminHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminHomeTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        salesView = [this](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+            opened.append(QStringLiteral("sales:") + invoice.type.value_or(QString()));
+            return new QLabel(QStringLiteral("sales view"));
+        };
+        purchaseView = [this](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+            opened.append(QStringLiteral("purchase:") + invoice.type.value_or(QString()));
+            return new QLabel(QStringLiteral("purchase view"));
+        };
+        context.salesInvoiceView = &salesView;
+        context.purchaseInvoiceView = &purchaseView;
+    }
+
+    // A notification document of store "s1"; `changes` replace fields.
+    void writeNotification(const std::string &id, const Json &changes = Json())
+    {
+        Json data = loadModelJson("store_notification.json");
+        data["_id"] = id;
+        data["storeId"] = "s1";
+        if (changes.is_object())
+            data.update(changes);
+        write(QStringLiteral("StoreNotification/") + QString::fromStdString(id), data);
+    }
+    StoreNotificationScreen *openScreen()
+    {
+        auto *screen = showPage(new StoreNotificationScreen(store, context));
+        window->resize(1280, 720);
+        return screen;
+    }
+    static QStringList types(const StoreNotificationList *list)
+    {
+        QStringList shown;
+        for (const StoreNotificationModel &notification : list->notifications())
+            shown.append(notification.comment);
+        return shown;
+    }
+    static Json detail(const Json &notificationChanges = Json(), const Json &invoice = Json())
+    {
+        Json note = loadModelJson("store_notification.json");
+        if (notificationChanges.is_object())
+            note.update(notificationChanges);
+        Json reply{{"storeNotification", note}};
+        if (!invoice.is_null())
+            reply["invoice"] = invoice;
+        return reply;
+    }
+    static Json bundleOf(const char *type)
+    {
+        Json bundle = loadModelJson("posted_bundle.json");
+        bundle["invoice"]["type"] = type;
+        return bundle;
+    }
+
+    InvoiceViewFactory salesView;
+    InvoiceViewFactory purchaseView;
+    QStringList opened;
+};
+
+TEST_F(StoreNotificationTest, SixteenUnreadShowFifteenNewestFirstAndTheLastOnScrolling)
+{
+    for (int i = 1; i <= 16; ++i)
+        writeNotification("n" + std::to_string(i),
+                          {{"createdOn", 1711000000000 + i * 1000}, {"comment", "note " + std::to_string(i)}});
+    writeNotification("other-store", {{"storeId", "s2"}});
+    writeNotification("deleted", {{"deleted", true}});
+    StoreNotificationScreen *screen = openScreen();
+    StoreNotificationList *unread = screen->unreadList();
+    ASSERT_TRUE(waitUntil([&] { return unread->firstPageLoaded() && screen->readList()->firstPageLoaded(); }));
+    ASSERT_EQ(unread->notifications().size(), 15);
+    EXPECT_EQ(unread->notifications().first().comment, "note 16");
+    EXPECT_EQ(unread->notifications().last().comment, "note 2");
+    EXPECT_FALSE(unread->atEnd());
+    // Nothing is read yet.
+    EXPECT_TRUE(screen->readList()->showsEmptyText());
+    EXPECT_EQ(screen->readList()->emptyText(), "No opened notifications !");
+    EXPECT_EQ(screen->findChild<QLabel *>("notificationsTitle")->text(), "High Street Notifications");
+    EXPECT_EQ(screen->findChild<QLabel *>("selectNotification")->text(), "Please select a notification !");
+
+    QApplication::processEvents();
+    QScrollBar *bar = unread->list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return unread->notifications().size() == 16; }));
+    EXPECT_EQ(unread->notifications().last().comment, "note 1");
+    ASSERT_TRUE(waitUntil([&] { return !unread->isLoading(); }));
+    EXPECT_TRUE(unread->atEnd());
+}
+
+TEST_F(StoreNotificationTest, AStoreWithoutNotificationsSaysSoInBothTabs)
+{
+    StoreNotificationScreen *screen = openScreen();
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->unreadList()->firstPageLoaded() && screen->readList()->firstPageLoaded(); }));
+    EXPECT_TRUE(screen->unreadList()->showsEmptyText());
+    EXPECT_EQ(screen->unreadList()->emptyText(), "No missed notifications !");
+    EXPECT_EQ(screen->tabs()->tabText(0), "Unread");
+    EXPECT_EQ(screen->tabs()->tabText(1), "Read");
+}
+
+TEST_F(StoreNotificationTest, AStaffOnlyNotificationShowsItsCommentAndOneCardAndNoInvoiceButton)
+{
+    writeNotification(
+        "n1", {{"customerId", nullptr}, {"terminalId", nullptr}, {"staffId", "st1"}, {"type", "Expired BuyBack"}});
+    writeNotification("n2", {{"createdOn", 1}, {"type", "Stock"}});
+    apiServer.on("GET", "/store-notifications/detail/n1",
+                 result(detail({{"_id", "n1"}, {"comment", "Pledge 7 has expired"}, {"type", "Expired BuyBack"}})));
+    apiServer.on("GET", "/staffs/st1", result(loadModelJson("staff.json")));
+    StoreNotificationScreen *screen = openScreen();
+    StoreNotificationList *unread = screen->unreadList();
+    ASSERT_TRUE(waitUntil([&] { return unread->notifications().size() == 2; }));
+    QApplication::processEvents();
+    const auto iconOf = [&](int row) {
+        return unread->list()
+            ->itemWidget(unread->list()->item(row))
+            ->findChild<QLabel *>("notificationIcon")
+            ->property("iconKind");
+    };
+    EXPECT_EQ(iconOf(0).toString(), "lockReset");
+    EXPECT_EQ(iconOf(1).toString(), "bell");
+
+    screen->select(unread->notifications().first());
+    StoreNotificationDetailScreen *shown = screen->detail();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->findChild<QLabel *>("detailWaiting")->text(), "Please wait ...");
+    ASSERT_TRUE(waitUntil([&] { return shown->isLoaded(); }));
+    EXPECT_EQ(shown->findChild<QLabel *>("detailComment")->text(), "Pledge 7 has expired");
+    EXPECT_EQ(shown->findChild<QLabel *>("detailType")->text(), "Expired BuyBack");
+    EXPECT_EQ(shown->findChild<QPushButton *>("viewInvoice"), nullptr);
+    EXPECT_EQ(shown->findChildren<PartyCard *>().size(), 1);
+    EXPECT_NE(shown->findChild<StaffCardComponent *>(), nullptr);
+    EXPECT_EQ(shown->findChild<TerminalCardComponent *>(), nullptr);
+    EXPECT_TRUE(unread->list()->itemWidget(unread->list()->item(0))->property("chosen").toBool());
+    EXPECT_FALSE(unread->list()->itemWidget(unread->list()->item(1))->property("chosen").toBool());
+    ASSERT_TRUE(waitUntil([&] { return shown->findChild<StaffCardComponent *>()->hasRecord(); }));
+    QApplication::processEvents();
+    saveScreenshot(window.get(), QStringLiteral("store_notification_detail"));
+
+    // A failed detail says so; the list stays.
+    apiServer.on("GET", "/store-notifications/detail/n2", ScriptedReply::json(404, R"({"message":"Not found"})"));
+    screen->select(unread->notifications().at(1));
+    ASSERT_TRUE(waitUntil([&] { return screen->detail() && screen->detail()->isLoaded(); }));
+    EXPECT_EQ(shownText(screen->detail(), "failureTitle"), "Something went wrong !");
+    EXPECT_EQ(shownText(screen->detail(), "failureMessage"), "Not found");
+}
+
+TEST_F(StoreNotificationTest, ViewInvoiceOpensTheViewOfTheInvoicesKind)
+{
+    StoreNotificationModel notification = StoreNotificationModel::fromJson(loadModelJson("store_notification.json"));
+    notification.customerId.reset();
+    notification.staffId.reset();
+    notification.terminalId.reset();
+    Json invoice = loadModelJson("invoice.json");
+    invoice["number"] = 7;
+    apiServer.on("GET", "/store-notifications/detail/note-1", result(detail({}, invoice)));
+    auto *shown = showPage(new StoreNotificationDetailScreen(store, notification, context));
+    ASSERT_TRUE(waitUntil([&] { return shown->isLoaded(); }));
+    ASSERT_NE(shown->findChild<QPushButton *>("viewInvoice"), nullptr);
+
+    struct Case
+    {
+        const char *type;
+        const char *opened;
+    };
+    const Case cases[] = {{"PurchaseCustomer", "purchase:PurchaseCustomer"},
+                          {"Purchase", "purchase:Purchase"},
+                          {"SomethingNew", "sales:SomethingNew"},
+                          {"Sales", "sales:Sales"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        apiServer.on("GET", "/invoice/detail/7", result(bundleOf(c.type)));
+        runTask(shown->viewInvoice());
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last(), c.opened);
+    }
+    EXPECT_EQ(queryValue(requestsTo("GET", "/invoice/detail/7").last(), "store"), "s1");
+    // The buyback views are not built yet: the busy page stands in.
+    apiServer.on("GET", "/invoice/detail/7", result(bundleOf("BuyBackPurchase")));
+    runTask(shown->viewInvoice());
+    EXPECT_EQ(topScreen()->objectName(), "invoiceViewStandIn");
+    // A refused lookup is a toast and opens nothing.
+    const qsizetype before = opened.size();
+    apiServer.on("GET", "/invoice/detail/7", ScriptedReply::json(404, R"({"message":"Invoice not found"})"));
+    runTask(shown->viewInvoice());
+    EXPECT_EQ(toasts.messages().last(), "Invoice not found");
+    EXPECT_EQ(opened.size(), before);
+}
+
+} // namespace
+} // namespace pos::test

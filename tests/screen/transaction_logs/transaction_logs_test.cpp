@@ -1,0 +1,496 @@
+// The item-level transaction logs: what each log asks the loopback backend for as the home's controls change, the
+// cells of each log's rows, the further pages, and how fast the Sales grid builds, appends and scrolls.
+
+#include "screen/admin_home/admin_home_fixture.h"
+#include "screen/transaction_logs/transaction_logs.h"
+#include "screen/transaction_logs/transaction_logs_home_screen.h"
+
+#include "model/model_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "widget/grid/paged_grid_source.h"
+#include "widget/grid/paged_grid_view.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "model/json.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace pos::test {
+namespace {
+
+using Items = QList<QPair<QString, QString>>;
+
+// 1 January 2020 in London (GMT).
+constexpr qint64 kAllFrom = 1577836800000;
+
+class TransactionLogsTest : public AdminHomeTest
+{
+protected:
+    // A line as the logs' endpoints send it: the record fixture with its invoice populated (customer, staff,
+    // terminal), `changes` replacing fields of the line and `invoiceChanges` fields of its invoice.
+    static Json line(const std::string &id, const Json &changes = Json(), const Json &invoiceChanges = Json())
+    {
+        Json sale = loadModelJson("sale.json");
+        sale.erase("invoiceData");
+        sale["_id"] = id;
+        sale["price"] = 10;
+        sale["quantitySold"] = 2;
+        sale["totalCostPrice"] = 12;
+        sale["categoriesData"] = Json::array({{{"name", "Phones"}}, {{"name", "Used"}}});
+        Json invoice = sale["originalInvoice"];
+        invoice["createdOn"] = kNow;
+        invoice["customerData"] = loadModelJson("customer.json");
+        invoice["staffData"] = loadModelJson("staff.json");
+        invoice["terminalData"] = loadModelJson("terminal.json");
+        if (invoiceChanges.is_object())
+            invoice.update(invoiceChanges);
+        sale["originalInvoice"] = invoice;
+        if (changes.is_object())
+            sale.update(changes);
+        return sale;
+    }
+    static QList<SaleModel> lines(const Json &list)
+    {
+        QList<SaleModel> read;
+        for (const Json &item : list)
+            read.append(SaleModel::fromJson(item));
+        return read;
+    }
+    static Json reply(const char *key, const Json &list, int next) { return Json{{key, list}, {"page", next}}; }
+    TransactionLogsHomeScreen *openHome()
+    {
+        auto *screen = showPage(new TransactionLogsHomeScreen(store, context));
+        window->resize(1400, 800);
+        return screen;
+    }
+    QList<RecordedRequest> logRequests() const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : apiServer.requests()) {
+            if (request.path.contains(QLatin1String("/v2/")))
+                found.append(request);
+        }
+        return found;
+    }
+    static void choose(QComboBox *box, const QVariant &value)
+    {
+        const int index = box->findData(value);
+        ASSERT_GE(index, 0) << value.toString().toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static QStringList row(TransactionLogKind kind, const TransactionLogFilters &filters, const Json &item)
+    {
+        return TransactionLogsDataGridSource::buildPaginatedDataGridRows(kind, filters, lines(Json::array({item})))
+            .first()
+            .cells;
+    }
+    static QString cell(TransactionLogKind kind, const TransactionLogFilters &filters, const Json &item,
+                        const QString &key)
+    {
+        const QList<GridColumn> columns = TransactionLogsDataGridSource::gridColumns(kind);
+        const auto found =
+            std::find_if(columns.begin(), columns.end(), [&](const GridColumn &c) { return c.key == key; });
+        if (found == columns.end())
+            return QStringLiteral("<no column>");
+        return row(kind, filters, item).at(int(found - columns.begin()));
+    }
+};
+
+TEST_F(TransactionLogsTest, EachLogAsksItsEndpointWithItsKeysInOrder)
+{
+    apiServer.setDefaultReply(result(Json{{"sales", Json::array()},
+                                          {"salesReturns", Json::array()},
+                                          {"purchases", Json::array()},
+                                          {"purchaseReturns", Json::array()},
+                                          {"page", 1}}));
+    TransactionLogsHomeScreen *home = openHome();
+    ASSERT_TRUE(waitUntil([&] { return logRequests().size() == 1; }));
+    // On first opening: Sales, Product, no text, the whole history to the moment of opening, no filters.
+    const QString from = QString::number(kAllFrom);
+    const QString now = QString::number(kNow);
+    EXPECT_EQ(logRequests().last().path, "/sales/v2/s1");
+    EXPECT_EQ(logRequests().last().queryItems(), (Items{{"page", "0"},
+                                                        {"job", "false"},
+                                                        {"searchField", "product"},
+                                                        {"from", from},
+                                                        {"to", now},
+                                                        {"query", ""},
+                                                        {"buyBack", "false"},
+                                                        {"customer", ""},
+                                                        {"supplier", ""},
+                                                        {"staff", ""},
+                                                        {"terminal", ""},
+                                                        {"location", ""},
+                                                        {"channel", ""}}));
+    ASSERT_TRUE(waitUntil([&] { return !home->shownLog()->isLoading(); }));
+    EXPECT_EQ(shownText(home->shownLog(), "gridEmptyText"), "No data present for selected duration !");
+    saveScreenshot(window.get(), QStringLiteral("transaction_logs_home"));
+
+    choose(home->locationBox(), "inStore");
+    choose(home->channelBox(), "klarna");
+    struct Case
+    {
+        int logType;
+        const char *path;
+        Items items;
+    };
+    const Case cases[] = {
+        {TransactionLogsHomeScreen::service,
+         "/sales/v2/s1",
+         {{"page", "0"},
+          {"job", "true"},
+          {"searchField", "product"},
+          {"from", from},
+          {"to", now},
+          {"query", ""},
+          {"buyBack", "false"},
+          {"customer", ""},
+          {"supplier", ""},
+          {"staff", ""},
+          {"terminal", ""},
+          {"location", "inStore"},
+          {"channel", "klarna"}}},
+        {TransactionLogsHomeScreen::salesReturn,
+         "/sales/return/v2/s1",
+         {{"page", "0"},
+          {"searchField", "product"},
+          {"from", from},
+          {"to", now},
+          {"query", ""},
+          {"customer", ""},
+          {"supplier", ""},
+          {"staff", ""},
+          {"terminal", ""},
+          {"location", "inStore"},
+          {"channel", "klarna"}}},
+        // The buybacks collected ignore the sales location and channel.
+        {TransactionLogsHomeScreen::saleBack,
+         "/sales/v2/s1",
+         {{"page", "0"},
+          {"job", "false"},
+          {"searchField", "product"},
+          {"from", from},
+          {"to", now},
+          {"query", ""},
+          {"buyBack", "true"},
+          {"customer", ""},
+          {"supplier", ""},
+          {"staff", ""},
+          {"terminal", ""},
+          {"location", ""},
+          {"channel", ""}}},
+        {TransactionLogsHomeScreen::purchase,
+         "/purchase/v2/s1",
+         {{"page", "0"},
+          {"buyBackCancelled", "false"},
+          {"buyBackExpiringIn", ""},
+          {"buyBackActive", "false"},
+          {"buyBackExpired", "false"},
+          {"buyBackExpiring", "false"},
+          {"searchField", "product"},
+          {"from", from},
+          {"to", now},
+          {"query", ""},
+          {"buyBack", "false"},
+          {"customer", ""},
+          {"supplier", ""},
+          {"staff", ""},
+          {"terminal", ""}}},
+        {TransactionLogsHomeScreen::purchaseReturn,
+         "/purchase/return/v2/s1",
+         {{"page", "0"},
+          {"searchField", "product"},
+          {"from", from},
+          {"to", now},
+          {"query", ""},
+          {"customer", ""},
+          {"supplier", ""},
+          {"staff", ""},
+          {"terminal", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path + std::to_string(c.logType));
+        const qsizetype before = logRequests().size();
+        choose(home->logBox(), c.logType);
+        ASSERT_TRUE(waitUntil([&] { return logRequests().size() == before + 1; }));
+        EXPECT_EQ(logRequests().last().path, c.path);
+        EXPECT_EQ(logRequests().last().queryItems(), c.items);
+    }
+
+    // Each buyback view sends its flags; the three without period controls cover the whole history whatever
+    // period was chosen.
+    choose(home->presetBox(), 0);
+    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "from") != from; }));
+    const QString today = queryValue(logRequests().last(), "from");
+    struct Flags
+    {
+        int logType;
+        const char *cancelled, *expiringIn, *active, *expired, *expiring;
+        bool dated;
+    };
+    const Flags flags[] = {
+        {TransactionLogsHomeScreen::allBuyBack, "false", "", "false", "false", "false", true},
+        {TransactionLogsHomeScreen::activeBuyBack, "false", "", "true", "false", "false", false},
+        {TransactionLogsHomeScreen::buyBackExpiring, "false", "5", "false", "false", "true", false},
+        {TransactionLogsHomeScreen::buyBackExpired, "false", "", "false", "true", "false", false},
+        {TransactionLogsHomeScreen::buyBackCancelled, "true", "", "false", "false", "false", true},
+    };
+    for (const Flags &f : flags) {
+        SCOPED_TRACE(f.logType);
+        const qsizetype before = logRequests().size();
+        choose(home->logBox(), f.logType);
+        ASSERT_TRUE(waitUntil([&] { return logRequests().size() == before + 1; }));
+        const RecordedRequest &request = logRequests().last();
+        EXPECT_EQ(request.path, "/purchase/v2/s1");
+        EXPECT_EQ(queryValue(request, "buyBack"), "true");
+        EXPECT_EQ(queryValue(request, "buyBackCancelled"), f.cancelled);
+        EXPECT_EQ(queryValue(request, "buyBackExpiringIn"), f.expiringIn);
+        EXPECT_EQ(queryValue(request, "buyBackActive"), f.active);
+        EXPECT_EQ(queryValue(request, "buyBackExpired"), f.expired);
+        EXPECT_EQ(queryValue(request, "buyBackExpiring"), f.expiring);
+        EXPECT_EQ(queryValue(request, "from"), f.dated ? today : from);
+        EXPECT_EQ(home->showsDateControls(), f.dated);
+    }
+}
+
+TEST_F(TransactionLogsTest, TheControlsResetWhatTheyMustAndTheSalesLogsDropTheSupplier)
+{
+    apiServer.setDefaultReply(result(Json{{"sales", Json::array()}, {"purchases", Json::array()}, {"page", 1}}));
+    TransactionLogsHomeScreen *home = openHome();
+    // "online" sends the channel back to All and offers All and the nine online channels.
+    choose(home->channelBox(), "klarna");
+    EXPECT_EQ(home->channel(), "klarna");
+    choose(home->locationBox(), "online");
+    EXPECT_EQ(home->channel(), "All");
+    QStringList offered;
+    for (int i = 0; i < home->channelBox()->count(); ++i)
+        offered.append(home->channelBox()->itemText(i));
+    EXPECT_EQ(offered, (QStringList{"All", "Direct", "Amazon", "Shopify", "Ebay", "Onbuy", "Woocommerce", "Facebook",
+                                    "Instagram", "Tiktok"}));
+    EXPECT_EQ(TransactionLogsHomeScreen::channelsFor("All").size(), 13);
+    EXPECT_EQ(home->locationBox()->itemText(1), "In Store");
+
+    // Another search field clears the text and every party.
+    TerminalModel terminal;
+    terminal.id = QStringLiteral("t9");
+    terminal.name = QStringLiteral("Back Till");
+    CustomerModel customer;
+    customer.id = QStringLiteral("c9");
+    customer.name = QStringLiteral("Ann");
+    home->setTerminal(terminal);
+    home->setCustomer(customer);
+    QTest::keyClicks(home->searchBox(), "phone");
+    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "query") == "phone"; }));
+    EXPECT_EQ(queryValue(logRequests().last(), "terminal"), "t9");
+    EXPECT_EQ(queryValue(logRequests().last(), "customer"), "c9");
+    QApplication::processEvents();
+    EXPECT_NE(home->filterRow()->findChild<QWidget *>("selectTerminalChip"), nullptr);
+    choose(home->searchFieldBox(), "invoice");
+    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "searchField") == "invoice"; }));
+    EXPECT_EQ(home->searchBox()->text(), "");
+    EXPECT_EQ(queryValue(logRequests().last(), "query"), "");
+    EXPECT_EQ(queryValue(logRequests().last(), "terminal"), "");
+    EXPECT_EQ(queryValue(logRequests().last(), "customer"), "");
+    QApplication::processEvents();
+    EXPECT_NE(home->filterRow()->findChild<QPushButton *>("selectTerminal"), nullptr);
+
+    // A supplier chosen on the Purchase log does not narrow the Sales log, which cannot show it.
+    choose(home->logBox(), TransactionLogsHomeScreen::purchase);
+    SupplierModel supplier;
+    supplier.id = QStringLiteral("sup9");
+    supplier.name = QStringLiteral("Parts Ltd");
+    home->setSupplier(supplier);
+    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "supplier") == "sup9"; }));
+    choose(home->logBox(), TransactionLogsHomeScreen::sales);
+    ASSERT_TRUE(waitUntil([&] { return logRequests().last().path == "/sales/v2/s1"; }));
+    EXPECT_EQ(queryValue(logRequests().last(), "supplier"), "");
+    EXPECT_FALSE(home->supplier().has_value());
+    EXPECT_EQ(home->filterRow()->findChild<QPushButton *>("selectSupplier"), nullptr);
+}
+
+TEST_F(TransactionLogsTest, EachLogsCellsFollowItsRules)
+{
+    TransactionLogFilters filters;
+    filters.store = store; // "£", 2 decimals, suffix "HS"
+    const auto k = [](TransactionLogKind kind) { return kind; };
+    using K = TransactionLogKind;
+    const Json guest = line("g", {}, {{"customerData", nullptr}});
+    const Json noOld = line("o", {{"oldBarcode", ""}});
+    struct Case
+    {
+        const char *name;
+        K kind;
+        Json item;
+        const char *key;
+        QString expected;
+        TransactionLogFilters filters;
+    };
+    TransactionLogFilters expired = filters;
+    expired.buyBack.buyBackExpired = true;
+    TransactionLogFilters noDecimals = filters;
+    noDecimals.store.decimal = 0;
+    TransactionLogFilters threeDecimals = filters;
+    threeDecimals.store.decimal = 3;
+    const Json pledged = line("b", {{"buyBackSerialNumberSold", Json::array({"A", "B", "C"})},
+                                    {"buyBackSerialNumberRemaining", Json::array({"B"})},
+                                    {"buyBackSerialNumberCancelled", Json::array({"A", "C"})},
+                                    {"buyBackQuantitySold", 3},
+                                    {"costPrice", 4},
+                                    {"buyBackExpireOn", nullptr}});
+    const Case cases[] = {
+        {"date", K::sales, line("d"), "date", "05 January 2024", filters},
+        {"time", K::sales, line("d"), "time", "03:07 PM", filters},
+        {"invoice", K::sales, line("d"), "invoice", "1042", filters},
+        {"no job", K::sales, line("d"), "job", "-", filters},
+        {"job", K::service, line("j", {}, {{"jobData", loadModelJson("job.json")}}), "job", "1042", filters},
+        {"guest", K::sales, guest, "customer", "Guest Customer", filters},
+        {"categories", K::sales, line("d"), "categories", "Phones, Used", filters},
+        {"serials", K::sales, line("d"), "imei/sn", "SN-1, SN-2", filters},
+        {"old barcode", K::sales, line("d"), "sku", "HS42 (OLD-42)", filters},
+        {"no old barcode", K::sales, noOld, "sku", "HS42", filters},
+        {"sale back sku", K::saleBack, line("d"), "sku", "HS42", filters},
+        {"half", K::sales, line("h", {{"quantitySold", 0.5}}), "quantity", "0.50", filters},
+        {"one", K::sales, line("h", {{"quantitySold", 1}}), "quantity", "1", filters},
+        {"margin", K::sales, line("d"), "profitMargin", "40.00%", filters},
+        {"loss", K::sales, line("l", {{"totalCostPrice", 25}}), "profitMargin", "-25.00%", filters},
+        {"free", K::service, line("f", {{"price", 0}}), "profitMargin", "-", filters},
+        {"total price", K::sales, line("d"), "totalPrice", "£20.00", filters},
+        {"no decimals", K::sales, line("d"), "totalPrice", "£20", noDecimals},
+        {"three decimals", K::sales, line("d"), "price", "£10.000", threeDecimals},
+        {"returned", K::salesReturn, line("r", {{"quantityReturned", 1}}), "quantity", "1", filters},
+        {"returned total", K::salesReturn, line("r", {{"quantityReturned", 1}}), "totalPrice", "£10.00", filters},
+        {"return without document", K::salesReturn, line("r"), "invoiceReturn", "-", filters},
+        {"staff", K::sales, line("d"), "staff", "Jane DOE", filters},
+        {"no terminal", K::sales, line("t", {}, {{"terminalData", nullptr}}), "terminal", "-", filters},
+        {"no invoice", K::sales, line("n", {{"originalInvoice", nullptr}}), "customer", "-", filters},
+        {"reconciliation", K::purchase, line("p", {{"isReconciliationItem", true}}), "action", "Reconciliation",
+         filters},
+        {"purchase", K::purchase, line("p"), "action", "Purchase", filters},
+        {"purchase total", K::purchase, line("p", {{"totalCostPrice", 12.5}}), "totalPrice", "£12.50", filters},
+        {"bought from a customer", K::purchase, line("p"), "supplier", "-", filters},
+        {"bought from a supplier", K::purchase,
+         line("p", {}, {{"customerData", nullptr}, {"supplierData", loadModelJson("supplier.json")}}), "customer", "-",
+         filters},
+        {"return without batch", K::purchaseReturn, line("p"), "sku", "", filters},
+        {"return with batch", K::purchaseReturn, line("p", {{"productBatchData", loadModelJson("product_batch.json")}}),
+         "sku", "HS" + QString::number(loadModelJson("product_batch.json")["batchId"].get<qint64>()), filters},
+        {"pledged serials", K::buyBack, pledged, "imei/sn", "A, B, C", filters},
+        {"still pledged serials", K::buyBack, pledged, "imei/sn", "B", expired},
+        {"bought", K::buyBack, pledged, "quantityBought", "3", filters},
+        {"in buyback", K::buyBack, pledged, "quantityBuyBack", "1", filters},
+        {"cancelled", K::buyBack, pledged, "quantityCancelled", "2", filters},
+        {"without serials", K::buyBack, line("s", {{"buyBackQuantitySold", 3}}), "quantityBuyBack", "0", filters},
+        {"no expiry date", K::buyBack, pledged, "buyBackExpireDate", "", filters},
+        {"no expiry time", K::buyBack, pledged, "buyBackExpireTime", "", filters},
+        {"pledge total", K::buyBack, pledged, "totalPrice", "£12.00", filters},
+        {"pledge guest", K::buyBack, guest, "customer", "Guest Customer", filters},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cell(k(c.kind), c.filters, c.item, QString::fromLatin1(c.key)), c.expected);
+    }
+    // Each log's columns.
+    const std::pair<K, int> counts[] = {{K::sales, 19},    {K::service, 17},  {K::salesReturn, 15},
+                                        {K::saleBack, 14}, {K::purchase, 16}, {K::purchaseReturn, 16},
+                                        {K::buyBack, 18}};
+    for (const auto &[kind, count] : counts)
+        EXPECT_EQ(TransactionLogsDataGridSource::gridColumns(kind).size(), count) << int(kind);
+}
+
+TEST_F(TransactionLogsTest, TheGridAppendsFurtherPagesWithoutRepeatsAndAFailureKeepsTheRows)
+{
+    Json first = Json::array();
+    for (int i = 0; i < 30; ++i)
+        first.push_back(line("l" + std::to_string(i)));
+    apiServer.onSequence("GET", "/sales/v2/s1",
+                         {result(reply("sales", first, 1)),
+                          result(reply("sales", Json::array({line("l3"), line("l30"), line("l30")}), 5)),
+                          ScriptedReply::json(500, R"({"message":"Try later"})")});
+    TransactionLogsHomeScreen *home = openHome();
+    auto *source = qobject_cast<TransactionLogsDataGridSource *>(settledSource(home->shownLog()));
+    ASSERT_NE(source, nullptr);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(source->rowCount(), 30);
+    // The invoice number is the button that opens the invoice.
+    PagedGridTable *table = home->shownLog()->grid()->table();
+    ASSERT_TRUE(waitUntil([&] { return table->indexWidget(source->index(0, source->columnOf("invoice"))); }));
+    table->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(waitUntil([&] { return source->rowCount() == 31; }));
+    EXPECT_EQ(queryValue(logRequests().last(), "page"), "1");
+    EXPECT_EQ(source->nextPage(), 5);
+    runTask(source->handleLoadMoreRows());
+    EXPECT_EQ(toasts.messages().last(), "Try later");
+    EXPECT_EQ(source->rowCount(), 31);
+    EXPECT_EQ(source->nextPage(), 5);
+    EXPECT_EQ(queryValue(logRequests().last(), "page"), "5");
+}
+
+TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)
+{
+    // Ten thousand lines as read from the backend.
+    const QList<SaleModel> one = lines(Json::array({line("x")}));
+    QList<SaleModel> many;
+    many.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+        SaleModel copy = one.first();
+        copy.id = QStringLiteral("line-%1").arg(i);
+        many.append(std::move(copy));
+    }
+    TransactionLogFilters filters;
+    filters.store = store;
+    QElapsedTimer clock;
+    clock.start();
+    QList<GridRow> rows =
+        TransactionLogsDataGridSource::buildPaginatedDataGridRows(TransactionLogKind::sales, filters, many);
+    const qint64 buildMs = clock.elapsed();
+    ASSERT_EQ(rows.size(), 10000);
+
+    Json next = Json::array();
+    for (int i = 0; i < 50; ++i)
+        next.push_back(line("next-" + std::to_string(i)));
+    apiServer.on("GET", "/sales/v2/s1", result(reply("sales", next, 2)));
+    auto *view = new PagedGridView(new SalesTransactionLogsDataGridSource(filters, many, context));
+    showPage(view);
+    window->resize(1400, 800);
+    QApplication::processEvents();
+    PagedGridSource *source = view->source();
+    // The append itself, once the reply has come: rows in, widths fitted to the rows in view.
+    qint64 appendMs = -1;
+    QObject::connect(source, &QAbstractItemModel::rowsAboutToBeInserted, source, [&] { clock.restart(); });
+    QObject::connect(
+        source, &QAbstractItemModel::rowsInserted, view, [&] { appendMs = clock.elapsed(); }, Qt::QueuedConnection);
+    runTask(static_cast<TransactionLogsDataGridSource *>(source)->handleLoadMoreRows());
+    ASSERT_TRUE(waitUntil([&] { return appendMs >= 0; }));
+    ASSERT_EQ(source->rowCount(), 10050);
+
+    // Each step of a scroll down the grid, drawn at once.
+    QScrollBar *bar = view->table()->verticalScrollBar();
+    qint64 worstPaintMs = 0;
+    for (int step = 0; step < 40; ++step) {
+        clock.restart();
+        bar->setValue(bar->value() + 2000);
+        view->table()->viewport()->repaint();
+        worstPaintMs = std::max(worstPaintMs, clock.elapsed());
+    }
+    std::cout << "[ figures ] Sales rows for 10,000 lines: " << buildMs
+              << " ms; a 50-line page appended at 10,000 rows: " << appendMs
+              << " ms; slowest scroll paint: " << worstPaintMs << " ms" << std::endl;
+    EXPECT_LT(buildMs, 150);
+    EXPECT_LT(appendMs, 5);
+    EXPECT_LT(worstPaintMs, 16);
+}
+
+} // namespace
+} // namespace pos::test
