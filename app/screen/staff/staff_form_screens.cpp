@@ -258,10 +258,14 @@ QCoro::Task<void> StaffFormScreen::save()
             staff.image = image;
             staff.serverTimestamp = now();
             staff.updatedOn = now();
-            co_await finishFormSave(this, send(std::move(staff)), savedText(), [self](bool busy) {
+            // Named first: GCC 12 mishandles temporaries inside a co_await's operands.
+            QCoro::Task<ApiResponse> request = send(std::move(staff));
+            const QString savedMessage = savedText();
+            const std::function<void(bool)> busy = [self](bool on) {
                 if (self)
-                    self->setBusy(busy);
-            });
+                    self->setBusy(on);
+            };
+            co_await finishFormSave(this, std::move(request), savedMessage, busy);
             co_return;
         }
     } catch (const std::exception &error) {

@@ -401,31 +401,31 @@ QList<GridRow> TransactionLogsDataGridSource::buildPaginatedDataGridRows(Transac
 QCoro::Task<ApiResponse> TransactionLogsDataGridSource::fetch(TransactionLogKind kind, TransactionLogFilters f,
                                                               int page)
 {
+    // Each request builds its address at once, so the filters need not outlive this call.
     switch (kind) {
     case TransactionLogKind::sales:
-        co_return co_await api::getSalesTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page, f.query,
-                                                        f.searchField, f.store);
+        return api::getSalesTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page, f.query,
+                                            f.searchField, f.store);
     case TransactionLogKind::service:
-        co_return co_await api::getSalesTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page, f.query,
-                                                        f.searchField, f.store, {.buyBack = false, .job = true});
+        return api::getSalesTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page, f.query,
+                                            f.searchField, f.store, {.buyBack = false, .job = true});
     case TransactionLogKind::saleBack:
         // Buybacks are collected at the counter: no location or channel.
-        co_return co_await api::getSalesTransactionLogs(QString(), QString(), f.parties, f.from, f.to, page, f.query,
-                                                        f.searchField, f.store, {.buyBack = true, .job = false});
+        return api::getSalesTransactionLogs(QString(), QString(), f.parties, f.from, f.to, page, f.query, f.searchField,
+                                            f.store, {.buyBack = true, .job = false});
     case TransactionLogKind::salesReturn:
-        co_return co_await api::getSalesReturnTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page,
-                                                              f.query, f.searchField, f.store);
+        return api::getSalesReturnTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page, f.query,
+                                                  f.searchField, f.store);
     case TransactionLogKind::purchase:
-        co_return co_await api::getPurchaseTransactionLogs(false, f.parties, f.from, f.to, page, f.query, f.searchField,
-                                                           f.store);
+        return api::getPurchaseTransactionLogs(false, f.parties, f.from, f.to, page, f.query, f.searchField, f.store);
     case TransactionLogKind::purchaseReturn:
-        co_return co_await api::getPurchaseReturnTransactionLogs(f.parties, f.from, f.to, page, f.query, f.searchField,
-                                                                 f.store);
+        return api::getPurchaseReturnTransactionLogs(f.parties, f.from, f.to, page, f.query, f.searchField, f.store);
     case TransactionLogKind::buyBack:
-        co_return co_await api::getPurchaseTransactionLogs(true, f.parties, f.from, f.to, page, f.query, f.searchField,
-                                                           f.store, f.buyBack);
+        return api::getPurchaseTransactionLogs(true, f.parties, f.from, f.to, page, f.query, f.searchField, f.store,
+                                               f.buyBack);
     }
-    throw std::logic_error("unknown transaction log");
+    return api::getSalesTransactionLogs(f.channel, f.location, f.parties, f.from, f.to, page, f.query, f.searchField,
+                                        f.store);
 }
 
 QList<SaleModel> TransactionLogsDataGridSource::readLines(TransactionLogKind kind, const JsonValue &data)

@@ -134,7 +134,7 @@ TEST_F(StoreNotificationTest, AStaffOnlyNotificationShowsItsCommentAndOneCardAnd
     writeNotification("n2", {{"createdOn", 1}, {"type", "Stock"}});
     apiServer.on("GET", "/store-notifications/detail/n1",
                  result(detail({{"_id", "n1"}, {"comment", "Pledge 7 has expired"}, {"type", "Expired BuyBack"}})));
-    apiServer.on("GET", "/staffs/st1", result(loadModelJson("staff.json")));
+    apiServer.on("GET", "/staffs/detail/st1", result(loadModelJson("staff.json")));
     StoreNotificationScreen *screen = openScreen();
     StoreNotificationList *unread = screen->unreadList();
     ASSERT_TRUE(waitUntil([&] { return unread->notifications().size() == 2; }));
@@ -166,7 +166,7 @@ TEST_F(StoreNotificationTest, AStaffOnlyNotificationShowsItsCommentAndOneCardAnd
     saveScreenshot(window.get(), QStringLiteral("store_notification_detail"));
 
     // A failed detail says so; the list stays.
-    apiServer.on("GET", "/store-notifications/detail/n2", ScriptedReply::json(404, R"({"message":"Not found"})"));
+    apiServer.on("GET", "/store-notifications/detail/n2", ScriptedReply::json(404, R"({"result":"Not found"})"));
     screen->select(unread->notifications().at(1));
     ASSERT_TRUE(waitUntil([&] { return screen->detail() && screen->detail()->isLoaded(); }));
     EXPECT_EQ(shownText(screen->detail(), "failureTitle"), "Something went wrong !");
@@ -209,7 +209,7 @@ TEST_F(StoreNotificationTest, ViewInvoiceOpensTheViewOfTheInvoicesKind)
     EXPECT_EQ(topScreen()->objectName(), "invoiceViewStandIn");
     // A refused lookup is a toast and opens nothing.
     const qsizetype before = opened.size();
-    apiServer.on("GET", "/invoice/detail/7", ScriptedReply::json(404, R"({"message":"Invoice not found"})"));
+    apiServer.on("GET", "/invoice/detail/7", ScriptedReply::json(422, R"({"result":"Invoice not found"})"));
     runTask(shown->viewInvoice());
     EXPECT_EQ(toasts.messages().last(), "Invoice not found");
     EXPECT_EQ(opened.size(), before);

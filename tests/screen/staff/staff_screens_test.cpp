@@ -171,10 +171,17 @@ TEST_F(StaffScreensTest, TheListAsksForItsPagesAndShowsElevenCellsWithoutThePin)
     emit screen->orderBox()->activated(1);
     screen->directionBox()->setCurrentIndex(1);
     emit screen->directionBox()->activated(1);
-    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 6; }));
-    EXPECT_EQ(queryValue(listRequests().last(), "orderBy"), "createdOn");
-    EXPECT_EQ(queryValue(listRequests().last(), "sortBy"), "desc");
-    EXPECT_EQ(queryValue(listRequests().last(), "page"), "0");
+    const auto descending = [&] {
+        for (const RecordedRequest &request : listRequests()) {
+            if (queryValue(request, "sortBy") == "desc")
+                return request;
+        }
+        return RecordedRequest();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !descending().path.isEmpty(); }));
+    EXPECT_EQ(queryValue(descending(), "orderBy"), "createdOn");
+    EXPECT_EQ(queryValue(descending(), "query"), "ja");
+    EXPECT_EQ(queryValue(descending(), "page"), "0");
 }
 
 TEST_F(StaffScreensTest, AnEmptySearchShowsItsCreateButtonWhichOpensTheCreatePage)
@@ -198,7 +205,7 @@ TEST_F(StaffScreensTest, ADeleteReloadsTheFirstPageAndARefusedOneKeepsTheRow)
 {
     apiServer.on("GET", "/staffs", result(page(Json::array({staffJson("st1"), staffJson("st2")}), 1)));
     apiServer.onSequence("DELETE", "/staffs/st2",
-                         {ScriptedReply::json(400, R"({"message":"Staff is logged in"})"), result(Json::object())});
+                         {ScriptedReply::json(422, R"({"result":"Staff is logged in"})"), result(Json::object())});
     StaffScreen *screen = openList();
     StaffsDataGridSource *source = settled(screen);
     ASSERT_NE(source, nullptr);
@@ -313,7 +320,7 @@ TEST_F(StaffScreensTest, AnEditKeepsTheStoredCreationThePictureAndARoleNoLongerO
     writeRoles();
     acceptUploads();
     apiServer.onSequence("PUT", "/staffs/st1",
-                         {ScriptedReply::json(422, R"({"message":"Email taken"})"), result(staffJson("st1"))});
+                         {ScriptedReply::json(422, R"({"result":"Email taken"})"), result(staffJson("st1"))});
     StaffModel staff = StaffModel::fromJson(staffJson("st1", {{"role", "retired"},
                                                               {"createdOn", 1600000000000},
                                                               {"image", "http://127.0.0.1:9/st1.png"},

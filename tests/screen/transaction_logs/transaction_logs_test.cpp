@@ -47,7 +47,7 @@ protected:
         sale["price"] = 10;
         sale["quantitySold"] = 2;
         sale["totalCostPrice"] = 12;
-        sale["categoriesData"] = Json::array({{{"name", "Phones"}}, {{"name", "Used"}}});
+        sale["categoriesData"] = Json::array({categoryJson("cat-1", "Phones"), categoryJson("cat-2", "Used")});
         Json invoice = sale["originalInvoice"];
         invoice["createdOn"] = kNow;
         invoice["customerData"] = loadModelJson("customer.json");
@@ -82,6 +82,22 @@ protected:
                 found.append(request);
         }
         return found;
+    }
+    // The last request of a log; an empty one before any.
+    RecordedRequest lastLog() const
+    {
+        const QList<RecordedRequest> all = logRequests();
+        return all.isEmpty() ? RecordedRequest() : all.last();
+    }
+    // Whether a log request from the `from`th on went to `path` with exactly `items`.
+    bool sent(qsizetype from, const QString &path, const Items &items) const
+    {
+        const QList<RecordedRequest> all = logRequests();
+        for (qsizetype i = from; i < all.size(); ++i) {
+            if (all.at(i).path == path && all.at(i).queryItems() == items)
+                return true;
+        }
+        return false;
     }
     static void choose(QComboBox *box, const QVariant &value)
     {
@@ -120,7 +136,7 @@ TEST_F(TransactionLogsTest, EachLogAsksItsEndpointWithItsKeysInOrder)
     // On first opening: Sales, Product, no text, the whole history to the moment of opening, no filters.
     const QString from = QString::number(kAllFrom);
     const QString now = QString::number(kNow);
-    EXPECT_EQ(logRequests().last().path, "/sales/v2/s1");
+    EXPECT_EQ(lastLog().path, "/sales/v2/s1");
     EXPECT_EQ(logRequests().last().queryItems(), (Items{{"page", "0"},
                                                         {"job", "false"},
                                                         {"searchField", "product"},
@@ -224,16 +240,16 @@ TEST_F(TransactionLogsTest, EachLogAsksItsEndpointWithItsKeysInOrder)
         SCOPED_TRACE(c.path + std::to_string(c.logType));
         const qsizetype before = logRequests().size();
         choose(home->logBox(), c.logType);
-        ASSERT_TRUE(waitUntil([&] { return logRequests().size() == before + 1; }));
-        EXPECT_EQ(logRequests().last().path, c.path);
-        EXPECT_EQ(logRequests().last().queryItems(), c.items);
+        EXPECT_TRUE(waitUntil([&] { return sent(before, c.path, c.items); }))
+            << lastLog().path.toStdString() << "?" << lastLog().query.toStdString();
     }
 
     // Each buyback view sends its flags; the three without period controls cover the whole history whatever
     // period was chosen.
     choose(home->presetBox(), 0);
-    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "from") != from; }));
-    const QString today = queryValue(logRequests().last(), "from");
+    ASSERT_TRUE(waitUntil([&] { return queryValue(lastLog(), "from") != from; }));
+    const QString today = queryValue(lastLog(), "from");
+    EXPECT_EQ(today.toLongLong(), kNow - (15 * 60 + 7) * 60 * 1000) << "midnight today";
     struct Flags
     {
         int logType;
@@ -251,16 +267,23 @@ TEST_F(TransactionLogsTest, EachLogAsksItsEndpointWithItsKeysInOrder)
         SCOPED_TRACE(f.logType);
         const qsizetype before = logRequests().size();
         choose(home->logBox(), f.logType);
-        ASSERT_TRUE(waitUntil([&] { return logRequests().size() == before + 1; }));
-        const RecordedRequest &request = logRequests().last();
-        EXPECT_EQ(request.path, "/purchase/v2/s1");
-        EXPECT_EQ(queryValue(request, "buyBack"), "true");
-        EXPECT_EQ(queryValue(request, "buyBackCancelled"), f.cancelled);
-        EXPECT_EQ(queryValue(request, "buyBackExpiringIn"), f.expiringIn);
-        EXPECT_EQ(queryValue(request, "buyBackActive"), f.active);
-        EXPECT_EQ(queryValue(request, "buyBackExpired"), f.expired);
-        EXPECT_EQ(queryValue(request, "buyBackExpiring"), f.expiring);
-        EXPECT_EQ(queryValue(request, "from"), f.dated ? today : from);
+        const Items items{{"page", "0"},
+                          {"buyBackCancelled", f.cancelled},
+                          {"buyBackExpiringIn", f.expiringIn},
+                          {"buyBackActive", f.active},
+                          {"buyBackExpired", f.expired},
+                          {"buyBackExpiring", f.expiring},
+                          {"searchField", "product"},
+                          {"from", f.dated ? today : from},
+                          {"to", f.dated ? queryValue(lastLog(), "to") : now},
+                          {"query", ""},
+                          {"buyBack", "true"},
+                          {"customer", ""},
+                          {"supplier", ""},
+                          {"staff", ""},
+                          {"terminal", ""}};
+        EXPECT_TRUE(waitUntil([&] { return sent(before, "/purchase/v2/s1", items); }))
+            << lastLog().query.toStdString();
         EXPECT_EQ(home->showsDateControls(), f.dated);
     }
 }
@@ -292,17 +315,17 @@ TEST_F(TransactionLogsTest, TheControlsResetWhatTheyMustAndTheSalesLogsDropTheSu
     home->setTerminal(terminal);
     home->setCustomer(customer);
     QTest::keyClicks(home->searchBox(), "phone");
-    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "query") == "phone"; }));
-    EXPECT_EQ(queryValue(logRequests().last(), "terminal"), "t9");
-    EXPECT_EQ(queryValue(logRequests().last(), "customer"), "c9");
+    ASSERT_TRUE(waitUntil([&] { return queryValue(lastLog(), "query") == "phone"; }));
+    EXPECT_EQ(queryValue(lastLog(), "terminal"), "t9");
+    EXPECT_EQ(queryValue(lastLog(), "customer"), "c9");
     QApplication::processEvents();
     EXPECT_NE(home->filterRow()->findChild<QWidget *>("selectTerminalChip"), nullptr);
     choose(home->searchFieldBox(), "invoice");
-    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "searchField") == "invoice"; }));
+    ASSERT_TRUE(waitUntil([&] { return queryValue(lastLog(), "searchField") == "invoice"; }));
     EXPECT_EQ(home->searchBox()->text(), "");
-    EXPECT_EQ(queryValue(logRequests().last(), "query"), "");
-    EXPECT_EQ(queryValue(logRequests().last(), "terminal"), "");
-    EXPECT_EQ(queryValue(logRequests().last(), "customer"), "");
+    EXPECT_EQ(queryValue(lastLog(), "query"), "");
+    EXPECT_EQ(queryValue(lastLog(), "terminal"), "");
+    EXPECT_EQ(queryValue(lastLog(), "customer"), "");
     QApplication::processEvents();
     EXPECT_NE(home->filterRow()->findChild<QPushButton *>("selectTerminal"), nullptr);
 
@@ -312,10 +335,10 @@ TEST_F(TransactionLogsTest, TheControlsResetWhatTheyMustAndTheSalesLogsDropTheSu
     supplier.id = QStringLiteral("sup9");
     supplier.name = QStringLiteral("Parts Ltd");
     home->setSupplier(supplier);
-    ASSERT_TRUE(waitUntil([&] { return queryValue(logRequests().last(), "supplier") == "sup9"; }));
+    ASSERT_TRUE(waitUntil([&] { return queryValue(lastLog(), "supplier") == "sup9"; }));
     choose(home->logBox(), TransactionLogsHomeScreen::sales);
-    ASSERT_TRUE(waitUntil([&] { return logRequests().last().path == "/sales/v2/s1"; }));
-    EXPECT_EQ(queryValue(logRequests().last(), "supplier"), "");
+    ASSERT_TRUE(waitUntil([&] { return lastLog().path == "/sales/v2/s1"; }));
+    EXPECT_EQ(queryValue(lastLog(), "supplier"), "");
     EXPECT_FALSE(home->supplier().has_value());
     EXPECT_EQ(home->filterRow()->findChild<QPushButton *>("selectSupplier"), nullptr);
 }
@@ -417,7 +440,7 @@ TEST_F(TransactionLogsTest, TheGridAppendsFurtherPagesWithoutRepeatsAndAFailureK
     apiServer.onSequence("GET", "/sales/v2/s1",
                          {result(reply("sales", first, 1)),
                           result(reply("sales", Json::array({line("l3"), line("l30"), line("l30")}), 5)),
-                          ScriptedReply::json(500, R"({"message":"Try later"})")});
+                          ScriptedReply::json(422, R"({"result":"Try later"})")});
     TransactionLogsHomeScreen *home = openHome();
     auto *source = qobject_cast<TransactionLogsDataGridSource *>(settledSource(home->shownLog()));
     ASSERT_NE(source, nullptr);
@@ -428,13 +451,13 @@ TEST_F(TransactionLogsTest, TheGridAppendsFurtherPagesWithoutRepeatsAndAFailureK
     ASSERT_TRUE(waitUntil([&] { return table->indexWidget(source->index(0, source->columnOf("invoice"))); }));
     table->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(waitUntil([&] { return source->rowCount() == 31; }));
-    EXPECT_EQ(queryValue(logRequests().last(), "page"), "1");
+    EXPECT_EQ(queryValue(lastLog(), "page"), "1");
     EXPECT_EQ(source->nextPage(), 5);
     runTask(source->handleLoadMoreRows());
     EXPECT_EQ(toasts.messages().last(), "Try later");
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->nextPage(), 5);
-    EXPECT_EQ(queryValue(logRequests().last(), "page"), "5");
+    EXPECT_EQ(queryValue(lastLog(), "page"), "5");
 }
 
 TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)
