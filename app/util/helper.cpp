@@ -5,8 +5,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace pos {
@@ -44,36 +46,25 @@ std::pair<QByteArray, QByteArray> roundedDecimal(double magnitude, int decimals)
         ++exponent;
     }
 
-    // Decimal digits, least significant first.
-    std::vector<quint8> digits;
-    for (quint64 m = mantissa; m != 0; m /= 10)
-        digits.push_back(static_cast<quint8>(m % 10));
-    if (digits.empty())
-        digits.push_back(0);
-    const auto multiply = [&digits](unsigned factor) {
-        unsigned carry = 0;
-        for (quint8 &d : digits) {
-            const unsigned product = d * factor + carry;
-            d = static_cast<quint8>(product % 10);
-            carry = product / 10;
-        }
-        for (; carry != 0; carry /= 10)
-            digits.push_back(static_cast<quint8>(carry % 10));
-    };
-    // m * 2^-k == m * 5^k / 10^k: k decimals after the point.
-    std::size_t fractionDigits = 0;
-    for (int i = 0; i < exponent; ++i)
-        multiply(2);
-    for (int i = exponent; i < 0; ++i) {
-        multiply(5);
-        ++fractionDigits;
-    }
-    while (digits.size() <= fractionDigits)
-        digits.push_back(0);
-
-    // Most significant first: integer part, then the decimals padded to at least decimals + 1.
-    std::vector<quint8> intPart(digits.rbegin(), digits.rend() - static_cast<std::ptrdiff_t>(fractionDigits));
-    std::vector<quint8> fracPart(digits.rend() - static_cast<std::ptrdiff_t>(fractionDigits), digits.rend());
+    // The exact expansion has as many decimals as the power of two divides: printed to exactly that many, fixed
+    // notation holds every digit and rounds none (a grid of a report formats thousands of amounts).
+    const int fractionDigits = exponent < 0 ? -exponent : 0;
+    // At most 309 integer digits, the point and 1074 decimals.
+    char buffer[1400];
+    const std::to_chars_result printed =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, fractionDigits);
+    const std::string_view text(buffer, printed.ptr - buffer);
+    const std::size_t point = text.find('.');
+    const std::string_view integerText = text.substr(0, point);
+    const std::string_view fractionText = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    std::vector<quint8> intPart;
+    intPart.reserve(integerText.size());
+    for (char c : integerText)
+        intPart.push_back(static_cast<quint8>(c - '0'));
+    std::vector<quint8> fracPart;
+    fracPart.reserve(fractionText.size());
+    for (char c : fractionText)
+        fracPart.push_back(static_cast<quint8>(c - '0'));
     const auto keep = static_cast<std::size_t>(decimals);
     if (fracPart.size() < keep + 1)
         fracPart.resize(keep + 1, 0);

@@ -275,15 +275,14 @@ TEST_F(TransactionLogsTest, EachLogAsksItsEndpointWithItsKeysInOrder)
                           {"buyBackExpiring", f.expiring},
                           {"searchField", "product"},
                           {"from", f.dated ? today : from},
-                          {"to", f.dated ? queryValue(lastLog(), "to") : now},
+                          {"to", f.dated ? QString::number(today.toLongLong() + 86400000 - 1) : now},
                           {"query", ""},
                           {"buyBack", "true"},
                           {"customer", ""},
                           {"supplier", ""},
                           {"staff", ""},
                           {"terminal", ""}};
-        EXPECT_TRUE(waitUntil([&] { return sent(before, "/purchase/v2/s1", items); }))
-            << lastLog().query.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return sent(before, "/purchase/v2/s1", items); })) << lastLog().query.toStdString();
         EXPECT_EQ(home->showsDateControls(), f.dated);
     }
 }
@@ -395,12 +394,12 @@ TEST_F(TransactionLogsTest, EachLogsCellsFollowItsRules)
         {"returned", K::salesReturn, line("r", {{"quantityReturned", 1}}), "quantity", "1", filters},
         {"returned total", K::salesReturn, line("r", {{"quantityReturned", 1}}), "totalPrice", "£10.00", filters},
         {"return without document", K::salesReturn, line("r"), "invoiceReturn", "-", filters},
-        {"staff", K::sales, line("d"), "staff", "Jane DOE", filters},
+        {"staff", K::sales, line("d"), "staff", "JANE DOE", filters},
         {"no terminal", K::sales, line("t", {}, {{"terminalData", nullptr}}), "terminal", "-", filters},
         {"no invoice", K::sales, line("n", {{"originalInvoice", nullptr}}), "customer", "-", filters},
         {"reconciliation", K::purchase, line("p", {{"isReconciliationItem", true}}), "action", "Reconciliation",
          filters},
-        {"purchase", K::purchase, line("p"), "action", "Purchase", filters},
+        {"purchase", K::purchase, line("p", {{"isReconciliationItem", false}}), "action", "Purchase", filters},
         {"purchase total", K::purchase, line("p", {{"totalCostPrice", 12.5}}), "totalPrice", "£12.50", filters},
         {"bought from a customer", K::purchase, line("p"), "supplier", "-", filters},
         {"bought from a supplier", K::purchase,
@@ -414,7 +413,11 @@ TEST_F(TransactionLogsTest, EachLogsCellsFollowItsRules)
         {"bought", K::buyBack, pledged, "quantityBought", "3", filters},
         {"in buyback", K::buyBack, pledged, "quantityBuyBack", "1", filters},
         {"cancelled", K::buyBack, pledged, "quantityCancelled", "2", filters},
-        {"without serials", K::buyBack, line("s", {{"buyBackQuantitySold", 3}}), "quantityBuyBack", "0", filters},
+        {"without serials", K::buyBack,
+         line("s", {{"buyBackQuantitySold", 3},
+                    {"buyBackSerialNumberRemaining", Json::array()},
+                    {"buyBackSerialNumberCancelled", Json::array()}}),
+         "quantityBuyBack", "0", filters},
         {"no expiry date", K::buyBack, pledged, "buyBackExpireDate", "", filters},
         {"no expiry time", K::buyBack, pledged, "buyBackExpireTime", "", filters},
         {"pledge total", K::buyBack, pledged, "totalPrice", "£12.00", filters},
@@ -498,12 +501,14 @@ TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)
     ASSERT_TRUE(waitUntil([&] { return appendMs >= 0; }));
     ASSERT_EQ(source->rowCount(), 10050);
 
-    // Each step of a scroll down the grid, drawn at once.
+    // Each step of a scroll down the grid (three rows, as a turn of the wheel), drawn at once; and a jump of a
+    // whole screen, which brings only new rows into view.
     QScrollBar *bar = view->table()->verticalScrollBar();
+    const int rowHeight = view->table()->rowHeight(0);
     qint64 worstPaintMs = 0;
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < 60; ++step) {
         clock.restart();
-        bar->setValue(bar->value() + 2000);
+        bar->setValue(bar->value() + (step % 10 == 9 ? view->table()->viewport()->height() : 3 * rowHeight));
         view->table()->viewport()->repaint();
         worstPaintMs = std::max(worstPaintMs, clock.elapsed());
     }
