@@ -103,7 +103,7 @@ StaffFormScreen::StaffFormScreen(StoreModel store, std::optional<StaffModel> edi
     roleColumn->setContentsMargins(0, 0, 0, 0);
     m_roleBox = new QComboBox;
     m_roleBox->setObjectName(QStringLiteral("roleBox"));
-    auto *roleDropDown = new DropDownWidget(m_roleBox, {}, std::nullopt, true, 44, m_roleSelector);
+    auto *roleDropDown = new DropDownWidget(m_roleBox, {}, std::nullopt, false, 44, m_roleSelector);
     roleDropDown->setObjectName(QStringLiteral("roleDropDown"));
     roleColumn->addWidget(roleDropDown);
     m_noRoles = new QLabel(QStringLiteral("No Staff Roles Found."), m_roleSelector);

@@ -47,9 +47,11 @@ QScrollArea *sidewaysRow(const QString &objectName, QHBoxLayout *&row, QWidget *
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(kRowHeight + 16);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The page's own background shows through.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setObjectName(objectName + QStringLiteral("Content"));
+    content->setAutoFillBackground(false);
     row = new QHBoxLayout(content);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(8);
