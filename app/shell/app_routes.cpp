@@ -172,4 +172,12 @@ void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScr
     context.onboardScreen = &onboardScreen;
 }
 
+void fillKioskScreens(ScreenContext &context, KioskSalesParts &kioskSales, TerminalPageFactory &printerConfig)
+{
+    kioskSales = kioskSalesParts(context);
+    context.kioskSales = &kioskSales;
+    printerConfig = printerConfigScreenFactory(context);
+    context.printerConfigScreen = &printerConfig;
+}
+
 } // namespace pos

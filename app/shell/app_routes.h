@@ -81,5 +81,7 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.
 void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen);
+// The self-checkout kiosk's sales pieces and the printer settings it opens; the arguments keep them for the context.
+void fillKioskScreens(ScreenContext &context, KioskSalesParts &kioskSales, TerminalPageFactory &printerConfig);
 
 } // namespace pos
