@@ -48,8 +48,10 @@ QCoro::Task<std::optional<ImageFile>> pickImage(QWidget *context, CameraService 
     (*holder)->deleteLater();
     const Source source = value ? Source(value->toInt()) : Source::none;
     try {
-        if (source == Source::gallery)
-            co_return co_await pickImageFromFiles(guard);
+        if (source == Source::gallery) {
+            std::optional<ImageFile> picked = co_await pickImageFromFiles(guard);
+            co_return picked;
+        }
         if (source == Source::camera) {
             const QVariant picture = co_await Navigator::openScreen(guard, new WindowsCam(camera));
             if (picture.canConvert<ImageFile>())

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>

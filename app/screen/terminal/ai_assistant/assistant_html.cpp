@@ -118,9 +118,12 @@ void serialize(const GumboNode *node, QString &out)
         out += QStringLiteral("</") + tag + QLatin1Char('>');
         return;
     }
-    case GUMBO_NODE_DOCUMENT:
-        serializeChildren(node, out);
+    case GUMBO_NODE_DOCUMENT: {
+        const GumboVector &children = node->v.document.children;
+        for (unsigned i = 0; i < children.length; ++i)
+            serialize(static_cast<const GumboNode *>(children.data[i]), out);
         return;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
 
 #include "bloc/cart_bloc.h"
+#include "model/json.h"
 #include "model/cart_item_model.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"

@@ -5,7 +5,7 @@
 // categories as a row of tiles under the newest answer. Product and batch tiles add to the guest-sales cart; a
 // category tile lists that category's products. Voice only: no typed input.
 
-#include "model/json.h"
+#include "model/json_fwd.h"
 #include "route/screen_context.h"
 #include "screen/terminal/ai_assistant/assistant_reply_reader.h"
 
