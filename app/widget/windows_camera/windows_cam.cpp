@@ -168,24 +168,26 @@ QCoro::Task<void> WindowsCam::_initializeCamera()
         m_cameraId = cameraId;
         m_cameraIndex = index;
         rebuild();
+        co_return;
     } catch (const CameraException &error) {
         qCDebug(lcCamera).noquote() << error.what();
-        if (cameraId >= 0) {
-            try {
-                co_await m_service.dispose(cameraId);
-            } catch (const CameraException &disposeError) {
-                qCDebug(lcCamera).noquote() << "Failed to dispose camera: " + disposeError.code + ": " +
-                                                   disposeError.description;
-            }
-        }
-        if (!self)
-            co_return;
-        m_open = false;
-        m_cameraId = -1;
-        m_cameraIndex = 0;
-        m_previewSize.reset();
-        rebuild();
     }
+    // Opening failed: the camera obtained is let go and the screen shows none.
+    if (cameraId >= 0) {
+        try {
+            co_await m_service.dispose(cameraId);
+        } catch (const CameraException &disposeError) {
+            qCDebug(lcCamera).noquote() << "Failed to dispose camera: " + disposeError.code + ": " +
+                                               disposeError.description;
+        }
+    }
+    if (!self)
+        co_return;
+    m_open = false;
+    m_cameraId = -1;
+    m_cameraIndex = 0;
+    m_previewSize.reset();
+    rebuild();
 }
 
 QCoro::Task<void> WindowsCam::_disposeCurrentCamera()

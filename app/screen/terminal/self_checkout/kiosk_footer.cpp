@@ -53,6 +53,11 @@ KioskFooter::KioskFooter(const ScreenContext &context, std::function<void()> onC
         m_subscription = m_context.cartBloc->guestSalesCart().subscribe(this, [this](const CartModel &cart) { show(cart); });
 }
 
+CustomAlertDialog *KioskFooter::openDialog() const
+{
+    return m_dialog;
+}
+
 QString KioskFooter::amountText() const
 {
     return m_amount ? m_amount->text() : QString();

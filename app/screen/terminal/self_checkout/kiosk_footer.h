@@ -34,7 +34,7 @@ public:
     QString amountText() const;
     CartActionButton *clearButton() const { return m_clear; }
     CartActionButton *checkoutButton() const { return m_checkout; }
-    CustomAlertDialog *openDialog() const { return m_dialog; }
+    CustomAlertDialog *openDialog() const;
 
     // "Total: " and the symbol, then the slip's Total with two decimals.
     static QString totalText(const std::optional<CartModel> &cart, const QString &currencySymbol);

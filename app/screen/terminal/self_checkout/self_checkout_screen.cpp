@@ -200,6 +200,11 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
 
 SelfCheckoutScreen::~SelfCheckoutScreen() = default;
 
+SelfCheckoutAiPanel *SelfCheckoutScreen::assistantPanel() const
+{
+    return m_assistant;
+}
+
 QCoro::Task<void> SelfCheckoutScreen::_checkCartInit()
 {
     AuthenticationProvider *session = m_context.session;

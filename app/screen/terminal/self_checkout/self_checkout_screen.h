@@ -67,7 +67,7 @@ public:
 
     bool showAssistant() const { return m_showAssistant; }
     bool isWide() const { return m_wide; }
-    SelfCheckoutAiPanel *assistantPanel() const { return m_assistant; }
+    SelfCheckoutAiPanel *assistantPanel() const;
     QWidget *productListing() const { return m_listing; }
     KioskFooter *footer() const { return m_footer; }
     KioskPinDialog *pinDialog() const { return m_pinDialog; }

@@ -242,17 +242,19 @@ QCoro::Task<void> SpeechToTextButton::_stopListening(bool force)
         co_return;
     QPointer<SpeechToTextButton> self(this);
     SpeechRecognizer *speech = m_speech;
+    bool failed = false;
     try {
         if (force)
             co_await speech->cancel();
         else
             co_await speech->stop();
     } catch (const std::exception &) {
-        if (!force) {
-            try {
-                co_await speech->cancel();
-            } catch (const std::exception &) {
-            }
+        failed = true;
+    }
+    if (failed && !force) {
+        try {
+            co_await speech->cancel();
+        } catch (const std::exception &) {
         }
     }
     if (!self)
