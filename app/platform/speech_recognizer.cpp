@@ -159,8 +159,10 @@ public:
         if (!m_decoder) {
             QPointer<QObject> self(this);
             const QString modelDir = m_modelDir;
-            std::shared_ptr<Decoder> decoder =
-                co_await QtConcurrent::run(&m_pool, [modelDir] { return loadDecoder(modelDir); });
+            // Futures are named before their await: GCC 12 mishandles a lambda temporary in a co_await.
+            QFuture<std::shared_ptr<Decoder>> loading =
+                QtConcurrent::run(&m_pool, [modelDir] { return loadDecoder(modelDir); });
+            std::shared_ptr<Decoder> decoder = co_await loading;
             if (!self)
                 co_return false;
             m_decoder = decoder;
@@ -183,12 +185,13 @@ public:
         m_lastPartial.clear();
         const quint64 session = ++m_session;
         const std::shared_ptr<Decoder> decoder = m_decoder;
-        co_await QtConcurrent::run(&m_pool, [decoder] {
+        QFuture<void> starting = QtConcurrent::run(&m_pool, [decoder] {
             if (decoder->inUtterance)
                 ps_end_utt(decoder->ps);
             decoder->samplesSinceSpeech = 0;
             decoder->inUtterance = ps_start_utt(decoder->ps) == 0;
         });
+        co_await starting;
         if (session != m_session)
             co_return;
         connect(m_audio.get(), &SpeechAudioSource::samples, this,
@@ -263,13 +266,14 @@ private:
         }
         QPointer<QObject> self(this);
         const std::shared_ptr<Decoder> decoder = m_decoder;
-        const QString heard = co_await QtConcurrent::run(&m_pool, [decoder] {
+        QFuture<QString> ending = QtConcurrent::run(&m_pool, [decoder] {
             if (!decoder->inUtterance)
                 return QString();
             ps_end_utt(decoder->ps);
             decoder->inUtterance = false;
             return hypothesisOf(decoder->ps);
         });
+        const QString heard = co_await ending;
         if (!self || session != m_session)
             co_return;
         if (deliver && m_onResult)

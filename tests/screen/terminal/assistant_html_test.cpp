@@ -15,16 +15,16 @@ TEST(AssistantHtml, TheFilterKeepsOnlyItsTagsAndEscapesEverythingElse)
         const char *clean;
     };
     const Row rows[] = {
-        {R"(<p onclick="steal()">Hi <b>there</b></p>)", "<p>Hi <b>there</b></p>"},
-        {R"(<script>alert("x")</script>)", "alert(&quot;x&quot;)"},
-        {R"(<a href="https://shop.example/?a=1&b=2" target="_blank" onmouseover="x()">Shop</a>)",
-         R"(<a href="https://shop.example/?a=1&amp;b=2">Shop</a>)"},
-        {R"(<img src="https://tracker.example/p.png" onerror="x()">)", ""},
-        {R"(<div><span style="color:red">red</span> &lt;tag&gt;</div>)", "<span>red</span> &lt;tag&gt;"},
+        {R"~(<p onclick="steal()">Hi <b>there</b></p>)~", "<p>Hi <b>there</b></p>"},
+        {R"~(<script>alert("x")</script>)~", "alert(&quot;x&quot;)"},
+        {R"~(<a href="https://shop.example/?a=1&b=2" target="_blank" onmouseover="x()">Shop</a>)~",
+         R"~(<a href="https://shop.example/?a=1&amp;b=2">Shop</a>)~"},
+        {R"~(<img src="https://tracker.example/p.png" onerror="x()">)~", ""},
+        {R"~(<div><span style="color:red">red</span> &lt;tag&gt;</div>)~", "<span>red</span> &lt;tag&gt;"},
         {"1 < 2 <i>yes</i>", "1 &lt; 2 <i>yes</i>"},
         {"<ul><li>One<li>Two</ul><br>", "<ul><li>One</li><li>Two</li></ul><br>"},
-        {R"(<a href="javascript:alert(1)">x</a>)", R"(<a href="javascript:alert(1)">x</a>)"},
-        {R"(<p title="a&quot;><script>">t</p>)", "<p>t</p>"},
+        {R"~(<a href="javascript:alert(1)">x</a>)~", R"~(<a href="javascript:alert(1)">x</a>)~"},
+        {R"~(<p title="a&quot;><script>">t</p>)~", "<p>t</p>"},
         {"<style>p{}</style><p>after</p>", "<p>after</p>"},
     };
     for (const Row &row : rows) {

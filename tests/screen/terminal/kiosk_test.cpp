@@ -474,7 +474,7 @@ TEST_F(KioskPanelTest, ProductTapsAddTheOldestBatchAndSayWhenNothingCanBeAdded)
     EXPECT_EQ(line.selectedIndexes, QList<int>{0});
 
     // Only undated batches: the later one is taken, never nothing.
-    const std::optional<ProductBatchModel> undated = oldestBatch(
+    const std::optional<ProductBatchModel> undated = oldestInStockBatch(
         {ProductBatchModel::fromJson(batchRecord("u1", "p5", 1, nullptr)),
          ProductBatchModel::fromJson(batchRecord("u2", "p5", 1, nullptr))});
     ASSERT_TRUE(undated);

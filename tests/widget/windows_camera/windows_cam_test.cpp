@@ -31,7 +31,9 @@ public:
     QCoro::Task<QList<CameraDescription>> availableCameras() override
     {
         calls.append(QStringLiteral("list"));
-        co_return cameras;
+        // A copy: co_return of a member moves from it.
+        QList<CameraDescription> listed = cameras;
+        co_return listed;
     }
     QCoro::Task<int> createCamera(CameraDescription camera, ResolutionPreset preset, bool) override
     {
@@ -47,7 +49,8 @@ public:
     QCoro::Task<QString> takePicture(int id) override
     {
         calls.append(QStringLiteral("take %1").arg(id));
-        co_return picturePath;
+        QString path = picturePath;
+        co_return path;
     }
     QCoro::Task<void> dispose(int id) override
     {
@@ -61,6 +64,15 @@ public:
     }
     void fail(int id) { emit cameraError(id, QStringLiteral("unplugged")); }
 };
+
+// The shown button of that name (a rebuilt bar's old ones are hidden until they go).
+QPushButton *shownButton(const QWidget &screen, const QString &name)
+{
+    for (QPushButton *button : screen.findChildren<QPushButton *>(name))
+        if (button->isVisibleTo(&screen))
+            return button;
+    return nullptr;
+}
 
 QStringList buttonNames(const WindowsCam &screen)
 {
@@ -81,14 +93,14 @@ TEST(WindowsCam, WithoutCamerasOffersOnlyTheRecheck)
     QCoreApplication::processEvents();
     EXPECT_EQ(buttonNames(screen), (QStringList{QStringLiteral("openCamera"), QStringLiteral("recheckCameras")}));
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("previewSize")), nullptr);
-    screen.findChild<QPushButton *>(QStringLiteral("openCamera"))->click();
+    shownButton(screen, QStringLiteral("openCamera"))->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(service.calls, QStringList{QStringLiteral("list")}) << "Open Camera does nothing without cameras";
     // Changing the resolution without a camera only keeps the choice for the next open.
     runTask(screen._onResolutionChange(ResolutionPreset::low));
     EXPECT_EQ(screen.findChild<QComboBox *>(QStringLiteral("resolution"))->currentText(), QStringLiteral("Low"));
     service.cameras = {{QStringLiteral("Desk"), "desk"}};
-    screen.findChild<QPushButton *>(QStringLiteral("recheckCameras"))->click();
+    shownButton(screen, QStringLiteral("recheckCameras"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return screen.isOpen(); }));
     EXPECT_EQ(service.presets, QList<ResolutionPreset>{ResolutionPreset::low});
 }
@@ -121,18 +133,23 @@ TEST(WindowsCam, CameraZeroPreviewsAndAPictureCanBeRetakenAndHandedBack)
     EXPECT_EQ(screen->cameraId(), 0);
     EXPECT_TRUE(screen->showsPreview()) << "the first camera's id is 0 and it still previews";
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("cameraPreview")), nullptr);
-    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("previewSize"))->text(), QStringLiteral("Preview size: 1280x720"));
+    QLabel *size = nullptr;
+    for (QLabel *label : screen->findChildren<QLabel *>(QStringLiteral("previewSize")))
+        if (label->isVisibleTo(screen))
+            size = label;
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), QStringLiteral("Preview size: 1280x720"));
     EXPECT_EQ(buttonNames(*screen), (QStringList{QStringLiteral("disposeCamera"), QStringLiteral("takePicture")}));
 
     runTask(screen->_takePicture());
     QCoreApplication::processEvents();
     EXPECT_FALSE(screen->showsPreview());
-    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("takePicture"))->text(), QStringLiteral("Retake Picture"));
+    EXPECT_EQ(shownButton(*screen, QStringLiteral("takePicture"))->text(), QStringLiteral("Retake Picture"));
     runTask(screen->_takePicture());
     EXPECT_TRUE(screen->showsPreview());
     runTask(screen->_takePicture());
     QCoreApplication::processEvents();
-    screen->findChild<QPushButton *>(QStringLiteral("done"))->click();
+    shownButton(*screen, QStringLiteral("done"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return closed; }));
     ASSERT_TRUE(result.canConvert<ImageFile>());
     const ImageFile file = result.value<ImageFile>();

@@ -140,7 +140,7 @@ QString numberText(double value)
 
 } // namespace
 
-std::pair<QString, bool> productStatus(const ProductModel &product)
+std::pair<QString, bool> productTileStatus(const ProductModel &product)
 {
     if (!product.enableStock)
         return {QStringLiteral("Available"), true};
@@ -149,7 +149,7 @@ std::pair<QString, bool> productStatus(const ProductModel &product)
     return {QStringLiteral("Out of stock"), false};
 }
 
-std::pair<QString, bool> batchStatus(const ProductBatchModel &batch)
+std::pair<QString, bool> batchTileStatus(const ProductBatchModel &batch)
 {
     const Number available = batch.getAvailableToSale();
     if (available.toDouble() > 0)
@@ -157,7 +157,7 @@ std::pair<QString, bool> batchStatus(const ProductBatchModel &batch)
     return {QStringLiteral("Out of stock"), false};
 }
 
-std::optional<ProductBatchModel> oldestBatch(const QList<ProductBatchModel> &batches)
+std::optional<ProductBatchModel> oldestInStockBatch(const QList<ProductBatchModel> &batches)
 {
     if (batches.isEmpty())
         return std::nullopt;
@@ -198,7 +198,7 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
         if (count++ >= kTilesOfEachKind)
             break;
         row->addWidget(tile(product.name, QStringLiteral("productTile_") + product.id, product.image,
-                            AssistantIcon::picture, AssistantIcon::addToCart, 2, QString(), productStatus(product),
+                            AssistantIcon::picture, AssistantIcon::addToCart, 2, QString(), productTileStatus(product),
                             pictures, [onProduct = actions.onProduct, product] {
                                 if (onProduct)
                                     onProduct(product);
@@ -212,7 +212,7 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
         if (count++ >= kTilesOfEachKind)
             break;
         row->addWidget(tile(batch.name, QStringLiteral("batchTile_") + batch.id, batch.image.value_or(QString()),
-                            AssistantIcon::picture, AssistantIcon::addToCart, 1, batch.barcode, batchStatus(batch),
+                            AssistantIcon::picture, AssistantIcon::addToCart, 1, batch.barcode, batchTileStatus(batch),
                             pictures, [onBatch = actions.onBatch, batch] {
                                 if (onBatch)
                                     onBatch(batch);
@@ -543,7 +543,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_onProductTap(ProductModel product)
 
 QCoro::Task<void> SelfCheckoutAiPanel::_handleSingleBatchProduct(ProductModel product, QList<ProductBatchModel> batches)
 {
-    const std::optional<ProductBatchModel> batch = oldestBatch(batches);
+    const std::optional<ProductBatchModel> batch = oldestInStockBatch(batches);
     if (!batch) {
         toast(kOutOfStock);
         co_return;

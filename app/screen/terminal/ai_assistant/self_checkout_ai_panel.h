@@ -38,11 +38,11 @@ struct AssistantTileActions
 QWidget *buildAssistantResultRow(const AssistantResults &results, const AssistantTileActions &actions, bool pictures,
                                  QWidget *parent = nullptr);
 // The status line of a tile: text and whether it is green.
-std::pair<QString, bool> productStatus(const ProductModel &product);
-std::pair<QString, bool> batchStatus(const ProductBatchModel &batch);
+std::pair<QString, bool> productTileStatus(const ProductModel &product);
+std::pair<QString, bool> batchTileStatus(const ProductBatchModel &batch);
 // The batch a stock-tracked product's tap takes: the oldest by creation time (the later in the list on a tie);
 // batches without a creation time come last. None for an empty list.
-std::optional<ProductBatchModel> oldestBatch(const QList<ProductBatchModel> &batches);
+std::optional<ProductBatchModel> oldestInStockBatch(const QList<ProductBatchModel> &batches);
 
 class SelfCheckoutAiPanel : public QWidget
 {

@@ -185,13 +185,13 @@ QCoro::Task<bool> SpeechToTextButton::_startSession()
     options.pauseFor = m_settings.pauseFor;
     options.partialResults = m_settings.partialResults;
     options.listenMode = m_settings.listenMode;
+    // Named before the await: GCC 12 mishandles a lambda temporary inside a co_await expression.
+    SpeechRecognizer::ResultHandler onResult = [self](const SpeechRecognitionResult &result) {
+        if (self)
+            self->_handleResult(result);
+    };
     try {
-        co_await _engine().listen(
-            [self](const SpeechRecognitionResult &result) {
-                if (self)
-                    self->_handleResult(result);
-            },
-            options);
+        co_await _engine().listen(std::move(onResult), options);
     } catch (const std::exception &error) {
         if (self)
             self->reportError(QString::fromUtf8(error.what()));
@@ -211,16 +211,16 @@ QCoro::Task<bool> SpeechToTextButton::_ensureSpeech()
         m_initialized = false;
     m_initializing = true;
     QPointer<SpeechToTextButton> self(this);
+    SpeechRecognizer::ErrorHandler onError = [self](const SpeechRecognitionError &error) {
+        if (self)
+            self->_handleSpeechError(error);
+    };
+    SpeechRecognizer::StatusHandler onStatus = [self](const QString &status) {
+        if (self)
+            self->_handleSpeechStatus(status);
+    };
     try {
-        const bool ok = co_await engine.initialize(
-            [self](const SpeechRecognitionError &error) {
-                if (self)
-                    self->_handleSpeechError(error);
-            },
-            [self](const QString &status) {
-                if (self)
-                    self->_handleSpeechStatus(status);
-            });
+        const bool ok = co_await engine.initialize(std::move(onError), std::move(onStatus));
         if (!self)
             co_return false;
         m_available = ok && engine.isAvailable();
