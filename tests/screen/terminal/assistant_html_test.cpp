@@ -16,7 +16,9 @@ TEST(AssistantHtml, TheFilterKeepsOnlyItsTagsAndEscapesEverythingElse)
     };
     const Row rows[] = {
         {R"~(<p onclick="steal()">Hi <b>there</b></p>)~", "<p>Hi <b>there</b></p>"},
-        {R"~(<script>alert("x")</script>)~", "alert(&quot;x&quot;)"},
+        // Inside the body a script is its text; before any content the parser puts it in the head, which is dropped.
+        {R"~(<p>a</p><script>alert("x")</script>)~", "<p>a</p>alert(&quot;x&quot;)"},
+        {R"~(<script>alert("x")</script>)~", ""},
         {R"~(<a href="https://shop.example/?a=1&b=2" target="_blank" onmouseover="x()">Shop</a>)~",
          R"~(<a href="https://shop.example/?a=1&amp;b=2">Shop</a>)~"},
         {R"~(<img src="https://tracker.example/p.png" onerror="x()">)~", ""},

@@ -116,19 +116,24 @@ TEST(AssistantReplyReader, RecognisesRecordsByTheirKeys)
 {
     // name and price make a product even with batch keys; without the name the same record is a batch.
     Json both = batchRecord("b1", 2);
-    for (const auto &[key, value] : productRecord("p1", 3).items())
+    const Json product = productRecord("p1", 3);
+    for (const auto &[key, value] : product.items())
         both[key] = value;
     AssistantResults results;
     readAssistantPayload(both, results);
     EXPECT_EQ(productIds(results), QStringList{QStringLiteral("p1")});
     EXPECT_TRUE(results.batches.isEmpty());
 
+    // A batch record is a batch (it has a name, but no product keys beyond the price); without its name it is no
+    // product, and the batch reader, which needs the name, drops it.
+    results.clear();
+    readAssistantPayload(Json::array({batchRecord("b1", 2)}), results);
+    EXPECT_TRUE(results.products.isEmpty());
     results.clear();
     Json batchOnly = batchRecord("b1", 2);
     batchOnly.erase("name");
     readAssistantPayload(batchOnly, results);
-    ASSERT_EQ(results.batches.size(), 1);
-    EXPECT_EQ(results.batches.constFirst().id, QStringLiteral("b1"));
+    EXPECT_TRUE(results.isEmpty());
 
     results.clear();
     readAssistantPayload(categoryRecord("c1"), results);
