@@ -115,9 +115,8 @@ public:
         const int wanted = resolutionPresetHeight(preset);
         QCameraFormat best;
         for (const QCameraFormat &format : device.videoFormats()) {
-            if (best.isNull() ||
-                std::abs(qint64(format.resolution().height()) - wanted) <
-                    std::abs(qint64(best.resolution().height()) - wanted))
+            if (best.isNull() || std::abs(qint64(format.resolution().height()) - wanted) <
+                                     std::abs(qint64(best.resolution().height()) - wanted))
                 best = format;
         }
         if (!best.isNull())
@@ -143,8 +142,7 @@ public:
             QPointer<QCamera> camera = open->camera.get();
             co_await qCoro(camera.data(), &QCamera::activeChanged, std::chrono::seconds(10));
             if (!camera || !camera->isActive())
-                throw CameraException(QStringLiteral("CameraAccessDenied"),
-                                      QStringLiteral("The camera did not start"));
+                throw CameraException(QStringLiteral("CameraAccessDenied"), QStringLiteral("The camera did not start"));
         }
         co_return QSizeF(open->camera->cameraFormat().resolution());
     }

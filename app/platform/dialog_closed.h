@@ -70,5 +70,4 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-
 } // namespace pos

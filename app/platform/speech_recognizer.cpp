@@ -221,33 +221,31 @@ private:
             return;
         const std::shared_ptr<Decoder> decoder = m_decoder;
         const qint64 pauseSamples = qint64(m_options.pauseFor.count()) * kSampleRate / 1000;
-        QtConcurrent::run(&m_pool,
-                          [decoder, pcm, pauseSamples] {
-                              ChunkOutcome outcome;
-                              if (!decoder->inUtterance)
-                                  return outcome;
-                              const auto *data = reinterpret_cast<const int16 *>(pcm.constData());
-                              const size_t count = size_t(pcm.size() / 2);
-                              ps_process_raw(decoder->ps, data, count, FALSE, FALSE);
-                              if (ps_get_in_speech(decoder->ps))
-                                  decoder->samplesSinceSpeech = 0;
-                              else
-                                  decoder->samplesSinceSpeech += qint64(count);
-                              outcome.hypothesis = hypothesisOf(decoder->ps);
-                              outcome.silenceEnded = decoder->samplesSinceSpeech >= pauseSamples;
-                              return outcome;
-                          })
-            .then(this, [this, session](const ChunkOutcome &outcome) {
-                if (session != m_session || !m_listening)
-                    return;
-                if (m_options.partialResults && !outcome.hypothesis.isEmpty() && outcome.hypothesis != m_lastPartial) {
-                    m_lastPartial = outcome.hypothesis;
-                    if (m_onResult)
-                        m_onResult({outcome.hypothesis, false});
-                }
-                if (outcome.silenceEnded)
-                    finish(true);
-            });
+        QtConcurrent::run(&m_pool, [decoder, pcm, pauseSamples] {
+            ChunkOutcome outcome;
+            if (!decoder->inUtterance)
+                return outcome;
+            const auto *data = reinterpret_cast<const int16 *>(pcm.constData());
+            const size_t count = size_t(pcm.size() / 2);
+            ps_process_raw(decoder->ps, data, count, FALSE, FALSE);
+            if (ps_get_in_speech(decoder->ps))
+                decoder->samplesSinceSpeech = 0;
+            else
+                decoder->samplesSinceSpeech += qint64(count);
+            outcome.hypothesis = hypothesisOf(decoder->ps);
+            outcome.silenceEnded = decoder->samplesSinceSpeech >= pauseSamples;
+            return outcome;
+        }).then(this, [this, session](const ChunkOutcome &outcome) {
+            if (session != m_session || !m_listening)
+                return;
+            if (m_options.partialResults && !outcome.hypothesis.isEmpty() && outcome.hypothesis != m_lastPartial) {
+                m_lastPartial = outcome.hypothesis;
+                if (m_onResult)
+                    m_onResult({outcome.hypothesis, false});
+            }
+            if (outcome.silenceEnded)
+                finish(true);
+        });
     }
 
     // Ends the session (timer, silence); the final result follows from the worker.

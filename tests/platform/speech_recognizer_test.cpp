@@ -74,10 +74,10 @@ TEST(OfflineSpeechRecognizer, DecodesARecordingAndEndsItOnSilence)
         return made;
     });
     Heard heard;
-    const bool available = test::runTask(
-        recognizer->initialize([](const SpeechRecognitionError &) {},
-                               [&heard](const QString &status) { heard.statuses.append(status); }),
-        std::chrono::seconds(60));
+    const bool available =
+        test::runTask(recognizer->initialize([](const SpeechRecognitionError &) {},
+                                             [&heard](const QString &status) { heard.statuses.append(status); }),
+                      std::chrono::seconds(60));
     ASSERT_TRUE(available);
     SpeechListenOptions options;
     options.pauseFor = std::chrono::milliseconds(1500);

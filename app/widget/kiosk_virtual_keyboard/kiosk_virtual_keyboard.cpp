@@ -255,8 +255,8 @@ void KioskVirtualKeyboard::_onSearchChanged()
 {
     const bool clear = showsClear();
     for (QPushButton *button : std::as_const(m_searchKeys)) {
-        button->setIcon(style()->standardIcon(clear ? QStyle::SP_LineEditClearButton
-                                                    : QStyle::SP_FileDialogContentsView));
+        button->setIcon(
+            style()->standardIcon(clear ? QStyle::SP_LineEditClearButton : QStyle::SP_FileDialogContentsView));
         button->setToolTip(clear ? QStringLiteral("Clear") : QStringLiteral("Search"));
     }
 }

@@ -335,9 +335,8 @@ void WindowsCam::rebuild()
         size->setAlignment(Qt::AlignCenter);
         m_bottom->addWidget(size, 1);
         if (m_open) {
-            QPushButton *take =
-                barButton(m_picture ? QStringLiteral("Retake Picture") : QStringLiteral("Take Picture"),
-                          QStringLiteral("takePicture"), this);
+            QPushButton *take = barButton(m_picture ? QStringLiteral("Retake Picture") : QStringLiteral("Take Picture"),
+                                          QStringLiteral("takePicture"), this);
             connect(take, &QPushButton::clicked, this, [this] { _takePicture(); });
             m_bottom->addWidget(take);
             if (m_picture) {
@@ -345,8 +344,8 @@ void WindowsCam::rebuild()
                 doneButton->setObjectName(QStringLiteral("done"));
                 doneButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
                 doneButton->setFixedHeight(40);
-                doneButton->setStyleSheet(
-                    QStringLiteral("QPushButton { background: #43a047; color: white; border: none; padding: 0 12px; }"));
+                doneButton->setStyleSheet(QStringLiteral(
+                    "QPushButton { background: #43a047; color: white; border: none; padding: 0 12px; }"));
                 connect(doneButton, &QPushButton::clicked, this, &WindowsCam::done);
                 m_bottom->addWidget(doneButton);
             }

@@ -166,9 +166,9 @@ TEST(AssistantReplyReader, ReadsPagesAndListsDroppingWhatItsReaderRefuses)
     results.clear();
     Json broken = productRecord("p2", 4);
     broken["price"] = "not a number";
-    readAssistantPayload(Json::array({productRecord("p1", 1), broken, Json::object({{"data", productRecord("p3", 2)}}),
-                                      "text", 7}),
-                         results);
+    readAssistantPayload(
+        Json::array({productRecord("p1", 1), broken, Json::object({{"data", productRecord("p3", 2)}}), "text", 7}),
+        results);
     EXPECT_EQ(productIds(results), (QStringList{QStringLiteral("p1"), QStringLiteral("p3")}));
 }
 

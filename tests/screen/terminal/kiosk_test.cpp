@@ -20,8 +20,8 @@
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
-#include "support/till_fixture.h"
 #include "support/scripted_speech_recognizer.h"
+#include "support/till_fixture.h"
 #include "util/clock.h"
 #include "widget/buttons/speech_to_text_button/speech_to_text_button.h"
 #include "widget/controls/search_text_controller.h"
@@ -93,8 +93,9 @@ protected:
         setSpeechRecognizer(&recognizer);
         apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
                      ScriptedReply::json(200, resultReply(Json::array())));
-        apiServer.on(QStringLiteral("GET"), QStringLiteral("/categories/trending/s1"),
-                     ScriptedReply::json(200, resultReply({{"categories", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
+        apiServer.on(
+            QStringLiteral("GET"), QStringLiteral("/categories/trending/s1"),
+            ScriptedReply::json(200, resultReply({{"categories", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
     }
 
     void TearDown() override
@@ -168,9 +169,9 @@ TEST(KioskPin, OnlyTheTerminalsPinWithoutSurroundingBlanksUnlocks)
         const char *pin;
         bool unlocks;
     };
-    for (const Row &row : {Row{" 1234 ", "1234", true}, Row{"1234", "1234", true}, Row{"123", "1234", false},
-                           Row{"12345", "1234", false}, Row{"", "", false}, Row{"  ", "", false},
-                           Row{"abc", "ABC", false}}) {
+    for (const Row &row :
+         {Row{" 1234 ", "1234", true}, Row{"1234", "1234", true}, Row{"123", "1234", false},
+          Row{"12345", "1234", false}, Row{"", "", false}, Row{"  ", "", false}, Row{"abc", "ABC", false}}) {
         SCOPED_TRACE(row.entry);
         EXPECT_EQ(kioskPinMatches(QString::fromLatin1(row.entry), QString::fromLatin1(row.pin)), row.unlocks);
     }
@@ -294,8 +295,8 @@ TEST_F(KioskTest, TheSlipReachesThePrinterOnceAndEmptiesTheCart)
     putLine(productRecord("p1", "Phone Case", 9.5, true, Json::array({"b1"})), batchRecord("b1", "p1", 10, 1000), 2);
     putLine(productRecord("p2", "Screen Cloth", 1.2, false, Json::array()), Json(), 1.5);
     KioskFooter *footer = screen->footer();
-    EXPECT_EQ(footer->amountText(), QStringLiteral("Total: £21.80").replace(QStringLiteral("£"),
-                                                                           context.session->store()->currencySymbol));
+    EXPECT_EQ(footer->amountText(),
+              QStringLiteral("Total: £21.80").replace(QStringLiteral("£"), context.session->store()->currencySymbol));
     saveScreenshot(screen, QStringLiteral("kiosk_wide_cart"));
     footer->_suspend();
     CustomAlertDialog *dialog = footer->openDialog();
@@ -422,13 +423,16 @@ TEST_F(KioskPanelTest, AFinalSpokenQuestionAsksTheDedicatedServerAndTheAnswerBri
 TEST_F(KioskPanelTest, TheResultAddressOfAnotherHostQueriesTheSessionsStoreOnTheApiHost)
 {
     bindKiosk();
-    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
-                 ScriptedReply::json(200, resultReply({{"products", Json::array({productRecord("p7", "Cable", 3, false, Json::array())})},
-                                                       {"page", 2},
-                                                       {"itemsPerPage", 20}})));
+    apiServer.on(
+        QStringLiteral("GET"), QStringLiteral("/products"),
+        ScriptedReply::json(
+            200, resultReply({{"products", Json::array({productRecord("p7", "Cable", 3, false, Json::array())})},
+                              {"page", 2},
+                              {"itemsPerPage", 20}})));
     dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"),
-                 ScriptedReply::json(200, resultReply(assistantReply(
-                                              Json::array(), "https://other.example/v2/products?query=usb%20c&page=2&store=s9"))));
+                 ScriptedReply::json(
+                     200, resultReply(assistantReply(
+                              Json::array(), "https://other.example/v2/products?query=usb%20c&page=2&store=s9"))));
     SelfCheckoutAiPanel *assistant = panel();
     apiServer.clearRequests();
     runTask(assistant->_ask(QStringLiteral("usb c cable")));
@@ -474,9 +478,9 @@ TEST_F(KioskPanelTest, ProductTapsAddTheOldestBatchAndSayWhenNothingCanBeAdded)
     EXPECT_EQ(line.selectedIndexes, QList<int>{0});
 
     // Only undated batches: the later one is taken, never nothing.
-    const std::optional<ProductBatchModel> undated = oldestInStockBatch(
-        {ProductBatchModel::fromJson(batchRecord("u1", "p5", 1, nullptr)),
-         ProductBatchModel::fromJson(batchRecord("u2", "p5", 1, nullptr))});
+    const std::optional<ProductBatchModel> undated =
+        oldestInStockBatch({ProductBatchModel::fromJson(batchRecord("u1", "p5", 1, nullptr)),
+                            ProductBatchModel::fromJson(batchRecord("u2", "p5", 1, nullptr))});
     ASSERT_TRUE(undated);
     EXPECT_EQ(undated->id, QStringLiteral("u2"));
 
@@ -484,7 +488,8 @@ TEST_F(KioskPanelTest, ProductTapsAddTheOldestBatchAndSayWhenNothingCanBeAdded)
     toasts.clear();
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p6"),
                  ScriptedReply::json(422, resultReply("No stock here")));
-    runTask(assistant->_onProductTap(ProductModel::fromJson(productRecord("p6", "Lead", 2, true, Json::array({"b6"})))));
+    runTask(
+        assistant->_onProductTap(ProductModel::fromJson(productRecord("p6", "Lead", 2, true, Json::array({"b6"})))));
     EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("No stock here")});
 }
 
@@ -517,11 +522,13 @@ TEST_F(KioskPanelTest, TheShiftRuleEndsAShiftOfTwentyOneHoursAndSkipsAMissingSta
     bindKiosk();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     Clock::setNowMsForTesting(now);
-    for (const Row &row : {Row{"21 hours", now - 21 * kHour, true}, Row{"20 hours 59 minutes", now - 21 * kHour + 60000, false},
-                           Row{"missing", nullptr, false}}) {
+    for (const Row &row :
+         {Row{"21 hours", now - 21 * kHour, true}, Row{"20 hours 59 minutes", now - 21 * kHour + 60000, false},
+          Row{"missing", nullptr, false}}) {
         SCOPED_TRACE(row.name);
         TerminalModel terminal = *context.session->terminal();
-        terminal.shiftStartTime = row.shiftStartTime.is_null() ? std::nullopt : std::optional<qint64>(row.shiftStartTime.get<qint64>());
+        terminal.shiftStartTime =
+            row.shiftStartTime.is_null() ? std::nullopt : std::optional<qint64>(row.shiftStartTime.get<qint64>());
         context.session->updateTerminal(terminal);
         apiServer.clearRequests();
         SelfCheckoutAiPanel assistant(context);
@@ -546,7 +553,8 @@ TEST_F(KioskPanelTest, WithoutTheSpeechModelAPressSaysRecognitionIsUnavailable)
         bool start() override { return true; }
         void stop() override {}
     };
-    auto offline = offlineSpeechRecognizer([] { return std::make_unique<Microphone>(); }, QStringLiteral("/nonexistent"));
+    auto offline =
+        offlineSpeechRecognizer([] { return std::make_unique<Microphone>(); }, QStringLiteral("/nonexistent"));
     setSpeechRecognizer(offline.get());
     SelfCheckoutAiPanel *assistant = panel();
     toasts.clear();
@@ -563,10 +571,10 @@ TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsA
     bindKiosk();
     RecordingUrlOpener opener;
     dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"),
-                 ScriptedReply::json(200, resultReply({{"response",
-                                                        "<p onclick=\"x()\">We have <b>two</b> cases.</p>"
-                                                        "<script>steal()</script>"
-                                                        "<a href=\"https://shop.example\" target=\"_blank\">Shop</a>"}})));
+                 ScriptedReply::json(
+                     200, resultReply({{"response", "<p onclick=\"x()\">We have <b>two</b> cases.</p>"
+                                                    "<script>steal()</script>"
+                                                    "<a href=\"https://shop.example\" target=\"_blank\">Shop</a>"}})));
     QWidget host;
     host.resize(1000, 760);
     host.show();

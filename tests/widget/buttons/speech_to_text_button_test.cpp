@@ -138,8 +138,8 @@ TEST(SpeechToTextButton, StatusesAndErrorsSetTheLook)
         const char *status;
         bool listening;
     };
-    for (const Row &row : {Row{"listening", true}, Row{"done", false}, Row{"LISTENING", true},
-                           Row{"notListening", false}}) {
+    for (const Row &row :
+         {Row{"listening", true}, Row{"done", false}, Row{"LISTENING", true}, Row{"notListening", false}}) {
         SCOPED_TRACE(row.status);
         recognizer.status(QString::fromLatin1(row.status));
         EXPECT_EQ(button->isListening(), row.listening);

@@ -20,7 +20,8 @@ protected:
     {
         window.resize(800, 300);
         field = new QLineEdit(&window);
-        keyboard = new KioskVirtualKeyboard(&search, field, [this] { ++searches; }, &window);
+        keyboard = new KioskVirtualKeyboard(
+            &search, field, [this] { ++searches; }, &window);
         keyboard->setGeometry(0, 40, 800, 250);
         window.show();
     }

@@ -177,14 +177,14 @@ TEST(WindowsCam, SwitchingWrapsChangingResolutionReopensAndAnErrorReopens)
     EXPECT_FALSE(screen.picture().has_value());
     service.calls.clear();
     runTask(screen._onResolutionChange(ResolutionPreset::max));
-    EXPECT_EQ(service.calls, (QStringList{QStringLiteral("dispose 2"), QStringLiteral("create Front"),
-                                          QStringLiteral("init 3")}));
+    EXPECT_EQ(service.calls,
+              (QStringList{QStringLiteral("dispose 2"), QStringLiteral("create Front"), QStringLiteral("init 3")}));
     EXPECT_EQ(service.presets.last(), ResolutionPreset::max);
     service.calls.clear();
     service.fail(screen.cameraId());
     ASSERT_TRUE(test::waitUntil([&] { return service.calls.size() >= 4 && screen.isOpen(); }));
-    EXPECT_EQ(service.calls, (QStringList{QStringLiteral("dispose 3"), QStringLiteral("list"), QStringLiteral("create Front"),
-                                          QStringLiteral("init 4")}));
+    EXPECT_EQ(service.calls, (QStringList{QStringLiteral("dispose 3"), QStringLiteral("list"),
+                                          QStringLiteral("create Front"), QStringLiteral("init 4")}));
     EXPECT_EQ(screen.notice(), QStringLiteral("Error: unplugged"));
 }
 

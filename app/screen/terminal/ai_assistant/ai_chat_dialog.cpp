@@ -134,7 +134,8 @@ AiChatDialog::AiChatDialog(const ScreenContext &context, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    list->setStyleSheet(QStringLiteral("background: white;"));
+    list->setObjectName(QStringLiteral("aiChatListBody"));
+    list->setStyleSheet(QStringLiteral("QWidget#aiChatListBody { background: white; }"));
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(12, 12, 12, 12);
     m_list->setSpacing(10);
@@ -143,7 +144,8 @@ AiChatDialog::AiChatDialog(const ScreenContext &context, QWidget *parent)
 
     m_thinking = new QLabel(QStringLiteral("Assistant is thinking… please wait"), this);
     m_thinking->setObjectName(QStringLiteral("aiChatThinking"));
-    m_thinking->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; padding: 4px 12px;").arg(getPrimaryColor().name()));
+    m_thinking->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1; padding: 4px 12px;").arg(getPrimaryColor().name()));
     m_thinking->hide();
     column->addWidget(m_thinking);
 
@@ -163,9 +165,10 @@ AiChatDialog::AiChatDialog(const ScreenContext &context, QWidget *parent)
     inputRow->addWidget(m_input, 1);
     m_send = new QPushButton(assistantIcon(AssistantIcon::send, Qt::white), QStringLiteral("Send"), inputBar);
     m_send->setObjectName(QStringLiteral("aiChatSend"));
-    m_send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
-                                         " padding: 8px 16px; } QPushButton:disabled { background: #bdbdbd; }")
-                              .arg(getPrimaryColor().name()));
+    m_send->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
+                       " padding: 8px 16px; } QPushButton:disabled { background: #bdbdbd; }")
+            .arg(getPrimaryColor().name()));
     connect(m_send, &QPushButton::clicked, this, [this] { _askAssistant(m_input->text()); });
     inputRow->addWidget(m_send);
     column->addWidget(inputBar);
@@ -225,8 +228,7 @@ QCoro::Task<void> AiChatDialog::_askAssistant(QString text)
             co_await api::askAIAssistant(history, question, m_context.session->store()->id, timeZoneNameForBackend());
         if (!self)
             co_return;
-        const QString answer =
-            reply.isSuccess() ? assistantAnswerText(reply.data.get(), reply.message) : reply.message;
+        const QString answer = reply.isSuccess() ? assistantAnswerText(reply.data.get(), reply.message) : reply.message;
         replaceLastAnswer(answer, false);
         redraw();
         if (!answer.trimmed().isEmpty())
@@ -293,6 +295,8 @@ QWidget *AiChatDialog::_buildMessageBody(const ChatMessage &message, bool user)
         browser->document()->setTextWidth(kBubbleWidth - 24);
         browser->setFixedWidth(kBubbleWidth - 24);
         browser->setFixedHeight(int(browser->document()->size().height()) + 4);
+        // A scroll area wants to grow; the answer takes only its own height in the list.
+        browser->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         return browser;
     }
     auto *label = new QLabel(text);
@@ -300,8 +304,8 @@ QWidget *AiChatDialog::_buildMessageBody(const ChatMessage &message, bool user)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(user ? QStringLiteral("white")
-                                                                                  : QStringLiteral("#212121")));
+    label->setStyleSheet(
+        QStringLiteral("font-size: 15px; color: %1;").arg(user ? QStringLiteral("white") : QStringLiteral("#212121")));
     return label;
 }
 

@@ -71,10 +71,10 @@ QString tagName(const GumboNode *node)
 
 bool allowedTag(const QString &tag)
 {
-    static const QSet<QString> allowed{QStringLiteral("p"),  QStringLiteral("br"),     QStringLiteral("b"),
-                                       QStringLiteral("strong"), QStringLiteral("i"),  QStringLiteral("em"),
-                                       QStringLiteral("u"),  QStringLiteral("ul"),     QStringLiteral("ol"),
-                                       QStringLiteral("li"), QStringLiteral("span"),   QStringLiteral("a")};
+    static const QSet<QString> allowed{QStringLiteral("p"),      QStringLiteral("br"),   QStringLiteral("b"),
+                                       QStringLiteral("strong"), QStringLiteral("i"),    QStringLiteral("em"),
+                                       QStringLiteral("u"),      QStringLiteral("ul"),   QStringLiteral("ol"),
+                                       QStringLiteral("li"),     QStringLiteral("span"), QStringLiteral("a")};
     return allowed.contains(tag);
 }
 

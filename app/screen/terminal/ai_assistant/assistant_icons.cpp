@@ -25,8 +25,8 @@ QIcon assistantIcon(AssistantIcon icon, const QColor &color)
         break;
     case AssistantIcon::addToCart:
         draw = [](QPainter *p, const QColor &) {
-            p->drawPolyline(QPolygonF({QPointF(2, 4), QPointF(5, 4), QPointF(8, 16), QPointF(19, 16),
-                                       QPointF(21, 7), QPointF(6.5, 7)}));
+            p->drawPolyline(QPolygonF(
+                {QPointF(2, 4), QPointF(5, 4), QPointF(8, 16), QPointF(19, 16), QPointF(21, 7), QPointF(6.5, 7)}));
             p->drawEllipse(QPointF(9, 20), 1.5, 1.5);
             p->drawEllipse(QPointF(18, 20), 1.5, 1.5);
             p->drawLine(QPointF(13.5, 8.5), QPointF(13.5, 14));
@@ -49,15 +49,15 @@ QIcon assistantIcon(AssistantIcon icon, const QColor &color)
     case AssistantIcon::picture:
         draw = [](QPainter *p, const QColor &) {
             p->drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
-            p->drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(14, 16), QPointF(17, 13),
-                                       QPointF(21, 17)}));
+            p->drawPolyline(
+                QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(14, 16), QPointF(17, 13), QPointF(21, 17)}));
             p->drawEllipse(QPointF(16, 8.5), 1.5, 1.5);
         };
         break;
     case AssistantIcon::speaker:
         draw = [](QPainter *p, const QColor &) {
-            p->drawPolygon(QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20), QPointF(7, 15),
-                                      QPointF(3, 15)}));
+            p->drawPolygon(QPolygonF(
+                {QPointF(3, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20), QPointF(7, 15), QPointF(3, 15)}));
             p->drawArc(QRectF(10, 8, 6, 8), -60 * 16, 120 * 16);
             p->drawArc(QRectF(10, 4, 10, 16), -60 * 16, 120 * 16);
         };

@@ -1,8 +1,8 @@
 #include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
 
 #include "bloc/cart_bloc.h"
-#include "model/json.h"
 #include "model/cart_item_model.h"
+#include "model/json.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/terminal/ai_assistant/assistant_icons.h"
@@ -97,13 +97,15 @@ QLabel *statusLine(const std::pair<QString, bool> &status, QWidget *parent)
 }
 
 QWidget *tile(const QString &name, const QString &objectName, const QString &image, AssistantIcon fallback,
-              AssistantIcon corner, int nameLines, const QString &sku, const std::optional<std::pair<QString, bool>> &status,
-              bool pictures, std::function<void()> onTap, QWidget *parent)
+              AssistantIcon corner, int nameLines, const QString &sku,
+              const std::optional<std::pair<QString, bool>> &status, bool pictures, std::function<void()> onTap,
+              QWidget *parent)
 {
     auto *card = new TileCard(onTap, parent);
     card->setObjectName(objectName);
     card->setFixedWidth(kTileWidth);
-    card->setStyleSheet(QStringLiteral("TileCard, QFrame#%1 { background: white; border-radius: 8px; }").arg(objectName));
+    card->setStyleSheet(
+        QStringLiteral("TileCard, QFrame#%1 { background: white; border-radius: 8px; }").arg(objectName));
     card->setAutoFillBackground(true);
     QPalette palette = card->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -188,6 +190,7 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(96);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("aiResultStrip"));
     auto *row = new QHBoxLayout(strip);
@@ -197,13 +200,14 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
     for (const ProductModel &product : results.products) {
         if (count++ >= kTilesOfEachKind)
             break;
-        row->addWidget(tile(product.name, QStringLiteral("productTile_") + product.id, product.image,
-                            AssistantIcon::picture, AssistantIcon::addToCart, 2, QString(), productTileStatus(product),
-                            pictures, [onProduct = actions.onProduct, product] {
-                                if (onProduct)
-                                    onProduct(product);
-                            },
-                            strip));
+        row->addWidget(tile(
+            product.name, QStringLiteral("productTile_") + product.id, product.image, AssistantIcon::picture,
+            AssistantIcon::addToCart, 2, QString(), productTileStatus(product), pictures,
+            [onProduct = actions.onProduct, product] {
+                if (onProduct)
+                    onProduct(product);
+            },
+            strip));
     }
     count = 0;
     for (const ProductBatchModel &batch : results.batches) {
@@ -211,25 +215,27 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
             continue;
         if (count++ >= kTilesOfEachKind)
             break;
-        row->addWidget(tile(batch.name, QStringLiteral("batchTile_") + batch.id, batch.image.value_or(QString()),
-                            AssistantIcon::picture, AssistantIcon::addToCart, 1, batch.barcode, batchTileStatus(batch),
-                            pictures, [onBatch = actions.onBatch, batch] {
-                                if (onBatch)
-                                    onBatch(batch);
-                            },
-                            strip));
+        row->addWidget(tile(
+            batch.name, QStringLiteral("batchTile_") + batch.id, batch.image.value_or(QString()),
+            AssistantIcon::picture, AssistantIcon::addToCart, 1, batch.barcode, batchTileStatus(batch), pictures,
+            [onBatch = actions.onBatch, batch] {
+                if (onBatch)
+                    onBatch(batch);
+            },
+            strip));
     }
     count = 0;
     for (const CategoryModel &category : results.categories) {
         if (count++ >= kTilesOfEachKind)
             break;
-        row->addWidget(tile(category.name, QStringLiteral("categoryTile_") + category.id, category.image,
-                            AssistantIcon::category, AssistantIcon::forward, 1, QString(), std::nullopt, pictures,
-                            [onCategory = actions.onCategory, category] {
-                                if (onCategory)
-                                    onCategory(category);
-                            },
-                            strip));
+        row->addWidget(tile(
+            category.name, QStringLiteral("categoryTile_") + category.id, category.image, AssistantIcon::category,
+            AssistantIcon::forward, 1, QString(), std::nullopt, pictures,
+            [onCategory = actions.onCategory, category] {
+                if (onCategory)
+                    onCategory(category);
+            },
+            strip));
     }
     row->addStretch();
     scroll->setWidget(strip);
@@ -262,6 +268,8 @@ SelfCheckoutAiPanel::SelfCheckoutAiPanel(const ScreenContext &context, QWidget *
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("aiConversationBody"));
+    list->setStyleSheet(QStringLiteral("QWidget#aiConversationBody { background: white; }"));
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(10, 10, 10, 10);
     m_list->setSpacing(8);
@@ -616,8 +624,9 @@ void SelfCheckoutAiPanel::redraw()
         auto *bubble = new QFrame;
         bubble->setObjectName(user ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
         bubble->setMaximumWidth(420);
-        bubble->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                                  .arg(bubble->objectName(), user ? QStringLiteral("#1e88e5") : QStringLiteral("#eeeeee")));
+        bubble->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                .arg(bubble->objectName(), user ? QStringLiteral("#1e88e5") : QStringLiteral("#eeeeee")));
         auto *inside = new QVBoxLayout(bubble);
         inside->setContentsMargins(12, 8, 12, 8);
         inside->setSpacing(8);
@@ -663,9 +672,9 @@ void SelfCheckoutAiPanel::redraw()
         m_list->addWidget(holder);
     }
     if (m_busy) {
-        auto *thinking = new QLabel(m_thinkingSeconds < 1
-                                        ? QStringLiteral("Asking AI...")
-                                        : QStringLiteral("AI is thinking for %1s").arg(m_thinkingSeconds));
+        auto *thinking =
+            new QLabel(m_thinkingSeconds < 1 ? QStringLiteral("Asking AI...")
+                                             : QStringLiteral("AI is thinking for %1s").arg(m_thinkingSeconds));
         thinking->setObjectName(QStringLiteral("aiThinking"));
         thinking->setStyleSheet(QStringLiteral("background: #eeeeee; border-radius: 12px; padding: 8px 12px;"));
         auto *row = new QHBoxLayout;

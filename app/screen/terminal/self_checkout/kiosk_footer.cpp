@@ -47,10 +47,11 @@ KioskFooter::KioskFooter(const ScreenContext &context, std::function<void()> onC
     m_checkout->setObjectName(QStringLiteral("kioskProceed"));
     row->addWidget(m_checkout, 1);
     m_amount->setText(totalText(std::nullopt, m_context.session && m_context.session->store()
-                                                   ? m_context.session->store()->currencySymbol
-                                                   : QString()));
+                                                  ? m_context.session->store()->currencySymbol
+                                                  : QString()));
     if (m_context.cartBloc)
-        m_subscription = m_context.cartBloc->guestSalesCart().subscribe(this, [this](const CartModel &cart) { show(cart); });
+        m_subscription =
+            m_context.cartBloc->guestSalesCart().subscribe(this, [this](const CartModel &cart) { show(cart); });
 }
 
 CustomAlertDialog *KioskFooter::openDialog() const
@@ -96,25 +97,24 @@ void KioskFooter::_confirmClear()
         return;
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     QPointer<KioskFooter> self(this);
-    CustomAlertDialogButtons buttons{
-        std::make_shared<CancelAlertDialogButton>([holder] {
-            if (*holder)
-                (*holder)->closeWithoutValue();
-        }),
-        std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Yes, Clear cart"),
-            [self, holder] {
-                if (self) {
-                    try {
-                        self->clearCart();
-                    } catch (const std::exception &error) {
-                        toast(errorMessage(error));
-                    }
-                }
-                if (*holder)
-                    (*holder)->closeWithoutValue();
-            },
-            cartActionIcon(CartActionIcon::bin, Qt::white), kRed)};
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([holder] {
+                                         if (*holder)
+                                             (*holder)->closeWithoutValue();
+                                     }),
+                                     std::make_shared<AlertDialogCustomButton>(
+                                         QStringLiteral("Yes, Clear cart"),
+                                         [self, holder] {
+                                             if (self) {
+                                                 try {
+                                                     self->clearCart();
+                                                 } catch (const std::exception &error) {
+                                                     toast(errorMessage(error));
+                                                 }
+                                             }
+                                             if (*holder)
+                                                 (*holder)->closeWithoutValue();
+                                         },
+                                         cartActionIcon(CartActionIcon::bin, Qt::white), kRed)};
     auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Clear Cart"),
                                          QStringLiteral("Are you sure you want to clear the cart ?"), nullptr, kRed,
                                          cartActionIcon(CartActionIcon::bin, Qt::white), {}, false, window());
@@ -132,20 +132,19 @@ void KioskFooter::_suspend()
         return;
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     QPointer<KioskFooter> self(this);
-    CustomAlertDialogButtons buttons{
-        std::make_shared<CancelAlertDialogButton>([self, holder] {
-            if (self && self->m_printing)
-                return;
-            if (*holder)
-                (*holder)->closeWithoutValue();
-        }),
-        std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Print Invoice"),
-            [self] {
-                if (self)
-                    self->printInvoice();
-            },
-            assistantIcon(AssistantIcon::print, Qt::white), kBlue)};
+    CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>([self, holder] {
+                                         if (self && self->m_printing)
+                                             return;
+                                         if (*holder)
+                                             (*holder)->closeWithoutValue();
+                                     }),
+                                     std::make_shared<AlertDialogCustomButton>(
+                                         QStringLiteral("Print Invoice"),
+                                         [self] {
+                                             if (self)
+                                                 self->printInvoice();
+                                         },
+                                         assistantIcon(AssistantIcon::print, Qt::white), kBlue)};
     auto *dialog = new CustomAlertDialog(
         std::move(buttons), QStringLiteral("Proceed to Checkout"),
         QStringLiteral("We will print your cart invoice. Please take it to the nearest terminal to complete your "
@@ -205,8 +204,8 @@ QCoro::Task<bool> KioskFooter::_printCartSlip(CartModel cart)
     const TerminalModel terminal = *session->terminal();
     const QByteArray slip =
         buildSelfCheckoutSlip(cart, *session->store(), terminal, *session->staff(), QDateTime::currentDateTime());
-    const bool delivered = co_await printNetworkPrinter(slip, terminal, getPaperSize(terminal.receiptPaperSize),
-                                                        PrinterPurpose::Reciept);
+    const bool delivered =
+        co_await printNetworkPrinter(slip, terminal, getPaperSize(terminal.receiptPaperSize), PrinterPurpose::Reciept);
     co_return delivered;
 }
 

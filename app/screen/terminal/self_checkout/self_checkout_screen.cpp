@@ -10,6 +10,7 @@
 #include "screen/terminal/ai_assistant/assistant_icons.h"
 #include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
 #include "screen/terminal/self_checkout/kiosk_footer.h"
+#include "screen/terminal/terminal_icons.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/responsive_breakpoints.h"
@@ -49,8 +50,7 @@ bool kioskPinMatches(const QString &entry, const QString &pin)
     return !trimmed.isEmpty() && !pin.isEmpty() && trimmed == pin;
 }
 
-KioskPinDialog::KioskPinDialog(const QString &title, const QString &text, const QString &confirmLabel,
-                               QWidget *parent)
+KioskPinDialog::KioskPinDialog(const QString &title, const QString &text, const QString &confirmLabel, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("kioskPinDialog"));
@@ -146,7 +146,8 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     auto *settings = new QToolButton(bar);
     settings->setObjectName(QStringLiteral("printerSettings"));
     settings->setToolTip(QStringLiteral("Printer Settings"));
-    settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    settings->setIcon(terminalIcon(TerminalIcon::settings, Qt::white));
+    settings->setIconSize(QSize(24, 24));
     settings->setAutoRaise(true);
     connect(settings, &QToolButton::clicked, this, &SelfCheckoutScreen::_openSettings);
     barRow->addWidget(settings);
@@ -171,8 +172,7 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     QWidget *lines = nullptr;
     if (m_context.kioskSales && m_context.kioskSales->cartLines && session && session->store() && session->staff() &&
         session->terminal())
-        lines = m_context.kioskSales->cartLines(*session->store(), *session->staff(), *session->terminal(),
-                                                cartColumn);
+        lines = m_context.kioskSales->cartLines(*session->store(), *session->staff(), *session->terminal(), cartColumn);
     if (!lines)
         lines = new LoadingWidget(cartColumn);
     cartLayout->addWidget(lines, 1);
@@ -283,22 +283,28 @@ void SelfCheckoutScreen::buildSecondPart()
     segmentRow->setContentsMargins(8, 8, 8, 8);
     segmentRow->setSpacing(0);
     QPointer<SelfCheckoutScreen> self(this);
-    segmentRow->addWidget(_segButton(m_showAssistant, assistantIcon(AssistantIcon::robot, m_showAssistant ? Qt::white : QColor(0x21, 0x21, 0x21)),
-                                     QStringLiteral("Assistant"),
-                                     [self] {
-                                         if (self)
-                                             self->selectAssistant(true);
-                                     },
-                                     QStringLiteral("segmentAssistant")),
-                          1);
-    segmentRow->addWidget(_segButton(!m_showAssistant, assistantIcon(AssistantIcon::list, !m_showAssistant ? Qt::white : QColor(0x21, 0x21, 0x21)),
-                                     QStringLiteral("Products"),
-                                     [self] {
-                                         if (self)
-                                             self->selectAssistant(false);
-                                     },
-                                     QStringLiteral("segmentProducts")),
-                          1);
+    segmentRow->addWidget(
+        _segButton(
+            m_showAssistant,
+            assistantIcon(AssistantIcon::robot, m_showAssistant ? Qt::white : QColor(0x21, 0x21, 0x21)),
+            QStringLiteral("Assistant"),
+            [self] {
+                if (self)
+                    self->selectAssistant(true);
+            },
+            QStringLiteral("segmentAssistant")),
+        1);
+    segmentRow->addWidget(
+        _segButton(
+            !m_showAssistant,
+            assistantIcon(AssistantIcon::list, !m_showAssistant ? Qt::white : QColor(0x21, 0x21, 0x21)),
+            QStringLiteral("Products"),
+            [self] {
+                if (self)
+                    self->selectAssistant(false);
+            },
+            QStringLiteral("segmentProducts")),
+        1);
     columnLayout->addWidget(segments);
     columnLayout->addWidget(m_showAssistant ? makeAssistant(m_second) : makeListing(m_second), 1);
     m_body->addWidget(m_second, 1);
@@ -346,8 +352,8 @@ void SelfCheckoutScreen::_confirmExit()
 {
     if (m_pinDialog)
         return;
-    const QString pin = m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin
-                                                                            : QString();
+    const QString pin =
+        m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
     auto *dialog = new KioskPinDialog(QStringLiteral("Exit Kiosk Mode"), QStringLiteral("Enter terminal PIN to exit."),
                                       QStringLiteral("Unlock"), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -396,11 +402,11 @@ void SelfCheckoutScreen::_openSettings()
 {
     if (m_pinDialog)
         return;
-    const QString pin = m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin
-                                                                            : QString();
-    auto *dialog = new KioskPinDialog(QStringLiteral("Enter PIN to open Settings"),
-                                      QStringLiteral("Enter terminal PIN to continue."), QStringLiteral("Open"),
-                                      window());
+    const QString pin =
+        m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
+    auto *dialog =
+        new KioskPinDialog(QStringLiteral("Enter PIN to open Settings"),
+                           QStringLiteral("Enter terminal PIN to continue."), QStringLiteral("Open"), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);

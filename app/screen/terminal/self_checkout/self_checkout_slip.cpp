@@ -113,8 +113,8 @@ QByteArray buildSelfCheckoutSlip(const CartModel &cart, const StoreModel &store,
         sum(QStringLiteral("Fees"), amount(totals.fees, store));
     sum(QStringLiteral("Total"), amount(totals.total(), store));
     bytes += g.hr();
-    bytes += g.text(QStringLiteral("Please present this slip at the nearest terminal to complete your purchase."),
-                    centred);
+    bytes +=
+        g.text(QStringLiteral("Please present this slip at the nearest terminal to complete your purchase."), centred);
     bytes += g.emptyLines(1);
     bytes += g.text(store.thanksNote, style(true, Align::center));
     bytes += g.cut();
