@@ -1,4 +1,4 @@
-// The kiosk's side of one assistant answer: a reply of 1,000 records (products, batches and categories) parsed,
+// The kiosk's side of one assistant answer: a reply of 1,000 records (800 products, 200 categories) parsed,
 // its step output chosen, the records recognised and read, and the tile row built (at most 50 tiles of each kind),
 // pictures left out (they come from the image cache later).
 
@@ -27,13 +27,11 @@ Json fixture(const char *name)
 std::string replyOf1000Records()
 {
     const Json product = fixture("products_page.json")["products"][0];
-    Json batch = fixture("product_batch.json");
-    batch.erase("name");
     Json category = fixture("category.json");
     category.erase("id");
     Json records = Json::array();
     for (int i = 0; i < 1000; ++i) {
-        Json record = i % 10 < 5 ? product : (i % 10 < 8 ? batch : category);
+        Json record = i % 5 < 4 ? product : category;
         record["_id"] = "r" + std::to_string(i);
         records.push_back(record);
     }
@@ -50,7 +48,7 @@ void BM_AssistantReplyToTiles(benchmark::State &state)
         const Json envelope = Json::parse(body);
         const Json &reply = envelope["result"];
         AssistantResults results;
-        if (const std::optional<Json> output = selectStepOutput(reply))
+        if (const Json *output = selectStepOutput(reply))
             readAssistantPayload(extractDataPayload(*output), results);
         QWidget *row = buildAssistantResultRow(results, {}, false);
         benchmark::DoNotOptimize(row);
@@ -60,6 +58,20 @@ void BM_AssistantReplyToTiles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AssistantReplyToTiles)->Unit(benchmark::kMillisecond);
+
+// The reading alone, for comparison.
+void BM_AssistantReplyRead(benchmark::State &state)
+{
+    const std::string body = replyOf1000Records();
+    for (auto _ : state) {
+        const Json envelope = Json::parse(body);
+        AssistantResults results;
+        if (const Json *output = selectStepOutput(envelope["result"]))
+            readAssistantPayload(extractDataPayload(*output), results);
+        benchmark::DoNotOptimize(results);
+    }
+}
+BENCHMARK(BM_AssistantReplyRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -46,16 +46,19 @@ TEST(AssistantReplyReader, ChoosesTheStepOutputByThePlansLastStepElseTheLastOutp
 {
     const Json named = Json::parse(R"({"plan": {"steps": [{"name": "a"}, {"name": "search"}]},
         "stepOutputs": {"search": {"pick": 1}, "later": {"pick": 2}}})");
-    EXPECT_EQ(selectStepOutput(named), Json::parse(R"({"pick": 1})"));
+    ASSERT_NE(selectStepOutput(named), nullptr);
+    EXPECT_EQ(*selectStepOutput(named), Json::parse(R"({"pick": 1})"));
     const Json unnamed = Json::parse(R"({"plan": {"steps": [{"name": "other"}]},
         "stepOutputs": {"search": {"pick": 1}, "later": {"pick": 2}}})");
-    EXPECT_EQ(selectStepOutput(unnamed), Json::parse(R"({"pick": 2})"));
+    ASSERT_NE(selectStepOutput(unnamed), nullptr);
+    EXPECT_EQ(*selectStepOutput(unnamed), Json::parse(R"({"pick": 2})"));
     const Json list = Json::parse(R"({"stepOutputs": [{"pick": 1}, {"pick": 3}]})");
-    EXPECT_EQ(selectStepOutput(list), Json::parse(R"({"pick": 3})"));
+    ASSERT_NE(selectStepOutput(list), nullptr);
+    EXPECT_EQ(*selectStepOutput(list), Json::parse(R"({"pick": 3})"));
     for (const char *none : {R"({"stepOutputs": []})", R"({"stepOutputs": {}})", R"({"stepOutputs": null})",
                              R"({"stepOutputs": [null]})", R"("text")"}) {
         SCOPED_TRACE(none);
-        EXPECT_FALSE(selectStepOutput(Json::parse(none)).has_value());
+        EXPECT_EQ(selectStepOutput(Json::parse(none)), nullptr);
     }
 }
 

@@ -402,6 +402,8 @@ TEST_F(KioskPanelTest, AFinalSpokenQuestionAsksTheDedicatedServerAndTheAnswerBri
     ASSERT_TRUE(guestCart().items.contains(QStringLiteral("p1")));
     EXPECT_EQ(guestCart().items.value(QStringLiteral("p1")).quantity.toDouble(), 2);
     EXPECT_FALSE(guestCart().items.value(QStringLiteral("p1")).productBatch.has_value());
+    QTest::qWait(300);
+    saveScreenshot(kiosk.get(), QStringLiteral("kiosk_wide_cart_and_tiles"));
 
     // The next answer has no results: it has no tiles, and its history carries the conversation so far.
     dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"),

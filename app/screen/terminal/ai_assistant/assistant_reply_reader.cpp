@@ -78,15 +78,15 @@ QString assistantAnswerText(const Json &reply, const QString &message)
     return textOf(*it);
 }
 
-std::optional<Json> selectStepOutput(const Json &reply)
+const Json *selectStepOutput(const Json &reply)
 {
     if (!reply.is_object())
-        return std::nullopt;
+        return nullptr;
     const auto outputsIt = reply.find("stepOutputs");
     if (outputsIt == reply.end() || outputsIt->is_null())
-        return std::nullopt;
+        return nullptr;
     const Json &outputs = *outputsIt;
-    std::optional<Json> output;
+    const Json *output = nullptr;
     const auto planIt = reply.find("plan");
     if (planIt != reply.end() && planIt->is_object()) {
         const auto stepsIt = planIt->find("steps");
@@ -95,17 +95,15 @@ std::optional<Json> selectStepOutput(const Json &reply)
             if (last.is_object() && hasText(last, "name") && outputs.is_object()) {
                 const auto named = outputs.find(last["name"].get<std::string>());
                 if (named != outputs.end())
-                    output = *named;
+                    output = &*named;
             }
         }
     }
-    if (!output) {
-        // An object's last value in its key order (the reply's JSON keeps the order it came in).
-        if ((outputs.is_array() || outputs.is_object()) && !outputs.empty())
-            output = outputs.back();
-    }
+    // An object's last value in its key order (the reply's JSON keeps the order it came in).
+    if (!output && (outputs.is_array() || outputs.is_object()) && !outputs.empty())
+        output = &outputs.back();
     if (!output || output->is_null())
-        return std::nullopt;
+        return nullptr;
     return output;
 }
 
@@ -135,7 +133,7 @@ std::optional<QString> extractUrl(const Json &output)
     return std::nullopt;
 }
 
-Json extractDataPayload(const Json &output)
+const Json &extractDataPayload(const Json &output)
 {
     if (!output.is_object())
         return output;
@@ -145,16 +143,21 @@ Json extractDataPayload(const Json &output)
         return result != output.end() ? *result : output;
     }
     const Json &data = *dataIt;
-    if (data.is_object() && data.contains("result"))
-        return data["result"];
+    if (data.is_object()) {
+        const auto result = data.find("result");
+        return result != data.end() ? *result : data;
+    }
     if (!data.is_array())
         return data;
     for (auto it = data.rbegin(); it != data.rend(); ++it) {
         if (it->is_null() || (it->is_object() && it->empty()))
             continue;
-        if (it->is_object() && it->contains("result"))
-            return (*it)["result"];
-        Json inner = extractDataPayload(*it);
+        if (it->is_object()) {
+            const auto result = it->find("result");
+            if (result != it->end())
+                return *result;
+        }
+        const Json &inner = extractDataPayload(*it);
         if (!inner.is_null())
             return inner;
     }
@@ -167,7 +170,7 @@ void readAssistantPayload(const Json &payload, AssistantResults &into)
         addObject(payload, into);
     } else if (payload.is_array()) {
         for (const Json &element : payload) {
-            const Json unwrapped = extractDataPayload(element);
+            const Json &unwrapped = extractDataPayload(element);
             if (unwrapped.is_object())
                 addObject(unwrapped, into);
         }

@@ -36,14 +36,14 @@ struct AssistantResults
 QString assistantAnswerText(const Json &reply, const QString &message);
 
 // The output of the last planned step when `stepOutputs` has it by name, else the last element or value of
-// `stepOutputs`; none when there is none (or it is null).
-std::optional<Json> selectStepOutput(const Json &reply);
+// `stepOutputs`; null when there is none (or it is null). Points into `reply`.
+const Json *selectStepOutput(const Json &reply);
 
 // The result address of an output, or none.
 std::optional<QString> extractUrl(const Json &output);
 
-// The payload of an output (any JSON value; null for none).
-Json extractDataPayload(const Json &output);
+// The payload of an output (any JSON value; a JSON null for none). Points into `output` (or at a shared null).
+const Json &extractDataPayload(const Json &output);
 
 // Adds the records the payload holds to `into`: products with stock, batches with available stock, every category.
 // A record its reader refuses is dropped without affecting the others.

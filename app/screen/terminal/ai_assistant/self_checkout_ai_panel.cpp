@@ -71,7 +71,7 @@ QWidget *squareImageWithOverlay(const QString &image, AssistantIcon fallback, As
         auto *sign = new QLabel(box);
         sign->setGeometry(0, 0, 56, 56);
         sign->setAlignment(Qt::AlignCenter);
-        sign->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
+        sign->setObjectName(QStringLiteral("tileSign"));
         sign->setPixmap(assistantIcon(fallback, QColor(0x75, 0x75, 0x75)).pixmap(28, 28));
     }
     auto *button = new QToolButton(box);
@@ -79,7 +79,7 @@ QWidget *squareImageWithOverlay(const QString &image, AssistantIcon fallback, As
     button->setIcon(assistantIcon(corner, Qt::white));
     button->setIconSize(QSize(16, 16));
     button->setGeometry(56 - 2 - 24, 56 - 2 - 24, 24, 24);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,150); border-radius: 12px; }"));
+
     QObject::connect(button, &QToolButton::clicked, button, onTap);
     return box;
 }
@@ -92,7 +92,6 @@ QLabel *statusLine(const std::pair<QString, bool> &status, QWidget *parent)
                              parent);
     label->setObjectName(QStringLiteral("tileStatus"));
     label->setTextFormat(Qt::RichText);
-    label->setStyleSheet(QStringLiteral("font-size: 11px;"));
     return label;
 }
 
@@ -104,12 +103,7 @@ QWidget *tile(const QString &name, const QString &objectName, const QString &ima
     auto *card = new TileCard(onTap, parent);
     card->setObjectName(objectName);
     card->setFixedWidth(kTileWidth);
-    card->setStyleSheet(
-        QStringLiteral("TileCard, QFrame#%1 { background: white; border-radius: 8px; }").arg(objectName));
-    card->setAutoFillBackground(true);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    card->setPalette(palette);
+    card->setProperty("assistantTile", true);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(8, 8, 8, 8);
     row->addWidget(squareImageWithOverlay(image, fallback, corner, pictures, onTap, card));
@@ -118,14 +112,13 @@ QWidget *tile(const QString &name, const QString &objectName, const QString &ima
     auto *title = new QLabel(name, card);
     title->setObjectName(QStringLiteral("tileName"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     title->setWordWrap(nameLines > 1);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * nameLines + 2);
     lines->addWidget(title);
     if (!sku.isEmpty()) {
         auto *skuLabel = new QLabel(QStringLiteral("SKU: ") + sku, card);
         skuLabel->setTextFormat(Qt::PlainText);
-        skuLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #616161;"));
+        skuLabel->setObjectName(QStringLiteral("tileSku"));
         lines->addWidget(skuLabel);
     }
     if (status)
@@ -193,6 +186,12 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("aiResultStrip"));
+    // One style sheet for the whole row: a sheet per tile costs a style pass per tile.
+    strip->setStyleSheet(QStringLiteral(
+        "QFrame[assistantTile=\"true\"] { background: white; border-radius: 8px; }"
+        " QLabel#tileName { font-weight: bold; } QLabel#tileSku { font-size: 11px; color: #616161; }"
+        " QLabel#tileStatus { font-size: 11px; } QLabel#tileSign { background: #e0e0e0; border-radius: 8px; }"
+        " QToolButton#tileAction { background: rgba(0,0,0,150); border-radius: 12px; }"));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -390,7 +389,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_ask(QString question)
             const Json &reply = response.data.get();
             answer = assistantAnswerText(reply, response.message);
             if (reply.is_object() && reply.contains("stepOutputs")) {
-                if (const std::optional<Json> output = selectStepOutput(reply)) {
+                if (const Json *output = selectStepOutput(reply)) {
                     const std::optional<QString> url = extractUrl(*output);
                     Json payload = extractDataPayload(*output);
                     co_await _parseAssistantData(std::move(payload), url);
