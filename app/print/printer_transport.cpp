@@ -145,14 +145,14 @@ QCoro::Task<PosPrintResult> PrinterNetworkManager::disconnect()
     co_return PosPrintResult::success();
 }
 
-QCoro::Task<void> printNetworkThermalPrinter(QString host, int port, QByteArray bytes)
+QCoro::Task<bool> printNetworkThermalPrinter(QString host, int port, QByteArray bytes)
 {
     PrinterNetworkManager printer(host, port);
     const PosPrintResult connected = co_await printer.connect();
     if (connected != PosPrintResult::success()) {
         qCDebug(lcPrint).noquote() << "Printer" << host << port << "not reached:" << printer.lastError();
         toast(connected.msg);
-        co_return;
+        co_return false;
     }
     const PosPrintResult printed = co_await printer.printTicket(bytes);
     qCDebug(lcPrint).noquote() << printed.msg;
@@ -160,7 +160,9 @@ QCoro::Task<void> printNetworkThermalPrinter(QString host, int port, QByteArray 
     if (printed != PosPrintResult::success()) {
         qCDebug(lcPrint).noquote() << "Printer" << host << port << "write failed:" << printer.lastError();
         toast(QStringLiteral("Error. Printer connection lost while printing"));
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<void> sendZplToNetworkPrinter(int port, QString host, QByteArray program)
@@ -182,9 +184,10 @@ QCoro::Task<void> sendZplToNetworkPrinter(int port, QString host, QByteArray pro
     qCDebug(lcPrint) << "sendZplToNetworkPrinter:ZPL data sent successfully.";
 }
 
-QCoro::Task<void> printNetworkPrinter(QByteArray document, TerminalModel terminal, PaperSize paperSize,
+QCoro::Task<bool> printNetworkPrinter(QByteArray document, TerminalModel terminal, PaperSize paperSize,
                                       PrinterPurpose purpose)
 {
+    bool delivered = true;
     try {
         const bool receipt = purpose == PrinterPurpose::Reciept;
         const QString &command = receipt ? terminal.receiptPrinterDeviceCommand : terminal.labelPrinterDeviceCommand;
@@ -202,11 +205,11 @@ QCoro::Task<void> printNetworkPrinter(QByteArray document, TerminalModel termina
                 co_await sendZplToNetworkPrinter(terminal.labelThermalPrinterPort, terminal.labelThermalPrinterIP,
                                                  document);
             else if (receipt)
-                co_await printNetworkThermalPrinter(terminal.receiptThermalPrinterIP,
-                                                    terminal.receiptThermalPrinterPort, document);
+                delivered = co_await printNetworkThermalPrinter(terminal.receiptThermalPrinterIP,
+                                                                terminal.receiptThermalPrinterPort, document);
             else
-                co_await printNetworkThermalPrinter(terminal.labelThermalPrinterIP, terminal.labelThermalPrinterPort,
-                                                    document);
+                delivered = co_await printNetworkThermalPrinter(terminal.labelThermalPrinterIP,
+                                                                terminal.labelThermalPrinterPort, document);
             break;
         case PrinterType::usb:
             co_await printUsbPrinter(
@@ -225,7 +228,9 @@ QCoro::Task<void> printNetworkPrinter(QByteArray document, TerminalModel termina
         }
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
+        co_return false;
     }
+    co_return delivered;
 }
 
 QString trimLabel(const QString &text)

@@ -28,11 +28,13 @@ POS_ENUM(PrinterType, network, usb, sunmi, bluetooth, pdf);
 // The stored name compared exactly; a missing or unknown name is network.
 PrinterType printerTypeFromStored(const std::optional<QString> &name);
 
-QCoro::Task<void> printNetworkPrinter(QByteArray document, TerminalModel terminal, PaperSize paperSize,
+// True once the printer has the document: every byte written over TCP, the USB transfer done or the vendor service
+// done. A failure is shown as an error toast and gives false; callers that need not know may ignore it.
+QCoro::Task<bool> printNetworkPrinter(QByteArray document, TerminalModel terminal, PaperSize paperSize,
                                       PrinterPurpose purpose);
 
-// Raw-TCP ESC/POS send; a failure is shown as an error toast.
-QCoro::Task<void> printNetworkThermalPrinter(QString host, int port, QByteArray bytes);
+// Raw-TCP ESC/POS send; a failure is shown as an error toast and gives false.
+QCoro::Task<bool> printNetworkThermalPrinter(QString host, int port, QByteArray bytes);
 // Raw-TCP send of a ZPL program (already encoded); a failure is shown as an error toast.
 QCoro::Task<void> sendZplToNetworkPrinter(int port, QString host, QByteArray program);
 

@@ -457,7 +457,13 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
             co_return;
         }
         const TerminalModel &terminal = *session->m_terminal;
-        const qint64 start = terminal.shiftStartTime.value_or(0);
+        // Without a recorded start there is no shift to measure: counting it from 1970 would log every such
+        // terminal out the moment a screen checks.
+        if (!terminal.shiftStartTime) {
+            qCDebug(lcSession) << "The terminal has no shift start: no shift to check";
+            co_return;
+        }
+        const qint64 start = *terminal.shiftStartTime;
         // Whole hours, truncated toward zero: 20 h 59 min counts as 20, a start in the future as negative.
         const qint64 hours = (Clock::nowMs() - start) / kMsPerHour;
         if (hours > kLongestShiftHours && session->m_staff) {

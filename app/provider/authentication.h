@@ -100,8 +100,8 @@ public:
     // on a few fields, so the saved record replaces the held one here.
     void updateTerminal(TerminalModel terminal);
 
-    // Logs the staff member out of a shift that started 21 hours ago or more (a terminal without a shift start
-    // counts as started in 1970). The listener sees the logout when the terminal's document changes.
+    // Logs the staff member out of a shift that started 21 hours ago or more (a terminal without a shift start has
+    // no shift to end). The listener sees the logout when the terminal's document changes.
     static QCoro::Task<void> checkJWTstatus(AuthenticationProvider *session);
 
     // Keeps the token a staff login returned, for the requests that follow; throws when it can't be stored.

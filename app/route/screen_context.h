@@ -95,6 +95,20 @@ using SalesProductListingFactory =
 // A page about one staff member of a store (the staff member's dashboard), made by the staff module.
 using StaffPageFactory = std::function<QWidget *(const StaffModel &staff, const StoreModel &store)>;
 
+// The sales module's pieces that the self-checkout kiosk shows on the guest-sales flow: the cart lines, the product
+// listing in kiosk mode (a read-only field typed into by the on-screen keyboard, no scanner, its own search text,
+// empty when made) and the scan handling of one code, as if it had been scanned with the kiosk shown.
+struct KioskSalesParts
+{
+    std::function<QWidget *(const StoreModel &store, const StaffModel &staff, const TerminalModel &terminal,
+                            QWidget *parent)>
+        cartLines;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> productListing;
+    std::function<QCoro::Task<void>(QString barcode, StoreModel store, QWidget *context)> scanBarcode;
+};
+// A page of the linked terminal made by another module, opened over the caller (the kiosk's printer settings).
+using TerminalPageFactory = std::function<QWidget *()>;
+
 struct ScreenContext
 {
     AuthenticationProvider *session = nullptr;
@@ -167,6 +181,10 @@ struct ScreenContext
     const StorePageFactory *transactionLogsScreen = nullptr;
     // The dashboard of a staff member; null: none (the busy page stands in).
     const StaffPageFactory *staffDashboardScreen = nullptr;
+    // The sales pieces of the self-checkout kiosk, and the printer settings it opens; null: none (the busy page
+    // stands in).
+    const KioskSalesParts *kioskSales = nullptr;
+    const TerminalPageFactory *printerConfigScreen = nullptr;
 };
 
 } // namespace pos

@@ -16,6 +16,7 @@
 #include "shell/app_routes.h"
 #include "shell/window_close_hook.h"
 #include "util/api/assistant_api.h"
+#include "widget/windows_camera/pick_image.h"
 #include "util/clock.h"
 #include "widget/root_navigator.h"
 
@@ -63,7 +64,7 @@ ScreenServices ScreenServices::fromApplication(
         return user ? user->uid : QString();
     };
     services.upload.postUploadImage = std::move(postUploadImage);
-    services.pickImage = [](QWidget *context) { return pickImageFromFiles(context); };
+    services.pickImage = [](QWidget *context) { return pickImage(context); };
     return services;
 }
 
@@ -124,6 +125,7 @@ App::App(AppServices services, QWidget *parent)
     fillBusinessScreens(m_context, m_businessList);
     fillReconciliationScreens(m_context, m_reconciliation);
     fillOnboardScreens(m_context, m_onboardScreen);
+    fillKioskScreens(m_context, m_kioskSales, m_printerConfigScreen);
     fillStaffAndLogScreens(m_context, m_staffAndLogs);
 }
 

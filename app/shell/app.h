@@ -134,6 +134,9 @@ private:
     InvoiceViewFactory m_purchaseInvoiceView;
     // The sales module's product listing, the sales return's Exchange tab.
     SalesProductListingFactory m_salesProductListing;
+    // The sales module's pieces of the self-checkout kiosk and the printer settings it opens.
+    KioskSalesParts m_kioskSales;
+    TerminalPageFactory m_printerConfigScreen;
     // The reserves module's purchase reserve grid and bulk settle page, for the supplier's unpaid invoices.
     ReserveFactories m_reserves;
     // The stock-takes and their task report, pages of the administration home.

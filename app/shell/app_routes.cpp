@@ -184,4 +184,12 @@ void fillStaffAndLogScreens(ScreenContext &context, StaffAndLogFactories &factor
     context.transactionLogsScreen = &factories.transactionLogs;
 }
 
+void fillKioskScreens(ScreenContext &context, KioskSalesParts &kioskSales, TerminalPageFactory &printerConfig)
+{
+    kioskSales = kioskSalesParts(context);
+    context.kioskSales = &kioskSales;
+    printerConfig = printerConfigScreenFactory(context);
+    context.printerConfigScreen = &printerConfig;
+}
+
 } // namespace pos

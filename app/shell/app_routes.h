@@ -81,6 +81,8 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.
 void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen);
+// The self-checkout kiosk's sales pieces and the printer settings it opens; the arguments keep them for the context.
+void fillKioskScreens(ScreenContext &context, KioskSalesParts &kioskSales, TerminalPageFactory &printerConfig);
 
 // The staff list and the item-level transaction logs of a store for the administration home; `factories` keeps
 // them for the context.

@@ -391,7 +391,7 @@ TEST_F(SessionTest, EndsAShiftOfMoreThanTwentyHours)
     const Row rows[] = {
         {"21 hours", kNow - 21 * kHour, "st1", true},
         {"20 hours 59 minutes", kNow - 20 * kHour - 59 * kMinute, "st1", false},
-        {"no shift start", nullptr, "st1", true},
+        {"no shift start", nullptr, "st1", false},
         {"start in the future", kNow + kHour, "st1", false},
         {"21 hours, nobody logged in", kNow - 21 * kHour, "", false},
     };

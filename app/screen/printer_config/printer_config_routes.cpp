@@ -20,4 +20,14 @@ void addPrinterConfigRoutes(AppRouter &router, const ScreenContext &context)
     });
 }
 
+TerminalPageFactory printerConfigScreenFactory(const ScreenContext &context)
+{
+    AuthenticationProvider *session = context.session;
+    return [session]() -> QWidget * {
+        if (!session || !session->store() || !session->terminal())
+            return new LoadingWidget;
+        return new TerminalPrinterConfigurationScreen(*session);
+    };
+}
+
 } // namespace pos

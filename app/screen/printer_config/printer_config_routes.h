@@ -1,5 +1,7 @@
 #pragma once
 
+#include "route/screen_context.h"
+
 namespace pos {
 
 class AppRouter;
@@ -7,5 +9,8 @@ struct ScreenContext;
 
 // The printer configuration of the terminal linked to this computer.
 void addPrinterConfigRoutes(AppRouter &router, const ScreenContext &context);
+
+// The same page opened over another screen (the kiosk's printer settings); `context` must outlive it.
+TerminalPageFactory printerConfigScreenFactory(const ScreenContext &context);
 
 } // namespace pos

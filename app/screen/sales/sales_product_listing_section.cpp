@@ -14,6 +14,7 @@
 #include "widget/clear_layout.h"
 #include "widget/controls/colored_tab_bar.h"
 #include "widget/controls/fixed_size_network_image.h"
+#include "widget/kiosk_virtual_keyboard/kiosk_virtual_keyboard.h"
 #include "widget/network_image.h"
 #include "widget/tiles/flow_layout.h"
 #include "widget/tiles/product_listing_item_tile.h"
@@ -296,10 +297,8 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     m_listing = new QStackedWidget(content);
     column->addWidget(m_listing, 1);
     if (m_options.kiosk) {
-        // The on-screen keyboard comes with the kiosk screens; the busy page holds its place meanwhile.
-        auto *keyboard = new LoadingWidget(content);
-        keyboard->setObjectName(QStringLiteral("kioskVirtualKeyboard"));
-        column->addWidget(keyboard);
+        // The only way to type into the read-only field: both texts at once, the search key searching at once.
+        column->addWidget(new KioskVirtualKeyboard(m_searchText, m_field, [this] { triggerSearch(); }, content));
     }
 
     QWidget *root = content;

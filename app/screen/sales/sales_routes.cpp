@@ -1,9 +1,13 @@
 #include "screen/sales/sales_routes.h"
 
+#include "bloc/cart_bloc.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
+#include "route/loading_widget.h"
 #include "route/route_paths.h"
 #include "route/screen_context.h"
+#include "screen/sales/barcode_scanner.h"
+#include "screen/sales/sales_cart.h"
 #include "screen/sales/sales_home_screen.h"
 #include "screen/sales/sales_product_listing_section.h"
 #include "widget/session/session_guard.h"
@@ -67,6 +71,47 @@ SalesProductListingFactory salesProductListingFactory(const ScreenContext &conte
         searchText->setParent(section);
         return section;
     };
+}
+
+KioskSalesParts kioskSalesParts(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    KioskSalesParts parts;
+    parts.cartLines = [shared](const StoreModel &store, const StaffModel &staff, const TerminalModel &terminal,
+                               QWidget *parent) -> QWidget * {
+        if (!shared->cartBloc)
+            return new LoadingWidget(parent);
+        return new SalesCart(store, staff, terminal, InvoiceType::Sales, CartType::guest_sales, *shared->cartBloc,
+                             parent);
+    };
+    parts.productListing = [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        if (!shared->cartBloc)
+            return new LoadingWidget(parent);
+        SalesProductListingSection::Options options;
+        options.store = store;
+        options.cartType = CartType::guest_sales;
+        options.invoiceType = InvoiceType::Sales;
+        if (shared->session && shared->session->staff())
+            options.staffRole = shared->session->staff()->role;
+        // No scanner on the kiosk: a scanned code adds nothing while it is shown; only the keyboard types.
+        options.scanner = false;
+        options.kiosk = true;
+        auto *searchText = new SearchTextController;
+        auto *section =
+            new SalesProductListingSection(std::move(options), *shared->cartBloc, searchText, [] { return true; }, parent);
+        searchText->setParent(section);
+        return section;
+    };
+    parts.scanBarcode = [shared](QString barcode, StoreModel store, QWidget *context) -> QCoro::Task<void> {
+        if (!shared->cartBloc)
+            co_return;
+        const QString role = shared->session && shared->session->staff() ? shared->session->staff()->role : QString();
+        CartBloc &cartBloc = *shared->cartBloc;
+        const CartModel cart = cartBloc.currentCart(CartType::guest_sales);
+        co_await BarcodeScanner::onBarcodeScanned(cartBloc, cart, CartType::guest_sales, context, barcode, store, true,
+                                                  role);
+    };
+    return parts;
 }
 
 } // namespace pos

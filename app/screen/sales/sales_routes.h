@@ -18,4 +18,8 @@ void addSalesRoutes(AppRouter &router, const ScreenContext &context);
 // is called; `context` must outlive it.
 SalesProductListingFactory salesProductListingFactory(const ScreenContext &context);
 
+// The self-checkout kiosk's cart lines, kiosk-mode listing and scan handling on the guest-sales flow; `context` must
+// outlive them.
+KioskSalesParts kioskSalesParts(const ScreenContext &context);
+
 } // namespace pos

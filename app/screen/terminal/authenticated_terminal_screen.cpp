@@ -1,5 +1,7 @@
 #include "screen/terminal/authenticated_terminal_screen.h"
 
+#include "screen/terminal/ai_assistant/ai_chat_dialog.h"
+
 #include "bloc/cart_bloc.h"
 #include "bloc/terminal/terminal_auth_bloc.h"
 #include "config/build_config.h"
@@ -548,6 +550,8 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         bar->addWidget(logOut);
         return;
     }
+    // Wide windows only: the assistant's chat comes first among the actions.
+    bar->addWidget(new AiAssistantButton(m_services, m_titleBar));
     auto *moveCash = new QPushButton(cash + QStringLiteral("\nMove Cash"), m_titleBar);
     moveCash->setObjectName(QStringLiteral("moveCashButton"));
     m_moveCashButton = moveCash;

@@ -1,0 +1,73 @@
+#pragma once
+
+// Awaiting a dialog from a coroutine without a nested event loop.
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+
+namespace pos {
+
+// Awaits the end of a dialog opened with open(): its result, or that the dialog was destroyed first (its screen
+// closed under it). A destroyed dialog resumes the awaiter from the event loop once it is gone: `destroyed` comes
+// from inside the dialog's destructor, where nothing of it may be touched any more.
+struct DialogOutcome
+{
+    int result = QDialog::Rejected;
+    bool destroyed = false;
+};
+
+class DialogClosed
+{
+public:
+    explicit DialogClosed(QDialog *dialog)
+        : m_dialog(dialog)
+    {
+    }
+
+    bool await_ready() const noexcept
+    {
+        if (m_dialog.isNull())
+            m_state->outcome.destroyed = true;
+        return m_dialog.isNull();
+    }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_state->handle = handle;
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog, [state = m_state](int result) {
+            if (state->done)
+                return;
+            state->done = true;
+            state->outcome.result = result;
+            state->handle.resume();
+        });
+        QObject::connect(m_dialog, &QObject::destroyed, [state = m_state] {
+            if (state->done)
+                return;
+            state->done = true;
+            state->outcome.destroyed = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
+        });
+        m_dialog->open();
+    }
+
+    DialogOutcome await_resume() const noexcept { return m_state->outcome; }
+
+private:
+    struct State
+    {
+        std::coroutine_handle<> handle;
+        DialogOutcome outcome;
+        bool done = false;
+    };
+
+    QPointer<QDialog> m_dialog;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace pos

@@ -1,0 +1,92 @@
+#pragma once
+
+// The platform's speech-to-text service, one shared instance per process, as the hold-to-speak button uses it:
+// start-up with an error and a status handler, availability, listening with a result handler, stop (deliver what
+// was heard as the final result) and cancel (discard it). Statuses are texts ("listening", "done",
+// "notListening"); every handler runs on the UI thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace pos {
+
+struct SpeechRecognitionResult
+{
+    QString recognizedWords;
+    bool finalResult = false;
+};
+
+struct SpeechRecognitionError
+{
+    QString errorMsg;
+    bool permanent = false;
+};
+
+struct SpeechListenOptions
+{
+    std::chrono::milliseconds listenFor{30000};
+    std::chrono::milliseconds pauseFor{4000};
+    bool partialResults = true;
+    QString listenMode = QStringLiteral("confirmation");
+    // None: the recogniser's own.
+    QString localeId;
+    bool onDevice = false;
+    bool autoPunctuation = false;
+    bool enableHapticFeedback = false;
+    bool cancelOnError = false;
+    int sampleRate = 0;
+};
+
+class SpeechRecognizer
+{
+public:
+    using ErrorHandler = std::function<void(const SpeechRecognitionError &)>;
+    using StatusHandler = std::function<void(const QString &)>;
+    using ResultHandler = std::function<void(const SpeechRecognitionResult &)>;
+
+    virtual ~SpeechRecognizer() = default;
+    // Whether recognition can be used; may be run again after it said no.
+    virtual QCoro::Task<bool> initialize(ErrorHandler onError, StatusHandler onStatus) = 0;
+    virtual bool isAvailable() const = 0;
+    virtual bool isListening() const = 0;
+    virtual QCoro::Task<void> listen(ResultHandler onResult, SpeechListenOptions options) = 0;
+    virtual QCoro::Task<void> stop() = 0;
+    virtual QCoro::Task<void> cancel() = 0;
+};
+
+// The process's recogniser: the one installed, else the offline recogniser on the default microphone.
+SpeechRecognizer &speechRecognizer();
+// Installs `recognizer` (not owned) in place of the default; null puts the default back.
+void setSpeechRecognizer(SpeechRecognizer *recognizer);
+
+// Where 16 kHz mono signed 16-bit audio comes from: the microphone, or a recording in tests.
+class SpeechAudioSource : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // False when there is nothing to listen to (no microphone).
+    virtual bool isAvailable() const = 0;
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+
+signals:
+    void samples(const QByteArray &pcm);
+};
+
+// The default microphone through Qt Multimedia.
+std::unique_ptr<SpeechAudioSource> microphoneAudioSource();
+
+// The offline recogniser: PocketSphinx with the acoustic model, language model and dictionary under `modelDir`
+// (Debian's en-us model when empty), fed by `audio`. The model is loaded and the audio decoded on a worker thread.
+std::unique_ptr<SpeechRecognizer> offlineSpeechRecognizer(std::function<std::unique_ptr<SpeechAudioSource>()> audio,
+                                                          QString modelDir = {});
+
+} // namespace pos

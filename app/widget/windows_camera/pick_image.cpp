@@ -1,0 +1,66 @@
+#include "widget/windows_camera/pick_image.h"
+
+#include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/dialog_closed.h"
+#include "platform/platform_helpers.h"
+#include "route/navigator.h"
+#include "widget/windows_camera/windows_cam.h"
+
+#include <QPointer>
+#include <QStyle>
+
+namespace pos {
+
+namespace {
+
+enum class Source { none, gallery, camera };
+
+} // namespace
+
+QCoro::Task<std::optional<ImageFile>> pickImage(QWidget *context, CameraService *camera)
+{
+    QPointer<QWidget> guard(context);
+    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+    const auto choose = [holder](Source source) {
+        return [holder, source] {
+            if (*holder)
+                (*holder)->closeWithValue(int(source));
+        };
+    };
+    CustomAlertDialogButtons buttons{
+        std::make_shared<CancelAlertDialogButton>(choose(Source::none)),
+        std::make_shared<AlertDialogCustomButton>(QStringLiteral("Gallery"), choose(Source::gallery),
+                                                  context->style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                                  QColor(0x21, 0x96, 0xf3)),
+        std::make_shared<AlertDialogCustomButton>(QStringLiteral("Camera"), choose(Source::camera),
+                                                  context->style()->standardIcon(QStyle::SP_DesktopIcon),
+                                                  QColor(0x4c, 0xaf, 0x50))};
+    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Pick Image"),
+                                         QStringLiteral("Choose the image source."), nullptr, QColor(0x21, 0x96, 0xf3),
+                                         context->style()->standardIcon(QStyle::SP_FileDialogContentsView), {}, false,
+                                         context->window());
+    dialog->setObjectName(QStringLiteral("pickImageDialog"));
+    *holder = dialog;
+    const DialogOutcome outcome = co_await DialogClosed(dialog);
+    if (outcome.destroyed || !*holder || !guard)
+        co_return std::nullopt;
+    const std::optional<QVariant> value = (*holder)->value();
+    (*holder)->deleteLater();
+    const Source source = value ? Source(value->toInt()) : Source::none;
+    try {
+        if (source == Source::gallery) {
+            std::optional<ImageFile> picked = co_await pickImageFromFiles(guard);
+            co_return picked;
+        }
+        if (source == Source::camera) {
+            const QVariant picture = co_await Navigator::openScreen(guard, new WindowsCam(camera));
+            if (picture.canConvert<ImageFile>())
+                co_return picture.value<ImageFile>();
+        }
+    } catch (const std::exception &error) {
+        handleError(error);
+    }
+    co_return std::nullopt;
+}
+
+} // namespace pos

@@ -1,0 +1,120 @@
+// The offline recogniser: Debian's en-us model decoding a recording fed through the audio-source seam, and the
+// "not available" answers without a model or a microphone.
+
+#include "platform/speech_recognizer.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace pos {
+namespace {
+
+const QString kRecording = QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw");
+
+// Plays a 16 kHz mono recording in 100 ms chunks, then silence, as a microphone would.
+class RecordingSource : public SpeechAudioSource
+{
+public:
+    explicit RecordingSource(QByteArray pcm, bool available = true)
+        : m_pcm(std::move(pcm))
+        , m_available(available)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            constexpr qsizetype kChunk = 3200;
+            QByteArray chunk = m_pcm.mid(m_offset, kChunk);
+            m_offset += kChunk;
+            if (chunk.size() < kChunk)
+                chunk.append(QByteArray(kChunk - chunk.size(), '\0'));
+            // Ten seconds of silence at most after the recording.
+            if (m_offset > m_pcm.size() + 32000 * 10)
+                m_timer.stop();
+            emit samples(chunk);
+        });
+    }
+    bool isAvailable() const override { return m_available; }
+    bool start() override
+    {
+        ++starts;
+        m_offset = 0;
+        m_timer.start();
+        return true;
+    }
+    void stop() override { m_timer.stop(); }
+
+    int starts = 0;
+
+private:
+    QByteArray m_pcm;
+    bool m_available;
+    QTimer m_timer;
+    qsizetype m_offset = 0;
+};
+
+struct Heard
+{
+    QStringList partial;
+    QString final;
+    bool done = false;
+    QStringList statuses;
+};
+
+TEST(OfflineSpeechRecognizer, DecodesARecordingAndEndsItOnSilence)
+{
+    QFile file(kRecording);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "pocketsphinx-testdata is not installed";
+    const QByteArray pcm = file.readAll();
+    RecordingSource *source = nullptr;
+    auto recognizer = offlineSpeechRecognizer([&source, pcm] {
+        auto made = std::make_unique<RecordingSource>(pcm);
+        source = made.get();
+        return made;
+    });
+    Heard heard;
+    const bool available =
+        test::runTask(recognizer->initialize([](const SpeechRecognitionError &) {},
+                                             [&heard](const QString &status) { heard.statuses.append(status); }),
+                      std::chrono::seconds(60));
+    ASSERT_TRUE(available);
+    SpeechListenOptions options;
+    options.pauseFor = std::chrono::milliseconds(1500);
+    test::runTask(recognizer->listen(
+        [&heard](const SpeechRecognitionResult &result) {
+            if (result.finalResult) {
+                heard.final = result.recognizedWords;
+                heard.done = true;
+            } else {
+                heard.partial.append(result.recognizedWords);
+            }
+        },
+        options));
+    EXPECT_TRUE(recognizer->isListening());
+    ASSERT_TRUE(test::waitUntil([&] { return heard.done; }, std::chrono::seconds(90)));
+    EXPECT_TRUE(heard.final.contains(QStringLiteral("forward"))) << heard.final.toStdString();
+    EXPECT_FALSE(heard.partial.isEmpty()) << "partial hypotheses come while the recording plays";
+    EXPECT_EQ(heard.statuses, (QStringList{QStringLiteral("listening"), QStringLiteral("done")}));
+    EXPECT_FALSE(recognizer->isListening());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->starts, 1);
+}
+
+TEST(OfflineSpeechRecognizer, IsNotAvailableWithoutAModelOrAMicrophone)
+{
+    auto withoutModel = offlineSpeechRecognizer([] { return std::make_unique<RecordingSource>(QByteArray()); },
+                                                QStringLiteral("/nonexistent/model"));
+    EXPECT_FALSE(test::runTask(withoutModel->initialize({}, {})));
+    EXPECT_FALSE(withoutModel->isAvailable());
+    EXPECT_THROW(test::runTask(withoutModel->listen({}, {})), std::runtime_error);
+
+    auto withoutMicrophone =
+        offlineSpeechRecognizer([] { return std::make_unique<RecordingSource>(QByteArray(), false); });
+    EXPECT_FALSE(test::runTask(withoutMicrophone->initialize({}, {})));
+    // This machine has no microphone: the default recogniser says so too.
+    EXPECT_FALSE(microphoneAudioSource()->isAvailable());
+}
+
+} // namespace
+} // namespace pos

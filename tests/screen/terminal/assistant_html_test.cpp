@@ -1,0 +1,53 @@
+// The chat's HTML filter, plain text and time stamps.
+
+#include "screen/terminal/ai_assistant/assistant_html.h"
+
+#include <gtest/gtest.h>
+
+namespace pos {
+namespace {
+
+TEST(AssistantHtml, TheFilterKeepsOnlyItsTagsAndEscapesEverythingElse)
+{
+    struct Row
+    {
+        const char *html;
+        const char *clean;
+    };
+    const Row rows[] = {
+        {R"~(<p onclick="steal()">Hi <b>there</b></p>)~", "<p>Hi <b>there</b></p>"},
+        // Inside the body a script is its text; before any content the parser puts it in the head, which is dropped.
+        {R"~(<p>a</p><script>alert("x")</script>)~", "<p>a</p>alert(&quot;x&quot;)"},
+        {R"~(<script>alert("x")</script>)~", ""},
+        {R"~(<a href="https://shop.example/?a=1&b=2" target="_blank" onmouseover="x()">Shop</a>)~",
+         R"~(<a href="https://shop.example/?a=1&amp;b=2">Shop</a>)~"},
+        {R"~(<img src="https://tracker.example/p.png" onerror="x()">)~", ""},
+        {R"~(<div><span style="color:red">red</span> &lt;tag&gt;</div>)~", "<span>red</span> &lt;tag&gt;"},
+        {"1 < 2 <i>yes</i>", "1 &lt; 2 <i>yes</i>"},
+        {"<ul><li>One<li>Two</ul><br>", "<ul><li>One</li><li>Two</li></ul><br>"},
+        {R"~(<a href="javascript:alert(1)">x</a>)~", R"~(<a href="javascript:alert(1)">x</a>)~"},
+        {R"~(<p title="a&quot;><script>">t</p>)~", "<p>t</p>"},
+        {"<style>p{}</style><p>after</p>", "<p>after</p>"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.html);
+        EXPECT_EQ(sanitizeHtml(QString::fromUtf8(row.html)), QString::fromUtf8(row.clean));
+    }
+}
+
+TEST(AssistantHtml, PlainTextLooksLikeHtmlAndTimes)
+{
+    EXPECT_EQ(stripHtml(QStringLiteral("<p>Two <b>red</b> cases</p><script>x</script>")),
+              QStringLiteral("Two red casesx"));
+    EXPECT_TRUE(looksLikeHtml(QStringLiteral("see < b >this")));
+    EXPECT_TRUE(looksLikeHtml(QStringLiteral("<p>")));
+    EXPECT_FALSE(looksLikeHtml(QStringLiteral("1 < 2 and 3 > 2")));
+    EXPECT_FALSE(looksLikeHtml(QStringLiteral("<3 you>")));
+    EXPECT_EQ(formatChatTime(QTime(0, 5)), QStringLiteral("12:05 AM"));
+    EXPECT_EQ(formatChatTime(QTime(12, 30)), QStringLiteral("12:30 PM"));
+    EXPECT_EQ(formatChatTime(QTime(13, 7)), QStringLiteral("1:07 PM"));
+    EXPECT_EQ(formatChatTime(QTime(11, 59)), QStringLiteral("11:59 AM"));
+}
+
+} // namespace
+} // namespace pos
