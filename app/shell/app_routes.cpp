@@ -6,7 +6,9 @@
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
+#include "screen/dashboard/dashboard_routes.h"
 #include "screen/invoice_return_table/invoice_return_table_routes.h"
+#include "screen/insights/insights_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
 #include "screen/ledger/ledger_routes.h"
@@ -15,6 +17,7 @@
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/product/product_routes.h"
 #include "screen/product_batch/product_batch_routes.h"
+#include "screen/product_trends/product_trends_routes.h"
 #include "screen/purchase_return/purchase_return_routes.h"
 #include "screen/purchase/purchase_routes.h"
 #include "screen/purchase_from_customer/purchase_from_customer_routes.h"
@@ -63,6 +66,9 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addBuybackPurchaseRoutes(router, context);
     addReconciliationRoutes(router, context);
     addReconciliationReportsRoutes(router, context);
+    addDashboardRoutes(router, context);
+    addInsightsRoutes(router, context);
+    addProductTrendsRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -170,6 +176,16 @@ void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScr
 {
     onboardScreen = onboardScreenFactory(context);
     context.onboardScreen = &onboardScreen;
+}
+
+void fillInsightScreens(ScreenContext &context, InsightFactories &factories)
+{
+    factories.dashboard = dashboardScreenFactory(context);
+    context.dashboardScreen = &factories.dashboard;
+    factories.insights = insightsScreenFactory(context);
+    context.insightsScreen = &factories.insights;
+    factories.productTrends = productTrendsScreenFactory(context);
+    context.productTrendsScreen = &factories.productTrends;
 }
 
 } // namespace pos

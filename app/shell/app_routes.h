@@ -81,5 +81,14 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.
 void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScreen);
+// The dashboard, store insights and product trends of a store for the administration home; `factories` keeps them
+// for the context.
+struct InsightFactories
+{
+    DashboardPageFactory dashboard;
+    StorePageFactory insights;
+    StorePageFactory productTrends;
+};
+void fillInsightScreens(ScreenContext &context, InsightFactories &factories);
 
 } // namespace pos
