@@ -24,16 +24,34 @@ namespace {
 
 Json staffJson(int i)
 {
-    return {{"_id", "st" + std::to_string(i)}, {"firstName", "Staff"}, {"lastName", std::to_string(i)},
-            {"name", "Staff " + std::to_string(i)}, {"email", "s@example.com"}, {"role", "cashier"},
-            {"password", "1234"}, {"store", "s1"}, {"deleted", false}, {"blocked", false}, {"synced", true},
-            {"serverId", ""}, {"createdBy", "u1"}, {"serverTimestamp", 1}, {"createdOn", 1}, {"updatedOn", 1}};
+    return {{"_id", "st" + std::to_string(i)},
+            {"firstName", "Staff"},
+            {"lastName", std::to_string(i)},
+            {"name", "Staff " + std::to_string(i)},
+            {"email", "s@example.com"},
+            {"role", "cashier"},
+            {"password", "1234"},
+            {"store", "s1"},
+            {"deleted", false},
+            {"blocked", false},
+            {"synced", true},
+            {"serverId", ""},
+            {"createdBy", "u1"},
+            {"serverTimestamp", 1},
+            {"createdOn", 1},
+            {"updatedOn", 1}};
 }
 
 Json invoiceJson(int i)
 {
-    return {{"_id", "i" + std::to_string(i)}, {"number", i}, {"type", "Sales"}, {"createdOn", 1700000000000 + i},
-            {"totalPaid", 10}, {"totalBalance", 0}, {"totalCostPrice", 5}, {"totalPrice", 10},
+    return {{"_id", "i" + std::to_string(i)},
+            {"number", i},
+            {"type", "Sales"},
+            {"createdOn", 1700000000000 + i},
+            {"totalPaid", 10},
+            {"totalBalance", 0},
+            {"totalCostPrice", 5},
+            {"totalPrice", 10},
             {"paymentMethods", {{"Cash", 6}, {"Debit Card", 4}}}};
 }
 
@@ -50,17 +68,29 @@ const std::string &insightsReply()
         }
         Json sales = Json::array();
         for (int i = 0; i < 1000; ++i)
-            sales.push_back({{"_id", "l" + std::to_string(i)}, {"name", "Handset " + std::to_string(i)},
-                             {"batchId", i}, {"price", 99.5 + i}, {"originalInvoice", invoiceJson(i)}});
+            sales.push_back({{"_id", "l" + std::to_string(i)},
+                             {"name", "Handset " + std::to_string(i)},
+                             {"batchId", i},
+                             {"price", 99.5 + i},
+                             {"originalInvoice", invoiceJson(i)}});
         Json staff = Json::array();
         for (int i = 0; i < 200; ++i)
-            staff.push_back({{"_id", "x" + std::to_string(i)}, {"salesTransactions", i}, {"totalSales", i * 10.5},
-                             {"salesReturnTransactions", 1}, {"purchaseTransactions", 2}, {"totalPurchases", "7"},
-                             {"purchaseReturnTransactions", 0}, {"buyBackTransactions", 0},
-                             {"saleBackTransactions", 0}, {"totalTransactions", i + 3}, {"staff", staffJson(i)}});
+            staff.push_back({{"_id", "x" + std::to_string(i)},
+                             {"salesTransactions", i},
+                             {"totalSales", i * 10.5},
+                             {"salesReturnTransactions", 1},
+                             {"purchaseTransactions", 2},
+                             {"totalPurchases", "7"},
+                             {"purchaseReturnTransactions", 0},
+                             {"buyBackTransactions", 0},
+                             {"saleBackTransactions", 0},
+                             {"totalTransactions", i + 3},
+                             {"staff", staffJson(i)}});
         Json categories = Json::array();
         for (int i = 0; i < 10; ++i)
-            categories.push_back({{"_id", "c" + std::to_string(i)}, {"quantitySold", i}, {"netSales", i * 3},
+            categories.push_back({{"_id", "c" + std::to_string(i)},
+                                  {"quantitySold", i},
+                                  {"netSales", i * 3},
                                   {"category", {{"name", "Category " + std::to_string(i)}}}});
         Json reply = {{"frequency", "daily"},
                       {"salesTotalPrice", 123456.5},

@@ -115,12 +115,9 @@ QString datePeriodLabel(int preset, const DateRange &range)
 QString comparisonLabel(int index)
 {
     static const QStringList labels{
-        QStringLiteral("Today (so far) vs Yesterday"),
-        QStringLiteral("This Week (so far) vs Last Week"),
-        QStringLiteral("Last Week vs Week Before Last"),
-        QStringLiteral("This Month (so far) vs Last Month"),
-        QStringLiteral("This Year (so far) vs Last Year"),
-        QStringLiteral("Custom Comparison"),
+        QStringLiteral("Today (so far) vs Yesterday"),     QStringLiteral("This Week (so far) vs Last Week"),
+        QStringLiteral("Last Week vs Week Before Last"),   QStringLiteral("This Month (so far) vs Last Month"),
+        QStringLiteral("This Year (so far) vs Last Year"), QStringLiteral("Custom Comparison"),
     };
     if (index < 0 || index >= labels.size())
         return {};

@@ -70,37 +70,52 @@ TEST(InsightRecordsTest, EachRuleAcceptsAndRefusesWhatItSays)
     const RuleCase cases[] = {
         // integer: 2 is one, 2.0 and "2" are not.
         {"integer 2", [] { StaffQuickInsightsModel::fromJson(staffQuick()); }, nullptr},
-        {"integer 2.0", [] { StaffQuickInsightsModel::fromJson(with(staffQuick(), "totalSales", 2.0)); },
-         "totalSales"},
+        {"integer 2.0", [] { StaffQuickInsightsModel::fromJson(with(staffQuick(), "totalSales", 2.0)); }, "totalSales"},
         {"integer as text", [] { StaffQuickInsightsModel::fromJson(with(staffQuick(), "totalSales", "2")); },
          "totalSales"},
         {"missing totalServices", [] { StaffQuickInsightsModel::fromJson(without(staffQuick(), "totalServices")); },
          "totalServices"},
         // integer text: 5 and "5" read, 5.0, "5.5" and null do not.
         {"integer text \"5\"",
-         [] { EXPECT_EQ(Payment::fromJson({{"_id", "Cash"}, {"count", "5"}, {"total", 1}}).count, 5); }, nullptr},
-        {"integer text 5", [] { EXPECT_EQ(StoreInsightsModel::fromJson(
-                                              {{"categories", 5}, {"products", "12"}, {"staffs", 0},
-                                               {"suppliers", 1}, {"customers", 2}})
-                                              .products,
-                                          12); },
+         [] {
+             EXPECT_EQ(Payment::fromJson({{"_id", "Cash"}, {"count", "5"}, {"total", 1}}).count, 5);
+         },
          nullptr},
-        {"integer text 5.0", [] { Payment::fromJson({{"_id", "Cash"}, {"count", 5.0}, {"total", 1}}); }, "count"},
-        {"integer text \"5.5\"", [] { Payment::fromJson({{"_id", "Cash"}, {"count", "5.5"}, {"total", 1}}); },
+        {"integer text 5",
+         [] {
+             EXPECT_EQ(StoreInsightsModel::fromJson(
+                           {{"categories", 5}, {"products", "12"}, {"staffs", 0}, {"suppliers", 1}, {"customers", 2}})
+                           .products,
+                       12);
+         },
+         nullptr},
+        {"integer text 5.0",
+         [] {
+             Payment::fromJson({{"_id", "Cash"}, {"count", 5.0}, {"total", 1}});
+         },
+         "count"},
+        {"integer text \"5.5\"",
+         [] {
+             Payment::fromJson({{"_id", "Cash"}, {"count", "5.5"}, {"total", 1}});
+         },
          "count"},
         {"jobCount null",
          [] {
              Json job = Json::object();
-             for (const char *key : {"salesTransactions", "salesReturnTransactions", "jobCount", "jobOnHoldCount",
-                                     "jobInProgressCount", "jobPendingCount", "jobOverDueCount", "jobCompletedCount",
-                                     "jobCancelledCount"})
+             for (const char *key :
+                  {"salesTransactions", "salesReturnTransactions", "jobCount", "jobOnHoldCount", "jobInProgressCount",
+                   "jobPendingCount", "jobOverDueCount", "jobCompletedCount", "jobCancelledCount"})
                  job[key] = "4";
              job["jobCount"] = nullptr;
              JobInsightsInStoreModel::fromJson(job);
          },
          "jobCount"},
         // optional number: absent is none, "10" is refused, the kind is kept.
-        {"optional number \"10\"", [] { CashInsightsModel::fromJson({{"totalCashIn", "10"}}); }, "totalCashIn"},
+        {"optional number \"10\"",
+         [] {
+             CashInsightsModel::fromJson({{"totalCashIn", "10"}});
+         },
+         "totalCashIn"},
         {"optional number kinds",
          [] {
              const CashInsightsModel cash = CashInsightsModel::fromJson({{"totalCashIn", 10}, {"totalCashOut", 2.5}});
@@ -118,7 +133,10 @@ TEST(InsightRecordsTest, EachRuleAcceptsAndRefusesWhatItSays)
              EXPECT_FALSE(cash.cashInTill.has_value());
          },
          nullptr},
-        {"advances not a list", [] { CashInsightsModel::fromJson({{"currentAdvanceCollectedByJobInStore", 3}}); },
+        {"advances not a list",
+         [] {
+             CashInsightsModel::fromJson({{"currentAdvanceCollectedByJobInStore", 3}});
+         },
          "currentAdvanceCollectedByJobInStore"},
         // lenient amounts: text, number, absent and nonsense.
         {"lenient amounts",
@@ -139,8 +157,16 @@ TEST(InsightRecordsTest, EachRuleAcceptsAndRefusesWhatItSays)
              EXPECT_FALSE(id.hour || id.week || id.day);
          },
          nullptr},
-        {"DateId without year", [] { DateId::fromJson({{"month", 3}}); }, "year"},
-        {"DateId hour 3.0", [] { DateId::fromJson({{"year", 2024}, {"hour", 3.0}}); }, "hour"},
+        {"DateId without year",
+         [] {
+             DateId::fromJson({{"month", 3}});
+         },
+         "year"},
+        {"DateId hour 3.0",
+         [] {
+             DateId::fromJson({{"year", 2024}, {"hour", 3.0}});
+         },
+         "hour"},
         // The invoice figures: amounts as number or numeric text, counts and bounds integers.
         {"invoice figures",
          [] {
@@ -157,24 +183,28 @@ TEST(InsightRecordsTest, EachRuleAcceptsAndRefusesWhatItSays)
         {"quantitySold cut",
          [] {
              for (const Json &sold : {Json(7.8), Json("7.8")})
-                 EXPECT_EQ(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", sold}, {"product", product()}})
-                               .quantitySold,
-                           7);
+                 EXPECT_EQ(
+                     MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", sold}, {"product", product()}})
+                         .quantitySold,
+                     7);
              EXPECT_EQ(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", "many"}, {"product", product()}})
                            .quantitySold,
                        0);
          },
          nullptr},
-        {"category entry without category", [] { TopSellingCategories::fromJson({{"_id", "c"}, {"netSales", 3}}); },
+        {"category entry without category",
+         [] {
+             TopSellingCategories::fromJson({{"_id", "c"}, {"netSales", 3}});
+         },
          "category"},
         // A staff transaction count must be an integer.
         {"staff transactions count as text",
          [] {
              Json entry = Json::object();
              entry["_id"] = "s";
-             for (const char *key : {"salesTransactions", "salesReturnTransactions", "purchaseTransactions",
-                                     "purchaseReturnTransactions", "buyBackTransactions", "saleBackTransactions",
-                                     "totalTransactions"})
+             for (const char *key :
+                  {"salesTransactions", "salesReturnTransactions", "purchaseTransactions", "purchaseReturnTransactions",
+                   "buyBackTransactions", "saleBackTransactions", "totalTransactions"})
                  entry[key] = 1;
              entry["staff"] = loadModelJson("staff.json");
              MostStaffSalesInvoicesModel::fromJson(entry);
@@ -230,8 +260,7 @@ TEST(InsightRecordsTest, WritersKeepTheirKeyOrder)
     EXPECT_TRUE(method["count"].is_null());
 
     const Json invoice = InvoiceInsightsModel::fromJson(invoiceInsights()).toJson();
-    EXPECT_EQ(keysOf(invoice),
-              Json::parse(R"(["salesCount","sales","salesReturn","netSales","purchaseCount","purchase",
+    EXPECT_EQ(keysOf(invoice), Json::parse(R"(["salesCount","sales","salesReturn","netSales","purchaseCount","purchase",
                   "purchaseReturn","netPurchase","salesCountCompare","salesCompare","salesReturnCompare",
                   "netSalesCompare","purchaseCountCompare","purchaseCompare","purchaseReturnCompare",
                   "netPurchaseCompare","from","to","compareFrom","compareTo"])"));
@@ -245,16 +274,13 @@ TEST(InsightRecordsTest, WritersKeepTheirKeyOrder)
     Json entry = {{"_id", {{"year", 2024}}}, {"count", 2}};
     EXPECT_EQ(keysOf(SalesVsExpenseEntry::fromJson(entry).toJson()),
               Json::parse(R"(["_id","count","totalSales","totalSalesReturn","totalIncome","totalExpense"])"));
-    EXPECT_EQ(keysOf(StoreInsightsModel::fromJson({{"categories", 1},
-                                                   {"products", 2},
-                                                   {"staffs", 3},
-                                                   {"suppliers", 4},
-                                                   {"customers", 5}})
+    EXPECT_EQ(keysOf(StoreInsightsModel::fromJson(
+                         {{"categories", 1}, {"products", 2}, {"staffs", 3}, {"suppliers", 4}, {"customers", 5}})
                          .toJson()),
               Json::parse(R"(["categories","products","staffs","suppliers","customers"])"));
-    EXPECT_EQ(keysOf(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", 2}, {"product", product()}})
-                         .toJson()),
-              Json::parse(R"(["_id","quantitySold","product"])"));
+    EXPECT_EQ(
+        keysOf(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", 2}, {"product", product()}}).toJson()),
+        Json::parse(R"(["_id","quantitySold","product"])"));
 }
 
 } // namespace

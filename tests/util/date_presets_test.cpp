@@ -152,27 +152,43 @@ TEST_F(DatePresetsTest, ComparisonPeriodsEndAMillisecondBeforeTheNext)
     // Wednesday 17 December 2025, 15:00.
     const qint64 wednesday = local(2025, 12, 17, 15);
     const Case cases[] = {
-        {"today", 0, wednesday,
+        {"today",
+         0,
+         wednesday,
          {{local(2025, 12, 17), local(2025, 12, 17, 23, 59, 59, 999)},
           {local(2025, 12, 16), local(2025, 12, 16, 23, 59, 59, 999)}}},
-        {"this week on a Wednesday", 1, wednesday,
+        {"this week on a Wednesday",
+         1,
+         wednesday,
          {{local(2025, 12, 15), wednesday}, {local(2025, 12, 8), local(2025, 12, 14, 23, 59, 59, 999)}}},
-        {"last week", 2, wednesday,
+        {"last week",
+         2,
+         wednesday,
          {{local(2025, 12, 8), local(2025, 12, 14, 23, 59, 59, 999)},
           {local(2025, 12, 1), local(2025, 12, 7, 23, 59, 59, 999)}}},
-        {"this month on 1 March of a leap year", 3, local(2024, 3, 1, 9),
+        {"this month on 1 March of a leap year",
+         3,
+         local(2024, 3, 1, 9),
          {{local(2024, 3, 1), local(2024, 3, 1, 9)}, {local(2024, 2, 1), local(2024, 2, 29, 23, 59, 59, 999)}}},
-        {"this month on 1 March", 3, local(2025, 3, 1, 9),
+        {"this month on 1 March",
+         3,
+         local(2025, 3, 1, 9),
          {{local(2025, 3, 1), local(2025, 3, 1, 9)}, {local(2025, 2, 1), local(2025, 2, 28, 23, 59, 59, 999)}}},
-        {"this year on 10 January 2026", 4, local(2026, 1, 10, 8),
+        {"this year on 10 January 2026",
+         4,
+         local(2026, 1, 10, 8),
          {{local(2026, 1, 1), local(2026, 1, 10, 8)}, {local(2025, 1, 1), local(2025, 12, 31, 23, 59, 59, 999)}}},
         // The clocks go forward on 30 March 2025: a 23-hour day still ends at 23:59:59.999, and so does the day
         // before it.
-        {"today on a clock change", 0, local(2025, 3, 30, 12),
+        {"today on a clock change",
+         0,
+         local(2025, 3, 30, 12),
          {{local(2025, 3, 30), local(2025, 3, 30, 23, 59, 59, 999)},
           {local(2025, 3, 29), local(2025, 3, 29, 23, 59, 59, 999)}}},
         // And back on 26 October 2025: the day before the Monday is 25 hours long.
-        {"last week over a clock change", 2, local(2025, 10, 29, 10),
+        {"last week over a clock change",
+         2,
+         local(2025, 10, 29, 10),
          {{local(2025, 10, 20), local(2025, 10, 26, 23, 59, 59, 999)},
           {local(2025, 10, 13), local(2025, 10, 19, 23, 59, 59, 999)}}},
     };
@@ -201,8 +217,8 @@ TEST_F(DatePresetsTest, ComparisonPeriodsEndAMillisecondBeforeTheNext)
 
 TEST_F(DatePresetsTest, CustomComparisonsAndTheirText)
 {
-    const ComparisonPeriods may = customComparison(QDate(2025, 5, 1), QDate(2025, 5, 7), QDate(2025, 4, 1),
-                                                   QDate(2025, 4, 7));
+    const ComparisonPeriods may =
+        customComparison(QDate(2025, 5, 1), QDate(2025, 5, 7), QDate(2025, 4, 1), QDate(2025, 4, 7));
     EXPECT_EQ(may.period.to, local(2025, 5, 7, 23, 59, 59, 999));
     EXPECT_EQ(may.comparison.from, local(2025, 4, 1));
     EXPECT_EQ(may.comparison.to, local(2025, 4, 7, 23, 59, 59, 999));
@@ -226,14 +242,22 @@ TEST_F(DatePresetsTest, StaffAndInsightPresetsOnFixedDays)
         DateRange expected;
     };
     const Case cases[] = {
-        {"Last Year on 15 March 2025", 7, local(2025, 3, 15, 11),
+        {"Last Year on 15 March 2025",
+         7,
+         local(2025, 3, 15, 11),
          {local(2024, 1, 1), local(2024, 12, 31, 23, 59, 59, 999)}},
-        {"Last Month on 3 January 2025", 5, local(2025, 1, 3, 11),
+        {"Last Month on 3 January 2025",
+         5,
+         local(2025, 1, 3, 11),
          {local(2024, 12, 1), local(2024, 12, 31, 23, 59, 59, 999)}},
-        {"Last Month on 31 March", 5, local(2025, 3, 31, 23, 30),
+        {"Last Month on 31 March",
+         5,
+         local(2025, 3, 31, 23, 30),
          {local(2025, 2, 1), local(2025, 2, 28, 23, 59, 59, 999)}},
         {"This Week on a Sunday", 2, local(2025, 12, 21, 18), {local(2025, 12, 15), local(2025, 12, 21, 18)}},
-        {"Last Week on a Monday", 3, local(2025, 12, 15, 9),
+        {"Last Week on a Monday",
+         3,
+         local(2025, 12, 15, 9),
          {local(2025, 12, 8), local(2025, 12, 14, 23, 59, 59, 999)}},
     };
     for (const Case &c : cases) {

@@ -104,8 +104,7 @@ void HomeScreen::selectPage(int page)
 {
     if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kProductsPage &&
         page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage && page != kCustomersPage &&
-        page != kSuppliersPage &&
-        !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
+        page != kSuppliersPage && !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
         !(page == kDashboardPage && m_services.dashboardScreen) &&
         !(page == kInsightsPage && m_services.insightsScreen) &&
         !(page == kProductTrendsPage && m_services.productTrendsScreen) && page != kStaffListPage &&
@@ -235,9 +234,8 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.insightsScreen)
         entries.append({"insightsEntry", QStringLiteral("Insights"), QStyle::SP_FileDialogInfoView, kInsightsPage});
     if (m_services.productTrendsScreen)
-        entries.append(
-            {"productTrendsEntry", QStringLiteral("Product Trends"), QStyle::SP_FileDialogContentsView,
-             kProductTrendsPage});
+        entries.append({"productTrendsEntry", QStringLiteral("Product Trends"), QStyle::SP_FileDialogContentsView,
+                        kProductTrendsPage});
     entries.append({"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, kSignOut});
     QPointer<HomeScreen> self(this);
     for (const Entry &entry : entries) {

@@ -36,8 +36,8 @@ QPushButton *linkButton(const QIcon &icon, const QString &text, const QString &o
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 4px 8px; }")
-                              .arg(getPrimaryColor().name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 4px 8px; }").arg(getPrimaryColor().name()));
     return button;
 }
 
@@ -45,8 +45,8 @@ QPushButton *linkButton(const QIcon &icon, const QString &text, const QString &o
 
 QString StoreInfoDashboardComponent::taxLine(const StoreModel &store)
 {
-    return (store.isoCode == QLatin1String("IN") ? QStringLiteral("GSTIN") : QStringLiteral("TRN")) +
-           QLatin1Char(' ') + store.trn;
+    return (store.isoCode == QLatin1String("IN") ? QStringLiteral("GSTIN") : QStringLiteral("TRN")) + QLatin1Char(' ') +
+           store.trn;
 }
 
 QString StoreInfoDashboardComponent::mapSearchAddress(const QString &address)
@@ -83,7 +83,8 @@ StoreInfoDashboardComponent::StoreInfoDashboardComponent(const StoreModel &store
     column->addWidget(m_tax);
     auto *links = new QHBoxLayout;
     const QColor primary = getPrimaryColor();
-    m_address = linkButton(lineIcon(LineIcon::storefront, primary), store.address, QStringLiteral("storeAddress"), this);
+    m_address =
+        linkButton(lineIcon(LineIcon::storefront, primary), store.address, QStringLiteral("storeAddress"), this);
     m_email = linkButton(lineIcon(LineIcon::mail, primary), store.email, QStringLiteral("storeEmail"), this);
     m_phone = linkButton(lineIcon(LineIcon::phone, primary), store.phone, QStringLiteral("storePhone"), this);
     links->addWidget(m_address);
@@ -169,8 +170,8 @@ void StoreInsightDashboardComponent::showCounts(const StoreInsightsModel &counts
          kSuppliersEntry},
     };
     for (const auto &entry : entries)
-        m_row->addWidget(new StoreInsightCardDashboardComponent({entry.title, entry.subtitle, entry.icon},
-                                                                entry.colour, go(entry.entry), this),
+        m_row->addWidget(new StoreInsightCardDashboardComponent({entry.title, entry.subtitle, entry.icon}, entry.colour,
+                                                                go(entry.entry), this),
                          1);
     m_row->addSpacing(16);
 }

@@ -48,9 +48,12 @@ QString rangeButtonText(const std::optional<PickedDays> &range, const QString &e
 QColor PaymentMethodCardComponent::iconColour(const QString &method)
 {
     static const QList<QPair<QString, QColor>> colours{
-        {QStringLiteral("Cash"), QColor(0x4C, 0xAF, 0x50)},        {QStringLiteral("Debit Card"), QColor(0xF4, 0x43, 0x36)},
-        {QStringLiteral("Credit Card"), QColor(0x21, 0x96, 0xF3)}, {QStringLiteral("Cheque"), QColor(0xFF, 0x98, 0x00)},
-        {QStringLiteral("Bank Direct"), QColor(0x00, 0x96, 0x88)}, {QStringLiteral("UPI (India)"), QColor(Qt::black)},
+        {QStringLiteral("Cash"), QColor(0x4C, 0xAF, 0x50)},
+        {QStringLiteral("Debit Card"), QColor(0xF4, 0x43, 0x36)},
+        {QStringLiteral("Credit Card"), QColor(0x21, 0x96, 0xF3)},
+        {QStringLiteral("Cheque"), QColor(0xFF, 0x98, 0x00)},
+        {QStringLiteral("Bank Direct"), QColor(0x00, 0x96, 0x88)},
+        {QStringLiteral("UPI (India)"), QColor(Qt::black)},
         {QStringLiteral("Paypal"), QColor(0xE9, 0x1E, 0x63)},
     };
     for (const auto &[name, colour] : colours) {
@@ -73,10 +76,10 @@ PaymentMethodCardComponent::PaymentMethodCardComponent(const StoreModel &store, 
     icon->setFixedSize(50, 50);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: rgba(96, 125, 139, 26); border-radius: 8px;"));
-    const QStyle::StandardPixmap drawing = payment.id.contains(QLatin1String("Card")) ? QStyle::SP_DriveHDIcon
-                                           : payment.id == QLatin1String("Cheque")     ? QStyle::SP_FileIcon
+    const QStyle::StandardPixmap drawing = payment.id.contains(QLatin1String("Card"))   ? QStyle::SP_DriveHDIcon
+                                           : payment.id == QLatin1String("Cheque")      ? QStyle::SP_FileIcon
                                            : payment.id == QLatin1String("Bank Direct") ? QStyle::SP_DriveNetIcon
-                                                                                         : QStyle::SP_DialogApplyButton;
+                                                                                        : QStyle::SP_DialogApplyButton;
     QPixmap pixmap = style()->standardIcon(drawing).pixmap(28, 28);
     QPainter tint(&pixmap);
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -316,8 +319,8 @@ void InvoiceInsightDashboardComponent::showFigures()
                           double comparison) {
         const std::optional<double> change = percentChange(current, comparison);
         // No chip against a comparison of 0: there is no change to speak of.
-        row->addWidget(new InvoiceInsightCardDashboardComponent({title, value, change.value_or(0)}, [] {},
-                                                                change.has_value(), m_figures),
+        row->addWidget(new InvoiceInsightCardDashboardComponent(
+                           {title, value, change.value_or(0)}, [] {}, change.has_value(), m_figures),
                        1);
     };
     auto *sales = new QHBoxLayout;
@@ -349,14 +352,14 @@ void InvoiceInsightDashboardComponent::showFigures()
     column->addLayout(pies);
     if (!m.paymentMethods.isEmpty() && !m.paymentMethodsCompare.isEmpty()) {
         const auto methods = [&](QList<Payment> payments, const QString &name) {
-            std::sort(payments.begin(), payments.end(),
-                      [](const Payment &a, const Payment &b) { return a.id < b.id; });
+            std::sort(payments.begin(), payments.end(), [](const Payment &a, const Payment &b) { return a.id < b.id; });
             auto *box = new QWidget(m_figures);
             box->setObjectName(name);
             auto *rows = new QVBoxLayout(box);
             rows->setContentsMargins(0, 0, 0, 0);
             for (const Payment &payment : payments)
-                rows->addWidget(new PaymentMethodCardComponent(m_store, payment, [] {}, [] {}, box));
+                rows->addWidget(new PaymentMethodCardComponent(
+                    m_store, payment, [] {}, [] {}, box));
             rows->addStretch(1);
             return box;
         };

@@ -210,9 +210,8 @@ QCoro::Task<void> InsightsScreen::load(quint64 serial)
     std::optional<StoreDailyInsightModel> insights;
     QString failure;
     try {
-        const ApiResponse reply =
-            co_await api::getStoreInsights(frequency, QDateTime::fromMSecsSinceEpoch(range.from), m_store,
-                                           QDateTime::fromMSecsSinceEpoch(range.to));
+        const ApiResponse reply = co_await api::getStoreInsights(frequency, QDateTime::fromMSecsSinceEpoch(range.from),
+                                                                 m_store, QDateTime::fromMSecsSinceEpoch(range.to));
         if (reply.isSuccess())
             insights = StoreDailyInsightModel::fromJson(reply.data.get());
         else
@@ -327,8 +326,8 @@ void InsightsScreen::showFailure(const QString &message)
 
 QString InsightsScreen::failureText() const
 {
-    const QLabel *label = m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("failureMessage"))
-                                                  : nullptr;
+    const QLabel *label =
+        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("failureMessage")) : nullptr;
     return label ? label->text() : QString();
 }
 
@@ -359,10 +358,10 @@ void InsightsScreen::showFigures(const StoreDailyInsightModel &insights)
         column->addSpacing(20);
     };
 
-    QTableWidget *categories = figureTable(
-        QStringLiteral("categoryTrendsTable"),
-        {QStringLiteral("Category"), QStringLiteral("Quantity Sold"), QStringLiteral("Quantity Returned")},
-        int(insights.topSellingCategories.size()), list);
+    QTableWidget *categories =
+        figureTable(QStringLiteral("categoryTrendsTable"),
+                    {QStringLiteral("Category"), QStringLiteral("Quantity Sold"), QStringLiteral("Quantity Returned")},
+                    int(insights.topSellingCategories.size()), list);
     for (int i = 0; i < insights.topSellingCategories.size(); ++i) {
         const TopSellingCategories &entry = insights.topSellingCategories.at(i);
         cell(categories, i, 0, entry.category.name.toUpper());

@@ -267,8 +267,8 @@ void ProductTrendsHomeScreen::sortByHeader(int column)
 {
     if (!m_sorted)
         return;
-    m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                              : Qt::AscendingOrder;
+    m_sortOrder =
+        column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_sortColumn = column;
     m_sorted->sort(column, m_sortOrder);
     if (QTableView *view = grid())

@@ -95,8 +95,8 @@ StaffInfoComponent::StaffInfoComponent(const StaffModel &staff, const StoreModel
     QWidget *name = iconLine(LineIcon::person, staff.name, false, QStringLiteral("staffName"), this);
     // At most two lines of the name.
     name->findChild<QLabel *>(QStringLiteral("staffName"))->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
-    QWidget *phone = staff.phone ? iconLine(LineIcon::phone, *staff.phone, true, QStringLiteral("staffPhone"), this)
-                                 : nullptr;
+    QWidget *phone =
+        staff.phone ? iconLine(LineIcon::phone, *staff.phone, true, QStringLiteral("staffPhone"), this) : nullptr;
     QWidget *email = iconLine(LineIcon::mail, staff.email, true, QStringLiteral("staffEmail"), this);
 
     if (!wide) {
@@ -230,8 +230,8 @@ bool StaffDashboardScreen::wantsCash() const
 QList<InsightPanel *> StaffDashboardScreen::panels() const
 {
     QList<InsightPanel *> shown;
-    for (InsightPanel *panel : std::initializer_list<InsightPanel *>{m_quick, m_netRevenue, m_categories, m_sales,
-                                                                     m_cash}) {
+    for (InsightPanel *panel :
+         std::initializer_list<InsightPanel *>{m_quick, m_netRevenue, m_categories, m_sales, m_cash}) {
         if (panel)
             shown.append(panel);
     }
@@ -277,8 +277,8 @@ void StaffDashboardScreen::buildBody()
     m_netRevenue = new StaffNetRevenueComponent(m_staff, m_store, range);
     m_categories = new StaffCategoriesInsightsComponent(m_staff, m_store, range);
     m_sales = new StaffSalesInsightsComponent(m_staff, m_store, range);
-    m_cash = wantsCash() ? new CashInsightsComponentStaffDashboard(m_store, *m_context.session->terminal(), range)
-                         : nullptr;
+    m_cash =
+        wantsCash() ? new CashInsightsComponentStaffDashboard(m_store, *m_context.session->terminal(), range) : nullptr;
     m_info = new StaffInfoComponent(m_staff, m_store, m_wide);
     if (!m_wide) {
         auto *column = new QVBoxLayout(holder);

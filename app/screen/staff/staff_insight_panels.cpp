@@ -87,8 +87,7 @@ QFrame *raisedCard(QWidget *parent)
     return card;
 }
 
-void amountLine(QVBoxLayout *column, const QString &label, const QString &amount, const QColor &colour,
-                QWidget *parent)
+void amountLine(QVBoxLayout *column, const QString &label, const QString &amount, const QColor &colour, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     auto *name = new QLabel(label, parent);
@@ -166,7 +165,8 @@ void StaffQuickInsightsComponent::showCounts(const std::optional<StaffQuickInsig
         {"Salebacks", &StaffQuickInsightsModel::totalSaleBacks},
     };
     for (const auto &entry : entries)
-        flow->addWidget(new DashboardCard3({}, count(entry.field), QString::fromLatin1(entry.label), std::nullopt, tiles));
+        flow->addWidget(
+            new DashboardCard3({}, count(entry.field), QString::fromLatin1(entry.label), std::nullopt, tiles));
     column->addWidget(tiles);
     auto *dates = new QHBoxLayout;
     auto *joined = new QLabel(QStringLiteral("Joined on ") + longDateText(m_staff.createdOn), content);
@@ -258,8 +258,8 @@ QStringList StaffNetRevenueComponent::tileTexts() const
     return texts;
 }
 
-StaffCategoriesInsightsComponent::StaffCategoriesInsightsComponent(StaffModel staff, StoreModel store,
-                                                                   DateRange period, QWidget *parent)
+StaffCategoriesInsightsComponent::StaffCategoriesInsightsComponent(StaffModel staff, StoreModel store, DateRange period,
+                                                                   QWidget *parent)
     : StaffInsightPanel(std::move(staff), std::move(store), period, parent)
 {
     setObjectName(QStringLiteral("StaffCategoriesInsightsComponent"));

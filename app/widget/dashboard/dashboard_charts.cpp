@@ -5,15 +5,15 @@
 #include "util/money.h"
 
 #include <QBarCategoryAxis>
-#include <QCursor>
-#include <QStackedBarSeries>
-#include <QToolTip>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QLabel>
-#include <QValueAxis>
+#include <QStackedBarSeries>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace pos {
 
@@ -21,10 +21,10 @@ InvoiceInsightsPieChart::InvoiceInsightsPieChart(const StoreModel &store, const 
                                                  bool compare, QWidget *parent)
     : NetRevenuePieChartComponent(
           store, compare ? model.salesCompare - model.salesReturnCompare : model.sales - model.salesReturn,
-          compare ? model.purchaseCompare - model.purchaseReturnCompare : model.purchase - model.purchaseReturn,
-          parent)
+          compare ? model.purchaseCompare - model.purchaseReturnCompare : model.purchase - model.purchaseReturn, parent)
 {
-    setObjectName(compare ? QStringLiteral("InvoiceInsightsPieChartCompare") : QStringLiteral("InvoiceInsightsPieChart"));
+    setObjectName(compare ? QStringLiteral("InvoiceInsightsPieChartCompare")
+                          : QStringLiteral("InvoiceInsightsPieChart"));
 }
 
 std::optional<DateFrequency> InvoiceFrequencyBarCart::effectiveFrequency(DateFrequency asked, const QString &replied)
@@ -129,9 +129,8 @@ InvoiceFrequencyBarCart::InvoiceFrequencyBarCart(const StoreDailyInsightModel &r
     }
     connect(m_series, &QStackedBarSeries::hovered, this, [this](bool over, int index, QBarSet *) {
         if (over && index >= 0 && index < m_columns.size())
-            QToolTip::showText(QCursor::pos(),
-                               m_columns.at(index).label + QStringLiteral(": ") +
-                                   QString::number(m_columns.at(index).value));
+            QToolTip::showText(QCursor::pos(), m_columns.at(index).label + QStringLiteral(": ") +
+                                                   QString::number(m_columns.at(index).value));
         else
             QToolTip::hideText();
     });

@@ -105,9 +105,8 @@ Indicator::Indicator(QColor colour, const QString &text, bool isSquare, int size
     row->setSpacing(4);
     auto *mark = new QLabel(this);
     mark->setFixedSize(size, size);
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                            .arg(colour.name())
-                            .arg(isSquare ? 0 : size / 2));
+    mark->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: %2px;").arg(colour.name()).arg(isSquare ? 0 : size / 2));
     row->addWidget(mark, 0, Qt::AlignTop);
     m_text = new QLabel(text, this);
     m_text->setObjectName(QStringLiteral("indicatorText"));

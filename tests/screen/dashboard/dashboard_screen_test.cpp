@@ -75,12 +75,10 @@ protected:
         store.address = QStringLiteral("  12 High St & Co ");
         store.email = QStringLiteral("shop@example.com");
         store.phone = QStringLiteral("+44 20 7946 0000");
-        apiServer.on("GET", "/stores/dashboard/s1",
-                     insightReply({{"categories", "15000"},
-                                   {"products", 1234},
-                                   {"staffs", 1500},
-                                   {"suppliers", 0},
-                                   {"customers", 999}}));
+        apiServer.on(
+            "GET", "/stores/dashboard/s1",
+            insightReply(
+                {{"categories", "15000"}, {"products", 1234}, {"staffs", 1500}, {"suppliers", 0}, {"customers", 999}}));
         apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 100, 120)));
     }
     void TearDown() override
@@ -110,7 +108,8 @@ protected:
     static QStringList chips(const QWidget *root)
     {
         QStringList texts;
-        for (const InvoiceInsightCardDashboardComponent *tile : root->findChildren<InvoiceInsightCardDashboardComponent *>())
+        for (const InvoiceInsightCardDashboardComponent *tile :
+             root->findChildren<InvoiceInsightCardDashboardComponent *>())
             if (tile->isVisibleTo(root))
                 texts.append(tile->changeChip() ? tile->changeChip()->text() : QStringLiteral("-"));
         return texts;
@@ -123,12 +122,13 @@ protected:
 
 TEST_F(DashboardTest, CountsInCompactFormLeadToTheirLists)
 {
-    ScriptedReply slow = insightReply({{"categories", "15000"}, {"products", 1234}, {"staffs", 1500},
-                                       {"suppliers", 0}, {"customers", 999}},
-                                      std::chrono::milliseconds(300));
+    ScriptedReply slow = insightReply(
+        {{"categories", "15000"}, {"products", 1234}, {"staffs", 1500}, {"suppliers", 0}, {"customers", 999}},
+        std::chrono::milliseconds(300));
     apiServer.on("GET", "/stores/dashboard/s1", slow);
     QList<int> switched;
-    auto *dashboard = show(new DashboardScreen(store, [&](int page) { switched.append(page); }, ScreenContext()));
+    auto *dashboard = show(new DashboardScreen(
+        store, [&](int page) { switched.append(page); }, ScreenContext()));
     StoreInsightDashboardComponent *counts = dashboard->storeInsights();
     EXPECT_EQ(titles(counts), (QStringList{"0 Products / in 0 Categories", "0 Customers / onboarded",
                                            "0 Staffs / on duty", "0 Suppliers / refilling inventory"}));
@@ -234,9 +234,9 @@ TEST_F(DashboardTest, PaymentMethodsShowOnlyWhenBothPeriodsHaveThem)
 
 TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)
 {
-    apiServer.onSequence("GET", "/invoice/insights/s1",
-                         {insightReply(figures(999, 1, 1, 1), std::chrono::milliseconds(600)),
-                          insightReply(figures(150, 120, 1, 1))});
+    apiServer.onSequence(
+        "GET", "/invoice/insights/s1",
+        {insightReply(figures(999, 1, 1, 1), std::chrono::milliseconds(600)), insightReply(figures(150, 120, 1, 1))});
     InvoiceInsightDashboardComponent insights(store, [this] { return now; });
     ASSERT_TRUE(apiServer.waitForRequests(1));
     insights.chooseComparison(2);

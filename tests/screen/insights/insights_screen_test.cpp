@@ -27,10 +27,22 @@ qint64 local(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
 
 Json staffJson(int i)
 {
-    return {{"_id", "st" + std::to_string(i)}, {"firstName", "Staff"}, {"lastName", std::to_string(i)},
-            {"name", "Staff " + std::to_string(i)}, {"email", "s@example.com"}, {"role", "cashier"},
-            {"password", "1234"}, {"store", "s1"}, {"deleted", false}, {"blocked", false}, {"synced", true},
-            {"serverId", ""}, {"createdBy", "u1"}, {"serverTimestamp", 1}, {"createdOn", 1}, {"updatedOn", 1}};
+    return {{"_id", "st" + std::to_string(i)},
+            {"firstName", "Staff"},
+            {"lastName", std::to_string(i)},
+            {"name", "Staff " + std::to_string(i)},
+            {"email", "s@example.com"},
+            {"role", "cashier"},
+            {"password", "1234"},
+            {"store", "s1"},
+            {"deleted", false},
+            {"blocked", false},
+            {"synced", true},
+            {"serverId", ""},
+            {"createdBy", "u1"},
+            {"serverTimestamp", 1},
+            {"createdOn", 1},
+            {"updatedOn", 1}};
 }
 
 Json insightsReply()
@@ -47,20 +59,23 @@ Json insightsReply()
                        {"saleBackTransactions", 0},
                        {"totalTransactions", 4},
                        {"staff", staffJson(1)}};
-    return {{"frequency", "hourly"},
-            {"salesTotalPrice", "120.5"},
-            {"recentSales", Json::array({sale})},
-            {"recentSalesReturn", Json::array()},
-            {"mostStaffSalesInvoices", Json::array({staffEntry})},
-            {"mostSoldProducts",
-             Json::array({{{"_id", "m"},
-                           {"quantitySold", "7.8"},
-                           {"product", {{"_id", "p"}, {"name", "Case"}, {"barcode", "0123"}, {"remainingStock", 3}}}}})},
-            {"topSellingCategories",
-             Json::array({{{"_id", "c"}, {"quantitySold", 5}, {"quantityReturned", 5.5}, {"netSales", 10},
-                           {"category", {{"name", "Phones"}}}}})},
-            {"salesInvoiceDataForBarChart",
-             Json::array({{{"_id", {{"hour", 9}, {"year", 2025}}}, {"totalPrice", 12.3456}, {"count", 1}}})}};
+    return {
+        {"frequency", "hourly"},
+        {"salesTotalPrice", "120.5"},
+        {"recentSales", Json::array({sale})},
+        {"recentSalesReturn", Json::array()},
+        {"mostStaffSalesInvoices", Json::array({staffEntry})},
+        {"mostSoldProducts",
+         Json::array({{{"_id", "m"},
+                       {"quantitySold", "7.8"},
+                       {"product", {{"_id", "p"}, {"name", "Case"}, {"barcode", "0123"}, {"remainingStock", 3}}}}})},
+        {"topSellingCategories", Json::array({{{"_id", "c"},
+                                               {"quantitySold", 5},
+                                               {"quantityReturned", 5.5},
+                                               {"netSales", 10},
+                                               {"category", {{"name", "Phones"}}}}})},
+        {"salesInvoiceDataForBarChart",
+         Json::array({{{"_id", {{"hour", 9}, {"year", 2025}}}, {"totalPrice", 12.3456}, {"count", 1}}})}};
 }
 
 class InsightsScreenTest : public IsolatedTest

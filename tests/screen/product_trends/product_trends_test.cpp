@@ -46,8 +46,8 @@ protected:
         Clock::setNowMsForTesting(now);
         store.id = QStringLiteral("s1");
         apiServer.on("GET", "/products/insights/s1",
-                     insightReply(Json::array({trend("1", "Charger", 3), trend("2", "Adapter", "10.0", 2),
-                                               trend("3", "Battery", 9.0)})));
+                     insightReply(Json::array(
+                         {trend("1", "Charger", 3), trend("2", "Adapter", "10.0", 2), trend("3", "Battery", 9.0)})));
     }
     void TearDown() override
     {

@@ -41,7 +41,10 @@ Json quickReply(const Json &lastTransaction = nullptr)
 
 Json category(const std::string &name, double sold)
 {
-    return {{"_id", name}, {"quantitySold", sold}, {"quantityReturned", 1}, {"netSales", sold * 10},
+    return {{"_id", name},
+            {"quantitySold", sold},
+            {"quantityReturned", 1},
+            {"netSales", sold * 10},
             {"category", {{"name", name}}}};
 }
 
@@ -275,21 +278,26 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->series()->count(), 5);
 
-    Json sale = {{"_id", "l1"},  {"name", "Handset"}, {"batchId", 42},
-                 {"price", 12},  {"originalInvoice",
-                                  {{"_id", "i1"},
-                                   {"number", 5},
-                                   {"type", "Sales"},
-                                   {"createdOn", now},
-                                   {"totalPaid", 12},
-                                   {"totalBalance", 0},
-                                   {"totalCostPrice", 5},
-                                   {"totalPrice", 12},
-                                   {"paymentMethods", {{"Cash", 10}, {"Card", 2}}}}}};
-    apiServer.on("GET", "/staffs/insights/sales/st9",
-                 insightReply({{"recentSales", Json::array({sale})},
-                               {"mostSoldProducts",
-                                Json::array({{{"_id", "m1"}, {"quantitySold", 7.8}, {"product", productJson("p1", "Handset")}}})}}));
+    Json sale = {{"_id", "l1"},
+                 {"name", "Handset"},
+                 {"batchId", 42},
+                 {"price", 12},
+                 {"originalInvoice",
+                  {{"_id", "i1"},
+                   {"number", 5},
+                   {"type", "Sales"},
+                   {"createdOn", now},
+                   {"totalPaid", 12},
+                   {"totalBalance", 0},
+                   {"totalCostPrice", 5},
+                   {"totalPrice", 12},
+                   {"paymentMethods", {{"Cash", 10}, {"Card", 2}}}}}};
+    apiServer.on(
+        "GET", "/staffs/insights/sales/st9",
+        insightReply(
+            {{"recentSales", Json::array({sale})},
+             {"mostSoldProducts",
+              Json::array({{{"_id", "m1"}, {"quantitySold", 7.8}, {"product", productJson("p1", "Handset")}}})}}));
     StaffSalesInsightsComponent sales(staff, store, {local(2025, 12, 17), now});
     ASSERT_TRUE(waitUntil([&] { return sales.hasSettled(); }));
     ASSERT_NE(sales.table(), nullptr);
@@ -304,12 +312,12 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
 
     TerminalModel terminal;
     terminal.id = QStringLiteral("t1");
-    apiServer.on("GET", "/insights/s1/cash",
-                 insightReply({{"totalCashIn", 5},
-                               {"netPaymentMethodInfo",
-                                Json::array({{{"_id", "card"}, {"totalIn", 3}, {"totalRefund", 1}},
-                                             {{"_id", "Cash"}, {"totalIn", 2.5}},
-                                             {{"_id", "Bank"}, {"totalRefund", 4}}})}}));
+    apiServer.on(
+        "GET", "/insights/s1/cash",
+        insightReply({{"totalCashIn", 5},
+                      {"netPaymentMethodInfo", Json::array({{{"_id", "card"}, {"totalIn", 3}, {"totalRefund", 1}},
+                                                            {{"_id", "Cash"}, {"totalIn", 2.5}},
+                                                            {{"_id", "Bank"}, {"totalRefund", 4}}})}}));
     CashInsightsComponentStaffDashboard cash(store, terminal, {local(2025, 12, 17), now});
     EXPECT_TRUE(cash.lines().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return cash.hasSettled(); }));

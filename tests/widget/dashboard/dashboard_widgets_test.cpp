@@ -56,7 +56,7 @@ QStringList labelsOf(const InvoiceFrequencyBarCart &chart)
 
 TEST(DashboardTilesTest, CompactNumbersAndTheCountCard)
 {
-    const QPair<double, const char *> cases[] = {{0, "0"},      {999, "999"},   {1000, "1K"},   {1234, "1.2K"},
+    const QPair<double, const char *> cases[] = {{0, "0"},       {999, "999"},   {1000, "1K"},     {1234, "1.2K"},
                                                  {1500, "1.5K"}, {15000, "15K"}, {123456, "123K"}, {1250000, "1.3M"}};
     for (const auto &[number, text] : cases)
         EXPECT_EQ(compactNumber(number), text) << number;
@@ -82,20 +82,29 @@ TEST(DashboardChartsTest, TrendLabelsFollowTheFrequency)
         QStringList labels;
     };
     const Case cases[] = {
-        {"hours", DateFrequency::day, "monthly",
+        {"hours",
+         DateFrequency::day,
+         "monthly",
          {bucket({{"hour", 0}, {"year", 2025}}), bucket({{"hour", 12}, {"year", 2025}}),
           bucket({{"hour", 13}, {"year", 2025}}), bucket({{"hour", 23}, {"year", 2025}})},
          {"12 AM", "12 PM", "1 PM", "11 PM"}},
-        {"days of a week", DateFrequency::week, "",
+        {"days of a week",
+         DateFrequency::week,
+         "",
          {bucket({{"week", 1}, {"month", 3}, {"year", 2025}}), bucket({{"week", 9}, {"month", 3}, {"year", 2025}})},
          {"Sun-Mar", "-Mar"}},
-        {"days of a month", DateFrequency::month, "",
-         {bucket({{"day", 5}, {"month", 1}, {"year", 2025}})}, {"5-Jan"}},
+        {"days of a month", DateFrequency::month, "", {bucket({{"day", 5}, {"month", 1}, {"year", 2025}})}, {"5-Jan"}},
         {"months", DateFrequency::year, "", {bucket({{"month", 1}, {"year", 2024}})}, {"Jan-2024"}},
         {"years", DateFrequency::onlyYear, "", {bucket({{"year", 2024}})}, {"2024"}},
-        {"custom as daily", DateFrequency::custom, "daily", {bucket({{"day", 5}, {"month", 1}, {"year", 2025}})},
+        {"custom as daily",
+         DateFrequency::custom,
+         "daily",
+         {bucket({{"day", 5}, {"month", 1}, {"year", 2025}})},
          {"5-Jan"}},
-        {"custom as yearly", DateFrequency::custom, "yearly", {bucket({{"day", 5}, {"month", 1}, {"year", 2025}})},
+        {"custom as yearly",
+         DateFrequency::custom,
+         "yearly",
+         {bucket({{"day", 5}, {"month", 1}, {"year", 2025}})},
          {"2025"}},
         {"custom as something else", DateFrequency::custom, "fortnightly", {bucket({{"year", 2025}})}, {}},
         {"no buckets", DateFrequency::day, "hourly", {}, {}},
@@ -124,8 +133,8 @@ TEST(DashboardChartsTest, ColumnsAreRoundedToTheStoreAndTakeTenColoursInTurn)
                   .first()
                   .value,
               12.35);
-    EXPECT_EQ(InvoiceFrequencyBarCart(trend("", {bucket({{"hour", 1}, {"year", 2025}}, "12.3456")}),
-                                      DateFrequency::day, store(0))
+    EXPECT_EQ(InvoiceFrequencyBarCart(trend("", {bucket({{"hour", 1}, {"year", 2025}}, "12.3456")}), DateFrequency::day,
+                                      store(0))
                   .columns()
                   .first()
                   .value,
