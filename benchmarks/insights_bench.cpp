@@ -22,37 +22,11 @@ using namespace pos::bench;
 
 namespace {
 
-Json staffJson(int i)
+Json fixture(const char *file)
 {
-    return {{"_id", "st" + std::to_string(i)},
-            {"firstName", "Staff"},
-            {"lastName", std::to_string(i)},
-            {"name", "Staff " + std::to_string(i)},
-            {"email", "s@example.com"},
-            {"role", "cashier"},
-            {"password", "1234"},
-            {"store", "s1"},
-            {"deleted", false},
-            {"blocked", false},
-            {"synced", true},
-            {"serverId", ""},
-            {"createdBy", "u1"},
-            {"serverTimestamp", 1},
-            {"createdOn", 1},
-            {"updatedOn", 1}};
-}
-
-Json invoiceJson(int i)
-{
-    return {{"_id", "i" + std::to_string(i)},
-            {"number", i},
-            {"type", "Sales"},
-            {"createdOn", 1700000000000 + i},
-            {"totalPaid", 10},
-            {"totalBalance", 0},
-            {"totalCostPrice", 5},
-            {"totalPrice", 10},
-            {"paymentMethods", {{"Cash", 6}, {"Debit Card", 4}}}};
+    return readBenchFixture(
+        QStringLiteral(POS_BENCH_DATA_DIR "/") + QLatin1String(file), [](const Json &json) { return json.is_object(); },
+        file);
 }
 
 const std::string &insightsReply()
@@ -66,13 +40,21 @@ const std::string &insightsReply()
                                {"totalPrice", 100.125 + d},
                                {"count", d % 7}});
         }
+        const Json line = fixture("posted_bundle.json")["sales"][0];
+        const Json invoice = fixture("invoice.json");
         Json sales = Json::array();
-        for (int i = 0; i < 1000; ++i)
-            sales.push_back({{"_id", "l" + std::to_string(i)},
-                             {"name", "Handset " + std::to_string(i)},
-                             {"batchId", i},
-                             {"price", 99.5 + i},
-                             {"originalInvoice", invoiceJson(i)}});
+        for (int i = 0; i < 1000; ++i) {
+            Json sale = line;
+            sale["_id"] = "l" + std::to_string(i);
+            sale["name"] = "Handset " + std::to_string(i);
+            sale["batchId"] = i;
+            sale["price"] = 99.5 + i;
+            sale.erase("originalInvoice");
+            sale["invoiceData"] = invoice;
+            sale["invoiceData"]["_id"] = "i" + std::to_string(i);
+            sales.push_back(std::move(sale));
+        }
+        const Json member = fixture("staff.json");
         Json staff = Json::array();
         for (int i = 0; i < 200; ++i)
             staff.push_back({{"_id", "x" + std::to_string(i)},
@@ -85,13 +67,15 @@ const std::string &insightsReply()
                              {"buyBackTransactions", 0},
                              {"saleBackTransactions", 0},
                              {"totalTransactions", i + 3},
-                             {"staff", staffJson(i)}});
+                             {"staff", member}});
+        Json category = fixture("category.json");
+        category["_id"] = category["id"];
         Json categories = Json::array();
-        for (int i = 0; i < 10; ++i)
-            categories.push_back({{"_id", "c" + std::to_string(i)},
-                                  {"quantitySold", i},
-                                  {"netSales", i * 3},
-                                  {"category", {{"name", "Category " + std::to_string(i)}}}});
+        for (int i = 0; i < 10; ++i) {
+            category["name"] = "Category " + std::to_string(i);
+            categories.push_back(
+                {{"_id", "c" + std::to_string(i)}, {"quantitySold", i}, {"netSales", i * 3}, {"category", category}});
+        }
         Json reply = {{"frequency", "daily"},
                       {"salesTotalPrice", 123456.5},
                       {"recentSales", sales},

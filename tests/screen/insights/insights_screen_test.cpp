@@ -25,29 +25,9 @@ qint64 local(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms)).toMSecsSinceEpoch();
 }
 
-Json staffJson(int i)
-{
-    return {{"_id", "st" + std::to_string(i)},
-            {"firstName", "Staff"},
-            {"lastName", std::to_string(i)},
-            {"name", "Staff " + std::to_string(i)},
-            {"email", "s@example.com"},
-            {"role", "cashier"},
-            {"password", "1234"},
-            {"store", "s1"},
-            {"deleted", false},
-            {"blocked", false},
-            {"synced", true},
-            {"serverId", ""},
-            {"createdBy", "u1"},
-            {"serverTimestamp", 1},
-            {"createdOn", 1},
-            {"updatedOn", 1}};
-}
-
 Json insightsReply()
 {
-    Json sale = {{"_id", "l1"}, {"name", "Handset"}, {"batchId", "42"}, {"price", 12}};
+    const Json sale = saleRecord("l1", "Handset", "42", 12, false);
     Json staffEntry = {{"_id", "x"},
                        {"salesTransactions", 3},
                        {"totalSales", 30.5},
@@ -58,24 +38,21 @@ Json insightsReply()
                        {"buyBackTransactions", 0},
                        {"saleBackTransactions", 0},
                        {"totalTransactions", 4},
-                       {"staff", staffJson(1)}};
-    return {
-        {"frequency", "hourly"},
-        {"salesTotalPrice", "120.5"},
-        {"recentSales", Json::array({sale})},
-        {"recentSalesReturn", Json::array()},
-        {"mostStaffSalesInvoices", Json::array({staffEntry})},
-        {"mostSoldProducts",
-         Json::array({{{"_id", "m"},
-                       {"quantitySold", "7.8"},
-                       {"product", {{"_id", "p"}, {"name", "Case"}, {"barcode", "0123"}, {"remainingStock", 3}}}}})},
-        {"topSellingCategories", Json::array({{{"_id", "c"},
-                                               {"quantitySold", 5},
-                                               {"quantityReturned", 5.5},
-                                               {"netSales", 10},
-                                               {"category", {{"name", "Phones"}}}}})},
-        {"salesInvoiceDataForBarChart",
-         Json::array({{{"_id", {{"hour", 9}, {"year", 2025}}}, {"totalPrice", 12.3456}, {"count", 1}}})}};
+                       {"staff", staffRecord("st1", "Staff 1")}};
+    return {{"frequency", "hourly"},
+            {"salesTotalPrice", "120.5"},
+            {"recentSales", Json::array({sale})},
+            {"recentSalesReturn", Json::array()},
+            {"mostStaffSalesInvoices", Json::array({staffEntry})},
+            {"mostSoldProducts",
+             Json::array({{{"_id", "m"}, {"quantitySold", "7.8"}, {"product", productRecord("p", "Case", 3)}}})},
+            {"topSellingCategories", Json::array({{{"_id", "c"},
+                                                   {"quantitySold", 5},
+                                                   {"quantityReturned", 5.5},
+                                                   {"netSales", 10},
+                                                   {"category", categoryRecord("c", "Phones")}}})},
+            {"salesInvoiceDataForBarChart",
+             Json::array({{{"_id", {{"hour", 9}, {"year", 2025}}}, {"totalPrice", 12.3456}, {"count", 1}}})}};
 }
 
 class InsightsScreenTest : public IsolatedTest

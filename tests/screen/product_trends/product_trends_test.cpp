@@ -29,7 +29,7 @@ Json trend(const std::string &id, const std::string &name, Json sold, Json retur
     Json json = {{"_id", id},
                  {"salesTransactions", 1},
                  {"totalQuantitySold", std::move(sold)},
-                 {"product", {{"_id", "p" + id}, {"name", name}, {"barcode", "B" + id}, {"remainingStock", 1}}}};
+                 {"product", productRecord("p" + id, name)}};
     if (!returned.is_null())
         json["totalQuantityReturned"] = std::move(returned);
     return json;

@@ -278,26 +278,13 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->series()->count(), 5);
 
-    Json sale = {{"_id", "l1"},
-                 {"name", "Handset"},
-                 {"batchId", 42},
-                 {"price", 12},
-                 {"originalInvoice",
-                  {{"_id", "i1"},
-                   {"number", 5},
-                   {"type", "Sales"},
-                   {"createdOn", now},
-                   {"totalPaid", 12},
-                   {"totalBalance", 0},
-                   {"totalCostPrice", 5},
-                   {"totalPrice", 12},
-                   {"paymentMethods", {{"Cash", 10}, {"Card", 2}}}}}};
+    const Json sale = saleRecord("l1", "Handset", 42, 12);
     apiServer.on(
         "GET", "/staffs/insights/sales/st9",
         insightReply(
             {{"recentSales", Json::array({sale})},
              {"mostSoldProducts",
-              Json::array({{{"_id", "m1"}, {"quantitySold", 7.8}, {"product", productJson("p1", "Handset")}}})}}));
+              Json::array({{{"_id", "m1"}, {"quantitySold", 7.8}, {"product", productRecord("p1", "Handset")}}})}}));
     StaffSalesInsightsComponent sales(staff, store, {local(2025, 12, 17), now});
     ASSERT_TRUE(waitUntil([&] { return sales.hasSettled(); }));
     ASSERT_NE(sales.table(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "model/insights/invoice_insights.h"
 #include "model/insights/store_insights.h"
+#include "support/insight_replies.h"
 #include "widget/dashboard/dashboard_charts.h"
 #include "widget/dashboard/dashboard_tiles.h"
 #include "widget/insights/insight_charts.h"
@@ -180,13 +181,11 @@ TEST(DashboardChartsTest, TheInvoicePieNetsReturnsAndSaysWhenThereIsNothing)
 
 TEST(DashboardChartsTest, PiesKeepListOrderAndZeroSlices)
 {
-    const Json category = Json::parse(R"({"name":"Phones"})");
     QList<TopSellingCategories> categories;
-    for (const auto &[name, sales] : {std::pair{"Phones", 5.0}, {"Cases", 0.0}, {"Chargers", 9.0}}) {
-        Json entry = {{"_id", name}, {"netSales", sales}, {"category", category}};
-        entry["category"]["name"] = name;
-        categories.append(TopSellingCategories::fromJson(entry));
-    }
+    const std::pair<const char *, double> entries[] = {{"Phones", 5.0}, {"Cases", 0.0}, {"Chargers", 9.0}};
+    for (const auto &[name, sales] : entries)
+        categories.append(TopSellingCategories::fromJson(
+            {{"_id", name}, {"netSales", sales}, {"category", test::categoryRecord(std::string("c-") + name, name)}}));
     TopSellingCategoriesPieCart pie(categories);
     ASSERT_NE(pie.series(), nullptr);
     QStringList labels;
