@@ -353,6 +353,8 @@ void InsightsScreen::showFigures(const StoreDailyInsightModel &insights)
     charts->addWidget(new TopSellingCategoriesPieCart(insights.topSellingCategories, list), 2);
     column->addLayout(charts);
     const auto section = [&](const QString &heading, QTableWidget *table) {
+        // Wide enough for the titles and the cells; the table scrolls sideways beyond the page.
+        table->resizeColumnsToContents();
         column->addWidget(insightHeading(heading, list));
         column->addWidget(table);
         column->addSpacing(20);

@@ -7,6 +7,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "route/screen_context.h"
+#include "screen/staff/staff_insight_panels.h"
 #include "util/date_presets.h"
 
 #include <QPointer>
@@ -18,13 +19,7 @@ class QVBoxLayout;
 
 namespace pos {
 
-class CashInsightsComponentStaffDashboard;
-class InsightPanel;
 class PeriodChoice;
-class StaffCategoriesInsightsComponent;
-class StaffNetRevenueComponent;
-class StaffQuickInsightsComponent;
-class StaffSalesInsightsComponent;
 
 // The contact card: name, phone, e-mail, and the ID picture with its download when there is one.
 class StaffInfoComponent : public QWidget

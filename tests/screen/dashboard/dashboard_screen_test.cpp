@@ -15,6 +15,8 @@
 #include "widget/insights/insight_charts.h"
 
 #include <QComboBox>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
@@ -139,6 +141,7 @@ TEST_F(DashboardTest, CountsInCompactFormLeadToTheirLists)
         QTest::mouseClick(card, Qt::LeftButton);
     EXPECT_EQ(switched, (QList<int>{3, 5, 7, 6}));
     ASSERT_TRUE(waitUntil([&] { return dashboard->invoiceInsights()->hasSettled(); }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("main_dashboard"));
 }
 

@@ -127,6 +127,8 @@ TEST_F(InsightsScreenTest, OpensOnTodayHourlyAndDrawsTheReply)
     EXPECT_EQ(staff->columnCount(), 14);
     EXPECT_EQ(staff->item(0, 0)->text(), "STAFF 1");
     EXPECT_EQ(staff->item(0, 3)->text(), "30.50");
+    // The charts' animations done.
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("store_insights"));
 }
 

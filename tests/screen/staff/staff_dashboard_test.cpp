@@ -144,6 +144,7 @@ TEST_F(StaffDashboardTest, OpensOnTodayWithTheCashPanelThatOnlyTodayShows)
         EXPECT_EQ(queryOf(asked(path).last(), "store"), "");
     }
     EXPECT_EQ(queryOf(asked("/insights/s1/cash").last(), "terminal"), session->terminal()->id);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("staff_dashboard_wide_cash"));
 
     screen->choosePreset(1);
@@ -178,6 +179,7 @@ TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
     // The money tiles take the page's own store.
     EXPECT_TRUE(narrow->netRevenuePanel()->tileTexts().contains("Net Purchase: £80.00"))
         << narrow->netRevenuePanel()->tileTexts().join("|").toStdString();
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("staff_dashboard_narrow"));
     StaffDashboardScreen *wide = show(staff, ScreenContext(), 1200);
     EXPECT_TRUE(wide->isWide());

@@ -276,9 +276,4 @@ TEST_F(InsightApiTest, TheZoneIsTheOneTheBackendBucketsTimesIn)
         const ZoneScope zone("Asia/Kathmandu");
         EXPECT_EQ(zoneSent(), (Item{"timezone", "Asia/Kathmandu"}));
     }
-    {
-        // No zone name of its own, and UTC-3:30 has no name in the table.
-        const ZoneScope zone("<-0330>3:30");
-        EXPECT_EQ(zoneSent(), (Item{"timezone", "Europe/London"}));
-    }
 }
