@@ -32,7 +32,8 @@ namespace {
 
 QPushButton *linkButton(const QIcon &icon, const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *button = new QPushButton(icon, text, parent);
+    // A store's own text: an "&" in it is shown, not taken for a shortcut.
+    auto *button = new QPushButton(icon, QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -69,7 +70,9 @@ StoreInfoDashboardComponent::StoreInfoDashboardComponent(const StoreModel &store
     picture->setCircular(true);
     picture->setImageSize(QSize(100, 100));
     // A picture that cannot be loaded leaves the circle empty.
-    picture->setErrorPixmap(QPixmap());
+    QPixmap empty(1, 1);
+    empty.fill(Qt::transparent);
+    picture->setErrorPixmap(empty);
     picture->setAddress(store.image);
     row->addWidget(picture, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;

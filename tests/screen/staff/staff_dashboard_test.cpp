@@ -13,11 +13,15 @@
 #include "util/clock.h"
 #include "widget/insights/insight_charts.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "model/json.h"
 
@@ -45,13 +49,9 @@ Json category(const std::string &name, double sold)
             {"quantitySold", sold},
             {"quantityReturned", 1},
             {"netSales", sold * 10},
-            {"category", {{"name", name}}}};
+            {"category", categoryRecord("c-" + name, name)}};
 }
 
-Json productJson(const std::string &id, const std::string &name)
-{
-    return {{"_id", id}, {"name", name}, {"remainingStock", 4}};
-}
 
 class StaffDashboardTest : public SessionFixture
 {
@@ -272,7 +272,7 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
     apiServer.on("GET", "/staffs/insights/categories/st9", insightReply(eight));
     StaffCategoriesInsightsComponent categories(staff, store, {local(2025, 12, 17), now});
     ASSERT_TRUE(waitUntil([&] { return categories.hasSettled(); }));
-    ASSERT_NE(categories.table(), nullptr);
+    ASSERT_NE(categories.table(), nullptr) << shownLabelTexts(&categories, "panelFailure").join("|").toStdString();
     EXPECT_EQ(categories.table()->rowCount(), 5);
     EXPECT_EQ(categories.table()->item(0, 0)->text(), "CAT1");
     EXPECT_EQ(categories.table()->item(2, 1)->text(), "3.00");
