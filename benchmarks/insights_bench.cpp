@@ -128,6 +128,14 @@ void BM_InsightsReplyReadAndDrawn(benchmark::State &state)
 }
 BENCHMARK(BM_InsightsReplyReadAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The reading alone, to tell it from the drawing.
+void BM_InsightsReplyRead(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StoreDailyInsightModel::fromJson(parseJson(insightsReply())));
+}
+BENCHMARK(BM_InsightsReplyRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_ProductTrendsSortOf5000(benchmark::State &state)
 {
     SilentToasts toasts;

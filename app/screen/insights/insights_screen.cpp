@@ -353,7 +353,9 @@ void InsightsScreen::showFigures(const StoreDailyInsightModel &insights)
     charts->addWidget(new TopSellingCategoriesPieCart(insights.topSellingCategories, list), 2);
     column->addLayout(charts);
     const auto section = [&](const QString &heading, QTableWidget *table) {
-        // Wide enough for the titles and the cells; the table scrolls sideways beyond the page.
+        // Wide enough for the titles and the cells, judged on the first rows (a thousand sales need not all be
+        // measured); the table scrolls sideways beyond the page.
+        table->horizontalHeader()->setResizeContentsPrecision(20);
         table->resizeColumnsToContents();
         column->addWidget(insightHeading(heading, list));
         column->addWidget(table);
