@@ -53,6 +53,11 @@ QString userProfileBaseAddress()
     return setting("POS_USER_PROFILE_BASE_URL", POS_DEFAULT_USER_PROFILE_BASE_URL);
 }
 
+QString mapSearchBaseAddress()
+{
+    return setting("POS_MAP_SEARCH_URL", POS_DEFAULT_MAP_SEARCH_URL);
+}
+
 QString newTerminalPrinterAddress()
 {
     return setting("POS_NEW_TERMINAL_PRINTER_ADDRESS", POS_DEFAULT_NEW_TERMINAL_PRINTER_ADDRESS);

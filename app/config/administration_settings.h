@@ -29,4 +29,7 @@ QString supportEmail();
 QString secondSupportEmail();
 QString supportTelephone();
 
+// POS_MAP_SEARCH_URL: the map search the main dashboard opens for a store's address, followed by the address.
+QString mapSearchBaseAddress();
+
 } // namespace pos::config

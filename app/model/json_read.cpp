@@ -355,6 +355,23 @@ std::optional<int> optionalTruncated(const Json &object, std::string_view key)
     return truncated(object, key);
 }
 
+qint64 integerText(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (value == nullptr || value->is_null())
+        fail(key, QStringLiteral("is required"));
+    if (value->is_number_integer() || value->is_number_unsigned())
+        return as<qint64>(*value, key);
+    if (!value->is_string())
+        fail(key, QStringLiteral("\"%1\" is not a whole number").arg(textForm(*value)));
+    const QString text = textForm(*value);
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        fail(key, QStringLiteral("\"%1\" is not a whole number").arg(text));
+    return number;
+}
+
 qint64 whole(const Number &number, std::string_view key)
 {
     if (!number.fitsInteger())

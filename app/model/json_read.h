@@ -18,6 +18,7 @@
 //   read if present read::ifPresent<T>       absent is the fallback; a present value (null too) must have the type
 //   default now     read::orNow              absent or null is the current time (Clock::nowMs)
 //   cut to integer  read::truncated, ...     a number (or a parsed text) cut toward zero
+//   integer text    read::integerText        the value's text form must be a whole number (5 and "5", not 5.0)
 //
 // Types: QString (a JSON text), bool, qint64 (an integer: a real fails), double (any number, kept as a real),
 // Number (any number, kept as an integer or a real), JsonValue (any value, as held), QList<JsonValue> (a list of
@@ -158,6 +159,10 @@ int truncated(const Json &object, std::string_view key);
 std::optional<int> optionalTruncated(const Json &object, std::string_view key);
 // Parsed (see above), then cut toward zero; fails when the result does not fit an int.
 int parsedTruncated(const Json &object, std::string_view key);
+
+// "integer text": the value's text form must be a whole number ("5" and 5 read as 5; 5.0, "5.5", absent, null and
+// anything else fail).
+qint64 integerText(const Json &object, std::string_view key);
 
 // A number read under `key`, cut toward zero to an integer; fails naming the key when it does not fit (1e19).
 qint64 whole(const Number &number, std::string_view key);

@@ -89,6 +89,10 @@ using PurchaseReserveGridFactory =
 using BulkSettleScreenFactory = std::function<QWidget *(ReserveType reserveType, const QList<InvoiceModel> &invoices)>;
 // The sales module's product listing picking into another flow's cart (the sales return's Exchange tab): every
 // picked line passes `prepare`; scanned codes reach it only while `scanEnabled` says so.
+// The main dashboard of a store for the administration home, whose count cards switch the home to the entry they
+// name with `switchPage`.
+using DashboardPageFactory =
+    std::function<QWidget *(const StoreModel &store, std::function<void(int)> switchPage, QWidget *parent)>;
 using SalesProductListingFactory =
     std::function<QWidget *(const StoreModel &store, CartType cartType, std::function<bool()> scanEnabled,
                             PickedLinePreparation prepare, QWidget *parent)>;
@@ -185,6 +189,10 @@ struct ScreenContext
     // stands in).
     const KioskSalesParts *kioskSales = nullptr;
     const TerminalPageFactory *printerConfigScreen = nullptr;
+    // The administration home's dashboard, store insights and product trends of a store; null: none.
+    const DashboardPageFactory *dashboardScreen = nullptr;
+    const StorePageFactory *insightsScreen = nullptr;
+    const StorePageFactory *productTrendsScreen = nullptr;
 };
 
 } // namespace pos

@@ -127,6 +127,7 @@ App::App(AppServices services, QWidget *parent)
     fillOnboardScreens(m_context, m_onboardScreen);
     fillKioskScreens(m_context, m_kioskSales, m_printerConfigScreen);
     fillStaffAndLogScreens(m_context, m_staffAndLogs);
+    fillInsightScreens(m_context, m_insights);
 }
 
 App::~App()

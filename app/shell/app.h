@@ -147,6 +147,8 @@ private:
     OnboardScreenFactory m_onboardScreen;
     // The staff module's list and the transaction logs, pages of the administration home.
     StaffAndLogFactories m_staffAndLogs;
+    // The dashboard, store insights and product trends, pages of the administration home.
+    InsightFactories m_insights;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -6,7 +6,9 @@
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
+#include "screen/dashboard/dashboard_routes.h"
 #include "screen/invoice_return_table/invoice_return_table_routes.h"
+#include "screen/insights/insights_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
 #include "screen/ledger/ledger_routes.h"
@@ -15,6 +17,7 @@
 #include "screen/printer_config/printer_config_routes.h"
 #include "screen/product/product_routes.h"
 #include "screen/product_batch/product_batch_routes.h"
+#include "screen/product_trends/product_trends_routes.h"
 #include "screen/purchase_return/purchase_return_routes.h"
 #include "screen/purchase/purchase_routes.h"
 #include "screen/purchase_from_customer/purchase_from_customer_routes.h"
@@ -67,6 +70,9 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addReconciliationReportsRoutes(router, context);
     addNotificationRoutes(router, context);
     addTransactionLogsRoutes(router, context);
+    addDashboardRoutes(router, context);
+    addInsightsRoutes(router, context);
+    addProductTrendsRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -190,6 +196,16 @@ void fillKioskScreens(ScreenContext &context, KioskSalesParts &kioskSales, Termi
     context.kioskSales = &kioskSales;
     printerConfig = printerConfigScreenFactory(context);
     context.printerConfigScreen = &printerConfig;
+}
+
+void fillInsightScreens(ScreenContext &context, InsightFactories &factories)
+{
+    factories.dashboard = dashboardScreenFactory(context);
+    context.dashboardScreen = &factories.dashboard;
+    factories.insights = insightsScreenFactory(context);
+    context.insightsScreen = &factories.insights;
+    factories.productTrends = productTrendsScreenFactory(context);
+    context.productTrendsScreen = &factories.productTrends;
 }
 
 } // namespace pos

@@ -92,5 +92,14 @@ struct StaffAndLogFactories
     StorePageFactory transactionLogs;
 };
 void fillStaffAndLogScreens(ScreenContext &context, StaffAndLogFactories &factories);
+// The dashboard, store insights and product trends of a store for the administration home; `factories` keeps them
+// for the context.
+struct InsightFactories
+{
+    DashboardPageFactory dashboard;
+    StorePageFactory insights;
+    StorePageFactory productTrends;
+};
+void fillInsightScreens(ScreenContext &context, InsightFactories &factories);
 
 } // namespace pos

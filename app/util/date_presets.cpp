@@ -112,4 +112,66 @@ QString datePeriodLabel(int preset, const DateRange &range)
            longDateText(range.to) + QLatin1Char(' ');
 }
 
+QString comparisonLabel(int index)
+{
+    static const QStringList labels{
+        QStringLiteral("Today (so far) vs Yesterday"),     QStringLiteral("This Week (so far) vs Last Week"),
+        QStringLiteral("Last Week vs Week Before Last"),   QStringLiteral("This Month (so far) vs Last Month"),
+        QStringLiteral("This Year (so far) vs Last Year"), QStringLiteral("Custom Comparison"),
+    };
+    if (index < 0 || index >= labels.size())
+        return {};
+    return labels.at(index);
+}
+
+ComparisonPeriods openingComparison(qint64 dayStartMs, qint64 createdMs)
+{
+    const DateRange today = *datePresetRange(int(DatePreset::today), dayStartMs);
+    return {{today.from, createdMs}, *datePresetRange(int(DatePreset::yesterday), dayStartMs)};
+}
+
+std::optional<ComparisonPeriods> comparisonPeriods(int index, qint64 dayStartMs, qint64 nowMs)
+{
+    const auto preset = [](DatePreset p, qint64 at) { return *datePresetRange(int(p), at, YearSoFarEnd::now); };
+    switch (index) {
+    case 0:
+        return ComparisonPeriods{preset(DatePreset::today, dayStartMs), preset(DatePreset::yesterday, dayStartMs)};
+    case 1:
+        return ComparisonPeriods{{preset(DatePreset::thisWeek, dayStartMs).from, nowMs},
+                                 preset(DatePreset::lastWeek, dayStartMs)};
+    case 2: {
+        const DateRange lastWeek = preset(DatePreset::lastWeek, dayStartMs);
+        // The week before last is the week before the Monday of last week.
+        return ComparisonPeriods{lastWeek, preset(DatePreset::lastWeek, lastWeek.from)};
+    }
+    case 3:
+        return ComparisonPeriods{preset(DatePreset::thisMonth, nowMs), preset(DatePreset::lastMonth, nowMs)};
+    case 4:
+        return ComparisonPeriods{preset(DatePreset::thisYear, nowMs), preset(DatePreset::lastYear, nowMs)};
+    default:
+        return std::nullopt;
+    }
+}
+
+ComparisonPeriods customComparison(QDate first, QDate last, QDate compareFirst, QDate compareLast)
+{
+    return {customDateRange(first, last), customDateRange(compareFirst, compareLast)};
+}
+
+QString comparisonDateText(qint64 epochMs)
+{
+    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).date(),
+                              QStringLiteral("dddd dd MMMM, yyyy"));
+}
+
+QString comparisonRangeText(int index, const ComparisonPeriods &periods)
+{
+    if (index == 0)
+        return comparisonDateText(periods.period.from) + QStringLiteral(" vs ") +
+               comparisonDateText(periods.comparison.from);
+    return comparisonDateText(periods.period.from) + QStringLiteral(" - ") + comparisonDateText(periods.period.to) +
+           QStringLiteral(" vs. ") + comparisonDateText(periods.comparison.from) + QStringLiteral(" - ") +
+           comparisonDateText(periods.comparison.to);
+}
+
 } // namespace pos

@@ -57,4 +57,28 @@ QString shortTimeText(qint64 epochMs);
 // ("Custom Range 05 March 2024  TO 12 March 2024 ").
 QString datePeriodLabel(int preset, const DateRange &range);
 
+// The main dashboard's comparisons: a period beside the period before it. Indexes 0 to 4 are presets, 5 the two
+// custom ranges. The day ones (0 to 2) count from the day the dashboard was opened (`dayStartMs`), the others from
+// the moment of choosing; every period ends a millisecond before the next one starts.
+struct ComparisonPeriods
+{
+    DateRange period;
+    DateRange comparison;
+
+    bool operator==(const ComparisonPeriods &) const = default;
+};
+
+// "Today (so far) vs Yesterday" … "Custom Comparison"; empty out of range.
+QString comparisonLabel(int index);
+// Before any choice: the opening day up to the moment the dashboard was made, against the day before.
+ComparisonPeriods openingComparison(qint64 dayStartMs, qint64 createdMs);
+// Presets 0 to 4 chosen at `nowMs`; none for 5 and out of range.
+std::optional<ComparisonPeriods> comparisonPeriods(int index, qint64 dayStartMs, qint64 nowMs);
+// Two custom ranges of whole days.
+ComparisonPeriods customComparison(QDate first, QDate last, QDate compareFirst, QDate compareLast);
+// "Monday 05 January, 2026".
+QString comparisonDateText(qint64 epochMs);
+// The header's text: "<from> vs <compareFrom>" for index 0, else "<from> - <to> vs. <compareFrom> - <compareTo>".
+QString comparisonRangeText(int index, const ComparisonPeriods &periods);
+
 } // namespace pos

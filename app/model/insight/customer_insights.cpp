@@ -4,6 +4,9 @@
 
 #include "model/json.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pos {
 
 CustomerQuickInsightsModel CustomerQuickInsightsModel::fromJson(const Json &json)
@@ -28,7 +31,9 @@ MostSoldProductsModel MostSoldProductsModel::fromJson(const Json &json)
     read::requireObject(json, "MostSoldProductsModel");
     MostSoldProductsModel m;
     m.id = read::required<QString>(json, "_id");
-    m.quantitySold = read::parsedTruncated(json, "quantitySold");
+    // A count that is no number reads as none sold; a fraction is cut (7.8 sold is 7).
+    const double sold = read::lenient(json, "quantitySold");
+    m.quantitySold = std::isfinite(sold) ? qint64(std::clamp(sold, -9.0e18, 9.0e18)) : 0;
     m.product = read::record<ProductModel>(json, "product");
     return m;
 }
@@ -39,6 +44,23 @@ TopSellingCategories TopSellingCategories::fromJson(const Json &json)
     m.readFigures(json, "TopSellingCategories");
     m.category = read::record<CategoryModel>(json, "category");
     return m;
+}
+
+Json MostSoldProductsModel::toJson() const
+{
+    Json json = Json::object();
+    write::always(json, "_id", id);
+    write::always(json, "quantitySold", quantitySold);
+    write::always(json, "product", product);
+    return json;
+}
+
+Json TopSellingCategories::toJson() const
+{
+    Json json = Json::object();
+    writeFigures(json);
+    write::always(json, "category", category);
+    return json;
 }
 
 CustomerSalesInsightsModel CustomerSalesInsightsModel::fromJson(const Json &json)

@@ -43,7 +43,9 @@ public:
     qint64 quantitySold = 0;
     ProductModel product;
 
+    // `quantitySold` is read from its text as a number (0 when it is none) and cut toward zero (7.8 gives 7).
     static MostSoldProductsModel fromJson(const Json &json);
+    Json toJson() const;
 };
 
 // One category's figures of a period.
@@ -53,6 +55,7 @@ public:
     CategoryModel category;
 
     static TopSellingCategories fromJson(const Json &json);
+    Json toJson() const;
 };
 
 // A customer's recent sold lines and the products the customer took most of.

@@ -32,6 +32,8 @@ public:
 
     // Each count is a whole number read from its text; a missing or non-numeric one throws.
     static JobInsightsInStoreModel fromJson(const Json &json);
+    // The fourteen keys in reading order: counts as integers, amounts as reals.
+    Json toJson() const;
 };
 
 // The grouping of one chart point: the year always, the rest by the chart's frequency.
@@ -44,7 +46,12 @@ public:
     std::optional<int> month;
     int year = 0;
 
+    // Every part must be an integral JSON number (3.0 is refused); only the year is required.
     static DateId fromJson(const Json &json);
+    // hour, week, day, month, year; absent parts as null.
+    Json toJson() const;
+
+    bool operator==(const DateId &) const = default;
 };
 
 class SalesVsExpenseEntry
@@ -58,6 +65,7 @@ public:
     double totalExpense = 0;
 
     static SalesVsExpenseEntry fromJson(const Json &json);
+    Json toJson() const;
 };
 
 class SalesVsExpenseBarChartModel
@@ -67,6 +75,7 @@ public:
     QList<SalesVsExpenseEntry> salesVsExpenseBarChartData;
 
     static SalesVsExpenseBarChartModel fromJson(const Json &json);
+    Json toJson() const;
 };
 
 // One point of a line chart: its label on the category axis and its value.

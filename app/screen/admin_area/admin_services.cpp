@@ -39,6 +39,12 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.categoryListScreen = *context.categoryListScreen;
     if (context.productListScreen)
         services.productListScreen = *context.productListScreen;
+    if (context.dashboardScreen)
+        services.dashboardScreen = *context.dashboardScreen;
+    if (context.insightsScreen)
+        services.insightsScreen = *context.insightsScreen;
+    if (context.productTrendsScreen)
+        services.productTrendsScreen = *context.productTrendsScreen;
     if (context.customerListScreen)
         services.customerListScreen = *context.customerListScreen;
     if (context.supplierListScreen)

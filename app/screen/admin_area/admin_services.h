@@ -61,6 +61,11 @@ struct AdminServices
     // The staff of a store and its item-level transaction logs. None: the home has no such pages.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> staffListScreen;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> transactionLogsScreen;
+    // The dashboard of a store, whose count cards switch the home with the entry they name; the store insights and
+    // product trends of a store. None: the home has no such pages.
+    DashboardPageFactory dashboardScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> insightsScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> productTrendsScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.

@@ -5,6 +5,7 @@
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/shell_loading_page.h"
 #include "screen/admin_area/list_store_screen.h"
 #include "screen/admin_area/responsive_builder.h"
 #include "screen/admin_area/user_profile.h"
@@ -27,12 +28,15 @@ namespace pos {
 
 namespace {
 
+// The sign-out entry selects no page.
+constexpr int kSignOut = -1;
+
 struct Entry
 {
     const char *objectName;
     QString label;
     QStyle::StandardPixmap icon;
-    int page; // 0: selects nothing
+    int page; // kSignOut: selects nothing
 };
 
 QString entryStyle(bool selected)
@@ -100,8 +104,10 @@ void HomeScreen::selectPage(int page)
 {
     if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kProductsPage &&
         page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage && page != kCustomersPage &&
-        page != kSuppliersPage &&
-        !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
+        page != kSuppliersPage && !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
+        !(page == kDashboardPage && m_services.dashboardScreen) &&
+        !(page == kInsightsPage && m_services.insightsScreen) &&
+        !(page == kProductTrendsPage && m_services.productTrendsScreen) &&
         !(page == kMyBusinessesPage && m_services.businessListScreen) &&
         !(page == kReconciliationPage && m_services.reconciliationScreen) &&
         !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
@@ -111,6 +117,22 @@ void HomeScreen::selectPage(int page)
     m_selectedPage = page;
     if (m_hasSnapshot)
         m_builder->rebuild();
+}
+
+int HomeScreen::pageForDashboardEntry(int entry)
+{
+    switch (entry) {
+    case 3:
+        return kProductsPage;
+    case 5:
+        return kCustomersPage;
+    case 6:
+        return kSuppliersPage;
+    case 7:
+        return kStaffPage;
+    default:
+        return entry;
+    }
 }
 
 void HomeScreen::follow(const QString &storeId)
@@ -184,9 +206,10 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     layout->addWidget(divider);
 
-    QList<Entry> entries{
-        {"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage},
-    };
+    QList<Entry> entries;
+    if (m_services.dashboardScreen)
+        entries.append({"dashboardEntry", QStringLiteral("Dashboard"), QStyle::SP_DesktopIcon, kDashboardPage});
+    entries.append({"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage});
     if (m_services.businessListScreen)
         entries.append(
             {"myBusinessesEntry", QStringLiteral("My Businesses"), QStyle::SP_DriveNetIcon, kMyBusinessesPage});
@@ -215,7 +238,12 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
-    entries.append({"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, 0});
+    if (m_services.insightsScreen)
+        entries.append({"insightsEntry", QStringLiteral("Insights"), QStyle::SP_FileDialogInfoView, kInsightsPage});
+    if (m_services.productTrendsScreen)
+        entries.append({"productTrendsEntry", QStringLiteral("Product Trends"), QStyle::SP_FileDialogContentsView,
+                        kProductTrendsPage});
+    entries.append({"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, kSignOut});
     QPointer<HomeScreen> self(this);
     for (const Entry &entry : entries) {
         auto *button = new QPushButton(entry.label, sidebar);
@@ -223,14 +251,14 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
         button->setIcon(style()->standardIcon(entry.icon));
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);
-        const bool selected = entry.page != 0 && entry.page == m_selectedPage;
+        const bool selected = entry.page != kSignOut && entry.page == m_selectedPage;
         button->setProperty("selected", selected);
         button->setStyleSheet(entryStyle(selected));
         const int page = entry.page;
         connect(button, &QPushButton::clicked, this, [self, page] {
             if (!self)
                 return;
-            if (page == 0)
+            if (page == kSignOut)
                 self->signOut();
             else
                 self->selectPage(page);
@@ -300,6 +328,30 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         };
         if (QWidget *page = keptPage(kMyBusinessesPage, makeList, body))
             layout->addWidget(page, 1);
+    } else if (m_selectedPage == kDashboardPage || m_selectedPage == kInsightsPage ||
+               m_selectedPage == kProductTrendsPage) {
+        // Kept like the other pages across the home's rebuilds; each visit makes them anew, and they fetch then.
+        title->setText(m_selectedPage == kDashboardPage  ? QStringLiteral("Dashboard")
+                       : m_selectedPage == kInsightsPage ? QStringLiteral("Insights")
+                                                         : QStringLiteral("Product Trends"));
+        QPointer<HomeScreen> self(this);
+        std::function<QWidget *(const StoreModel &, QWidget *)> factory;
+        if (m_selectedPage == kDashboardPage)
+            factory = [self](const StoreModel &store, QWidget *parent) -> QWidget * {
+                if (!self)
+                    return nullptr;
+                return self->m_services.dashboardScreen(
+                    store,
+                    [self](int entry) {
+                        if (self)
+                            self->selectPage(pageForDashboardEntry(entry));
+                    },
+                    parent);
+            };
+        else
+            factory = m_selectedPage == kInsightsPage ? m_services.insightsScreen : m_services.productTrendsScreen;
+        QWidget *page = keptPage(m_selectedPage, factory, body);
+        layout->addWidget(page ? page : buildShellLoadingPage(), 1);
     } else if (m_selectedPage == kStoreSettingsPage) {
         // The settings page has its own title bar; it is kept, so what is being typed survives a rebuild.
         title->hide();

@@ -35,6 +35,9 @@ public:
     static constexpr int kMyBusinessesPage = 8;
     static constexpr int kCustomersPage = 9;
     static constexpr int kSuppliersPage = 10;
+    static constexpr int kDashboardPage = 0;
+    static constexpr int kInsightsPage = 12;
+    static constexpr int kProductTrendsPage = 14;
     static constexpr int kReconciliationPage = 19;
     static constexpr int kReconciliationReportsPage = 20;
     static constexpr int kStaffPage = 31;
@@ -53,6 +56,8 @@ public:
 
     int selectedPage() const { return m_selectedPage; }
     void selectPage(int page);
+    // The home's page for an entry the dashboard's count cards name: 3 products, 5 customers, 6 suppliers, 7 staff.
+    static int pageForDashboardEntry(int entry);
 
     // The tax line of the profile box: "GSTIN" for a store in India, else "TRN", then the store's number.
     static QString taxLine(const StoreModel &store);

@@ -138,10 +138,10 @@ QCoro::Task<ApiResponse> ProductNetRevenueComponent::fetch()
 void ProductNetRevenueComponent::showReply(const JsonValue &data)
 {
     const CustomerNetRevenueInsightsModel figures = CustomerNetRevenueInsightsModel::fromJson(data.get());
-    // "Net Purchase" of a product is its gross purchase value, as is the pie's purchase side.
-    setContent(halves(
-        buildNetRevenueCards(m_store, figures.sales, figures.salesReturn, figures.purchase, figures.netRevenue, this),
-        new NetRevenuePieChartComponent(m_store, figures.netSales, figures.purchase), 1, 1, this));
+    // "Net Purchase" shows the net purchase (purchases less returns), on the card and the pie alike.
+    setContent(halves(buildNetRevenueCards(m_store, figures.sales, figures.salesReturn, figures.netPurchase,
+                                           figures.netRevenue, this),
+                      new NetRevenuePieChartComponent(m_store, figures.netSales, figures.netPurchase), 1, 1, this));
 }
 
 TopSoldProductInsightsComponent::TopSoldProductInsightsComponent(ProductModel product, StoreModel store,

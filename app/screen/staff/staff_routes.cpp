@@ -3,6 +3,8 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
+#include "route/shell_loading_page.h"
+#include "screen/staff/staff_dashboard_screen.h"
 #include "screen/staff/staff_screen.h"
 #include "widget/session/session_guard.h"
 
@@ -20,6 +22,13 @@ void addStaffRoutes(AppRouter &router, const ScreenContext &context)
                 return nullptr;
             return new StaffScreen(*session->store(), shared);
         });
+    });
+    QPointer<AuthenticationProvider> session(context.session);
+    // The terminal's home: the logged-in staff member's dashboard, once the store and the terminal are known.
+    router.setRoute(paths::terminal, [shared, session](const RouteMatch &) -> QWidget * {
+        if (!session || !session->store() || !session->terminal() || !session->staff())
+            return buildShellLoadingPage();
+        return new StaffDashboardScreen(*session->staff(), *session->store(), shared);
     });
 }
 

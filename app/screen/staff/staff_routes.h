@@ -7,8 +7,8 @@ namespace pos {
 class AppRouter;
 struct ScreenContext;
 
-// The staff screens of the terminal. The technician dashboard is shown by the staff dashboard of this module in
-// place of its own content; it has no route of its own yet.
+// The staff screens of the terminal: "/terminal" shows the logged-in staff member's dashboard, which shows the
+// technician dashboard in its place for a technician.
 void addStaffRoutes(AppRouter &router, const ScreenContext &context);
 
 // The staff list of a store for the administration home; `context` must outlive it.

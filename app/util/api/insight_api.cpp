@@ -195,7 +195,7 @@ QCoro::Task<ApiResponse> getStoreInsights(const QString &frequency, const QDateT
                              .add(QStringLiteral("from"), millis(from))
                              .add(QStringLiteral("to"), millis(to))
                              .add(QStringLiteral("frequency"), resolveCustomFrequency(frequency, from, to))
-                             .add(QStringLiteral("timezone"), currentTimeZoneName())
+                             .add(QStringLiteral("timezone"), timeZoneNameForBackend())
                              .appendTo(QStringLiteral("insights/") + segment(store.id));
     return _makeRequest(Request::get, path);
 }

@@ -69,8 +69,8 @@ QCoro::Task<ApiResponse> getTopSoldProductConditionInsights(const QDateTime &fro
                                                             const QDateTime &to);
 
 // The store's figures over a period. `frequency` is "hourly", "daily", "weekly", "monthly", "yearly" or "custom";
-// "custom" is resolved from the period first (resolveCustomFrequency). The zone is that of the machine's current
-// offset ("Europe/London" when the offset has no name).
+// "custom" is resolved from the period first (resolveCustomFrequency). The zone is the one the backend buckets
+// times in (timeZoneNameForBackend: the system's own zone, else the listed name of its offset).
 QCoro::Task<ApiResponse> getStoreInsights(const QString &frequency, const QDateTime &from, const StoreModel &store,
                                           const QDateTime &to);
 // The frequency "custom" stands for, by the period's length and its local calendar dates; any other frequency as

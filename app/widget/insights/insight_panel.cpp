@@ -85,7 +85,14 @@ InsightPanel::InsightPanel(StoreModel store, DateRange period, QWidget *parent)
 
 void InsightPanel::start()
 {
-    run();
+    m_settled = false;
+    run(++m_serial);
+}
+
+void InsightPanel::reload(DateRange period)
+{
+    m_period = period;
+    start();
 }
 
 QWidget *InsightPanel::progressBar()
@@ -119,26 +126,45 @@ QString InsightPanel::money(double amount) const
     return moneyWithSymbol(m_store.currencySymbol, amount, m_store.decimal);
 }
 
-QCoro::Task<void> InsightPanel::run()
+void InsightPanel::showUnreadable(const QString &message)
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    auto *title = centred(QStringLiteral("Something went wrong !"), QStringLiteral("panelFailureTitle"), box);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    column->addWidget(centred(message, QStringLiteral("panelFailure"), box));
+    setContent(box);
+}
+
+QCoro::Task<void> InsightPanel::run(quint64 serial)
 {
     QPointer<InsightPanel> self(this);
-    QString failure;
+    std::optional<ApiResponse> reply;
+    QString unanswered;
     try {
-        const ApiResponse reply = co_await fetch();
-        if (!self)
-            co_return;
-        if (reply.isSuccess())
-            showReply(reply.data);
-        else
-            showFailure(reply.message);
+        reply = co_await fetch();
     } catch (const std::exception &error) {
-        failure = errorMessage(error);
+        unanswered = errorMessage(error);
     }
-    if (!self)
+    // Gone, or a newer request has started: this reply is not drawn.
+    if (!self || serial != m_serial)
         co_return;
-    // A reply that cannot be read is shown as a failure of this panel only.
-    if (!failure.isEmpty())
-        showFailure(failure);
+    if (!reply) {
+        // No reply at all (no connection): its text, never the waiting form for ever.
+        showFailure(unanswered);
+    } else if (!reply->isSuccess()) {
+        showFailure(reply->message);
+    } else {
+        try {
+            showReply(reply->data);
+        } catch (const std::exception &error) {
+            // A reply that cannot be read is shown as this panel's failure only, never the older figures.
+            showUnreadable(errorMessage(error));
+        }
+    }
     m_settled = true;
     emit settled();
 }

@@ -33,18 +33,25 @@ class InsightPanel : public QWidget
     Q_OBJECT
 public:
     bool hasSettled() const { return m_settled; }
+    const DateRange &period() const { return m_period; }
+    // Asks again for `period`, keeping what is drawn until the reply comes; a reply to an earlier request that comes
+    // later is dropped.
+    void reload(DateRange period);
 
 signals:
     void settled();
 
 protected:
     InsightPanel(StoreModel store, DateRange period, QWidget *parent);
-    // Starts the request; the reply goes to showReply, a failure's text to showFailure.
+    // Starts the request; the reply goes to showReply, a failed request's message (or, when no reply came at all,
+    // the error's text) to showFailure, and a reply showReply cannot read to showUnreadable.
     void start();
     virtual QCoro::Task<ApiResponse> fetch() = 0;
     // Draws the reply's data; throws when it cannot be read.
     virtual void showReply(const JsonValue &data) = 0;
     virtual void showFailure(const QString &message);
+    // "Something went wrong !" over the reader's message, in place of whatever was drawn before.
+    virtual void showUnreadable(const QString &message);
     // The place of the panel's content.
     void setContent(QWidget *content);
     QWidget *progressBar();
@@ -56,9 +63,10 @@ protected:
     QVBoxLayout *m_layout;
 
 private:
-    QCoro::Task<void> run();
+    QCoro::Task<void> run(quint64 serial);
 
     QPointer<QWidget> m_content;
+    quint64 m_serial = 0;
     bool m_settled = false;
 };
 

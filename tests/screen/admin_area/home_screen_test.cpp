@@ -377,5 +377,49 @@ TEST_F(HomeScreenAuthEmulatorTest, SignOutSignsTheUserOutWithoutBeingSelected)
     EXPECT_EQ(screen->selectedPage(), HomeScreen::kPointOfSalesPage);
 }
 
+TEST_F(HomeScreenAuthEmulatorTest, TheDashboardsCardsSwitchToTheListsTheyName)
+{
+    write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
+    AdminServices withPages = services();
+    std::function<void(int)> switchPage;
+    withPages.dashboardScreen = [&](const StoreModel &, std::function<void(int)> go, QWidget *parent) -> QWidget * {
+        switchPage = std::move(go);
+        return new QLabel(QStringLiteral("dashboard"), parent);
+    };
+    withPages.insightsScreen = [](const StoreModel &, QWidget *parent) -> QWidget * {
+        return new QLabel(QStringLiteral("insights"), parent);
+    };
+    withPages.productTrendsScreen = [](const StoreModel &, QWidget *parent) -> QWidget * {
+        return new QLabel(QStringLiteral("trends"), parent);
+    };
+    withPages.staffListScreen = [](const StoreModel &, QWidget *parent) -> QWidget * {
+        return new QLabel(QStringLiteral("staff"), parent);
+    };
+    auto screen = std::make_unique<HomeScreen>(
+        storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withPages);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSnapshot(); }));
+    const QList<QPair<const char *, int>> entries{{"insightsEntry", HomeScreen::kInsightsPage},
+                                                  {"productTrendsEntry", HomeScreen::kProductTrendsPage},
+                                                  {"dashboardEntry", HomeScreen::kDashboardPage}};
+    for (const auto &[entry, page] : entries) {
+        QTest::mouseClick(shown<QPushButton>(screen.get(), QString::fromLatin1(entry)), Qt::LeftButton);
+        EXPECT_EQ(screen->selectedPage(), page) << entry;
+    }
+    ASSERT_TRUE(switchPage);
+    // The cards name the product, customer, supplier and staff lists.
+    const QList<QPair<int, int>> cards{{3, HomeScreen::kProductsPage},
+                                       {5, HomeScreen::kCustomersPage},
+                                       {6, HomeScreen::kSuppliersPage},
+                                       {7, HomeScreen::kStaffPage}};
+    for (const auto &[card, page] : cards) {
+        switchPage(card);
+        EXPECT_EQ(screen->selectedPage(), page) << card;
+    }
+    // Sign-out is no page: the dashboard keeps entry 0.
+    EXPECT_FALSE(shown<QPushButton>(screen.get(), QStringLiteral("signOutEntry"))->property("selected").toBool());
+}
+
 } // namespace
 } // namespace pos::test

@@ -717,11 +717,12 @@ TEST_F(ProductCatalogueTest, TheDashboardStartsAtAllTimeAndItsPanelsAskAgainForA
     EXPECT_TRUE(waitUntil([&] { return quick->counts() == QStringList(7, QStringLiteral("...")); }))
         << quick->counts().join("|").toStdString();
     EXPECT_TRUE(toasts.messages().contains("No figures yet")) << toasts.messages().join("|").toStdString();
-    // "Net Purchase" is the gross purchase value.
+    // "Net Purchase" is the net purchase: 100 bought less 20 returned.
     QStringList values;
     for (auto *card : dashboard->findChildren<InvoiceInsightCardDashboardComponent *>())
         values.append(card->valueLabel()->text());
-    EXPECT_TRUE(values.contains("£ 100.00"));
+    EXPECT_TRUE(values.contains("£ 80.00")) << values.join("|").toStdString();
+    EXPECT_FALSE(values.contains("£ 100.00"));
     auto *conditions = dashboard->findChild<QTableWidget *>("topConditionsTable");
     ASSERT_NE(conditions, nullptr);
     EXPECT_EQ(conditions->item(0, 0)->text(), "USED");

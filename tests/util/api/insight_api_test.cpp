@@ -253,7 +253,7 @@ TEST_F(InsightApiTest, CalendarDatesAreLocal)
     EXPECT_EQ(resolveCustomFrequency("custom", utc(2024, 3, 22), utc(2024, 3, 31, 22, 30)), "daily");
 }
 
-TEST_F(InsightApiTest, TheZoneIsTheNameOfTheCurrentOffsetOrLondon)
+TEST_F(InsightApiTest, TheZoneIsTheOneTheBackendBucketsTimesIn)
 {
     StoreModel store;
     store.id = kStoreId;
@@ -264,20 +264,16 @@ TEST_F(InsightApiTest, TheZoneIsTheNameOfTheCurrentOffsetOrLondon)
     };
     using Item = QPair<QString, QString>;
     {
-        // The offset of now counts, not the period's: a winter now in London is UTC+0.
+        // The system's own zone, whatever the season: a winter London is not "UTC", whose buckets would miss the
+        // summer hour.
         const ZoneScope zone("Europe/London");
         Clock::setNowMsForTesting(utc(2024, 1, 15, 12).toMSecsSinceEpoch());
-        EXPECT_EQ(zoneSent(), (Item{"timezone", "UTC"}));
+        EXPECT_EQ(zoneSent(), (Item{"timezone", "Europe/London"}));
         Clock::setNowMsForTesting(utc(2024, 7, 15, 12).toMSecsSinceEpoch());
         EXPECT_EQ(zoneSent(), (Item{"timezone", "Europe/London"}));
     }
     {
         const ZoneScope zone("Asia/Kathmandu");
         EXPECT_EQ(zoneSent(), (Item{"timezone", "Asia/Kathmandu"}));
-    }
-    {
-        // UTC-3:30 has no name in the table.
-        const ZoneScope zone("<-0330>3:30");
-        EXPECT_EQ(zoneSent(), (Item{"timezone", "Europe/London"}));
     }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "route/screen_context.h"
+
+namespace pos {
+
+class AppRouter;
+
+// The main dashboard has no route of its own: the administration home shows it as its first page.
+void addDashboardRoutes(AppRouter &router, const ScreenContext &context);
+// The dashboard of a store; its count cards call `switchPage` with the home's entry to show.
+DashboardPageFactory dashboardScreenFactory(const ScreenContext &context);
+
+} // namespace pos

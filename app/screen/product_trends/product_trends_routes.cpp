@@ -1,0 +1,17 @@
+#include "screen/product_trends/product_trends_routes.h"
+
+#include "screen/product_trends/product_trends_screen.h"
+
+namespace pos {
+
+void addProductTrendsRoutes(AppRouter &, const ScreenContext &) {}
+
+StorePageFactory productTrendsScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new ProductTrendsHomeScreen(store, *shared, parent);
+    };
+}
+
+} // namespace pos

@@ -1,0 +1,285 @@
+// The main dashboard: the store's card, the counts that lead to the lists, and the invoice figures of a period
+// against a comparison period, with the backend on a loopback server.
+
+#include "screen/dashboard/dashboard_screen.h"
+#include "screen/dashboard/invoice_insight_dashboard.h"
+
+#include "support/insight_replies.h"
+#include "support/recording_url_opener.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "support/session_fixture.h"
+#include "util/clock.h"
+#include "widget/dashboard/dashboard_charts.h"
+#include "widget/dashboard/dashboard_tiles.h"
+#include "widget/insights/insight_charts.h"
+
+#include <QComboBox>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+qint64 local(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms)).toMSecsSinceEpoch();
+}
+
+Json figures(double sales, double salesCompare, qint64 count, qint64 countCompare, Json methods = Json::array(),
+             Json methodsCompare = Json::array())
+{
+    Json json = Json::object();
+    for (const char *suffix : {"", "Compare"}) {
+        const std::string s(suffix);
+        const bool compare = !s.empty();
+        json["salesCount" + s] = compare ? countCompare : count;
+        json["sales" + s] = compare ? salesCompare : sales;
+        json["salesReturn" + s] = 0;
+        json["netSales" + s] = compare ? salesCompare : sales;
+        json["purchaseCount" + s] = 0;
+        json["purchase" + s] = "0";
+        json["purchaseReturn" + s] = 0;
+        json["netPurchase" + s] = 0;
+    }
+    json["from"] = 0;
+    json["to"] = 0;
+    json["compareFrom"] = 0;
+    json["compareTo"] = 0;
+    json["paymentMethods"] = std::move(methods);
+    json["paymentMethodsCompare"] = std::move(methodsCompare);
+    return json;
+}
+
+class DashboardTest : public IsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedTest::SetUp();
+        setEnvironment("TZ", "Europe/London");
+        // Wednesday 17 December 2025, 15:00.
+        now = local(2025, 12, 17, 15);
+        Clock::setNowMsForTesting(now);
+        store.id = QStringLiteral("s1");
+        store.name = QStringLiteral("High Street Phones");
+        store.currencySymbol = QStringLiteral("£");
+        store.decimal = 2;
+        store.isoCode = QStringLiteral("GB");
+        store.trn = QStringLiteral("GB123");
+        store.address = QStringLiteral("  12 High St & Co ");
+        store.email = QStringLiteral("shop@example.com");
+        store.phone = QStringLiteral("+44 20 7946 0000");
+        apiServer.on(
+            "GET", "/stores/dashboard/s1",
+            insightReply(
+                {{"categories", "15000"}, {"products", 1234}, {"staffs", 1500}, {"suppliers", 0}, {"customers", 999}}));
+        apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 100, 120)));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Clock::setNowMsForTesting(std::nullopt);
+        IsolatedTest::TearDown();
+    }
+
+    template<typename W>
+    W *show(W *widget)
+    {
+        window.reset(widget);
+        window->resize(1280, 1000);
+        window->show();
+        return widget;
+    }
+
+    static QStringList titles(const StoreInsightDashboardComponent *counts)
+    {
+        QStringList texts;
+        for (const StoreInsightCardDashboardComponent *card : counts->cards())
+            texts.append(card->titleLabel()->text() + QStringLiteral(" / ") + card->subtitleLabel()->text());
+        return texts;
+    }
+
+    static QStringList chips(const QWidget *root)
+    {
+        QStringList texts;
+        for (const InvoiceInsightCardDashboardComponent *tile :
+             root->findChildren<InvoiceInsightCardDashboardComponent *>())
+            if (tile->isVisibleTo(root))
+                texts.append(tile->changeChip() ? tile->changeChip()->text() : QStringLiteral("-"));
+        return texts;
+    }
+
+    qint64 now = 0;
+    StoreModel store;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(DashboardTest, CountsInCompactFormLeadToTheirLists)
+{
+    ScriptedReply slow = insightReply(
+        {{"categories", "15000"}, {"products", 1234}, {"staffs", 1500}, {"suppliers", 0}, {"customers", 999}},
+        std::chrono::milliseconds(300));
+    apiServer.on("GET", "/stores/dashboard/s1", slow);
+    QList<int> switched;
+    auto *dashboard = show(new DashboardScreen(
+        store, [&](int page) { switched.append(page); }, ScreenContext()));
+    StoreInsightDashboardComponent *counts = dashboard->storeInsights();
+    EXPECT_EQ(titles(counts), (QStringList{"0 Products / in 0 Categories", "0 Customers / onboarded",
+                                           "0 Staffs / on duty", "0 Suppliers / refilling inventory"}));
+    ASSERT_TRUE(waitUntil([&] { return counts->hasSettled(); }));
+    EXPECT_EQ(titles(counts), (QStringList{"1.2K Products / in 15K Categories", "999 Customers / onboarded",
+                                           "1.5K Staffs / on duty", "0 Suppliers / refilling inventory"}));
+    for (StoreInsightCardDashboardComponent *card : counts->cards())
+        QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(switched, (QList<int>{3, 5, 7, 6}));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->invoiceInsights()->hasSettled(); }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("main_dashboard"));
+}
+
+TEST_F(DashboardTest, AFailedCountsRequestSaysSoOverTheZeroCards)
+{
+    apiServer.on("GET", "/stores/dashboard/s1", insightFailure("Store not found"));
+    StoreInsightDashboardComponent counts(store, {});
+    ASSERT_TRUE(waitUntil([&] { return counts.hasSettled(); }));
+    EXPECT_EQ(titles(&counts).value(0), "0 Products / in 0 Categories");
+    EXPECT_TRUE(toasts.messages().contains("Store not found"));
+}
+
+TEST_F(DashboardTest, TheStoreCardAndItsLinks)
+{
+    EXPECT_EQ(StoreInfoDashboardComponent::taxLine(store), "TRN GB123");
+    StoreModel india = store;
+    india.isoCode = QStringLiteral("IN");
+    EXPECT_EQ(StoreInfoDashboardComponent::taxLine(india), "GSTIN GB123");
+    StoreModel none = store;
+    none.isoCode.clear();
+    EXPECT_EQ(StoreInfoDashboardComponent::taxLine(none), "TRN GB123");
+
+    setEnvironment("POS_MAP_SEARCH_URL", "https://maps.example.invalid/search?q=");
+    // Blanks become "+" before the trim, so the leading ones stay; "&" is encoded.
+    EXPECT_EQ(StoreInfoDashboardComponent::mapSearchAddress(store.address),
+              "https://maps.example.invalid/search?q=++12+High+St+%26+Co+");
+    RecordingUrlOpener opener;
+    StoreInfoDashboardComponent card(store);
+    EXPECT_EQ(card.taxLabel()->text(), "TRN GB123");
+    card.addressButton()->click();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.first(), "https://maps.example.invalid/search?q=++12+High+St+%26+Co+");
+    card.emailButton()->click();
+    EXPECT_EQ(opener.opened.last(), "mailto:shop@example.com");
+}
+
+TEST_F(DashboardTest, FiguresWithTheirChangeAndTheComparisonPeriods)
+{
+    EXPECT_EQ(InvoiceInsightDashboardComponent::percentChange(150, 120), 25);
+    EXPECT_EQ(InvoiceInsightDashboardComponent::percentChange(100, 120), -17);
+    EXPECT_EQ(InvoiceInsightDashboardComponent::percentChange(125, 100), 25);
+    EXPECT_EQ(InvoiceInsightDashboardComponent::percentChange(5, 0), std::nullopt);
+
+    auto *insights = show(new InvoiceInsightDashboardComponent(store, [this] { return now; }));
+    // Before the reply: the zero model, no chip against a comparison of 0, and the empty pies.
+    EXPECT_EQ(chips(insights), QStringList(8, QStringLiteral("-")));
+    ASSERT_TRUE(waitUntil([&] { return insights->hasSettled(); }));
+    const RecordedRequest opening = requestsTo(apiServer, "/invoice/insights/s1").last();
+    QStringList keys;
+    for (const auto &[key, value] : opening.queryItems())
+        keys.append(key);
+    EXPECT_EQ(keys, (QStringList{"from", "to", "compareFrom", "compareTo"}));
+    EXPECT_EQ(queryOf(opening, "to"), QString::number(now));
+    EXPECT_EQ(queryOf(opening, "compareTo"), QString::number(local(2025, 12, 16, 23, 59, 59, 999)));
+    // Sales 150 against 120 and a count of 100 against 120; every purchase figure against 0.
+    EXPECT_EQ(chips(insights), (QStringList{"-17.0 %", "25.0 %", "-", "25.0 %", "-", "-", "-", "-"}));
+    auto *pie = insights->findChild<InvoiceInsightsPieChart *>("InvoiceInsightsPieChart");
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->series()->slices().at(0)->label(), "100.00 %");
+    EXPECT_EQ(insights->findChild<QWidget *>("paymentMethods"), nullptr);
+    EXPECT_EQ(insights->rangeText(), "Wednesday 17 December, 2025 vs Tuesday 16 December, 2025");
+
+    // This week on a Wednesday: from Monday 00:00 to the Sunday before 23:59:59.999.
+    insights->chooseComparison(1);
+    ASSERT_TRUE(waitUntil([&] { return insights->hasSettled(); }));
+    const RecordedRequest week = requestsTo(apiServer, "/invoice/insights/s1").last();
+    EXPECT_EQ(queryOf(week, "from"), QString::number(local(2025, 12, 15)));
+    EXPECT_EQ(queryOf(week, "compareTo"), QString::number(local(2025, 12, 14, 23, 59, 59, 999)));
+    EXPECT_EQ(insights->comparisonBox()->currentIndex(), 1);
+}
+
+TEST_F(DashboardTest, PaymentMethodsShowOnlyWhenBothPeriodsHaveThem)
+{
+    const Json methods = Json::array({{{"_id", "Debit Card"}, {"count", 1234}, {"total", 50}},
+                                      {{"_id", "Cash"}, {"count", "3"}, {"total", "12.5"}}});
+    apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 1, 1, methods, Json::array())));
+    InvoiceInsightDashboardComponent oneSided(store, [this] { return now; });
+    ASSERT_TRUE(waitUntil([&] { return oneSided.hasSettled(); }));
+    EXPECT_TRUE(oneSided.findChildren<PaymentMethodCardComponent *>().isEmpty());
+
+    apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 1, 1, methods, methods)));
+    InvoiceInsightDashboardComponent both(store, [this] { return now; });
+    ASSERT_TRUE(waitUntil([&] { return both.hasSettled(); }));
+    const auto *shown = both.findChild<QWidget *>("paymentMethods");
+    ASSERT_NE(shown, nullptr);
+    QStringList rows;
+    for (const PaymentMethodCardComponent *card : shown->findChildren<PaymentMethodCardComponent *>())
+        rows.append(card->titleLabel()->text() + " " + card->subtitleLabel()->text() + " " +
+                    card->countButton()->text() + " " + card->countButton()->toolTip());
+    EXPECT_EQ(rows, (QStringList{"Cash £ 12.50 3 Total Sales using Cash",
+                                 "Debit Card £ 50.00 1.2K Total Sales using Debit Card"}));
+}
+
+TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)
+{
+    apiServer.onSequence(
+        "GET", "/invoice/insights/s1",
+        {insightReply(figures(999, 1, 1, 1), std::chrono::milliseconds(600)), insightReply(figures(150, 120, 1, 1))});
+    InvoiceInsightDashboardComponent insights(store, [this] { return now; });
+    ASSERT_TRUE(apiServer.waitForRequests(1));
+    insights.chooseComparison(2);
+    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    EXPECT_EQ(insights.shown().sales, 150);
+    waitUntil([] { return false; }, std::chrono::milliseconds(900));
+    EXPECT_EQ(insights.shown().sales, 150);
+
+    apiServer.on("GET", "/invoice/insights/s1", insightFailure("Not allowed"));
+    insights.chooseComparison(3);
+    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    EXPECT_EQ(insights.shown(), InvoiceInsightsModel::zero());
+    EXPECT_TRUE(toasts.messages().contains("Not allowed"));
+}
+
+TEST_F(DashboardTest, TheCustomComparisonNeedsBothRanges)
+{
+    InvoiceInsightDashboardComponent insights(store, [this] { return now; });
+    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    insights.chooseComparison(5);
+    CustomComparisonDialog *dialog = insights.customDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(insights.comparisonIndex(), 0);
+    EXPECT_EQ(dialog->firstButton()->text(), "Select 1st Date Range");
+    dialog->setFirstRange(PickedDays{QDate(2025, 5, 1), QDate(2025, 5, 7)});
+    EXPECT_EQ(dialog->firstButton()->text(), "Thursday 01 May, 2025 to\nWednesday 07 May, 2025");
+    dialog->compare();
+    EXPECT_EQ(toasts.messages().last(), "Please select 1st and 2nd date ranges !");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(insights.comparisonIndex(), 0);
+    dialog->setSecondRange(PickedDays{QDate(2025, 4, 1), QDate(2025, 4, 7)});
+    dialog->compare();
+    EXPECT_EQ(insights.comparisonIndex(), 5);
+    EXPECT_EQ(insights.periods().period.to, local(2025, 5, 7, 23, 59, 59, 999));
+    EXPECT_EQ(insights.periods().comparison.to, local(2025, 4, 7, 23, 59, 59, 999));
+    ASSERT_TRUE(waitUntil([&] {
+        return queryOf(requestsTo(apiServer, "/invoice/insights/s1").last(), "compareFrom") ==
+               QString::number(local(2025, 4, 1));
+    }));
+}
+
+} // namespace
+} // namespace pos::test
