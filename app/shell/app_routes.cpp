@@ -31,6 +31,7 @@
 #include "screen/supplier/supplier_routes.h"
 #include "screen/terminal/terminal_routes.h"
 #include "screen/terminal/till_report_routes.h"
+#include "screen/transfer_stock/transfer_stock_routes.h"
 
 namespace pos {
 
@@ -63,6 +64,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addBuybackPurchaseRoutes(router, context);
     addReconciliationRoutes(router, context);
     addReconciliationReportsRoutes(router, context);
+    addTransferStockRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
