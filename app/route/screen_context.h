@@ -160,6 +160,8 @@ struct ScreenContext
     // The administration home's stock-takes and stock-take task report of a store; null: none.
     const StorePageFactory *reconciliationScreen = nullptr;
     const StorePageFactory *reconciliationReportsScreen = nullptr;
+    // The administration home's lost stock of a store (the batch viewer opens it too); null: none.
+    const StorePageFactory *lostStockScreen = nullptr;
 };
 
 } // namespace pos

@@ -160,6 +160,8 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
     context.reconciliationScreen = &factories.list;
     factories.reports = reconciliationReportsScreenFactory(context);
     context.reconciliationReportsScreen = &factories.reports;
+    factories.lostStock = lostStockScreenFactory(context);
+    context.lostStockScreen = &factories.lostStock;
 }
 
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)

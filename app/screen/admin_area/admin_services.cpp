@@ -51,6 +51,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.reconciliationScreen = *context.reconciliationScreen;
     if (context.reconciliationReportsScreen)
         services.reconciliationReportsScreen = *context.reconciliationReportsScreen;
+    if (context.lostStockScreen)
+        services.lostStockScreen = *context.lostStockScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();

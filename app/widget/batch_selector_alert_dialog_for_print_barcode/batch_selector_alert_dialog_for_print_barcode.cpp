@@ -555,7 +555,21 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
     auto *all = new QPushButton(QStringLiteral("View All Lost Stock"), holder);
     all->setObjectName(QStringLiteral("viewAllLostStock"));
     connect(all, &QPushButton::clicked, this,
-            [this] { Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock"))); });
+            [this] {
+                if (!m_services.lostStockScreen || !*m_services.lostStockScreen) {
+                    Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
+                    return;
+                }
+                // The store's lost stock under a bar of its own.
+                auto *page = new QWidget;
+                page->setObjectName(QStringLiteral("lostStockScreen"));
+                auto *column = new QVBoxLayout(page);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->setSpacing(0);
+                column->addWidget(new PageTopBar(QStringLiteral("Lost Stock"), page, PageTopBar::Leading::back));
+                column->addWidget((*m_services.lostStockScreen)(m_store, page), 1);
+                Navigator::openScreen(this, page);
+            });
     list->addWidget(all);
 }
 
