@@ -234,35 +234,60 @@ void ProductBatchLostStockScreen::publishCount()
         m_counter->changeCounter(static_cast<int>(m_selection.size()));
 }
 
+void LostStockSelection::set(const LostStockSelectionEntry &entry, bool selected)
+{
+    if (selected)
+        m_entries.insert(entry.sku, entry);
+    else
+        m_entries.remove(entry.sku);
+}
+
+void LostStockSelection::apply(const QList<LostStockSelectionEntry> &ticked, const QStringList &unticked)
+{
+    m_entries.reserve(m_entries.size() + ticked.size());
+    for (const LostStockSelectionEntry &entry : ticked) {
+        if (!entry.sku.isEmpty())
+            m_entries.insert(entry.sku, entry);
+    }
+    if (unticked.isEmpty())
+        return;
+    // Kept in one pass: removing key by key moves every later entry each time.
+    const QSet<QString> gone(unticked.cbegin(), unticked.cend());
+    OrderedMap<QString, LostStockSelectionEntry> kept;
+    kept.reserve(m_entries.size());
+    for (const auto &[sku, entry] : m_entries) {
+        if (!gone.contains(sku))
+            kept.insert(sku, entry);
+    }
+    m_entries = std::move(kept);
+}
+
+LostBatchMap LostStockSelection::createProductBatchMap() const
+{
+    LostBatchMap batches;
+    for (const auto &[sku, entry] : m_entries) {
+        LostBatchEntry *held = batches.find(entry.productBatch.id);
+        if (!held) {
+            batches.insert(entry.productBatch.id, LostBatchEntry{entry.productBatch, {}});
+            held = batches.find(entry.productBatch.id);
+        }
+        if (entry.serialNumber && !entry.serialNumber->isEmpty())
+            held->serialNumbers.append(*entry.serialNumber);
+    }
+    return batches;
+}
+
 void ProductBatchLostStockScreen::selectSku(const QString &sku, const std::optional<QString> &serialNumber,
                                             const ProductBatchModel &productBatch, bool selected)
 {
-    if (selected)
-        m_selection.insert(sku, LostStockSelectionEntry{sku, serialNumber, productBatch});
-    else
-        m_selection.remove(sku);
+    m_selection.set(LostStockSelectionEntry{sku, serialNumber, productBatch}, selected);
     publishCount();
 }
 
 void ProductBatchLostStockScreen::selectRows(const QList<LostStockSelectionEntry> &ticked, const QStringList &unticked)
 {
     // One change of the grid's ticks, counted once.
-    m_selection.reserve(m_selection.size() + ticked.size());
-    for (const LostStockSelectionEntry &entry : ticked) {
-        if (!entry.sku.isEmpty())
-            m_selection.insert(entry.sku, entry);
-    }
-    if (!unticked.isEmpty()) {
-        // Kept in one pass: removing key by key moves every later entry each time.
-        const QSet<QString> gone(unticked.cbegin(), unticked.cend());
-        OrderedMap<QString, LostStockSelectionEntry> kept;
-        kept.reserve(m_selection.size());
-        for (const auto &[sku, entry] : m_selection) {
-            if (!gone.contains(sku))
-                kept.insert(sku, entry);
-        }
-        m_selection = std::move(kept);
-    }
+    m_selection.apply(ticked, unticked);
     publishCount();
 }
 
@@ -273,17 +298,7 @@ void ProductBatchLostStockScreen::refresh()
 
 LostBatchMap ProductBatchLostStockScreen::createProductBatchMap() const
 {
-    LostBatchMap batches;
-    for (const auto &[sku, entry] : m_selection) {
-        LostBatchEntry *held = batches.find(entry.productBatch.id);
-        if (!held) {
-            batches.insert(entry.productBatch.id, LostBatchEntry{entry.productBatch, {}});
-            held = batches.find(entry.productBatch.id);
-        }
-        if (entry.serialNumber && !entry.serialNumber->isEmpty())
-            held->serialNumbers.append(*entry.serialNumber);
-    }
-    return batches;
+    return m_selection.createProductBatchMap();
 }
 
 QCoro::Task<void> ProductBatchLostStockScreen::markAsFound()

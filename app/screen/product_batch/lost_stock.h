@@ -29,6 +29,25 @@ namespace pos {
 
 class LostStockCheckboxCounterBloc;
 
+// The rows ticked for bulk marking, keyed by SKU in the order they were ticked.
+class LostStockSelection
+{
+public:
+    const OrderedMap<QString, LostStockSelectionEntry> &entries() const { return m_entries; }
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool contains(const QString &sku) const { return m_entries.contains(sku); }
+    void clear() { m_entries.clear(); }
+    void set(const LostStockSelectionEntry &entry, bool selected);
+    // One change of the grid's ticks.
+    void apply(const QList<LostStockSelectionEntry> &ticked, const QStringList &unticked);
+    // Batch id to the batch and its ticked serial numbers, batches in the order first met.
+    LostBatchMap createProductBatchMap() const;
+
+private:
+    OrderedMap<QString, LostStockSelectionEntry> m_entries;
+};
+
 class ProductBatchLostStockScreen : public QWidget
 {
     Q_OBJECT
@@ -43,7 +62,7 @@ public:
     QCoro::Task<void> markAsFound();
     LostBatchMap createProductBatchMap() const;
 
-    const OrderedMap<QString, LostStockSelectionEntry> &selection() const { return m_selection; }
+    const LostStockSelection &selection() const { return m_selection; }
     const LostStockQuery &query() const { return m_query; }
     ProductBatchLostStockDataGridScreen *grid() const { return m_grid; }
     QPushButton *markAsFoundButton() const { return m_markAsFound; }
@@ -71,7 +90,7 @@ private:
     LostStockCheckboxCounterBloc *m_counter = nullptr;
     std::optional<ProductModel> m_product;
     std::optional<CategoryModel> m_category;
-    OrderedMap<QString, LostStockSelectionEntry> m_selection;
+    LostStockSelection m_selection;
     ProductBatchLostStockDataGridScreen *m_grid = nullptr;
     QPushButton *m_markAsFound = nullptr;
     QLabel *m_counterLabel = nullptr;

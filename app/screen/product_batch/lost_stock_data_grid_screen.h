@@ -118,6 +118,8 @@ public:
     LostStockSelectionModel *selection() const;
     // The select-all heading: unticks every ticked row, or ticks every serial row loaded so far.
     void toggleAll();
+    // Where the changes of the ticks go (build sets it).
+    void setSelectRows(SelectRows selectRows) { m_selectRows = std::move(selectRows); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
