@@ -198,8 +198,8 @@ QCoro::Task<void> ProductBatchLostStockScreen::pick()
     const StoreModel store = m_query.store;
     try {
         if (m_query.searchField == QLatin1String("product")) {
-            const std::optional<ProductModel> product =
-                co_await ProductSearchAlertDialog::pick(this, store, QStringLiteral("lostStock"));
+            const QString status = QStringLiteral("lostStock");
+            const std::optional<ProductModel> product = co_await ProductSearchAlertDialog::pick(this, store, status);
             if (self && product)
                 self->chooseProduct(*product);
         } else {

@@ -203,12 +203,14 @@ QCoro::Task<void> StockItemActionScreen::actionFlow()
                     reason};
     }
     m_accepted.reset();
-    const std::optional<bool> outcome = co_await confirm(question, [self]() -> QCoro::Task<bool> {
+    // A named operation: GCC 12 destroys a temporary of a co_await's full expression twice.
+    std::function<QCoro::Task<bool>()> send = [self]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         const bool taken = co_await self->send();
         co_return taken;
-    });
+    };
+    const std::optional<bool> outcome = co_await confirm(question, send);
     if (!self || !outcome || !*outcome)
         co_return;
     m_bloc.clearSelectedStock();

@@ -5,13 +5,14 @@
 #include "route/app_router.h"
 #include "route/navigator.h"
 #include "route/route_paths.h"
-#include "widget/controls/page_top_bar.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,7 +70,24 @@ StockTransferActionScreen::StockTransferActionScreen(QString title, StoreModel s
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new PageTopBar(title, this, PageTopBar::Leading::back));
+    // The title bar: back to the list the rows were ticked on, and the screen's title.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("actionTitleBar"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &StockTransferActionScreen::goBack);
+    barRow->addWidget(back);
+    auto *titleLabel = new QLabel(title, bar);
+    titleLabel->setObjectName(QStringLiteral("actionTitle"));
+    QFont titleFont = titleLabel->font();
+    titleFont.setPixelSize(20);
+    titleLabel->setFont(titleFont);
+    barRow->addWidget(titleLabel, 1);
+    outer->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -109,32 +127,39 @@ StockTransferActionScreen::StockTransferActionScreen(QString title, StoreModel s
                                 .arg(buttonColor.name()));
     m_form->setActionButton(m_action);
     connect(m_action, &QPushButton::clicked, this, [this] {
-        if (m_loading.value())
+        if (m_loading)
             return;
         onAction();
     });
-    QPointer<QPushButton> button(m_action);
-    follow(m_loading.view(), this, [button, idleLabel, busyLabel](const bool &busy) {
-        if (button)
-            button->setText(busy ? busyLabel : idleLabel);
-    });
+    connect(this, &StockTransferActionScreen::loadingChanged, m_action,
+            [button = m_action, idleLabel, busyLabel](bool busy) { button->setText(busy ? busyLabel : idleLabel); });
     connect(m_form, &TransferLinesForm::backRequested, this, &StockTransferActionScreen::goBack);
 }
 
 StockTransferActionScreen::~StockTransferActionScreen()
 {
-    m_loading.close();
     if (m_dialog)
         m_dialog->closeWithoutValue();
 }
 
+void StockTransferActionScreen::setLoading(bool loading)
+{
+    m_loading = loading;
+    emit loadingChanged(loading);
+}
+
 void StockTransferActionScreen::goToHub()
 {
-    if (m_context.router) {
-        m_context.router->go(paths::stockTransfer);
-        return;
-    }
-    Navigator::closeScreen(this);
+    // On the next turn of the event loop: the way there closes this screen, and with it the dialog whose answer
+    // may still be on its way up the call stack.
+    QPointer<AppRouter> router(m_context.router);
+    QPointer<StockTransferActionScreen> self(this);
+    QTimer::singleShot(0, router ? static_cast<QObject *>(router) : qApp, [router, self] {
+        if (router)
+            router->go(paths::stockTransfer);
+        else if (self)
+            Navigator::closeScreen(self);
+    });
 }
 
 void StockTransferActionScreen::goBack()
@@ -204,7 +229,7 @@ QCoro::Task<void> StockTransferActionScreen::sendAndClose(QPointer<StockTransfer
                                                           std::function<QCoro::Task<bool>()> send,
                                                           std::shared_ptr<std::optional<bool>> outcome)
 {
-    self->m_loading.add(true);
+    self->setLoading(true);
     bool taken = false;
     try {
         taken = co_await send();
@@ -214,7 +239,7 @@ QCoro::Task<void> StockTransferActionScreen::sendAndClose(QPointer<StockTransfer
     *outcome = taken;
     if (self) {
         self->m_busy = false;
-        self->m_loading.add(false);
+        self->setLoading(false);
     }
     if (dialog)
         dialog->closeWithValue(taken);

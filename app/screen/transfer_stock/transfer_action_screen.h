@@ -74,7 +74,10 @@ public:
     CustomAlertDialog *confirmation() const { return m_dialog; }
     bool isBusy() const { return m_busy; }
     // The action button's state: true while a request runs.
-    ValueStreamView<bool> loading() const { return m_loading.view(); }
+    bool loading() const { return m_loading; }
+
+signals:
+    void loadingChanged(bool loading);
 
 protected:
     StockTransferActionScreen(QString title, StoreModel store, ScreenContext context, QString idleLabel,
@@ -97,6 +100,7 @@ protected:
     const ScreenContext &context() const { return m_context; }
 
 private:
+    void setLoading(bool loading);
     void runSend(QPointer<CustomAlertDialog> dialog, std::function<QCoro::Task<bool>()> send,
                  std::shared_ptr<std::optional<bool>> outcome, QString busyLabel);
     static QCoro::Task<void> sendAndClose(QPointer<StockTransferActionScreen> self,
@@ -112,7 +116,7 @@ private:
     QPushButton *m_action;
     QVBoxLayout *m_body;
     QPointer<CustomAlertDialog> m_dialog;
-    ValueStream<bool> m_loading{false};
+    bool m_loading = false;
     bool m_busy = false;
 };
 

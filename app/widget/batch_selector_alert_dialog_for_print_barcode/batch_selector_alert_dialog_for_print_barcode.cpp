@@ -25,6 +25,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -566,7 +568,16 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
                 auto *column = new QVBoxLayout(page);
                 column->setContentsMargins(0, 0, 0, 0);
                 column->setSpacing(0);
-                column->addWidget(new PageTopBar(QStringLiteral("Lost Stock"), page, PageTopBar::Leading::back));
+                auto *bar = new QWidget(page);
+                auto *barRow = new QHBoxLayout(bar);
+                auto *back = new QToolButton(bar);
+                back->setObjectName(QStringLiteral("lostStockBack"));
+                back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+                back->setAutoRaise(true);
+                connect(back, &QToolButton::clicked, page, [page] { Navigator::closeScreen(page); });
+                barRow->addWidget(back);
+                barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
+                column->addWidget(bar);
                 column->addWidget((*m_services.lostStockScreen)(m_store, page), 1);
                 Navigator::openScreen(this, page);
             });

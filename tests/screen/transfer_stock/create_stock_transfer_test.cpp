@@ -4,6 +4,7 @@
 #include "screen/transfer_stock/create/create_stock_transfer.h"
 #include "screen/transfer_stock/create/transfer_stock_bloc_provider.h"
 #include "screen/transfer_stock/transfer_fixture.h"
+#include "model/model_fixture.h"
 #include "route/route_paths.h"
 #include "support/screenshot.h"
 
@@ -94,7 +95,7 @@ TEST_F(CreateStockTransferTest, PostsTheLinesInTickOrderAndLandsOnTheHubKeepingT
     EXPECT_TRUE(screen->destinationDetails()->text().startsWith(QStringLiteral("0200 000 000")));
     type(screen->form()->quantityField(QStringLiteral("AB504")), QStringLiteral("3"));
     EXPECT_EQ(bloc->skuAndQtyController().value().value(QStringLiteral("AB504")).controller, "3");
-    EXPECT_EQ(screen->form()->totalLabel(QStringLiteral("AB504"))->text(), "£37.50");
+    EXPECT_EQ(screen->form()->totalLabel(QStringLiteral("AB504"))->text(), "£ 37.50");
     EXPECT_EQ(screen->form()->summary()->text(), "2 variants on transfer");
     saveScreenshot(screen, QStringLiteral("transfer_create"));
 

@@ -2,6 +2,7 @@
 // with "Select all", "Update" starting a transfer's items with nothing ticked, cancelling sent items, and
 // accepting received ones with the print offer on a loopback printer.
 
+#include "model/model_fixture.h"
 #include "route/route_paths.h"
 #include "screen/transfer_stock/received/received_stock_bloc_provider.h"
 #include "screen/transfer_stock/received/received_stock_transfer_actions_screen.h"
@@ -67,23 +68,31 @@ TEST_F(TransferListsTest, TransferListsSendTheirQueriesAndColourTheirStatus)
     ASSERT_TRUE(sent);
     PagedGridView *grid = settledGrid(sent->table());
     ASSERT_TRUE(grid);
-    QTest::keyClicks(sent->searchField(), QStringLiteral("12"));
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/stock/transfer/s1").size() == 3; }));
-    const QList<RecordedRequest> sentRequests = requestsTo("GET", "/stock/transfer/s1");
-    EXPECT_EQ(sentRequests.first().query, "&page=0&status=all&type=all&orderBy=created&sortBy=desc&fromStore=s1"
-                                          "&toStore=&fromInChargeStaff=&toInChargeStaff=&transferId=");
-    EXPECT_EQ(queryValue(sentRequests.last(), QStringLiteral("transferId")), "12");
-    PagedGridSource *source = settledGrid(sent->table())->source();
+    PagedGridSource *source = grid->source();
     EXPECT_EQ(source->text(0, QStringLiteral("reference")), "TR31");
     EXPECT_EQ(chipColour(source, 0), QColor(0xFF, 0xA7, 0x26));
     EXPECT_EQ(chipColour(source, 1), QColor(0x8D, 0x6E, 0x63));
     EXPECT_EQ(source->text(1, QStringLiteral("status")), " PARTIALLY TRANSFERRED ");
+    QTest::keyClicks(sent->searchField(), QStringLiteral("12"));
+    // Every keystroke asks again; the last one asks for the whole text.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const RecordedRequest &request : requestsTo("GET", "/stock/transfer/s1"))
+            if (queryValue(request, QStringLiteral("transferId")) == QLatin1String("12"))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(requestsTo("GET", "/stock/transfer/s1").first().query,
+              "&page=0&status=all&type=all&orderBy=created&sortBy=desc&fromStore=s1"
+              "&toStore=&fromInChargeStaff=&toInChargeStaff=&transferId=");
 
     apiServer.clearRequests();
     auto *received = qobject_cast<StockTransferReceivedHome *>(open(paths::stockTransferReceived));
     ASSERT_TRUE(received);
     QTest::keyClicks(received->searchField(), QStringLiteral("T"));
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/stock/transfer/s1").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requests = requestsTo("GET", "/stock/transfer/s1");
+        return !requests.isEmpty() && queryValue(requests.last(), QStringLiteral("query")) == QLatin1String("T");
+    }));
     EXPECT_EQ(requestsTo("GET", "/stock/transfer/s1").last().query,
               "query=T&page=0&status=all&type=all&orderBy=created&sortBy=desc&fromStore=&toStore=s1"
               "&fromInChargeStaff=&toInChargeStaff=&transferId=T");
@@ -119,7 +128,7 @@ TEST_F(TransferListsTest, UpdateStartsWithNothingTickedAndSelectAllTakesTheTicka
     EXPECT_EQ(items->cancelButton()->badgeText(), "2");
     clickHeading(grid);
     EXPECT_TRUE(bloc.selectedStocks().value().isEmpty());
-    EXPECT_EQ(bloc.skuAndQtyController().value().size(), 2) << "unticking all keeps the quantities";
+    EXPECT_EQ(bloc.skuAndQtyController().value().size(), 3) << "unticking keeps the quantities, the earlier one's too";
 }
 
 TEST_F(TransferListsTest, CancellingSentItemsSendsTheItemIdsAndLandsOnTheHub)

@@ -9,6 +9,9 @@
 #include "support/screenshot.h"
 #include "widget/controls/suggestion_field.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,10 +131,12 @@ TEST_F(TransferPickerTest, AScanReplacesTheSearchText)
     QTest::keyClicks(screen->searchField(), QStringLiteral("pho"));
     ASSERT_TRUE(waitUntil([&] { return screen->query().query == QLatin1String("pho"); }));
     ASSERT_TRUE(waitUntil([&] { return !screen->table()->isLoading(); }));
+    // The suggestions of what was typed go away, as they do when the user looks elsewhere.
+    screen->searchField()->completer()->popup()->hide();
     screen->searchField()->clearFocus();
     // The scanner types fast and ends with Enter, wherever the keyboard is.
-    QTest::keyClicks(grid->table(), QStringLiteral("AB501SN2"));
-    QTest::keyClick(grid->table(), Qt::Key_Return);
+    QTest::keyClicks(screen->table(), QStringLiteral("AB501SN2"));
+    QTest::keyClick(screen->table(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return screen->searchField()->text() == QLatin1String("AB501SN2"); }));
     EXPECT_EQ(screen->query().query, "AB501SN2");
     EXPECT_FALSE(screen->sortFieldBox()->isEnabled());

@@ -200,13 +200,14 @@ QCoro::Task<void> CreateStockTransferScreen::createFlow()
                                   QStringLiteral("Confirm"),
                                   QStringLiteral("Transferring..."),
                                   nullptr};
-    const std::optional<bool> outcome =
-        co_await confirm(question, [self, destination]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            const bool taken = co_await self->_validateAndCreateTransfer(destination);
-            co_return taken;
-        });
+    // A named operation: GCC 12 destroys a temporary of a co_await's full expression twice.
+    std::function<QCoro::Task<bool>()> send = [self, destination]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const bool taken = co_await self->_validateAndCreateTransfer(destination);
+        co_return taken;
+    };
+    const std::optional<bool> outcome = co_await confirm(question, send);
     if (!self || !outcome || !*outcome)
         co_return;
     m_bloc.clearSelectedProductBatchMap();
