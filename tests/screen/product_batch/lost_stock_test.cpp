@@ -157,6 +157,7 @@ TEST_F(LostStockTest, ASearchStartsOverWithNothingTicked)
     emit searchBy->activated(sn);
     ASSERT_TRUE(screen->searchBox());
     QTest::keyClicks(screen->searchBox(), QStringLiteral("B"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", kLostPath).last().query.endsWith(QLatin1String("query=B")); }));
     settle();
     EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
     EXPECT_TRUE(screen->selection().isEmpty());
@@ -193,7 +194,7 @@ TEST_F(LostStockTest, BulkRunShowsItsProgressAndSaysHowManyFailed)
 {
     LostBatchMap batches;
     for (int i = 1; i <= 3; ++i) {
-        ProductBatchModel batch = ProductBatchModel::fromJson(lostBatch(QStringLiteral("B%1").arg(i), 700 + i, {}));
+        ProductBatchModel batch = ProductBatchModel::fromJson(lostBatch(QStringLiteral("B%1").arg(i), 700 + i, Json::object()));
         batches.insert(batch.id, LostBatchEntry{batch, {QStringLiteral("S%1").arg(i)}});
         apiServer.on("PUT", QStringLiteral("/product/batch/mark-as-found/B%1").arg(i), result(Json::object()));
     }
