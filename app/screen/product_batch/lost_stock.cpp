@@ -266,10 +266,11 @@ LostBatchMap LostStockSelection::createProductBatchMap() const
 {
     LostBatchMap batches;
     for (const auto &[sku, entry] : m_entries) {
-        LostBatchEntry *held = batches.find(entry.productBatch.id);
+        const ProductBatchModel &batch = entry.batch();
+        LostBatchEntry *held = batches.find(batch.id);
         if (!held) {
-            batches.insert(entry.productBatch.id, LostBatchEntry{entry.productBatch, {}});
-            held = batches.find(entry.productBatch.id);
+            batches.insert(batch.id, LostBatchEntry{batch, {}});
+            held = batches.find(batch.id);
         }
         if (entry.serialNumber && !entry.serialNumber->isEmpty())
             held->serialNumbers.append(*entry.serialNumber);
@@ -280,7 +281,8 @@ LostBatchMap LostStockSelection::createProductBatchMap() const
 void ProductBatchLostStockScreen::selectSku(const QString &sku, const std::optional<QString> &serialNumber,
                                             const ProductBatchModel &productBatch, bool selected)
 {
-    m_selection.set(LostStockSelectionEntry{sku, serialNumber, productBatch}, selected);
+    m_selection.set(LostStockSelectionEntry{sku, serialNumber, std::make_shared<const ProductBatchModel>(productBatch)},
+                    selected);
     publishCount();
 }
 

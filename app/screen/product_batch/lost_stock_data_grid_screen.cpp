@@ -164,7 +164,7 @@ QList<GridRow> ProductBatchLostStockDataGridSource::buildPaginatedDataGridRows(c
     const QString suffix = m_query.store.barcodeSuffix;
     for (const ProductBatchModel &batch : batches) {
         const qsizetype index = m_batches.size();
-        m_batches.append(batch);
+        m_batches.append(std::make_shared<const ProductBatchModel>(batch));
         if (batch.serialNumberLost.isEmpty()) {
             const QString sku = batch.skuCode(suffix).toUpper();
             rows.append(buildDataGridRow(batch, std::nullopt, sku));
@@ -238,8 +238,9 @@ QVariant ProductBatchLostStockDataGridSource::cellData(int row, int column, int 
             return QString();
         break;
     case imageColumn: {
-        const std::optional<QString> image = entry(row).productBatch.image;
-        const QString address = image.value_or(QString());
+        const auto found = m_rows.constFind(this->row(row).id);
+        const QString address = found == m_rows.constEnd() ? QString()
+                                                           : m_batches.at(found->batch)->image.value_or(QString());
         if (role == Qt::DecorationRole)
             return cellPicture(address, kPictureSide);
         if (role == ClickableRole)
@@ -263,8 +264,8 @@ void ProductBatchLostStockDataGridSource::activate(int row, const QString &key)
     const LostStockSelectionEntry picked = entry(row);
     auto *view = qobject_cast<QWidget *>(QObject::parent());
     if (key == QLatin1String("image")) {
-        if (picked.productBatch.image && !picked.productBatch.image->isEmpty())
-            PictureViewer::open(*picked.productBatch.image, view ? view->window() : nullptr);
+        if (picked.batch().image && !picked.batch().image->isEmpty())
+            PictureViewer::open(*picked.batch().image, view ? view->window() : nullptr);
         return;
     }
     if (key == QLatin1String("moveToFound") && !picked.sku.isEmpty())
@@ -285,10 +286,10 @@ QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSele
     try {
         QDialog *dialog = nullptr;
         if (!picked.serialNumber || picked.serialNumber->isEmpty()) {
-            dialog = new MarkAsFoundForSNDisabledProductAlertDialog(picked.productBatch, over);
+            dialog = new MarkAsFoundForSNDisabledProductAlertDialog(picked.batch(), over);
         } else {
             auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-            const ProductBatchModel batch = picked.productBatch;
+            const ProductBatchModel batch = picked.batch();
             const QString serialNumber = *picked.serialNumber;
             CustomAlertDialogButtons buttons{
                 std::make_shared<AlertDialogCustomButton>(

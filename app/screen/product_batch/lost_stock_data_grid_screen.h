@@ -19,18 +19,26 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pos {
 
 class LostStockCheckboxCounterBloc;
 
-// One ticked row: its SKU, its serial number (none for a batch row) and its batch.
+// One ticked row: its SKU, its serial number (none for a batch row) and its batch, shared with the grid's rows (a
+// select-all over thousands of rows copies no batch).
 struct LostStockSelectionEntry
 {
     QString sku;
     std::optional<QString> serialNumber;
-    ProductBatchModel productBatch;
+    std::shared_ptr<const ProductBatchModel> productBatch;
+
+    const ProductBatchModel &batch() const
+    {
+        static const ProductBatchModel none;
+        return productBatch ? *productBatch : none;
+    }
 };
 
 struct LostStockQuery
@@ -81,7 +89,7 @@ private:
     std::function<void()> m_refresh;
     LostStockQuery m_query;
     LostStockCheckboxCounterBloc *m_counter;
-    QList<ProductBatchModel> m_batches;
+    QList<std::shared_ptr<const ProductBatchModel>> m_batches;
     QHash<QString, Held> m_rows;
     QSet<QString> m_seenBatchIds;
     QPointer<QItemSelectionModel> m_selection;
