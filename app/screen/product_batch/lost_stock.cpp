@@ -29,9 +29,12 @@ namespace pos {
 namespace {
 
 const QList<QPair<QString, QString>> kSearchBy{
-    {QStringLiteral("Product"), QStringLiteral("product")}, {QStringLiteral("Barcode / EAN"), QStringLiteral("barcode")},
-    {QStringLiteral("Category"), QStringLiteral("category")}, {QStringLiteral("IMEI / SN"), QStringLiteral("sn")},
-    {QStringLiteral("SKU"), QStringLiteral("sku")},           {QStringLiteral("Old SKU"), QStringLiteral("oldSku")},
+    {QStringLiteral("Product"), QStringLiteral("product")},
+    {QStringLiteral("Barcode / EAN"), QStringLiteral("barcode")},
+    {QStringLiteral("Category"), QStringLiteral("category")},
+    {QStringLiteral("IMEI / SN"), QStringLiteral("sn")},
+    {QStringLiteral("SKU"), QStringLiteral("sku")},
+    {QStringLiteral("Old SKU"), QStringLiteral("oldSku")},
 };
 
 } // namespace
@@ -152,8 +155,8 @@ void ProductBatchLostStockScreen::buildSearchInput()
         const bool product = key == QLatin1String("product");
         const bool chosen = product ? m_product.has_value() : m_category.has_value();
         if (!chosen) {
-            m_pickerButton = new QPushButton(product ? QStringLiteral("Select Product") : QStringLiteral("Select Category"),
-                                             m_searchInput);
+            m_pickerButton = new QPushButton(
+                product ? QStringLiteral("Select Product") : QStringLiteral("Select Category"), m_searchInput);
             m_pickerButton->setObjectName(QStringLiteral("pickerButton"));
             connect(m_pickerButton, &QPushButton::clicked, this, [this] { pick(); });
             m_searchRow->addWidget(m_pickerButton);

@@ -55,8 +55,8 @@ public:
     // Needs a LostStockCheckboxCounterProvider above it (a screen without one holds its own).
     ProductBatchLostStockScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
 
-    void selectSku(const QString &sku, const std::optional<QString> &serialNumber, const ProductBatchModel &productBatch,
-                   bool selected);
+    void selectSku(const QString &sku, const std::optional<QString> &serialNumber,
+                   const ProductBatchModel &productBatch, bool selected);
     // Empties the ticks and builds the screen again, which fetches the first page again.
     void refresh();
     QCoro::Task<void> markAsFound();

@@ -96,12 +96,9 @@ QCoro::Task<void> markOneSerial(std::shared_ptr<QPointer<CustomAlertDialog>> que
 
 // ---- source ----
 
-ProductBatchLostStockDataGridSource::ProductBatchLostStockDataGridSource(ScreenContext context,
-                                                                         std::function<void()> refresh,
-                                                                         QList<ProductBatchModel> firstPage,
-                                                                         LostStockQuery query,
-                                                                         LostStockCheckboxCounterBloc *counter,
-                                                                         QObject *parent)
+ProductBatchLostStockDataGridSource::ProductBatchLostStockDataGridSource(
+    ScreenContext context, std::function<void()> refresh, QList<ProductBatchModel> firstPage, LostStockQuery query,
+    LostStockCheckboxCounterBloc *counter, QObject *parent)
     : PagedGridSource(gridColumns(), parent)
     , m_context(context)
     , m_refresh(std::move(refresh))
@@ -239,8 +236,8 @@ QVariant ProductBatchLostStockDataGridSource::cellData(int row, int column, int 
         break;
     case imageColumn: {
         const auto found = m_rows.constFind(this->row(row).id);
-        const QString address = found == m_rows.constEnd() ? QString()
-                                                           : m_batches.at(found->batch)->image.value_or(QString());
+        const QString address =
+            found == m_rows.constEnd() ? QString() : m_batches.at(found->batch)->image.value_or(QString());
         if (role == Qt::DecorationRole)
             return cellPicture(address, kPictureSide);
         if (role == ClickableRole)
@@ -294,18 +291,16 @@ QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSele
             CustomAlertDialogButtons buttons{
                 std::make_shared<AlertDialogCustomButton>(
                     QStringLiteral("Mark as Found"),
-                    [holder, batch, serialNumber] {
-                        markOneSerial(holder, batch.id, serialNumber);
-                    },
-                    QIcon(), getPrimaryColor()),
+                    [holder, batch, serialNumber] { markOneSerial(holder, batch.id, serialNumber); }, QIcon(),
+                    getPrimaryColor()),
                 std::make_shared<CancelAlertDialogButton>([holder] {
                     if (*holder)
                         (*holder)->closeWithoutValue();
                 }),
             };
             auto *question = new CustomAlertDialog(
-                std::move(buttons), QStringLiteral("Are you sure you want to mark ") + picked.sku +
-                                        QStringLiteral(" as found ?"),
+                std::move(buttons),
+                QStringLiteral("Are you sure you want to mark ") + picked.sku + QStringLiteral(" as found ?"),
                 QStringLiteral("Please choose an option !"), nullptr, getPrimaryColor(), QIcon(), {}, false, over);
             question->setObjectName(QStringLiteral("markSerialAsFoundQuestion"));
             *holder = question;
@@ -498,7 +493,8 @@ bool ProductBatchLostStockDataGridScreen::eventFilter(QObject *watched, QEvent *
     if (selection && grid() && watched == grid()->table()->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         const QModelIndex index = grid()->table()->indexAt(press->position().toPoint());
-        const bool cellAction = index.isValid() && (index.column() == moveToFoundColumn || index.column() == imageColumn);
+        const bool cellAction =
+            index.isValid() && (index.column() == moveToFoundColumn || index.column() == imageColumn);
         selection->setIgnoring(cellAction);
         if (cellAction) {
             QPointer<LostStockSelectionModel> guarded(selection);

@@ -1,12 +1,12 @@
 #include "screen/product_batch/product_batch_routes.h"
 
+#include "bloc_provider/lost_stock_checkbox_counter.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
 #include "screen/product_batch/lost_stock.h"
 #include "screen/product_batch/product_batches_listing_screen.h"
-#include "bloc_provider/lost_stock_checkbox_counter.h"
 
 #include <QVBoxLayout>
 

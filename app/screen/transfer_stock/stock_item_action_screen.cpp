@@ -107,7 +107,8 @@ StockItemActionScreen::StockItemActionScreen(StockItemAction action, StockItemSe
         if (const StockTransferItemModel *item = m_bloc.selectedStocks().value().find(id))
             m_bloc.changeQtyInController(quantity, id, *item);
     });
-    connect(form(), &TransferLinesForm::removeRequested, this, [this](const QString &id) { m_bloc.removeFromList(id); });
+    connect(form(), &TransferLinesForm::removeRequested, this,
+            [this](const QString &id) { m_bloc.removeFromList(id); });
 }
 
 void StockItemActionScreen::showRows()
@@ -278,10 +279,10 @@ QCoro::Task<void> StockItemActionScreen::_printAlert(SalesModelAPI bundle)
         std::make_shared<AlertDialogCustomButton>(QStringLiteral("Print label"), printLabels,
                                                   lineIcon(LineIcon::print, Qt::white), getPrimaryColor()),
     };
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Transfer completed"),
-                                         QStringLiteral("Transfer completed successfully, You can print label"),
-                                         nullptr, kGreen, style()->standardIcon(QStyle::SP_DialogApplyButton), {},
-                                         false, this);
+    auto *dialog =
+        new CustomAlertDialog(std::move(buttons), QStringLiteral("Transfer completed"),
+                              QStringLiteral("Transfer completed successfully, You can print label"), nullptr, kGreen,
+                              style()->standardIcon(QStyle::SP_DialogApplyButton), {}, false, this);
     dialog->setObjectName(QStringLiteral("transferPrintDialog"));
     dialog->closeWith(this);
     *holder = dialog;

@@ -28,7 +28,6 @@ class QVBoxLayout;
 
 namespace pos {
 
-
 // One side of the card: its caption over a store's name (bold), phone, e-mail and address.
 class TransferStoreDetails : public QWidget
 {
@@ -89,7 +88,8 @@ protected:
     virtual void onAction() = 0;
     // Opens the confirmation and waits until it closes; `send` runs on its confirm button and says whether the
     // request was taken. The outcome: none when the confirmation was closed without sending, else `send`'s result.
-    QCoro::Task<std::optional<bool>> confirm(TransferConfirmation confirmation, std::function<QCoro::Task<bool>()> send);
+    QCoro::Task<std::optional<bool>> confirm(TransferConfirmation confirmation,
+                                             std::function<QCoro::Task<bool>()> send);
     // Back to the stock-transfer hub.
     void goToHub();
     // Back one screen, to the list the rows were ticked on.
@@ -103,8 +103,7 @@ private:
     void setLoading(bool loading);
     void runSend(QPointer<CustomAlertDialog> dialog, std::function<QCoro::Task<bool>()> send,
                  std::shared_ptr<std::optional<bool>> outcome, QString busyLabel);
-    static QCoro::Task<void> sendAndClose(QPointer<StockTransferActionScreen> self,
-                                          QPointer<CustomAlertDialog> dialog,
+    static QCoro::Task<void> sendAndClose(QPointer<StockTransferActionScreen> self, QPointer<CustomAlertDialog> dialog,
                                           std::function<QCoro::Task<bool>()> send,
                                           std::shared_ptr<std::optional<bool>> outcome);
 

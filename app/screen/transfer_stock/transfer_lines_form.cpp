@@ -23,9 +23,8 @@ namespace pos {
 
 namespace {
 
-const QStringList kHeadings{QStringLiteral("Product"),    QStringLiteral("SKU"),
-                            QStringLiteral("Cost"),       QStringLiteral("Stock"),
-                            QStringLiteral("Total cost"), QStringLiteral("Quantity")};
+const QStringList kHeadings{QStringLiteral("Product"), QStringLiteral("SKU"),        QStringLiteral("Cost"),
+                            QStringLiteral("Stock"),   QStringLiteral("Total cost"), QStringLiteral("Quantity")};
 
 QFrame *divider(QWidget *parent)
 {

@@ -65,11 +65,11 @@ QCoro::Task<ApiResponse> transfersPage(TransferSide side, const TransferListQuer
 
 QCoro::Task<ApiResponse> itemsPage(TransferSide side, const TransferItemQuery &query, int page)
 {
-    return side == TransferSide::sent ? api::getSendStockTransferItemSearch(query.store, query.orderBy, page,
-                                                                            query.query, query.sortBy, query.transferId)
-                                      : api::getReceivedStockTransferItemSearch(query.store, query.orderBy, page,
-                                                                                query.query, query.sortBy,
-                                                                                query.transferId);
+    return side == TransferSide::sent
+               ? api::getSendStockTransferItemSearch(query.store, query.orderBy, page, query.query, query.sortBy,
+                                                     query.transferId)
+               : api::getReceivedStockTransferItemSearch(query.store, query.orderBy, page, query.query, query.sortBy,
+                                                         query.transferId);
 }
 
 QLabel *bigTitle(const QString &text, QWidget *parent)
@@ -283,8 +283,7 @@ TransferListScreen::TransferListScreen(TransferSide side, StoreModel store, Stoc
 // ---- a transfer's items ----
 
 TransferItemSource::TransferItemSource(TransferSide side, TransferItemQuery query, StockItemSelectionBloc &bloc,
-                                       ScreenContext context, QList<StockTransferItemModel> firstPage,
-                                       QObject *parent)
+                                       ScreenContext context, QList<StockTransferItemModel> firstPage, QObject *parent)
     : KeyedPagedGridSource<StockTransferItemModel>(gridColumns(side), parent)
     , m_side(side)
     , m_query(std::move(query))
@@ -556,7 +555,8 @@ TransferItemListScreen::TransferItemListScreen(TransferSide side, StoreModel sto
     const QString storeId = m_query.store.id;
     m_search = new SuggestionField(
         [storeId](QString text) {
-            return transfer::suggestionsOf(text, [storeId](QString typed) { return api::getStockTransferAutocomplete(typed, storeId); });
+            return transfer::suggestionsOf(
+                text, [storeId](QString typed) { return api::getStockTransferAutocomplete(typed, storeId); });
         },
         bar);
     m_search->setObjectName(QStringLiteral("searchProduct"));

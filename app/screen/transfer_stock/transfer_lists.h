@@ -49,8 +49,8 @@ public:
     TransferSide side() const { return m_side; }
 
 protected:
-    TransferListSource(TransferSide side, TransferListQuery query, StockItemSelectionBloc &bloc,
-                       ScreenContext context, QList<StockTransferModel> firstPage, QObject *parent);
+    TransferListSource(TransferSide side, TransferListQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
+                       QList<StockTransferModel> firstPage, QObject *parent);
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
     QVariant cellData(int row, int column, int role) const override;
@@ -133,8 +133,8 @@ public:
     TransferSide side() const { return m_side; }
 
 protected:
-    TransferItemSource(TransferSide side, TransferItemQuery query, StockItemSelectionBloc &bloc,
-                       ScreenContext context, QList<StockTransferItemModel> firstPage, QObject *parent);
+    TransferItemSource(TransferSide side, TransferItemQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
+                       QList<StockTransferItemModel> firstPage, QObject *parent);
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
     QVariant cellData(int row, int column, int role) const override;

@@ -43,7 +43,8 @@ void addTransferStockRoutes(AppRouter &router, const ScreenContext &context)
     const auto blocs = std::make_shared<TransferBlocs>();
     const auto route = [&router, copy](const QString &path, std::function<QWidget *(const RouteMatch &)> make) {
         router.setRoute(path, [copy, make](const RouteMatch &match) -> QWidget * {
-            return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal, [make, match] { return make(match); });
+            return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal,
+                                    [make, match] { return make(match); });
         });
     };
     route(paths::stockTransferList, [copy, blocs](const RouteMatch &) {

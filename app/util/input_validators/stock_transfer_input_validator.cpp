@@ -35,8 +35,8 @@ std::optional<QString> StockTransferInputValidator::availableQtyValidator(const 
     return quantityWithin(text, available, QStringLiteral("transfer"));
 }
 
-std::optional<QString> StockTransferInputValidator::availableQtyValidatorForSentStock(const std::optional<QString> &text,
-                                                                                      int available)
+std::optional<QString>
+StockTransferInputValidator::availableQtyValidatorForSentStock(const std::optional<QString> &text, int available)
 {
     return quantityWithin(text, available, QStringLiteral("cancel"));
 }

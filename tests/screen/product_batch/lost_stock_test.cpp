@@ -52,15 +52,14 @@ protected:
         store.barcodeSuffix = QStringLiteral("ab");
         // Three lost units (and one never indexed, which has no SKU), then a plain batch with two lost.
         apiServer.on("GET", kLostPath,
-                     result({{"productBatches",
-                              Json::array({lostBatch("L1", 601,
-                                                     {{"serialNumberIndexes", {"A", "B", "C", "D"}},
-                                                      {"serialNumberLost", {"B", "C", "X", "D"}}}),
-                                           lostBatch("L2", 602,
-                                                     {{"serialNumberLost", Json::array()},
-                                                      {"lostStock", 2.0},
-                                                      {"availableStock", 5},
-                                                      {"condition", nullptr}})})},
+                     result({{"productBatches", Json::array({lostBatch("L1", 601,
+                                                                       {{"serialNumberIndexes", {"A", "B", "C", "D"}},
+                                                                        {"serialNumberLost", {"B", "C", "X", "D"}}}),
+                                                             lostBatch("L2", 602,
+                                                                       {{"serialNumberLost", Json::array()},
+                                                                        {"lostStock", 2.0},
+                                                                        {"availableStock", 5},
+                                                                        {"condition", nullptr}})})},
                              {"page", 1}}));
         factory = lostStockScreenFactory(context);
         page = showPage(factory(store, nullptr));
@@ -157,7 +156,8 @@ TEST_F(LostStockTest, ASearchStartsOverWithNothingTicked)
     emit searchBy->activated(sn);
     ASSERT_TRUE(screen->searchBox());
     QTest::keyClicks(screen->searchBox(), QStringLiteral("B"));
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", kLostPath).last().query.endsWith(QLatin1String("query=B")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return requestsTo("GET", kLostPath).last().query.endsWith(QLatin1String("query=B")); }));
     settle();
     EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
     EXPECT_TRUE(screen->selection().isEmpty());
@@ -194,27 +194,29 @@ TEST_F(LostStockTest, BulkRunShowsItsProgressAndSaysHowManyFailed)
 {
     LostBatchMap batches;
     for (int i = 1; i <= 3; ++i) {
-        ProductBatchModel batch = ProductBatchModel::fromJson(lostBatch(QStringLiteral("B%1").arg(i), 700 + i, Json::object()));
+        ProductBatchModel batch =
+            ProductBatchModel::fromJson(lostBatch(QStringLiteral("B%1").arg(i), 700 + i, Json::object()));
         batches.insert(batch.id, LostBatchEntry{batch, {QStringLiteral("S%1").arg(i)}});
         apiServer.on("PUT", QStringLiteral("/product/batch/mark-as-found/B%1").arg(i), result(Json::object()));
     }
     int refreshed = 0;
-    auto *dialog = new MarkAsFoundInBulkProductBatchAlertDialog(batches, [&] { ++refreshed; }, 3, screen);
+    auto *dialog = new MarkAsFoundInBulkProductBatchAlertDialog(
+        batches, [&] { ++refreshed; }, 3, screen);
     QStringList shown;
     QObject::connect(dialog, &MarkAsFoundInBulkProductBatchAlertDialog::progressShown,
                      [&](const QString &text) { shown << text; });
     dialog->open();
     QTest::mouseClick(dialog->markButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
-    EXPECT_EQ(shown, (QStringList{"0.00 % Completed", "33.33 % Completed", "66.67 % Completed",
-                                  "100.00 % Completed"}));
+    EXPECT_EQ(shown, (QStringList{"0.00 % Completed", "33.33 % Completed", "66.67 % Completed", "100.00 % Completed"}));
     EXPECT_TRUE(toasts.messages().contains("Mark as found completed"));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 
     // One refusal: said, and the others still go.
     toasts.clear();
     apiServer.on("PUT", "/product/batch/mark-as-found/B2", ScriptedReply::json(422, R"({"result":"Batch locked"})"));
-    auto *second = new MarkAsFoundInBulkProductBatchAlertDialog(batches, [&] { ++refreshed; }, 3, screen);
+    auto *second = new MarkAsFoundInBulkProductBatchAlertDialog(
+        batches, [&] { ++refreshed; }, 3, screen);
     second->open();
     QTest::mouseClick(second->markButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return refreshed == 2; }));

@@ -1,11 +1,11 @@
 // The create screen against the loopback backend: the destination list, the quantity checks that keep the
 // confirmation closed, the body of the posted transfer, and where a success or a refusal leaves the user.
 
+#include "model/model_fixture.h"
+#include "route/route_paths.h"
 #include "screen/transfer_stock/create/create_stock_transfer.h"
 #include "screen/transfer_stock/create/transfer_stock_bloc_provider.h"
 #include "screen/transfer_stock/transfer_fixture.h"
-#include "model/model_fixture.h"
-#include "route/route_paths.h"
 #include "support/screenshot.h"
 
 #include <QComboBox>
@@ -37,9 +37,9 @@ protected:
         if (HasFatalFailure())
             return;
         apiServer.on("GET", "/business/stores/biz-1",
-                     ScriptedReply::json(200, resultReply(Json::array({storeRecord("s1", "High Street"),
-                                                                       storeRecord("s2", "Riverside"),
-                                                                       storeRecord("s3", "Harbour")}))));
+                     ScriptedReply::json(
+                         200, resultReply(Json::array({storeRecord("s1", "High Street"), storeRecord("s2", "Riverside"),
+                                                       storeRecord("s3", "Harbour")}))));
         // The bloc is the route table's: reached through a picker opened once.
         QWidget *picker = open(paths::stockTransferList);
         ASSERT_TRUE(picker);
@@ -134,9 +134,9 @@ TEST_F(CreateStockTransferTest, BadQuantitiesKeepTheConfirmationClosed)
         const char *text;
         const char *message;
     };
-    for (const Case &c : {Case{"AB501SN1", "2", "1 item available for transfer."},
-                          Case{"AB504", "6", "5 items available for transfer."},
-                          Case{"AB504", "", "Please enter quantity."}}) {
+    for (const Case &c :
+         {Case{"AB501SN1", "2", "1 item available for transfer."},
+          Case{"AB504", "6", "5 items available for transfer."}, Case{"AB504", "", "Please enter quantity."}}) {
         SCOPED_TRACE(c.sku);
         type(screen->form()->quantityField(QString::fromLatin1(c.sku)), QString::fromLatin1(c.text));
         QTest::mouseClick(screen->actionButton(), Qt::LeftButton);

@@ -5,10 +5,10 @@
 #include "screen/transfer_stock/transfer_stock_routes.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>

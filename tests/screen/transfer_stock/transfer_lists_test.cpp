@@ -41,18 +41,17 @@ protected:
                                                         {transferJson("t1", 31, "PENDING"),
                                                          transferJson("t2", 32, " Partially Transferred ")},
                                                         1)));
-        apiServer.on("GET", kItemsPath,
-                     ScriptedReply::json(
-                         200, pageReply("stockTransferItems",
-                                        {itemJson("i1", {{"status", "pending"}, {"quantityToTransfer", 5}}),
-                                         itemJson("i2", {{"status", "partially transferred"},
-                                                         {"toProduct", loadModelJson("products_page.json")
-                                                                           ["products"][0]},
-                                                         {"toSku", "AB77"}}),
-                                         itemJson("i3", {{"status", "rejected"}, {"quantityToTransfer", 2}}),
-                                         itemJson("i4", {{"status", "cancelled"}}),
-                                         itemJson("i5", {{"status", "transferred"}})},
-                                        1)));
+        apiServer.on(
+            "GET", kItemsPath,
+            ScriptedReply::json(
+                200, pageReply("stockTransferItems",
+                               {itemJson("i1", {{"status", "pending"}, {"quantityToTransfer", 5}}),
+                                itemJson("i2", {{"status", "partially transferred"},
+                                                {"toProduct", loadModelJson("products_page.json")["products"][0]},
+                                                {"toSku", "AB77"}}),
+                                itemJson("i3", {{"status", "rejected"}, {"quantityToTransfer", 2}}),
+                                itemJson("i4", {{"status", "cancelled"}}), itemJson("i5", {{"status", "transferred"}})},
+                               1)));
     }
 
     QColor chipColour(PagedGridSource *source, int row) const

@@ -1,11 +1,11 @@
 // The batch picker against the loopback backend: which rows a page gives, the tick box's guards, "Select all",
 // the count on "Proceed transfer" and a scanned code taking over the search.
 
+#include "route/route_paths.h"
 #include "screen/transfer_stock/create/transfer_stock_bloc_provider.h"
 #include "screen/transfer_stock/create/transfer_stock_home_screen.h"
 #include "screen/transfer_stock/transfer_fixture.h"
 #include "screen/transfer_stock/transfer_grid.h"
-#include "route/route_paths.h"
 #include "support/screenshot.h"
 #include "widget/controls/suggestion_field.h"
 
@@ -29,23 +29,20 @@ protected:
             return;
         // Three units left of four (one never indexed gets no row), a batch with nothing to sell, one without a
         // barcode and a plain batch of two.
-        apiServer.on("GET", "/product/batch/s1",
-                     ScriptedReply::json(200, pageReply("productBatches",
-                                                        {batchJson("b1", 501,
-                                                                   {{"serialNumberIndexes", {"A", "B", "C", "D"}},
-                                                                    {"serialNumberAvailable", {"B", "C", "D", "X"}},
-                                                                    {"availableStock", 3}}),
-                                                         batchJson("b2", 502,
-                                                                   {{"serialNumberAvailable", {"B"}},
-                                                                    {"availableStock", 0}}),
-                                                         batchJson("b3", 503,
-                                                                   {{"barcode", ""},
-                                                                    {"serialNumberAvailable", Json::array()},
-                                                                    {"availableStock", 4}}),
-                                                         batchJson("b4", 504,
-                                                                   {{"serialNumberAvailable", Json::array()},
-                                                                    {"availableStock", 2}})},
-                                                        1)));
+        apiServer.on(
+            "GET", "/product/batch/s1",
+            ScriptedReply::json(
+                200, pageReply(
+                         "productBatches",
+                         {batchJson("b1", 501,
+                                    {{"serialNumberIndexes", {"A", "B", "C", "D"}},
+                                     {"serialNumberAvailable", {"B", "C", "D", "X"}},
+                                     {"availableStock", 3}}),
+                          batchJson("b2", 502, {{"serialNumberAvailable", {"B"}}, {"availableStock", 0}}),
+                          batchJson("b3", 503,
+                                    {{"barcode", ""}, {"serialNumberAvailable", Json::array()}, {"availableStock", 4}}),
+                          batchJson("b4", 504, {{"serialNumberAvailable", Json::array()}, {"availableStock", 2}})},
+                         1)));
         screen = qobject_cast<TransferStockHomeScreen *>(open(paths::stockTransferList));
         ASSERT_TRUE(screen);
         grid = settledGrid(screen->table());
@@ -78,8 +75,7 @@ TEST_F(TransferPickerTest, UnitsOfASerialBatchAreRowsOfOneAndEmptyBatchesNone)
     EXPECT_EQ(source->text(4, QStringLiteral("availableStock")), "2");
     EXPECT_EQ(source->text(4, QStringLiteral("sn")), "-");
     const RecordedRequest request = requestsTo("GET", "/product/batch/s1").value(0);
-    EXPECT_EQ(request.query,
-              "query=&page=0&category=&productStatus=inStock&type=all&orderBy=name&sortBy=asc");
+    EXPECT_EQ(request.query, "query=&page=0&category=&productStatus=inStock&type=all&orderBy=name&sortBy=asc");
 }
 
 TEST_F(TransferPickerTest, TickBoxGuardsAndSelectAllSkipsRefusedRowsWithOneToast)

@@ -38,7 +38,8 @@ MarkAsFoundForSNDisabledProductAlertDialog::MarkAsFoundForSNDisabledProductAlert
     m_quantity->setObjectName(QStringLiteral("quantityToMark"));
     m_quantity->setPlaceholderText(QStringLiteral("Enter quantity here"));
     m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_quantity->setStyleSheet(QStringLiteral("QLineEdit { border:1px solid #9E9E9E; border-radius:8px; padding:6px; }"));
+    m_quantity->setStyleSheet(
+        QStringLiteral("QLineEdit { border:1px solid #9E9E9E; border-radius:8px; padding:6px; }"));
     m_pages->addWidget(m_quantity);
     auto *busy = new QWidget(m_pages);
     auto *busyRow = new QHBoxLayout(busy);

@@ -17,8 +17,8 @@
 namespace pos {
 
 MarkAsFoundInBulkProductBatchAlertDialog::MarkAsFoundInBulkProductBatchAlertDialog(LostBatchMap batches,
-                                                                                 std::function<void()> refresh,
-                                                                                 int selectedCount, QWidget *parent)
+                                                                                   std::function<void()> refresh,
+                                                                                   int selectedCount, QWidget *parent)
     : QDialog(parent)
     , m_batches(std::move(batches))
     , m_refresh(std::move(refresh))
@@ -39,8 +39,8 @@ MarkAsFoundInBulkProductBatchAlertDialog::MarkAsFoundInBulkProductBatchAlertDial
     font.setBold(true);
     font.setPixelSize(18);
     title->setFont(font);
-    auto *text = new QLabel(QString::number(selectedCount) + QStringLiteral(" selected SKU will be marked as found"),
-                            question);
+    auto *text =
+        new QLabel(QString::number(selectedCount) + QStringLiteral(" selected SKU will be marked as found"), question);
     text->setObjectName(QStringLiteral("bulkQuestion"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -110,8 +110,8 @@ QCoro::Task<void> MarkAsFoundInBulkProductBatchAlertDialog::markAll()
             const int quantity = entry.serialNumbers.isEmpty()
                                      ? static_cast<int>(std::trunc(entry.productBatch.lostStock.value_or(0)))
                                      : static_cast<int>(entry.serialNumbers.size());
-            const ApiResponse response = co_await api::markAsFoundOnProductBatchLostItems(
-                entry.productBatch.id, quantity, entry.serialNumbers);
+            const ApiResponse response =
+                co_await api::markAsFoundOnProductBatchLostItems(entry.productBatch.id, quantity, entry.serialNumbers);
             if (!self)
                 co_return;
             if (!response.isSuccess()) {

@@ -36,10 +36,12 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
     font.setBold(true);
     title->setFont(font);
     header->addWidget(title, 1);
-    m_mark = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Mark as Found"), list);
+    m_mark =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Mark as Found"), list);
     m_mark->setObjectName(QStringLiteral("serialMarkAsFound"));
-    m_mark->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border-radius:0; padding:6px 12px; }")
-                              .arg(getPrimaryColor().name()));
+    m_mark->setStyleSheet(
+        QStringLiteral("QPushButton { background:%1; color:white; border-radius:0; padding:6px 12px; }")
+            .arg(getPrimaryColor().name()));
     m_mark->hide();
     header->addWidget(m_mark);
     column->addLayout(header);

@@ -36,8 +36,7 @@ TransferLinesForm *makeForm(const ScreenContext &context)
 
 CreateStockTransferScreen::CreateStockTransferScreen(TransferStockBloc &bloc, ScreenContext context, QWidget *parent)
     : StockTransferActionScreen(QStringLiteral("Create stock transfer"),
-                                context.session && context.session->store() ? *context.session->store()
-                                                                            : StoreModel(),
+                                context.session && context.session->store() ? *context.session->store() : StoreModel(),
                                 context, QStringLiteral("Create transfer"), QStringLiteral("Creating transfer..."),
                                 getPrimaryColor(), makeForm(context), parent)
     , m_bloc(bloc)
@@ -122,8 +121,9 @@ void CreateStockTransferScreen::showDestination(const std::optional<StoreModel> 
 
 void CreateStockTransferScreen::showRows()
 {
-    const ProductBatchSelection selection =
-        m_bloc.selectedProductBatchList().hasValue() ? m_bloc.selectedProductBatchList().value() : ProductBatchSelection();
+    const ProductBatchSelection selection = m_bloc.selectedProductBatchList().hasValue()
+                                                ? m_bloc.selectedProductBatchList().value()
+                                                : ProductBatchSelection();
     const TransferQuantityMap quantities =
         m_bloc.skuAndQtyController().hasValue() ? m_bloc.skuAndQtyController().value() : TransferQuantityMap();
     QList<TransferFormRow> rows;
@@ -249,12 +249,11 @@ QCoro::Task<bool> CreateStockTransferScreen::_validateAndCreateTransfer(StoreMod
     if (!session || !session->staff())
         co_return false;
     const StaffModel staff = *session->staff();
-    const std::optional<Json> items =
-        buildItems(m_bloc.selectedProductBatchList().hasValue() ? m_bloc.selectedProductBatchList().value()
-                                                                : ProductBatchSelection(),
-                   m_bloc.skuAndQtyController().hasValue() ? m_bloc.skuAndQtyController().value()
-                                                           : TransferQuantityMap(),
-                   store().barcodeSuffix);
+    const std::optional<Json> items = buildItems(
+        m_bloc.selectedProductBatchList().hasValue() ? m_bloc.selectedProductBatchList().value()
+                                                     : ProductBatchSelection(),
+        m_bloc.skuAndQtyController().hasValue() ? m_bloc.skuAndQtyController().value() : TransferQuantityMap(),
+        store().barcodeSuffix);
     if (!items)
         co_return false;
     const StoreModel origin = store();

@@ -28,8 +28,16 @@ namespace pos {
 
 namespace {
 
-enum Column { checkboxColumn, imageColumn, skuColumn, productColumn, snColumn, stockColumn, barcodeColumn,
-              conditionColumn };
+enum Column {
+    checkboxColumn,
+    imageColumn,
+    skuColumn,
+    productColumn,
+    snColumn,
+    stockColumn,
+    barcodeColumn,
+    conditionColumn
+};
 constexpr int kPictureSide = 40;
 
 QList<ProductBatchModel> readBatches(const JsonValue &data)
@@ -98,7 +106,8 @@ QList<GridRow> Source::buildPaginatedDataGridRows(const QList<ProductBatchModel>
             GridRow row;
             row.id = sku;
             row.cells << QString() << QString() << sku << transfer::orDash(batch.name) << transfer::orDash(serialNumber)
-                      << stock << transfer::orDash(batch.barcode) << transfer::orDash(batch.condition.value_or(QString()));
+                      << stock << transfer::orDash(batch.barcode)
+                      << transfer::orDash(batch.condition.value_or(QString()));
             m_rowsBySku.insert(sku, PickerRow{sku, index, serialNumber});
             rows.append(std::move(row));
         };
@@ -351,7 +360,8 @@ TransferStockHomeScreen::TransferStockHomeScreen(StoreModel store, TransferStock
     const QString storeId = m_query.store.id;
     m_search = new SuggestionField(
         [storeId](QString text) {
-            return transfer::suggestionsOf(text, [storeId](QString typed) { return api::getAutocompleteProduct(typed, storeId); });
+            return transfer::suggestionsOf(
+                text, [storeId](QString typed) { return api::getAutocompleteProduct(typed, storeId); });
         },
         bar);
     m_search->setObjectName(QStringLiteral("searchProduct"));

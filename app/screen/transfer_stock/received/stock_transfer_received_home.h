@@ -42,7 +42,8 @@ class ReceivedTransferIdButton : public TransferIdButton
 {
     Q_OBJECT
 public:
-    ReceivedTransferIdButton(int transferId, StockItemSelectionBloc &bloc, ScreenContext context, QWidget *parent = nullptr)
+    ReceivedTransferIdButton(int transferId, StockItemSelectionBloc &bloc, ScreenContext context,
+                             QWidget *parent = nullptr)
         : TransferIdButton(TransferSide::received, transferId, bloc, context, parent)
     {
     }
@@ -63,7 +64,8 @@ class StockTransferReceivedHome : public TransferListScreen
 {
     Q_OBJECT
 public:
-    StockTransferReceivedHome(StoreModel store, ReceivedStockBloc &bloc, ScreenContext context, QWidget *parent = nullptr)
+    StockTransferReceivedHome(StoreModel store, ReceivedStockBloc &bloc, ScreenContext context,
+                              QWidget *parent = nullptr)
         : TransferListScreen(TransferSide::received, std::move(store), bloc, context, parent)
     {
         setObjectName(QStringLiteral("StockTransferReceivedHome"));
@@ -76,7 +78,7 @@ class StockTransferReceivedItemHome : public TransferItemListScreen
     Q_OBJECT
 public:
     StockTransferReceivedItemHome(StoreModel store, int transferId, ReceivedStockBloc &bloc, ScreenContext context,
-                              QWidget *parent = nullptr)
+                                  QWidget *parent = nullptr)
         : TransferItemListScreen(TransferSide::received, std::move(store), transferId, bloc, context, parent)
     {
         setObjectName(QStringLiteral("StockTransferReceivedItemHome"));
