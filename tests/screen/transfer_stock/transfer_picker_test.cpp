@@ -124,15 +124,19 @@ TEST_F(TransferPickerTest, BadgeCountsUpTo999)
 
 TEST_F(TransferPickerTest, AScanReplacesTheSearchText)
 {
-    QTest::keyClicks(screen->searchField(), QStringLiteral("pho"));
-    ASSERT_TRUE(waitUntil([&] { return screen->query().query == QLatin1String("pho"); }));
+    screen->searchField()->setText(QStringLiteral("pho"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requests = requestsTo("GET", "/product/batch/s1");
+        return !requests.isEmpty() && queryValue(requests.last(), QStringLiteral("query")) == "pho";
+    }));
     ASSERT_TRUE(waitUntil([&] { return !screen->table()->isLoading(); }));
-    // The suggestions of what was typed go away, as they do when the user looks elsewhere.
+    settle(100);
     screen->searchField()->completer()->popup()->hide();
-    screen->searchField()->clearFocus();
     // The scanner types fast and ends with Enter, wherever the keyboard is.
-    QTest::keyClicks(screen->table(), QStringLiteral("AB501SN2"));
-    QTest::keyClick(screen->table(), Qt::Key_Return);
+    QWidget *target = router->view();
+    for (const QChar c : QStringLiteral("AB501SN2"))
+        QTest::keyClick(target, c.toLatin1());
+    QTest::keyClick(target, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return screen->searchField()->text() == QLatin1String("AB501SN2"); }));
     EXPECT_EQ(screen->query().query, "AB501SN2");
     EXPECT_FALSE(screen->sortFieldBox()->isEnabled());
