@@ -111,6 +111,24 @@ TEST_F(LostStockTest, SerialUnitsAreRowsOfOneAndAPlainBatchItsWholeLostStock)
     EXPECT_EQ(requestsTo("GET", kLostPath).value(0).query, "page=0&searchField=product&query=");
 }
 
+TEST_F(LostStockTest, LoadMoreDropsEveryBatchAlreadyShown)
+{
+    // The next page repeats the first page's serial batch and brings one new plain batch.
+    apiServer.on(
+        "GET", kLostPath,
+        result({{"productBatches",
+                 Json::array({lostBatch("L1", 601,
+                                        {{"serialNumberIndexes", {"A", "B", "C", "D"}}, {"serialNumberLost", {"B"}}}),
+                              lostBatch("L3", 603, {{"serialNumberLost", Json::array()}})})},
+                {"page", 2}}));
+    source->requestMore();
+    ASSERT_TRUE(waitUntil([&] { return !source->isLoadingMore(); }));
+    EXPECT_EQ(requestsTo("GET", kLostPath).last().query, "page=1&searchField=product&query=");
+    ASSERT_EQ(source->rowCount(), 5);
+    EXPECT_EQ(source->text(4, QStringLiteral("sku")), "AB603");
+    EXPECT_EQ(source->nextPage(), 2);
+}
+
 TEST_F(LostStockTest, OnlySerialRowsTickAndTheBatchMapGroupsInTickOrder)
 {
     EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
