@@ -193,6 +193,8 @@ struct ScreenContext
     const DashboardPageFactory *dashboardScreen = nullptr;
     const StorePageFactory *insightsScreen = nullptr;
     const StorePageFactory *productTrendsScreen = nullptr;
+    // The administration home's lost stock of a store (the batch viewer opens it too); null: none.
+    const StorePageFactory *lostStockScreen = nullptr;
 };
 
 } // namespace pos

@@ -36,6 +36,7 @@
 #include "screen/terminal/till_report_routes.h"
 #include "screen/notification/notification_routes.h"
 #include "screen/transaction_logs/transaction_logs_routes.h"
+#include "screen/transfer_stock/transfer_stock_routes.h"
 
 namespace pos {
 
@@ -73,6 +74,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addDashboardRoutes(router, context);
     addInsightsRoutes(router, context);
     addProductTrendsRoutes(router, context);
+    addTransferStockRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -168,6 +170,8 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
     context.reconciliationScreen = &factories.list;
     factories.reports = reconciliationReportsScreenFactory(context);
     context.reconciliationReportsScreen = &factories.reports;
+    factories.lostStock = lostStockScreenFactory(context);
+    context.lostStockScreen = &factories.lostStock;
 }
 
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)

@@ -75,6 +75,8 @@ struct ReconciliationFactories
 {
     StorePageFactory list;
     StorePageFactory reports;
+    // The lost stock of a store.
+    StorePageFactory lostStock;
 };
 void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &factories);
 // The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.

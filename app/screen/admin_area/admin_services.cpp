@@ -61,6 +61,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.staffListScreen = *context.staffListScreen;
     if (context.transactionLogsScreen)
         services.transactionLogsScreen = *context.transactionLogsScreen;
+    if (context.lostStockScreen)
+        services.lostStockScreen = *context.lostStockScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();

@@ -66,6 +66,8 @@ struct AdminServices
     DashboardPageFactory dashboardScreen;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> insightsScreen;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> productTrendsScreen;
+    // The lost stock of a store. None: the home has no such page.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> lostStockScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.

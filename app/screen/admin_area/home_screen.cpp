@@ -112,7 +112,8 @@ void HomeScreen::selectPage(int page)
         !(page == kReconciliationPage && m_services.reconciliationScreen) &&
         !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
         !(page == kStaffPage && m_services.staffListScreen) &&
-        !(page == kTransactionLogsPage && m_services.transactionLogsScreen))
+        !(page == kTransactionLogsPage && m_services.transactionLogsScreen) &&
+        !(page == kLostStockPage && m_services.lostStockScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -235,6 +236,8 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.transactionLogsScreen)
         entries.append({"transactionLogsEntry", QStringLiteral("Transaction Logs"), QStyle::SP_FileDialogInfoView,
                         kTransactionLogsPage});
+    if (m_services.lostStockScreen)
+        entries.append({"lostStockEntry", QStringLiteral("Lost Stock"), QStyle::SP_MessageBoxQuestion, kLostStockPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -410,6 +413,10 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         title->setText(list ? QStringLiteral("Stock Take") : QStringLiteral("Stock Take Reports"));
         const auto &factory = list ? m_services.reconciliationScreen : m_services.reconciliationReportsScreen;
         if (QWidget *page = keptPage(m_selectedPage, factory, body))
+            layout->addWidget(page, 1);
+    } else if (m_selectedPage == kLostStockPage) {
+        title->setText(QStringLiteral("Lost Stock"));
+        if (QWidget *page = keptPage(m_selectedPage, m_services.lostStockScreen, body))
             layout->addWidget(page, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;

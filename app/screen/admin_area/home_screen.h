@@ -42,6 +42,7 @@ public:
     static constexpr int kReconciliationReportsPage = 20;
     static constexpr int kStaffPage = 31;
     static constexpr int kTransactionLogsPage = 32;
+    static constexpr int kLostStockPage = 21;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

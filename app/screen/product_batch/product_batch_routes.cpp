@@ -1,10 +1,14 @@
 #include "screen/product_batch/product_batch_routes.h"
 
+#include "bloc_provider/lost_stock_checkbox_counter.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
+#include "screen/product_batch/lost_stock.h"
 #include "screen/product_batch/product_batches_listing_screen.h"
+
+#include <QVBoxLayout>
 
 #include <QPointer>
 
@@ -19,6 +23,20 @@ void addProductBatchRoutes(AppRouter &router, const ScreenContext &context)
             return buildShellLoadingPage();
         return new ProductBatchesListingScreen(*session->store(), *session->terminal(), session->staff(), copy);
     });
+}
+
+StorePageFactory lostStockScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("lostStockPage"));
+        new LostStockCheckboxCounterProvider(page);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ProductBatchLostStockScreen(store, *shared, page));
+        return page;
+    };
 }
 
 } // namespace pos

@@ -10,4 +10,7 @@ class AppRouter;
 // its store and terminal.
 void addProductBatchRoutes(AppRouter &router, const ScreenContext &context);
 
+// The administration home's lost stock page of a store: the lost stock screen under a counter holder of its own.
+StorePageFactory lostStockScreenFactory(const ScreenContext &context);
+
 } // namespace pos

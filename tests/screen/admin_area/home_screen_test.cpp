@@ -155,6 +155,7 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.reconciliationReportsScreen = page("stock take reports");
     withReports.staffListScreen = page("staff");
     withReports.transactionLogsScreen = page("transaction logs");
+    withReports.lostStockScreen = page("lost stock");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -209,6 +210,11 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), HomeScreen::kTransactionLogsPage);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("transaction logs"));
     EXPECT_EQ(made.last(), QStringLiteral("transaction logs:s1"));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("lostStockEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), 21);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Lost Stock"));
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("lost stock"));
+    EXPECT_EQ(made.last(), QStringLiteral("lost stock:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself

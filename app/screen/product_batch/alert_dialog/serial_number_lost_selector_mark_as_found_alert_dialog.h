@@ -1,0 +1,48 @@
+#pragma once
+
+// The lost serial numbers of one batch, each on a tick line; "Mark as Found" sends the ticked ones, in the order
+// they were first ticked. Closes with true after a successful request.
+
+#include "model/ordered_map.h"
+#include "model/product_batch_model.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QStackedWidget;
+
+namespace pos {
+
+class SerialNumberLostSelectorMarkAsFoundAlertDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SerialNumberLostSelectorMarkAsFoundAlertDialog(ProductBatchModel batch, QWidget *parent = nullptr);
+
+    // The line of position `index` in the batch's lost serial numbers.
+    QCheckBox *line(int index) const { return m_lines.value(index); }
+    QPushButton *markButton() const { return m_mark; }
+    bool isBusy() const { return m_busy; }
+
+private:
+    void tap(int index);
+    QCoro::Task<void> markAsFound();
+    void setBusy(bool busy);
+
+    ProductBatchModel m_batch;
+    // Position to its serial number while ticked, none once unticked; positions keep the order they came in.
+    OrderedMap<int, std::optional<QString>> m_ticks;
+    QList<QCheckBox *> m_lines;
+    QPushButton *m_mark;
+    QStackedWidget *m_pages;
+    bool m_busy = false;
+};
+
+} // namespace pos

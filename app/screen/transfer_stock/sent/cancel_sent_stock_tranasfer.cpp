@@ -1,0 +1,1 @@
+#include "screen/transfer_stock/sent/cancel_sent_stock_tranasfer.h"

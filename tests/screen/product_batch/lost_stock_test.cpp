@@ -1,0 +1,285 @@
+// The lost stock screen and its mark-as-found dialogs against the loopback backend: the rows of serial and plain
+// batches, the ticks (serial rows only, refused whole when a batch row is in the change), the counter, the batch
+// map, a search starting over, one serial marked from its row, the bulk run's progress, and the serial-number and
+// quantity dialogs.
+
+#include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
+#include "screen/product_batch/alert_dialog/mark_as_found_in_bulk_alert_dialog.h"
+#include "screen/product_batch/alert_dialog/serial_number_lost_selector_mark_as_found_alert_dialog.h"
+#include "screen/product_batch/lost_stock.h"
+#include "screen/product_batch/product_batch_routes.h"
+
+#include "model/model_fixture.h"
+#include "screen/admin_home/admin_home_fixture.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+const QString kLostPath = QStringLiteral("/product/batch/lost/stock/s1");
+
+Json lostBatch(const QString &id, int batchId, const Json &changes)
+{
+    Json batch = loadModelJson("product_batch.json");
+    batch["_id"] = id.toStdString();
+    batch["batchId"] = batchId;
+    batch["name"] = "Handset " + std::to_string(batchId);
+    batch["image"] = "";
+    batch.update(changes);
+    return batch;
+}
+
+class LostStockTest : public AdminHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminHomeTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        store.barcodeSuffix = QStringLiteral("ab");
+        // Three lost units (and one never indexed, which has no SKU), then a plain batch with two lost.
+        apiServer.on("GET", kLostPath,
+                     result({{"productBatches", Json::array({lostBatch("L1", 601,
+                                                                       {{"serialNumberIndexes", {"A", "B", "C", "D"}},
+                                                                        {"serialNumberLost", {"B", "C", "X", "D"}}}),
+                                                             lostBatch("L2", 602,
+                                                                       {{"serialNumberLost", Json::array()},
+                                                                        {"lostStock", 2.0},
+                                                                        {"availableStock", 5},
+                                                                        {"condition", nullptr}})})},
+                             {"page", 1}}));
+        factory = lostStockScreenFactory(context);
+        page = showPage(factory(store, nullptr));
+        screen = page->findChild<ProductBatchLostStockScreen *>();
+        ASSERT_TRUE(screen);
+        source = settle();
+        ASSERT_TRUE(source);
+    }
+
+    ProductBatchLostStockDataGridSource *settle()
+    {
+        waitUntil([this] { return !screen->grid()->isLoading(); });
+        waitUntil([] { return false; }, std::chrono::milliseconds(20));
+        return screen->grid()->source();
+    }
+
+    void tickRow(int row)
+    {
+        clickCell(screen->grid()->grid(), row, QStringLiteral("tick"));
+        QApplication::processEvents();
+    }
+
+    QItemSelection rows(int first, int last) const
+    {
+        return QItemSelection(source->index(first, 0), source->index(last, source->columnCount() - 1));
+    }
+
+    StorePageFactory factory;
+    QWidget *page = nullptr;
+    ProductBatchLostStockScreen *screen = nullptr;
+    ProductBatchLostStockDataGridSource *source = nullptr;
+};
+
+TEST_F(LostStockTest, SerialUnitsAreRowsOfOneAndAPlainBatchItsWholeLostStock)
+{
+    ASSERT_EQ(source->rowCount(), 4);
+    const QStringList skus{"AB601SN1", "AB601SN2", "AB601SN3", "AB602"};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(source->text(r, QStringLiteral("sku")), skus.at(r));
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(source->text(r, QStringLiteral("lostStock")), "1");
+        EXPECT_EQ(source->text(r, QStringLiteral("remainingStock")), "1");
+        EXPECT_EQ(source->text(r, QStringLiteral("availableStock")), "0");
+    }
+    EXPECT_EQ(source->text(3, QStringLiteral("lostStock")), "2");
+    EXPECT_EQ(source->text(3, QStringLiteral("sn")), "-");
+    EXPECT_EQ(source->text(3, QStringLiteral("condition")), "-");
+    EXPECT_EQ(requestsTo("GET", kLostPath).value(0).query, "page=0&searchField=product&query=");
+}
+
+TEST_F(LostStockTest, LoadMoreDropsEveryBatchAlreadyShown)
+{
+    // The next page repeats the first page's serial batch and brings one new plain batch.
+    apiServer.on(
+        "GET", kLostPath,
+        result({{"productBatches",
+                 Json::array({lostBatch("L1", 601,
+                                        {{"serialNumberIndexes", {"A", "B", "C", "D"}}, {"serialNumberLost", {"B"}}}),
+                              lostBatch("L3", 603, {{"serialNumberLost", Json::array()}})})},
+                {"page", 2}}));
+    source->requestMore();
+    ASSERT_TRUE(waitUntil([&] { return !source->isLoadingMore(); }));
+    EXPECT_EQ(requestsTo("GET", kLostPath).last().query, "page=1&searchField=product&query=");
+    ASSERT_EQ(source->rowCount(), 5);
+    EXPECT_EQ(source->text(4, QStringLiteral("sku")), "AB603");
+    EXPECT_EQ(source->nextPage(), 2);
+}
+
+TEST_F(LostStockTest, OnlySerialRowsTickAndTheBatchMapGroupsInTickOrder)
+{
+    EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
+    tickRow(3);
+    EXPECT_EQ(toasts.messages().value(0), "Please mark this item as found individually !");
+    EXPECT_EQ(screen->selection().size(), 0);
+    // A drag over several rows that takes in the batch row is refused whole.
+    screen->grid()->selection()->select(rows(1, 3), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(screen->selection().size(), 0);
+    EXPECT_EQ(toasts.messages().size(), 2);
+
+    tickRow(2);
+    tickRow(0);
+    EXPECT_EQ(screen->counterLabel()->text(), "2 Selected");
+    EXPECT_TRUE(screen->markAsFoundButton()->property("ticked").toBool());
+    EXPECT_EQ(source->data(source->index(2, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    const LostBatchMap map = screen->createProductBatchMap();
+    ASSERT_EQ(map.size(), 1);
+    EXPECT_EQ(map.entries().first().second.serialNumbers, (QStringList{"D", "B"}));
+    saveScreenshot(screen, QStringLiteral("lost_stock_selection"));
+
+    tickRow(2);
+    EXPECT_EQ(screen->counterLabel()->text(), "1 Selected");
+
+    // The heading unticks what is ticked, then ticks every serial row.
+    QHeaderView *header = screen->grid()->grid()->table()->horizontalHeader();
+    const QPoint heading(header->sectionViewportPosition(0) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+    EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
+    EXPECT_FALSE(screen->markAsFoundButton()->property("ticked").toBool());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+    EXPECT_EQ(screen->counterLabel()->text(), "3 Selected");
+    EXPECT_FALSE(screen->selection().contains(QStringLiteral("AB602")));
+}
+
+TEST_F(LostStockTest, ASearchStartsOverWithNothingTicked)
+{
+    tickRow(0);
+    ASSERT_EQ(screen->counterLabel()->text(), "1 Selected");
+    QComboBox *searchBy = screen->searchByBox();
+    const int sn = searchBy->findData(QStringLiteral("sn"));
+    searchBy->setCurrentIndex(sn);
+    emit searchBy->activated(sn);
+    ASSERT_TRUE(screen->searchBox());
+    QTest::keyClicks(screen->searchBox(), QStringLiteral("B"));
+    ASSERT_TRUE(
+        waitUntil([&] { return requestsTo("GET", kLostPath).last().query.endsWith(QLatin1String("query=B")); }));
+    settle();
+    EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
+    EXPECT_TRUE(screen->selection().isEmpty());
+    EXPECT_EQ(requestsTo("GET", kLostPath).last().query, "page=0&searchField=sn&query=B");
+
+    apiServer.on("GET", kLostPath, result({{"productBatches", Json::array()}, {"page", 1}}));
+    QTest::keyClicks(screen->searchBox(), QStringLiteral("Z"));
+    settle();
+    EXPECT_FALSE(screen->grid()->grid());
+    EXPECT_EQ(shownText(screen->grid(), QStringLiteral("gridEmptyText")), "No items found in lost !");
+}
+
+TEST_F(LostStockTest, OneSerialIsMarkedFromItsRowAndTheListComesAgain)
+{
+    apiServer.on("PUT", "/product/batch/mark-as-found/L1", result(Json::object()));
+    const int before = static_cast<int>(requestsTo("GET", kLostPath).size());
+    clickCell(screen->grid()->grid(), 1, QStringLiteral("moveToFound"));
+    QWidget *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("markSerialAsFoundQuestion") && w->isVisible())
+                question = w;
+        return question != nullptr;
+    }));
+    EXPECT_TRUE(question->findChild<QLabel *>(QStringLiteral("title"))->text().contains("AB601SN2"));
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("dialogButton0")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", kLostPath).size() > before; }));
+    const QList<RecordedRequest> puts = requestsTo("PUT", "/product/batch/mark-as-found/L1");
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(bodyOf(puts.first()), Json::parse(R"({"serialNumbers":["C"],"quantityToMark":1})"));
+}
+
+TEST_F(LostStockTest, BulkRunShowsItsProgressAndSaysHowManyFailed)
+{
+    LostBatchMap batches;
+    for (int i = 1; i <= 3; ++i) {
+        ProductBatchModel batch =
+            ProductBatchModel::fromJson(lostBatch(QStringLiteral("B%1").arg(i), 700 + i, Json::object()));
+        batches.insert(batch.id, LostBatchEntry{batch, {QStringLiteral("S%1").arg(i)}});
+        apiServer.on("PUT", QStringLiteral("/product/batch/mark-as-found/B%1").arg(i), result(Json::object()));
+    }
+    int refreshed = 0;
+    auto *dialog = new MarkAsFoundInBulkProductBatchAlertDialog(
+        batches, [&] { ++refreshed; }, 3, screen);
+    QStringList shown;
+    QObject::connect(dialog, &MarkAsFoundInBulkProductBatchAlertDialog::progressShown,
+                     [&](const QString &text) { shown << text; });
+    dialog->open();
+    QTest::mouseClick(dialog->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(shown, (QStringList{"0.00 % Completed", "33.33 % Completed", "66.67 % Completed", "100.00 % Completed"}));
+    EXPECT_TRUE(toasts.messages().contains("Mark as found completed"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+
+    // One refusal: said, and the others still go.
+    toasts.clear();
+    apiServer.on("PUT", "/product/batch/mark-as-found/B2", ScriptedReply::json(422, R"({"result":"Batch locked"})"));
+    auto *second = new MarkAsFoundInBulkProductBatchAlertDialog(
+        batches, [&] { ++refreshed; }, 3, screen);
+    second->open();
+    QTest::mouseClick(second->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 2; }));
+    EXPECT_TRUE(toasts.messages().contains("Batch locked"));
+    EXPECT_FALSE(toasts.messages().contains("Mark as found completed"));
+    EXPECT_TRUE(toasts.messages().contains("Mark as found failed for 1 of 3 batches"));
+    EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/B3").size(), 2);
+    delete dialog;
+    delete second;
+}
+
+TEST_F(LostStockTest, SerialAndQuantityDialogsSendWhatWasChosen)
+{
+    ProductBatchModel batch = ProductBatchModel::fromJson(
+        lostBatch("L9", 609, {{"serialNumberLost", {"S0", "S1", "S2"}}, {"lostStock", 2.0}}));
+    apiServer.on("PUT", "/product/batch/mark-as-found/L9", result(Json::object()));
+    auto *serials = new SerialNumberLostSelectorMarkAsFoundAlertDialog(batch, screen);
+    serials->open();
+    EXPECT_FALSE(serials->markButton()->isVisible());
+    QTest::mouseClick(serials->line(2), Qt::LeftButton, {}, QPoint(6, serials->line(2)->height() / 2));
+    QTest::mouseClick(serials->line(0), Qt::LeftButton, {}, QPoint(6, serials->line(0)->height() / 2));
+    QTest::mouseClick(serials->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return serials->result() == QDialog::Accepted; }));
+    EXPECT_EQ(bodyOf(requestsTo("PUT", "/product/batch/mark-as-found/L9").value(0)),
+              Json::parse(R"({"serialNumbers":["S2","S0"],"quantityToMark":2})"));
+
+    auto *quantity = new MarkAsFoundForSNDisabledProductAlertDialog(batch, screen);
+    quantity->open();
+    for (const char *text : {"", "2.5", "3", "0"}) {
+        SCOPED_TRACE(text);
+        toasts.clear();
+        quantity->quantityField()->setText(QString::fromLatin1(text));
+        QTest::mouseClick(quantity->markButton(), Qt::LeftButton);
+        EXPECT_EQ(toasts.messages().size(), 1);
+    }
+    EXPECT_EQ(toasts.messages().value(0), "Please enter a whole number from 1 to 2 !");
+    EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/L9").size(), 1);
+    quantity->quantityField()->setText(QStringLiteral("2"));
+    QTest::mouseClick(quantity->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return quantity->result() == QDialog::Accepted; }));
+    EXPECT_EQ(bodyOf(requestsTo("PUT", "/product/batch/mark-as-found/L9").value(1)),
+              Json::parse(R"({"serialNumbers":[],"quantityToMark":2})"));
+    delete serials;
+    delete quantity;
+}
+
+} // namespace
+} // namespace pos::test
