@@ -124,6 +124,7 @@ App::App(AppServices services, QWidget *parent)
     fillBusinessScreens(m_context, m_businessList);
     fillReconciliationScreens(m_context, m_reconciliation);
     fillOnboardScreens(m_context, m_onboardScreen);
+    fillReportScreens(m_context, m_reports);
 }
 
 App::~App()

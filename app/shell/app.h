@@ -142,6 +142,8 @@ private:
     BusinessListFactory m_businessList;
     // The onboarding module's store set-up wizard, which a business's store list opens.
     OnboardScreenFactory m_onboardScreen;
+    // The openers table and the report screens.
+    ReportFactories m_reports;
     ScreenContext m_context;
     int m_builds = 0;
 };

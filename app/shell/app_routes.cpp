@@ -6,6 +6,7 @@
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
+#include "screen/invoice_reports/invoice_reports_routes.h"
 #include "screen/invoice_return_table/invoice_return_table_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
 #include "screen/landing/landing_routes.h"
@@ -20,6 +21,7 @@
 #include "screen/purchase_from_customer/purchase_from_customer_routes.h"
 #include "screen/reconciliation/reconciliation_routes.h"
 #include "screen/reconciliation_reports/reconciliation_reports_routes.h"
+#include "screen/report/report_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -31,6 +33,7 @@
 #include "screen/supplier/supplier_routes.h"
 #include "screen/terminal/terminal_routes.h"
 #include "screen/terminal/till_report_routes.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 namespace pos {
 
@@ -63,6 +66,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addBuybackPurchaseRoutes(router, context);
     addReconciliationRoutes(router, context);
     addReconciliationReportsRoutes(router, context);
+    addReportRoutes(router, context);
+    addTransactionHistoryRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -170,6 +175,21 @@ void fillOnboardScreens(ScreenContext &context, OnboardScreenFactory &onboardScr
 {
     onboardScreen = onboardScreenFactory(context);
     context.onboardScreen = &onboardScreen;
+}
+
+void fillReportScreens(ScreenContext &context, ReportFactories &factories)
+{
+    factories.openers.purchaseReturnView = purchaseReturnViewFactory(context);
+    factories.openers.salesReturnView = salesReturnViewFactory(context);
+    context.openers = &factories.openers;
+    factories.invoiceReport = invoiceReportScreenFactory(context);
+    context.invoiceReportScreen = &factories.invoiceReport;
+    factories.reserveReport = reserveReportScreenFactory(context);
+    context.reserveReportScreen = &factories.reserveReport;
+    factories.reportHome = reportHomeScreenFactory(context);
+    context.reportHomeScreen = &factories.reportHome;
+    factories.transactionHistory = transactionHistoryScreenFactory(context);
+    context.transactionHistoryScreen = &factories.transactionHistory;
 }
 
 } // namespace pos

@@ -104,7 +104,9 @@ void HomeScreen::selectPage(int page)
         !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
         !(page == kMyBusinessesPage && m_services.businessListScreen) &&
         !(page == kReconciliationPage && m_services.reconciliationScreen) &&
-        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen))
+        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
+        !(page == kReportsPage && m_services.reportHomeScreen) &&
+        !(page == kTransactionHistoryPage && m_services.transactionHistoryScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -205,6 +207,11 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.reconciliationReportsScreen)
         entries.append({"reconciliationReportsEntry", QStringLiteral("Stock Take Reports"),
                         QStyle::SP_FileDialogContentsView, kReconciliationReportsPage});
+    if (m_services.reportHomeScreen)
+        entries.append({"reportsEntry", QStringLiteral("Reports"), QStyle::SP_FileDialogInfoView, kReportsPage});
+    if (m_services.transactionHistoryScreen)
+        entries.append({"transactionHistoryEntry", QStringLiteral("Transaction History"), QStyle::SP_FileDialogListView,
+                        kTransactionHistoryPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -344,6 +351,13 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         title->setText(list ? QStringLiteral("Stock Take") : QStringLiteral("Stock Take Reports"));
         const auto &factory = list ? m_services.reconciliationScreen : m_services.reconciliationReportsScreen;
         if (QWidget *page = keptPage(m_selectedPage, factory, body))
+            layout->addWidget(page, 1);
+    } else if (m_selectedPage == kReportsPage || m_selectedPage == kTransactionHistoryPage) {
+        // Both have their own bars.
+        title->hide();
+        const bool reports = m_selectedPage == kReportsPage;
+        if (QWidget *page = keptPage(m_selectedPage,
+                                     reports ? m_services.reportHomeScreen : m_services.transactionHistoryScreen, body))
             layout->addWidget(page, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;

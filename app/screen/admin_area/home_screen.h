@@ -35,6 +35,8 @@ public:
     static constexpr int kMyBusinessesPage = 8;
     static constexpr int kCustomersPage = 9;
     static constexpr int kSuppliersPage = 10;
+    static constexpr int kReportsPage = 15;
+    static constexpr int kTransactionHistoryPage = 17;
     static constexpr int kReconciliationPage = 19;
     static constexpr int kReconciliationReportsPage = 20;
 
