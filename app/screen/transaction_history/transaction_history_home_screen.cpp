@@ -15,6 +15,7 @@
 #include "widget/pickers/search_alert_dialogs.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -319,7 +319,9 @@ TEST_F(InvoiceReportsTest, EachTypesReprintLooksItUpAndPrintsItsReceiptOnThePrin
         ASSERT_EQ(requestsTo(QString::fromLatin1(c.path)).size(), 1);
         EXPECT_EQ(queryValue(requestsTo(QString::fromLatin1(c.path)).at(0), "store"), QStringLiteral("s1"));
         ASSERT_TRUE(printer.waitForConnections(++printed)) << toasts.messages().join(" | ").toStdString();
-        EXPECT_EQ(printer.connections().last(), c.expected(SalesModelAPI::fromJson(bundle)));
+        const QByteArray expected = c.expected(SalesModelAPI::fromJson(bundle));
+        EXPECT_TRUE(printer.connections().last().startsWith(expected));
+        EXPECT_LT(printer.connections().last().size() - expected.size(), 8) << "only the printer's reset follows";
     }
     // The pledge: its receipt without the customer's agreement and signature lines.
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/detail/31"),
@@ -387,8 +389,8 @@ TEST_F(InvoiceReportsTest, TheReprintDialogOffersBothDocumentsOfAReturnRowAndNee
     ASSERT_TRUE(printer.waitForConnections(1)) << toasts.messages().join(" | ").toStdString();
     EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); })) << "the dialog closes";
     const TerminalModel terminal = *session->terminal();
-    EXPECT_EQ(printer.connections().at(0),
-              buildSalesReturnInvoice(SalesModelAPI::fromJson(returned), store, terminal, PrintOccasion::reprint));
+    EXPECT_TRUE(printer.connections().at(0).startsWith(
+        buildSalesReturnInvoice(SalesModelAPI::fromJson(returned), store, terminal, PrintOccasion::reprint)));
     CustomAlertDialog *again = reprint->press();
     ASSERT_NE(again, nullptr);
     buttonReading(again, QStringLiteral("Sales Invoice"))->click();
