@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 
 namespace pos {
@@ -34,6 +35,11 @@ QString amount(const StoreModel &store, double value)
 QWidget *inCell(QWidget *control, QWidget *parent)
 {
     auto *cell = new QWidget(parent);
+    // Opaque, so the cell's own text under the control does not show through.
+    cell->setAutoFillBackground(true);
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    cell->setPalette(palette);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(6, 2, 6, 2);
     control->setParent(cell);

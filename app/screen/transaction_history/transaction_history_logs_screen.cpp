@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPalette>
 
 #include <cmath>
 
@@ -25,6 +26,11 @@ const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 QWidget *inCell(QWidget *control, QWidget *parent)
 {
     auto *cell = new QWidget(parent);
+    // Opaque, so the cell's own text under the control does not show through.
+    cell->setAutoFillBackground(true);
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    cell->setPalette(palette);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(6, 2, 6, 2);
     control->setParent(cell);

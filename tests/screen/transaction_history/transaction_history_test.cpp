@@ -72,13 +72,24 @@ protected:
         if (HasFatalFailure())
             return;
         apiServer.on(QStringLiteral("GET"), QStringLiteral("/transactions/s1"),
-                     ScriptedReply::json(200, pageReply("transactions",
-                                                        {transactionJson("tx1", "SalesReturn"),
-                                                         transactionJson("tx2", "BuyBackPurchase Extend")},
-                                                        1)));
+                     ScriptedReply::json(
+                         200, pageReply("transactions",
+                                        {[] {
+                                             Json returned = transactionJson("tx1", "SalesReturn");
+                                             returned["invoiceData"] = invoiceJson("i1", 41);
+                                             returned["invoiceReturnData"] = returnJson("r9", 9, "SalesReturn", 41);
+                                             return returned;
+                                         }(),
+                                         [] {
+                                             Json extended = transactionJson("tx2", "BuyBackPurchase Extend");
+                                             extended["invoiceData"] = invoiceJson("i2", 42, "BuyBackPurchase");
+                                             return extended;
+                                         }(),
+                                         transactionJson("tx3", "Manual Credit")},
+                                        1)));
     }
     QList<RecordedRequest> listRequests() const { return requestsTo(QStringLiteral("/transactions/s1")); }
-    bool waitForRequests(int count)
+    bool waitForRequests(qsizetype count)
     {
         return waitUntil([&] { return listRequests().size() >= count; });
     }
@@ -150,20 +161,23 @@ TEST_F(TransactionHistoryTest, FromTheBuybackExtensionsTileTheCustomersExtension
 TEST_F(TransactionHistoryTest, AnotherSearchFieldClearsTheQueryAndEveryPartyFilter)
 {
     TransactionHistoryHomeScreen history(store, context);
+    history.resize(1500, 600);
+    history.show();
     ASSERT_TRUE(waitForRequests(1));
     EXPECT_EQ(history.backButton(), nullptr);
     history.filterTerminal(*session->terminal());
     history.filterStaff(*session->staff());
     QTest::keyClicks(history.searchBox(), "ab");
-    ASSERT_TRUE(waitForRequests(5));
+    ASSERT_TRUE(waitUntil([&] { return queryValue(listRequests().last(), "query") == QLatin1String("ab"); }));
     const RecordedRequest filtered = listRequests().last();
     EXPECT_EQ(queryValue(filtered, "terminal"), QStringLiteral("t1"));
     EXPECT_EQ(queryValue(filtered, "staff"), QStringLiteral("st1"));
     EXPECT_EQ(queryValue(filtered, "query"), QStringLiteral("ab"));
     EXPECT_EQ(queryValue(filtered, "type"), QStringLiteral("all"));
 
+    const qsizetype before = listRequests().size();
     history.chooseSearchField(QStringLiteral("number"));
-    ASSERT_TRUE(waitForRequests(6));
+    ASSERT_TRUE(waitForRequests(before + 1));
     const RecordedRequest cleared = listRequests().last();
     EXPECT_EQ(queryValue(cleared, "searchField"), QStringLiteral("number"));
     EXPECT_EQ(queryValue(cleared, "terminal"), QString());
@@ -177,9 +191,11 @@ TEST_F(TransactionHistoryTest, AnotherSearchFieldClearsTheQueryAndEveryPartyFilt
 
     // A type changes only the type.
     history.chooseType(3);
-    ASSERT_TRUE(waitForRequests(7));
+    ASSERT_TRUE(waitForRequests(before + 2));
     EXPECT_EQ(queryValue(listRequests().last(), "type"), QStringLiteral("Purchase"));
     EXPECT_EQ(queryValue(listRequests().last(), "searchField"), QStringLiteral("number"));
+    ASSERT_TRUE(waitUntil([&] { return history.grid()->dataSet() != nullptr && !history.grid()->isLoading(); }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
     saveScreenshot(&history, QStringLiteral("transaction_history"));
 }
 
