@@ -96,6 +96,7 @@ inline const QString reportsActivity = QStringLiteral("/terminal/reports/activit
 inline const QString reportsInvoices = QStringLiteral("/terminal/reports/invoices");
 inline const QString reportsInvoicesView = QStringLiteral("/terminal/reports/invoices/view");
 inline const QString reportsInvoicesBuybackExtend = QStringLiteral("/terminal/reports/invoices/buyback-extend");
+inline const QString reportsInvoicesTransactions = QStringLiteral("/terminal/reports/invoices/transactions");
 inline const QString reportsReserves = QStringLiteral("/terminal/reports/reserves");
 inline const QString reportsTerminalHistory = QStringLiteral("/terminal/reports/terminal-history");
 inline const QString reportsBuyback = QStringLiteral("/terminal/reports/buyback");

@@ -28,10 +28,12 @@ class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
 class InvoiceModel;
+class InvoiceReturnModel;
 class MessagingTokenSource;
 class ProductBatchModel;
 class ProductModel;
 class QueryListener;
+class SalesModelAPI;
 class StaffModel;
 class StaffUnlockTerminalBloc;
 class StoreModel;
@@ -39,6 +41,7 @@ class TerminalAuthBloc;
 class TerminalModel;
 class UserActivityProvider;
 enum class CartType;
+enum class InvoiceType;
 enum class ReserveType;
 struct ImageFile;
 struct ImageUploadServices;
@@ -96,8 +99,6 @@ using DashboardPageFactory =
 using SalesProductListingFactory =
     std::function<QWidget *(const StoreModel &store, CartType cartType, std::function<bool()> scanEnabled,
                             PickedLinePreparation prepare, QWidget *parent)>;
-// A page about one staff member of a store (the staff member's dashboard), made by the staff module.
-using StaffPageFactory = std::function<QWidget *(const StaffModel &staff, const StoreModel &store)>;
 
 // The sales module's pieces that the self-checkout kiosk shows on the guest-sales flow: the cart lines, the product
 // listing in kiosk mode (a read-only field typed into by the on-screen keyboard, no scanner, its own search text,
@@ -112,6 +113,39 @@ struct KioskSalesParts
 };
 // A page of the linked terminal made by another module, opened over the caller (the kiosk's printer settings).
 using TerminalPageFactory = std::function<QWidget *()>;
+
+// The read-only page of a return document made by another module.
+using ReturnViewFactory = std::function<QWidget *(const InvoiceReturnModel &invoiceReturn, const StoreModel &store)>;
+// The page of a buyback pledge: the invoice, its whole bundle and the terminal (none outside a terminal session).
+using BuyBackPurchaseViewFactory =
+    std::function<QWidget *(const InvoiceModel &invoice, const SalesModelAPI &bundle,
+                            const std::optional<TerminalModel> &terminal, const StoreModel &store)>;
+// The dialog that cancels pledged items, shown over `parent`'s window; it reports its failures itself.
+using BuyBackPurchaseCancelDialogFactory =
+    std::function<QWidget *(const StoreModel &store, const TerminalModel &terminal, const InvoiceModel &invoice,
+                            const StaffModel &staff, QWidget *parent)>;
+// A page about one staff member of a store (the staff dashboard).
+using StaffPageFactory = std::function<QWidget *(const StaffModel &staff, const StoreModel &store)>;
+// The views, dialogs and screens of the purchasing, return and buyback modules and the staff dashboard, as report
+// grids, notifications and cards open them (widget/openers/ looks them up). The sales and purchase invoice pages are
+// the context's own `salesInvoiceView` and `purchaseInvoiceView`. An entry left empty opens the busy page.
+struct ScreenOpeners
+{
+    ReturnViewFactory purchaseReturnView;
+    ReturnViewFactory salesReturnView;
+    BuyBackPurchaseViewFactory buyBackPurchaseView;
+    std::function<QWidget *(const InvoiceModel &invoice, const StoreModel &store)> buyBackSalesView;
+    BuyBackPurchaseCancelDialogFactory buyBackPurchaseCancelDialog;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> buyBackExtendHistory;
+    StaffPageFactory staffDashboard;
+};
+// The report of one invoice type: the session's staff member and terminal (none in the administration home), the
+// back control and the return action.
+using InvoiceReportFactory = std::function<QWidget *(
+    InvoiceType type, const StoreModel &store, const std::optional<StaffModel> &staff,
+    const std::optional<TerminalModel> &terminal, bool showBackButton, bool allowReturns, QWidget *parent)>;
+// The sales (false) or purchase (true) reserve report of a store, made by the reserves module.
+using ReserveReportFactory = std::function<QWidget *(bool purchase, const StoreModel &store, QWidget *parent)>;
 
 struct ScreenContext
 {
@@ -183,8 +217,6 @@ struct ScreenContext
     // The administration home's staff list and item-level transaction logs of a store; null: none.
     const StorePageFactory *staffListScreen = nullptr;
     const StorePageFactory *transactionLogsScreen = nullptr;
-    // The dashboard of a staff member; null: none (the busy page stands in).
-    const StaffPageFactory *staffDashboardScreen = nullptr;
     // The sales pieces of the self-checkout kiosk, and the printer settings it opens; null: none (the busy page
     // stands in).
     const KioskSalesParts *kioskSales = nullptr;
@@ -195,6 +227,14 @@ struct ScreenContext
     const StorePageFactory *productTrendsScreen = nullptr;
     // The administration home's lost stock of a store (the batch viewer opens it too); null: none.
     const StorePageFactory *lostStockScreen = nullptr;
+    // The table of openers of other modules' views, dialogs and screens; null: every one opens the busy page.
+    const ScreenOpeners *openers = nullptr;
+    // The report of an invoice type and the reserve reports (the reports hub shows them); null: the busy page.
+    const InvoiceReportFactory *invoiceReportScreen = nullptr;
+    const ReserveReportFactory *reserveReportScreen = nullptr;
+    // The administration home's reports hub and transaction history of a store; null: none.
+    const StorePageFactory *reportHomeScreen = nullptr;
+    const StorePageFactory *transactionHistoryScreen = nullptr;
 };
 
 } // namespace pos

@@ -128,6 +128,7 @@ App::App(AppServices services, QWidget *parent)
     fillKioskScreens(m_context, m_kioskSales, m_printerConfigScreen);
     fillStaffAndLogScreens(m_context, m_staffAndLogs);
     fillInsightScreens(m_context, m_insights);
+    fillReportScreens(m_context, m_reports);
 }
 
 App::~App()

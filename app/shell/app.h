@@ -149,6 +149,8 @@ private:
     StaffAndLogFactories m_staffAndLogs;
     // The dashboard, store insights and product trends, pages of the administration home.
     InsightFactories m_insights;
+    // The openers table and the report screens.
+    ReportFactories m_reports;
     ScreenContext m_context;
     int m_builds = 0;
 };

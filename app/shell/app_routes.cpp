@@ -7,6 +7,7 @@
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
 #include "screen/dashboard/dashboard_routes.h"
+#include "screen/invoice_reports/invoice_reports_routes.h"
 #include "screen/invoice_return_table/invoice_return_table_routes.h"
 #include "screen/insights/insights_routes.h"
 #include "screen/invoice_view/invoice_view_routes.h"
@@ -23,6 +24,7 @@
 #include "screen/purchase_from_customer/purchase_from_customer_routes.h"
 #include "screen/reconciliation/reconciliation_routes.h"
 #include "screen/reconciliation_reports/reconciliation_reports_routes.h"
+#include "screen/report/report_routes.h"
 #include "screen/reserves/reserves_routes.h"
 #include "screen/resume_cart/resume_cart_routes.h"
 #include "screen/sales/sales_routes.h"
@@ -37,6 +39,7 @@
 #include "screen/notification/notification_routes.h"
 #include "screen/transaction_logs/transaction_logs_routes.h"
 #include "screen/transfer_stock/transfer_stock_routes.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 namespace pos {
 
@@ -75,6 +78,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addInsightsRoutes(router, context);
     addProductTrendsRoutes(router, context);
     addTransferStockRoutes(router, context);
+    addReportRoutes(router, context);
+    addTransactionHistoryRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -210,6 +215,22 @@ void fillInsightScreens(ScreenContext &context, InsightFactories &factories)
     context.insightsScreen = &factories.insights;
     factories.productTrends = productTrendsScreenFactory(context);
     context.productTrendsScreen = &factories.productTrends;
+}
+
+void fillReportScreens(ScreenContext &context, ReportFactories &factories)
+{
+    factories.openers.purchaseReturnView = purchaseReturnViewFactory(context);
+    factories.openers.salesReturnView = salesReturnViewFactory(context);
+    factories.openers.staffDashboard = staffDashboardScreenFactory(context);
+    context.openers = &factories.openers;
+    factories.invoiceReport = invoiceReportScreenFactory(context);
+    context.invoiceReportScreen = &factories.invoiceReport;
+    factories.reserveReport = reserveReportScreenFactory(context);
+    context.reserveReportScreen = &factories.reserveReport;
+    factories.reportHome = reportHomeScreenFactory(context);
+    context.reportHomeScreen = &factories.reportHome;
+    factories.transactionHistory = transactionHistoryScreenFactory(context);
+    context.transactionHistoryScreen = &factories.transactionHistory;
 }
 
 } // namespace pos

@@ -104,4 +104,18 @@ struct InsightFactories
 };
 void fillInsightScreens(ScreenContext &context, InsightFactories &factories);
 
+// The table of openers of other modules' views, dialogs and screens (the return pages now; the buyback pages, the
+// pledge-cancel dialog, the extension history and the staff dashboard once their modules make them) and the report
+// screens: the report of an invoice type and the reserve reports for the hub, the hub and the transaction history
+// for the administration home. `factories` keeps them for the context.
+struct ReportFactories
+{
+    ScreenOpeners openers;
+    InvoiceReportFactory invoiceReport;
+    ReserveReportFactory reserveReport;
+    StorePageFactory reportHome;
+    StorePageFactory transactionHistory;
+};
+void fillReportScreens(ScreenContext &context, ReportFactories &factories);
+
 } // namespace pos

@@ -85,6 +85,13 @@ std::optional<DateRange> datePresetRange(int preset, qint64 nowMs, YearSoFarEnd 
     return std::nullopt;
 }
 
+std::optional<DateRange> datePresetRange(int preset, qint64 nowMs, YearSoFarEnd yearEnd, qint64 allTimeFrom)
+{
+    if (preset == static_cast<int>(DatePreset::allTime))
+        return DateRange{allTimeFrom, nowMs};
+    return datePresetRange(preset, nowMs, yearEnd);
+}
+
 DateRange customDateRange(QDate first, QDate last)
 {
     if (last < first)

@@ -46,6 +46,8 @@ enum class YearSoFarEnd { justBeforeNow, now };
 // The period of `preset` chosen at `nowMs`, in local time; none for "Custom Range" (it needs the picked days) and
 // for values out of range. "All Time" runs from 1 January 2020.
 std::optional<DateRange> datePresetRange(int preset, qint64 nowMs, YearSoFarEnd yearEnd = YearSoFarEnd::justBeforeNow);
+// The same with "All Time" running from `allTimeFrom` (a store's creation) to `nowMs`.
+std::optional<DateRange> datePresetRange(int preset, qint64 nowMs, YearSoFarEnd yearEnd, qint64 allTimeFrom);
 // The days from `first` to `last`, both whole.
 DateRange customDateRange(QDate first, QDate last);
 

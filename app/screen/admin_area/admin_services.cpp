@@ -65,6 +65,10 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.lostStockScreen = *context.lostStockScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
+    if (context.reportHomeScreen)
+        services.reportHomeScreen = *context.reportHomeScreen;
+    if (context.transactionHistoryScreen)
+        services.transactionHistoryScreen = *context.transactionHistoryScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();
     return services;
 }

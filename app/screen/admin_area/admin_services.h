@@ -72,6 +72,9 @@ struct AdminServices
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.
     BusinessListFactory businessListScreen;
+    // The reports hub and the transaction history of a store. None: the home has no such pages.
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> reportHomeScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> transactionHistoryScreen;
     // Pairs of a user id and the one store that user may open; a user not listed may open every store
     // (config::storeAccessAllowed). The build's setting unless a caller gives its own.
     QList<QPair<QString, QString>> storeAccessAllowList;

@@ -113,7 +113,9 @@ void HomeScreen::selectPage(int page)
         !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
         !(page == kStaffPage && m_services.staffListScreen) &&
         !(page == kTransactionLogsPage && m_services.transactionLogsScreen) &&
-        !(page == kLostStockPage && m_services.lostStockScreen))
+        !(page == kLostStockPage && m_services.lostStockScreen) &&
+        !(page == kReportsPage && m_services.reportHomeScreen) &&
+        !(page == kTransactionHistoryPage && m_services.transactionHistoryScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -238,6 +240,11 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
                         kTransactionLogsPage});
     if (m_services.lostStockScreen)
         entries.append({"lostStockEntry", QStringLiteral("Lost Stock"), QStyle::SP_MessageBoxQuestion, kLostStockPage});
+    if (m_services.reportHomeScreen)
+        entries.append({"reportsEntry", QStringLiteral("Reports"), QStyle::SP_FileDialogInfoView, kReportsPage});
+    if (m_services.transactionHistoryScreen)
+        entries.append({"transactionHistoryEntry", QStringLiteral("Transaction History"), QStyle::SP_FileDialogListView,
+                        kTransactionHistoryPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -417,6 +424,13 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
     } else if (m_selectedPage == kLostStockPage) {
         title->setText(QStringLiteral("Lost Stock"));
         if (QWidget *page = keptPage(m_selectedPage, m_services.lostStockScreen, body))
+            layout->addWidget(page, 1);
+    } else if (m_selectedPage == kReportsPage || m_selectedPage == kTransactionHistoryPage) {
+        // Both have their own bars.
+        title->hide();
+        const bool reports = m_selectedPage == kReportsPage;
+        if (QWidget *page = keptPage(m_selectedPage,
+                                     reports ? m_services.reportHomeScreen : m_services.transactionHistoryScreen, body))
             layout->addWidget(page, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;

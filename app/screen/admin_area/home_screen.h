@@ -38,6 +38,8 @@ public:
     static constexpr int kDashboardPage = 0;
     static constexpr int kInsightsPage = 12;
     static constexpr int kProductTrendsPage = 14;
+    static constexpr int kReportsPage = 15;
+    static constexpr int kTransactionHistoryPage = 17;
     static constexpr int kReconciliationPage = 19;
     static constexpr int kReconciliationReportsPage = 20;
     static constexpr int kStaffPage = 31;

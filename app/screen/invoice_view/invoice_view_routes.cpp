@@ -21,4 +21,20 @@ InvoiceViewFactory purchaseInvoiceViewFactory(const ScreenContext &context)
     };
 }
 
+ReturnViewFactory purchaseReturnViewFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const InvoiceReturnModel &invoiceReturn, const StoreModel &store) -> QWidget * {
+        return new PurchaseReturnReportDetailedViewScreen(invoiceReturn, store, *shared);
+    };
+}
+
+ReturnViewFactory salesReturnViewFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const InvoiceReturnModel &invoiceReturn, const StoreModel &store) -> QWidget * {
+        return new SalesReturnReportDetailedViewScreen(invoiceReturn, store, *shared);
+    };
+}
+
 } // namespace pos

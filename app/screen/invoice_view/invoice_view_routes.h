@@ -10,5 +10,8 @@ namespace pos {
 InvoiceViewFactory salesInvoiceViewFactory(const ScreenContext &context);
 // Makes PurchaseReportDetailedViewScreen the same way.
 InvoiceViewFactory purchaseInvoiceViewFactory(const ScreenContext &context);
+// Make PurchaseReturnReportDetailedViewScreen and SalesReturnReportDetailedViewScreen the same way.
+ReturnViewFactory purchaseReturnViewFactory(const ScreenContext &context);
+ReturnViewFactory salesReturnViewFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -53,4 +53,14 @@ BulkSettleScreenFactory bulkSettleScreenFactory(const ScreenContext &context)
     };
 }
 
+ReserveReportFactory reserveReportScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](bool purchase, const StoreModel &store, QWidget *parent) -> QWidget * {
+        if (purchase)
+            return new PurchaseReserveReportHome(store, *shared, parent);
+        return new SalesReserveReportHome(store, *shared, parent);
+    };
+}
+
 } // namespace pos

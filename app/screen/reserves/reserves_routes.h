@@ -13,5 +13,7 @@ void addReservesRoutes(AppRouter &router, const ScreenContext &context);
 // The open purchase reserves of a store with ticks, and the bulk settle page, for the supplier's unpaid invoices.
 PurchaseReserveGridFactory purchaseReserveGridFactory(const ScreenContext &context);
 BulkSettleScreenFactory bulkSettleScreenFactory(const ScreenContext &context);
+// The sales or the supplier purchase reserve report of a store (the reserve report tabs show them).
+ReserveReportFactory reserveReportScreenFactory(const ScreenContext &context);
 
 } // namespace pos

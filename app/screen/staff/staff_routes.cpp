@@ -40,4 +40,12 @@ StorePageFactory staffListScreenFactory(const ScreenContext &context)
     };
 }
 
+StaffPageFactory staffDashboardScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StaffModel &staff, const StoreModel &store) -> QWidget * {
+        return new StaffDashboardScreen(staff, store, *shared);
+    };
+}
+
 } // namespace pos

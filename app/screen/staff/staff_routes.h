@@ -13,5 +13,8 @@ void addStaffRoutes(AppRouter &router, const ScreenContext &context);
 
 // The staff list of a store for the administration home; `context` must outlive it.
 StorePageFactory staffListScreenFactory(const ScreenContext &context);
+// The dashboard of one staff member of a store, as the staff list and the report grids open it; `context` must
+// outlive it.
+StaffPageFactory staffDashboardScreenFactory(const ScreenContext &context);
 
 } // namespace pos

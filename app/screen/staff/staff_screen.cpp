@@ -8,6 +8,7 @@
 #include "widget/controls/line_icons.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/terminal_background.h"
+#include "widget/openers/screen_openers.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -47,12 +48,7 @@ QString choiceOr(const QComboBox *box, int index, const QString &fallback)
 void StaffViewDashboardButton::press(QWidget *view, const StaffModel &staff, const StoreModel &store,
                                      const ScreenContext &services)
 {
-    QWidget *dashboard = services.staffDashboardScreen && *services.staffDashboardScreen
-                             ? (*services.staffDashboardScreen)(staff, store)
-                             : nullptr;
-    if (!dashboard)
-        dashboard = pendingScreen(QStringLiteral("Dashboard"));
-    Navigator::openScreen(view, dashboard);
+    Navigator::openScreen(view, staffDashboardPage(services, staff, store));
 }
 
 StaffActionButtons::StaffActionButtons(StaffModel staff, StoreModel store, std::function<void()> refresh,

@@ -19,6 +19,16 @@
 
 namespace pos {
 
+namespace {
+
+// The fields searched by a typed number (the invoice's or the return's); the others by a picked record.
+bool isTypedField(const QString &field)
+{
+    return field == QLatin1String("number") || field == QLatin1String("returnNumber");
+}
+
+} // namespace
+
 InvoiceSearchControl::InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store, QWidget *parent)
     : InvoiceSearchControl(std::move(fields), std::move(store), InvoiceSearchTexts(), parent)
 {
@@ -65,7 +75,7 @@ InvoiceSearchControl::InvoiceSearchControl(QList<QPair<QString, QString>> fields
     chipRow->addWidget(m_chipDelete);
     m_stack->addWidget(m_chip);
     connect(m_numberField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_field != QLatin1String("number"))
+        if (!isTypedField(m_field))
             return;
         m_query = text;
         changed();
@@ -120,7 +130,7 @@ void InvoiceSearchControl::chooseSearchField(const QString &field)
 
 void InvoiceSearchControl::showSearchControl()
 {
-    if (m_field == QLatin1String("number")) {
+    if (isTypedField(m_field)) {
         m_stack->setCurrentWidget(m_numberField);
         return;
     }

@@ -40,8 +40,8 @@ struct InvoiceSearchTexts
 class InvoiceSearchControl : public QWidget
 {
 public:
-    // `fields`: each entry's label and key ("number", "customer", "supplier", "staff" or "terminal"), in order; the
-    // first is chosen.
+    // `fields`: each entry's label and key ("number" or "returnNumber", typed; "customer", "supplier", "staff" or
+    // "terminal", picked), in order; the first is chosen.
     InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store, QWidget *parent = nullptr);
     InvoiceSearchControl(QList<QPair<QString, QString>> fields, StoreModel store, const InvoiceSearchTexts &texts,
                          QWidget *parent = nullptr);

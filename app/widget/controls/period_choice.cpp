@@ -36,13 +36,30 @@ void PeriodChoice::showChoice()
         m_box->setCurrentIndex(index);
 }
 
+void PeriodChoice::setAllTimeFrom(qint64 from)
+{
+    m_allTimeFrom = from;
+    if (m_preset == static_cast<int>(DatePreset::allTime))
+        m_range = DateRange{from, m_nowMs()};
+}
+
+void PeriodChoice::setPresetLabel(int preset, const QString &label)
+{
+    if (!m_box)
+        return;
+    const int index = m_box->findData(preset);
+    if (index >= 0)
+        m_box->setItemText(index, label);
+}
+
 void PeriodChoice::choose(int preset)
 {
     if (preset == static_cast<int>(DatePreset::customRange)) {
         pickCustomRange();
         return;
     }
-    const std::optional<DateRange> range = datePresetRange(preset, m_nowMs(), m_yearEnd);
+    const std::optional<DateRange> range = m_allTimeFrom ? datePresetRange(preset, m_nowMs(), m_yearEnd, *m_allTimeFrom)
+                                                         : datePresetRange(preset, m_nowMs(), m_yearEnd);
     if (!range)
         return;
     m_preset = preset;

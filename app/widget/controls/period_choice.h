@@ -12,6 +12,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 
@@ -30,6 +31,12 @@ public:
     int preset() const { return m_preset; }
     const DateRange &range() const { return m_range; }
 
+    // "All Time" runs from `from` (a store's creation) rather than 1 January 2020; the period is computed again when
+    // it is the one chosen.
+    void setAllTimeFrom(qint64 from);
+    // The drop-down's text of `preset` (a header that names "All Time" "All").
+    void setPresetLabel(int preset, const QString &label);
+
     // Chooses as the drop-down does: "Custom Range" opens the date-range picker.
     void choose(int preset);
     void chooseCustomRange(QDate first, QDate last);
@@ -45,6 +52,7 @@ private:
 
     std::function<qint64()> m_nowMs;
     YearSoFarEnd m_yearEnd;
+    std::optional<qint64> m_allTimeFrom;
     QPointer<QComboBox> m_box;
     int m_preset;
     DateRange m_range;

@@ -13,6 +13,7 @@
 #include "util/api/invoice_api.h"
 #include "util/clock.h"
 #include "util/toast.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/payment/payment_icons.h"
 #include "widget/returns/return_dispatch.h"
 
@@ -52,8 +53,10 @@ qint64 nowOf(const ScreenContext &context)
     return context.nowMs ? context.nowMs() : Clock::nowMs();
 }
 
-// Loads the flow's cart with the document and its party, then opens the flow's screen. The cart always comes first.
-QCoro::Task<void> startFlow(ReturnFlow flow, SalesModelAPI bundle, CartBloc *cartBloc, QPointer<AppRouter> router)
+} // namespace
+
+QCoro::Task<void> startReturnFlow(ReturnFlow flow, SalesModelAPI bundle, CartBloc *cartBloc, QPointer<AppRouter> router,
+                                  bool salesReturnOverList)
 {
     switch (flow) {
     case ReturnFlow::supplierPurchaseReturn:
@@ -69,9 +72,11 @@ QCoro::Task<void> startFlow(ReturnFlow flow, SalesModelAPI bundle, CartBloc *car
         if (alive.expired())
             co_return;
         cartBloc->changeCustomerForCart(CartType::sales_return, customer);
-        // Over the list, so that going back shows it again.
-        if (router)
+        // Over the list, so that going back shows it again; else in its place.
+        if (router && salesReturnOverList)
             router->openScreen(paths::customerSalesReturn);
+        else if (router)
+            router->go(paths::customerSalesReturn);
         break;
     }
     case ReturnFlow::customerPurchaseReturn:
@@ -100,6 +105,8 @@ QCoro::Task<void> startFlow(ReturnFlow flow, SalesModelAPI bundle, CartBloc *car
         break;
     }
 }
+
+namespace {
 
 // Where a press was made: the router's location and the page shown on the control's navigator. A reply that comes
 // after the cashier left it (another location, or a page opened over the list) belongs to nothing on screen.
@@ -217,7 +224,7 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
                     co_return;
                 }
                 if (route.flow != ReturnFlow::none)
-                    co_await startFlow(route.flow, bundle, context.cartBloc, router);
+                    co_await startReturnFlow(route.flow, bundle, context.cartBloc, router, true);
             }
         }
     } catch (const std::exception &error) {
@@ -286,26 +293,15 @@ CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, q
     };
     QPointer<AppRouter> router(context.router);
     QWidget *window = parent ? parent->window() : nullptr;
+    const InvoiceModel pledge = bundle.invoice;
     CustomAlertDialogButtons buttons{
         std::make_shared<CancelAlertDialogButton>(close),
         std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Cancel Buyback"),
-            [close, window = QPointer<QWidget>(window)] {
+            [close, context, pledge, window = QPointer<QWidget>(window)] {
                 close();
-                // The pledge's cancel dialog comes with the buyback screens; the busy page stands in for it.
-                auto *standIn = new QDialog(window);
-                standIn->setObjectName(QStringLiteral("buyBackPurchaseCancelAlertDialog"));
-                standIn->setAttribute(Qt::WA_DeleteOnClose);
-                standIn->setModal(true);
-                auto *column = new QVBoxLayout(standIn);
-                column->addWidget(new LoadingWidget(standIn), 1);
-                // A visible way out besides Esc.
-                auto *closeStandIn = new QPushButton(QStringLiteral("Close"), standIn);
-                closeStandIn->setObjectName(QStringLiteral("closeBuyBackPurchaseCancel"));
-                QObject::connect(closeStandIn, &QPushButton::clicked, standIn, &QDialog::reject);
-                column->addWidget(closeStandIn, 0, Qt::AlignRight);
-                standIn->resize(480, 320);
-                standIn->show();
+                // The dialog fetches the pledge again by its number.
+                showBuyBackPurchaseCancelDialog(context, pledge, window);
             },
             cancelledCircleIcon(Qt::white), kRed),
         std::make_shared<AlertDialogCustomButton>(

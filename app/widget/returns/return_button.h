@@ -22,7 +22,16 @@
 
 namespace pos {
 
+class AppRouter;
+class CartBloc;
 class CustomAlertDialog;
+enum class ReturnFlow;
+
+// Loads the flow's cart with the document and its party, then opens the flow's screen (the router's go, replacing
+// the location; a customer's sales return with `salesReturnOverList` opens over the list instead, so that going back
+// shows it again). The cart always comes first; nothing happens for the flows that load no cart.
+QCoro::Task<void> startReturnFlow(ReturnFlow flow, SalesModelAPI bundle, CartBloc *cartBloc, QPointer<AppRouter> router,
+                                  bool salesReturnOverList);
 
 // The invoices whose return is being dispatched, for every "Return" control of one list. A grid makes a row's
 // control anew as it scrolls or redraws, so what is in flight lives here and not in the control: a control made for

@@ -207,7 +207,8 @@ TEST_F(InvoiceReturnTableTest, TheInvoiceNumberOpensTheDocumentsOwnPage)
         {"a purchase", "Purchase", QStringLiteral("purchasePage")},
         {"a purchase from a customer", "PurchaseCustomer", QStringLiteral("purchasePage")},
         {"a stock transfer", "StockTransfer", QStringLiteral("purchasePage")},
-        {"a buyback pledge, whose page comes later", "BuyBackPurchase", QStringLiteral("invoiceViewStandIn")},
+        {"a buyback pledge, whose page comes later", "BuyBackPurchase",
+         QStringLiteral("BuyBackPurchaseReportDetailedViewScreen")},
     };
     QStringList opened;
     const InvoiceViewFactory salesPage = [&opened](const InvoiceModel &invoice, const StoreModel &) {

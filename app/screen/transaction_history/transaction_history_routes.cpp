@@ -1,0 +1,35 @@
+#include "screen/transaction_history/transaction_history_routes.h"
+
+#include "provider/authentication.h"
+#include "route/app_router.h"
+#include "route/route_paths.h"
+#include "route/shell_loading_page.h"
+#include "screen/transaction_history/transaction_history_home_screen.h"
+#include "widget/session/session_guard.h"
+
+#include <QPointer>
+
+namespace pos {
+
+void addTransactionHistoryRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext copy = context;
+    QPointer<AuthenticationProvider> session(context.session);
+    router.setRoute(paths::reportsInvoicesTransactions, [copy, session](const RouteMatch &) -> QWidget * {
+        if (sessionLacks(session, sessionNeeds::storeAndTerminal))
+            return buildShellLoadingPage();
+        return new TransactionHistoryHomeScreen(*session->store(), copy, std::nullopt, std::nullopt, std::nullopt,
+                                                true);
+    });
+}
+
+StorePageFactory transactionHistoryScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new TransactionHistoryHomeScreen(store, *shared, std::nullopt, std::nullopt, std::nullopt, false,
+                                                parent);
+    };
+}
+
+} // namespace pos

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "route/screen_context.h"
+
+namespace pos {
+
+class AppRouter;
+
+// "/terminal/reports/invoices/transactions": the session's store's history with a back control (the shell's loading
+// page while the session has no store or terminal).
+void addTransactionHistoryRoutes(AppRouter &router, const ScreenContext &context);
+
+// The administration home's history of a store, without a back control; `context` must outlive it.
+StorePageFactory transactionHistoryScreenFactory(const ScreenContext &context);
+
+} // namespace pos

@@ -1,0 +1,163 @@
+#include "widget/openers/screen_openers.h"
+
+#include "provider/authentication.h"
+#include "route/loading_widget.h"
+#include "util/toast.h"
+#include "widget/controls/page_top_bar.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+QWidget *standIn(const QString &screenName, const QString &title, QWidget *parent = nullptr)
+{
+    QWidget *page = pendingScreen(title);
+    page->setObjectName(screenName);
+    if (parent)
+        page->setParent(parent);
+    return page;
+}
+
+QString numberTitle(qint64 number)
+{
+    return QStringLiteral("#") + QString::number(number);
+}
+
+template<typename Factory, typename... Args>
+QWidget *made(const Factory *factory, Args &&...args)
+{
+    if (!factory || !*factory)
+        return nullptr;
+    return (*factory)(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+QWidget *salesInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store)
+{
+    if (QWidget *page = made(context.salesInvoiceView, invoice, store))
+        return page;
+    return standIn(QStringLiteral("SalesReportDetailedViewScreen"), numberTitle(invoice.number));
+}
+
+QWidget *purchaseInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store)
+{
+    if (QWidget *page = made(context.purchaseInvoiceView, invoice, store))
+        return page;
+    return standIn(QStringLiteral("PurchaseReportDetailedViewScreen"), numberTitle(invoice.number));
+}
+
+QWidget *buyBackPurchaseViewPage(const ScreenContext &context, const InvoiceModel &invoice, const SalesModelAPI &bundle,
+                                 const std::optional<TerminalModel> &terminal, const StoreModel &store)
+{
+    if (context.openers) {
+        if (QWidget *page = made(&context.openers->buyBackPurchaseView, invoice, bundle, terminal, store))
+            return page;
+    }
+    return standIn(QStringLiteral("BuyBackPurchaseReportDetailedViewScreen"), numberTitle(invoice.number));
+}
+
+QWidget *buyBackSalesViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store)
+{
+    if (context.openers) {
+        if (QWidget *page = made(&context.openers->buyBackSalesView, invoice, store))
+            return page;
+    }
+    return standIn(QStringLiteral("BuyBackSalesReportDetailedViewScreen"), numberTitle(invoice.number));
+}
+
+QWidget *purchaseReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,
+                                const StoreModel &store)
+{
+    if (context.openers) {
+        if (QWidget *page = made(&context.openers->purchaseReturnView, invoiceReturn, store))
+            return page;
+    }
+    return standIn(QStringLiteral("PurchaseReturnReportDetailedViewScreen"), numberTitle(invoiceReturn.returnNumber));
+}
+
+QWidget *salesReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,
+                             const StoreModel &store)
+{
+    if (context.openers) {
+        if (QWidget *page = made(&context.openers->salesReturnView, invoiceReturn, store))
+            return page;
+    }
+    return standIn(QStringLiteral("SalesReturnReportDetailedViewScreen"), numberTitle(invoiceReturn.returnNumber));
+}
+
+QWidget *buyBackExtendHistoryPage(const ScreenContext &context, const StoreModel &store, QWidget *parent)
+{
+    if (context.openers) {
+        if (QWidget *page = made(&context.openers->buyBackExtendHistory, store, parent))
+            return page;
+    }
+    return standIn(QStringLiteral("BuyBackExtendTransactionHistoryHomeScreen"), QStringLiteral("BuyBack Extend"),
+                   parent);
+}
+
+QWidget *staffDashboardPage(const ScreenContext &context, const StaffModel &staff, const StoreModel &store)
+{
+    if (context.openers) {
+        if (QWidget *page = made(&context.openers->staffDashboard, staff, store))
+            return page;
+    }
+    return standIn(QStringLiteral("StaffDashboardScreen"), staff.name);
+}
+
+namespace {
+
+QWidget *cancelStandIn(QWidget *window)
+{
+    auto *dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("buyBackPurchaseCancelAlertDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(new LoadingWidget(dialog), 1);
+    // A visible way out besides Esc.
+    auto *close = new QPushButton(QStringLiteral("Close"), dialog);
+    close->setObjectName(QStringLiteral("closeBuyBackPurchaseCancel"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignRight);
+    dialog->resize(480, 320);
+    dialog->show();
+    return dialog;
+}
+
+bool hasCancelDialog(const ScreenContext &context)
+{
+    return context.openers && context.openers->buyBackPurchaseCancelDialog;
+}
+
+} // namespace
+
+QWidget *showBuyBackPurchaseCancelDialog(const ScreenContext &context, const StoreModel &store,
+                                         const TerminalModel &terminal, const InvoiceModel &invoice,
+                                         const StaffModel &staff, QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : nullptr;
+    if (hasCancelDialog(context)) {
+        if (QWidget *dialog = context.openers->buyBackPurchaseCancelDialog(store, terminal, invoice, staff, window))
+            return dialog;
+    }
+    return cancelStandIn(window);
+}
+
+QWidget *showBuyBackPurchaseCancelDialog(const ScreenContext &context, const InvoiceModel &invoice, QWidget *parent)
+{
+    const AuthenticationProvider *session = context.session;
+    if (session && session->store() && session->terminal() && session->staff())
+        return showBuyBackPurchaseCancelDialog(context, *session->store(), *session->terminal(), invoice,
+                                               *session->staff(), parent);
+    if (!hasCancelDialog(context))
+        return cancelStandIn(parent ? parent->window() : nullptr);
+    toast(QStringLiteral("Please login to terminal to cancel BuyBack Purchase !"));
+    return nullptr;
+}
+
+} // namespace pos
