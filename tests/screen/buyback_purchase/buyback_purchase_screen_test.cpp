@@ -384,4 +384,26 @@ TEST_F(BuybackPurchaseScreenTest, TheRouteOpensThePledgeScreenForTheSessionsStaf
     EXPECT_NE(qobject_cast<BuyBackPurchaseHomeScreen *>(page.get()), nullptr);
 }
 
+TEST_F(BuybackPurchaseScreenTest, TheRouteWaitsOnTheBusyPageWhileNoStaffMemberIsLoggedIn)
+{
+    // The staff member logs out on the terminal: the pledge screen cannot be made for anyone.
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"inUseBy", ""}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->staff().has_value(); }));
+    ASSERT_TRUE(session->store().has_value());
+    ASSERT_TRUE(session->terminal().has_value());
+    AppRouter router({}, [](const QString &) { return std::optional<QString>(); });
+    addBuybackPurchaseRoutes(router, context);
+    std::unique_ptr<QWidget> page(router.makeScreen(paths::customerBuyback));
+    auto *waiting = qobject_cast<SessionWaitPage *>(page.get());
+    ASSERT_NE(waiting, nullptr) << "the busy page while no staff member is logged in";
+    QApplication::processEvents();
+    EXPECT_EQ(waiting->screen(), nullptr);
+    EXPECT_EQ(page->findChild<BuyBackPurchaseHomeScreen *>(), nullptr);
+
+    // A login on the terminal replaces the busy page by the pledge screen.
+    write(QStringLiteral("Terminal/t1"), terminalDocument());
+    ASSERT_TRUE(waitUntil([&] { return waiting->screen() != nullptr; }));
+    EXPECT_NE(qobject_cast<BuyBackPurchaseHomeScreen *>(waiting->screen()), nullptr);
+}
+
 } // namespace

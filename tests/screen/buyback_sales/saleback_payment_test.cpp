@@ -435,6 +435,33 @@ TEST_F(SalebackPaymentTest, RefusalsFailuresAndOnePostingPerPress)
     closeOpenDialog();
 }
 
+TEST_F(SalebackPaymentTest, ASettlementWithMoreAlreadyPaidThanAccruedPostsWithoutADiscount)
+{
+    // Still inside the pledge's term, with 2 of commission paid earlier: the fee still to collect is -2, so a
+    // "Pay" without a discount is no discount above the charge and settles.
+    putPledge(1, 10 * kDay);
+    CartModel paidEarlier = cart(CartType::saleback);
+    paidEarlier.invoice->invoice.buyBackCommissionPaidTillNow = 2;
+    cartBloc->commitCartUpdate(paidEarlier, CartType::saleback);
+    serve("/buy-back/commission/77");
+    SaleBackPaymentHomeScreen *screen = openScreen(SaleBackPaymentType::settleCommition);
+    runTask(screen->keypad()->pay());
+    EXPECT_EQ(requestsTo("/buy-back/commission/77").size(), 1) << toasts.messages().join(" | ").toStdString();
+    EXPECT_FALSE(toasts.messages().join(" ").contains("Discount cannot be more than"));
+    closeOpenDialog();
+
+    // A typed discount there is above the charge all the same.
+    putPledge(1, 10 * kDay);
+    paidEarlier = cart(CartType::saleback);
+    paidEarlier.invoice->invoice.buyBackCommissionPaidTillNow = 2;
+    cartBloc->commitCartUpdate(paidEarlier, CartType::saleback);
+    SaleBackPaymentHomeScreen *again = openScreen(SaleBackPaymentType::settleCommition);
+    again->bloc().updateDiscount("1");
+    runTask(again->keypad()->pay());
+    EXPECT_TRUE(toasts.messages().last().startsWith("Discount cannot be more than"));
+    EXPECT_EQ(requestsTo("/buy-back/commission/77").size(), 1) << "nothing more posted";
+}
+
 TEST_F(SalebackPaymentTest, ThePrintDialogOfEachModeAndWhereItsClosingLeads)
 {
     RecordingUrlOpener opener;

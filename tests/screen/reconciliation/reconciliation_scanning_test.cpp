@@ -252,5 +252,29 @@ TEST_F(ReconciliationScanningTest, SearchPageFinderTilesStatusAndTileScan)
     EXPECT_TRUE(waitUntil([this] { return !requestsTo("GET", "/reconciliation/items/status/rec-1/AB55").isEmpty(); }));
 }
 
+TEST_F(ReconciliationScanningTest, TheSearchPageShowsOnlyTheNewestReply)
+{
+    // "c" answers last, after "ca".
+    apiServer.on("GET", "/products", [](const RecordedRequest &request) {
+        const QString query = queryValue(request, "query");
+        Json found = productJson();
+        found["_id"] = (QStringLiteral("prod-") + query).toStdString();
+        found["name"] = query == "ca" ? "Case" : query == "c" ? "Charger" : "Anything";
+        found["barcode"] = "";
+        ScriptedReply reply =
+            ScriptedReply::json(200, resultReply(Json{{"products", {found}}, {"page", 1}, {"itemsPerPage", 20}}));
+        reply.delay = std::chrono::milliseconds(query == "c" ? 600 : 0);
+        return reply;
+    });
+    auto *page = new SearchProductAlertDialog(reconciliation(), store);
+    open(page);
+    ASSERT_TRUE(waitUntil([page] { return page->productRows().size() == 1; }));
+    QTest::keyClicks(page->searchField(), "ca");
+    ASSERT_TRUE(waitUntil([this] { return requestsTo("GET", "/products").size() == 3; }));
+    settle(900);
+    ASSERT_EQ(page->productRows().size(), 1);
+    EXPECT_EQ(qobject_cast<ProductReconciliationScanWidget *>(page->productRows().at(0))->titleLabel()->text(), "Case");
+}
+
 } // namespace
 } // namespace pos::test::reconciliation

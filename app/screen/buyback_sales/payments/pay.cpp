@@ -12,6 +12,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcSalebackPay, "pos.saleback.pay")
@@ -80,7 +81,9 @@ std::optional<QString> salebackDiscountRefusal(const CartModel &cart, SaleBackPa
         return std::nullopt;
     const std::optional<double> charge = salebackCharge(cart, mode, store);
     const double discount = salebackTypedAmount(discountText, store);
-    const double ceiling = charge.value_or(0) + salebackTypedAmount(feeText, store);
+    // A charge below 0 (more commission paid so far than accrued) leaves no room for a discount, yet no discount
+    // at all is never above it.
+    const double ceiling = std::max(0.0, charge.value_or(0) + salebackTypedAmount(feeText, store));
     if (discount > CartBloc::getPriceWithStoreDecimal(ceiling, store))
         return QStringLiteral("Discount cannot be more than ") +
                CartBloc::getPriceWithCurrencySymbolAndFloatDigit(ceiling, store);
