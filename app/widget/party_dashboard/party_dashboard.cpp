@@ -345,7 +345,8 @@ QWidget *PartyDashboardScreen::buildBar()
     titleFont.setPixelSize(21);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
-    row->addWidget(m_title, 1);
+    row->addSpacing(8);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_ledger = new QPushButton(partyWalletIcon(getPrimaryColor()), QStringLiteral("View Ledger"), bar);
     m_ledger->setObjectName(QStringLiteral("viewLedger"));
     m_ledger->setToolTip(QStringLiteral("View Ledger"));

@@ -274,6 +274,7 @@ TEST_F(CustomerDashboardTest, ALongNameStaysOnOneLineCutWithAnEllipsis)
     EXPECT_TRUE(title->displayedText().endsWith(QChar(0x2026)));
     EXPECT_LE(title->width(), screen->width());
     EXPECT_EQ(title->font().pixelSize(), 21);
+    EXPECT_FALSE(saveScreenshot(window.get(), "customer_dashboard_long_title").isEmpty());
 }
 
 TEST_F(CustomerDashboardTest, PostSendsTheCommentAsTypedOnceAndEmptiesTheBoxOnSuccess)
