@@ -200,7 +200,8 @@ TEST_F(SupplierDashboardTest, EveryEditAsksForTheSupplierAgainButOnlyASavedOneRu
 TEST_F(SupplierDashboardTest, ASavedEditOnTheTerminalRouteKeepsTheDashboardAndWhatWasTyped)
 {
     holdSupplier(supplier());
-    apiServer.on("GET", "/suppliers/detail/sup-1", result(supplierJson({{"name", "Parts Direct"}, {"blacklisted", false}})));
+    apiServer.on("GET", "/suppliers/detail/sup-1",
+                 result(supplierJson({{"name", "Parts Direct"}, {"blacklisted", false}})));
     routeTerminalTo(paths::supplierDashboard, [&](AppRouter &terminal) { addSupplierRoutes(terminal, context); });
     ASSERT_EQ(router->location(), paths::supplierDashboard);
     QPointer<SupplierDashboardScreen> screen;
