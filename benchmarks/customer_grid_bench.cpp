@@ -110,7 +110,7 @@ void BM_CustomerLoadMoreOf100Rows(benchmark::State &state)
     view.resize(1280, 720);
     view.show();
     QApplication::processEvents();
-    double slowest = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         const int before = source->rowCount();
         QElapsedTimer timer;
@@ -127,11 +127,18 @@ void BM_CustomerLoadMoreOf100Rows(benchmark::State &state)
             state.SkipWithError("a load-more did not append one page");
             break;
         }
-        slowest = std::max(slowest, seconds);
+        times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["rows"] = source->rowCount();
-    state.counters["slowest_ms"] = slowest * 1000;
+    // Each load-more must stay under a frame: the median and the slowest of the run tell more than the mean.
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2] * 1000;
+        state.counters["slowest_ms"] = times.back() * 1000;
+        state.counters["over_16ms"] =
+            double(std::count_if(times.begin(), times.end(), [](double t) { return t > 0.016; }));
+    }
     setToastSink(nullptr);
 }
 BENCHMARK(BM_CustomerLoadMoreOf100Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);

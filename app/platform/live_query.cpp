@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,10 +37,16 @@ LiveQuery::~LiveQuery() = default;
 bool LiveQuery::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_shownWith) {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             start();
-        else if (event->type() == QEvent::Hide)
-            stop();
+        } else if (event->type() == QEvent::Hide) {
+            // A widget moved to another layout is hidden and shown again in one go: the subscription ends only
+            // when the widget is still hidden once that is over.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_shownWith || !m_shownWith->isVisible())
+                    stop();
+            });
+        }
     }
     return QObject::eventFilter(watched, event);
 }

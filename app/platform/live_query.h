@@ -3,7 +3,8 @@
 // The result of a document-database query, followed while a widget shows it.
 //
 // LiveQuery subscribes to its query through the application's QueryListener when the widget it was given is shown,
-// and cancels when the widget is hidden or destroyed, so a list on a page that is not on screen reads nothing.
+// and cancels when the widget is hidden (and still hidden once the current event has been handled, so a widget moved
+// between layouts keeps its subscription) or destroyed, so a list on a page that is not on screen reads nothing.
 // PagedDocumentModel is what a paged grid shows: documents that come a page at a time and stay live, the rows telling
 // only about the documents that changed, came or left. PagedLiveQueryModel is one over a query: the first page at
 // once, each further page on fetchMore() after a cursor, each loaded page followed by a LiveQuery of its own, the

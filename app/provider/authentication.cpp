@@ -436,6 +436,25 @@ QCoro::Task<void> AuthenticationProvider::setupSupplier(SupplierModel supplier)
     notify();
 }
 
+bool AuthenticationProvider::replaceCustomer(CustomerModel customer)
+{
+    if (!m_customer || m_customer->id != customer.id)
+        return false;
+    m_customer = customer;
+    setActiveCustomer(std::move(customer));
+    notify();
+    return true;
+}
+
+bool AuthenticationProvider::replaceSupplier(SupplierModel supplier)
+{
+    if (!m_supplier || m_supplier->id != supplier.id)
+        return false;
+    m_supplier = std::move(supplier);
+    notify();
+    return true;
+}
+
 void AuthenticationProvider::updateStore(StoreModel store)
 {
     m_store = std::move(store);

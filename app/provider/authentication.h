@@ -93,6 +93,11 @@ public:
     QCoro::Task<void> setupCustomer(CustomerModel customer);
     QCoro::Task<void> setupSupplier(SupplierModel supplier);
     QCoro::Task<void> clearUsers();
+    // A fresh copy of the session's own party (same `_id`) takes its place in one step: one notification, and the
+    // party is never seen empty, so the screens that need it are not rebuilt. False, with nothing changed, when the
+    // session's party is another or none.
+    bool replaceCustomer(CustomerModel customer);
+    bool replaceSupplier(SupplierModel supplier);
 
     // After the store settings have been saved.
     void updateStore(StoreModel store);

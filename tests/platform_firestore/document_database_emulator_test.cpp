@@ -6,12 +6,14 @@
 #include "platform/document_listener.h"
 #include "platform/live_query.h"
 
+#include "support/counting_query_listener.h"
 #include "support/run_task.h"
 
 #include "model/json.h"
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -406,7 +408,8 @@ TEST_F(EmulatorTest, HonoursTheEmulatorHostVariableAndSendsNoToken)
 TEST_F(EmulatorTest, LiveQueryFollowsItsQueryOnlyWhileItsWidgetIsShown)
 {
     runTask(db->setDocument(QStringLiteral("StoreType/a"), Json::parse(R"({"name": "Phones", "deleted": false})")));
-    PollingQueryListener listener(*db, std::chrono::milliseconds(40));
+    PollingQueryListener polling(*db, std::chrono::milliseconds(40));
+    test::CountingQueryListener listener(polling);
     QWidget page;
     LiveQuery live(&listener, DocumentQuery(QStringLiteral("StoreType")).orderedBy(QStringLiteral("name")), &page);
     int results = 0;
@@ -420,8 +423,16 @@ TEST_F(EmulatorTest, LiveQueryFollowsItsQueryOnlyWhileItsWidgetIsShown)
     ASSERT_TRUE(test::waitUntil([&] { return results == 1; }));
     EXPECT_EQ(idsOf(live.documents()), QStringList{"a"});
 
+    // Hidden and shown again in one go (moved to another layout): the subscription stays.
+    page.hide();
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(live.isListening());
+    EXPECT_EQ(listener.listens, 1);
+
     // Hidden: a change is not followed, and shows once the widget is back.
     page.hide();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(live.isListening());
     runTask(db->setDocument(QStringLiteral("StoreType/b"), Json::parse(R"({"name": "Laptops", "deleted": false})")));
     EXPECT_FALSE(test::waitUntil([&] { return results > 1; }, std::chrono::milliseconds(250)));

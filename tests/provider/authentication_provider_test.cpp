@@ -461,6 +461,12 @@ TEST_F(SessionTest, KeepsOnePartyAtATimeAndTheActiveCustomerWithIt)
     EXPECT_EQ(s.supplier(), supplier);
     EXPECT_FALSE(s.customer());
     EXPECT_FALSE(activeCustomer());
+    SupplierModel freshSupplier = supplier;
+    freshSupplier.name = QStringLiteral("PARTS DIRECT");
+    notifications = 0;
+    EXPECT_TRUE(s.replaceSupplier(freshSupplier));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(s.supplier(), freshSupplier);
 
     CustomerModel customer;
     customer.id = QStringLiteral("cus-1");
@@ -471,6 +477,22 @@ TEST_F(SessionTest, KeepsOnePartyAtATimeAndTheActiveCustomerWithIt)
     EXPECT_EQ(s.customer(), customer);
     EXPECT_FALSE(s.supplier());
     EXPECT_EQ(activeCustomer(), customer);
+
+    // A fresh copy of the held party takes its place with one notification; another party's record, or a party of
+    // the other kind, changes nothing.
+    CustomerModel fresh = customer;
+    fresh.firstName = QStringLiteral("ANNA");
+    CustomerModel other = fresh;
+    other.id = QStringLiteral("cus-2");
+    notifications = 0;
+    EXPECT_FALSE(s.replaceCustomer(other));
+    EXPECT_FALSE(s.replaceSupplier(supplier));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(s.customer(), customer);
+    EXPECT_TRUE(s.replaceCustomer(fresh));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(s.customer(), fresh);
+    EXPECT_EQ(activeCustomer(), fresh);
 
     notifications = 0;
     runTask(s.clearUsers());

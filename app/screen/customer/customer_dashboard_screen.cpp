@@ -113,8 +113,10 @@ QCoro::Task<void> CustomerDashboardScreen::runEdit()
         }
         CustomerModel fresh = CustomerModel::fromJson(response.data.get());
         AuthenticationProvider *session = m_services.session;
+        // In one step: a session seen without its customer would have the terminal's redirect make this screen
+        // again, losing what was typed and chosen here.
         if (session && session->customer() && session->customer()->id == m_customerModel.id)
-            co_await session->setupCustomer(fresh);
+            session->replaceCustomer(fresh);
         if (!self)
             co_return;
         m_customerModel = std::move(fresh);

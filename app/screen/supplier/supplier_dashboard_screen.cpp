@@ -93,8 +93,10 @@ QCoro::Task<void> SupplierDashboardScreen::runEdit()
         }
         SupplierModel fresh = SupplierModel::fromJson(response.data.get());
         AuthenticationProvider *session = m_services.session;
+        // In one step: a session seen without its supplier would have the terminal's redirect make this screen
+        // again, losing what was typed and chosen here.
         if (session && session->supplier() && session->supplier()->id == m_supplierModel.id)
-            co_await session->setupSupplier(fresh);
+            session->replaceSupplier(fresh);
         if (!self)
             co_return;
         m_supplierModel = std::move(fresh);

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTimelineCard, "pos.timeline")
 
 namespace pos {
@@ -491,7 +493,9 @@ void BusinessUserTimelineList::loadMoreIfAtEnd()
             connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
                     &BusinessUserTimelineList::loadMoreIfAtEnd, Qt::UniqueConnection);
         }
-        const QPoint bottom = mapTo(scroll->viewport(), QPoint(0, height() - 1));
+        // The height the entries ask for: cards just added may not have been laid out yet.
+        const int tall = std::max(height(), sizeHint().height());
+        const QPoint bottom = mapTo(scroll->viewport(), QPoint(0, tall - 1));
         if (bottom.y() > scroll->viewport()->height())
             return;
     }

@@ -14,6 +14,7 @@
 #include "widget/controls/period_choice.h"
 #include "widget/party_list/party_list.h"
 #include "widget/responsive_breakpoints.h"
+#include "widget/tiles/elided_label.h"
 #include "widget/tiles/flow_layout.h"
 #include "widget/tiles/user_action_card.h"
 
@@ -104,11 +105,20 @@ PartyTimelineCommentBox::PartyTimelineCommentBox(Post post, ScreenContext servic
     auto *heading = new QLabel(QStringLiteral("Timeline"), this);
     heading->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: bold;"));
     column->addWidget(heading);
+    // An outlined field under its label; the label stays while the field holds text.
+    m_commentLabel = new QLabel(QStringLiteral("Add a comment"), this);
+    m_commentLabel->setObjectName(QStringLiteral("commentLabel"));
+    m_commentLabel->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    column->addWidget(m_commentLabel);
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("commentField"));
-    m_comment->setPlaceholderText(QStringLiteral("Add a comment"));
     m_comment->setAccessibleName(QStringLiteral("Add a comment"));
     m_comment->setMinimumHeight(40);
+    m_comment->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #9E9E9E; border-radius: 4px; padding: 0 8px; }"
+                       " QLineEdit:focus { border: 2px solid %1; }")
+            .arg(getPrimaryColor().name()));
+    m_commentLabel->setBuddy(m_comment);
     column->addWidget(m_comment);
     auto *row = new QHBoxLayout;
     m_image = new QToolButton(this);
@@ -247,6 +257,9 @@ PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineP
     m_period = new PeriodChoice(
         periodPresets(), 9, [this] { return nowMs(); }, this, YearSoFarEnd::now);
     connect(m_period, &PeriodChoice::changed, this, [this] { buildBody(); });
+    // The tiles and "Change User" are the session party's: they come and go with it.
+    if (m_services.session)
+        connect(m_services.session, &AuthenticationProvider::changed, this, &PartyDashboardScreen::followSession);
 }
 
 PartyDashboardScreen::~PartyDashboardScreen() = default;
@@ -325,10 +338,15 @@ QWidget *PartyDashboardScreen::buildBar()
         QStringLiteral("QPushButton { background: #0D47A1; color: white; padding: 6px 12px; border-radius: 4px; }"));
     connect(m_changeUser, &QPushButton::clicked, this, &PartyDashboardScreen::changeUser);
     row->addWidget(m_changeUser);
-    m_title = new QLabel(bar);
+    m_title = new ElidedLabel(QString(), 1, bar);
     m_title->setObjectName(QStringLiteral("dashboardTitle"));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_title, 1);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(21);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    row->addSpacing(8);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_ledger = new QPushButton(partyWalletIcon(getPrimaryColor()), QStringLiteral("View Ledger"), bar);
     m_ledger->setObjectName(QStringLiteral("viewLedger"));
     m_ledger->setToolTip(QStringLiteral("View Ledger"));
@@ -379,9 +397,37 @@ void PartyDashboardScreen::rebuild()
     buildBody();
 }
 
+void PartyDashboardScreen::followSession()
+{
+    if (!m_built)
+        return;
+    const bool holds = sessionHoldsParty();
+    m_changeUser->setVisible(holds && !m_viewOnly);
+    updateBack();
+    if (holds != m_tilesShown)
+        fillTiles();
+}
+
+void PartyDashboardScreen::fillTiles()
+{
+    if (!m_tileSlot)
+        return;
+    for (QWidget *old : m_tileSlot->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Out of the slot at once; deleted once the change being handled is over.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    QWidget *tiles = buildTiles(m_tileSlot);
+    m_tilesShown = tiles != nullptr;
+    if (tiles)
+        m_tileSlot->layout()->addWidget(tiles);
+    m_tileSlot->setVisible(m_tilesShown);
+}
+
 QList<UserActionCard *> PartyDashboardScreen::actionCards() const
 {
-    return m_body ? m_body->findChildren<UserActionCard *>() : QList<UserActionCard *>();
+    return m_tileSlot ? m_tileSlot->findChildren<UserActionCard *>() : QList<UserActionCard *>();
 }
 
 QWidget *PartyDashboardScreen::buildTiles(QWidget *parent)
@@ -448,8 +494,7 @@ void PartyDashboardScreen::buildBody()
     // The title and the controls that depend on the record and the session.
     const bool blacklisted = partyBlacklisted();
     m_title->setText(blacklisted ? partyName() + QStringLiteral(" (Black listed)") : partyName());
-    m_title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: 600; color: %1;")
-                               .arg(blacklisted ? QStringLiteral("#D32F2F") : QStringLiteral("#212121")));
+    m_title->setTextColor(blacklisted ? QColor(0xD3, 0x2F, 0x2F) : QColor(0x21, 0x21, 0x21));
     m_changeUser->setVisible(sessionHoldsParty() && !m_viewOnly);
     const ResponsiveBreakpoints width = ResponsiveBreakpoints::of(this);
     const bool compact = width.smallerOrEqualTo(TABLET);
@@ -471,6 +516,7 @@ void PartyDashboardScreen::buildBody()
         m_body->deleteLater();
     }
     m_pages = nullptr;
+    m_tileSlot = nullptr;
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("dashboardBody"));
     auto *bodyLayout = new QVBoxLayout(m_body);
@@ -483,8 +529,8 @@ void PartyDashboardScreen::buildBody()
         auto *actionColumn = new QVBoxLayout(actions);
         actionColumn->setContentsMargins(10, 10, 10, 10);
         actionColumn->setSpacing(10);
-        if (QWidget *tiles = buildTiles(actions))
-            actionColumn->addWidget(tiles);
+        m_tileSlot = new QWidget(actions);
+        actionColumn->addWidget(m_tileSlot);
         actionColumn->addWidget(m_commentBox);
         actionColumn->addWidget(m_timeline);
         actionColumn->addStretch(1);
@@ -508,8 +554,8 @@ void PartyDashboardScreen::buildBody()
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(10);
-        if (QWidget *tiles = buildTiles(page))
-            column->addWidget(tiles);
+        m_tileSlot = new QWidget(page);
+        column->addWidget(m_tileSlot);
         column->addWidget(countsPanel(page));
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
@@ -534,9 +580,15 @@ void PartyDashboardScreen::buildBody()
         scroll->setObjectName(QStringLiteral("wideScroll"));
         bodyLayout->addWidget(scroll);
     }
+    m_tileSlot->setObjectName(QStringLiteral("tileSlot"));
+    auto *slotLayout = new QVBoxLayout(m_tileSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    fillTiles();
     m_commentBox->show();
     m_timeline->show();
     static_cast<QVBoxLayout *>(layout())->addWidget(m_body, 1);
+    // Shown now, not on the next turn: the timeline is back on screen before its subscriptions would end.
+    m_body->show();
 }
 
 void PartyDashboardScreen::resizeEvent(QResizeEvent *event)

@@ -36,6 +36,7 @@ namespace pos {
 
 class BusinessUserTimelineList;
 class CustomAlertDialog;
+class ElidedLabel;
 class PeriodChoice;
 class UserActionCard;
 
@@ -52,6 +53,8 @@ public:
     PartyTimelineCommentBox(Post post, ScreenContext services, QWidget *parent = nullptr);
 
     QLineEdit *commentField() const { return m_comment; }
+    // The field's label, shown above it whatever it holds.
+    QLabel *commentLabel() const { return m_commentLabel; }
     QToolButton *imageButton() const { return m_image; }
     QPushButton *postButton() const { return m_post; }
     QLabel *thumbnail() const { return m_thumbnail; }
@@ -69,6 +72,7 @@ private:
 
     Post m_send;
     ScreenContext m_services;
+    QLabel *m_commentLabel = nullptr;
     QLineEdit *m_comment = nullptr;
     QToolButton *m_image = nullptr;
     QLabel *m_thumbnail = nullptr;
@@ -99,7 +103,8 @@ public:
     void choosePeriod(int preset);
     void chooseCustomRange(QDate first, QDate last);
 
-    QLabel *titleLabel() const { return m_title; }
+    // One line, cut with an ellipsis when the bar is too narrow.
+    ElidedLabel *titleLabel() const { return m_title; }
     // Null when not offered.
     QPushButton *changeUserButton() const { return m_changeUser; }
     QToolButton *backButton() const { return m_back; }
@@ -129,6 +134,8 @@ protected:
     void setUp();
     // Builds the bar and the body again (after the record changed).
     void rebuild();
+    // The controls that follow the session's party: "Change User", the way back and the tiles.
+    void followSession();
 
     virtual QString partyName() const = 0;
     virtual bool partyBlacklisted() const = 0;
@@ -167,6 +174,8 @@ protected:
 private:
     QWidget *buildBar();
     QWidget *buildTiles(QWidget *parent);
+    // Fills the tiles' place of the body for the session as it stands.
+    void fillTiles();
     void buildBody();
     qint64 nowMs() const;
     void updateBack();
@@ -179,13 +188,16 @@ private:
     QComboBox *m_periodBox = nullptr;
     QWidget *m_bar = nullptr;
     QWidget *m_body = nullptr;
-    QLabel *m_title = nullptr;
+    ElidedLabel *m_title = nullptr;
     QPushButton *m_changeUser = nullptr;
     QToolButton *m_back = nullptr;
     QPushButton *m_ledger = nullptr;
     QPushButton *m_edit = nullptr;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;
+    // The tiles' place at the top of the body, and whether it holds tiles.
+    QWidget *m_tileSlot = nullptr;
+    bool m_tilesShown = false;
     PartyTimelineCommentBox *m_commentBox = nullptr;
     BusinessUserTimelineList *m_timeline = nullptr;
     QPointer<CustomAlertDialog> m_dialog;

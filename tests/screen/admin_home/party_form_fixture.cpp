@@ -4,6 +4,7 @@
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
 #include "route/navigator.h"
+#include "route/redirect_route.h"
 #include "support/run_task.h"
 
 namespace pos::test {
@@ -54,6 +55,23 @@ void PartyFormTest::startAdministration()
     ASSERT_FALSE(session->terminal().has_value());
     context.session = session.get();
     startCarts();
+}
+
+void PartyFormTest::routeTerminalTo(const QString &location, const std::function<void(AppRouter &)> &addRoutes,
+                                    int width)
+{
+    ASSERT_NE(context.session, nullptr);
+    AuthenticationProvider *terminal = context.session;
+    router = std::make_unique<AppRouter>(AppRouter::defaultRoutes(), AppRouter::redirectRules([terminal, width] {
+                                             return redirectInputOf(*terminal, width, false);
+                                         }));
+    router->setRefreshSource(terminal, &AuthenticationProvider::changed);
+    context.router = router.get();
+    if (addRoutes)
+        addRoutes(*router);
+    router->view()->resize(width, 900);
+    router->view()->show();
+    router->go(location);
 }
 
 void PartyFormTest::startCarts()

@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,10 @@ protected:
     void startTerminal();
     // The same in the administration home: a session of this machine, which is bound to no terminal.
     void startAdministration();
+    // In place of the router that stays where it is sent: the application's, whose redirect rules run at every
+    // change of the terminal session (`startTerminal` first), its view shown `width` wide. The routes `addRoutes`
+    // gives are added before it goes to `location`.
+    void routeTerminalTo(const QString &location, const std::function<void(AppRouter &)> &addRoutes, int width = 1600);
 
     std::unique_ptr<CartBloc> cartBloc;
     std::unique_ptr<AppRouter> router;

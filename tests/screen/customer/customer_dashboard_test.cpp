@@ -4,6 +4,7 @@
 
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/customer/customer_dashboard_screen.h"
+#include "screen/customer/customer_form_screens.h"
 #include "screen/customer/customer_routes.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
@@ -12,12 +13,14 @@
 #include "platform/live_query.h"
 #include "provider/authentication.h"
 #include "route/route_paths.h"
+#include "support/counting_query_listener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/storage_uploads.h"
 #include "util/clock.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 #include "widget/controls/date_range_picker.h"
+#include "widget/tiles/elided_label.h"
 #include "widget/tiles/user_action_card.h"
 
 #include <QApplication>
@@ -179,6 +182,7 @@ TEST_F(CustomerDashboardTest, TheSessionsCustomerGetsSevenTilesThatReplaceTheLoc
     const QList<UserActionCard *> cards = screen->actionCards();
     EXPECT_EQ(titles(cards),
               (QStringList{"SALES", "PURCHASE", "BUYBACK", "REPAIRS", "RESERVES", "RETURN", "PURCHASE\nRETURN"}));
+    EXPECT_EQ(screen->titleLabel()->textColor(), QColor("#212121"));
     EXPECT_FALSE(screen->changeUserButton()->isHidden());
     EXPECT_TRUE(screen->backButton()->isHidden());
     const QStringList routes{paths::customerCreateSale,  paths::customerCreatePurchase, paths::customerBuybackList,
@@ -203,7 +207,7 @@ TEST_F(CustomerDashboardTest, ABlacklistedCustomerIsNamedInRedAndItsTilesAreLock
     router->go(paths::customerDashboard);
     auto *screen = open(blocked);
     EXPECT_EQ(screen->titleLabel()->text(), "ALICE SMITH (Black listed)");
-    EXPECT_TRUE(screen->titleLabel()->styleSheet().contains("#D32F2F"));
+    EXPECT_EQ(screen->titleLabel()->textColor(), QColor("#D32F2F"));
     const QList<UserActionCard *> cards = screen->actionCards();
     ASSERT_EQ(cards.size(), 7);
     for (UserActionCard *card : cards) {
@@ -246,6 +250,31 @@ TEST_F(CustomerDashboardTest, ChangeUserAsksFirstThenTheSessionForgetsItsParties
             button->click();
     }
     ASSERT_TRUE(waitUntil([&] { return !context.session->customer().has_value(); }));
+
+    // Pushed over the home (not the route, which the redirect leaves), the screen follows the session.
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->actionCards().isEmpty());
+    EXPECT_TRUE(screen->changeUserButton()->isHidden());
+    EXPECT_FALSE(screen->backButton()->isHidden());
+    runTask(context.session->setupCustomer(customer()));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->actionCards().size(), 7);
+    EXPECT_FALSE(screen->changeUserButton()->isHidden());
+    EXPECT_TRUE(screen->backButton()->isHidden());
+}
+
+TEST_F(CustomerDashboardTest, ALongNameStaysOnOneLineCutWithAnEllipsis)
+{
+    const QString longName = QString("Bartholomew ").repeated(30).trimmed();
+    auto *screen = open(customer({{"name", longName.toStdString()}}), false, {}, 1100);
+    ElidedLabel *title = screen->titleLabel();
+    EXPECT_EQ(title->text(), longName.toUpper());
+    EXPECT_TRUE(title->isElided());
+    EXPECT_FALSE(title->displayedText().contains('\n'));
+    EXPECT_TRUE(title->displayedText().endsWith(QChar(0x2026)));
+    EXPECT_LE(title->width(), screen->width());
+    EXPECT_EQ(title->font().pixelSize(), 21);
+    EXPECT_FALSE(saveScreenshot(window.get(), "customer_dashboard_long_title").isEmpty());
 }
 
 TEST_F(CustomerDashboardTest, PostSendsTheCommentAsTypedOnceAndEmptiesTheBoxOnSuccess)
@@ -256,7 +285,7 @@ TEST_F(CustomerDashboardTest, PostSendsTheCommentAsTypedOnceAndEmptiesTheBoxOnSu
     apiServer.on("POST", "/customers/timeline/cust-1", accepted);
     auto *screen = open(customer());
     PartyTimelineCommentBox *box = screen->commentBox();
-    EXPECT_EQ(box->commentField()->placeholderText(), "Add a comment");
+    EXPECT_EQ(box->commentLabel()->text(), "Add a comment");
     EXPECT_EQ(box->imageButton()->toolTip(), "Select Image");
 
     box->postButton()->click();
@@ -264,6 +293,7 @@ TEST_F(CustomerDashboardTest, PostSendsTheCommentAsTypedOnceAndEmptiesTheBoxOnSu
 
     // Blanks are a comment.
     QTest::keyClicks(box->commentField(), "   ");
+    EXPECT_TRUE(box->commentLabel()->isVisible()) << "the label stays over a field that holds text";
     box->postButton()->click();
     EXPECT_EQ(box->postButton()->text(), "Posting...");
     box->postButton()->click();
@@ -396,6 +426,8 @@ TEST_F(CustomerDashboardTest, TheTimelineListsTheCustomersLiveEntriesNewestFirst
     writeEntry("blocked", {{"blocked", true}, {"createdOn", 1800000000000}});
     writeEntry("other", {{"customer", "cust-2"}, {"createdOn", 1800000000000}});
     holdCustomer(customer());
+    CountingQueryListener counting(*context.queryListener);
+    context.queryListener = &counting;
     // Short: the end of the list is out of view until scrolled to.
     auto *screen = open(customer(), false, {}, 1600);
     window->resize(1600, 700);
@@ -417,12 +449,24 @@ TEST_F(CustomerDashboardTest, TheTimelineListsTheCustomersLiveEntriesNewestFirst
     EXPECT_FALSE(timeline->shownComments().contains("blocked"));
     EXPECT_FALSE(timeline->shownComments().contains("other"));
 
-    // A period change rebuilds the panels, not the timeline.
+    // A period change and a switch of layout rebuild the panels, not the timeline: its pages and their
+    // subscriptions stay.
     const QPointer<BusinessUserTimelineCard> first = timeline->cards().first();
+    const int listens = counting.listens;
     screen->choosePeriod(0);
     QApplication::processEvents();
+    window->resize(1439, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(screen->isTabbed());
+    window->resize(1600, 700);
+    QApplication::processEvents();
+    ASSERT_FALSE(screen->isTabbed());
+    QTest::qWait(50);
     EXPECT_EQ(screen->timeline(), timeline);
     EXPECT_EQ(timeline->cards().first(), first.data());
+    EXPECT_EQ(counting.listens, listens) << "no page subscribed again";
+    for (LiveQuery *live : timeline->model()->findChildren<LiveQuery *>())
+        EXPECT_TRUE(live->isListening());
 
     // A new entry shows at the top without a reload.
     writeEntry("new", {{"createdOn", 1750000000000}});
@@ -454,6 +498,38 @@ TEST_F(CustomerDashboardTest, TheTerminalRouteShowsTheSessionsCustomerOnceThereI
     EXPECT_EQ(screen->customerModel().id, "cust-1");
     EXPECT_EQ(screen->periodValue(), 9);
     EXPECT_FALSE(screen->changeUserButton()->isHidden());
+}
+
+TEST_F(CustomerDashboardTest, ASavedEditOnTheTerminalRouteKeepsTheDashboardAndWhatWasTyped)
+{
+    holdCustomer(customer());
+    apiServer.on("GET", "/customers/detail/cust-1", result(customerJson({{"firstName", "alicia"}})));
+    routeTerminalTo(paths::customerDashboard, [&](AppRouter &terminal) { addCustomerRoutes(terminal, context); });
+    ASSERT_EQ(router->location(), paths::customerDashboard);
+    QPointer<CustomerDashboardScreen> screen;
+    ASSERT_TRUE(waitUntil([&] { return (screen = router->view()->findChild<CustomerDashboardScreen *>()); }));
+    QTest::keyClicks(screen->commentBox()->commentField(), "Wants a call back");
+    screen->choosePeriod(0);
+    int notices = 0;
+    bool seenWithout = false;
+    QObject::connect(context.session, &AuthenticationProvider::changed, screen, [&] {
+        ++notices;
+        seenWithout = seenWithout || !context.session->customer();
+    });
+
+    screen->editButton()->click();
+    QWidget *edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (edit = router->view()->findChild<EditCustomerScreen *>()) != nullptr; }));
+    Navigator::closeScreen(edit, true);
+    ASSERT_TRUE(waitUntil([&] { return context.session->customer()->firstName == "ALICIA"; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(seenWithout) << "the session never lacked its customer";
+    EXPECT_EQ(notices, 1);
+    ASSERT_TRUE(screen) << "the redirect made the dashboard again";
+    EXPECT_EQ(router->location(), paths::customerDashboard);
+    EXPECT_EQ(screen->titleLabel()->text(), "ALICIA SMITH");
+    EXPECT_EQ(screen->commentBox()->commentField()->text(), "Wants a call back");
+    EXPECT_EQ(screen->periodValue(), 0);
 }
 
 TEST_F(CustomerDashboardTest, ScreenshotWideWithTilesAndTimeline)

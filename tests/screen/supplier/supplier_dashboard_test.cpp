@@ -1,24 +1,31 @@
 // The supplier dashboard against the loopback backend and the document database emulator: its tiles for the
-// session's supplier (locked by the record it was opened with), the refresh after any edit, the comment box's
-// request, the tabbed layout and an empty timeline.
+// session's supplier (locked by the record it was opened with), "Change User", the period chooser, the refresh after
+// any edit (on the terminal route too), the comment box's request, the two layouts and the live timeline.
 
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/supplier/supplier_dashboard_screen.h"
 #include "screen/supplier/supplier_routes.h"
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json.h"
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
 #include "route/route_paths.h"
+#include "screen/supplier/supplier_form_screens.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
+#include "widget/controls/date_range_picker.h"
+#include "widget/tiles/elided_label.h"
 #include "widget/tiles/user_action_card.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +95,65 @@ TEST_F(SupplierDashboardTest, TheSessionsSupplierGetsThreeTilesThatWrapAndReplac
     EXPECT_TRUE(other->actionCards().isEmpty());
     EXPECT_TRUE(other->changeUserButton()->isHidden());
     EXPECT_FALSE(other->backButton()->isHidden());
+
+    // View-only for the session's own supplier: the tiles (they follow the session) but no "Change User", and the
+    // way back.
+    runTask(context.session->setupSupplier(supplier()));
+    auto *viewOnly = open(supplier(), true);
+    EXPECT_EQ(viewOnly->actionCards().size(), 3);
+    EXPECT_TRUE(viewOnly->changeUserButton()->isHidden());
+    EXPECT_FALSE(viewOnly->backButton()->isHidden());
+}
+
+TEST_F(SupplierDashboardTest, ChangeUserIsNotDismissedByATapBesideItAndChangeClearsTheSession)
+{
+    holdSupplier(supplier());
+    auto *screen = open(supplier());
+    screen->changeUserButton()->click();
+    const QPointer<CustomAlertDialog> dialog = screen->changeUserDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    // A tap on the dashboard beside the dialog, through the window system as a real one comes.
+    QWidget *beside = screen->titleLabel();
+    const QPoint at = beside->mapTo(window.get(), QPoint(5, 5));
+    ASSERT_FALSE(dialog->geometry().contains(window->mapToGlobal(at)));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::qWait(100);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(context.session->supplier().has_value());
+
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == "Change")
+            button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !context.session->supplier().has_value(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->actionCards().isEmpty());
+    EXPECT_TRUE(screen->changeUserButton()->isHidden());
+}
+
+TEST_F(SupplierDashboardTest, ACancelledCustomRangeKeepsThePeriodAndTheChooser)
+{
+    auto *screen = open(supplier());
+    screen->choosePeriod(3);
+    const DateRange before = screen->period();
+    QComboBox *box = screen->periodBox();
+    box->setCurrentIndex(box->findData(8));
+    emit box->activated(box->currentIndex());
+    DateRangePickerDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if ((picker = qobject_cast<DateRangePickerDialog *>(top)) && picker->isVisible())
+                return true;
+        }
+        picker = window->findChild<DateRangePickerDialog *>();
+        return picker && picker->isVisible();
+    }));
+    picker->reject();
+    ASSERT_TRUE(waitUntil([&] { return box->currentText() == "Last Week"; }));
+    EXPECT_EQ(screen->periodValue(), 3);
+    EXPECT_EQ(screen->period(), before);
 }
 
 TEST_F(SupplierDashboardTest, ABlacklistedSuppliersTilesAreLockedAndOnlyToast)
@@ -97,7 +163,7 @@ TEST_F(SupplierDashboardTest, ABlacklistedSuppliersTilesAreLockedAndOnlyToast)
     router->go(paths::supplierDashboard);
     auto *screen = open(blocked);
     EXPECT_EQ(screen->titleLabel()->text(), "PARTS WHOLESALE (Black listed)");
-    EXPECT_TRUE(screen->titleLabel()->styleSheet().contains("#D32F2F"));
+    EXPECT_EQ(screen->titleLabel()->textColor(), QColor("#D32F2F"));
     const QList<UserActionCard *> cards = screen->actionCards();
     ASSERT_EQ(cards.size(), 3);
     for (UserActionCard *card : cards) {
@@ -131,6 +197,35 @@ TEST_F(SupplierDashboardTest, EveryEditAsksForTheSupplierAgainButOnlyASavedOneRu
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(SupplierDashboardTest, ASavedEditOnTheTerminalRouteKeepsTheDashboardAndWhatWasTyped)
+{
+    holdSupplier(supplier());
+    apiServer.on("GET", "/suppliers/detail/sup-1",
+                 result(supplierJson({{"name", "Parts Direct"}, {"blacklisted", false}})));
+    routeTerminalTo(paths::supplierDashboard, [&](AppRouter &terminal) { addSupplierRoutes(terminal, context); });
+    ASSERT_EQ(router->location(), paths::supplierDashboard);
+    QPointer<SupplierDashboardScreen> screen;
+    ASSERT_TRUE(waitUntil([&] { return (screen = router->view()->findChild<SupplierDashboardScreen *>()); }));
+    QTest::keyClicks(screen->commentBox()->commentField(), "Late again");
+    screen->choosePeriod(4);
+    bool seenWithout = false;
+    QObject::connect(context.session, &AuthenticationProvider::changed, screen,
+                     [&] { seenWithout = seenWithout || !context.session->supplier(); });
+
+    screen->editButton()->click();
+    QWidget *edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (edit = router->view()->findChild<EditSupplierScreen *>()) != nullptr; }));
+    Navigator::closeScreen(edit, true);
+    ASSERT_TRUE(waitUntil([&] { return context.session->supplier()->name == "PARTS DIRECT"; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(seenWithout) << "the session never lacked its supplier";
+    ASSERT_TRUE(screen) << "the redirect made the dashboard again";
+    EXPECT_EQ(router->location(), paths::supplierDashboard);
+    EXPECT_EQ(screen->titleLabel()->text(), "PARTS DIRECT");
+    EXPECT_EQ(screen->commentBox()->commentField()->text(), "Late again");
+    EXPECT_EQ(screen->periodValue(), 4);
+}
+
 TEST_F(SupplierDashboardTest, PostSendsTheSuppliersCommentWithTheSessionsStaffAndTerminal)
 {
     holdSupplier(supplier());
@@ -160,6 +255,50 @@ TEST_F(SupplierDashboardTest, TheTerminalRouteShowsTheSessionsSupplierOnceThereI
     SupplierDashboardScreen *screen = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (screen = waiting->findChild<SupplierDashboardScreen *>()) != nullptr; }));
     EXPECT_EQ(screen->supplierModel().id, "sup-1");
+}
+
+TEST_F(SupplierDashboardTest, TabsUpToWidth1439AndThreeColumnsFrom1440)
+{
+    auto *screen = open(supplier(), false, {}, 1439);
+    EXPECT_TRUE(screen->isTabbed());
+    ASSERT_FALSE(screen->tabBar()->isHidden());
+    EXPECT_EQ(screen->tabBar()->tabText(0), "Actions");
+    EXPECT_EQ(screen->tabBar()->tabText(1), "Overview");
+    EXPECT_NE(screen->findChild<QWidget *>("overviewTab"), nullptr);
+    window->resize(1440, 900);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->isTabbed());
+    EXPECT_TRUE(screen->tabBar()->isHidden());
+    EXPECT_NE(screen->findChild<QWidget *>("widePage"), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->commentBox()->isVisible());
+    EXPECT_TRUE(screen->timeline()->isVisible());
+}
+
+TEST_F(SupplierDashboardTest, TheTimelineHidesOtherEntriesAndLoadsFifteenMoreOnlyAtTheEnd)
+{
+    for (int i = 0; i < 17; ++i)
+        writeEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0')), {{"createdOn", 1700000000000 + i * 60000}});
+    writeEntry("deleted", {{"deleted", true}, {"createdOn", 1800000000000}});
+    writeEntry("blocked", {{"blocked", true}, {"createdOn", 1800000000000}});
+    writeEntry("other", {{"supplier", "sup-2"}, {"createdOn", 1800000000000}});
+    writeEntry("customers", {{"supplier", nullptr}, {"customer", "sup-1"}, {"createdOn", 1800000000000}});
+    auto *screen = open(supplier(), false, {}, 1600);
+    window->resize(1600, 700);
+    BusinessUserTimelineList *timeline = screen->timeline();
+    ASSERT_TRUE(waitUntil([&] { return timeline->cards().size() == 15; }));
+    EXPECT_EQ(timeline->shownComments().first(), "e16");
+    EXPECT_FALSE(waitUntil([&] { return timeline->cards().size() > 15; }, std::chrono::milliseconds(300)))
+        << "the next page only at the end";
+    auto *scroll = screen->findChild<QScrollArea *>("wideScroll");
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return timeline->cards().size() == 17; }));
+    QStringList expected;
+    for (int i = 16; i >= 0; --i)
+        expected.append(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(timeline->shownComments(), expected) << "newest first; deleted, blocked and other parties' hidden";
+    EXPECT_FALSE(timeline->showsEmptyText());
 }
 
 TEST_F(SupplierDashboardTest, TabbedWithAnEmptyTimelineAndAScreenshot)
