@@ -3,6 +3,7 @@
 #include "model/json_value.h"
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
+#include "platform/dialog_wait.h"
 #include "util/toast.h"
 
 #include <QCoreApplication>
@@ -269,6 +270,14 @@ void playAsset()
     } catch (const std::exception &e) {
         qDebug() << "Could not play the tap sound:" << e.what();
     }
+}
+
+QCoro::Task<std::optional<int>> openDialogAndWait(QDialog *dialog)
+{
+    const DialogOutcome outcome = co_await DialogClosed(dialog);
+    if (outcome.destroyed)
+        co_return std::nullopt;
+    co_return outcome.result;
 }
 
 QString imageFileFilter()
