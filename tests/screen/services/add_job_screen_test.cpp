@@ -352,6 +352,7 @@ TEST_F(AddJobScreenTest, WhileCreatingTheButtonReadsCreatingWithItsAnimationAndI
     EXPECT_TRUE(busy->isVisible());
     EXPECT_EQ(busy->color(), QColor(Qt::white));
     EXPECT_TRUE(busy->isSpinning());
+    saveScreenshot(button, QStringLiteral("services_create_job_creating"));
     create(*screen);
     ASSERT_TRUE(waitUntil([&] { return closed->has_value(); }));
     EXPECT_EQ(requestsTo("POST", "/jobs").size(), 1);

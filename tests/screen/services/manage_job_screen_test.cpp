@@ -226,6 +226,7 @@ TEST_F(ManageJobScreenTest, TheDialogsSendTheirBodies)
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), "Price");
     EXPECT_TRUE(caption->isVisible());
+    saveScreenshot(estimate, QStringLiteral("services_estimate_dialog"));
     estimate->pressUpdate();
     ASSERT_TRUE(waitUntil([&] { return lastToast() == "Estimated Cost Updated Successfully"; }));
     EXPECT_EQ(requestsTo("PUT", "/jobs/estimated-cost/j4").first().body,
@@ -245,6 +246,7 @@ TEST_F(ManageJobScreenTest, TheCancelDialogStaysOnATapOutsideAndAfterAnException
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->pixmap().toImage(), jobIcon(JobIcon::message, QColor(0x75, 0x75, 0x75)).pixmap(22, 22).toImage());
     QTest::keyClicks(cancel->reasonField(), QStringLiteral("Customer changed mind"));
+    saveScreenshot(cancel, QStringLiteral("services_cancel_dialog"));
 
     // A tap on the screen beside the dialog leaves it open with what was typed.
     QTest::mouseClick(screen->window(), Qt::LeftButton, {}, QPoint(5, screen->window()->height() - 5));

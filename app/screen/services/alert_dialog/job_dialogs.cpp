@@ -195,7 +195,8 @@ JobCancelAlertDialog::JobCancelAlertDialog(JobModel job, StaffModel staff, Termi
     // The reason field in its square outline, the message icon at its start.
     auto *outline = new QFrame(this);
     outline->setObjectName(QStringLiteral("cancelReasonOutline"));
-    outline->setStyleSheet(QStringLiteral("QFrame#cancelReasonOutline { border: 1px solid #9e9e9e; }"));
+    outline->setStyleSheet(
+        QStringLiteral("QFrame#cancelReasonOutline { border: 1px solid #9e9e9e; background: white; }"));
     auto *fieldRow = new QHBoxLayout(outline);
     fieldRow->setContentsMargins(8, 8, 2, 2);
     fieldRow->setSpacing(6);
@@ -208,7 +209,7 @@ JobCancelAlertDialog::JobCancelAlertDialog(JobModel job, StaffModel staff, Termi
     m_reason->setObjectName(QStringLiteral("cancelReason"));
     m_reason->setFrameShape(QFrame::NoFrame);
     m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 5 + 12);
-    fieldRow->addWidget(m_reason, 1);
+    fieldRow->addWidget(m_reason, 1, Qt::AlignTop);
     column->addWidget(outline);
     m_save = new QPushButton(buttonText(QStringLiteral("Save & Cancel")), this);
     m_save->setObjectName(QStringLiteral("saveAndCancel"));
