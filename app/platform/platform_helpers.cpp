@@ -4,6 +4,7 @@
 #include "platform/dialog_closed.h"
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
+#include "platform/dialog_wait.h"
 #include "util/toast.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,14 @@ void playAsset()
     } catch (const std::exception &e) {
         qDebug() << "Could not play the tap sound:" << e.what();
     }
+}
+
+QCoro::Task<std::optional<int>> openDialogAndWait(QDialog *dialog)
+{
+    const DialogOutcome outcome = co_await DialogClosed(dialog);
+    if (outcome.destroyed)
+        co_return std::nullopt;
+    co_return outcome.result;
 }
 
 QString imageFileFilter()

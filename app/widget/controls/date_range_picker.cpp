@@ -1,5 +1,6 @@
 #include "widget/controls/date_range_picker.h"
 
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "util/toast.h"
 
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 namespace pos {
 
@@ -115,8 +114,8 @@ QCoro::Task<std::optional<PickedDays>> showDateRangePicker(QWidget *parent, QDat
         new DateRangePickerDialog(today.addDays(-36500), today.addDays(36500), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    // Gone with its screen: none, rather than waiting for ever.
+    const std::optional<int> result = co_await openDialogAndWait(dialog);
     if (!dialog || result != QDialog::Accepted)
         co_return std::nullopt;
     co_return dialog->range();

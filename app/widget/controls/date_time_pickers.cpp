@@ -1,13 +1,13 @@
 #include "widget/controls/date_time_pickers.h"
 
+#include "platform/dialog_wait.h"
+
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 namespace pos {
 
@@ -24,14 +24,17 @@ QDialogButtonBox *okCancel(QDialog *dialog)
     return buttons;
 }
 
-// Opens `dialog` (deleted when it finishes) and completes with whether it was accepted; false when it goes away.
-QCoro::Task<bool> accepted(QDialog *dialog)
+// Opens `dialog` (deleted once closed) and completes with it while it is still there after an "OK"; null after a
+// cancel, and when it went away with its screen.
+template<typename Dialog>
+QCoro::Task<QPointer<Dialog>> acceptedDialog(Dialog *dialog)
 {
-    QPointer<QDialog> guard(dialog);
+    QPointer<Dialog> guard(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return guard &&result == QDialog::Accepted;
+    const std::optional<int> result = co_await openDialogAndWait(dialog);
+    if (result != QDialog::Accepted)
+        co_return QPointer<Dialog>();
+    co_return guard;
 }
 
 } // namespace
@@ -70,22 +73,19 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent)
 
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *parent, QDate initial, QDate first, QDate last)
 {
-    auto *dialog = new DatePickerDialog(initial, first, last, parent);
-    QPointer<DatePickerDialog> guard(dialog);
-    std::optional<QDate> chosen;
-    QObject::connect(dialog, &QDialog::accepted, dialog,
-                     [dialog, &chosen] { chosen = dialog->calendar()->selectedDate(); });
-    const bool ok = co_await accepted(dialog);
-    co_return ok ? chosen : std::nullopt;
+    const QPointer<DatePickerDialog> dialog =
+        co_await acceptedDialog(new DatePickerDialog(initial, first, last, parent));
+    if (!dialog)
+        co_return std::nullopt;
+    co_return dialog->calendar()->selectedDate();
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *parent, QTime initial)
 {
-    auto *dialog = new TimePickerDialog(initial, parent);
-    std::optional<QTime> chosen;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, &chosen] { chosen = dialog->timeEdit()->time(); });
-    const bool ok = co_await accepted(dialog);
-    co_return ok ? chosen : std::nullopt;
+    const QPointer<TimePickerDialog> dialog = co_await acceptedDialog(new TimePickerDialog(initial, parent));
+    if (!dialog)
+        co_return std::nullopt;
+    co_return dialog->timeEdit()->time();
 }
 
 } // namespace pos

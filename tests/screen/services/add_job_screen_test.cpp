@@ -11,6 +11,7 @@
 #include "support/screenshot.h"
 #include "support/storage_uploads.h"
 #include "util/input_validators/job_input_validator.h"
+#include "widget/busy_indicator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -277,6 +278,7 @@ TEST_F(AddJobScreenTest, ARefusedJobIsToastedAndCanBeSentAgain)
     ASSERT_TRUE(waitUntil([&] { return !screen->isCreating() && !toasts.messages().isEmpty(); }));
     EXPECT_EQ(lastToast(), "Customer is blocked");
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("createJobButton"))->text(), "Create Job");
+    EXPECT_FALSE(screen->findChild<BusyIndicator *>(QStringLiteral("createJobBusy"))->isVisible());
     EXPECT_FALSE(closed->has_value());
     create(*screen);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/jobs").size() == 2; }));
@@ -311,6 +313,49 @@ TEST_F(AddJobScreenTest, TheDialogPrintsTheQuoteWithOneDrawerKickAndClosingEndsT
     QTest::mouseClick(dialogButton(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !session->customer().has_value(); }));
     EXPECT_EQ(jobCreatedDialog(), nullptr);
+}
+
+TEST_F(AddJobScreenTest, ACardDepositsQuoteOpensNoDrawer)
+{
+    answerJobs();
+    AddJobScreen *screen = open();
+    fill(*screen, QStringLiteral("20"));
+    screen->findChild<QComboBox *>(QStringLiteral("jobPaymentMethod"))->setCurrentIndex(1);
+    create(*screen);
+    ASSERT_TRUE(waitUntil([] { return jobCreatedDialog() != nullptr; }));
+    EXPECT_EQ(bodyOf(requestsTo("POST", "/jobs").first())["advancePaymentMethod"], "Card");
+    QTest::mouseClick(dialogButton(jobCreatedDialog(), QStringLiteral("Print Quote")), Qt::LeftButton);
+    ASSERT_TRUE(printer.waitForConnections(1));
+    EXPECT_TRUE(printer.connections()[0].contains("THIS IS ONLY A QUOTE"));
+    EXPECT_FALSE(printer.connections()[0].contains(QByteArray("\x1b\x70", 2)));
+}
+
+TEST_F(AddJobScreenTest, WhileCreatingTheButtonReadsCreatingWithItsAnimationAndIgnoresPresses)
+{
+    apiServer.on("POST", "/jobs", [](const RecordedRequest &request) {
+        Json job = Json::parse(request.body.toStdString());
+        job["_id"] = "j-slow";
+        job["jobId"] = 8;
+        ScriptedReply reply = ScriptedReply::json(200, resultOf(job));
+        reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
+    AddJobScreen *screen = open();
+    auto *button = screen->findChild<QPushButton *>(QStringLiteral("createJobButton"));
+    auto *busy = button->findChild<BusyIndicator *>(QStringLiteral("createJobBusy"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->isVisible());
+    fill(*screen);
+    create(*screen);
+    ASSERT_TRUE(screen->isCreating());
+    EXPECT_EQ(button->text(), "Creating...");
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->color(), QColor(Qt::white));
+    EXPECT_TRUE(busy->isSpinning());
+    saveScreenshot(button, QStringLiteral("services_create_job_creating"));
+    create(*screen);
+    ASSERT_TRUE(waitUntil([&] { return closed->has_value(); }));
+    EXPECT_EQ(requestsTo("POST", "/jobs").size(), 1);
 }
 
 TEST_F(AddJobScreenTest, APdfPrinterOpensTheQuoteInTheBrowser)

@@ -18,6 +18,7 @@
 #include "support/storage_uploads.h"
 #include "support/test_paths.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
+#include "widget/job/job_icons.h"
 #include "widget/job/job_screen_values.h"
 #include "widget/pickers/search_alert_dialog.h"
 
@@ -220,10 +221,79 @@ TEST_F(ManageJobScreenTest, TheDialogsSendTheirBodies)
     estimate->priceField()->clear();
     QTest::keyClicks(estimate->priceField(), QStringLiteral(".5"));
     EXPECT_EQ(estimate->priceField()->text(), ".5");
+    // The field keeps its label once a price is typed.
+    const auto *caption = estimate->findChild<QLabel *>(QStringLiteral("estimatePriceLabel"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Price");
+    EXPECT_TRUE(caption->isVisible());
+    saveScreenshot(estimate, QStringLiteral("services_estimate_dialog"));
     estimate->pressUpdate();
     ASSERT_TRUE(waitUntil([&] { return lastToast() == "Estimated Cost Updated Successfully"; }));
     EXPECT_EQ(requestsTo("PUT", "/jobs/estimated-cost/j4").first().body,
               R"({"estimatedCostForService":0.5,"staff":"st1","terminal":"t1"})");
+}
+
+TEST_F(ManageJobScreenTest, TheCancelDialogStaysOnATapOutsideAndAfterAnExceptionKeepsTheReason)
+{
+    // A reply that cannot be read raises in the request.
+    apiServer.on("PUT", "/jobs/cancel/j4", ScriptedReply::json(200, "<html>"));
+    ManageJobServiceScreen *screen = open(jobJson("j4", 9));
+    press<CancelJobButton>(screen);
+    auto *cancel = shownDialog<JobCancelAlertDialog>("jobCancelAlertDialog");
+    ASSERT_NE(cancel, nullptr);
+    // The reason field starts with its message icon.
+    const auto *icon = cancel->findChild<QLabel *>(QStringLiteral("cancelReasonIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().toImage(), jobIcon(JobIcon::message, QColor(0x75, 0x75, 0x75)).pixmap(22, 22).toImage());
+    QTest::keyClicks(cancel->reasonField(), QStringLiteral("Customer changed mind"));
+    saveScreenshot(cancel, QStringLiteral("services_cancel_dialog"));
+
+    // A tap on the screen beside the dialog leaves it open with what was typed.
+    QTest::mouseClick(screen->window(), Qt::LeftButton, {}, QPoint(5, screen->window()->height() - 5));
+    QApplication::processEvents();
+    EXPECT_EQ(shownDialog<JobCancelAlertDialog>("jobCancelAlertDialog"), cancel);
+
+    toasts.clear();
+    cancel->pressSave();
+    EXPECT_TRUE(cancel->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return !cancel->isBusy(); }));
+    ASSERT_EQ(requestsTo("PUT", "/jobs/cancel/j4").size(), 1);
+    EXPECT_EQ(toasts.messages().size(), 1);
+    EXPECT_FALSE(lastToast().isEmpty());
+    EXPECT_NE(lastToast(), "Job Cancelled Successfully");
+    EXPECT_EQ(shownDialog<JobCancelAlertDialog>("jobCancelAlertDialog"), cancel);
+    EXPECT_EQ(cancel->reasonField()->toPlainText(), "Customer changed mind");
+    EXPECT_EQ(cancel->saveButton()->text(), "Save && Cancel");
+    // Not busy any more: a second try is sent.
+    cancel->pressSave();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("PUT", "/jobs/cancel/j4").size() == 2; }));
+}
+
+TEST_F(ManageJobScreenTest, AFailedPostKeepsTheCommentAndPictureAndIsNotLeftPosting)
+{
+    dedicatedServer.on("POST", "/staffs/upload-image",
+                       ScriptedReply::json(200, R"({"result":"https://cdn.example/timeline/t2.jpg"})"));
+    apiServer.on("POST", "/jobs/timeline/j11", ScriptedReply::json(200, "<html>"));
+    ManageJobServiceScreen *screen = open(jobJson("j11", 16));
+    JobTimelineComponentServiceScreen *timeline = screen->timeline();
+    nextPick = ImageFile{QStringLiteral("/tmp/t2.png"), QStringLiteral("t2.png"), samplePictureBytes()};
+    QTest::mouseClick(timeline->findChild<QToolButton *>(QStringLiteral("timelineCamera")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return timeline->pickedPicture().has_value(); }));
+    QTest::keyClicks(timeline->commentField(), QStringLiteral("Waiting for part"));
+    toasts.clear();
+    timeline->post();
+    EXPECT_TRUE(timeline->isPosting());
+    ASSERT_TRUE(waitUntil([&] { return !timeline->isPosting(); }));
+    ASSERT_EQ(requestsTo("POST", "/jobs/timeline/j11").size(), 1);
+    EXPECT_EQ(toasts.messages().size(), 1);
+    EXPECT_NE(lastToast(), "Log Posted Successfully");
+    EXPECT_FALSE(lastToast().isEmpty());
+    EXPECT_EQ(timeline->postButton()->text(), "Post");
+    EXPECT_EQ(timeline->commentField()->text(), "Waiting for part");
+    EXPECT_TRUE(timeline->pickedPicture().has_value());
+    // Posting again sends again.
+    timeline->post();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/jobs/timeline/j11").size() == 2; }));
 }
 
 TEST_F(ManageJobScreenTest, AssignsAndRemovesTechnicians)

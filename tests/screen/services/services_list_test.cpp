@@ -156,6 +156,24 @@ TEST_F(ServicesListTest, LoadingMoreDropsShownIdsAndStopsAtAnEmptyOrStalledPage)
     EXPECT_EQ(listRequests().at(2).queryItems().at(1).second, "2");
 }
 
+TEST_F(ServicesListTest, AnEmptyLaterPageEndsLoadingMore)
+{
+    // The empty page still names a later page: only its emptiness can end the paging.
+    apiServer.onSequence("GET", "/jobs/s1",
+                         {ScriptedReply::json(200, jobsPage({jobJson("j1", 1)}, 1)),
+                          ScriptedReply::json(200, jobsPage({jobJson("j2", 2)}, 2)),
+                          ScriptedReply::json(200, jobsPage({}, 3))});
+    ServicesHomeScreen *screen = openHome();
+    ASSERT_TRUE(waitUntil([&] { return settled(screen->grid()) && screen->grid()->source(); }));
+    ServicesJobsSource *source = screen->grid()->source();
+    runTask(source->loadMore());
+    EXPECT_TRUE(source->loadMoreEnabled());
+    runTask(source->loadMore());
+    EXPECT_EQ(column(screen->grid(), "reference"), (QStringList{"j1", "j2"}));
+    EXPECT_FALSE(source->loadMoreEnabled());
+    EXPECT_EQ(listRequests().size(), 3);
+}
+
 TEST_F(ServicesListTest, TheCustomersGridIsWholeAndFiltersLocallyInAnyCase)
 {
     apiServer.on(

@@ -15,8 +15,13 @@
 #include "support/session_fixture.h"
 #include "util/clock.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/job/job_icons.h"
+#include "widget/tiles/app_section_card.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -63,11 +68,17 @@ TEST_F(TechnicianPeriodsTest, PresetsCountLocalCalendarDays)
         int days;
         const char *frequency;
     };
-    for (const Case &c : {Case{1, "hourly"}, Case{2, "weekly"}, Case{8, "weekly"}, Case{9, "daily"}, Case{32, "daily"},
-                          Case{33, "monthly"}, Case{367, "monthly"}, Case{368, "yearly"}}) {
-        const QDate first(2025, 1, 1);
-        EXPECT_EQ(technicianCustomPeriod(first, first.addDays(c.days - 1)).frequency, c.frequency) << c.days;
+    // Counted in calendar days, also over 26 October 2025, when the clocks go back and the day lasts 25 hours.
+    for (const QDate first : {QDate(2025, 1, 1), QDate(2025, 10, 26), QDate(2025, 10, 19)}) {
+        for (const Case &c : {Case{1, "hourly"}, Case{2, "weekly"}, Case{8, "weekly"}, Case{9, "daily"},
+                              Case{32, "daily"}, Case{33, "monthly"}, Case{367, "monthly"}, Case{368, "yearly"}}) {
+            const TechnicianPeriod period = technicianCustomPeriod(first, first.addDays(c.days - 1));
+            EXPECT_EQ(period.frequency, c.frequency) << first.toString(Qt::ISODate).toStdString() << " " << c.days;
+            EXPECT_EQ(period.from, local(first.year(), first.month(), first.day()));
+        }
     }
+    EXPECT_EQ(technicianCustomPeriod(QDate(2025, 10, 26), QDate(2025, 10, 26)).to,
+              local(2025, 10, 26, 23, 59, 59, 999));
 }
 
 TEST_F(TechnicianPeriodsTest, ChartLabelsByTheRepliesFrequency)
@@ -99,6 +110,21 @@ TEST_F(TechnicianPeriodsTest, ChartLabelsByTheRepliesFrequency)
 QByteArray result(const Json &value)
 {
     return QByteArray::fromStdString(Json{{"result", value}}.dump());
+}
+
+// The labels on the chart's horizontal axis, in order.
+QStringList axisLabels(TechnicianRepairCountChart *chart)
+{
+    const auto *view = chart->findChild<QChartView *>();
+    if (!view || !view->chart() || view->chart()->axes(Qt::Horizontal).isEmpty())
+        return {};
+    auto *axis = qobject_cast<QBarCategoryAxis *>(view->chart()->axes(Qt::Horizontal).first());
+    return axis ? axis->categories() : QStringList();
+}
+
+Json chartEntry(const Json &id, int count)
+{
+    return Json{{"_id", id}, {"count", count}};
 }
 
 class TechnicianDashboardTest : public SessionFixture
@@ -179,6 +205,22 @@ TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryCome
     Navigator::openScreen(router->view()->pages().first().widget, dashboard);
     QApplication::processEvents();
     EXPECT_EQ(dashboard->summaryValues(), (QStringList{"0", "0", "0", "0", "0"}));
+    // Each chip carries its status's icon in its colour.
+    QList<StatChip *> chips;
+    for (QFrame *frame : dashboard->findChildren<QFrame *>(QStringLiteral("statChip")))
+        if (auto *chip = dynamic_cast<StatChip *>(frame))
+            chips.append(chip);
+    ASSERT_EQ(chips.size(), 5);
+    const JobIcon icons[] = {JobIcon::warning, JobIcon::pendingActions, JobIcon::pauseCircle, JobIcon::checkCircle,
+                             JobIcon::cancel};
+    for (int i = 0; i < 5; ++i) {
+        const auto *icon = chips[i]->findChild<QLabel *>(QStringLiteral("statChipIcon"));
+        ASSERT_NE(icon, nullptr);
+        const QColor color = chips[i]->color();
+        EXPECT_EQ(icon->pixmap().toImage(),
+                  tintedIconPixmap(jobIcon(icons[i], color), color, 16, icon->devicePixelRatioF()).toImage())
+            << chips[i]->label().toStdString();
+    }
     EXPECT_EQ(dashboard->frequency(), "weekly");
     EXPECT_EQ(dashboard->from(), local(2025, 12, 15));
     EXPECT_EQ(dashboard->to(), now);
@@ -214,6 +256,43 @@ TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryCome
                                                              .arg(local(2025, 12, 17, 23, 59, 59, 999)));
     EXPECT_EQ(dashboard->frequency(), "hourly");
     EXPECT_EQ(dashboard->presetBox()->currentIndex(), 0);
+}
+
+TEST_F(TechnicianDashboardTest, RepeatedLabelsKeepTheirPointsAndAnExceptionShowsZerosAndNoChart)
+{
+    apiServer.on("GET", "/insights/job/s1", ScriptedReply::json(200, result(insight(4))));
+    // Two weeks give the same weekday and month: each point keeps a category of its own.
+    apiServer.on("GET", "/insights/job/sales_vs_expense/s1",
+                 ScriptedReply::json(
+                     200, result(Json{{"frequency", "weekly"},
+                                      {"salesVsExpenseBarChartData",
+                                       Json::array({chartEntry({{"week", 2}, {"month", 12}, {"year", 2025}}, 3),
+                                                    chartEntry({{"week", 2}, {"month", 12}, {"year", 2025}}, 5),
+                                                    chartEntry({{"week", 3}, {"month", 12}, {"year", 2025}}, 7)})}})));
+    apiServer.on("GET", "/jobs/staff/s1", ScriptedReply::json(200, result(Json::array())));
+    auto *dashboard = new TechnicianDashboard(context());
+    Navigator::openScreen(router->view()->pages().first().widget, dashboard);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->chart()->hasChart() && dashboard->summaryValues().first() == "4"; }));
+    const QStringList categories = axisLabels(dashboard->chart());
+    ASSERT_EQ(categories.size(), 3) << categories.join(" | ").toStdString();
+    const QStringList shown = {"Mon-Dec", "Mon-Dec", "Tue-Dec"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QString(categories[i]).remove(QChar(0x200B)), shown[i]);
+        EXPECT_EQ(dashboard->chart()->points()[i].label, shown[i]);
+    }
+
+    // Replies that cannot be read: the summary goes back to zeros and the chart to nothing.
+    apiServer.on("GET", "/insights/job/s1", ScriptedReply::json(200, "<html>"));
+    apiServer.on("GET", "/insights/job/sales_vs_expense/s1", ScriptedReply::json(200, "<html>"));
+    dashboard->choosePreset(0);
+    ASSERT_TRUE(waitUntil([&] {
+        return requestsTo("/insights/job/s1").size() == 2 &&
+               requestsTo("/insights/job/sales_vs_expense/s1").size() == 2;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return !dashboard->chart()->hasChart(); }));
+    EXPECT_TRUE(waitUntil([&] { return dashboard->summaryValues() == QStringList{"0", "0", "0", "0", "0"}; }));
+    EXPECT_TRUE(dashboard->summaryFailure().isEmpty());
+    EXPECT_FALSE(dashboard->chart()->findChild<QChartView *>()->isVisible());
 }
 
 TEST_F(TechnicianDashboardTest, ARefusedSummaryShowsItsMessage)

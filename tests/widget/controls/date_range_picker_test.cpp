@@ -1,4 +1,5 @@
 #include "widget/controls/date_range_picker.h"
+#include "widget/controls/date_time_pickers.h"
 
 #include "support/run_task.h"
 
@@ -7,6 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <QTimeEdit>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,49 @@ TEST(DateRangePickerTest, TheOpenedPickerAnswersWithTheSavedRangeOrNothing)
     };
     EXPECT_EQ(pick(true), PickedDays(QDate(2024, 3, 1), QDate(2024, 3, 2)));
     EXPECT_EQ(pick(false), std::nullopt);
+}
+
+TEST(DateRangePickerTest, APickerWhoseScreenClosesAnswersNothing)
+{
+    // Each picker is opened over a screen that closes while it is open: the awaiting code goes on, with nothing
+    // picked, rather than waiting for ever.
+    auto parent = std::make_unique<QWidget>();
+    parent->show();
+    auto range = showDateRangePicker(parent.get(), QDate(2024, 3, 5));
+    auto date = showDatePicker(parent.get(), QDate(2024, 3, 5), QDate(2000, 1, 1), QDate(2025, 3, 5));
+    auto time = showTimePicker(parent.get(), QTime(9, 30));
+    EXPECT_NE(parent->findChild<DateRangePickerDialog *>(), nullptr);
+    EXPECT_NE(parent->findChild<DatePickerDialog *>(), nullptr);
+    EXPECT_NE(parent->findChild<TimePickerDialog *>(), nullptr);
+    parent.reset();
+    EXPECT_EQ(test::runTask(std::move(range), std::chrono::seconds(2)), std::nullopt);
+    EXPECT_EQ(test::runTask(std::move(date), std::chrono::seconds(2)), std::nullopt);
+    EXPECT_EQ(test::runTask(std::move(time), std::chrono::seconds(2)), std::nullopt);
+}
+
+TEST(DateRangePickerTest, TheDateAndTimePickersAnswerWithTheChoiceOrNothing)
+{
+    QWidget parent;
+    parent.show();
+    auto date = showDatePicker(&parent, QDate(2024, 3, 5), QDate(2000, 1, 1), QDate(2025, 3, 5));
+    auto *calendar = parent.findChild<DatePickerDialog *>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->calendar()->selectedDate(), QDate(2024, 3, 5));
+    calendar->calendar()->setSelectedDate(QDate(2024, 3, 9));
+    calendar->findChild<QPushButton *>("pickerOk")->click();
+    EXPECT_EQ(test::runTask(std::move(date)), QDate(2024, 3, 9));
+
+    auto time = showTimePicker(&parent, QTime(9, 30));
+    auto *clock = parent.findChild<TimePickerDialog *>();
+    ASSERT_NE(clock, nullptr);
+    clock->timeEdit()->setTime(QTime(14, 30));
+    clock->findChild<QPushButton *>("pickerOk")->click();
+    EXPECT_EQ(test::runTask(std::move(time)), QTime(14, 30));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto cancelled = showTimePicker(&parent, QTime(9, 30));
+    parent.findChild<TimePickerDialog *>()->findChild<QPushButton *>("pickerCancel")->click();
+    EXPECT_EQ(test::runTask(std::move(cancelled)), std::nullopt);
 }
 
 } // namespace

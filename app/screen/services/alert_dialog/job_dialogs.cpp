@@ -9,6 +9,7 @@
 #include "widget/busy_indicator.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/text_field_price_prefix.h"
+#include "widget/job/job_icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -191,11 +192,25 @@ JobCancelAlertDialog::JobCancelAlertDialog(JobModel job, StaffModel staff, Termi
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
     column->addWidget(divider);
-    m_reason = new QPlainTextEdit(this);
+    // The reason field in its square outline, the message icon at its start.
+    auto *outline = new QFrame(this);
+    outline->setObjectName(QStringLiteral("cancelReasonOutline"));
+    outline->setStyleSheet(
+        QStringLiteral("QFrame#cancelReasonOutline { border: 1px solid #9e9e9e; background: white; }"));
+    auto *fieldRow = new QHBoxLayout(outline);
+    fieldRow->setContentsMargins(8, 8, 2, 2);
+    fieldRow->setSpacing(6);
+    auto *icon = new QLabel(outline);
+    icon->setObjectName(QStringLiteral("cancelReasonIcon"));
+    icon->setPixmap(jobIcon(JobIcon::message, QColor(0x75, 0x75, 0x75)).pixmap(22, 22));
+    icon->setFixedSize(22, 22);
+    fieldRow->addWidget(icon, 0, Qt::AlignTop);
+    m_reason = new QPlainTextEdit(outline);
     m_reason->setObjectName(QStringLiteral("cancelReason"));
-    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 5 + 16);
-    m_reason->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #9e9e9e; }"));
-    column->addWidget(m_reason);
+    m_reason->setFrameShape(QFrame::NoFrame);
+    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 5 + 12);
+    fieldRow->addWidget(m_reason, 1, Qt::AlignTop);
+    column->addWidget(outline);
     m_save = new QPushButton(buttonText(QStringLiteral("Save & Cancel")), this);
     m_save->setObjectName(QStringLiteral("saveAndCancel"));
     m_save->setMinimumHeight(44);
@@ -267,7 +282,16 @@ UpdateEstimateCostAlertDialog::UpdateEstimateCostAlertDialog(JobModel job, Staff
     m_title = centredTitle(this);
     column->addWidget(m_title);
     auto *field = new QWidget;
-    auto *row = new QHBoxLayout(field);
+    auto *fieldColumn = new QVBoxLayout(field);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(4);
+    // The field's label stays over it once a price is typed (the hint inside goes then).
+    auto *caption = new QLabel(QStringLiteral("Price"), field);
+    caption->setObjectName(QStringLiteral("estimatePriceLabel"));
+    caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    fieldColumn->addWidget(caption);
+    auto *row = new QHBoxLayout;
+    fieldColumn->addLayout(row);
     row->addWidget(new TextFieldPricePrefix(store, field));
     m_price = new QLineEdit(field);
     m_price->setObjectName(QStringLiteral("estimatePrice"));

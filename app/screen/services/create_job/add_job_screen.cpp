@@ -280,9 +280,15 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
     m_createButton = new QPushButton(QStringLiteral("Create Job"), dateTime);
     m_createButton->setObjectName(QStringLiteral("createJobButton"));
     m_createButton->setMinimumHeight(40);
-    m_createButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2196f3; color: white; border-radius: 5px; padding: 8px 22px; }"));
     connect(m_createButton, &QPushButton::clicked, this, &AddJobScreen::validateAndCreateJob);
+    // While creating: "Creating..." followed by a small white busy animation.
+    auto *buttonRow = new QHBoxLayout(m_createButton);
+    buttonRow->setContentsMargins(0, 0, 14, 0);
+    buttonRow->addStretch();
+    m_creatingIndicator = new BusyIndicator(16, Qt::white, m_createButton);
+    m_creatingIndicator->setObjectName(QStringLiteral("createJobBusy"));
+    m_creatingIndicator->hide();
+    buttonRow->addWidget(m_creatingIndicator, 0, Qt::AlignVCenter);
     footer->addWidget(m_createButton);
     bodies[3]->addLayout(footer);
 
@@ -291,6 +297,7 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
             [this] { messageOf(m_name)->show(JobInputValidator::nameValidator(m_name->text())); });
     connect(m_cost, &QLineEdit::textEdited, this,
             [this] { messageOf(m_cost)->show(JobInputValidator::estimatedPrice(m_cost->text())); });
+    setCreating(false);
     placeCards();
 }
 
@@ -440,7 +447,11 @@ void AddJobScreen::setCreating(bool creating)
 {
     m_creating = creating;
     m_createButton->setText(creating ? QStringLiteral("Creating...") : QStringLiteral("Create Job"));
-    m_createButton->setEnabled(!creating);
+    // Room on the right for the animation; the button keeps its colours (presses are ignored, not disabled).
+    m_createButton->setStyleSheet(QStringLiteral("QPushButton { background: #2196f3; color: white; border-radius: 5px;"
+                                                 " padding: 8px %1px 8px 22px; }")
+                                      .arg(creating ? 44 : 22));
+    m_creatingIndicator->setVisible(creating);
     emit creatingChanged(creating);
 }
 

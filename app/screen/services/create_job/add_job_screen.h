@@ -97,6 +97,7 @@ private:
     QWidget *m_photoPlaceholder = nullptr;
     QPushButton *m_photoButton = nullptr;
     QPushButton *m_createButton = nullptr;
+    QWidget *m_creatingIndicator = nullptr;
     QWidget *m_cardsHolder = nullptr;
     QGridLayout *m_cardsGrid = nullptr;
     QList<QWidget *> m_cards;

@@ -9,6 +9,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QHash>
 #include <QLineSeries>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -64,15 +65,23 @@ QCoro::Task<void> TechnicianRepairCountChart::fetch(qint64 from, qint64 to, QStr
             self->draw();
         } else {
             // A refused chart shows nothing.
-            self->m_points.clear();
-            self->m_hasChart = false;
-            self->m_stack->setCurrentIndex(0);
+            self->clearChart();
         }
     } catch (const std::exception &error) {
         qCDebug(lcRepairChart) << "chart not loaded:" << error.what();
+        // Nor does one that could not be had or read.
+        if (self && serial == self->m_serial)
+            self->clearChart();
     }
     if (self && serial == self->m_serial)
         emit self->loaded();
+}
+
+void TechnicianRepairCountChart::clearChart()
+{
+    m_points.clear();
+    m_hasChart = false;
+    m_stack->setCurrentIndex(0);
 }
 
 void TechnicianRepairCountChart::draw()
@@ -82,9 +91,15 @@ void TechnicianRepairCountChart::draw()
     chart->legend()->hide();
     auto *series = new QLineSeries(chart);
     QStringList labels;
+    QHash<QString, int> seen;
     for (int i = 0; i < m_points.size(); ++i) {
         series->append(i, m_points.at(i).value);
-        labels.append(m_points.at(i).label);
+        // The category axis keeps one category per distinct text, so a label that comes again (the same weekday
+        // of two months, an empty one) would drop a category and slide every later point under the wrong label:
+        // each repeat gets invisible zero-width spaces to stay a category of its own.
+        const QString &label = m_points.at(i).label;
+        const int repeats = seen[label]++;
+        labels.append(label + QString(repeats, QChar(0x200B)));
     }
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis(chart);

@@ -36,6 +36,7 @@ signals:
 private:
     QCoro::Task<void> fetch(qint64 from, qint64 to, QString frequency, quint64 serial);
     void draw();
+    void clearChart();
 
     StoreModel m_store;
     QList<SalesVsExpenseLineChartDataModel> m_points;

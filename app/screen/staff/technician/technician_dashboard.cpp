@@ -13,7 +13,7 @@
 #include "util/toast.h"
 #include "widget/controls/date_range_picker.h"
 #include "widget/controls/drop_down_widget.h"
-#include "widget/controls/line_icons.h"
+#include "widget/job/job_icons.h"
 #include "widget/tiles/app_section_card.h"
 #include "widget/tiles/flow_layout.h"
 
@@ -35,15 +35,15 @@ struct ChipLook
 {
     const char *label;
     QColor color;
-    LineIcon icon;
+    JobIcon icon;
 };
 
 const ChipLook kChips[] = {
-    {"Overdue", QColor(0xF4, 0x43, 0x36), LineIcon::calendar},
-    {"Pending", QColor(0x60, 0x7D, 0x8B), LineIcon::search},
-    {"On Hold", QColor(0xFF, 0x98, 0x00), LineIcon::key},
-    {"Completed", QColor(0x4C, 0xAF, 0x50), LineIcon::plus},
-    {"Cancelled", QColor(0x9E, 0x9E, 0x9E), LineIcon::settings},
+    {"Overdue", QColor(0xF4, 0x43, 0x36), JobIcon::warning},
+    {"Pending", QColor(0x60, 0x7D, 0x8B), JobIcon::pendingActions},
+    {"On Hold", QColor(0xFF, 0x98, 0x00), JobIcon::pauseCircle},
+    {"Completed", QColor(0x4C, 0xAF, 0x50), JobIcon::checkCircle},
+    {"Cancelled", QColor(0x9E, 0x9E, 0x9E), JobIcon::cancel},
 };
 
 } // namespace
@@ -101,7 +101,7 @@ TechnicianDashboard::TechnicianDashboard(ScreenContext context, QWidget *parent)
     m_chipsLayout = new FlowLayout(chipsHolder, 10, 10);
     m_summaryCard = new AppSectionCard(
         {chipsHolder}, 12, 0,
-        new SectionHeader(QStringLiteral("Job Status Summary"), lineIcon(LineIcon::settings, Qt::black)), summary);
+        new SectionHeader(QStringLiteral("Job Status Summary"), jobIcon(JobIcon::buildCircle, Qt::black)), summary);
     m_summaryCard->setObjectName(QStringLiteral("jobStatusSummary"));
     m_summaryStack->addWidget(m_summaryCard);
     m_summaryFailure = new QLabel(summary);
@@ -144,7 +144,7 @@ void TechnicianDashboard::showSummary(const JobInsightsInStoreModel &insight)
     QWidget *holder = m_chipsLayout->parentWidget();
     for (int i = 0; i < 5; ++i) {
         auto *chip = new StatChip(QString::fromLatin1(kChips[i].label), QString::number(counts[i]), kChips[i].color,
-                                  lineIcon(kChips[i].icon, kChips[i].color), holder);
+                                  jobIcon(kChips[i].icon, kChips[i].color), holder);
         m_chipsLayout->addWidget(chip);
         m_chips.append(chip);
     }
@@ -168,7 +168,9 @@ QCoro::Task<void> TechnicianDashboard::loadSummary(quint64 serial)
             self->m_summaryStack->setCurrentWidget(self->m_summaryFailure);
         }
     } catch (const std::exception &) {
-        // The figures shown stay (zeros before any reply).
+        // No figures to trust: the card with zeros, as before the first reply.
+        if (self && serial == self->m_summarySerial)
+            self->showSummary(JobInsightsInStoreModel());
     }
 }
 

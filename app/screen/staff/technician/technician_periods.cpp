@@ -38,7 +38,10 @@ TechnicianPeriod technicianCustomPeriod(QDate first, QDate last)
 
 QString customRangeFrequency(qint64 from, qint64 to)
 {
-    const qint64 days = (to - from) / (24LL * 3600 * 1000);
+    // Calendar days, not 24-hour blocks: the day the clocks go back is 25 hours long.
+    const qint64 days = QDateTime::fromMSecsSinceEpoch(from, Qt::LocalTime)
+                            .date()
+                            .daysTo(QDateTime::fromMSecsSinceEpoch(to, Qt::LocalTime).date());
     if (days <= 0)
         return QStringLiteral("hourly");
     if (days <= 7)

@@ -23,7 +23,8 @@ struct TechnicianPeriod
 std::optional<TechnicianPeriod> technicianPresetPeriod(int preset, qint64 nowMs);
 // The first to the last picked day, whole local days, with the frequency its length gives.
 TechnicianPeriod technicianCustomPeriod(QDate first, QDate last);
-// By whole days in `to` - `from`: 0 "hourly", 1-7 "weekly", 8-31 "daily", 32-366 "monthly", more "yearly".
+// By the whole local days from `from` to `to` (a one-day range counts 0, even on a 25-hour day of a clock change):
+// 0 "hourly", 1-7 "weekly", 8-31 "daily", 32-366 "monthly", more "yearly".
 QString customRangeFrequency(qint64 from, qint64 to);
 // "3 PM", "12 AM" (hour 0), "12 PM" (hour 12), "Mon-Dec", "14-Dec", "Dec-2026", "2026"; empty for another frequency.
 QString repairCountLabel(const QString &frequency, const DateId &id);
