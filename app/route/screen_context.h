@@ -32,6 +32,7 @@ class MessagingTokenSource;
 class ProductBatchModel;
 class ProductModel;
 class QueryListener;
+class SalesModelAPI;
 class StaffModel;
 class StaffUnlockTerminalBloc;
 class StoreModel;
@@ -92,6 +93,16 @@ using BulkSettleScreenFactory = std::function<QWidget *(ReserveType reserveType,
 using SalesProductListingFactory =
     std::function<QWidget *(const StoreModel &store, CartType cartType, std::function<bool()> scanEnabled,
                             PickedLinePreparation prepare, QWidget *parent)>;
+// The detail page of a buyback pledge: the document bundle when the opener has fetched it and the terminal whose
+// name the header shows (each null when none).
+using BuybackPurchaseInvoiceViewFactory =
+    std::function<QWidget *(const InvoiceModel &invoice, const SalesModelAPI *bundle, const TerminalModel *terminal,
+                            const StoreModel &store)>;
+// The dialog that cancels pledged units of a buyback invoice, for the opener's store, terminal and staff member; it
+// is shown by the caller.
+using BuybackPurchaseCancelDialogFactory =
+    std::function<QWidget *(const StoreModel &store, const TerminalModel &terminal, const InvoiceModel &invoice,
+                            const StaffModel &staff, QWidget *parent)>;
 
 struct ScreenContext
 {
@@ -160,6 +171,13 @@ struct ScreenContext
     // The administration home's stock-takes and stock-take task report of a store; null: none.
     const StorePageFactory *reconciliationScreen = nullptr;
     const StorePageFactory *reconciliationReportsScreen = nullptr;
+    // The detail pages of a buyback pledge and of a buyback sale, and the pledge's cancel dialog; null: none (the
+    // busy page stands in).
+    const BuybackPurchaseInvoiceViewFactory *buybackPurchaseInvoiceView = nullptr;
+    const InvoiceViewFactory *buybackSalesInvoiceView = nullptr;
+    const BuybackPurchaseCancelDialogFactory *buybackPurchaseCancelDialog = nullptr;
+    // The administration home's buyback reports of a store; null: none.
+    const StorePageFactory *buybackReportsScreen = nullptr;
 };
 
 } // namespace pos

@@ -3,6 +3,7 @@
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/business/business_routes.h"
 #include "screen/buyback_purchase/buyback_purchase_routes.h"
+#include "screen/buyback_sales/buyback_sales_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
@@ -63,6 +64,9 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addBuybackPurchaseRoutes(router, context);
     addReconciliationRoutes(router, context);
     addReconciliationReportsRoutes(router, context);
+    addBuybackSalesRoutes(router, context);
+    addBuybackPurchaseReportsRoutes(router, context);
+    addTransactionHistoryRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,

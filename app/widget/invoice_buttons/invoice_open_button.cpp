@@ -82,8 +82,13 @@ QCoro::Task<void> InvoiceOpenButton::press()
                     page = (*context.salesInvoiceView)(bundle.invoice, store);
                 break;
             case InvoiceViewKind::buybackPurchase:
+                if (context.buybackPurchaseInvoiceView && *context.buybackPurchaseInvoiceView)
+                    page = (*context.buybackPurchaseInvoiceView)(bundle.invoice, &bundle,
+                                                                 m_terminal ? &*m_terminal : nullptr, store);
+                break;
             case InvoiceViewKind::buybackSales:
-                // The buyback pages come with the buyback screens.
+                if (context.buybackSalesInvoiceView && *context.buybackSalesInvoiceView)
+                    page = (*context.buybackSalesInvoiceView)(bundle.invoice, store);
                 break;
             }
             if (!page) {

@@ -251,7 +251,13 @@ ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenCo
 
 ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
                            ReturnsInFlight *inFlight, QWidget *parent)
-    : BusyButtonCell(returnPressButton(), QStringLiteral("returnButtonBusy"), parent)
+    : ReturnButton(std::move(invoice), selectPartyFirst, std::move(context), inFlight, returnPressButton(), parent)
+{
+}
+
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
+                           ReturnsInFlight *inFlight, QPushButton *pressButton, QWidget *parent)
+    : BusyButtonCell(pressButton, QStringLiteral("returnButtonBusy"), parent)
     , m_invoice(std::move(invoice))
     , m_selectPartyFirst(selectPartyFirst)
     , m_context(context)
@@ -290,9 +296,17 @@ CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, q
         std::make_shared<CancelAlertDialogButton>(close),
         std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Cancel Buyback"),
-            [close, window = QPointer<QWidget>(window)] {
+            [close, bundle, context, window = QPointer<QWidget>(window)] {
                 close();
-                // The pledge's cancel dialog comes with the buyback screens; the busy page stands in for it.
+                const AuthenticationProvider *session = context.session;
+                if (context.buybackPurchaseCancelDialog && *context.buybackPurchaseCancelDialog && session &&
+                    session->store() && session->terminal() && session->staff()) {
+                    if (QWidget *dialog = (*context.buybackPurchaseCancelDialog)(
+                            *session->store(), *session->terminal(), bundle.invoice, *session->staff(), window))
+                        dialog->show();
+                    return;
+                }
+                // Without the buyback screens (or outside a staffed terminal) the busy page stands in.
                 auto *standIn = new QDialog(window);
                 standIn->setObjectName(QStringLiteral("buyBackPurchaseCancelAlertDialog"));
                 standIn->setAttribute(Qt::WA_DeleteOnClose);

@@ -58,6 +58,10 @@ public:
     ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
                  QWidget *parent = nullptr);
 
+    // As above, pressed through `pressButton` (the control takes it) in place of the red "Return".
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
+                 QPushButton *pressButton, QWidget *parent = nullptr);
+
     // The press: `_getInvoice`. Ignored while the invoice is in flight.
     QCoro::Task<void> press();
 
