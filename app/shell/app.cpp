@@ -123,6 +123,7 @@ App::App(AppServices services, QWidget *parent)
     fillReserveScreens(m_context, m_reserves);
     fillBusinessScreens(m_context, m_businessList);
     fillReconciliationScreens(m_context, m_reconciliation);
+    fillBuybackScreens(m_context, m_buyback);
     fillOnboardScreens(m_context, m_onboardScreen);
 }
 

@@ -3,7 +3,9 @@
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/business/business_routes.h"
 #include "screen/buyback_purchase/buyback_purchase_routes.h"
+#include "screen/buyback_purchase_reports/buyback_purchase_reports_routes.h"
 #include "screen/buyback_sales/buyback_sales_routes.h"
+#include "screen/buyback_sales_reports/buyback_sales_reports_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
@@ -32,6 +34,7 @@
 #include "screen/supplier/supplier_routes.h"
 #include "screen/terminal/terminal_routes.h"
 #include "screen/terminal/till_report_routes.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 namespace pos {
 
@@ -162,6 +165,18 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
     context.reconciliationScreen = &factories.list;
     factories.reports = reconciliationReportsScreenFactory(context);
     context.reconciliationReportsScreen = &factories.reports;
+}
+
+void fillBuybackScreens(ScreenContext &context, BuybackFactories &factories)
+{
+    factories.purchaseView = buybackPurchaseInvoiceViewFactory(context);
+    context.buybackPurchaseInvoiceView = &factories.purchaseView;
+    factories.salesView = buybackSalesInvoiceViewFactory(context);
+    context.buybackSalesInvoiceView = &factories.salesView;
+    factories.cancelDialog = buybackPurchaseCancelDialogFactory(context);
+    context.buybackPurchaseCancelDialog = &factories.cancelDialog;
+    factories.reports = buybackReportsScreenFactory(context);
+    context.buybackReportsScreen = &factories.reports;
 }
 
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)

@@ -77,6 +77,16 @@ struct ReconciliationFactories
     StorePageFactory reports;
 };
 void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &factories);
+// The buyback pages: the pledge's and the buyback sale's detail pages, the pledge's cancel dialog and the buyback
+// reports of a store for the administration home; `factories` keeps them for the context.
+struct BuybackFactories
+{
+    BuybackPurchaseInvoiceViewFactory purchaseView;
+    InvoiceViewFactory salesView;
+    BuybackPurchaseCancelDialogFactory cancelDialog;
+    StorePageFactory reports;
+};
+void fillBuybackScreens(ScreenContext &context, BuybackFactories &factories);
 // The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.

@@ -51,6 +51,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.reconciliationScreen = *context.reconciliationScreen;
     if (context.reconciliationReportsScreen)
         services.reconciliationReportsScreen = *context.reconciliationReportsScreen;
+    if (context.buybackReportsScreen)
+        services.buybackReportsScreen = *context.buybackReportsScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
     services.storeAccessAllowList = config::storeAccessAllowList();

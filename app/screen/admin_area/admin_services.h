@@ -58,6 +58,7 @@ struct AdminServices
     // The stock-takes of a store and their task report. None: the home has no such pages.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> reconciliationScreen;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> reconciliationReportsScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> buybackReportsScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.

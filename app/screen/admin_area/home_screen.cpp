@@ -104,7 +104,8 @@ void HomeScreen::selectPage(int page)
         !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
         !(page == kMyBusinessesPage && m_services.businessListScreen) &&
         !(page == kReconciliationPage && m_services.reconciliationScreen) &&
-        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen))
+        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
+        !(page == kBuybackReportsPage && m_services.buybackReportsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -205,6 +206,9 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.reconciliationReportsScreen)
         entries.append({"reconciliationReportsEntry", QStringLiteral("Stock Take Reports"),
                         QStyle::SP_FileDialogContentsView, kReconciliationReportsPage});
+    if (m_services.buybackReportsScreen)
+        entries.append({"buybackReportsEntry", QStringLiteral("Buyback reports"), QStyle::SP_FileDialogInfoView,
+                        kBuybackReportsPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -344,6 +348,10 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         title->setText(list ? QStringLiteral("Stock Take") : QStringLiteral("Stock Take Reports"));
         const auto &factory = list ? m_services.reconciliationScreen : m_services.reconciliationReportsScreen;
         if (QWidget *page = keptPage(m_selectedPage, factory, body))
+            layout->addWidget(page, 1);
+    } else if (m_selectedPage == kBuybackReportsPage) {
+        title->setText(QStringLiteral("Buyback reports"));
+        if (QWidget *page = keptPage(m_selectedPage, m_services.buybackReportsScreen, body))
             layout->addWidget(page, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;

@@ -37,6 +37,7 @@ public:
     static constexpr int kSuppliersPage = 10;
     static constexpr int kReconciliationPage = 19;
     static constexpr int kReconciliationReportsPage = 20;
+    static constexpr int kBuybackReportsPage = 22;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

@@ -147,7 +147,7 @@ BuyBackSalesBillingSection::BuyBackSalesBillingSection(StoreModel store, Termina
                                                         {m_extend, [this] { _extendBuybackButton(); }},
                                                         {m_checkout, [this] { _checkoutButton(); }}});
     showCart(nullptr);
-    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer()); });
+    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_body->setCurrentIndex(index);
         // The dates, figures and actions belong to the Cart tab only.

@@ -43,7 +43,7 @@ BuyBackSalesCart::BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
     const ValueStreamView<CartModel> stream = m_cartBloc.salebackCart();
-    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer()); });
+    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
 }
 
 QList<CartItemTile *> BuyBackSalesCart::tiles() const
@@ -54,7 +54,7 @@ QList<CartItemTile *> BuyBackSalesCart::tiles() const
 const CartItemModel *BuyBackSalesCart::lineOf(const QString &key) const
 {
     const ValueStreamView<CartModel> stream = m_cartBloc.salebackCart();
-    return stream.hasValue() ? stream.valuePointer()->items.find(key) : nullptr;
+    return stream.hasValue() ? stream.value().items.find(key) : nullptr;
 }
 
 void BuyBackSalesCart::showCart(const CartModel *cart)

@@ -46,7 +46,7 @@ BuyBackSalesProductListingSection::BuyBackSalesProductListingSection(CartBloc &c
 
     const ValueStreamView<CartModel> stream = m_cartBloc.salebackCart();
     showCart(nullptr);
-    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer()); });
+    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
 }
 
 QList<ReturnProductListingItemTile *> BuyBackSalesProductListingSection::pledgedLineTiles() const

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
 namespace pos {
@@ -9,6 +10,9 @@ namespace pos {
 QWidget *inGridCell(QWidget *control, QWidget *parent)
 {
     auto *cell = new QWidget(parent);
+    // The cell covers the row's text for the column (kept for copying and width fitting).
+    cell->setAutoFillBackground(true);
+    cell->setBackgroundRole(QPalette::Base);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(8, 4, 8, 4);
     control->setParent(cell);

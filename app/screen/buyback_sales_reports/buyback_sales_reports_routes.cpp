@@ -1,0 +1,14 @@
+#include "screen/buyback_sales_reports/buyback_sales_reports_routes.h"
+
+#include "screen/buyback_sales_reports/buyback_sales_detailed_view.h"
+
+namespace pos {
+
+InvoiceViewFactory buybackSalesInvoiceViewFactory(const ScreenContext &context)
+{
+    return [context](const InvoiceModel &invoice, const StoreModel &store) -> QWidget * {
+        return new BuyBackSalesReportDetailedViewScreen(invoice, store, context);
+    };
+}
+
+} // namespace pos
