@@ -143,13 +143,10 @@ QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleM
             if (invoice)
                 started = startDayText(invoice->createdOn, now);
         } else if (invoice && invoice->buyBackPurchaseInvoiceData) {
-            // The pledge that the saleback settles; an unreadable one reads as missing.
-            try {
-                started = startDayText(InvoiceModel::fromJson(invoice->buyBackPurchaseInvoiceData->get()).createdOn,
-                                       now);
-            } catch (const std::exception &) {
-                started = kNone;
-            }
+            // Only the settled pledge's creation is read; a pledge record without it reads as missing.
+            const Json &pledge = invoice->buyBackPurchaseInvoiceData->get();
+            if (pledge.is_object() && pledge.contains("createdOn") && pledge["createdOn"].is_number())
+                started = startDayText(pledge["createdOn"].get<qint64>(), now);
         }
         QString distance;
         switch (m_kind) {

@@ -48,7 +48,13 @@ BuyBackSalesCart::BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget
 
 QList<CartItemTile *> BuyBackSalesCart::tiles() const
 {
-    return m_list->findChildren<CartItemTile *>(QString(), Qt::FindDirectChildrenOnly);
+    // The cards shown now (those of an earlier cart leave the layout at once and go a moment later).
+    QList<CartItemTile *> shown;
+    for (int i = 0; i < m_lines->count(); ++i) {
+        if (auto *tile = qobject_cast<CartItemTile *>(m_lines->itemAt(i)->widget()))
+            shown.append(tile);
+    }
+    return shown;
 }
 
 const CartItemModel *BuyBackSalesCart::lineOf(const QString &key) const

@@ -51,7 +51,12 @@ BuyBackSalesProductListingSection::BuyBackSalesProductListingSection(CartBloc &c
 
 QList<ReturnProductListingItemTile *> BuyBackSalesProductListingSection::pledgedLineTiles() const
 {
-    return m_lines->findChildren<ReturnProductListingItemTile *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<ReturnProductListingItemTile *> shown;
+    for (int i = 0; i < m_linesLayout->count(); ++i) {
+        if (auto *tile = dynamic_cast<ReturnProductListingItemTile *>(m_linesLayout->itemAt(i)->widget()))
+            shown.append(tile);
+    }
+    return shown;
 }
 
 void BuyBackSalesProductListingSection::showCart(const CartModel *cart)

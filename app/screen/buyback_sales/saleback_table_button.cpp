@@ -22,6 +22,7 @@ SalebackTableButton::SalebackTableButton(InvoiceModel invoice, ScreenContext con
     : ReturnButton(std::move(invoice), false, std::move(context), inFlight, updateButton(), parent)
 {
     setObjectName(QStringLiteral("salebackTableButton"));
+    checkAreaBeforeLookup();
 }
 
 } // namespace pos

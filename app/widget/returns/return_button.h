@@ -69,9 +69,14 @@ public:
     static CustomAlertDialog *showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,
                                                       QWidget *parent);
 
+protected:
+    // The customer or supplier area is checked before the lookup, so a press outside them sends nothing.
+    void checkAreaBeforeLookup() { m_areaBeforeLookup = true; }
+
 private:
     InvoiceModel m_invoice;
     bool m_selectPartyFirst;
+    bool m_areaBeforeLookup = false;
     ScreenContext m_context;
     QPointer<ReturnsInFlight> m_inFlight;
 };

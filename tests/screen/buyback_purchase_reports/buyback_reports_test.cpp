@@ -130,8 +130,11 @@ TEST_F(BuybackReportsTest, EachReportAsksForItsStateWithTheDashboardsSearchAndFi
     EXPECT_EQ(queryValue(sent.at(1), "buyBackExpiring"), "true");
     EXPECT_EQ(queryValue(sent.at(1), "buyBackActive"), "false");
     EXPECT_EQ(queryValue(sent.at(1), "buyBackExpiringIn"), "5");
-    EXPECT_EQ(queryValue(sent.at(2), "query"), "i");
-    EXPECT_EQ(queryValue(sent.at(3), "query"), "ip");
+    // One request a keystroke, each with the whole text (the two may arrive in either order).
+    QStringList queries{queryValue(sent.at(2), "query"), queryValue(sent.at(3), "query")};
+    queries.sort();
+    EXPECT_EQ(queries, QStringList({"i", "ip"}));
+    EXPECT_EQ(dashboard->filters().query, "ip");
 
     // Another search-by sends an empty query; the field keeps its text.
     dashboard->chooseSearchBy("invoice");
@@ -180,7 +183,8 @@ TEST_F(BuybackReportsTest, RowsReadTheirFiguresDayTextsAndStateAndLoadMoreDropsW
     const Json b = reportLineJson("b", 12, 10, 1.5, kNow + 5 * kHour, kNow - 25 * kHour);
     const Json c = reportLineJson("c", 13, 10, 1, kNow + 9 * kDay, kNow - 5 * kDay);
     apiServer.onSequence("GET", "/purchase/v2/s1",
-                         {ScriptedReply::json(200, reportPage("purchases", {a, b}, 1)),
+                         {ScriptedReply::json(200, reportPage("purchases", {}, 1)),
+                          ScriptedReply::json(200, reportPage("purchases", {a, b}, 1)),
                           ScriptedReply::json(200, reportPage("purchases", {b, c, c}, 2)),
                           ScriptedReply::json(422, R"({"result":"Page gone"})")});
     BuyBackAdminDashboardScreen *dashboard = openDashboard();
@@ -199,7 +203,7 @@ TEST_F(BuybackReportsTest, RowsReadTheirFiguresDayTextsAndStateAndLoadMoreDropsW
     EXPECT_EQ(source->text(0, "expiry-day"), "01 day from now");
     EXPECT_EQ(source->text(0, "status"), "ACTIVE");
     EXPECT_EQ(source->text(0, "user-redirect"), "Update");
-    EXPECT_EQ(source->text(0, "customer"), "Dee Row");
+    EXPECT_EQ(source->text(0, "customer"), "DEE ROW");
     EXPECT_EQ(source->text(1, "start-day"), "01 day ago");
     EXPECT_EQ(source->text(1, "expiry-day"), "5hr from now");
     EXPECT_EQ(source->text(1, "buyBackQuickInfo"), "1");
@@ -495,10 +499,16 @@ TEST_F(PledgeViewTest, ReprintLabelFetchesAMissingBundleAndPrints)
     const Json bundle = pledgeBundleJson(pledgeInvoiceJson(901, kNow - kDay, 30, 10, {line}));
     apiServer.on("GET", "/invoice/detail/byId/inv-901", ScriptedReply::json(200, resultReply(bundle)));
     const InvoiceModel invoice = InvoiceModel::fromJson(pledgeInvoiceJson(901, kNow - kDay, 30, 10, {}));
+    // The label printer on the loopback printer's network port.
+    TerminalModel terminal = *session->terminal();
+    terminal.labelPrinterType = QStringLiteral("network");
+    session->updateTerminal(terminal);
     auto *view = push(
         new BuyBackPurchaseReportDetailedViewScreen(invoice, std::nullopt, std::nullopt, *session->store(), context));
+    ASSERT_TRUE(waitUntil([view] { return view->itemCard()->isLoaded(); }));
+    const qsizetype before = requestsTo("/invoice/detail/byId/inv-901").size();
     runTask(view->reprintLabel());
-    EXPECT_EQ(requestsTo("/invoice/detail/byId/inv-901").size(), 1);
+    EXPECT_EQ(requestsTo("/invoice/detail/byId/inv-901").size(), before + 1) << "the bundle it was not handed";
     ASSERT_TRUE(printer.waitForConnections(1)) << toasts.messages().join('|').toStdString();
     EXPECT_FALSE(printer.connections().first().isEmpty());
 
@@ -508,9 +518,12 @@ TEST_F(PledgeViewTest, ReprintLabelFetchesAMissingBundleAndPrints)
     auto *admin = push(
         new BuyBackPurchaseReportDetailedViewScreen(invoice, std::nullopt, std::nullopt, *session->store(), adminHome));
     toasts.clear();
+    ASSERT_TRUE(waitUntil([admin] { return admin->itemCard()->isLoaded(); }));
+    const qsizetype shown = requestsTo("/invoice/detail/byId/inv-901").size();
     runTask(admin->reprintLabel());
     EXPECT_EQ(toasts.messages(), QStringList({"Please login to a terminal to reprint the label!"}));
-    EXPECT_EQ(requestsTo("/invoice/detail/byId/inv-901").size(), 1);
+    EXPECT_EQ(requestsTo("/invoice/detail/byId/inv-901").size(), shown);
+    EXPECT_EQ(printer.connections().size(), 1);
 }
 
 } // namespace

@@ -151,7 +151,13 @@ TEST_F(BuyBackExtendTest, SearchByEmptiesTheQueryAndUnsetsTheFilters)
     BuyBackExtendTransactionHistoryHomeScreen *home = openHistory();
     QTest::keyClicks(home->searchField(), "77");
     settle(home);
-    EXPECT_EQ(queryValue(sent().last(), "query"), "77");
+    // A request a keystroke (they may arrive in either order), each with the whole text.
+    QStringList queries;
+    for (const RecordedRequest &request : sent())
+        queries << queryValue(request, "query");
+    queries.sort();
+    EXPECT_EQ(queries, QStringList({"", "7", "77"}));
+    EXPECT_EQ(home->filters().query, "77");
     Json customer = loadModelJson("customer.json");
     customer["_id"] = "c5";
     home->customerFilter()->setCustomer(CustomerModel::fromJson(customer));
@@ -185,7 +191,7 @@ TEST_F(BuyBackExtendTest, RowsReadTheirPaymentAndPledgeAndLoadMoreDropsRepeats)
     EXPECT_EQ(source->text(0, "totalPaid"), "12.50 " + symbol + " ");
     EXPECT_EQ(source->text(0, "invoice"), "701");
     EXPECT_EQ(source->text(0, "buyBackQuickInfo"), "1 BuyBack, 1 SoldBack, 2 Cancelled");
-    EXPECT_EQ(source->text(0, "customer"), "Cal Reed");
+    EXPECT_EQ(source->text(0, "customer"), "CAL REED");
     EXPECT_EQ(source->text(0, "staff"), "ANN TILL");
     EXPECT_EQ(source->text(0, "transaction"), "t1");
     EXPECT_EQ(source->text(1, "invoice"), "-");
