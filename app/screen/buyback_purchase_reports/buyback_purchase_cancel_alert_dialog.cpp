@@ -38,8 +38,7 @@ QFrame *rowDivider(QWidget *parent)
 
 } // namespace
 
-BuyBackPurchaseCancelAlertDialog::BuyBackPurchaseCancelAlertDialog(BuyBackPurchaseCancelInputs inputs,
-                                                                   QWidget *parent)
+BuyBackPurchaseCancelAlertDialog::BuyBackPurchaseCancelAlertDialog(BuyBackPurchaseCancelInputs inputs, QWidget *parent)
     : QDialog(parent)
     , m_inputs(std::move(inputs))
 {
@@ -93,8 +92,9 @@ BuyBackPurchaseCancelAlertDialog::BuyBackPurchaseCancelAlertDialog(BuyBackPurcha
     bottom->addStretch(1);
     m_exit = new QPushButton(QStringLiteral("Exit"), this);
     m_exit->setObjectName(QStringLiteral("exitCancelDialog"));
-    m_exit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 8px 18px; }")
-                              .arg(getPrimaryColor().name()));
+    m_exit->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 8px 18px; }")
+            .arg(getPrimaryColor().name()));
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(m_exit);
     column->addLayout(bottom);
@@ -171,7 +171,8 @@ void BuyBackPurchaseCancelAlertDialog::showItems()
         if (i > 0)
             m_rowsLayout->addWidget(rowDivider(m_rows));
         auto *row = new QWidget(m_rows);
-        row->setObjectName(item.enableSerialNumber ? QStringLiteral("serialCancelRow") : QStringLiteral("countCancelRow"));
+        row->setObjectName(item.enableSerialNumber ? QStringLiteral("serialCancelRow")
+                                                   : QStringLiteral("countCancelRow"));
         row->setProperty("purchaseId", item.id);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
@@ -186,9 +187,10 @@ void BuyBackPurchaseCancelAlertDialog::showItems()
         name->setObjectName(QStringLiteral("cancelItemName"));
         name->setStyleSheet(QStringLiteral("font-weight: 600;"));
         texts->addWidget(name);
-        auto *subtitle = new QLabel(item.enableSerialNumber ? QStringLiteral("SN: ") + item.sn.value_or(QString())
-                                                            : QStringLiteral("Quantity: ") + QString::number(item.quantity),
-                                    row);
+        auto *subtitle =
+            new QLabel(item.enableSerialNumber ? QStringLiteral("SN: ") + item.sn.value_or(QString())
+                                               : QStringLiteral("Quantity: ") + QString::number(item.quantity),
+                       row);
         subtitle->setObjectName(QStringLiteral("cancelItemSubtitle"));
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
@@ -201,7 +203,7 @@ void BuyBackPurchaseCancelAlertDialog::showItems()
 }
 
 QWidget *BuyBackPurchaseCancelAlertDialog::_quantityToCancelWidget(const BuybackPurchaseCancelItemModel &item,
-                                                                  QWidget *parent)
+                                                                   QWidget *parent)
 {
     auto *stepper = new QWidget(parent);
     stepper->setObjectName(QStringLiteral("quantityToCancel"));

@@ -16,9 +16,11 @@
 
 namespace pos {
 
-BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen(
-    InvoiceModel invoice, std::optional<SalesModelAPI> bundle, std::optional<TerminalModel> terminal,
-    StoreModel store, ScreenContext context, QWidget *parent)
+BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen(InvoiceModel invoice,
+                                                                                 std::optional<SalesModelAPI> bundle,
+                                                                                 std::optional<TerminalModel> terminal,
+                                                                                 StoreModel store,
+                                                                                 ScreenContext context, QWidget *parent)
     : InvoiceDetailPage(QStringLiteral("BuyBack Purchase Invoice"), nullptr, parent)
     , m_invoice(std::move(invoice))
     , m_bundle(std::move(bundle))
@@ -42,10 +44,9 @@ BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen
     QWidget *party = m_invoice.customer && !m_invoice.customer->isEmpty()
                          ? static_cast<QWidget *>(new CustomerCardComponent(*m_invoice.customer, m_store))
                          : guestCustomerView(nullptr);
-    setBody(buildInvoiceDetailBody(header, m_items,
-                                   new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
-                                   QStringLiteral("Customer"), party, buybackPurchaseSummaryRows(m_invoice, m_store),
-                                   this));
+    setBody(buildInvoiceDetailBody(
+        header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
+        QStringLiteral("Customer"), party, buybackPurchaseSummaryRows(m_invoice, m_store), this));
 }
 
 QCoro::Task<void> BuyBackPurchaseReportDetailedViewScreen::reprintLabel()

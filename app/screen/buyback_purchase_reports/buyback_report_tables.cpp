@@ -104,7 +104,8 @@ QList<GridColumn> BuybackReportSource::columnsFor(BuybackReportKind kind, bool w
     };
     if (withAction)
         columns.append({QStringLiteral("user-redirect"), QStringLiteral("Action"), 110, 0, left, true});
-    columns.append({QStringLiteral("buyBackQuickInfo"), pledge ? QStringLiteral("Qty") : QStringLiteral("Sold qty"), 90});
+    columns.append(
+        {QStringLiteral("buyBackQuickInfo"), pledge ? QStringLiteral("Qty") : QStringLiteral("Sold qty"), 90});
     columns.append({QStringLiteral("customer"), QStringLiteral("Customer"), 130});
     columns.append({QStringLiteral("terminal"), QStringLiteral("Terminal"), 120});
     return columns;
@@ -241,9 +242,9 @@ QWidget *BuybackReportSource::cellWidget(int row, const QString &key, QWidget *p
         std::optional<TerminalModel> terminal;
         if (m_context.session && m_context.session->terminal())
             terminal = *m_context.session->terminal();
-        return inGridCell(new InvoiceOpenButton(QString::number(line.invoiceData->number), m_filters.store, terminal,
-                                                m_context),
-                          parent);
+        return inGridCell(
+            new InvoiceOpenButton(QString::number(line.invoiceData->number), m_filters.store, terminal, m_context),
+            parent);
     }
     if (key == QLatin1String("status")) {
         const auto [text, colour] = statusOf(m_kind);
@@ -290,7 +291,8 @@ void BuybackReportTable::build(const BuybackReportFilters &filters)
 {
     const BuybackReportKind kind = m_kind;
     const ScreenContext context = m_context;
-    load([kind, filters]() -> QCoro::Task<ApiResponse> { co_return co_await BuybackReportSource::request(kind, filters, 0); },
+    load([kind,
+          filters]() -> QCoro::Task<ApiResponse> { co_return co_await BuybackReportSource::request(kind, filters, 0); },
          [kind, filters, context](const JsonValue &data) -> PagedGridSource * {
              QList<SaleModel> lines = BuybackReportSource::readLines(kind, data);
              if (lines.isEmpty())

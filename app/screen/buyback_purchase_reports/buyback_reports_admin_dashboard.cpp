@@ -108,9 +108,11 @@ QWidget *BuyBackAdminDashboardScreen::_buildFilters()
     row->setContentsMargins(16, 0, 16, 8);
     row->setSpacing(8);
     row->addStretch(1);
-    m_terminalFilter = new PartyFilterButton(PartyFilterKind::terminal, QStringLiteral("Select Terminal"), m_store, bar);
+    m_terminalFilter =
+        new PartyFilterButton(PartyFilterKind::terminal, QStringLiteral("Select Terminal"), m_store, bar);
     m_staffFilter = new PartyFilterButton(PartyFilterKind::staff, QStringLiteral("Select Staff"), m_store, bar);
-    m_customerFilter = new PartyFilterButton(PartyFilterKind::customer, QStringLiteral("Select Customer"), m_store, bar);
+    m_customerFilter =
+        new PartyFilterButton(PartyFilterKind::customer, QStringLiteral("Select Customer"), m_store, bar);
     for (PartyFilterButton *filter : {m_terminalFilter, m_staffFilter, m_customerFilter}) {
         row->addWidget(filter);
         connect(filter, &PartyFilterButton::changed, this, &BuyBackAdminDashboardScreen::filtersChanged);

@@ -13,8 +13,7 @@
 
 namespace pos {
 
-BuybackReportUserReDirectButton::BuybackReportUserReDirectButton(SaleModel line, ScreenContext context,
-                                                                 QWidget *parent)
+BuybackReportUserReDirectButton::BuybackReportUserReDirectButton(SaleModel line, ScreenContext context, QWidget *parent)
     : QPushButton(QStringLiteral("Update"), parent)
     , m_line(std::move(line))
     , m_context(std::move(context))

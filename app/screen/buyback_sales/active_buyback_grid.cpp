@@ -136,7 +136,9 @@ QList<GridRow> ActiveBuybackDataGridSource::buildPaginatedDataGridRows(const QLi
         GridRow row;
         row.id = invoice.id;
         row.cells << QString::number(invoice.number) << names.join(QStringLiteral(", ")) << money(remaining, m_store)
-                  << (invoice.purchases.isEmpty() ? QString() : fee ? money(*fee, m_store) : kNone)
+                  << (invoice.purchases.isEmpty() ? QString()
+                      : fee                       ? money(*fee, m_store)
+                                                  : kNone)
                   << (fee ? money(remaining + *fee, m_store) : kNone) << startDayText(invoice.createdOn, m_nowMs)
                   << _getExpiryDay(invoice, m_nowMs) << enumName(_getBuybackStatus(invoice, m_nowMs)).toUpper()
                   << QStringLiteral("Update") << buyBackQuickInfo(invoice.purchases)
@@ -166,14 +168,12 @@ QWidget *ActiveBuybackDataGridSource::cellWidget(int row, const QString &key, QW
         std::optional<TerminalModel> terminal;
         if (m_context.session && m_context.session->terminal())
             terminal = *m_context.session->terminal();
-        return inGridCell(new InvoiceOpenButton(QString::number(invoice.number), m_store, terminal, m_context),
-                          parent);
+        return inGridCell(new InvoiceOpenButton(QString::number(invoice.number), m_store, terminal, m_context), parent);
     }
     if (key == QLatin1String("status")) {
         const QString name = enumName(_getBuybackStatus(invoice, m_nowMs));
-        return statusChipCell(name.toUpper(),
-                              name.contains(QLatin1String("expire"), Qt::CaseInsensitive) ? kRed400 : kGreen400,
-                              parent);
+        return statusChipCell(
+            name.toUpper(), name.contains(QLatin1String("expire"), Qt::CaseInsensitive) ? kRed400 : kGreen400, parent);
     }
     if (key == QLatin1String("invoiceReturn"))
         return inGridCell(new SalebackTableButton(invoice, m_context, m_inFlight), parent);

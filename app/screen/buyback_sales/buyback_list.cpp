@@ -26,7 +26,8 @@ BuybackListForSaleBack::BuybackListForSaleBack(const ScreenContext &context, QWi
 
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("buybackListBar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#buybackListBar { background: white; border-bottom: 1px solid #e0e0e0; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#buybackListBar { background: white; border-bottom: 1px solid #e0e0e0; }"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);
     auto *chip = new QLabel(QStringLiteral("Buyback"), bar);
@@ -37,12 +38,12 @@ BuybackListForSaleBack::BuybackListForSaleBack(const ScreenContext &context, QWi
             .arg(getPrimaryColor().name()));
     row->addWidget(chip);
     row->addStretch(1);
-    m_create = new QPushButton(cartActionIcon(CartActionIcon::add, getPrimaryColor()), QStringLiteral("Create Buyback"),
-                               bar);
+    m_create =
+        new QPushButton(cartActionIcon(CartActionIcon::add, getPrimaryColor()), QStringLiteral("Create Buyback"), bar);
     m_create->setObjectName(QStringLiteral("createBuyback"));
     m_create->setFlat(true);
-    m_create->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-weight: bold; padding: 6px 10px; }").arg(getPrimaryColor().name()));
+    m_create->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; padding: 6px 10px; }")
+                                .arg(getPrimaryColor().name()));
     QPointer<AppRouter> router(context.router);
     connect(m_create, &QPushButton::clicked, this, [router] {
         if (router)

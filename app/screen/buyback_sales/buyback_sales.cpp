@@ -22,8 +22,7 @@ BuyBackSalesScreen::BuyBackSalesScreen(StoreModel store, StaffModel staff, Termi
     divider->setFrameShape(QFrame::VLine);
     divider->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
     row->addWidget(divider);
-    m_billing =
-        new BuyBackSalesBillingSection(std::move(store), std::move(terminal), std::move(staff), context, this);
+    m_billing = new BuyBackSalesBillingSection(std::move(store), std::move(terminal), std::move(staff), context, this);
     row->addWidget(m_billing, 1);
 }
 

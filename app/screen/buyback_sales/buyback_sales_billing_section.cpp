@@ -147,7 +147,8 @@ BuyBackSalesBillingSection::BuyBackSalesBillingSection(StoreModel store, Termina
                                                         {m_extend, [this] { _extendBuybackButton(); }},
                                                         {m_checkout, [this] { _checkoutButton(); }}});
     showCart(nullptr);
-    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
+    m_subscription =
+        stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_body->setCurrentIndex(index);
         // The dates, figures and actions belong to the Cart tab only.
@@ -176,15 +177,26 @@ void BuyBackSalesBillingSection::showCart(const CartModel *cart)
         return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, store);
     };
     m_figures->clear();
-    m_figures->addRow({QStringLiteral("subTotal"), QStringLiteral("SUB TOTAL"), price(subTotal),
-                       QStringLiteral("font-weight: bold;"), QStringLiteral("font-weight: bold;"), {}});
+    m_figures->addRow({QStringLiteral("subTotal"),
+                       QStringLiteral("SUB TOTAL"),
+                       price(subTotal),
+                       QStringLiteral("font-weight: bold;"),
+                       QStringLiteral("font-weight: bold;"),
+                       {}});
     const QString green = QStringLiteral("font-weight: bold; color: %1;").arg(QColor(0x2e, 0x7d, 0x32).name());
-    m_figures->addRow(
-        {QStringLiteral("buybackCommission"), QStringLiteral("BUYBACK COMMISSION"), price(commission), green, green, {}});
+    m_figures->addRow({QStringLiteral("buybackCommission"),
+                       QStringLiteral("BUYBACK COMMISSION"),
+                       price(commission),
+                       green,
+                       green,
+                       {}});
     m_figures->addDivider();
-    m_figures->addRow({QStringLiteral("total"), QStringLiteral("TOTAL"), price(total),
+    m_figures->addRow({QStringLiteral("total"),
+                       QStringLiteral("TOTAL"),
+                       price(total),
                        QStringLiteral("font-weight: bold; font-size: 16px;"),
-                       QStringLiteral("font-weight: bold; font-size: 18px;"), {}});
+                       QStringLiteral("font-weight: bold; font-size: 18px;"),
+                       {}});
 }
 
 void BuyBackSalesBillingSection::_getDates(const CartModel *cart)
@@ -246,11 +258,11 @@ void BuyBackSalesBillingSection::_checkoutButton()
                 },
                 forwardArrowIcon(Qt::white), kGreen),
         };
-        auto *dialog = new CustomAlertDialog(
-            buttons, QStringLiteral("Buyback expired ") + distance.mid(1, distance.size() - 2),
-            QStringLiteral("Buyback expired on ") + longDateText(expiry) + QLatin1Char(' ') + shortTimeText(expiry) +
-                QStringLiteral(", Would you like to checkout?"),
-            nullptr, kRed, paymentIcon(PaymentIcon::unknown, kRed), {}, false, window());
+        auto *dialog =
+            new CustomAlertDialog(buttons, QStringLiteral("Buyback expired ") + distance.mid(1, distance.size() - 2),
+                                  QStringLiteral("Buyback expired on ") + longDateText(expiry) + QLatin1Char(' ') +
+                                      shortTimeText(expiry) + QStringLiteral(", Would you like to checkout?"),
+                                  nullptr, kRed, paymentIcon(PaymentIcon::unknown, kRed), {}, false, window());
         dialog->setObjectName(QStringLiteral("buybackExpiredCheckoutDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);

@@ -43,7 +43,8 @@ BuyBackSalesCart::BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
     const ValueStreamView<CartModel> stream = m_cartBloc.salebackCart();
-    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
+    m_subscription =
+        stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
 }
 
 QList<CartItemTile *> BuyBackSalesCart::tiles() const
@@ -74,7 +75,8 @@ void BuyBackSalesCart::showCart(const CartModel *cart)
         const QString id = key;
         QWidget *serials = nullptr;
         if (line.purchase && isSerialisedPledge(*line.purchase) && !line.sn.isEmpty())
-            serials = returnSerialChips(line.sn, true, QColor(0x0d, 0x47, 0xa1), [this, id] { openSerialSelector(id); });
+            serials =
+                returnSerialChips(line.sn, true, QColor(0x0d, 0x47, 0xa1), [this, id] { openSerialSelector(id); });
         auto *tile = new CartItemTile(
             line, [this, id] { plus(id); }, [this, id] { minus(id); }, serials, nullptr,
             [this, id] { askToRemove(id); }, {}, new SalebackCartCounterButton(line, m_cartBloc), true, m_store,

@@ -46,7 +46,8 @@ BuyBackSalesProductListingSection::BuyBackSalesProductListingSection(CartBloc &c
 
     const ValueStreamView<CartModel> stream = m_cartBloc.salebackCart();
     showCart(nullptr);
-    m_subscription = stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
+    m_subscription =
+        stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
 }
 
 QList<ReturnProductListingItemTile *> BuyBackSalesProductListingSection::pledgedLineTiles() const

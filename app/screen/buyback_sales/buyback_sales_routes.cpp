@@ -25,13 +25,12 @@ void addBuybackSalesRoutes(AppRouter &router, const ScreenContext &context)
     });
     router.setRoute(paths::customerSaleback, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
-                                [shared, session]() -> QWidget * {
-                                    if (!session || !shared.cartBloc)
-                                        return nullptr;
-                                    return new BuyBackSalesScreen(*session->store(), *session->staff(),
-                                                                  *session->terminal(), shared);
-                                });
+        return whenSessionHolds(
+            shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
+                if (!session || !shared.cartBloc)
+                    return nullptr;
+                return new BuyBackSalesScreen(*session->store(), *session->staff(), *session->terminal(), shared);
+            });
     });
 }
 

@@ -7,8 +7,8 @@ bool isSerialisedPledge(const PurchaseModel &pledged)
     return !pledged.buyBackSerialNumberSold.isEmpty();
 }
 
-CartItemModel salebackLine(const PurchaseModel &pledged, double quantity, const QString &notes,
-                           const QStringList &sn, const QList<int> &selectedIndexes, qint64 nowMs)
+CartItemModel salebackLine(const PurchaseModel &pledged, double quantity, const QString &notes, const QStringList &sn,
+                           const QList<int> &selectedIndexes, qint64 nowMs)
 {
     CartItemModel line;
     line.id = pledged.id.value_or(QString());

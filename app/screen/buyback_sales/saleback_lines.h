@@ -16,7 +16,7 @@ bool isSerialisedPledge(const PurchaseModel &pledged);
 
 // The cart line of `pledged` with `quantity` units, the serial numbers and their positions in the line's remaining
 // serial numbers; created when the pledged line was, else at `nowMs`.
-CartItemModel salebackLine(const PurchaseModel &pledged, double quantity, const QString &notes,
-                           const QStringList &sn, const QList<int> &selectedIndexes, qint64 nowMs);
+CartItemModel salebackLine(const PurchaseModel &pledged, double quantity, const QString &notes, const QStringList &sn,
+                           const QList<int> &selectedIndexes, qint64 nowMs);
 
 } // namespace pos

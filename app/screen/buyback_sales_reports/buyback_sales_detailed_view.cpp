@@ -75,10 +75,9 @@ BuyBackSalesReportDetailedViewScreen::BuyBackSalesReportDetailedViewScreen(Invoi
         above = new QWidget;
         above->setFixedHeight(0);
     }
-    setBody(buildInvoiceDetailBody(header, m_items,
-                                   new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
-                                   QStringLiteral("Customer"), party, buybackSalesSummaryRows(m_invoice, m_store),
-                                   this, above));
+    setBody(buildInvoiceDetailBody(
+        header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
+        QStringLiteral("Customer"), party, buybackSalesSummaryRows(m_invoice, m_store), this, above));
 }
 
 } // namespace pos

@@ -73,8 +73,8 @@ BuyBackExtendTransactionHistoryHomeScreen::BuyBackExtendTransactionHistoryHomeSc
     m_filters.from = QDateTime::fromMSecsSinceEpoch(m_store.createdOn);
     m_filters.to = QDateTime::fromMSecsSinceEpoch(now);
     const ScreenContext shared = m_context;
-    m_period = new PeriodChoice({kAll, 0, 1, 2, 3, 4, 5, 6, 7, 8}, kAll, [shared] { return nowOf(shared); }, this,
-                                YearSoFarEnd::now);
+    m_period = new PeriodChoice(
+        {kAll, 0, 1, 2, 3, 4, 5, 6, 7, 8}, kAll, [shared] { return nowOf(shared); }, this, YearSoFarEnd::now);
     m_period->box()->setItemText(m_period->box()->findData(kAll), QStringLiteral("All"));
     connect(m_period, &PeriodChoice::changed, this, &BuyBackExtendTransactionHistoryHomeScreen::periodChosen);
 

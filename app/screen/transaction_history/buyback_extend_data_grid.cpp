@@ -82,8 +82,7 @@ QList<GridRow> BuyBackExtendTransactionHistoryLogsDataGridSource::buildPaginated
                   << amountText(transaction.totalPaid, m_filters.store)
                   << amountText(transaction.totalBalance, m_filters.store)
                   << (transaction.invoiceData ? QString::number(transaction.invoiceData->number) : kNone)
-                  << quickInfo(transaction)
-                  << (transaction.customerData ? transaction.customerData->name : kNone)
+                  << quickInfo(transaction) << (transaction.customerData ? transaction.customerData->name : kNone)
                   << (transaction.staffData ? transaction.staffData->name : kNone)
                   << (transaction.initialStaffData ? transaction.initialStaffData->name : QString())
                   << (transaction.terminalData ? transaction.terminalData->name : kNone) << transaction.id;

@@ -19,8 +19,7 @@ class BuybackExtendReprintInvoiceButton : public QWidget
 {
     Q_OBJECT
 public:
-    BuybackExtendReprintInvoiceButton(TransactionModel transaction, ScreenContext context,
-                                      QWidget *parent = nullptr);
+    BuybackExtendReprintInvoiceButton(TransactionModel transaction, ScreenContext context, QWidget *parent = nullptr);
 
     // The press; ignored while busy. Failures are toasts and the button is ready again.
     QCoro::Task<void> press();

@@ -22,7 +22,21 @@ namespace pos {
 
 struct SummaryRow
 {
-    enum class Style { plain, discount, fee, total, method, balance, change, returns, exchanges, net, caption, bold, divider };
+    enum class Style {
+        plain,
+        discount,
+        fee,
+        total,
+        method,
+        balance,
+        change,
+        returns,
+        exchanges,
+        net,
+        caption,
+        bold,
+        divider
+    };
     QString label;
     QString value;
     Style style = Style::plain;

@@ -28,8 +28,8 @@ PartyFilterButton::PartyFilterButton(PartyFilterKind kind, QString buttonText, S
     m_button->setObjectName(QStringLiteral("partyFilterButton"));
     m_button->setFlat(true);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-weight: bold; padding: 6px 10px; }").arg(getPrimaryColor().name()));
+    m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; padding: 6px 10px; }")
+                                .arg(getPrimaryColor().name()));
     m_stack->addWidget(m_button);
 
     m_chip = new QFrame(this);

@@ -153,6 +153,7 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.supplierListScreen = page("suppliers");
     withReports.reconciliationScreen = page("stock takes");
     withReports.reconciliationReportsScreen = page("stock take reports");
+    withReports.buybackReportsScreen = page("buyback reports");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -198,6 +199,10 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(screen.selectedPage(), 20);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("stock take reports"));
     EXPECT_EQ(made.last(), QStringLiteral("stock take reports:s1"));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("buybackReportsEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), 22);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Buyback reports"));
+    EXPECT_EQ(made.last(), QStringLiteral("buyback reports:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself

@@ -88,6 +88,10 @@ QByteArray reportPage(const char *key, const QList<Json> &lines, int next)
 class BuybackReportsTest : public BuybackTest
 {
 protected:
+    static CustomerModel lineAtInvoiceCustomer(BuyBackAdminDashboardScreen *dashboard)
+    {
+        return *dashboard->table()->dataSource()->lineAt(0).invoiceData->customerData;
+    }
     QList<RecordedRequest> requests(const QString &path) const { return requestsTo(path); }
     BuyBackAdminDashboardScreen *openDashboard()
     {
@@ -112,12 +116,21 @@ TEST_F(BuybackReportsTest, EachReportAsksForItsStateWithTheDashboardsSearchAndFi
     QList<RecordedRequest> sent = requests("/purchase/v2/s1");
     ASSERT_EQ(sent.size(), 1);
     const QDateTime from(QDate(2020, 1, 1), QTime(0, 0));
-    const QList<QPair<QString, QString>> first{
-        {"page", "0"},          {"buyBackCancelled", "false"}, {"buyBackExpiringIn", ""},
-        {"buyBackActive", "true"}, {"buyBackExpired", "false"},  {"buyBackExpiring", "false"},
-        {"searchField", "product"}, {"from", QString::number(from.toMSecsSinceEpoch())}, {"to", QString::number(kNow)},
-        {"query", ""},          {"buyBack", "true"},           {"customer", ""},
-        {"supplier", ""},       {"staff", ""},                 {"terminal", ""}};
+    const QList<QPair<QString, QString>> first{{"page", "0"},
+                                               {"buyBackCancelled", "false"},
+                                               {"buyBackExpiringIn", ""},
+                                               {"buyBackActive", "true"},
+                                               {"buyBackExpired", "false"},
+                                               {"buyBackExpiring", "false"},
+                                               {"searchField", "product"},
+                                               {"from", QString::number(from.toMSecsSinceEpoch())},
+                                               {"to", QString::number(kNow)},
+                                               {"query", ""},
+                                               {"buyBack", "true"},
+                                               {"customer", ""},
+                                               {"supplier", ""},
+                                               {"staff", ""},
+                                               {"terminal", ""}};
     EXPECT_EQ(sent.first().queryItems(), first);
 
     // The expiring report: its flag and the fixed 5 days; the typed query goes whole.
@@ -186,7 +199,9 @@ TEST_F(BuybackReportsTest, RowsReadTheirFiguresDayTextsAndStateAndLoadMoreDropsW
                          {ScriptedReply::json(200, reportPage("purchases", {}, 1)),
                           ScriptedReply::json(200, reportPage("purchases", {a, b}, 1)),
                           ScriptedReply::json(200, reportPage("purchases", {b, c, c}, 2)),
-                          ScriptedReply::json(422, R"({"result":"Page gone"})")});
+                          ScriptedReply::json(422, R"({"result":"Page gone"})"),
+                          ScriptedReply::json(200, reportPage("purchases", {a, b, c}, 1)),
+                          ScriptedReply::json(200, reportPage("purchases", {a, b, c}, 1))});
     BuyBackAdminDashboardScreen *dashboard = openDashboard();
     dashboard->chooseReport(BuybackReportKind::expiring);
     settle(dashboard);
@@ -220,6 +235,18 @@ TEST_F(BuybackReportsTest, RowsReadTheirFiguresDayTextsAndStateAndLoadMoreDropsW
     runTask(source->loadMore());
     EXPECT_EQ(toasts.messages(), QStringList({"Page gone"}));
     EXPECT_EQ(source->rowCount(), 3);
+
+    // With two filters set the report shows their chips.
+    Json staff = loadModelJson("staff.json");
+    staff["_id"] = "st7";
+    staff["name"] = "Ann Till";
+    dashboard->staffFilter()->setStaff(StaffModel::fromJson(staff));
+    settle(dashboard);
+    dashboard->customerFilter()->setCustomer(lineAtInvoiceCustomer(dashboard));
+    settle(dashboard);
+    EXPECT_EQ(dashboard->staffFilter()->chipName()->text(), "ANN TILL");
+    EXPECT_EQ(dashboard->customerFilter()->chipName()->text(), "DEE ROW");
+    EXPECT_FALSE(dashboard->terminalFilter()->isSet());
     saveScreenshot(navigator.get(), QStringLiteral("buyback_reports"));
 }
 
@@ -280,8 +307,7 @@ TEST_F(BuybackReportsTest, WithoutATerminalThereIsNoActionAndUpdateMakesTheRowsC
     BuyBackAdminDashboardScreen *dashboard = openDashboard();
     ASSERT_NE(dashboard->table()->dataSource(), nullptr);
     ASSERT_GE(dashboard->table()->dataSource()->columnOf("user-redirect"), 0);
-    auto *update =
-        new BuybackReportUserReDirectButton(dashboard->table()->dataSource()->lineAt(0), context, dashboard);
+    auto *update = new BuybackReportUserReDirectButton(dashboard->table()->dataSource()->lineAt(0), context, dashboard);
     QElapsedTimer clock;
     clock.start();
     runTask(update->press());
@@ -334,10 +360,10 @@ protected:
 
 TEST_F(CancelDialogTest, TickedSerialsAndCountsGoAsOneEntryALineAndSuccessClosesBoth)
 {
-    const Json bundle = pledgeBundleJson(pledgeInvoiceJson(
-        800, kNow - kDay, 30, 10,
-        {pledgedLineJson("sn", 80, 3, kNow + kDay, {"S-1", "S-2", "S-3"}), pledgedLineJson("cnt", 20, 4, kNow + kDay),
-         pledgedLineJson("gone", 20, 0, kNow + kDay)}));
+    const Json bundle = pledgeBundleJson(
+        pledgeInvoiceJson(800, kNow - kDay, 30, 10,
+                          {pledgedLineJson("sn", 80, 3, kNow + kDay, {"S-1", "S-2", "S-3"}),
+                           pledgedLineJson("cnt", 20, 4, kNow + kDay), pledgedLineJson("gone", 20, 0, kNow + kDay)}));
     apiServer.on("PUT", "/buy-back/purchase/cancel", ScriptedReply::json(200, R"({"result":"ok"})"));
     QPointer<BuyBackPurchaseCancelAlertDialog> dialog = openDialog(bundle, 800);
     ASSERT_EQ(dialog->items().size(), 4) << "three serials and one count line; nothing for a line with none left";
@@ -388,8 +414,8 @@ TEST_F(CancelDialogTest, TickedSerialsAndCountsGoAsOneEntryALineAndSuccessCloses
 
 TEST_F(CancelDialogTest, NothingChosenAFailedLookupAndAFailedCancellationSendOnlyWhatTheyShould)
 {
-    const Json bundle = pledgeBundleJson(
-        pledgeInvoiceJson(801, kNow - kDay, 30, 10, {pledgedLineJson("cnt", 20, 4, kNow + kDay)}));
+    const Json bundle =
+        pledgeBundleJson(pledgeInvoiceJson(801, kNow - kDay, 30, 10, {pledgedLineJson("cnt", 20, 4, kNow + kDay)}));
     apiServer.on("PUT", "/buy-back/purchase/cancel", ScriptedReply::json(422, R"({"result":"Already sold back"})"));
     BuyBackPurchaseCancelAlertDialog *dialog = openDialog(bundle, 801);
     runTask(dialog->confirm());
@@ -413,8 +439,8 @@ TEST_F(CancelDialogTest, NothingChosenAFailedLookupAndAFailedCancellationSendOnl
     EXPECT_FALSE(failed->isBusy()) << "the confirmation can be answered again";
     failed->close();
 
-    const Json nothingLeft = pledgeBundleJson(
-        pledgeInvoiceJson(803, kNow - kDay, 30, 10, {pledgedLineJson("gone", 20, 0, kNow + kDay)}));
+    const Json nothingLeft =
+        pledgeBundleJson(pledgeInvoiceJson(803, kNow - kDay, 30, 10, {pledgedLineJson("gone", 20, 0, kNow + kDay)}));
     BuyBackPurchaseCancelAlertDialog *empty = openDialog(nothingLeft, 803);
     EXPECT_EQ(empty->placeholderText(), "No item left to cancel.");
     saveScreenshot(empty, QStringLiteral("cancel_dialog_empty"));
@@ -428,8 +454,8 @@ TEST_F(CancelDialogTest, TheExpiredQuestionsCancelBuybackOpensTheDialogThroughTh
     serveInvoice(bundle, 804);
     const BuybackPurchaseCancelDialogFactory factory = buybackPurchaseCancelDialogFactory(context);
     context.buybackPurchaseCancelDialog = &factory;
-    CustomAlertDialog *question = ReturnButton::showExpiredPledgeDialog(SalesModelAPI::fromJson(bundle),
-                                                                        kNow - kDay, context, navigator.get());
+    CustomAlertDialog *question =
+        ReturnButton::showExpiredPledgeDialog(SalesModelAPI::fromJson(bundle), kNow - kDay, context, navigator.get());
     QTest::mouseClick(buttonNamed(question, "Cancel Buyback"), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto *dialog = visibleTopLevel<BuyBackPurchaseCancelAlertDialog>("buyBackPurchaseCancelAlertDialog");
@@ -471,21 +497,21 @@ TEST_F(PledgeViewTest, TheSummaryReadsTheCostSideAndAPercentageAsAPercentage)
     percentage.amountType = DiscountFeeAmountType::percentage;
     percentage.amount = 10;
     invoice.feeOrDiscount = {percentage};
-    apiServer.on("GET", "/invoice/detail/byId/inv-900", ScriptedReply::json(200, resultReply(pledgeBundleJson(
-                                                                                  pledgeInvoiceJson(900, kNow, 30, 10, {})))));
+    apiServer.on("GET", "/invoice/detail/byId/inv-900",
+                 ScriptedReply::json(200, resultReply(pledgeBundleJson(pledgeInvoiceJson(900, kNow, 30, 10, {})))));
     auto *view = push(new BuyBackPurchaseReportDetailedViewScreen(invoice, std::nullopt, std::nullopt, store, context));
-    EXPECT_EQ(summary(view), QStringList({"Subtotal=" + money(100, store), "Discount (percentage)=- 10.00%",
-                                          "Tax (VAT)=" + money(20, store), "Total=" + money(120, store),
-                                          "Paid=" + money(135, store), "CASH=" + money(135, store),
-                                          "Change Given=" + money(15, store)}));
+    EXPECT_EQ(summary(view),
+              QStringList({"Subtotal=" + money(100, store), "Discount (percentage)=- 10.00%",
+                           "Tax (VAT)=" + money(20, store), "Total=" + money(120, store), "Paid=" + money(135, store),
+                           "CASH=" + money(135, store), "Change Given=" + money(15, store)}));
     EXPECT_EQ(view->findChild<QLabel *>("terminalName"), nullptr) << "no terminal handed over";
     saveScreenshot(view, QStringLiteral("pledge_view"));
 
     invoice.totalBalance = 15;
     store.enableVATReceipt = false;
     invoice.totalGst = 0;
-    auto *owing = push(new BuyBackPurchaseReportDetailedViewScreen(invoice, std::nullopt, *session->terminal(), store,
-                                                                   context));
+    auto *owing =
+        push(new BuyBackPurchaseReportDetailedViewScreen(invoice, std::nullopt, *session->terminal(), store, context));
     const QStringList rows = summary(owing);
     EXPECT_EQ(rows.last(), "Balance=" + money(15, store));
     EXPECT_FALSE(rows.join('|').contains("Tax")) << rows.join('|').toStdString();

@@ -4,6 +4,7 @@
 // the dates and the three actions.
 
 #include "screen/buyback_sales/active_buyback_grid.h"
+#include "screen/buyback_sales/buyback_fixture.h"
 #include "screen/buyback_sales/buyback_list.h"
 #include "screen/buyback_sales/buyback_sales.h"
 #include "screen/buyback_sales/buyback_sales_billing_section.h"
@@ -13,7 +14,6 @@
 #include "screen/buyback_sales/imei_or_sn_number_selector_alert_dialog_for_buyback_sales.h"
 #include "screen/buyback_sales/payments/saleback_payment_screen.h"
 #include "screen/buyback_sales/saleback_table_button.h"
-#include "screen/buyback_sales/buyback_fixture.h"
 
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
@@ -80,7 +80,8 @@ TEST_F(ActiveBuybackTest, RowsComeNewestFirstWithTheirFiguresDayTextsAndStates)
                                       {pledgedLineJson("c", 100, 1, kNow - kHour + 2 * kDay + 5 * 60'000)});
     extended.erase("staffData");
     // 77: lines without expiries: Expired; no commission rate: "-".
-    Json expired = pledgeInvoiceJson(77, kNow - 3 * kDay, 30, std::nullopt, {pledgedLineJson("d", 10, 1, std::nullopt)});
+    Json expired =
+        pledgeInvoiceJson(77, kNow - 3 * kDay, 30, std::nullopt, {pledgedLineJson("d", 10, 1, std::nullopt)});
     serveActive({older, expired, extended});
     BuybackListForSaleBack *list = openList();
     ActiveBuybackDataGridSource *source = list->list()->dataSource();
@@ -210,8 +211,8 @@ TEST_F(BuybackTest, SalebackTableButtonSendsEachDocumentToItsFlow)
 
 TEST_F(BuybackTest, AnExpiredPledgeAsksAndOutsideTheCustomerAreaNothingIsFetched)
 {
-    const Json expired =
-        pledgeBundleJson(pledgeInvoiceJson(700, kNow - 40 * kDay, 30, 10, {pledgedLineJson("p1", 10, 2, kNow - kHour)}));
+    const Json expired = pledgeBundleJson(
+        pledgeInvoiceJson(700, kNow - 40 * kDay, 30, 10, {pledgedLineJson("p1", 10, 2, kNow - kHour)}));
     serveInvoice(expired, 700);
     InvoiceModel invoice;
     invoice.number = 700;
@@ -263,7 +264,8 @@ class SalebackScreenTest : public BuybackTest
 protected:
     BuyBackSalesScreen *openScreen()
     {
-        auto *screen = push(new BuyBackSalesScreen(*session->store(), *session->staff(), *session->terminal(), context));
+        auto *screen =
+            push(new BuyBackSalesScreen(*session->store(), *session->staff(), *session->terminal(), context));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -382,8 +384,8 @@ TEST_F(SalebackScreenTest, TheSelectorPreselectsTheLinesSerialsAndCollectsInItsO
 
 TEST_F(SalebackScreenTest, CheckoutAsksForAnExpiredPledgeAndExtendNeverAsks)
 {
-    const Json invoice = pledgeInvoiceJson(323, kNow - 40 * kDay, 30, 10,
-                                           {pledgedLineJson("late", 10, 1, kNow - 5 * kDay - kHour)});
+    const Json invoice =
+        pledgeInvoiceJson(323, kNow - 40 * kDay, 30, 10, {pledgedLineJson("late", 10, 1, kNow - 5 * kDay - kHour)});
     startSaleback(pledgeBundleJson(invoice));
     BuyBackSalesScreen *screen = openScreen();
     BuyBackSalesBillingSection *billing = screen->billing();

@@ -1,9 +1,9 @@
 // The buyback sale's page: its summary (what was bought back, its fee and repurchase, then the payment), its terms
 // box, and the terminal named in its header.
 
+#include "screen/buyback_sales/buyback_fixture.h"
 #include "screen/buyback_sales_reports/buyback_sales_detailed_view.h"
 #include "screen/buyback_sales_reports/buyback_sales_reports_routes.h"
-#include "screen/buyback_sales/buyback_fixture.h"
 
 #include "bloc/cart_bloc.h"
 #include "model/model_fixture.h"
@@ -64,15 +64,15 @@ TEST_F(BuybackTest, TheSalebackPageShowsTheFeeAndRepurchaseAndItsTerms)
     auto *view = dynamic_cast<BuyBackSalesReportDetailedViewScreen *>(page);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(summaryOf(view), QStringList({"BuyBack Sale=" + money(200, store), "BuyBack Fee=" + money(10, store),
-                                            "BuyBack Repurchase=" + money(210, store),
-                                            "Subtotal=" + money(210, store), "Total=" + money(210, store),
-                                            "Paid=" + money(210, store), "Change Given=" + money(0, store)}));
+                                            "BuyBack Repurchase=" + money(210, store), "Subtotal=" + money(210, store),
+                                            "Total=" + money(210, store), "Paid=" + money(210, store),
+                                            "Change Given=" + money(0, store)}));
     ASSERT_NE(view->buybackInformation(), nullptr);
     QStringList terms;
     for (QLabel *label : view->buybackInformation()->findChildren<QLabel *>("buybackTerm"))
         terms << label->property("term").toString() + "=" + label->text();
-    EXPECT_EQ(terms, QStringList({"BuyBack Duration=30 days", "BuyBack Commission Rate=5.00%",
-                                  "Extension Duration=7 days"}));
+    EXPECT_EQ(terms,
+              QStringList({"BuyBack Duration=30 days", "BuyBack Commission Rate=5.00%", "Extension Duration=7 days"}));
     ASSERT_NE(view->findChild<QLabel *>("terminalName"), nullptr);
     EXPECT_EQ(view->findChild<QLabel *>("terminalName")->text(), "Back till");
     saveScreenshot(view, QStringLiteral("saleback_view"));

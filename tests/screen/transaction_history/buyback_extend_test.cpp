@@ -2,10 +2,10 @@
 // London), the search and filters it sends, how rows read, load-more, and the reprint (the browser on a PDF terminal,
 // else the receipt with this payment's figures on the loopback printer).
 
+#include "screen/buyback_sales/buyback_fixture.h"
 #include "screen/transaction_history/buyback_extend.h"
 #include "screen/transaction_history/buyback_extend_data_grid.h"
 #include "screen/transaction_history/buyback_extend_reprint_invoice_button.h"
-#include "screen/buyback_sales/buyback_fixture.h"
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
@@ -210,8 +210,8 @@ TEST_F(BuyBackExtendTest, RowsReadTheirPaymentAndPledgeAndLoadMoreDropsRepeats)
 TEST_F(BuyBackExtendTest, ReprintOpensThePdfOrPrintsThisPaymentsReceipt)
 {
     const TransactionModel transaction = TransactionModel::fromJson(transactionJson("t9", 709, 12.5, 12.5));
-    const Json bundle = pledgeBundleJson(
-        pledgeInvoiceJson(709, kNow - 40 * kDay, 30, 10, {pledgedLineJson("l1", 10, 1, kNow + kDay)}));
+    const Json bundle =
+        pledgeBundleJson(pledgeInvoiceJson(709, kNow - 40 * kDay, 30, 10, {pledgedLineJson("l1", 10, 1, kNow + kDay)}));
     apiServer.on("GET", "/invoice/detail/byId/inv-709", ScriptedReply::json(200, resultReply(bundle)));
     auto *button = push(new BuybackExtendReprintInvoiceButton(transaction, context));
     runTask(button->press());
