@@ -5,7 +5,9 @@
 
 #include "bloc/cart_controllers/cart_buyback_rules.h"
 #include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
+#include "model/buyback_pledge.h"
 #include "util/clock.h"
+#include "util/day_texts.h"
 #include "util/toast.h"
 
 #include <QDateTime>
@@ -38,14 +40,6 @@ const PurchaseModel &pledgedPurchase(const CartItemModel &line)
     return *line.purchase;
 }
 
-QString dayCountText(qint64 days, const QString &ending)
-{
-    if (days == 1)
-        return QStringLiteral("(01 day ") + ending + QLatin1Char(')');
-    const QString count = days >= 0 && days < 10 ? QStringLiteral("0") + QString::number(days) : QString::number(days);
-    return QLatin1Char('(') + count + QStringLiteral(" days ") + ending + QLatin1Char(')');
-}
-
 } // namespace cart_buyback
 
 namespace {
@@ -66,14 +60,7 @@ QString dateText(qint64 ms)
 
 qint64 CartBloc::getBuybackExpireOnInMilliSec(const CartModel &cart)
 {
-    qint64 latest = 0;
-    bool any = false;
-    for (const PurchaseModel &purchase : sourceInvoice(cart).purchases) {
-        const qint64 expireOn = purchase.buyBackExpireOn.value_or(0);
-        latest = any ? std::max(latest, expireOn) : expireOn;
-        any = true;
-    }
-    return latest;
+    return latestBuybackExpiry(sourceInvoice(cart).purchases);
 }
 
 bool CartBloc::_isBuybackExpired(qint64 expireOnMs)
@@ -83,12 +70,8 @@ bool CartBloc::_isBuybackExpired(qint64 expireOnMs)
 
 BuybackStatus CartBloc::getBuybackStatus(const CartModel &cart)
 {
-    const qint64 expiry = getBuybackExpireOnInMilliSec(cart);
-    if (_isBuybackExpired(expiry))
-        return BuybackStatus::Expired;
-    const InvoiceModel &invoice = sourceInvoice(cart).invoice;
-    const double span = daysBetween(invoice.createdOn, expiry);
-    return span <= invoice.buyBackDuration.value_or(0) ? BuybackStatus::Active : BuybackStatus::Extended;
+    const SalesModelAPI &pledge = sourceInvoice(cart);
+    return pledgeStatus(pledge.invoice, pledge.purchases, Clock::nowMs());
 }
 
 QString CartBloc::getBuybackExpireOn(const CartModel &cart)
@@ -103,27 +86,16 @@ QString CartBloc::getBuybackCreationDate(const CartModel &cart)
 
 QString CartBloc::getDaysAfterBuybackCreationTillNow(const CartModel &cart)
 {
-    const qint64 days = (Clock::nowMs() - sourceInvoice(cart).invoice.createdOn) / kDayMs;
-    // A pledge stamped ahead of this till's clock reads as made today.
-    if (days <= 0)
+    // A pledge made today (or stamped ahead of this till's clock) shows nothing after its date.
+    const QString age = startDayText(sourceInvoice(cart).invoice.createdOn, Clock::nowMs());
+    if (age == QLatin1String("Today"))
         return QString();
-    return dayCountText(days, QStringLiteral("ago"));
+    return QLatin1Char('(') + age + QLatin1Char(')');
 }
 
 QString CartBloc::getBuybackExpireOnInDays(const CartModel &cart)
 {
-    const qint64 expiry = getBuybackExpireOnInMilliSec(cart);
-    const qint64 now = Clock::nowMs();
-    if (_isBuybackExpired(expiry)) {
-        const qint64 days = (now - expiry) / kDayMs;
-        if (days != 0)
-            return dayCountText(days, QStringLiteral("ago"));
-        return QLatin1Char('(') + QString::number((now - expiry) / kHourMs) + QStringLiteral("hr ago)");
-    }
-    const qint64 days = (expiry - now) / kDayMs;
-    if (days != 0)
-        return dayCountText(days, QStringLiteral("from now"));
-    return QLatin1Char('(') + QString::number((expiry - now) / kHourMs) + QStringLiteral("hr from now)");
+    return QLatin1Char('(') + dayDistanceText(getBuybackExpireOnInMilliSec(cart), Clock::nowMs()) + QLatin1Char(')');
 }
 
 double CartBloc::getBuybackCommission(const CartModel &cart, bool getExtensionCommission)

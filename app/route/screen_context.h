@@ -235,6 +235,8 @@ struct ScreenContext
     // The administration home's reports hub and transaction history of a store; null: none.
     const StorePageFactory *reportHomeScreen = nullptr;
     const StorePageFactory *transactionHistoryScreen = nullptr;
+    // The administration home's buyback reports of a store; null: none.
+    const StorePageFactory *buybackReportsScreen = nullptr;
 };
 
 } // namespace pos

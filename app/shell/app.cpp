@@ -124,6 +124,7 @@ App::App(AppServices services, QWidget *parent)
     fillReserveScreens(m_context, m_reserves);
     fillBusinessScreens(m_context, m_businessList);
     fillReconciliationScreens(m_context, m_reconciliation);
+    fillBuybackScreens(m_context, m_buyback);
     fillOnboardScreens(m_context, m_onboardScreen);
     fillKioskScreens(m_context, m_kioskSales, m_printerConfigScreen);
     fillStaffAndLogScreens(m_context, m_staffAndLogs);

@@ -141,6 +141,8 @@ private:
     ReserveFactories m_reserves;
     // The stock-takes and their task report, pages of the administration home.
     ReconciliationFactories m_reconciliation;
+    // The buyback pledge and sale pages, the pledge's cancel dialog and the buyback reports.
+    BuybackFactories m_buyback;
     // The business module's list of the administrator's businesses, the home's "My Businesses" page.
     BusinessListFactory m_businessList;
     // The onboarding module's store set-up wizard, which a business's store list opens.

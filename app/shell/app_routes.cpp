@@ -3,6 +3,9 @@
 #include "screen/admin_area/admin_area_routes.h"
 #include "screen/business/business_routes.h"
 #include "screen/buyback_purchase/buyback_purchase_routes.h"
+#include "screen/buyback_purchase_reports/buyback_purchase_reports_routes.h"
+#include "screen/buyback_sales/buyback_sales_routes.h"
+#include "screen/buyback_sales_reports/buyback_sales_reports_routes.h"
 #include "screen/category/category_routes.h"
 #include "screen/customer/customer_routes.h"
 #include "screen/customer_purchase_return/customer_purchase_return_routes.h"
@@ -79,6 +82,8 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addProductTrendsRoutes(router, context);
     addTransferStockRoutes(router, context);
     addReportRoutes(router, context);
+    addBuybackSalesRoutes(router, context);
+    addBuybackPurchaseReportsRoutes(router, context);
     addTransactionHistoryRoutes(router, context);
 }
 
@@ -179,6 +184,12 @@ void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &
     context.lostStockScreen = &factories.lostStock;
 }
 
+void fillBuybackScreens(ScreenContext &context, BuybackFactories &factories)
+{
+    factories.reports = buybackReportsScreenFactory(context);
+    context.buybackReportsScreen = &factories.reports;
+}
+
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList)
 {
     businessList = businessListScreenFactory(context);
@@ -222,6 +233,10 @@ void fillReportScreens(ScreenContext &context, ReportFactories &factories)
     factories.openers.purchaseReturnView = purchaseReturnViewFactory(context);
     factories.openers.salesReturnView = salesReturnViewFactory(context);
     factories.openers.staffDashboard = staffDashboardScreenFactory(context);
+    factories.openers.buyBackPurchaseView = buybackPurchaseInvoiceViewFactory(context);
+    factories.openers.buyBackSalesView = buybackSalesInvoiceViewFactory(context);
+    factories.openers.buyBackPurchaseCancelDialog = buybackPurchaseCancelDialogFactory(context);
+    factories.openers.buyBackExtendHistory = buybackExtendHistoryScreenFactory(context);
     context.openers = &factories.openers;
     factories.invoiceReport = invoiceReportScreenFactory(context);
     context.invoiceReportScreen = &factories.invoiceReport;

@@ -79,6 +79,13 @@ struct ReconciliationFactories
     StorePageFactory lostStock;
 };
 void fillReconciliationScreens(ScreenContext &context, ReconciliationFactories &factories);
+// The buyback reports of a store for the administration home (the buyback pages and the pledge's cancel dialog are
+// in the table of openers); `factories` keeps them for the context.
+struct BuybackFactories
+{
+    StorePageFactory reports;
+};
+void fillBuybackScreens(ScreenContext &context, BuybackFactories &factories);
 // The administrator's businesses for the home's "My Businesses" page; `businessList` keeps it for the context.
 void fillBusinessScreens(ScreenContext &context, BusinessListFactory &businessList);
 // The store set-up wizard for a business's store list; `onboardScreen` keeps it for the context.

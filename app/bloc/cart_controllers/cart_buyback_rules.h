@@ -21,7 +21,4 @@ double requiredTerm(const std::optional<double> &term, const char *name);
 // The pledged purchase of a saleback line; throws CartBloc::BuybackTermsMissing when the line lacks it.
 const PurchaseModel &pledgedPurchase(const CartItemModel &line);
 
-// "(07 days ago)", "(1 day from now)": one-digit counts with a leading zero.
-QString dayCountText(qint64 days, const QString &ending);
-
 } // namespace pos::cart_buyback

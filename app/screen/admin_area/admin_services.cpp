@@ -63,6 +63,8 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.transactionLogsScreen = *context.transactionLogsScreen;
     if (context.lostStockScreen)
         services.lostStockScreen = *context.lostStockScreen;
+    if (context.buybackReportsScreen)
+        services.buybackReportsScreen = *context.buybackReportsScreen;
     if (context.businessListScreen)
         services.businessListScreen = *context.businessListScreen;
     if (context.reportHomeScreen)

@@ -68,6 +68,7 @@ struct AdminServices
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> productTrendsScreen;
     // The lost stock of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> lostStockScreen;
+    std::function<QWidget *(const StoreModel &store, QWidget *parent)> buybackReportsScreen;
     // The "Store Settings" page of a store. None: the home has no such page.
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
     // The "My Businesses" page. None: the home has no such page.

@@ -115,7 +115,8 @@ void HomeScreen::selectPage(int page)
         !(page == kTransactionLogsPage && m_services.transactionLogsScreen) &&
         !(page == kLostStockPage && m_services.lostStockScreen) &&
         !(page == kReportsPage && m_services.reportHomeScreen) &&
-        !(page == kTransactionHistoryPage && m_services.transactionHistoryScreen))
+        !(page == kTransactionHistoryPage && m_services.transactionHistoryScreen) &&
+        !(page == kBuybackReportsPage && m_services.buybackReportsScreen))
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -245,6 +246,9 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     if (m_services.transactionHistoryScreen)
         entries.append({"transactionHistoryEntry", QStringLiteral("Transaction History"), QStyle::SP_FileDialogListView,
                         kTransactionHistoryPage});
+    if (m_services.buybackReportsScreen)
+        entries.append({"buybackReportsEntry", QStringLiteral("Buyback reports"), QStyle::SP_FileDialogInfoView,
+                        kBuybackReportsPage});
     if (m_services.storeSettingsScreen)
         entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
                         kStoreSettingsPage});
@@ -431,6 +435,9 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         const bool reports = m_selectedPage == kReportsPage;
         if (QWidget *page = keptPage(m_selectedPage,
                                      reports ? m_services.reportHomeScreen : m_services.transactionHistoryScreen, body))
+    } else if (m_selectedPage == kBuybackReportsPage) {
+        title->setText(QStringLiteral("Buyback reports"));
+        if (QWidget *page = keptPage(m_selectedPage, m_services.buybackReportsScreen, body))
             layout->addWidget(page, 1);
     } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
         const bool history = m_selectedPage == kTerminalHistoryPage;

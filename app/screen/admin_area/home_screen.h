@@ -45,6 +45,7 @@ public:
     static constexpr int kStaffPage = 31;
     static constexpr int kTransactionLogsPage = 32;
     static constexpr int kLostStockPage = 21;
+    static constexpr int kBuybackReportsPage = 22;
 
     // `changeStore` is the stores page's: it switches the store the administration area works on.
     HomeScreen(StoreModel store, std::function<void(StoreModel)> changeStore, AdminServices services,

@@ -5,11 +5,11 @@
 #include "platform/platform_helpers.h"
 #include "print/product_labels.h"
 #include "provider/authentication.h"
-#include "screen/invoice_view/invoice_cards.h"
 #include "util/api/invoice_api.h"
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/terminal_background.h"
+#include "widget/invoice_detail/invoice_cards.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -9,8 +9,8 @@
 #include "model/sales_model_api.h"
 #include "model/store.h"
 #include "route/screen_context.h"
-#include "screen/invoice_view/invoice_summary.h"
 #include "util/api/api_response.h"
+#include "widget/invoice_detail/invoice_summary.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "screen/invoice_view/sales_report_detailed_view_screen.h"
 
-#include "screen/invoice_view/invoice_cards.h"
 #include "widget/controls/terminal_background.h"
+#include "widget/invoice_detail/invoice_cards.h"
 
 namespace pos {
 

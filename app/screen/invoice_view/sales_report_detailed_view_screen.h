@@ -6,7 +6,7 @@
 #include "model/invoice.h"
 #include "model/store.h"
 #include "route/screen_context.h"
-#include "screen/invoice_view/invoice_summary.h"
+#include "widget/invoice_detail/invoice_summary.h"
 
 #include <QList>
 #include <QPair>

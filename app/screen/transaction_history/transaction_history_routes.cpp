@@ -4,6 +4,7 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
+#include "screen/transaction_history/buyback_extend.h"
 #include "screen/transaction_history/transaction_history_home_screen.h"
 #include "widget/session/session_guard.h"
 
@@ -29,6 +30,14 @@ StorePageFactory transactionHistoryScreenFactory(const ScreenContext &context)
     return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
         return new TransactionHistoryHomeScreen(store, *shared, std::nullopt, std::nullopt, std::nullopt, false,
                                                 parent);
+    };
+}
+
+StorePageFactory buybackExtendHistoryScreenFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new BuyBackExtendTransactionHistoryHomeScreen(store, *shared, parent);
     };
 }
 

@@ -12,5 +12,8 @@ void addTransactionHistoryRoutes(AppRouter &router, const ScreenContext &context
 
 // The administration home's history of a store, without a back control; `context` must outlive it.
 StorePageFactory transactionHistoryScreenFactory(const ScreenContext &context);
+// The buyback extensions of a store ("/terminal/reports/invoices/buyback-extend" opens it through the openers);
+// `context` must outlive it.
+StorePageFactory buybackExtendHistoryScreenFactory(const ScreenContext &context);
 
 } // namespace pos

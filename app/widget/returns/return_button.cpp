@@ -156,7 +156,7 @@ struct InFlightEntry
 // The dispatch itself, on copies: the control may go while it runs (a navigation takes its list away, a grid makes
 // the row's control anew).
 QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bool selectPartyFirst,
-                           ScreenContext context, QPointer<ReturnsInFlight> inFlight)
+                           bool areaBeforeLookup, ScreenContext context, QPointer<ReturnsInFlight> inFlight)
 {
     const InFlightEntry entry{inFlight, invoice.number};
     QPointer<AuthenticationProvider> session(context.session);
@@ -171,6 +171,13 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
 
         if (selectPartyFirst)
             co_await session->clearUsers();
+        if (!selectPartyFirst && areaBeforeLookup) {
+            const QString location = router->location();
+            if (!location.startsWith(paths::terminalCustomer) && !location.startsWith(paths::terminalSupplier)) {
+                toast(QStringLiteral("Please select the customer / supplier from terminal before processing return !"));
+                co_return;
+            }
+        }
 
         const Origin origin = originOf(self, router);
         const ApiResponse response = co_await api::getInvoiceByNumber(invoice.number, storeId);
@@ -258,7 +265,13 @@ ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenCo
 
 ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
                            ReturnsInFlight *inFlight, QWidget *parent)
-    : BusyButtonCell(returnPressButton(), QStringLiteral("returnButtonBusy"), parent)
+    : ReturnButton(std::move(invoice), selectPartyFirst, std::move(context), inFlight, returnPressButton(), parent)
+{
+}
+
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
+                           ReturnsInFlight *inFlight, QPushButton *pressButton, QWidget *parent)
+    : BusyButtonCell(pressButton, QStringLiteral("returnButtonBusy"), parent)
     , m_invoice(std::move(invoice))
     , m_selectPartyFirst(selectPartyFirst)
     , m_context(context)
@@ -280,7 +293,8 @@ QCoro::Task<void> ReturnButton::press()
     if (isBusy() || !m_inFlight || !m_inFlight->begin(m_invoice.number))
         return []() -> QCoro::Task<void> { co_return; }();
     setBusy(true);
-    return dispatch(QPointer<ReturnButton>(this), m_invoice, m_selectPartyFirst, m_context, m_inFlight);
+    return dispatch(QPointer<ReturnButton>(this), m_invoice, m_selectPartyFirst, m_areaBeforeLookup, m_context,
+                    m_inFlight);
 }
 
 CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,

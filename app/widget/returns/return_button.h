@@ -67,6 +67,10 @@ public:
     ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
                  QWidget *parent = nullptr);
 
+    // As above, pressed through `pressButton` (the control takes it) in place of the red "Return".
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
+                 QPushButton *pressButton, QWidget *parent = nullptr);
+
     // The press: `_getInvoice`. Ignored while the invoice is in flight.
     QCoro::Task<void> press();
 
@@ -74,9 +78,14 @@ public:
     static CustomAlertDialog *showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,
                                                       QWidget *parent);
 
+protected:
+    // The customer or supplier area is checked before the lookup, so a press outside them sends nothing.
+    void checkAreaBeforeLookup() { m_areaBeforeLookup = true; }
+
 private:
     InvoiceModel m_invoice;
     bool m_selectPartyFirst;
+    bool m_areaBeforeLookup = false;
     ScreenContext m_context;
     QPointer<ReturnsInFlight> m_inFlight;
 };

@@ -156,6 +156,7 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     withReports.staffListScreen = page("staff");
     withReports.transactionLogsScreen = page("transaction logs");
     withReports.lostStockScreen = page("lost stock");
+    withReports.buybackReportsScreen = page("buyback reports");
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -215,6 +216,10 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Lost Stock"));
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("lost stock"));
     EXPECT_EQ(made.last(), QStringLiteral("lost stock:s1"));
+    QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("buybackReportsEntry")), Qt::LeftButton);
+    EXPECT_EQ(screen.selectedPage(), 22);
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Buyback reports"));
+    EXPECT_EQ(made.last(), QStringLiteral("buyback reports:s1"));
 }
 
 // What the user set in the page (categories, a till report, the store settings) stays when the home lays itself

@@ -5,10 +5,10 @@
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
-#include "screen/invoice_view/invoice_cards.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
+#include "widget/invoice_detail/invoice_cards.h"
 #include "widget/tiles/elided_label.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "screen/invoice_view/purchase_report_detailed_view_screen.h"
 
-#include "screen/invoice_view/invoice_cards.h"
+#include "widget/invoice_detail/invoice_cards.h"
 
 #include "model/model_fixture.h"
 #include "print/product_labels.h"

@@ -1,4 +1,4 @@
-#include "screen/invoice_view/invoice_cards.h"
+#include "widget/invoice_detail/invoice_cards.h"
 
 #include "bloc/cart_bloc.h"
 #include "model/json.h"

@@ -1,4 +1,4 @@
-#include "screen/invoice_view/invoice_summary.h"
+#include "widget/invoice_detail/invoice_summary.h"
 
 #include "bloc/cart_bloc.h"
 #include "model/json.h"
@@ -45,12 +45,15 @@ double numberOf(const Json &value)
 void feeAndDiscountRows(QList<SummaryRow> &rows, const QList<FeeOrDiscountModel> &entries, const StoreModel &store,
                         EntryRows entryRows)
 {
-    const bool styled = entryRows == EntryRows::styledPercentages;
+    const bool styled = entryRows != EntryRows::plainMoney;
     for (const FeeOrDiscountModel &entry : entries) {
         const bool discount = entry.discountType == DiscountFeeType::discount;
-        const QString amount = styled && entry.amountType == DiscountFeeAmountType::percentage
-                                   ? toCleanString(entry.amount) + QStringLiteral(" %")
-                                   : money(entry.amount, store);
+        QString amount = money(entry.amount, store);
+        if (entry.amountType == DiscountFeeAmountType::percentage && entryRows == EntryRows::styledPercentages)
+            amount = toCleanString(entry.amount) + QStringLiteral(" %");
+        else if (entry.amountType == DiscountFeeAmountType::percentage &&
+                 entryRows == EntryRows::styledFixedPercentages)
+            amount = QString::number(entry.amount, 'f', 2) + QLatin1Char('%');
         rows.append({(discount ? QStringLiteral("Discount (") : QStringLiteral("Fee (")) + enumName(entry.amountType) +
                          QLatin1Char(')'),
                      (discount ? QStringLiteral("- ") : QStringLiteral("+ ")) + amount,
@@ -198,6 +201,36 @@ QList<SummaryRow> salesReturnSummaryRows(const InvoiceReturnModel &invoiceReturn
     return rows;
 }
 
+QList<SummaryRow> buybackPurchaseSummaryRows(const InvoiceModel &invoice, const StoreModel &store)
+{
+    const double cost = invoice.totalCostPrice;
+    return totalsSummaryRows({store.enableVATReceipt ? cost - invoice.totalVat : cost, invoice.totalVat,
+                              invoice.totalGst, cost, invoice.totalPaid, invoice.totalBalance},
+                             invoice.feeOrDiscount, invoice.paymentMethods, store, EntryRows::styledFixedPercentages);
+}
+
+QList<SummaryRow> buybackSalesSummaryRows(const InvoiceModel &invoice, const StoreModel &store)
+{
+    QList<SummaryRow> rows;
+    const double cost = invoice.totalCostPrice;
+    rows.append({QStringLiteral("BuyBack Sale"), money(cost, store)});
+    if (invoice.buyBackCommissionRate) {
+        const double rate = *invoice.buyBackCommissionRate;
+        rows.append({QStringLiteral("BuyBack Fee"), money(cost * rate / 100, store), Style::fee});
+        rows.append({QStringLiteral("BuyBack Repurchase"), money(cost + rate / 100 * cost, store), Style::bold});
+        rows.append({QString(), QString(), Style::divider});
+    }
+    rows.append({QStringLiteral("Subtotal"), money(invoice.totalPriceBeforeAdjustments, store)});
+    feeAndDiscountRows(rows, invoice.feeOrDiscount, store, EntryRows::styledFixedPercentages);
+    if (!store.enableVATReceipt && invoice.totalGst > 0)
+        rows.append({QStringLiteral("Tax (GST)"), money(invoice.totalGst, store)});
+    rows.append({QStringLiteral("Total"), money(invoice.totalPrice, store), Style::total});
+    rows.append({QStringLiteral("Paid"), money(invoice.totalPaid, store)});
+    methodRows(rows, invoice.paymentMethods, store, false);
+    balanceRow(rows, invoice.totalBalance, store);
+    return rows;
+}
+
 InvoiceDetailHeader invoiceDetailHeaderOf(const InvoiceModel &invoice)
 {
     InvoiceDetailHeader header;
@@ -230,7 +263,7 @@ QWidget *guestCustomerView(QWidget *parent)
 
 QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &facts, QWidget *lines, QWidget *staff,
                                 const QString &partyHeading, QWidget *party, const QList<SummaryRow> &summary,
-                                QWidget *parent)
+                                QWidget *parent, QWidget *peopleHeader)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("invoiceDetailBody"));
@@ -283,8 +316,20 @@ QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &facts, QWidget *lines
 
     auto *people = new QHBoxLayout;
     people->setSpacing(16);
-    people->addWidget(section(QStringLiteral("Staff"), staff, body), 1);
-    people->addWidget(section(partyHeading, party, body, QStringLiteral("partyHeading")), 1);
+    if (peopleHeader) {
+        auto *left = new QVBoxLayout;
+        peopleHeader->setParent(body);
+        left->addWidget(peopleHeader);
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(16);
+        pair->addWidget(section(QStringLiteral("Staff"), staff, body), 1);
+        pair->addWidget(section(partyHeading, party, body, QStringLiteral("partyHeading")), 1);
+        left->addLayout(pair);
+        people->addLayout(left, 2);
+    } else {
+        people->addWidget(section(QStringLiteral("Staff"), staff, body), 1);
+        people->addWidget(section(partyHeading, party, body, QStringLiteral("partyHeading")), 1);
+    }
     auto *box = new QFrame(body);
     box->setObjectName(QStringLiteral("invoiceSummary"));
     box->setStyleSheet(QStringLiteral("#invoiceSummary { background: #f5f5f5; border-radius: 8px; }"));
@@ -330,6 +375,19 @@ QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &facts, QWidget *lines
         case Style::caption:
             style = QStringLiteral("font-size: 12px; font-style: italic;");
             break;
+        case Style::bold:
+            style = QStringLiteral("font-weight: bold;");
+            break;
+        case Style::divider: {
+            auto *rule = new QFrame(box);
+            rule->setObjectName(QStringLiteral("thinDivider"));
+            rule->setFrameShape(QFrame::HLine);
+            rule->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
+            grid->addWidget(rule, r++, 0, 1, 2);
+            delete name;
+            delete amount;
+            continue;
+        }
         }
         name->setStyleSheet(style);
         amount->setStyleSheet(style);

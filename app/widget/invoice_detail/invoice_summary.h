@@ -22,7 +22,21 @@ namespace pos {
 
 struct SummaryRow
 {
-    enum class Style { plain, discount, fee, total, method, balance, change, returns, exchanges, net, caption };
+    enum class Style {
+        plain,
+        discount,
+        fee,
+        total,
+        method,
+        balance,
+        change,
+        returns,
+        exchanges,
+        net,
+        caption,
+        bold,
+        divider
+    };
     QString label;
     QString value;
     Style style = Style::plain;
@@ -41,8 +55,9 @@ struct SummaryTotals
     double balance = 0;
 };
 // How the fee and discount entries read: the sales page shows every entry's amount as money in the row's plain
-// look; the purchase and return pages show a percentage as its percentage, discounts in red.
-enum class EntryRows { plainMoney, styledPercentages };
+// look; the purchase and return pages show a percentage as its percentage, discounts in red; the buyback pages show
+// a percentage with two decimals ("10.00%").
+enum class EntryRows { plainMoney, styledPercentages, styledFixedPercentages };
 // "Subtotal", a row per fee or discount entry, the tax row ("Tax (VAT)" with VAT receipts, else "Tax (GST)", each
 // only above 0), "Total", "Paid", a row per payment method and "Balance" or "Change Given".
 QList<SummaryRow> totalsSummaryRows(const SummaryTotals &totals, const QList<FeeOrDiscountModel> &entries,
@@ -53,6 +68,12 @@ QList<SummaryRow> purchaseInvoiceSummaryRows(const InvoiceModel &invoice, const 
 QList<SummaryRow> purchaseReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store);
 // A sales return's: the settlement figures when the return holds them, else the plain totals.
 QList<SummaryRow> salesReturnSummaryRows(const InvoiceReturnModel &invoiceReturn, const StoreModel &store);
+
+// A buyback pledge's summary: as a purchase's, its percentage entries with two decimals.
+QList<SummaryRow> buybackPurchaseSummaryRows(const InvoiceModel &invoice, const StoreModel &store);
+// A buyback sale's: "BuyBack Sale", with a commission rate its fee and repurchase and a thin divider, "Subtotal"
+// before adjustments, the entries, GST only without VAT receipts, "Total" and the payment rows.
+QList<SummaryRow> buybackSalesSummaryRows(const InvoiceModel &invoice, const StoreModel &store);
 
 // What the frame shows in its header.
 struct InvoiceDetailHeader
@@ -70,10 +91,11 @@ struct InvoiceDetailHeader
 InvoiceDetailHeader invoiceDetailHeaderOf(const InvoiceModel &invoice);
 
 // The page body: header, `lines` (the items card), the Staff card, the party column under `partyHeading`, and the
-// summary box. The body takes ownership of the widgets.
+// summary box. The body takes ownership of the widgets. With `peopleHeader` the staff and party columns stand
+// under it, the three together as wide as the summary.
 QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &header, QWidget *lines, QWidget *staff,
                                 const QString &partyHeading, QWidget *party, const QList<SummaryRow> &summary,
-                                QWidget *parent);
+                                QWidget *parent, QWidget *peopleHeader = nullptr);
 // A page with its title bar (a back arrow, `title`, then `actions` when given) over `body`, which the caller fills
 // with setBody.
 class InvoiceDetailPage : public QWidget

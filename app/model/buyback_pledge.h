@@ -1,0 +1,24 @@
+#pragma once
+
+// A pledge's latest expiry and its state, shared by the buyback list's rows and the saleback cart.
+
+#include "util/enum/enums.h"
+
+#include <QList>
+#include <QtGlobal>
+
+namespace pos {
+
+class InvoiceModel;
+class PurchaseModel;
+
+// The greatest `buyBackExpireOn` of the lines, a line without one counting as 0; 0 without lines.
+qint64 latestBuybackExpiry(const QList<PurchaseModel> &lines);
+
+// Expired once the latest expiry of `lines` lies before now; otherwise Extended when the span from the invoice's
+// creation to that expiry, in fractional days, exceeds its `buyBackDuration` (none counting as 0), else Active.
+BuybackStatus pledgeStatus(const InvoiceModel &invoice, const QList<PurchaseModel> &lines, qint64 nowMs);
+// The same over the invoice's own lines.
+BuybackStatus pledgeStatus(const InvoiceModel &invoice, qint64 nowMs);
+
+} // namespace pos

@@ -1,0 +1,15 @@
+#include "screen/buyback_sales_reports/buyback_sales_reports_routes.h"
+
+#include "screen/buyback_sales_reports/buyback_sales_detailed_view.h"
+
+namespace pos {
+
+InvoiceViewFactory buybackSalesInvoiceViewFactory(const ScreenContext &context)
+{
+    const ScreenContext *shared = &context;
+    return [shared](const InvoiceModel &invoice, const StoreModel &store) -> QWidget * {
+        return new BuyBackSalesReportDetailedViewScreen(invoice, store, *shared);
+    };
+}
+
+} // namespace pos
