@@ -64,7 +64,7 @@ ScreenServices ScreenServices::fromApplication(
         return user ? user->uid : QString();
     };
     services.upload.postUploadImage = std::move(postUploadImage);
-    services.pickImage = [](QWidget *context) { return pickImage(context); };
+    services.pickImage = [](QWidget *context) { return pos::pickImage(context); };
     return services;
 }
 

@@ -435,6 +435,7 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         const bool reports = m_selectedPage == kReportsPage;
         if (QWidget *page = keptPage(m_selectedPage,
                                      reports ? m_services.reportHomeScreen : m_services.transactionHistoryScreen, body))
+            layout->addWidget(page, 1);
     } else if (m_selectedPage == kBuybackReportsPage) {
         title->setText(QStringLiteral("Buyback reports"));
         if (QWidget *page = keptPage(m_selectedPage, m_services.buybackReportsScreen, body))
