@@ -434,7 +434,8 @@ TEST_F(SessionTest, EndsAShiftOfMoreThanTwentyHours)
 
 TEST_F(SessionTest, AShiftLogoutThatCannotBeSentIsShown)
 {
-    writeBoundTerminal();
+    // A shift that started long ago (epoch second 1), so the logout is due.
+    writeBoundTerminal({{"shiftStartTime", 1000}});
     bindPreferences(QStringLiteral("t1"));
     AuthenticationProvider &s = startBoundSession();
     // A loopback port that nothing listens on any more.

@@ -84,9 +84,9 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
     QStringList registered;
     for (const RouteEntry &route : appRouteScreens(*root))
         registered.append(route.pattern);
-    // The kiosk comes with later work; the terminal's pages and its shell register themselves (their pages of later
+    // Every page has its screen now; the terminal's pages and its shell register themselves (their pages of later
     // screens are checked with the terminal's routes).
-    const QStringList later{"/kiosk/self-checkout"};
+    const QStringList later{};
     const QStringList terminalPages{"/open-terminal", "/terminal-timeout", "/staff-login"};
     for (const RouteEntry &route : AppRouter::defaultRoutes()) {
         if (registered.contains(route.pattern) || route.pattern == QStringLiteral("/not-supported") ||

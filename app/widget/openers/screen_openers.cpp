@@ -142,8 +142,11 @@ QWidget *showBuyBackPurchaseCancelDialog(const ScreenContext &context, const Sto
 {
     QWidget *window = parent ? parent->window() : nullptr;
     if (hasCancelDialog(context)) {
-        if (QWidget *dialog = context.openers->buyBackPurchaseCancelDialog(store, terminal, invoice, staff, window))
+        if (QWidget *dialog = context.openers->buyBackPurchaseCancelDialog(store, terminal, invoice, staff, window)) {
+            // The module makes it; showing it is the opener's part.
+            dialog->show();
             return dialog;
+        }
     }
     return cancelStandIn(window);
 }

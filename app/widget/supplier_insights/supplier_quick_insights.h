@@ -40,6 +40,8 @@ protected:
     QCoro::Task<ApiResponse> fetch() override;
     void showReply(const JsonValue &data) override;
     void showFailure(const QString &message) override;
+    // An unreadable reply is a failure like any other here: every count "..." and the reason as a toast.
+    void showUnreadable(const QString &message) override { showFailure(message); }
     virtual void draw(const std::optional<SupplierQuickInsightsModel> &insights) = 0;
 
     // A count of `insights`, "..." without them.

@@ -749,7 +749,8 @@ TEST_F(EditCustomerTest, BlockingOnATerminalClearsThePartiesAndShowsTheUsersPage
     EXPECT_EQ(body["staff"], "st1");
     EXPECT_EQ(body["terminal"], "t1");
     EXPECT_EQ(body["comment"], "");
-    EXPECT_TRUE(toasts.messages().last().startsWith("Successfully unblocked "));
+    // Other toasts of the terminal (its offers, say) may land after it.
+    EXPECT_FALSE(toasts.messages().filter(QRegularExpression(QStringLiteral("^Successfully unblocked "))).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !context.session->customer().has_value(); }));
     EXPECT_EQ(router->location(), paths::terminalUsers);
 }

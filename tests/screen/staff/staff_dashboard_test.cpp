@@ -177,7 +177,8 @@ TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
     EXPECT_FALSE(narrow->isWide());
     EXPECT_EQ(narrow->cashPanel(), nullptr);
     // The money tiles take the page's own store.
-    EXPECT_TRUE(narrow->netRevenuePanel()->tileTexts().contains("Net Purchase: £80.00"))
+    // (Its reply may land after the page has settled on a loaded machine.)
+    EXPECT_TRUE(waitUntil([&] { return narrow->netRevenuePanel()->tileTexts().contains("Net Purchase: £80.00"); }))
         << narrow->netRevenuePanel()->tileTexts().join("|").toStdString();
     waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("staff_dashboard_narrow"));
