@@ -143,7 +143,7 @@ TEST_F(ReconciliationItemsTest, LineCells)
     ManageReconciliationScreen *screen = openManage();
     Source *source = waitForLines(screen, 2);
     ASSERT_NE(source, nullptr);
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(source->columnCount(), 22);
     EXPECT_EQ(source->text(0, "quantityScanned"), "0 Unit");
     EXPECT_EQ(source->text(0, "quantityInStock"), "2 Units");

@@ -74,7 +74,7 @@ TEST_F(ReconciliationListTest, OpensOnAllTimeAndShowsTheCells)
     EXPECT_EQ(screen->presetBox()->currentText(), "All time");
 
     ReconciliationDataGridDataGridSource *source = screen->grid()->source();
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(source->text(0, "date"), "05 March 2024");
     EXPECT_EQ(source->text(0, "time"), "03:07 PM");
     EXPECT_EQ(source->text(0, "id"), "12");

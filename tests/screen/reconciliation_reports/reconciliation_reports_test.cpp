@@ -134,7 +134,7 @@ TEST_F(ReconciliationReportsTest, OpensOnAllTimeAndShowsTheTaskCells)
     EXPECT_EQ(screen.headerLabel()->text(), "All Time");
 
     ReconciliationReportsDataGridSource *source = screen.grid()->source();
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(source->columnCount(), 14);
     EXPECT_EQ(source->text(0, "date"), "05 March 2024");
     EXPECT_EQ(source->text(0, "time"), "03:07 PM");

@@ -105,7 +105,7 @@ TEST_F(ServicesListTest, RowsShowTheDueAndPaymentCardsAndAFailureItsMessage)
                           1)));
     ServicesHomeScreen *screen = openHome();
     ASSERT_TRUE(waitUntil([&] { return settled(screen->grid()) && screen->grid()->source(); }));
-    QAbstractItemModelTester tester(screen->grid()->source(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(screen->grid()->source(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(column(screen->grid(), "dueIn"),
               (QStringList{"4 Days For ETA", "1 Day Over Due", "Collected", "Cancelled", "Cancelled"}));
     EXPECT_EQ(column(screen->grid(), "paymentStatus"),

@@ -136,7 +136,7 @@ TEST_F(StaffScreensTest, TheListAsksForItsPagesAndShowsElevenCellsWithoutThePin)
     StaffScreen *screen = openList();
     StaffsDataGridSource *source = settled(screen);
     ASSERT_NE(source, nullptr);
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(listRequests().size(), 1);
     EXPECT_EQ(listRequests().first().queryItems(),
               (QList<QPair<QString, QString>>{

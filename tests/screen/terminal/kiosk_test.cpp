@@ -601,8 +601,8 @@ TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsA
     const QString shown = answer->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("We have two cases."))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("steal()")));
-    EXPECT_FALSE(answer->toHtml().contains(QStringLiteral("onclick")));
-    EXPECT_FALSE(answer->toHtml().contains(QStringLiteral("_blank")));
+    // Which attributes survive is the filter's table (assistant_html_test): the browser's own HTML never keeps
+    // handlers or targets, so it cannot show the filter's work.
     saveScreenshot(&host, QStringLiteral("chat_html_answer"));
     // A tap on the link opens nothing.
     QTextCursor link = answer->document()->find(QStringLiteral("Shop"));

@@ -472,7 +472,7 @@ TEST_F(TransactionLogsTest, TheGridAppendsFurtherPagesWithoutRepeatsAndAFailureK
     TransactionLogsHomeScreen *home = openHome();
     auto *source = qobject_cast<TransactionLogsDataGridSource *>(settledSource(home->shownLog()));
     ASSERT_NE(source, nullptr);
-    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(source->rowCount(), 30);
     // The invoice number is the button that opens the invoice.
     PagedGridTable *table = home->shownLog()->grid()->table();
