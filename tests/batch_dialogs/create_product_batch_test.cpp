@@ -6,6 +6,8 @@
 
 #include "batch_dialog_fixture.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "model/sales_model_api.h"
+#include "route/screen_context.h"
 #include "support/screenshot.h"
 #include "widget/tiles/margin_bar_widget.h"
 
@@ -304,6 +306,17 @@ TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneCle
                                                   {"productStockInfo", {{"availableStock", "-2"}}},
                                                   {"averageBuyingPrice", 100},
                                                   {"averageSellingPrice", 160}})));
+    // The buyback pages come from the table of openers; the pledge's is handed the document just fetched.
+    QStringList opened;
+    ScreenOpeners openers;
+    openers.buyBackPurchaseView = [&](const InvoiceModel &shown, const SalesModelAPI &document,
+                                      const std::optional<TerminalModel> &, const StoreModel &) -> QWidget * {
+        opened << QStringLiteral("pledge %1 with %2").arg(shown.number).arg(document.invoice.number);
+        auto *pledgePage = new QWidget;
+        pledgePage->setObjectName("pledgeView");
+        return pledgePage;
+    };
+    context.openers = &openers;
     open(CartType::customer_purchase);
     chooseAndLoad("Used");
     const QList<RecordedRequest> loads = requestsTo("GET", "/products/insights/quick/purchase/p1");
@@ -350,6 +363,16 @@ TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneCle
     ASSERT_TRUE(waitUntil([&] { return topScreen() != page; }));
     EXPECT_EQ(topScreen()->objectName(), "purchaseInvoiceView");
     EXPECT_EQ(queryValue(requestsTo("GET", "/invoice/detail/1042").constFirst(), "store"), "s1");
+    Navigator::closeScreen(topScreen());
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == page; }));
+    // A pledge's number opens the pledge's page.
+    document["invoice"]["type"] = "BuyBackPurchase";
+    apiServer.on("GET", "/invoice/detail/1042", result(document));
+    qobject_cast<QPushButton *>(table->cellWidget(0, 6))->click();
+    ASSERT_TRUE(waitUntil([&] { return topScreen() != page; }));
+    EXPECT_EQ(topScreen()->objectName(), "pledgeView");
+    const qint64 pledgeNumber = document["invoice"]["number"].get<qint64>();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("pledge %1 with %1").arg(pledgeNumber)}));
     Navigator::closeScreen(topScreen());
     ASSERT_TRUE(waitUntil([&] { return topScreen() == page; }));
 

@@ -39,7 +39,11 @@ BuyBackPurchaseViewFactory buybackPurchaseInvoiceViewFactory(const ScreenContext
     const ScreenContext *shared = &context;
     return [shared](const InvoiceModel &invoice, const SalesModelAPI &bundle,
                     const std::optional<TerminalModel> &terminal, const StoreModel &store) -> QWidget * {
-        return new BuyBackPurchaseReportDetailedViewScreen(invoice, bundle, terminal, store, *shared);
+        // An opener without the document hands an empty one: the page then fetches it when it needs it.
+        std::optional<SalesModelAPI> document;
+        if (!bundle.invoice.id.isEmpty())
+            document = bundle;
+        return new BuyBackPurchaseReportDetailedViewScreen(invoice, std::move(document), terminal, store, *shared);
     };
 }
 

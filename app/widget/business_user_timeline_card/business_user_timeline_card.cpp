@@ -14,6 +14,7 @@
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/network_image.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/tiles/elided_label.h"
 
 #include <QEvent>
@@ -253,6 +254,7 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
     qDebug().noquote() << "redirect to " << link->number;
     QPointer<BusinessUserTimelineCard> self(this);
     const StoreModel store = m_store;
+    const std::optional<TerminalModel> terminal = m_terminal;
     const ScreenContext services = m_services;
     try {
         ApiResponse response;
@@ -285,10 +287,9 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
             screen = services.purchaseInvoiceView && *services.purchaseInvoiceView
                          ? (*services.purchaseInvoiceView)(bundle.invoice, store)
                          : pending(QStringLiteral("PurchaseReportDetailedViewScreen"), title);
-        } else if (type == QLatin1String("BuyBackPurchase")) {
-            screen = pending(QStringLiteral("BuyBackPurchaseReportDetailedViewScreen"), title);
-        } else if (type == QLatin1String("BuyBackSales")) {
-            screen = pending(QStringLiteral("BuyBackSalesReportDetailedViewScreen"), title);
+        } else if (QWidget *buyback = buyBackViewPageOf(services, bundle, terminal, store)) {
+            // The pledge's page is handed the document just fetched and the card's terminal.
+            screen = buyback;
         } else {
             screen = services.salesInvoiceView && *services.salesInvoiceView
                          ? (*services.salesInvoiceView)(bundle.invoice, store)

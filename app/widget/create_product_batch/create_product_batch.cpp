@@ -31,6 +31,7 @@
 #include "widget/controls/page_top_bar.h"
 #include "widget/formatted_line_edit.h"
 #include "widget/network_image.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/product_condition/product_condition_choices.h"
 #include "widget/tiles/margin_bar_widget.h"
 
@@ -809,8 +810,11 @@ QCoro::Task<void> CreateProductBatch::openInvoiceDetailScreen(qint64 number)
         const bool buyback = type == QStringLiteral("BuyBackPurchase") || type == QStringLiteral("BuyBackSales");
         if (!purchase && !buyback && m_context.salesInvoiceView && *m_context.salesInvoiceView)
             screen = (*m_context.salesInvoiceView)(invoice, m_store);
+        // The buyback pages come from the table of openers, the pledge's with the document just fetched.
+        if (buyback)
+            screen = buyBackViewPageOf(m_context, document, std::nullopt, m_store);
         if (screen == nullptr) {
-            // The purchase and buyback invoice views are still to come: the busy page stands in.
+            // The purchase invoice view is still to come: the busy page stands in.
             screen = new QWidget;
             screen->setObjectName(purchase  ? QStringLiteral("purchaseInvoiceView")
                                   : buyback ? (type == QStringLiteral("BuyBackPurchase")

@@ -70,6 +70,23 @@ QWidget *buyBackSalesViewPage(const ScreenContext &context, const InvoiceModel &
     return standIn(QStringLiteral("BuyBackSalesReportDetailedViewScreen"), numberTitle(invoice.number));
 }
 
+QWidget *buyBackPurchaseViewPage(const ScreenContext &context, const InvoiceModel &invoice,
+                                 const std::optional<TerminalModel> &terminal, const StoreModel &store)
+{
+    return buyBackPurchaseViewPage(context, invoice, SalesModelAPI(), terminal, store);
+}
+
+QWidget *buyBackViewPageOf(const ScreenContext &context, const SalesModelAPI &bundle,
+                           const std::optional<TerminalModel> &terminal, const StoreModel &store)
+{
+    const QString type = bundle.invoice.type.value_or(QString());
+    if (type == QLatin1String("BuyBackPurchase"))
+        return buyBackPurchaseViewPage(context, bundle.invoice, bundle, terminal, store);
+    if (type == QLatin1String("BuyBackSales"))
+        return buyBackSalesViewPage(context, bundle.invoice, store);
+    return nullptr;
+}
+
 QWidget *purchaseReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,
                                 const StoreModel &store)
 {

@@ -27,6 +27,13 @@ QWidget *purchaseInvoiceViewPage(const ScreenContext &context, const InvoiceMode
 QWidget *buyBackPurchaseViewPage(const ScreenContext &context, const InvoiceModel &invoice, const SalesModelAPI &bundle,
                                  const std::optional<TerminalModel> &terminal, const StoreModel &store);
 QWidget *buyBackSalesViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store);
+// The pledge's page for an opener that has only the invoice (a batch's timeline): the page fetches the document when
+// it needs it (its "Reprint Label").
+QWidget *buyBackPurchaseViewPage(const ScreenContext &context, const InvoiceModel &invoice,
+                                 const std::optional<TerminalModel> &terminal, const StoreModel &store);
+// The page of one buyback document by its kind ("BuyBackPurchase" or "BuyBackSales"), or null for any other kind.
+QWidget *buyBackViewPageOf(const ScreenContext &context, const SalesModelAPI &bundle,
+                           const std::optional<TerminalModel> &terminal, const StoreModel &store);
 QWidget *purchaseReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,
                                 const StoreModel &store);
 QWidget *salesReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,

@@ -10,6 +10,7 @@
 #include "widget/controls/page_top_bar.h"
 #include "widget/drawn_icon.h"
 #include "widget/network_image.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/timeline_history/timeline_entries.h"
 
 #include <QEvent>
@@ -479,6 +480,11 @@ void TimelineHistoryWidget::openDocument(const ProductBatchTimelineEntryModel &e
     if (entry.kind == ProductBatchTimelineInvoice::Sale && entry.invoice && m_services.salesInvoiceView &&
         *m_services.salesInvoiceView)
         screen = (*m_services.salesInvoiceView)(*entry.invoice, m_store);
+    // The pledge's page comes without its document or a terminal: it fetches the document when it needs it.
+    if (entry.kind == ProductBatchTimelineInvoice::Buyback && entry.invoice)
+        screen = buyBackPurchaseViewPage(m_services, *entry.invoice, std::nullopt, m_store);
+    if (entry.kind == ProductBatchTimelineInvoice::Saleback && entry.invoice)
+        screen = buyBackSalesViewPage(m_services, *entry.invoice, m_store);
     // The other document views are still to come: their place shows the busy page.
     if (!screen)
         screen = pendingScreen(documentTitle(entry.kind));

@@ -6,6 +6,8 @@
 #include "model/invoice.h"
 #include "model/json.h"
 #include "model/model_fixture.h"
+#include "model/sales_model_api.h"
+#include "route/screen_context.h"
 #include "support/run_task.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 
@@ -132,6 +134,22 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
     };
     context.salesInvoiceView = &salesView;
     context.purchaseInvoiceView = &purchaseView;
+    // The buyback pages come from the table of openers; the pledge's is handed the document just fetched.
+    ScreenOpeners openers;
+    openers.buyBackPurchaseView = [&](const InvoiceModel &invoice, const SalesModelAPI &document,
+                                      const std::optional<TerminalModel> &, const StoreModel &) -> QWidget * {
+        opened.append(QStringLiteral("pledge ") + invoice.id + "/" + document.invoice.id);
+        auto *page = new QWidget;
+        page->setObjectName("pledgeView");
+        return page;
+    };
+    openers.buyBackSalesView = [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+        opened.append(QStringLiteral("saleback ") + invoice.id);
+        auto *page = new QWidget;
+        page->setObjectName("salebackView");
+        return page;
+    };
+    context.openers = &openers;
     struct Case
     {
         std::string invoiceType;
@@ -141,8 +159,8 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
     const QList<Case> cases{
         {"Purchase", false, "purchaseView"},
         {"PurchaseCustomer", false, "purchaseView"},
-        {"BuyBackPurchase", false, "BuyBackPurchaseReportDetailedViewScreen"},
-        {"BuyBackSales", false, "BuyBackSalesReportDetailedViewScreen"},
+        {"BuyBackPurchase", false, "pledgeView"},
+        {"BuyBackSales", false, "salebackView"},
         {"Sales", false, "salesView"},
         {"PurchaseCustomer", true, "PurchaseReturnReportDetailedViewScreen"},
         {"Sales", true, "SalesReturnReportDetailedViewScreen"},
@@ -161,7 +179,9 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
         Navigator::closeScreen(topScreen());
         Navigator::closeScreen(topScreen());
     }
-    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.size(), 5);
+    const QString id = InvoiceModel::fromJson(loadModelJson("invoice.json")).id;
+    EXPECT_TRUE(opened.contains("pledge " + id + "/" + id)) << opened.join('|').toStdString();
 
     // A number the backend no longer has: its message, nothing opened.
     apiServer.on("GET", "/invoice/detail/1001", result("Invoice not found", 404));

@@ -3,6 +3,9 @@
 
 #include "widget/timeline_history/timeline_history_widget.h"
 
+#include "model/model_fixture.h"
+#include "model/sales_model_api.h"
+#include "route/navigator.h"
 #include "route/screen_context.h"
 #include "support/run_task.h"
 
@@ -84,6 +87,73 @@ TEST(TimelineHistoryWidget, AShortHistoryIsBuiltWhole)
     QCoreApplication::processEvents();
     EXPECT_EQ(empty.builtCards(), 0);
     EXPECT_NE(empty.findChild<QLabel *>(QStringLiteral("batchTimelineTitle")), nullptr);
+}
+
+// A batch's buyback entries open the buyback pages of the table of openers; the pledge's page is made without a
+// document or a terminal (it fetches the document when it needs it).
+TEST(TimelineHistoryWidget, ABuybackEntryOpensThePageOfTheTableOfOpeners)
+{
+    QStringList opened;
+    ScreenOpeners openers;
+    openers.buyBackPurchaseView = [&](const InvoiceModel &invoice, const SalesModelAPI &document,
+                                      const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
+        opened << QStringLiteral("pledge %1 document '%2' terminal %3")
+                      .arg(invoice.number)
+                      .arg(document.invoice.id)
+                      .arg(terminal ? QStringLiteral("yes") : QStringLiteral("none"));
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("pledgeView"));
+        return page;
+    };
+    openers.buyBackSalesView = [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+        opened << QStringLiteral("saleback %1").arg(invoice.number);
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("salebackView"));
+        return page;
+    };
+    ScreenContext services;
+    services.openers = &openers;
+
+    const struct
+    {
+        const char *type;
+        bool sale;
+        QString page;
+        QString made;
+    } cases[] = {
+        {"BuyBackPurchase", false, QStringLiteral("pledgeView"),
+         QStringLiteral("pledge 4711 document '' terminal none")},
+        {"BuyBackSales", true, QStringLiteral("salebackView"), QStringLiteral("saleback 4711")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        Json invoice = test::loadModelJson("invoice.json");
+        invoice["type"] = c.type;
+        invoice["number"] = 4711;
+        Json line = test::loadModelJson(c.sale ? "sale.json" : "purchase.json");
+        line["invoiceData"] = invoice;
+        line.erase("originalInvoice");
+        ProductBatchTimeLineHistoryModel history;
+        if (c.sale)
+            history.sales << SaleModel::fromJson(line);
+        else
+            history.purchases << PurchaseModel::fromJson(line);
+
+        Navigator navigator;
+        navigator.resize(900, 700);
+        auto *view =
+            new TimelineHistoryWidget(services, ProductBatchModel(), history, StoreModel(), TimelineNoteForm());
+        navigator.pushPage(view, QStringLiteral("/"));
+        navigator.show();
+        QCoreApplication::processEvents();
+        auto *link = view->findChild<QLabel *>(QStringLiteral("invoiceLink"));
+        ASSERT_NE(link, nullptr);
+        opened.clear();
+        emit link->linkActivated(QStringLiteral("open"));
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.pages().size() == 2; }));
+        EXPECT_EQ(navigator.pages().last().widget->objectName(), c.page);
+        EXPECT_EQ(opened, QStringList({c.made}));
+    }
 }
 
 } // namespace
