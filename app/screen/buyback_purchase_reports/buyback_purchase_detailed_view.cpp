@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace pos {
 
@@ -51,7 +52,15 @@ BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen
 
 QCoro::Task<void> BuyBackPurchaseReportDetailedViewScreen::reprintLabel()
 {
+    // A second press while the labels are on their way would print every one of them again.
+    if (m_reprinting)
+        co_return;
+    m_reprinting = true;
     QPointer<BuyBackPurchaseReportDetailedViewScreen> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_reprinting = false;
+    });
     QPointer<AuthenticationProvider> session(m_context.session);
     try {
         if (!session || !session->terminal()) {

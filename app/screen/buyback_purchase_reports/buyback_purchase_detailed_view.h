@@ -29,6 +29,8 @@ public:
                                             ScreenContext context, QWidget *parent = nullptr);
 
     QPushButton *reprintButton() const { return m_reprint; }
+    // While "Reprint Label" fetches or prints (a press then does nothing).
+    bool isReprinting() const { return m_reprinting; }
     ItemCardComponent *itemCard() const { return m_items; }
     // "Reprint Label".
     QCoro::Task<void> reprintLabel();
@@ -40,6 +42,7 @@ private:
     ScreenContext m_context;
     QPushButton *m_reprint = nullptr;
     ItemCardComponent *m_items = nullptr;
+    bool m_reprinting = false;
 };
 
 } // namespace pos

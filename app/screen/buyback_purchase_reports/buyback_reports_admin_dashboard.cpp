@@ -2,11 +2,10 @@
 
 #include "util/clock.h"
 #include "widget/controls/drop_down_widget.h"
-#include "widget/controls/line_icons.h"
+#include "widget/controls/report_search_field.h"
 #include "widget/controls/terminal_background.h"
 #include "widget/pickers/party_filter_button.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,10 +37,7 @@ BuyBackAdminDashboardScreen::BuyBackAdminDashboardScreen(StoreModel store, Scree
 
 QLineEdit *BuyBackAdminDashboardScreen::_getSearchFeild()
 {
-    auto *field = new QLineEdit;
-    field->setObjectName(QStringLiteral("buybackReportSearch"));
-    field->setFixedHeight(40);
-    field->addAction(lineIcon(LineIcon::search, QColor(0x75, 0x75, 0x75)), QLineEdit::TrailingPosition);
+    QLineEdit *field = reportSearchField(QStringLiteral("buybackReportSearch"));
     connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { setQuery(text); });
     return field;
 }
@@ -65,7 +61,6 @@ QWidget *BuyBackAdminDashboardScreen::_buildDateComparisonPicker()
     row->addWidget(allTime);
     m_search = _getSearchFeild();
     m_search->setParent(bar);
-    m_search->setFixedWidth(qMax(160, window()->width() / 5));
     row->addWidget(m_search);
 
     m_searchBy = new QComboBox;

@@ -5,10 +5,10 @@
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/line_icons.h"
 #include "widget/controls/period_choice.h"
+#include "widget/controls/report_search_field.h"
 #include "widget/controls/terminal_background.h"
 #include "widget/pickers/party_filter_button.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -95,10 +95,7 @@ QComboBox *BuyBackExtendTransactionHistoryHomeScreen::presetBox() const
 
 QLineEdit *BuyBackExtendTransactionHistoryHomeScreen::_getSearchFeild()
 {
-    auto *field = new QLineEdit;
-    field->setObjectName(QStringLiteral("buybackExtendSearch"));
-    field->setFixedHeight(40);
-    field->addAction(lineIcon(LineIcon::search, QColor(0x75, 0x75, 0x75)), QLineEdit::TrailingPosition);
+    QLineEdit *field = reportSearchField(QStringLiteral("buybackExtendSearch"));
     connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { setQuery(text); });
     return field;
 }
@@ -112,7 +109,6 @@ QWidget *BuyBackExtendTransactionHistoryHomeScreen::_buildDateComparisonPicker()
     row->setSpacing(12);
     m_search = _getSearchFeild();
     m_search->setParent(bar);
-    m_search->setFixedWidth(qMax(160, window()->width() / 5));
     row->addWidget(m_search);
     m_searchBy = new QComboBox;
     m_searchBy->setObjectName(QStringLiteral("searchByBox"));

@@ -21,6 +21,7 @@
 #include "support/till_fixture.h"
 #include "widget/grid/paged_grid_view.h"
 #include "widget/invoice_detail/invoice_cards.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/pickers/party_filter_button.h"
 #include "widget/returns/return_button.h"
 
@@ -138,6 +139,8 @@ TEST_F(BuybackReportsTest, EachReportAsksForItsStateWithTheDashboardsSearchAndFi
     settle(dashboard);
     QTest::keyClicks(dashboard->searchField(), "ip");
     settle(dashboard);
+    // The newest reply settles the table; the request before it may reach the server after it.
+    ASSERT_TRUE(waitUntil([&] { return requests("/purchase/v2/s1").size() >= 4; }));
     sent = requests("/purchase/v2/s1");
     ASSERT_EQ(sent.size(), 4);
     EXPECT_EQ(queryValue(sent.at(1), "buyBackExpiring"), "true");
@@ -188,6 +191,20 @@ TEST_F(BuybackReportsTest, EachReportAsksForItsStateWithTheDashboardsSearchAndFi
     for (QLabel *label : dashboard->table()->findChildren<QLabel *>())
         texts << label->text();
     EXPECT_TRUE(texts.contains("No data present for selected duration !"));
+}
+
+TEST_F(BuybackReportsTest, TheSearchFieldIsAFifthOfTheWindowAsItIsResized)
+{
+    apiServer.on("GET", "/purchase/v2/s1", ScriptedReply::json(200, reportPage("purchases", {}, 1)));
+    BuyBackAdminDashboardScreen *dashboard = openDashboard();
+    QWidget *window = navigator->window();
+    const qsizetype asked = requests("/purchase/v2/s1").size();
+    for (const auto &[width, field] : {std::pair{1500, 300}, std::pair{1100, 220}, std::pair{600, 160}}) {
+        window->resize(width, 900);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dashboard->searchField()->width(), field) << width;
+    }
+    EXPECT_EQ(requests("/purchase/v2/s1").size(), asked) << "a new size brings no new rows";
 }
 
 TEST_F(BuybackReportsTest, RowsReadTheirFiguresDayTextsAndStateAndLoadMoreDropsWhatWasShown)
@@ -551,6 +568,26 @@ TEST_F(PledgeViewTest, ReprintLabelFetchesAMissingBundleAndPrints)
     EXPECT_EQ(toasts.messages(), QStringList({"Please login to a terminal to reprint the label!"}));
     EXPECT_EQ(requestsTo("/invoice/detail/byId/inv-901").size(), shown);
     EXPECT_EQ(printer.connections().size(), 1);
+
+    // Opened through the table of openers without the document (as a batch's timeline does), the page fetches it
+    // too; a second press while the first is on its way fetches and prints nothing more.
+    ScreenOpeners openers;
+    openers.buyBackPurchaseView = buybackPurchaseInvoiceViewFactory(context);
+    context.openers = &openers;
+    auto *fromTimeline = dynamic_cast<BuyBackPurchaseReportDetailedViewScreen *>(
+        push(buyBackPurchaseViewPage(context, invoice, std::nullopt, *session->store())));
+    ASSERT_NE(fromTimeline, nullptr);
+    ASSERT_TRUE(waitUntil([fromTimeline] { return fromTimeline->itemCard()->isLoaded(); }));
+    const qsizetype fetched = requestsTo("/invoice/detail/byId/inv-901").size();
+    QCoro::Task<void> first = fromTimeline->reprintLabel();
+    EXPECT_TRUE(fromTimeline->isReprinting());
+    runTask(fromTimeline->reprintLabel());
+    runTask(std::move(first));
+    EXPECT_FALSE(fromTimeline->isReprinting());
+    EXPECT_EQ(requestsTo("/invoice/detail/byId/inv-901").size(), fetched + 1);
+    ASSERT_TRUE(printer.waitForConnections(2)) << toasts.messages().join('|').toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(printer.connections().size(), 2);
 }
 
 } // namespace

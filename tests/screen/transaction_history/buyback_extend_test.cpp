@@ -145,12 +145,26 @@ TEST_F(BuyBackExtendTest, ThePresetsAskForWholeCalendarDays)
     EXPECT_EQ(lastRange(), std::make_pair(localMs(2026, 5, 5), localMs(2026, 5, 6) - 1));
 }
 
+TEST_F(BuyBackExtendTest, TheSearchFieldIsAFifthOfTheWindowAsItIsResized)
+{
+    apiServer.on("GET", "/transactions/s1", ScriptedReply::json(200, transactionsPage({}, 1)));
+    BuyBackExtendTransactionHistoryHomeScreen *home = openHistory();
+    QWidget *window = navigator->window();
+    for (const auto &[width, field] : {std::pair{1500, 300}, std::pair{1100, 220}, std::pair{600, 160}}) {
+        window->resize(width, 900);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(home->searchField()->width(), field) << width;
+    }
+}
+
 TEST_F(BuyBackExtendTest, SearchByEmptiesTheQueryAndUnsetsTheFilters)
 {
     apiServer.on("GET", "/transactions/s1", ScriptedReply::json(200, transactionsPage({}, 1)));
     BuyBackExtendTransactionHistoryHomeScreen *home = openHistory();
     QTest::keyClicks(home->searchField(), "77");
     settle(home);
+    // The newest reply settles the list; the request before it may reach the server after it.
+    ASSERT_TRUE(waitUntil([&] { return sent().size() >= 3; }));
     // A request a keystroke (they may arrive in either order), each with the whole text.
     QStringList queries;
     for (const RecordedRequest &request : sent())
