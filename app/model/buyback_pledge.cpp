@@ -3,6 +3,7 @@
 #include "model/invoice.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pos {
 
@@ -30,6 +31,20 @@ BuybackStatus pledgeStatus(const InvoiceModel &invoice, const QList<PurchaseMode
 BuybackStatus pledgeStatus(const InvoiceModel &invoice, qint64 nowMs)
 {
     return pledgeStatus(invoice, invoice.purchases, nowMs);
+}
+
+QString buybackQuickInfo(const QList<PurchaseModel> &lines)
+{
+    qint64 remaining = 0;
+    qint64 soldBack = 0;
+    qint64 cancelled = 0;
+    for (const PurchaseModel &line : lines) {
+        remaining += qint64(std::trunc(line.buyBackQuantityRemaining));
+        soldBack += qint64(std::trunc(line.buyBackQuantityReturned));
+        cancelled += qint64(std::trunc(line.buyBackQuantityCancelled));
+    }
+    return QString::number(remaining) + QStringLiteral(" BuyBack, ") + QString::number(soldBack) +
+           QStringLiteral(" SoldBack, ") + QString::number(cancelled) + QStringLiteral(" Cancelled");
 }
 
 } // namespace pos

@@ -5,6 +5,7 @@
 #include "util/enum/enums.h"
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 namespace pos {
@@ -20,5 +21,9 @@ qint64 latestBuybackExpiry(const QList<PurchaseModel> &lines);
 BuybackStatus pledgeStatus(const InvoiceModel &invoice, const QList<PurchaseModel> &lines, qint64 nowMs);
 // The same over the invoice's own lines.
 BuybackStatus pledgeStatus(const InvoiceModel &invoice, qint64 nowMs);
+
+// "{R} BuyBack, {S} SoldBack, {C} Cancelled": the units still pledged, bought back and cancelled over `lines`, each
+// line's figure cut to a whole number before adding.
+QString buybackQuickInfo(const QList<PurchaseModel> &lines);
 
 } // namespace pos

@@ -15,7 +15,6 @@
 #include <QFont>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pos {
 
@@ -111,16 +110,7 @@ BuybackStatus ActiveBuybackDataGridSource::_getBuybackStatus(const InvoiceModel 
 
 QString ActiveBuybackDataGridSource::buyBackQuickInfo(const QList<PurchaseModel> &lines)
 {
-    qint64 remaining = 0;
-    qint64 soldBack = 0;
-    qint64 cancelled = 0;
-    for (const PurchaseModel &line : lines) {
-        remaining += qint64(std::trunc(line.buyBackQuantityRemaining));
-        soldBack += qint64(std::trunc(line.buyBackQuantityReturned));
-        cancelled += qint64(std::trunc(line.buyBackQuantityCancelled));
-    }
-    return QString::number(remaining) + QStringLiteral(" BuyBack, ") + QString::number(soldBack) +
-           QStringLiteral(" SoldBack, ") + QString::number(cancelled) + QStringLiteral(" Cancelled");
+    return buybackQuickInfo(lines);
 }
 
 QList<GridRow> ActiveBuybackDataGridSource::buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices) const

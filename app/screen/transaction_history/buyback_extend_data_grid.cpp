@@ -1,5 +1,6 @@
 #include "screen/transaction_history/buyback_extend_data_grid.h"
 
+#include "model/buyback_pledge.h"
 #include "model/json.h"
 #include "model/json_read.h"
 #include "provider/authentication.h"
@@ -8,8 +9,6 @@
 #include "util/date_presets.h"
 #include "widget/grid/grid_cell_widgets.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
-
-#include <cmath>
 
 namespace pos {
 
@@ -25,18 +24,7 @@ QString amountText(double amount, const StoreModel &store)
 
 QString quickInfo(const TransactionModel &transaction)
 {
-    if (!transaction.invoiceData)
-        return kNone;
-    qint64 remaining = 0;
-    qint64 soldBack = 0;
-    qint64 cancelled = 0;
-    for (const PurchaseModel &line : transaction.invoiceData->purchases) {
-        remaining += qint64(std::trunc(line.buyBackQuantityRemaining));
-        soldBack += qint64(std::trunc(line.buyBackQuantityReturned));
-        cancelled += qint64(std::trunc(line.buyBackQuantityCancelled));
-    }
-    return QString::number(remaining) + QStringLiteral(" BuyBack, ") + QString::number(soldBack) +
-           QStringLiteral(" SoldBack, ") + QString::number(cancelled) + QStringLiteral(" Cancelled");
+    return transaction.invoiceData ? buybackQuickInfo(transaction.invoiceData->purchases) : kNone;
 }
 
 } // namespace

@@ -1,21 +1,17 @@
 #include "widget/returns/return_dispatch.h"
 
+#include "model/buyback_pledge.h"
 #include "util/date_presets.h"
 #include "widget/drawn_icon.h"
 
 #include <QIcon>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace pos {
 
 qint64 pledgeExpiryOf(const SalesModelAPI &bundle)
 {
-    qint64 expiry = 0;
-    for (const PurchaseModel &line : bundle.purchases)
-        expiry = std::max(expiry, line.buyBackExpireOn.value_or(0));
-    return expiry;
+    return latestBuybackExpiry(bundle.purchases);
 }
 
 ReturnRoute chooseReturnFlow(const SalesModelAPI &bundle, qint64 nowMs)
