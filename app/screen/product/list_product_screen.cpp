@@ -237,7 +237,11 @@ QWidget *ListProductScreen::_productFilters()
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(0);
             column->addWidget(new PageTopBar(QStringLiteral("BuyBack / SaleBack"), reports, PageTopBar::Leading::back));
-            column->addWidget(new LoadingWidget(reports), 1);
+            // The buyback module makes the reports; without it the busy page stands in.
+            QWidget *body = m_services.buybackReportsScreen && *m_services.buybackReportsScreen
+                                ? (*m_services.buybackReportsScreen)(m_query.store, reports)
+                                : nullptr;
+            column->addWidget(body ? body : new LoadingWidget(reports), 1);
             Navigator::openScreen(this, reports);
             return;
         }

@@ -173,6 +173,15 @@ TEST_F(ProductCatalogueTest, FiltersCategoryChipBuyBackChoiceAndConditionsFromTh
     write(QStringLiteral("ProductCondition/c-new"), Json{{"name", "New"}, {"position", 1}, {"deleted", false}});
     write(QStringLiteral("ProductCondition/c-gone"), Json{{"name", "Gone"}, {"position", 0}, {"deleted", true}});
     apiServer.on("GET", "/products", result(page(Json::array({productJson("p1")}), 1)));
+    // The buyback module's reports, for the "BuyBack / SaleBack" choice.
+    QStringList reportsOf;
+    StorePageFactory buybackReports = [&](const StoreModel &shown, QWidget *parent) -> QWidget * {
+        reportsOf << shown.id;
+        auto *reportsPage = new QWidget(parent);
+        reportsPage->setObjectName("buybackReportsBody");
+        return reportsPage;
+    };
+    context.buybackReportsScreen = &buybackReports;
     ListProductScreen *list = showList();
     // Only "All" until the conditions come, then the documents in their order.
     const auto labels = [](QComboBox *box) {
@@ -193,13 +202,15 @@ TEST_F(ProductCatalogueTest, FiltersCategoryChipBuyBackChoiceAndConditionsFromTh
     emit list->inStockConditionBox()->activated(2);
     ASSERT_TRUE(waitUntil([&] { return queryValue(productRequests().last(), "remainingStockCondition") == "c-used"; }));
 
-    // "BuyBack / SaleBack" opens the buyback reports and filters nothing.
+    // "BuyBack / SaleBack" opens the buyback reports of the list's store and filters nothing.
     const qsizetype before = productRequests().size();
     const int buyBack = list->statusBox()->findData("buyBack");
     list->statusBox()->setCurrentIndex(buyBack);
     emit list->statusBox()->activated(buyBack);
     EXPECT_EQ(list->statusBox()->currentData().toString(), "all");
     EXPECT_EQ(topScreen()->objectName(), "BuyBackAdminDashboardScreen");
+    EXPECT_NE(topScreen()->findChild<QWidget *>("buybackReportsBody"), nullptr);
+    EXPECT_EQ(reportsOf, QStringList({store.id}));
     EXPECT_EQ(productRequests().size(), before);
     navigator->pop();
     const int lost = list->statusBox()->findData("lostStock");
