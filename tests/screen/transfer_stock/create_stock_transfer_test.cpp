@@ -170,6 +170,78 @@ TEST_F(CreateStockTransferTest, ARefusalStaysWithTheSelection)
     EXPECT_EQ(screen->actionButton()->text(), "Create transfer");
 }
 
+TEST_F(CreateStockTransferTest, WhileTheRequestRunsTheConfirmationCannotBeClosed)
+{
+    bloc->addToList(whole, QStringLiteral("AB504"));
+    CreateStockTransferScreen *screen = openCreate();
+    ASSERT_TRUE(screen);
+    chooseStore(screen, QStringLiteral("s2"));
+    ScriptedReply held = ScriptedReply::json(200, resultReply(Json::object()));
+    held.delay = std::chrono::milliseconds(800);
+    apiServer.on("POST", "/stock/transfer/s1", held);
+    QTest::mouseClick(screen->actionButton(), Qt::LeftButton);
+    QWidget *dialog = dialogNamed(QStringLiteral("transferConfirmation"));
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/stock/transfer/s1").size() == 1; }));
+
+    // Escape, the window's own close and the "Cancel" button all leave it open; the action button does nothing.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QTest::mouseClick(dialogButton(dialog, 0), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialogNamed(QStringLiteral("transferConfirmation")), dialog);
+    QTest::mouseClick(screen->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogNamed(QStringLiteral("transferConfirmation")), dialog) << "no second confirmation";
+
+    ASSERT_TRUE(waitUntil([&] { return location() == paths::stockTransfer; }));
+    EXPECT_EQ(requestsTo("POST", "/stock/transfer/s1").size(), 1);
+    EXPECT_TRUE(bloc->selectedProductBatchList().value().isEmpty());
+    EXPECT_TRUE(toasts.messages().contains("stock transfer created successfully"));
+}
+
+TEST_F(CreateStockTransferTest, AnUnreadableReplyStaysWithTheSelection)
+{
+    bloc->addToList(whole, QStringLiteral("AB504"));
+    CreateStockTransferScreen *screen = openCreate();
+    ASSERT_TRUE(screen);
+    chooseStore(screen, QStringLiteral("s2"));
+    // A reply that cannot be read raises in the request.
+    apiServer.on("POST", "/stock/transfer/s1", ScriptedReply::json(200, "<html>gateway</html>"));
+    QTest::mouseClick(screen->actionButton(), Qt::LeftButton);
+    QWidget *dialog = dialogNamed(QStringLiteral("transferConfirmation"));
+    ASSERT_TRUE(dialog);
+    toasts.clear();
+    QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogNamed(QStringLiteral("transferConfirmation")) == nullptr; }));
+    EXPECT_EQ(toasts.messages().size(), 1);
+    EXPECT_FALSE(toasts.messages().contains("stock transfer created successfully"));
+    EXPECT_EQ(top(), screen);
+    EXPECT_EQ(bloc->selectedProductBatchList().value().keys(), (QList<QString>{"AB504"}));
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(screen->actionButton()->text(), "Create transfer");
+}
+
+TEST_F(CreateStockTransferTest, NoStaffMemberLoggedInIsSaidAndNothingIsSent)
+{
+    bloc->addToList(whole, QStringLiteral("AB504"));
+    CreateStockTransferScreen *screen = openCreate();
+    ASSERT_TRUE(screen);
+    chooseStore(screen, QStringLiteral("s2"));
+    // The staff member logs out on the terminal while the screen is open.
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"inUseBy", ""}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->staff().has_value(); }));
+    QTest::mouseClick(screen->actionButton(), Qt::LeftButton);
+    QWidget *dialog = dialogNamed(QStringLiteral("transferConfirmation"));
+    ASSERT_TRUE(dialog);
+    toasts.clear();
+    QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogNamed(QStringLiteral("transferConfirmation")) == nullptr; }));
+    EXPECT_EQ(toasts.messages(), (QStringList{"No staff member is logged in to this terminal"}));
+    EXPECT_TRUE(requestsTo("POST", "/stock/transfer/s1").isEmpty());
+    EXPECT_EQ(bloc->selectedProductBatchList().value().keys(), (QList<QString>{"AB504"}));
+}
+
 TEST_F(CreateStockTransferTest, SkusDecodeWhateverTheCaseOfTheSuffix)
 {
     ProductBatchSelection selection;

@@ -115,4 +115,11 @@ QCoro::Task<void> MarkAsFoundForSNDisabledProductAlertDialog::markAsFound()
     setBusy(false);
 }
 
+void MarkAsFoundForSNDisabledProductAlertDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
 } // namespace pos

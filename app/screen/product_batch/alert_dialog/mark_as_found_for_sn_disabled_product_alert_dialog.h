@@ -25,6 +25,10 @@ public:
     QPushButton *markButton() const { return m_mark; }
     bool isBusy() const { return m_busy; }
 
+protected:
+    // Escape and the window's own close: refused while a request runs, so a run is never cut off unseen.
+    void reject() override;
+
 private:
     QCoro::Task<void> markAsFound();
     void setBusy(bool busy);

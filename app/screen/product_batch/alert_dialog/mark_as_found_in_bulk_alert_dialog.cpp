@@ -143,4 +143,11 @@ QCoro::Task<void> MarkAsFoundInBulkProductBatchAlertDialog::markAll()
         setResult(QDialog::Accepted);
 }
 
+void MarkAsFoundInBulkProductBatchAlertDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
 } // namespace pos

@@ -49,6 +49,10 @@ signals:
     // The progress line was drawn anew.
     void progressShown(const QString &text);
 
+protected:
+    // Escape and the window's own close: refused while a request runs, so a run is never cut off unseen.
+    void reject() override;
+
 private:
     QCoro::Task<void> markAll();
     void setBusy(bool busy);

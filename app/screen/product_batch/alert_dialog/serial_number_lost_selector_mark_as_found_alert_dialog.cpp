@@ -24,7 +24,8 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("serialNumberLostSelector"));
-    setModal(true);
+    // A popup: a press anywhere outside it closes it, with no result (while a request runs the close is refused).
+    setWindowFlags(Qt::Popup);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(m_pages);
 
@@ -54,6 +55,8 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
         const QString serialNumber = m_batch.serialNumberLost.at(i);
         auto *box = new QCheckBox(serialNumber.isEmpty() ? QStringLiteral("Item not in stock !") : serialNumber, lines);
         box->setObjectName(QStringLiteral("lostSerial:%1").arg(i));
+        // A unit not in stock has nothing to send: its line cannot be ticked.
+        box->setEnabled(!serialNumber.isEmpty());
         connect(box, &QCheckBox::clicked, this, [this, i] { tap(i); });
         linesColumn->addWidget(box);
         m_lines.append(box);
@@ -80,6 +83,8 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
 
 void SerialNumberLostSelectorMarkAsFoundAlertDialog::tap(int index)
 {
+    if (m_batch.serialNumberLost.value(index).isEmpty())
+        return;
     std::optional<QString> *held = m_ticks.find(index);
     if (!held || !*held)
         m_ticks.insert(index, m_batch.serialNumberLost.value(index));
@@ -102,7 +107,7 @@ QCoro::Task<void> SerialNumberLostSelectorMarkAsFoundAlertDialog::markAsFound()
     setBusy(true);
     QStringList serialNumbers;
     for (const auto &[index, serialNumber] : m_ticks) {
-        if (serialNumber)
+        if (serialNumber && !serialNumber->isEmpty())
             serialNumbers.append(*serialNumber);
     }
     try {
@@ -123,6 +128,13 @@ QCoro::Task<void> SerialNumberLostSelectorMarkAsFoundAlertDialog::markAsFound()
         handleError(error);
     }
     setBusy(false);
+}
+
+void SerialNumberLostSelectorMarkAsFoundAlertDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
 }
 
 } // namespace pos

@@ -1,7 +1,8 @@
 #pragma once
 
 // The lost serial numbers of one batch, each on a tick line; "Mark as Found" sends the ticked ones, in the order
-// they were first ticked. Closes with true after a successful request.
+// they were first ticked; a unit not in stock (no serial number) cannot be ticked. Closes with true after a
+// successful request, and with no result on a press outside it.
 
 #include "model/ordered_map.h"
 #include "model/product_batch_model.h"
@@ -30,6 +31,10 @@ public:
     QCheckBox *line(int index) const { return m_lines.value(index); }
     QPushButton *markButton() const { return m_mark; }
     bool isBusy() const { return m_busy; }
+
+protected:
+    // Escape and the window's own close: refused while a request runs, so a run is never cut off unseen.
+    void reject() override;
 
 private:
     void tap(int index);
