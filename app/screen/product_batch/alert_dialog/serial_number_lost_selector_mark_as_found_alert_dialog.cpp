@@ -1,14 +1,11 @@
 #include "screen/product_batch/alert_dialog/serial_number_lost_selector_mark_as_found_alert_dialog.h"
 
 #include "platform/platform_helpers.h"
-#include "util/api/product_api.h"
-#include "util/toast.h"
 #include "widget/busy_indicator.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -19,7 +16,7 @@ namespace pos {
 
 SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFoundAlertDialog(ProductBatchModel batch,
                                                                                                QWidget *parent)
-    : QDialog(parent)
+    : MarkAsFoundDialog(parent)
     , m_batch(std::move(batch))
     , m_pages(new QStackedWidget(this))
 {
@@ -74,7 +71,7 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
     m_pages->addWidget(busy);
 
     connect(m_mark, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!isBusy())
             markAsFound();
     });
     if (parent && parent->window())
@@ -97,44 +94,18 @@ void SerialNumberLostSelectorMarkAsFoundAlertDialog::tap(int index)
 
 void SerialNumberLostSelectorMarkAsFoundAlertDialog::setBusy(bool busy)
 {
-    m_busy = busy;
+    MarkAsFoundDialog::setBusy(busy);
     m_pages->setCurrentIndex(busy ? 1 : 0);
 }
 
 QCoro::Task<void> SerialNumberLostSelectorMarkAsFoundAlertDialog::markAsFound()
 {
-    QPointer<SerialNumberLostSelectorMarkAsFoundAlertDialog> self(this);
-    setBusy(true);
     QStringList serialNumbers;
     for (const auto &[index, serialNumber] : m_ticks) {
         if (serialNumber && !serialNumber->isEmpty())
             serialNumbers.append(*serialNumber);
     }
-    try {
-        const ApiResponse response = co_await api::markAsFoundOnProductBatchLostItems(
-            m_batch.id, static_cast<int>(serialNumbers.size()), serialNumbers);
-        if (!self)
-            co_return;
-        if (response.isSuccess()) {
-            setBusy(false);
-            if (isVisible())
-                accept();
-            co_return;
-        }
-        toast(response.message);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
-    }
-    setBusy(false);
-}
-
-void SerialNumberLostSelectorMarkAsFoundAlertDialog::reject()
-{
-    if (m_busy)
-        return;
-    QDialog::reject();
+    co_await markAndClose(m_batch.id, static_cast<int>(serialNumbers.size()), serialNumbers);
 }
 
 } // namespace pos

@@ -6,8 +6,8 @@
 
 #include "model/ordered_map.h"
 #include "model/product_batch_model.h"
+#include "screen/product_batch/alert_dialog/mark_as_found_dialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -21,7 +21,7 @@ class QStackedWidget;
 
 namespace pos {
 
-class SerialNumberLostSelectorMarkAsFoundAlertDialog : public QDialog
+class SerialNumberLostSelectorMarkAsFoundAlertDialog : public MarkAsFoundDialog
 {
     Q_OBJECT
 public:
@@ -30,16 +30,13 @@ public:
     // The line of position `index` in the batch's lost serial numbers.
     QCheckBox *line(int index) const { return m_lines.value(index); }
     QPushButton *markButton() const { return m_mark; }
-    bool isBusy() const { return m_busy; }
 
 protected:
-    // Escape and the window's own close: refused while a request runs, so a run is never cut off unseen.
-    void reject() override;
+    void setBusy(bool busy) override;
 
 private:
     void tap(int index);
     QCoro::Task<void> markAsFound();
-    void setBusy(bool busy);
 
     ProductBatchModel m_batch;
     // Position to its serial number while ticked, none once unticked; positions keep the order they came in.
@@ -47,7 +44,6 @@ private:
     QList<QCheckBox *> m_lines;
     QPushButton *m_mark;
     QStackedWidget *m_pages;
-    bool m_busy = false;
 };
 
 } // namespace pos
