@@ -175,12 +175,17 @@ TEST_F(LostStockTest, ASearchStartsOverWithNothingTicked)
     emit searchBy->activated(sn);
     ASSERT_TRUE(screen->searchBox());
     QTest::keyClicks(screen->searchBox(), QStringLiteral("B"));
-    ASSERT_TRUE(
-        waitUntil([&] { return requestsTo("GET", kLostPath).last().query.endsWith(QLatin1String("query=B")); }));
+    // The requests of the search-by change and of the keystroke may reach the server in either order.
+    const auto askedFor = [&](const QString &query) {
+        for (const RecordedRequest &request : requestsTo("GET", kLostPath))
+            if (request.query == query)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return askedFor(QStringLiteral("page=0&searchField=sn&query=B")); }));
     settle();
     EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
     EXPECT_TRUE(screen->selection().isEmpty());
-    EXPECT_EQ(requestsTo("GET", kLostPath).last().query, "page=0&searchField=sn&query=B");
 
     apiServer.on("GET", kLostPath, result({{"productBatches", Json::array()}, {"page", 1}}));
     QTest::keyClicks(screen->searchBox(), QStringLiteral("Z"));
@@ -434,6 +439,7 @@ TEST_F(LostStockTest, TheSerialDialogSkipsUnitsNotInStockAndClosesOnAPressOutsid
     EXPECT_FALSE(serials->line(1)->isChecked());
     EXPECT_FALSE(serials->markButton()->isVisible());
     QTest::mouseClick(serials->line(2), Qt::LeftButton, {}, QPoint(6, serials->line(2)->height() / 2));
+    saveScreenshot(serials, QStringLiteral("lost_stock_serial_dialog"));
     QTest::mouseClick(serials->markButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return serials->result() == QDialog::Accepted; }));
     EXPECT_EQ(bodyOf(requestsTo("PUT", "/product/batch/mark-as-found/L8").value(0)),

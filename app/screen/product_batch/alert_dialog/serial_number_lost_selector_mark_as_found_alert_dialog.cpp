@@ -23,6 +23,8 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
     setObjectName(QStringLiteral("serialNumberLostSelector"));
     // A popup: a press anywhere outside it closes it, with no result (while a request runs the close is refused).
     setWindowFlags(Qt::Popup);
+    // A popup has no frame of its own: a thin edge sets it off the window under it.
+    setStyleSheet(QStringLiteral("QDialog#serialNumberLostSelector { background: white; border: 1px solid #BDBDBD; }"));
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(m_pages);
 
