@@ -194,12 +194,9 @@ TEST_F(TransferListsTest, AnUnreadableCancelReplyKeepsTheScreenAndTheTicks)
         const QString shownAt = location();
         // The screen takes presses once it is shown, on the next turn.
         settle();
-        QTest::mouseClick(cancel->actionButton(), Qt::LeftButton);
-        QWidget *dialog = dialogNamed(QStringLiteral("transferConfirmation"));
-        ASSERT_TRUE(dialog);
         toasts.clear();
-        QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return dialogNamed(QStringLiteral("transferConfirmation")) == nullptr; }));
+        ASSERT_TRUE(pressAndConfirm(cancel->actionButton()));
+        ASSERT_TRUE(confirmationClosed());
         EXPECT_EQ(toasts.messages().size(), 1);
         EXPECT_FALSE(toasts.messages().contains("stock transfer cancelled successfully"));
         EXPECT_EQ(top(), cancel);
