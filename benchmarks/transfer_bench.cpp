@@ -1,7 +1,7 @@
 // Ticking in bulk: the batch picker's "Select all" over 2,000 unit rows into the transfer bloc, and the lost stock
 // grid's select-all over 10,000 lost serial rows with the selection kept and the batch map built from it. The
-// sources are the real ones, their first pages built from memory; the lost stock grid is shown offscreen so the
-// ticks go through its own selection.
+// sources are the real ones, their first pages built from memory; both grids are shown offscreen so the ticks go
+// through what is on screen.
 
 #include "grid_bench_support.h"
 #include "screen/product_batch/lost_stock.h"
@@ -58,15 +58,35 @@ void BM_PickerSelectAll2000(benchmark::State &state)
     setToastSink(&toasts);
     ProductBatchQuery query;
     query.store = benchStore();
+    const QList<ProductBatchModel> batches = serialBatches(40, 50, false);
+    qsizetype ticked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto bloc = std::make_unique<TransferStockBloc>();
-        auto source = std::make_unique<create::Source>(query, *bloc, serialBatches(40, 50, false));
+        // The picker's own grid place, shown offscreen, so the ticks reach the tick boxes on screen.
+        ProductBatchListingTable table{*bloc};
+        table.load(
+            [] {
+                return []() -> QCoro::Task<ApiResponse> {
+                    ApiResponse reply;
+                    reply.status = ApiResponseStatus::success;
+                    co_return reply;
+                }();
+            },
+            [&](const JsonValue &) -> PagedGridSource * { return new create::Source(query, *bloc, batches); });
+        table.resize(1280, 720);
+        table.show();
+        while (!table.source())
+            QApplication::processEvents();
+        // Laid out and painted once, its tick boxes placed, before the timing starts.
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
         state.ResumeTiming();
-        source->toggleAll();
-        benchmark::DoNotOptimize(bloc->selectedProductBatchList().value().size());
+        table.source()->toggleAll();
+        ticked = bloc->selectedProductBatchList().value().size();
+        benchmark::DoNotOptimize(ticked);
     }
-    state.counters["rows"] = 2000;
+    state.counters["rows"] = static_cast<double>(ticked);
     setToastSink(nullptr);
 }
 BENCHMARK(BM_PickerSelectAll2000)->Unit(benchmark::kMillisecond)->Iterations(20);

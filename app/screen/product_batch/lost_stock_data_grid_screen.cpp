@@ -363,12 +363,20 @@ void LostStockSelectionModel::select(const QItemSelection &selection, QItemSelec
             const bool added = (command & QItemSelectionModel::Toggle) ? !isRowSelected(r, QModelIndex())
                                                                        : clearing || !isRowSelected(r, QModelIndex());
             if (added && !m_source->isSerialRow(r)) {
-                toast(QStringLiteral("Please mark this item as found individually !"));
+                if (!m_refusalShown)
+                    toast(QStringLiteral("Please mark this item as found individually !"));
+                m_refusalShown = m_dragging;
                 return;
             }
         }
     }
     QItemSelectionModel::select(selection, command);
+}
+
+void LostStockSelectionModel::setDragging(bool dragging)
+{
+    m_dragging = dragging;
+    m_refusalShown = false;
 }
 
 // ---- grid place ----
@@ -490,7 +498,11 @@ void ProductBatchLostStockDataGridScreen::toggleAll()
 bool ProductBatchLostStockDataGridScreen::eventFilter(QObject *watched, QEvent *event)
 {
     LostStockSelectionModel *selection = this->selection();
-    if (selection && grid() && watched == grid()->table()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const bool onGrid = selection && grid() && watched == grid()->table()->viewport();
+    if (onGrid && event->type() == QEvent::MouseButtonRelease)
+        selection->setDragging(false);
+    if (onGrid && event->type() == QEvent::MouseButtonPress) {
+        selection->setDragging(true);
         const auto *press = static_cast<QMouseEvent *>(event);
         const QModelIndex index = grid()->table()->indexAt(press->position().toPoint());
         const bool cellAction =

@@ -106,10 +106,14 @@ public:
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override;
     // Presses on a button or picture cell act on the cell, not on the ticks.
     void setIgnoring(bool ignoring) { m_ignoring = ignoring; }
+    // From a press on the grid to its release: a drag asks again at every move, and is refused with one toast.
+    void setDragging(bool dragging);
 
 private:
     ProductBatchLostStockDataGridSource *m_source;
     bool m_ignoring = false;
+    bool m_dragging = false;
+    bool m_refusalShown = false;
 };
 
 class ProductBatchLostStockDataGridScreen : public PagedGridHolder

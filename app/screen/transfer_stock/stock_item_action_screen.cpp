@@ -227,8 +227,15 @@ QCoro::Task<void> StockItemActionScreen::actionFlow()
 QCoro::Task<bool> StockItemActionScreen::send()
 {
     const AuthenticationProvider *session = context().session;
-    if (!session || !session->staff() || (accepting(m_action) && !session->terminal()))
+    // Said, not swallowed: the confirmation closes with the ticks kept.
+    if (!session || !session->staff()) {
+        toast(QStringLiteral("No staff member is logged in to this terminal"));
         co_return false;
+    }
+    if (accepting(m_action) && !session->terminal()) {
+        toast(QStringLiteral("Please login to a terminal to accept the stock transfer !"));
+        co_return false;
+    }
     const StaffModel staff = *session->staff();
     const Json list = items();
     if (accepting(m_action)) {

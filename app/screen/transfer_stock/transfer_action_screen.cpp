@@ -21,6 +21,35 @@
 
 namespace pos {
 
+namespace {
+
+// Escape and the window's own close are refused while the request runs: where the user lands, and whether the
+// selection is emptied, follow the request's outcome, so the confirmation must stay until it has returned.
+class TransferConfirmationDialog : public CustomAlertDialog
+{
+public:
+    TransferConfirmationDialog(CustomAlertDialogButtons buttons, const TransferConfirmation &confirmation,
+                               std::function<bool()> busy, QWidget *parent)
+        : CustomAlertDialog(std::move(buttons), confirmation.title, confirmation.message, confirmation.extra,
+                            confirmation.color, confirmation.icon, {}, false, parent)
+        , m_busy(std::move(busy))
+    {
+    }
+
+protected:
+    void reject() override
+    {
+        if (m_busy && m_busy())
+            return;
+        CustomAlertDialog::reject();
+    }
+
+private:
+    std::function<bool()> m_busy;
+};
+
+} // namespace
+
 // ---- store details ----
 
 TransferStoreDetails::TransferStoreDetails(const QString &caption, QWidget *parent)
@@ -194,8 +223,8 @@ QCoro::Task<std::optional<bool>> StockTransferActionScreen::confirm(TransferConf
             },
             confirmation.icon, confirmation.color),
     };
-    auto *dialog = new CustomAlertDialog(std::move(buttons), confirmation.title, confirmation.message,
-                                         confirmation.extra, confirmation.color, confirmation.icon, {}, false, this);
+    auto *dialog = new TransferConfirmationDialog(
+        std::move(buttons), confirmation, [self] { return self && self->m_busy; }, this);
     dialog->setObjectName(QStringLiteral("transferConfirmation"));
     dialog->closeWith(this);
     *holder = dialog;

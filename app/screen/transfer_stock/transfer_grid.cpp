@@ -1,9 +1,12 @@
 #include "screen/transfer_stock/transfer_grid.h"
 
 #include "screen/transfer_stock/transfer_quantity.h"
+#include "widget/controls/drop_down_widget.h"
+#include "widget/controls/line_icons.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/grid/paged_grid_view.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -106,6 +109,52 @@ QCoro::Task<QStringList> suggestionsOf(QString text, std::function<QCoro::Task<A
         qCDebug(lcTransferGrid).noquote() << "Suggestions failed:" << error.what();
     }
     co_return QStringList{text};
+}
+
+SearchSortControls addSearchSortControls(QHBoxLayout *row, QWidget *bar, QObject *owner,
+                                         std::function<QCoro::Task<ApiResponse>(QString)> ask, QString *query,
+                                         QString *orderBy, QString *sortBy, std::function<void()> changed)
+{
+    SearchSortControls controls;
+    controls.search = new SuggestionField([ask](QString text) { return suggestionsOf(std::move(text), ask); }, bar);
+    controls.search->setObjectName(QStringLiteral("searchProduct"));
+    controls.search->setPlaceholderText(QStringLiteral("Search Product"));
+    controls.search->setFixedHeight(40);
+    controls.search->addAction(lineIcon(LineIcon::search, QColor(0x61, 0x61, 0x61)), QLineEdit::TrailingPosition);
+    QObject::connect(controls.search, &QLineEdit::textChanged, owner, [query, changed](const QString &text) {
+        *query = text;
+        changed();
+    });
+    QObject::connect(controls.search, &SuggestionField::chosen, owner, [query, changed](const QString &text) {
+        if (*query != text) {
+            *query = text;
+            changed();
+        }
+    });
+    row->addWidget(controls.search);
+
+    const auto addChoice = [&](const QString &name, const QList<QPair<QString, QString>> &items, QString *value,
+                               const QString &fallback) {
+        QComboBox *box = makeChoiceBox(name, items, *value);
+        QObject::connect(box, &QComboBox::activated, owner, [box, value, fallback, changed](int index) {
+            const QString chosen = box->itemData(index).toString();
+            *value = chosen.isEmpty() ? fallback : chosen;
+            changed();
+        });
+        row->addWidget(new DropDownWidget(box));
+        return box;
+    };
+    controls.sortField = addChoice(QStringLiteral("sortField"), sortFields(), orderBy, QStringLiteral("name"));
+    controls.sortDirection =
+        addChoice(QStringLiteral("sortDirection"), sortDirections(), sortBy, QStringLiteral("asc"));
+    return controls;
+}
+
+void fitSearchSortControls(const SearchSortControls &controls, const QWidget *window, bool sortable)
+{
+    controls.sortField->setEnabled(sortable);
+    controls.sortDirection->setEnabled(sortable);
+    controls.search->setFixedWidth(qMax(160, window->width() / 5));
 }
 
 } // namespace pos::transfer

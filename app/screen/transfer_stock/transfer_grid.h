@@ -16,12 +16,14 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QWidget;
 
 namespace pos {
 
 class PagedGridView;
+class SuggestionField;
 
 namespace transfer {
 
@@ -45,6 +47,23 @@ const QList<QPair<QString, QString>> &sortDirections();
 // Suggestions of the autocomplete replies: the typed text, then the other names; only the typed text when the
 // request fails.
 QCoro::Task<QStringList> suggestionsOf(QString text, std::function<QCoro::Task<ApiResponse>(QString)> ask);
+
+// The search header of the picker and the item lists: the search box with its suggestions and the two sort boxes.
+struct SearchSortControls
+{
+    SuggestionField *search = nullptr;
+    QComboBox *sortField = nullptr;
+    QComboBox *sortDirection = nullptr;
+};
+// Adds the three to `row` (of `bar`). Each typed text, chosen suggestion or sort choice is written into the
+// screen's `query`, `orderBy` or `sortBy` (a blank choice: "name", "asc") and runs `changed`; `owner` (the screen
+// that holds the three texts) bounds the connections.
+SearchSortControls addSearchSortControls(QHBoxLayout *row, QWidget *bar, QObject *owner,
+                                         std::function<QCoro::Task<ApiResponse>(QString)> ask, QString *query,
+                                         QString *orderBy, QString *sortBy, std::function<void()> changed);
+// Sorting is of the whole list: the sort boxes are off while a search text is typed. The search box is a fifth of
+// the window wide.
+void fitSearchSortControls(const SearchSortControls &controls, const QWidget *window, bool sortable);
 
 } // namespace transfer
 

@@ -553,41 +553,12 @@ TransferItemListScreen::TransferItemListScreen(TransferSide side, StoreModel sto
     row->setContentsMargins(12, 8, 12, 8);
     row->addWidget(bigTitle(QStringLiteral("TR") + QString::number(transferId), bar), 1);
     const QString storeId = m_query.store.id;
-    m_search = new SuggestionField(
-        [storeId](QString text) {
-            return transfer::suggestionsOf(
-                text, [storeId](QString typed) { return api::getStockTransferAutocomplete(typed, storeId); });
-        },
-        bar);
-    m_search->setObjectName(QStringLiteral("searchProduct"));
-    m_search->setPlaceholderText(QStringLiteral("Search Product"));
-    m_search->setFixedHeight(40);
-    m_search->addAction(lineIcon(LineIcon::search, QColor(0x61, 0x61, 0x61)), QLineEdit::TrailingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_query.query = text;
-        rebuild();
-    });
-    connect(m_search, &SuggestionField::chosen, this, [this](const QString &text) {
-        if (m_query.query != text) {
-            m_query.query = text;
-            rebuild();
-        }
-    });
-    row->addWidget(m_search);
-    m_sortField = makeChoiceBox(QStringLiteral("sortField"), transfer::sortFields(), m_query.orderBy);
-    connect(m_sortField, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_sortField->itemData(index).toString();
-        m_query.orderBy = value.isEmpty() ? QStringLiteral("name") : value;
-        rebuild();
-    });
-    row->addWidget(new DropDownWidget(m_sortField));
-    m_sortDirection = makeChoiceBox(QStringLiteral("sortDirection"), transfer::sortDirections(), m_query.sortBy);
-    connect(m_sortDirection, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_sortDirection->itemData(index).toString();
-        m_query.sortBy = value.isEmpty() ? QStringLiteral("asc") : value;
-        rebuild();
-    });
-    row->addWidget(new DropDownWidget(m_sortDirection));
+    m_controls = transfer::addSearchSortControls(
+        row, bar, this, [storeId](QString typed) { return api::getStockTransferAutocomplete(typed, storeId); },
+        &m_query.query, &m_query.orderBy, &m_query.sortBy, [this] { rebuild(); });
+    m_search = m_controls.search;
+    m_sortField = m_controls.sortField;
+    m_sortDirection = m_controls.sortDirection;
     column->addWidget(bar);
     m_table = new TransferItemTable(side, bloc, context, this);
     column->addWidget(m_table, 1);
@@ -631,10 +602,7 @@ TransferItemListScreen::TransferItemListScreen(TransferSide side, StoreModel sto
 
 void TransferItemListScreen::rebuild()
 {
-    const bool sortable = m_query.query.isEmpty();
-    m_sortField->setEnabled(sortable);
-    m_sortDirection->setEnabled(sortable);
-    m_search->setFixedWidth(qMax(160, window()->width() / 5));
+    transfer::fitSearchSortControls(m_controls, window(), m_query.query.isEmpty());
     m_table->build(m_query);
 }
 

@@ -10,6 +10,7 @@
 #include "model/store.h"
 #include "route/screen_context.h"
 #include "screen/transfer_stock/stock_item_selection_bloc.h"
+#include "screen/transfer_stock/transfer_grid.h"
 #include "widget/grid/keyed_paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
@@ -209,6 +210,7 @@ private:
     TransferItemQuery m_query;
     StockItemSelectionBloc &m_bloc;
     ScreenContext m_context;
+    transfer::SearchSortControls m_controls;
     SuggestionField *m_search = nullptr;
     QComboBox *m_sortField = nullptr;
     QComboBox *m_sortDirection = nullptr;

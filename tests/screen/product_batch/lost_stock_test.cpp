@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "model/json.h"
 
@@ -174,12 +175,17 @@ TEST_F(LostStockTest, ASearchStartsOverWithNothingTicked)
     emit searchBy->activated(sn);
     ASSERT_TRUE(screen->searchBox());
     QTest::keyClicks(screen->searchBox(), QStringLiteral("B"));
-    ASSERT_TRUE(
-        waitUntil([&] { return requestsTo("GET", kLostPath).last().query.endsWith(QLatin1String("query=B")); }));
+    // The requests of the search-by change and of the keystroke may reach the server in either order.
+    const auto askedFor = [&](const QString &query) {
+        for (const RecordedRequest &request : requestsTo("GET", kLostPath))
+            if (request.query == query)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return askedFor(QStringLiteral("page=0&searchField=sn&query=B")); }));
     settle();
     EXPECT_EQ(screen->counterLabel()->text(), "0 Selected");
     EXPECT_TRUE(screen->selection().isEmpty());
-    EXPECT_EQ(requestsTo("GET", kLostPath).last().query, "page=0&searchField=sn&query=B");
 
     apiServer.on("GET", kLostPath, result({{"productBatches", Json::array()}, {"page", 1}}));
     QTest::keyClicks(screen->searchBox(), QStringLiteral("Z"));
@@ -279,6 +285,180 @@ TEST_F(LostStockTest, SerialAndQuantityDialogsSendWhatWasChosen)
               Json::parse(R"({"serialNumbers":[],"quantityToMark":2})"));
     delete serials;
     delete quantity;
+}
+
+TEST_F(LostStockTest, ADragOverTheBatchRowIsRefusedWithOneToast)
+{
+    PagedGridTable *table = screen->grid()->grid()->table();
+    const QPoint first = table->visualRect(source->index(0, source->columnOf(QStringLiteral("sku")))).center();
+    // A drag asks for the rows from the press to the pointer again at each move.
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, first);
+    for (int move = 0; move < 3; ++move)
+        screen->grid()->selection()->select(rows(0, 3), QItemSelectionModel::ToggleCurrent | QItemSelectionModel::Rows);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(toasts.messages(), (QStringList{"Please mark this item as found individually !"}));
+    EXPECT_FALSE(screen->selection().contains(QStringLiteral("AB602")));
+    // The next press is a new gesture, refused anew.
+    tickRow(3);
+    EXPECT_EQ(toasts.messages().size(), 2);
+}
+
+TEST_F(LostStockTest, ARowsDialogClosedWithCancelBringsTheListAgain)
+{
+    for (int row : {0, 3}) {
+        SCOPED_TRACE(row);
+        const qsizetype before = requestsTo("GET", kLostPath).size();
+        clickCell(screen->grid()->grid(), row, QStringLiteral("moveToFound"));
+        QDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && (w->objectName() == QLatin1String("markSerialAsFoundQuestion") ||
+                                       w->objectName() == QLatin1String("markAsFoundQuantityDialog")))
+                    dialog = qobject_cast<QDialog *>(w);
+            return dialog != nullptr;
+        }));
+        const QString cancel = row == 3 ? QStringLiteral("quantityCancel") : QStringLiteral("dialogButton1");
+        QTest::mouseClick(dialog->findChild<QPushButton *>(cancel), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", kLostPath).size() > before; }));
+        source = settle();
+        ASSERT_TRUE(source);
+    }
+    EXPECT_TRUE(requestsTo("PUT", "/product/batch/mark-as-found/L1").isEmpty());
+    EXPECT_TRUE(requestsTo("PUT", "/product/batch/mark-as-found/L2").isEmpty());
+}
+
+TEST_F(LostStockTest, ALinkedTerminalIsToldToUseTheAdminPanel)
+{
+    writeBoundTerminal();
+    startBoundSession();
+    ASSERT_TRUE(session->terminal());
+    context.session = session.get();
+    QWidget *linked = showPage(factory(store, nullptr));
+    auto *terminalScreen = linked->findChild<ProductBatchLostStockScreen *>();
+    ASSERT_TRUE(terminalScreen);
+    ASSERT_TRUE(waitUntil([&] { return !terminalScreen->grid()->isLoading() && terminalScreen->grid()->grid(); }));
+    QApplication::processEvents();
+    toasts.clear();
+    clickCell(terminalScreen->grid()->grid(), 0, QStringLiteral("tick"));
+    ASSERT_EQ(terminalScreen->selection().size(), 1);
+    QTest::mouseClick(terminalScreen->markAsFoundButton(), Qt::LeftButton);
+    clickCell(terminalScreen->grid()->grid(), 1, QStringLiteral("moveToFound"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().size() == 2; }));
+    EXPECT_EQ(toasts.messages(), (QStringList{"Please login from admin panel to mark as found !",
+                                              "Please login from admin panel to mark as found !"}));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->objectName().toStdString();
+}
+
+TEST_F(LostStockTest, TheBulkAndQuantityDialogsStayOpenWhileTheirRequestRuns)
+{
+    ProductBatchModel batch = ProductBatchModel::fromJson(lostBatch("H1", 801, {{"lostStock", 3.0}}));
+    ScriptedReply held = result(Json::object());
+    held.delay = std::chrono::milliseconds(600);
+    apiServer.on("PUT", "/product/batch/mark-as-found/H1", held);
+    LostBatchMap batches;
+    batches.insert(batch.id, LostBatchEntry{batch, {QStringLiteral("S1")}});
+    int refreshed = 0;
+    auto *bulk = new MarkAsFoundInBulkProductBatchAlertDialog(
+        batches, [&] { ++refreshed; }, 1, screen);
+    bulk->open();
+    QTest::mouseClick(bulk->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("PUT", "/product/batch/mark-as-found/H1").size() == 1; }));
+    QTest::keyClick(bulk, Qt::Key_Escape);
+    bulk->close();
+    EXPECT_TRUE(bulk->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(bulk->result(), QDialog::Accepted);
+    EXPECT_TRUE(toasts.messages().contains("Mark as found completed"));
+
+    auto *quantity = new MarkAsFoundForSNDisabledProductAlertDialog(batch, screen);
+    quantity->open();
+    quantity->quantityField()->setText(QStringLiteral("2"));
+    QTest::mouseClick(quantity->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(quantity->isBusy());
+    QTest::keyClick(quantity, Qt::Key_Escape);
+    quantity->close();
+    EXPECT_TRUE(quantity->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return quantity->result() == QDialog::Accepted; }));
+    // Idle again, Escape closes as ever.
+    auto *idle = new MarkAsFoundForSNDisabledProductAlertDialog(batch, screen);
+    idle->open();
+    QTest::keyClick(idle, Qt::Key_Escape);
+    EXPECT_FALSE(idle->isVisible());
+    delete bulk;
+    delete quantity;
+    delete idle;
+}
+
+TEST_F(LostStockTest, ABulkRunStopsAtAnUnreadableReplyAndAsksAgain)
+{
+    LostBatchMap batches;
+    for (int i = 1; i <= 3; ++i) {
+        ProductBatchModel batch =
+            ProductBatchModel::fromJson(lostBatch(QStringLiteral("E%1").arg(i), 710 + i, Json::object()));
+        batches.insert(batch.id, LostBatchEntry{batch, {QStringLiteral("S%1").arg(i)}});
+        apiServer.on("PUT", QStringLiteral("/product/batch/mark-as-found/E%1").arg(i), result(Json::object()));
+    }
+    // A reply that cannot be read raises in the request.
+    apiServer.on("PUT", "/product/batch/mark-as-found/E2", ScriptedReply::json(200, "<html>gateway</html>"));
+    int refreshed = 0;
+    auto *dialog = new MarkAsFoundInBulkProductBatchAlertDialog(
+        batches, [&] { ++refreshed; }, 3, screen);
+    dialog->open();
+    QTest::mouseClick(dialog->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
+    EXPECT_EQ(toasts.messages().size(), 1);
+    EXPECT_FALSE(toasts.messages().contains("Mark as found completed"));
+    EXPECT_EQ(dialog->progress(), 0);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->markButton()->isVisible()) << "back to the question";
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(requestsTo("PUT", "/product/batch/mark-as-found/E3").isEmpty());
+
+    // Asked again, the run starts over from the first batch.
+    apiServer.on("PUT", "/product/batch/mark-as-found/E2", result(Json::object()));
+    QTest::mouseClick(dialog->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/E1").size(), 2);
+    EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/E3").size(), 1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    delete dialog;
+}
+
+TEST_F(LostStockTest, TheSerialDialogSkipsUnitsNotInStockAndClosesOnAPressOutside)
+{
+    ProductBatchModel batch =
+        ProductBatchModel::fromJson(lostBatch("L8", 608, {{"serialNumberLost", {"S0", "", "S2"}}}));
+    apiServer.on("PUT", "/product/batch/mark-as-found/L8", result(Json::object()));
+    auto *serials = new SerialNumberLostSelectorMarkAsFoundAlertDialog(batch, screen);
+    serials->open();
+    ASSERT_TRUE(serials->isVisible());
+    EXPECT_EQ(serials->line(1)->text(), "Item not in stock !");
+    EXPECT_FALSE(serials->line(1)->isEnabled());
+    QTest::mouseClick(serials->line(1), Qt::LeftButton, {}, QPoint(6, serials->line(1)->height() / 2));
+    EXPECT_FALSE(serials->line(1)->isChecked());
+    EXPECT_FALSE(serials->markButton()->isVisible());
+    QTest::mouseClick(serials->line(2), Qt::LeftButton, {}, QPoint(6, serials->line(2)->height() / 2));
+    saveScreenshot(serials, QStringLiteral("lost_stock_serial_dialog"));
+    QTest::mouseClick(serials->markButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return serials->result() == QDialog::Accepted; }));
+    EXPECT_EQ(bodyOf(requestsTo("PUT", "/product/batch/mark-as-found/L8").value(0)),
+              Json::parse(R"({"serialNumbers":["S2"],"quantityToMark":1})"));
+    delete serials;
+
+    // A press on the window beside it, as the platform delivers it, closes it with no result.
+    auto *other = new SerialNumberLostSelectorMarkAsFoundAlertDialog(batch, screen);
+    other->open();
+    QApplication::processEvents();
+    ASSERT_TRUE(other->isVisible());
+    QWindow *window = screen->window()->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(3, 3));
+    QApplication::processEvents();
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(other->result(), QDialog::Rejected);
+    EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/L8").size(), 1);
+    delete other;
 }
 
 } // namespace

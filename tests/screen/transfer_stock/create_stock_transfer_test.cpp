@@ -150,24 +150,83 @@ TEST_F(CreateStockTransferTest, BadQuantitiesKeepTheConfirmationClosed)
     EXPECT_TRUE(requestsTo("POST", "/stock/transfer/s1").isEmpty());
 }
 
-TEST_F(CreateStockTransferTest, ARefusalStaysWithTheSelection)
+TEST_F(CreateStockTransferTest, AFailedCreateStaysWithTheSelection)
 {
     bloc->addToList(whole, QStringLiteral("AB504"));
     CreateStockTransferScreen *screen = openCreate();
     ASSERT_TRUE(screen);
     chooseStore(screen, QStringLiteral("s2"));
-    apiServer.on("POST", "/stock/transfer/s1", refusal(QStringLiteral("Destination store is closed")));
-    QTest::mouseClick(screen->actionButton(), Qt::LeftButton);
-    QWidget *dialog = dialogNamed(QStringLiteral("transferConfirmation"));
+    struct Case
+    {
+        const char *name;
+        ScriptedReply reply;
+        const char *toast; // null: an error's own text
+    };
+    // A reply that cannot be read raises in the request.
+    for (const Case &c :
+         {Case{"refused", refusal(QStringLiteral("Destination store is closed")), "Destination store is closed"},
+          Case{"unreadable", ScriptedReply::json(200, "<html>gateway</html>"), nullptr}}) {
+        SCOPED_TRACE(c.name);
+        apiServer.on("POST", "/stock/transfer/s1", c.reply);
+        toasts.clear();
+        ASSERT_TRUE(pressAndConfirm(screen->actionButton()));
+        ASSERT_TRUE(confirmationClosed());
+        ASSERT_EQ(toasts.messages().size(), 1);
+        if (c.toast)
+            EXPECT_EQ(toasts.messages().first(), c.toast);
+        EXPECT_NE(toasts.messages().first(), "stock transfer created successfully");
+        EXPECT_EQ(location(), paths::stockTransferCreate);
+        EXPECT_EQ(top(), screen);
+        EXPECT_EQ(bloc->selectedProductBatchList().value().keys(), (QList<QString>{"AB504"}));
+        EXPECT_FALSE(screen->isBusy());
+        EXPECT_EQ(screen->actionButton()->text(), "Create transfer");
+    }
+    EXPECT_EQ(requestsTo("POST", "/stock/transfer/s1").size(), 2);
+}
+
+TEST_F(CreateStockTransferTest, WhileTheRequestRunsTheConfirmationCannotBeClosed)
+{
+    bloc->addToList(whole, QStringLiteral("AB504"));
+    CreateStockTransferScreen *screen = openCreate();
+    ASSERT_TRUE(screen);
+    chooseStore(screen, QStringLiteral("s2"));
+    ScriptedReply held = ScriptedReply::json(200, resultReply(Json::object()));
+    held.delay = std::chrono::milliseconds(800);
+    apiServer.on("POST", "/stock/transfer/s1", held);
+    QWidget *dialog = pressAndConfirm(screen->actionButton());
     ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return dialogNamed(QStringLiteral("transferConfirmation")) == nullptr; }));
-    EXPECT_TRUE(toasts.messages().contains("Destination store is closed"));
-    EXPECT_EQ(location(), paths::stockTransferCreate);
-    EXPECT_EQ(top(), screen);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/stock/transfer/s1").size() == 1; }));
+
+    // Escape, the window's own close and the "Cancel" button all leave it open; the action button does nothing.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QTest::mouseClick(dialogButton(dialog, 0), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialogNamed(QStringLiteral("transferConfirmation")), dialog);
+    QTest::mouseClick(screen->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogNamed(QStringLiteral("transferConfirmation")), dialog) << "no second confirmation";
+
+    ASSERT_TRUE(waitUntil([&] { return location() == paths::stockTransfer; }));
+    EXPECT_EQ(requestsTo("POST", "/stock/transfer/s1").size(), 1);
+    EXPECT_TRUE(bloc->selectedProductBatchList().value().isEmpty());
+    EXPECT_TRUE(toasts.messages().contains("stock transfer created successfully"));
+}
+
+TEST_F(CreateStockTransferTest, NoStaffMemberLoggedInIsSaidAndNothingIsSent)
+{
+    bloc->addToList(whole, QStringLiteral("AB504"));
+    CreateStockTransferScreen *screen = openCreate();
+    ASSERT_TRUE(screen);
+    chooseStore(screen, QStringLiteral("s2"));
+    // The staff member logs out on the terminal while the screen is open.
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"inUseBy", ""}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->staff().has_value(); }));
+    toasts.clear();
+    ASSERT_TRUE(pressAndConfirm(screen->actionButton()));
+    ASSERT_TRUE(confirmationClosed());
+    EXPECT_EQ(toasts.messages(), (QStringList{"No staff member is logged in to this terminal"}));
+    EXPECT_TRUE(requestsTo("POST", "/stock/transfer/s1").isEmpty());
     EXPECT_EQ(bloc->selectedProductBatchList().value().keys(), (QList<QString>{"AB504"}));
-    EXPECT_FALSE(screen->isBusy());
-    EXPECT_EQ(screen->actionButton()->text(), "Create transfer");
 }
 
 TEST_F(CreateStockTransferTest, SkusDecodeWhateverTheCaseOfTheSuffix)

@@ -215,4 +215,18 @@ QPushButton *TransferTest::dialogButton(QWidget *dialog, int index)
     return dialog ? dialog->findChild<QPushButton *>(QStringLiteral("dialogButton%1").arg(index)) : nullptr;
 }
 
+QWidget *TransferTest::pressAndConfirm(QPushButton *action)
+{
+    QTest::mouseClick(action, Qt::LeftButton);
+    QWidget *dialog = dialogNamed(QStringLiteral("transferConfirmation"));
+    if (dialog)
+        QTest::mouseClick(dialogButton(dialog, 1), Qt::LeftButton);
+    return dialog;
+}
+
+bool TransferTest::confirmationClosed()
+{
+    return waitUntil([] { return dialogNamed(QStringLiteral("transferConfirmation")) == nullptr; });
+}
+
 } // namespace pos::test::transfer

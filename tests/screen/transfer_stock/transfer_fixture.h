@@ -65,6 +65,11 @@ protected:
     static bool clickTick(QWidget *root, const QString &name);
     // The dialog's button `index` (0: the first of its bar).
     static QPushButton *dialogButton(QWidget *dialog, int index);
+    // Presses `action`, then the confirm button of the confirmation it opens: that confirmation, or null when none
+    // opened.
+    static QWidget *pressAndConfirm(QPushButton *action);
+    // Waits until no confirmation is shown.
+    static bool confirmationClosed();
 
     StoreModel store;
     LoopbackPrinter printer;

@@ -177,6 +177,38 @@ TEST_F(TransferListsTest, CancellingSentItemsSendsTheItemIdsAndLandsOnTheHub)
     EXPECT_TRUE(bloc.selectedStocks().value().isEmpty());
 }
 
+TEST_F(TransferListsTest, AnUnreadableCancelReplyKeepsTheScreenAndTheTicks)
+{
+    // A reply that cannot be read raises in the request.
+    apiServer.on("PUT", "/stock/transfer/cancel", ScriptedReply::json(200, "<html>gateway</html>"));
+    for (const QString &list : {paths::stockTransferSentItemList, paths::stockTransferReceivedItemList}) {
+        SCOPED_TRACE(list.toStdString());
+        auto *items = qobject_cast<TransferItemListScreen *>(open(list, 31));
+        ASSERT_TRUE(items);
+        ASSERT_TRUE(settledGrid(items->table()));
+        ASSERT_TRUE(clickTick(items, QStringLiteral("itemTickBox:i1")));
+        QTest::mouseClick(items->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<StockItemActionScreen *>(top()) != nullptr; }));
+        auto *cancel = qobject_cast<StockItemActionScreen *>(top());
+        EXPECT_NE(cancel->action(), StockItemAction::acceptReceived);
+        const QString shownAt = location();
+        // The screen takes presses once it is shown, on the next turn.
+        settle();
+        toasts.clear();
+        ASSERT_TRUE(pressAndConfirm(cancel->actionButton()));
+        ASSERT_TRUE(confirmationClosed());
+        EXPECT_EQ(toasts.messages().size(), 1);
+        EXPECT_FALSE(toasts.messages().contains("stock transfer cancelled successfully"));
+        EXPECT_EQ(top(), cancel);
+        EXPECT_EQ(location(), shownAt);
+        EXPECT_FALSE(cancel->isBusy());
+        // The row is the bloc's tick: still there.
+        ASSERT_TRUE(cancel->form()->quantityField(QStringLiteral("i1")));
+        EXPECT_EQ(cancel->form()->quantityField(QStringLiteral("i1"))->text(), "1");
+    }
+    EXPECT_EQ(requestsTo("PUT", "/stock/transfer/cancel").size(), 2);
+}
+
 TEST_F(TransferListsTest, AcceptingPrintsTheReceiptAsOftenAsAskedAndARefusalKeepsAll)
 {
     auto *items = qobject_cast<StockTransferReceivedItemHome *>(open(paths::stockTransferReceivedItemList, 31));

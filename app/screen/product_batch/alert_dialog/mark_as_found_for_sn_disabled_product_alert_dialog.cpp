@@ -1,14 +1,11 @@
 #include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
 
-#include "platform/platform_helpers.h"
-#include "util/api/product_api.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -19,7 +16,7 @@ namespace pos {
 
 MarkAsFoundForSNDisabledProductAlertDialog::MarkAsFoundForSNDisabledProductAlertDialog(ProductBatchModel batch,
                                                                                        QWidget *parent)
-    : QDialog(parent)
+    : MarkAsFoundDialog(parent)
     , m_batch(std::move(batch))
     , m_pages(new QStackedWidget(this))
 {
@@ -59,20 +56,17 @@ MarkAsFoundForSNDisabledProductAlertDialog::MarkAsFoundForSNDisabledProductAlert
     actions->addWidget(m_cancel);
     outer->addLayout(actions);
     connect(m_mark, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!isBusy())
             markAsFound();
     });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &MarkAsFoundForSNDisabledProductAlertDialog::reject);
     if (parent && parent->window())
         setMinimumWidth(qMax(320, parent->window()->width() / 5));
 }
 
 void MarkAsFoundForSNDisabledProductAlertDialog::setBusy(bool busy)
 {
-    m_busy = busy;
+    MarkAsFoundDialog::setBusy(busy);
     m_pages->setCurrentIndex(busy ? 1 : 0);
     m_mark->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
@@ -80,7 +74,6 @@ void MarkAsFoundForSNDisabledProductAlertDialog::setBusy(bool busy)
 
 QCoro::Task<void> MarkAsFoundForSNDisabledProductAlertDialog::markAsFound()
 {
-    QPointer<MarkAsFoundForSNDisabledProductAlertDialog> self(this);
     const QString text = m_quantity->text().trimmed();
     if (text.isEmpty()) {
         toast(QStringLiteral("Please provide a valid quantity !"));
@@ -95,24 +88,7 @@ QCoro::Task<void> MarkAsFoundForSNDisabledProductAlertDialog::markAsFound()
                        : QStringLiteral("No lost stock left to mark as found !"));
         co_return;
     }
-    setBusy(true);
-    try {
-        const ApiResponse response = co_await api::markAsFoundOnProductBatchLostItems(m_batch.id, quantity, {});
-        if (!self)
-            co_return;
-        if (response.isSuccess()) {
-            setBusy(false);
-            if (isVisible())
-                accept();
-            co_return;
-        }
-        toast(response.message);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
-    }
-    setBusy(false);
+    co_await markAndClose(m_batch.id, quantity, QStringList());
 }
 
 } // namespace pos

@@ -4,8 +4,7 @@
 // lost stock. Closes with true after a successful request.
 
 #include "model/product_batch_model.h"
-
-#include <QDialog>
+#include "screen/product_batch/alert_dialog/mark_as_found_dialog.h"
 
 #include <QCoroTask>
 
@@ -15,7 +14,7 @@ class QStackedWidget;
 
 namespace pos {
 
-class MarkAsFoundForSNDisabledProductAlertDialog : public QDialog
+class MarkAsFoundForSNDisabledProductAlertDialog : public MarkAsFoundDialog
 {
     Q_OBJECT
 public:
@@ -23,18 +22,18 @@ public:
 
     QLineEdit *quantityField() const { return m_quantity; }
     QPushButton *markButton() const { return m_mark; }
-    bool isBusy() const { return m_busy; }
+
+protected:
+    void setBusy(bool busy) override;
 
 private:
     QCoro::Task<void> markAsFound();
-    void setBusy(bool busy);
 
     ProductBatchModel m_batch;
     QLineEdit *m_quantity;
     QPushButton *m_mark;
     QPushButton *m_cancel;
     QStackedWidget *m_pages;
-    bool m_busy = false;
 };
 
 } // namespace pos

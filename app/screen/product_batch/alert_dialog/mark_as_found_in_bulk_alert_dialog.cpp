@@ -19,7 +19,7 @@ namespace pos {
 MarkAsFoundInBulkProductBatchAlertDialog::MarkAsFoundInBulkProductBatchAlertDialog(LostBatchMap batches,
                                                                                    std::function<void()> refresh,
                                                                                    int selectedCount, QWidget *parent)
-    : QDialog(parent)
+    : MarkAsFoundDialog(parent)
     , m_batches(std::move(batches))
     , m_refresh(std::move(refresh))
     , m_pages(new QStackedWidget(this))
@@ -68,13 +68,10 @@ MarkAsFoundInBulkProductBatchAlertDialog::MarkAsFoundInBulkProductBatchAlertDial
     m_pages->addWidget(busy);
 
     connect(m_mark, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!isBusy())
             markAll();
     });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
-            reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, &MarkAsFoundInBulkProductBatchAlertDialog::reject);
     if (parent && parent->window())
         setMinimumSize(qMax(320, parent->window()->width() / 5), qMax(120, parent->window()->height() / 10));
 }
@@ -86,7 +83,7 @@ QString MarkAsFoundInBulkProductBatchAlertDialog::progressText(double progress)
 
 void MarkAsFoundInBulkProductBatchAlertDialog::setBusy(bool busy)
 {
-    m_busy = busy;
+    MarkAsFoundDialog::setBusy(busy);
     m_pages->setCurrentIndex(busy ? 1 : 0);
 }
 

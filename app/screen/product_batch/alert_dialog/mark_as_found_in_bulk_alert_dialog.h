@@ -6,8 +6,8 @@
 
 #include "model/ordered_map.h"
 #include "model/product_batch_model.h"
+#include "screen/product_batch/alert_dialog/mark_as_found_dialog.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -31,14 +31,13 @@ struct LostBatchEntry
 // Batch id to its entry, in the order the batches were first ticked.
 using LostBatchMap = OrderedMap<QString, LostBatchEntry>;
 
-class MarkAsFoundInBulkProductBatchAlertDialog : public QDialog
+class MarkAsFoundInBulkProductBatchAlertDialog : public MarkAsFoundDialog
 {
     Q_OBJECT
 public:
     MarkAsFoundInBulkProductBatchAlertDialog(LostBatchMap batches, std::function<void()> refresh, int selectedCount,
                                              QWidget *parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
     double progress() const { return m_progress; }
     QPushButton *markButton() const { return m_mark; }
     QLabel *progressLabel() const { return m_progressLabel; }
@@ -49,14 +48,15 @@ signals:
     // The progress line was drawn anew.
     void progressShown(const QString &text);
 
+protected:
+    void setBusy(bool busy) override;
+
 private:
     QCoro::Task<void> markAll();
-    void setBusy(bool busy);
     void showProgress(double progress);
 
     LostBatchMap m_batches;
     std::function<void()> m_refresh;
-    bool m_busy = false;
     double m_progress = 0;
     QStackedWidget *m_pages;
     QPushButton *m_mark;

@@ -1,14 +1,11 @@
 #include "screen/product_batch/alert_dialog/serial_number_lost_selector_mark_as_found_alert_dialog.h"
 
 #include "platform/platform_helpers.h"
-#include "util/api/product_api.h"
-#include "util/toast.h"
 #include "widget/busy_indicator.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -19,12 +16,15 @@ namespace pos {
 
 SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFoundAlertDialog(ProductBatchModel batch,
                                                                                                QWidget *parent)
-    : QDialog(parent)
+    : MarkAsFoundDialog(parent)
     , m_batch(std::move(batch))
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("serialNumberLostSelector"));
-    setModal(true);
+    // A popup: a press anywhere outside it closes it, with no result (while a request runs the close is refused).
+    setWindowFlags(Qt::Popup);
+    // A popup has no frame of its own: a thin edge sets it off the window under it.
+    setStyleSheet(QStringLiteral("QDialog#serialNumberLostSelector { background: white; border: 1px solid #BDBDBD; }"));
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(m_pages);
 
@@ -54,6 +54,8 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
         const QString serialNumber = m_batch.serialNumberLost.at(i);
         auto *box = new QCheckBox(serialNumber.isEmpty() ? QStringLiteral("Item not in stock !") : serialNumber, lines);
         box->setObjectName(QStringLiteral("lostSerial:%1").arg(i));
+        // A unit not in stock has nothing to send: its line cannot be ticked.
+        box->setEnabled(!serialNumber.isEmpty());
         connect(box, &QCheckBox::clicked, this, [this, i] { tap(i); });
         linesColumn->addWidget(box);
         m_lines.append(box);
@@ -71,7 +73,7 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
     m_pages->addWidget(busy);
 
     connect(m_mark, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!isBusy())
             markAsFound();
     });
     if (parent && parent->window())
@@ -80,6 +82,8 @@ SerialNumberLostSelectorMarkAsFoundAlertDialog::SerialNumberLostSelectorMarkAsFo
 
 void SerialNumberLostSelectorMarkAsFoundAlertDialog::tap(int index)
 {
+    if (m_batch.serialNumberLost.value(index).isEmpty())
+        return;
     std::optional<QString> *held = m_ticks.find(index);
     if (!held || !*held)
         m_ticks.insert(index, m_batch.serialNumberLost.value(index));
@@ -92,37 +96,18 @@ void SerialNumberLostSelectorMarkAsFoundAlertDialog::tap(int index)
 
 void SerialNumberLostSelectorMarkAsFoundAlertDialog::setBusy(bool busy)
 {
-    m_busy = busy;
+    MarkAsFoundDialog::setBusy(busy);
     m_pages->setCurrentIndex(busy ? 1 : 0);
 }
 
 QCoro::Task<void> SerialNumberLostSelectorMarkAsFoundAlertDialog::markAsFound()
 {
-    QPointer<SerialNumberLostSelectorMarkAsFoundAlertDialog> self(this);
-    setBusy(true);
     QStringList serialNumbers;
     for (const auto &[index, serialNumber] : m_ticks) {
-        if (serialNumber)
+        if (serialNumber && !serialNumber->isEmpty())
             serialNumbers.append(*serialNumber);
     }
-    try {
-        const ApiResponse response = co_await api::markAsFoundOnProductBatchLostItems(
-            m_batch.id, static_cast<int>(serialNumbers.size()), serialNumbers);
-        if (!self)
-            co_return;
-        if (response.isSuccess()) {
-            setBusy(false);
-            if (isVisible())
-                accept();
-            co_return;
-        }
-        toast(response.message);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        handleError(error);
-    }
-    setBusy(false);
+    co_await markAndClose(m_batch.id, static_cast<int>(serialNumbers.size()), serialNumbers);
 }
 
 } // namespace pos

@@ -246,8 +246,11 @@ std::optional<Json> CreateStockTransferScreen::buildItems(const ProductBatchSele
 QCoro::Task<bool> CreateStockTransferScreen::_validateAndCreateTransfer(StoreModel destination)
 {
     const AuthenticationProvider *session = context().session;
-    if (!session || !session->staff())
+    if (!session || !session->staff()) {
+        // Said, not swallowed: the confirmation closes with the selection kept.
+        toast(QStringLiteral("No staff member is logged in to this terminal"));
         co_return false;
+    }
     const StaffModel staff = *session->staff();
     const std::optional<Json> items = buildItems(
         m_bloc.selectedProductBatchList().hasValue() ? m_bloc.selectedProductBatchList().value()

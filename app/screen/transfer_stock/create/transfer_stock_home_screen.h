@@ -8,6 +8,7 @@
 #include "model/store.h"
 #include "route/screen_context.h"
 #include "screen/transfer_stock/create/transfer_stock_bloc.h"
+#include "screen/transfer_stock/transfer_grid.h"
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
@@ -143,6 +144,7 @@ private:
     ProductBatchQuery m_query;
     TransferStockBloc &m_bloc;
     ScreenContext m_context;
+    transfer::SearchSortControls m_controls;
     SuggestionField *m_search = nullptr;
     QComboBox *m_sortField = nullptr;
     QComboBox *m_sortDirection = nullptr;
