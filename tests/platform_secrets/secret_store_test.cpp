@@ -4,9 +4,13 @@
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
 #include "util/api/api_core.h"
+#include "util/api/invoice_api.h"
 
 #include "emulators/auth_emulator.h"
+#include "model/store.h"
+#include "support/log_capture.h"
 #include "support/recording_http_server.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -127,6 +131,32 @@ TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedI
     runTask(api::_makeRequest(Request::get, QStringLiteral("terminals/detail/t1")));
     EXPECT_EQ(server.requests().constLast().header("Authorization"), "");
     EXPECT_EQ(server.requests().constLast().header("AuthorizationMode"), "jwt");
+}
+
+TEST_F(StaffTokenTest, ADownloadCarriesTheStoredStaffTokenWhichTheLogMasks)
+{
+    pos::test::RecordingHttpServer server;
+    ASSERT_NE(server.start(), 0);
+    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
+    CloudAuth::setDefaultInstance(&auth);
+    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+    pos::test::RecordingUrlOpener browser;
+    const QString token = QStringLiteral("jwt-secret-of-the-till");
+    runTask(Preferences().setStaffToken(token));
+    StoreModel store;
+    store.id = QStringLiteral("s1");
+    pos::test::LogCapture log("pos.*", pos::test::LogCapture::EveryLine);
+    runTask(api::downloadDetailedReports(store, QStringLiteral("Europe/London"), 1709596800000, 1709683199999));
+    ASSERT_EQ(browser.opened.size(), 1);
+    // The backend needs the credential in the address; the log shows it masked.
+    EXPECT_TRUE(browser.opened.at(0).contains("authorization=jwt-secret-of-the-till&authorizationMode=jwt"))
+        << browser.opened.at(0).toStdString();
+    EXPECT_FALSE(log.all().contains(token)) << log.all().toStdString();
+    EXPECT_TRUE(log.all().contains(
+        "reports/detailed/s1?timezone=Europe%2FLondon&authorization=********&authorizationMode=jwt&from=1709596800000"))
+        << log.all().toStdString();
+    runTask(Preferences().removeStaffToken());
 }
 
 TEST_F(StaffTokenTest, RequestsReadTheTokenFromTheStoreOnceAndFollowEachLoginAndLogout)
