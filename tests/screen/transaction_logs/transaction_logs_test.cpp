@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -490,6 +491,19 @@ TEST_F(TransactionLogsTest, TheGridAppendsFurtherPagesWithoutRepeatsAndAFailureK
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->nextPage(), 5);
     EXPECT_EQ(queryValue(lastLog(), "page"), "5");
+}
+
+TEST_F(TransactionLogsTest, TheLocationAndChannelBoxesGoWithTheHomeAlsoWhenALogWithoutThemShows)
+{
+    apiServer.setDefaultReply(result(Json{{"sales", Json::array()}, {"purchases", Json::array()}, {"page", 1}}));
+    auto *home = new TransactionLogsHomeScreen(store, context);
+    QPointer<QComboBox> location = home->locationBox();
+    QPointer<QComboBox> channel = home->channelBox();
+    choose(home->logBox(), TransactionLogsHomeScreen::purchase);
+    EXPECT_FALSE(location->isVisibleTo(home));
+    delete home;
+    EXPECT_TRUE(location.isNull());
+    EXPECT_TRUE(channel.isNull());
 }
 
 TEST_F(TransactionLogsTest, TheReturnLogsOpenTheReturnFromItsNumber)
