@@ -5,8 +5,7 @@
 #include "screen/notification/store_notification_screen.h"
 
 #include "model/model_fixture.h"
-#include "platform/document_database.h"
-#include "support/recording_http_server.h"
+#include "support/refusing_database.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/openers/screen_openers.h"
@@ -138,16 +137,9 @@ TEST_F(StoreNotificationTest, APageThatLeavesNothingToScrollAsksForTheNextOne)
 
 TEST_F(StoreNotificationTest, AFirstPageThatCannotBeReadShowsItsErrorNotTheEmptyText)
 {
-    RecordingHttpServer refusing;
-    ASSERT_NE(refusing.start(), 0);
-    refusing.setDefaultReply(ScriptedReply::json(
-        403,
-        R"({"error": {"code": 403, "message": "Missing or insufficient permissions.", "status": "PERMISSION_DENIED"}})"));
-    DocumentDatabaseOptions options;
-    options.projectId = projectId;
-    options.serviceUrl = refusing.baseUrl() + QStringLiteral("v1/");
-    RestDocumentDatabase refusingDatabase(options);
-    context.database = &refusingDatabase;
+    RefusingDatabase refusing(projectId);
+    ASSERT_NE(refusing.port, 0);
+    context.database = refusing.database.get();
     StoreNotificationScreen *screen = openScreen();
     for (StoreNotificationList *list : {screen->unreadList(), screen->readList()}) {
         ASSERT_TRUE(waitUntil([&] { return list->firstPageLoaded(); }));
