@@ -148,6 +148,8 @@ TEST_F(StoreNotificationTest, AFirstPageThatCannotBeReadShowsItsErrorNotTheEmpty
         EXPECT_EQ(list->failureText(), "Missing or insufficient permissions.");
     }
     EXPECT_TRUE(toasts.messages().contains("Missing or insufficient permissions."));
+    QApplication::processEvents();
+    saveScreenshot(window.get(), QStringLiteral("store_notifications_unreadable"));
     delete screen;
 }
 

@@ -374,6 +374,9 @@ TEST_F(StaffScreensTest, AnEditedRecordLongerThanTheLimitsKeepsItsTextAndSaysWha
     EXPECT_EQ(first->message()->text(), "Maximum characters should be 30");
     EXPECT_EQ(form->field("phone")->message()->text(), "Please enter a valid mobile number");
     EXPECT_TRUE(requestsTo("PUT", "/staffs/st1").isEmpty());
+    window->resize(1400, 800);
+    QApplication::processEvents();
+    saveScreenshot(window.get(), QStringLiteral("staff_edit_long_stored_name"));
 
     // Typing cannot make it longer; deleting shortens it, and what was deleted cannot be typed back past 30.
     first->edit()->end(false);
