@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <memory>
+
 #include "model/json.h"
 #include <gtest/gtest.h>
 
@@ -70,7 +72,27 @@ protected:
     QTemporaryDir home;
 };
 
-using StaffTokenTest = SecretStoreTest;
+// The staff token's tests against the backend on a loopback server, with no cloud user signed in (so requests carry
+// the stored staff token).
+class StaffTokenTest : public SecretStoreTest
+{
+protected:
+    void useLoopbackBackend()
+    {
+        ASSERT_NE(server.start(), 0);
+        qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+        auth = std::make_unique<RestCloudAuth>(pos::test::inMemoryAuthOptions());
+        CloudAuth::setDefaultInstance(auth.get());
+    }
+    void TearDown() override
+    {
+        if (auth)
+            CloudAuth::setDefaultInstance(nullptr);
+    }
+
+    pos::test::RecordingHttpServer server;
+    std::unique_ptr<RestCloudAuth> auth;
+};
 
 } // namespace
 
@@ -115,12 +137,8 @@ TEST_F(StaffTokenTest, TheTokenSurvivesARestartOutsideThePreferenceFileUntilRemo
 
 TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedIn)
 {
-    pos::test::RecordingHttpServer server;
-    ASSERT_NE(server.start(), 0);
-    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
-    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
-    CloudAuth::setDefaultInstance(&auth);
-    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+    useLoopbackBackend();
+    ASSERT_FALSE(HasFatalFailure());
 
     runTask(Preferences().setStaffToken(QStringLiteral("jwt-from-login")));
     runTask(api::_makeRequest(Request::put, QStringLiteral("terminals/unlock/t1")));
@@ -135,12 +153,8 @@ TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedI
 
 TEST_F(StaffTokenTest, ADownloadCarriesTheStoredStaffTokenWhichTheLogMasks)
 {
-    pos::test::RecordingHttpServer server;
-    ASSERT_NE(server.start(), 0);
-    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
-    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
-    CloudAuth::setDefaultInstance(&auth);
-    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+    useLoopbackBackend();
+    ASSERT_FALSE(HasFatalFailure());
     pos::test::RecordingUrlOpener browser;
     const QString token = QStringLiteral("jwt-secret-of-the-till");
     runTask(Preferences().setStaffToken(token));
@@ -161,13 +175,9 @@ TEST_F(StaffTokenTest, ADownloadCarriesTheStoredStaffTokenWhichTheLogMasks)
 
 TEST_F(StaffTokenTest, RequestsReadTheTokenFromTheStoreOnceAndFollowEachLoginAndLogout)
 {
-    pos::test::RecordingHttpServer server;
-    ASSERT_NE(server.start(), 0);
-    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
-    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
-    CloudAuth::setDefaultInstance(&auth);
-    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
-    const auto sent = [&server] { return server.requests().constLast().header("Authorization"); };
+    useLoopbackBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto sent = [this] { return server.requests().constLast().header("Authorization"); };
 
     // The token an earlier run kept: the first request reads it from the store, the next ones hold it in memory
     // (a change behind the application's back does not reach them).
