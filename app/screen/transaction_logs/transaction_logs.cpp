@@ -186,11 +186,6 @@ bool isPurchaseSide(TransactionLogKind kind)
            kind == TransactionLogKind::buyBack;
 }
 
-QString nameOr(const std::optional<QString> &name, const QString &fallback)
-{
-    return name ? *name : fallback;
-}
-
 QString cellOf(Col col, TransactionLogKind kind, const TransactionLogFilters &filters, const SaleModel &line)
 {
     const StoreModel &store = filters.store;
