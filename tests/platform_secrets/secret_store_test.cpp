@@ -4,9 +4,13 @@
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
 #include "util/api/api_core.h"
+#include "util/api/invoice_api.h"
 
 #include "emulators/auth_emulator.h"
+#include "model/store.h"
+#include "support/log_capture.h"
 #include "support/recording_http_server.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -15,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <memory>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -66,7 +72,27 @@ protected:
     QTemporaryDir home;
 };
 
-using StaffTokenTest = SecretStoreTest;
+// The staff token's tests against the backend on a loopback server, with no cloud user signed in (so requests carry
+// the stored staff token).
+class StaffTokenTest : public SecretStoreTest
+{
+protected:
+    void useLoopbackBackend()
+    {
+        ASSERT_NE(server.start(), 0);
+        qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
+        auth = std::make_unique<RestCloudAuth>(pos::test::inMemoryAuthOptions());
+        CloudAuth::setDefaultInstance(auth.get());
+    }
+    void TearDown() override
+    {
+        if (auth)
+            CloudAuth::setDefaultInstance(nullptr);
+    }
+
+    pos::test::RecordingHttpServer server;
+    std::unique_ptr<RestCloudAuth> auth;
+};
 
 } // namespace
 
@@ -111,12 +137,8 @@ TEST_F(StaffTokenTest, TheTokenSurvivesARestartOutsideThePreferenceFileUntilRemo
 
 TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedIn)
 {
-    pos::test::RecordingHttpServer server;
-    ASSERT_NE(server.start(), 0);
-    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
-    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
-    CloudAuth::setDefaultInstance(&auth);
-    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
+    useLoopbackBackend();
+    ASSERT_FALSE(HasFatalFailure());
 
     runTask(Preferences().setStaffToken(QStringLiteral("jwt-from-login")));
     runTask(api::_makeRequest(Request::put, QStringLiteral("terminals/unlock/t1")));
@@ -129,15 +151,33 @@ TEST_F(StaffTokenTest, RequestsCarryTheStoredStaffTokenWhileNoCloudUserIsSignedI
     EXPECT_EQ(server.requests().constLast().header("AuthorizationMode"), "jwt");
 }
 
+TEST_F(StaffTokenTest, ADownloadCarriesTheStoredStaffTokenWhichTheLogMasks)
+{
+    useLoopbackBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    pos::test::RecordingUrlOpener browser;
+    const QString token = QStringLiteral("jwt-secret-of-the-till");
+    runTask(Preferences().setStaffToken(token));
+    StoreModel store;
+    store.id = QStringLiteral("s1");
+    pos::test::LogCapture log("pos.*", pos::test::LogCapture::EveryLine);
+    runTask(api::downloadDetailedReports(store, QStringLiteral("Europe/London"), 1709596800000, 1709683199999));
+    ASSERT_EQ(browser.opened.size(), 1);
+    // The backend needs the credential in the address; the log shows it masked.
+    EXPECT_TRUE(browser.opened.at(0).contains("authorization=jwt-secret-of-the-till&authorizationMode=jwt"))
+        << browser.opened.at(0).toStdString();
+    EXPECT_FALSE(log.all().contains(token)) << log.all().toStdString();
+    EXPECT_TRUE(log.all().contains(
+        "reports/detailed/s1?timezone=Europe%2FLondon&authorization=********&authorizationMode=jwt&from=1709596800000"))
+        << log.all().toStdString();
+    runTask(Preferences().removeStaffToken());
+}
+
 TEST_F(StaffTokenTest, RequestsReadTheTokenFromTheStoreOnceAndFollowEachLoginAndLogout)
 {
-    pos::test::RecordingHttpServer server;
-    ASSERT_NE(server.start(), 0);
-    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
-    RestCloudAuth auth(pos::test::inMemoryAuthOptions());
-    CloudAuth::setDefaultInstance(&auth);
-    const auto restore = qScopeGuard([] { CloudAuth::setDefaultInstance(nullptr); });
-    const auto sent = [&server] { return server.requests().constLast().header("Authorization"); };
+    useLoopbackBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto sent = [this] { return server.requests().constLast().header("Authorization"); };
 
     // The token an earlier run kept: the first request reads it from the store, the next ones hold it in memory
     // (a change behind the application's back does not reach them).

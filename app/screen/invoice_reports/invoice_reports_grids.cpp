@@ -32,21 +32,6 @@ QString amount(const StoreModel &store, double value)
     return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(value, store);
 }
 
-QWidget *inCell(QWidget *control, QWidget *parent)
-{
-    auto *cell = new QWidget(parent);
-    // Opaque, so the cell's own text under the control does not show through.
-    cell->setAutoFillBackground(true);
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    cell->setPalette(palette);
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(6, 2, 6, 2);
-    control->setParent(cell);
-    layout->addWidget(control);
-    return cell;
-}
-
 QString dash(const std::optional<QString> &name)
 {
     return name && !name->isEmpty() ? *name : QStringLiteral("-");
@@ -74,17 +59,6 @@ void appendMoney(QStringList &cells, const QString &type, const StoreModel &stor
     cells << amount(store, totalCostPrice) << (selling ? amount(store, beforeAdjustments) : QStringLiteral("-"))
           << (selling ? amount(store, totalPrice - beforeAdjustments) : QStringLiteral("-"))
           << (selling ? amount(store, totalPrice) : QStringLiteral("-"));
-}
-
-QWidget *badge(const StatusBadge &status)
-{
-    auto *pill = new QLabel(status.text);
-    pill->setObjectName(QStringLiteral("statusBadge"));
-    pill->setAlignment(Qt::AlignCenter);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 11px; padding: 2px 12px;"
-                                       " font-weight: 600; }")
-                            .arg(status.background.name(), status.foreground.name()));
-    return pill;
 }
 
 } // namespace
@@ -166,32 +140,11 @@ bool showsReturnButton(InvoiceType type, bool allowReturns)
     }
 }
 
-QString invoiceActionText(const QString &type)
-{
-    QString text = type;
-    text.replace(QStringLiteral("Customer"), QStringLiteral(" Customer"));
-    text.replace(QStringLiteral("BuyBack"), QStringLiteral("BuyBack "));
-    return text;
-}
-
 QString returnActionText(const QString &type)
 {
     QString text = type;
     text.replace(QStringLiteral("Return"), QStringLiteral(" Return"));
     return text;
-}
-
-StatusBadge statusOf(const InvoiceModel &invoice)
-{
-    const StatusBadge notPaid{QStringLiteral("Not Paid"), QColor(0xFF, 0xCD, 0xD2), QColor(0xB7, 0x1C, 0x1C)};
-    const StatusBadge paid{QStringLiteral("Paid"), QColor(0xC8, 0xE6, 0xC9), QColor(0x1B, 0x5E, 0x20)};
-    const StatusBadge partial{QStringLiteral("Partially Paid"), QColor(0xFF, 0xF9, 0xC4), QColor(0xF5, 0x7F, 0x17)};
-    StatusBadge status = invoice.totalPaid == 0 ? notPaid : paid;
-    if (invoice.totalBalance <= 0)
-        status = paid;
-    if (invoice.totalPaid > 0 && invoice.totalBalance > 0)
-        status = partial;
-    return status;
 }
 
 GridRow invoiceRowFor(const InvoiceModel &invoice, const InvoiceReportFilters &filters)
@@ -267,11 +220,7 @@ QCoro::Task<ApiResponse> InvoiceReportsLogsDataGridSource::fetchPage(int page)
 PagedGridSource::Page InvoiceReportsLogsDataGridSource::readPage(const JsonValue &data)
 {
     const Json &json = data.get();
-    if (!json.is_object() || !json.contains("invoices") || !json.at("invoices").is_array())
-        throw std::runtime_error("The reply holds no list of invoices");
-    QList<InvoiceModel> invoices;
-    for (const Json &element : json.at("invoices"))
-        invoices.append(InvoiceModel::fromJson(element));
+    QList<InvoiceModel> invoices = read::recordList<InvoiceModel>(json, "invoices");
     Page page;
     page.nextPage = read::required<int>(json, "page");
     page.rows = rowsOf(std::move(invoices));
@@ -285,17 +234,17 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
     const InvoiceModel &invoice = record(row);
     const InvoiceReportFilters &filters = m_filters;
     if (key == QLatin1String("invoice"))
-        return inCell(
+        return controlInCell(
             new InvoiceOpenButton(QString::number(invoice.number), filters.store, filters.terminal, m_context), parent);
     if (key == QLatin1String("print"))
-        return inCell(new ReprintInvoice(invoice.number, invoice.id, filters.store, filters.invoiceType, m_context),
-                      parent);
+        return controlInCell(
+            new ReprintInvoice(invoice.number, invoice.id, filters.store, filters.invoiceType, m_context), parent);
     if (key == QLatin1String("status"))
-        return inCell(badge(statusOf(invoice)), parent);
+        return controlInCell(paymentStatusPill(statusOf(invoice), QStringLiteral("statusBadge")), parent);
     if (key == QLatin1String("action")) {
         if (!showsReturnButton(filters.invoiceType, filters.allowReturns))
             return nullptr;
-        return inCell(new ReturnButton(invoice, true, m_context, m_inFlight), parent);
+        return controlInCell(new ReturnButton(invoice, true, m_context, m_inFlight), parent);
     }
     if (key == QLatin1String("cancel")) {
         if (invoice.type.value_or(QString()) != QLatin1String("BuyBackPurchase"))
@@ -313,7 +262,7 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
             }
             showBuyBackPurchaseCancelDialog(context, filters.store, *filters.terminal, invoice, *filters.staff, cancel);
         });
-        return inCell(cancel, parent);
+        return controlInCell(cancel, parent);
     }
     return nullptr;
 }
@@ -356,11 +305,7 @@ QCoro::Task<ApiResponse> InvoiceReturnReportsLogsDataGridSource::fetchPage(int p
 PagedGridSource::Page InvoiceReturnReportsLogsDataGridSource::readPage(const JsonValue &data)
 {
     const Json &json = data.get();
-    if (!json.is_object() || !json.contains("invoiceReturns") || !json.at("invoiceReturns").is_array())
-        throw std::runtime_error("The reply holds no list of returns");
-    QList<InvoiceReturnModel> returns;
-    for (const Json &element : json.at("invoiceReturns"))
-        returns.append(InvoiceReturnModel::fromJson(element));
+    QList<InvoiceReturnModel> returns = read::recordList<InvoiceReturnModel>(json, "invoiceReturns");
     Page page;
     page.nextPage = read::required<int>(json, "page");
     page.rows = rowsOf(std::move(returns));
@@ -374,22 +319,23 @@ QWidget *InvoiceReturnReportsLogsDataGridSource::cellWidget(int row, const QStri
     const InvoiceReturnModel &invoiceReturn = record(row);
     const InvoiceReportFilters &filters = m_filters;
     if (key == QLatin1String("invoiceReturn"))
-        return inCell(
+        return controlInCell(
             new InvoiceReturnOpenButton(QString::number(invoiceReturn.returnNumber), filters.store, m_context), parent);
     if (key == QLatin1String("invoice")) {
         // A return that names no invoice has nothing to open.
         if (!invoiceReturn.invoiceNumber)
             return nullptr;
-        return inCell(new InvoiceOpenButton(QString::number(*invoiceReturn.invoiceNumber), filters.store, std::nullopt,
-                                            m_context),
-                      parent);
+        return controlInCell(new InvoiceOpenButton(QString::number(*invoiceReturn.invoiceNumber), filters.store,
+                                                   std::nullopt, m_context),
+                             parent);
     }
     if (key == QLatin1String("print")) {
         const InvoiceType printedAs =
             enumName(filters.invoiceType).contains(QLatin1String("Sales")) ? InvoiceType::Sales : InvoiceType::Purchase;
-        return inCell(new ReprintInvoice(invoiceReturn.invoiceNumber.value_or(0), invoiceReturn.invoice, filters.store,
-                                         printedAs, m_context, invoiceReturn.id, invoiceReturn.returnNumber),
-                      parent);
+        return controlInCell(new ReprintInvoice(invoiceReturn.invoiceNumber.value_or(0), invoiceReturn.invoice,
+                                                filters.store, printedAs, m_context, invoiceReturn.id,
+                                                invoiceReturn.returnNumber),
+                             parent);
     }
     return nullptr;
 }

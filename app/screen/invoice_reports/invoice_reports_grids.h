@@ -14,6 +14,7 @@
 #include "util/enum/enums.h"
 #include "widget/grid/keyed_paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/invoice_buttons/report_grid_cells.h"
 
 #include <QColor>
 #include <QList>
@@ -56,18 +57,19 @@ QList<GridColumn> returnColumnsFor(InvoiceType type);
 // Whether the Action cell of the report's rows is the return button.
 bool showsReturnButton(InvoiceType type, bool allowReturns);
 // The Action text of an invoice: a blank before every "Customer" and after every "BuyBack".
-QString invoiceActionText(const QString &type);
+inline QString invoiceActionText(const QString &type)
+{
+    return invoiceTypeActionText(type);
+}
 // The Action text of a return: a blank before every "Return".
 QString returnActionText(const QString &type);
 
-struct StatusBadge
-{
-    QString text;
-    QColor background;
-    QColor foreground;
-};
+using StatusBadge = InvoicePaymentStatus;
 // "Not Paid" without a payment, "Paid" once nothing is owed, "Partially Paid" in between.
-StatusBadge statusOf(const InvoiceModel &invoice);
+inline StatusBadge statusOf(const InvoiceModel &invoice)
+{
+    return invoicePaymentStatus(invoice);
+}
 
 // A row's cell texts, in the grid's column order.
 GridRow invoiceRowFor(const InvoiceModel &invoice, const InvoiceReportFilters &filters);

@@ -7,6 +7,7 @@
 #include "util/date_presets.h"
 #include "util/enum/enum_traits.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
+#include "widget/invoice_buttons/report_grid_cells.h"
 #include "widget/returns/return_button.h"
 
 #include <QHBoxLayout>
@@ -24,14 +25,10 @@ QString amount(const StoreModel &store, double value)
     return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(value, store);
 }
 
+// Margins of their own; no background, the row's shows.
 QWidget *inCell(QWidget *control, QWidget *parent)
 {
-    auto *cell = new QWidget(parent);
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(8, 4, 8, 4);
-    control->setParent(cell);
-    layout->addWidget(control);
-    return cell;
+    return controlInCell(control, parent, QMargins(8, 4, 8, 4), false);
 }
 
 } // namespace
@@ -58,27 +55,6 @@ QList<GridColumn> columnsFor(InvoiceType type)
     columns.append({QStringLiteral("staff"), QStringLiteral("Staff")});
     columns.append({QStringLiteral("terminal"), QStringLiteral("Terminal")});
     return columns;
-}
-
-QString actionText(const QString &type)
-{
-    QString text = type;
-    text.replace(QStringLiteral("Customer"), QStringLiteral(" Customer"));
-    text.replace(QStringLiteral("BuyBack"), QStringLiteral("BuyBack "));
-    return text;
-}
-
-StatusPill statusOf(const InvoiceModel &invoice)
-{
-    const StatusPill notPaid{QStringLiteral("Not Paid"), QColor(0xff, 0xcd, 0xd2), QColor(0xb7, 0x1c, 0x1c)};
-    const StatusPill paid{QStringLiteral("Paid"), QColor(0xc8, 0xe6, 0xc9), QColor(0x1b, 0x5e, 0x20)};
-    const StatusPill partial{QStringLiteral("Partially Paid"), QColor(0xff, 0xf9, 0xc4), QColor(0xf5, 0x7f, 0x17)};
-    StatusPill status = invoice.totalPaid == 0 ? notPaid : paid;
-    if (invoice.totalBalance <= 0)
-        status = paid;
-    if (invoice.totalPaid > 0 && invoice.totalBalance > 0)
-        status = partial;
-    return status;
 }
 
 GridRow rowFor(const InvoiceModel &invoice, const StoreModel &store, InvoiceType type)
@@ -156,14 +132,7 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
     if (key == QLatin1String("return_invoice"))
         return inCell(new ReturnButton(invoice, false, m_context, m_inFlight), parent);
     if (key == QLatin1String("status")) {
-        const StatusPill status = statusOf(invoice);
-        auto *pill = new QLabel(status.text);
-        pill->setObjectName(QStringLiteral("statusPill"));
-        pill->setAlignment(Qt::AlignCenter);
-        pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
-                                           " font-weight: 600; }")
-                                .arg(status.background.name(), status.foreground.name()));
-        return inCell(pill, parent);
+        return inCell(paymentStatusPill(statusOf(invoice), QStringLiteral("statusPill")), parent);
     }
     return nullptr;
 }

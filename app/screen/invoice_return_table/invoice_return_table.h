@@ -13,6 +13,7 @@
 #include "util/enum/enums.h"
 #include "widget/grid/keyed_paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/invoice_buttons/report_grid_cells.h"
 
 #include <QColor>
 #include <QList>
@@ -50,16 +51,17 @@ namespace invoice_return_table {
 // column for sales and purchases from customers.
 QList<GridColumn> columnsFor(InvoiceType type);
 // "PurchaseCustomer" reads "Purchase Customer"; a blank goes after every "BuyBack".
-QString actionText(const QString &type);
-
-struct StatusPill
+inline QString actionText(const QString &type)
 {
-    QString text;
-    QColor background;
-    QColor foreground;
-};
+    return invoiceTypeActionText(type);
+}
+
+using StatusPill = InvoicePaymentStatus;
 // "Not Paid" without a payment, "Paid" once nothing is owed, "Partially Paid" in between.
-StatusPill statusOf(const InvoiceModel &invoice);
+inline StatusPill statusOf(const InvoiceModel &invoice)
+{
+    return invoicePaymentStatus(invoice);
+}
 // The row's cell texts, in the kind's column order.
 GridRow rowFor(const InvoiceModel &invoice, const StoreModel &store, InvoiceType type);
 

@@ -3,7 +3,6 @@
 #include "model/store_notification_detail.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "util/api/business_api.h"
 #include "util/api/invoice_api.h"
@@ -13,8 +12,10 @@
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/terminal_background.h"
 #include "widget/drawn_icon.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/party_cards/party_cards.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,6 +136,10 @@ StoreNotificationList::StoreNotificationList(QString storeId, bool read, Documen
     m_empty = centred(emptyText(), QStringLiteral("notificationsEmpty"), this);
     m_empty->hide();
     column->addWidget(m_empty, 1);
+    m_failure = centred(QString(), QStringLiteral("notificationsFailure"), this);
+    m_failure->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    m_failure->hide();
+    column->addWidget(m_failure, 1);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("notificationRows"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -151,6 +156,9 @@ StoreNotificationList::StoreNotificationList(QString storeId, bool read, Documen
         if (value > 0 && value >= m_list->verticalScrollBar()->maximum())
             loadMore();
     });
+    // A page that does not fill the list leaves nothing to scroll: the next one is asked for then, and again when
+    // the list grows or is first shown (the tab that was behind).
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);
         if (row >= 0 && row < m_notifications.size())
@@ -219,9 +227,42 @@ QCoro::Task<void> StoreNotificationList::loadMore()
     m_firstLoaded = true;
     m_firstLoader->hide();
     const bool empty = m_notifications.isEmpty();
-    m_empty->setVisible(empty);
+    // A first page that could not be read is not an empty list.
+    const bool failedFirst = empty && !failure.isEmpty() && !m_last;
+    m_failure->setText(failure);
+    m_failure->setVisible(failedFirst);
+    m_empty->setVisible(empty && !failedFirst);
     m_list->setVisible(!empty);
     emit pageLoaded();
+    if (failure.isEmpty())
+        QMetaObject::invokeMethod(this, &StoreNotificationList::fillView, Qt::QueuedConnection);
+}
+
+bool StoreNotificationList::showsFailure() const
+{
+    return m_failure->isVisibleTo(this);
+}
+
+QString StoreNotificationList::failureText() const
+{
+    return m_failure->text();
+}
+
+bool StoreNotificationList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QMetaObject::invokeMethod(this, &StoreNotificationList::fillView, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void StoreNotificationList::fillView()
+{
+    if (m_loading || m_atEnd || m_notifications.isEmpty() || !m_list->isVisible())
+        return;
+    // The scroll range follows the rows' layout, which the view otherwise makes later.
+    m_list->doItemsLayout();
+    if (m_list->verticalScrollBar()->maximum() == 0)
+        loadMore();
 }
 
 void StoreNotificationList::addRow(const StoreNotificationModel &notification)
@@ -386,30 +427,30 @@ QCoro::Task<void> StoreNotificationDetailScreen::load()
 
 QWidget *StoreNotificationDetailScreen::openedView(const SalesModelAPI &bundle) const
 {
-    // The views show with the session's store where there is one (the terminal's), else the list's.
+    // The views show with the session's store where there is one (the terminal's), else the list's; the pledge's
+    // view also takes the session's terminal (none outside a terminal), which its actions need.
     const std::optional<StoreModel> sessionStore = m_context.session ? m_context.session->store() : std::nullopt;
     const StoreModel store = sessionStore.value_or(m_store);
+    const std::optional<TerminalModel> terminal =
+        m_context.session ? m_context.session->terminal() : std::optional<TerminalModel>();
     const InvoiceModel &invoice = bundle.invoice;
+    const View view = viewFor(invoice.type.value_or(QString()));
     QWidget *page = nullptr;
-    switch (viewFor(invoice.type.value_or(QString()))) {
+    switch (view) {
     case View::purchase:
-        if (m_context.purchaseInvoiceView && *m_context.purchaseInvoiceView)
-            page = (*m_context.purchaseInvoiceView)(invoice, store);
-        break;
-    case View::sales:
-        if (m_context.salesInvoiceView && *m_context.salesInvoiceView)
-            page = (*m_context.salesInvoiceView)(invoice, store);
+        page = purchaseInvoiceViewPage(m_context, invoice, store);
         break;
     case View::buyBackPurchase:
+        page = buyBackPurchaseViewPage(m_context, invoice, bundle, terminal, store);
+        break;
     case View::buyBackSales:
-        // The buyback views come with the buyback screens.
+        page = buyBackSalesViewPage(m_context, invoice, store);
+        break;
+    case View::sales:
+        page = salesInvoiceViewPage(m_context, invoice, store);
         break;
     }
-    if (!page) {
-        page = new LoadingWidget;
-        page->setObjectName(QStringLiteral("invoiceViewStandIn"));
-    }
-    page->setProperty("invoiceView", static_cast<int>(viewFor(invoice.type.value_or(QString()))));
+    page->setProperty("invoiceView", static_cast<int>(view));
     return page;
 }
 

@@ -48,6 +48,9 @@ public:
     QString emptyText() const;
     // Whether a first page has answered (documents, none or a failure).
     bool firstPageLoaded() const { return m_firstLoaded; }
+    // Whether the first page failed: its error shows in place of the empty text.
+    bool showsFailure() const;
+    QString failureText() const;
     // Asks for the next page unless one is loading or the end was seen.
     QCoro::Task<void> loadMore();
     // The row of `id` shows as chosen.
@@ -57,8 +60,13 @@ signals:
     void selected(const pos::StoreNotificationModel &notification);
     void pageLoaded();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void addRow(const StoreNotificationModel &notification);
+    // Asks for the next page while the rows shown leave nothing to scroll.
+    void fillView();
     void restyle();
 
     QString m_storeId;
@@ -69,6 +77,7 @@ private:
     QString m_selectedId;
     QListWidget *m_list = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_failure = nullptr;
     QWidget *m_firstLoader = nullptr;
     QWidget *m_moreLoader = nullptr;
     bool m_loading = false;

@@ -14,6 +14,7 @@
 
 #include "model/json.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcOnboard, "pos.onboard")
@@ -67,6 +68,9 @@ std::optional<QString> checkStaff(const OnboardEntries &e)
     // The staff member logs in at the till with this as a four-digit PIN.
     if (auto pin = StaffInputValidator::passwordPinValidator(e.password))
         return pin;
+    // The shared rule counts characters (its fields take digits only); the till's PIN pad has digits only.
+    if (!std::all_of(e.password.cbegin(), e.password.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return QStringLiteral("Password should be 4 digit");
     return firstFailure({
         {e.password != e.retypePassword, "Password does not match"},
         {e.staffRole.isEmpty(), "Please select a role for your staff"},

@@ -7,6 +7,7 @@
 #include "util/money.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
 #include "widget/invoice_buttons/invoice_return_button.h"
+#include "widget/invoice_buttons/report_grid_cells.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -22,21 +23,6 @@ namespace transaction_history {
 namespace {
 
 const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-
-QWidget *inCell(QWidget *control, QWidget *parent)
-{
-    auto *cell = new QWidget(parent);
-    // Opaque, so the cell's own text under the control does not show through.
-    cell->setAutoFillBackground(true);
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    cell->setPalette(palette);
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(6, 2, 6, 2);
-    control->setParent(cell);
-    layout->addWidget(control);
-    return cell;
-}
 
 bool showsBuyBackInfo(const TransactionHistoryFilters &filters)
 {
@@ -204,11 +190,7 @@ QCoro::Task<ApiResponse> TransactionHistoryLogsDataGridSource::fetchPage(int pag
 PagedGridSource::Page TransactionHistoryLogsDataGridSource::readPage(const JsonValue &data)
 {
     const Json &json = data.get();
-    if (!json.is_object() || !json.contains("transactions") || !json.at("transactions").is_array())
-        throw std::runtime_error("The reply holds no list of transactions");
-    QList<TransactionModel> transactions;
-    for (const Json &element : json.at("transactions"))
-        transactions.append(TransactionModel::fromJson(element));
+    QList<TransactionModel> transactions = read::recordList<TransactionModel>(json, "transactions");
     Page page;
     page.nextPage = read::required<int>(json, "page");
     page.rows = rowsOf(std::move(transactions));
@@ -223,18 +205,19 @@ QWidget *TransactionHistoryLogsDataGridSource::cellWidget(int row, const QString
     if (key == QLatin1String("invoice")) {
         if (!transaction.invoiceData)
             return nullptr;
-        return inCell(new InvoiceOpenButton(QString::number(transaction.invoiceData->number), m_filters.store,
-                                            std::nullopt, m_context),
-                      parent);
+        return controlInCell(new InvoiceOpenButton(QString::number(transaction.invoiceData->number), m_filters.store,
+                                                   std::nullopt, m_context),
+                             parent);
     }
     if (key == QLatin1String("invoiceReturn")) {
         switch (returnCellOf(transaction, m_filters, inTerminal())) {
         case ReturnCell::openReturn:
-            return inCell(new InvoiceReturnOpenButton(QString::number(transaction.invoiceReturnData->returnNumber),
-                                                      m_filters.store, m_context),
-                          parent);
+            return controlInCell(
+                new InvoiceReturnOpenButton(QString::number(transaction.invoiceReturnData->returnNumber),
+                                            m_filters.store, m_context),
+                parent);
         case ReturnCell::returnButton:
-            return inCell(new InvoiceReturnButton(*transaction.invoiceData, m_filters.store, m_context), parent);
+            return controlInCell(new InvoiceReturnButton(*transaction.invoiceData, m_filters.store, m_context), parent);
         case ReturnCell::none:
         case ReturnCell::hidden:
             break;

@@ -68,8 +68,11 @@ GridColumn gridColumnOf(Col col)
         column.widgetCells = true;
         return column;
     }
-    case Col::invoiceReturn:
-        return at("invoiceReturn", "Invoice Return");
+    case Col::invoiceReturn: {
+        GridColumn column = at("invoiceReturn", "Invoice Return");
+        column.widgetCells = true;
+        return column;
+    }
     case Col::job:
         return at("job", "Job ID");
     case Col::product:
@@ -181,11 +184,6 @@ bool isPurchaseSide(TransactionLogKind kind)
 {
     return kind == TransactionLogKind::purchase || kind == TransactionLogKind::purchaseReturn ||
            kind == TransactionLogKind::buyBack;
-}
-
-QString nameOr(const std::optional<QString> &name, const QString &fallback)
-{
-    return name ? *name : fallback;
 }
 
 QString cellOf(Col col, TransactionLogKind kind, const TransactionLogFilters &filters, const SaleModel &line)
@@ -435,7 +433,8 @@ QList<SaleModel> TransactionLogsDataGridSource::readLines(TransactionLogKind kin
 
 QWidget *TransactionLogsDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)
 {
-    if (key != QLatin1String("invoice") || row < 0 || row >= rowCount())
+    const bool invoice = key == QLatin1String("invoice");
+    if ((!invoice && key != QLatin1String("invoiceReturn")) || row < 0 || row >= rowCount())
         return nullptr;
     const QString number = text(row, key);
     if (number == kDash)
@@ -445,7 +444,10 @@ QWidget *TransactionLogsDataGridSource::cellWidget(int row, const QString &key, 
     cell->setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(new InvoiceOpenButton(number, m_filters.store, std::nullopt, m_context, cell));
+    if (invoice)
+        layout->addWidget(new InvoiceOpenButton(number, m_filters.store, std::nullopt, m_context, cell));
+    else
+        layout->addWidget(new InvoiceReturnOpenButton(number, m_filters.store, m_context, cell));
     return cell;
 }
 

@@ -155,14 +155,17 @@ TransactionLogsHomeScreen::TransactionLogsHomeScreen(StoreModel store, ScreenCon
     m_column->addWidget(filterScroll);
     m_column->addSpacing(8);
 
-    m_locationBox = new QComboBox;
+    // Owned by the screen while no row shows them (the purchase and buyback logs).
+    m_locationBox = new QComboBox(this);
+    m_locationBox->hide();
     m_locationBox->setObjectName(QStringLiteral("locationBox"));
     m_locationBox->addItem(QStringLiteral("All"), QStringLiteral("All"));
     for (const QString &location : CartLocationSwitchButtonHolder::locations())
         m_locationBox->addItem(titleCased(location), location);
     connect(m_locationBox, &QComboBox::activated, this,
             [this](int index) { chooseLocation(m_locationBox->itemData(index).toString()); });
-    m_channelBox = new QComboBox;
+    m_channelBox = new QComboBox(this);
+    m_channelBox->hide();
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     connect(m_channelBox, &QComboBox::activated, this,
             [this](int index) { chooseChannel(m_channelBox->itemData(index).toString()); });
@@ -353,8 +356,10 @@ QWidget *TransactionLogsHomeScreen::pickerControl(const QString &objectName, con
 void TransactionLogsHomeScreen::_buildFilters()
 {
     // The location and channel boxes stay; the party controls are made anew.
-    m_locationBox->setParent(nullptr);
-    m_channelBox->setParent(nullptr);
+    m_locationBox->setParent(this);
+    m_channelBox->setParent(this);
+    m_locationBox->hide();
+    m_channelBox->hide();
     clearLayoutLater(m_filterRow);
     m_filterRow->addStretch(1);
     const auto imageOf = [](const std::optional<QString> &image) { return image.value_or(QString()); };

@@ -2,8 +2,6 @@
 
 #include "util/customer_input_validator.h"
 
-#include <algorithm>
-
 namespace pos {
 
 std::optional<QString> StaffInputValidator::firstNameValidator(const std::optional<QString> &value)
@@ -30,11 +28,8 @@ std::optional<QString> StaffInputValidator::passwordPinValidator(const std::opti
 {
     if (!password || password->isEmpty())
         return QStringLiteral("Empty password");
-    // The till's PIN pad has digits only: a PIN of other characters could never be typed there.
-    const bool fourDigits = password->size() == 4 && std::all_of(password->cbegin(), password->cend(), [](QChar c) {
-                                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-                            });
-    if (fourDigits)
+    // Characters are counted: the fields take digits only, so four characters are the four digits.
+    if (password->size() == 4)
         return std::nullopt;
     return QStringLiteral("Password should be 4 digit");
 }

@@ -66,6 +66,8 @@ StaffBusinessUserTimelineComponent::StaffBusinessUserTimelineComponent(QString s
     setFixedHeight(0);
     if (!staffId.trimmed().isEmpty() && database)
         read(std::move(staffId), database);
+    else
+        m_answered = true;
 }
 
 QString StaffBusinessUserTimelineComponent::nameText() const
@@ -91,7 +93,10 @@ QCoro::Task<void> StaffBusinessUserTimelineComponent::read(QString staffId, Docu
         qCDebug(lcTimelineCard).noquote()
             << "The staff member of a timeline entry could not be read:" << errorMessage(error);
     }
-    if (!self || !staff)
+    if (!self)
+        co_return;
+    m_answered = true;
+    if (!staff)
         co_return;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);

@@ -39,6 +39,8 @@ public:
 
     // Whether the staff line is shown (the read found the member).
     bool isFilled() const { return m_filled; }
+    // Whether the read has answered (found, not found or failed); at once for an empty id.
+    bool hasAnswered() const { return m_answered; }
     QString nameText() const;
     QString roleText() const;
     // The picture's address; empty: the placeholder picture.
@@ -51,6 +53,7 @@ private:
     QCoro::Task<void> read(QString staffId, DocumentDatabase *database);
 
     bool m_filled = false;
+    bool m_answered = false;
     ElidedLabel *m_name = nullptr;
     QLabel *m_role = nullptr;
     QString m_imageAddress;

@@ -2,7 +2,12 @@
 
 #include "widget/controls/date_range_picker.h"
 
+#include "platform/platform_helpers.h"
+#include "util/toast.h"
+
 #include <QComboBox>
+
+#include <exception>
 
 namespace pos {
 
@@ -18,7 +23,14 @@ PeriodChoice::PeriodChoice(const QList<int> &presets, int initial, std::function
     m_box->setObjectName(QStringLiteral("datePresetBox"));
     for (int preset : presets)
         m_box->addItem(datePresetLabel(preset), preset);
-    connect(m_box, &QComboBox::activated, this, [this](int index) { choose(m_box->itemData(index).toInt()); });
+    connect(m_box, &QComboBox::activated, this, [this](int index) {
+        // A header that fails to follow the new period says why; nothing escapes into the event loop.
+        try {
+            choose(m_box->itemData(index).toInt());
+        } catch (const std::exception &error) {
+            toast(errorMessage(error));
+        }
+    });
     showChoice();
 }
 
@@ -88,7 +100,13 @@ QCoro::Task<void> PeriodChoice::pickCustomRange()
         showChoice();
         co_return;
     }
-    chooseCustomRange(picked->first, picked->second);
+    // Nobody awaits this task: what fails once the days are picked is shown here or not at all.
+    try {
+        chooseCustomRange(picked->first, picked->second);
+    } catch (const std::exception &error) {
+        if (self)
+            toast(errorMessage(error));
+    }
 }
 
 } // namespace pos

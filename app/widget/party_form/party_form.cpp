@@ -25,6 +25,8 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 
+#include <algorithm>
+
 namespace pos {
 
 void applyElevation(QFrame *frame, const QString &objectName)
@@ -91,12 +93,21 @@ QString FormTextField::text() const
 
 void FormTextField::setText(const QString &text)
 {
+    // Room for the whole text before it is set: the line edit would cut it to its length otherwise.
+    if (m_limit > 0)
+        m_edit->setMaxLength(std::max(m_limit, int(text.size())));
     m_edit->setText(text);
 }
 
 void FormTextField::setLimit(int length, bool counter)
 {
-    m_edit->setMaxLength(length);
+    // The limit holds for typing only: a longer text already there (a stored record's) is kept whole, so its
+    // rule can say what is wrong, and shrinks towards the limit as the user deletes.
+    m_limit = length;
+    const auto limitTyping = [this](const QString &text) { m_edit->setMaxLength(std::max(m_limit, int(text.size()))); };
+    limitTyping(m_edit->text());
+    if (!m_limitConnection)
+        m_limitConnection = connect(m_edit, &QLineEdit::textChanged, this, limitTyping);
     if (!counter || m_counter)
         return;
     m_counter = new QLabel(this);

@@ -58,7 +58,8 @@ public:
     void setRule(Rule rule) { m_rule = std::move(rule); }
     // Whether the rule applies now (the account type or a switch decides).
     void setApplies(std::function<bool()> applies) { m_applies = std::move(applies); }
-    // At most `length` characters; with a counter under the field when `counter`.
+    // At most `length` characters typed (a longer text set by code is kept whole); with a counter under the field
+    // when `counter`.
     void setLimit(int length, bool counter);
     void setFormatters(TextInputFormatterList formatters);
     // Runs the rule and shows its message; true when it passes.
@@ -74,6 +75,9 @@ private:
     QMetaObject::Connection m_editConnection;
     QLabel *m_message;
     QLabel *m_counter = nullptr;
+    // The typing limit (0: none).
+    int m_limit = 0;
+    QMetaObject::Connection m_limitConnection;
     Rule m_rule;
     std::function<bool()> m_applies;
 };

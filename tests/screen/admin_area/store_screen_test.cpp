@@ -6,6 +6,7 @@
 #include "screen/admin_area/home_screen.h"
 #include "screen/admin_area/list_store_screen.h"
 #include "support/log_capture.h"
+#include "support/refusing_database.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/network_image.h"
@@ -100,16 +101,10 @@ TEST_F(StoreScreenAuthEmulatorTest, SaysSoWhenTheAdministratorHasNoStore)
 
 TEST_F(StoreScreenAuthEmulatorTest, ShowsTheDatabasesRefusalInGrey)
 {
-    RecordingHttpServer refusing;
-    ASSERT_NE(refusing.start(), 0);
-    refusing.setDefaultReply(ScriptedReply::json(
-        403,
-        R"({"error": {"code": 403, "message": "Missing or insufficient permissions.", "status": "PERMISSION_DENIED"}})"));
-    DocumentDatabaseOptions options;
-    options.projectId = projectId;
-    options.serviceUrl = refusing.baseUrl() + QStringLiteral("v1/");
+    RefusingDatabase refusing(projectId);
+    ASSERT_NE(refusing.port, 0);
     AdminServices with = services();
-    auto refusingDatabase = std::make_shared<RestDocumentDatabase>(options);
+    auto refusingDatabase = refusing.database;
     with.database = refusingDatabase;
     // The list follows its query through the listener, so the listener must read the refusing database too.
     with.queryListener = std::make_shared<PollingQueryListener>(*refusingDatabase, std::chrono::milliseconds(100));

@@ -110,8 +110,11 @@ TEST_F(BusinessUserTimelineCardTest, ThePictureAndTheStaffLineShowOnlyWhenTheEnt
     EXPECT_EQ(withStaff->staffLine()->roleText(), "TECHNICIAN");
     EXPECT_TRUE(withStaff->staffLine()->imageAddress().isEmpty()) << "the placeholder picture";
     BusinessUserTimelineCard *missing = card(entry({{"staff", "nobody"}}));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return missing->staffLine()->hasAnswered(); }));
+    QApplication::processEvents();
     EXPECT_FALSE(missing->staffLine()->isFilled());
+    EXPECT_EQ(missing->staffLine()->height(), 0);
+    EXPECT_TRUE(plain->staffLine()->hasAnswered());
     EXPECT_FALSE(plain->staffLine()->isFilled());
     EXPECT_EQ(plain->staffLine()->height(), 0);
     EXPECT_TRUE(toasts.messages().isEmpty());

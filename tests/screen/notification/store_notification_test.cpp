@@ -5,8 +5,10 @@
 #include "screen/notification/store_notification_screen.h"
 
 #include "model/model_fixture.h"
+#include "support/refusing_database.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/party_cards/party_cards.h"
 
 #include <QApplication>
@@ -116,12 +118,48 @@ TEST_F(StoreNotificationTest, SixteenUnreadShowFifteenNewestFirstAndTheLastOnScr
     EXPECT_TRUE(unread->atEnd());
 }
 
+TEST_F(StoreNotificationTest, APageThatLeavesNothingToScrollAsksForTheNextOne)
+{
+    for (int i = 1; i <= 16; ++i)
+        writeNotification("n" + std::to_string(i),
+                          {{"createdOn", 1711000000000 + i * 1000}, {"comment", "note " + std::to_string(i)}});
+    auto *screen = showPage(new StoreNotificationScreen(store, context));
+    // Tall enough for fifteen rows and more: no scroll bar to reach the end with.
+    window->resize(1280, 2400);
+    StoreNotificationList *unread = screen->unreadList();
+    ASSERT_TRUE(waitUntil([&] { return unread->notifications().size() == 16; }))
+        << unread->notifications().size() << " shown";
+    EXPECT_EQ(unread->notifications().last().comment, "note 1");
+    ASSERT_TRUE(waitUntil([&] { return !unread->isLoading(); }));
+    EXPECT_TRUE(unread->atEnd());
+    EXPECT_EQ(unread->list()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(StoreNotificationTest, AFirstPageThatCannotBeReadShowsItsErrorNotTheEmptyText)
+{
+    RefusingDatabase refusing(projectId);
+    ASSERT_NE(refusing.port, 0);
+    context.database = refusing.database.get();
+    StoreNotificationScreen *screen = openScreen();
+    for (StoreNotificationList *list : {screen->unreadList(), screen->readList()}) {
+        ASSERT_TRUE(waitUntil([&] { return list->firstPageLoaded(); }));
+        EXPECT_FALSE(list->showsEmptyText()) << list->objectName().toStdString();
+        EXPECT_TRUE(list->showsFailure());
+        EXPECT_EQ(list->failureText(), "Missing or insufficient permissions.");
+    }
+    EXPECT_TRUE(toasts.messages().contains("Missing or insufficient permissions."));
+    QApplication::processEvents();
+    saveScreenshot(window.get(), QStringLiteral("store_notifications_unreadable"));
+    delete screen;
+}
+
 TEST_F(StoreNotificationTest, AStoreWithoutNotificationsSaysSoInBothTabs)
 {
     StoreNotificationScreen *screen = openScreen();
     ASSERT_TRUE(
         waitUntil([&] { return screen->unreadList()->firstPageLoaded() && screen->readList()->firstPageLoaded(); }));
     EXPECT_TRUE(screen->unreadList()->showsEmptyText());
+    EXPECT_FALSE(screen->unreadList()->showsFailure());
     EXPECT_EQ(screen->unreadList()->emptyText(), "No missed notifications !");
     EXPECT_EQ(screen->tabs()->tabText(0), "Unread");
     EXPECT_EQ(screen->tabs()->tabText(1), "Read");
@@ -203,10 +241,37 @@ TEST_F(StoreNotificationTest, ViewInvoiceOpensTheViewOfTheInvoicesKind)
         EXPECT_EQ(opened.last(), c.opened);
     }
     EXPECT_EQ(queryValue(requestsTo("GET", "/invoice/detail/7").last(), "store"), "s1");
-    // The buyback views are not built yet: the busy page stands in.
+    // The pledge's view through the openers, with the whole reply and the session's terminal; the saleback's too.
+    writeBoundTerminal();
+    startBoundSession();
+    context.session = session.get();
+    std::optional<TerminalModel> pledgeTerminal;
+    qint64 pledgeBundleNumber = 0;
+    ScreenOpeners openers;
+    openers.buyBackPurchaseView = [&](const InvoiceModel &invoice, const SalesModelAPI &bundle,
+                                      const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
+        opened.append(QStringLiteral("pledge:") + invoice.type.value_or(QString()));
+        pledgeTerminal = terminal;
+        pledgeBundleNumber = bundle.invoice.number;
+        return new QLabel(QStringLiteral("pledge view"));
+    };
+    openers.buyBackSalesView = [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+        opened.append(QStringLiteral("saleback:") + invoice.type.value_or(QString()));
+        return new QLabel(QStringLiteral("saleback view"));
+    };
+    context.openers = &openers;
+    auto *again = showPage(new StoreNotificationDetailScreen(store, notification, context));
+    ASSERT_TRUE(waitUntil([&] { return again->isLoaded(); }));
     apiServer.on("GET", "/invoice/detail/7", result(bundleOf("BuyBackPurchase")));
-    runTask(shown->viewInvoice());
-    EXPECT_EQ(topScreen()->objectName(), "invoiceViewStandIn");
+    runTask(again->viewInvoice());
+    EXPECT_EQ(opened.last(), "pledge:BuyBackPurchase");
+    ASSERT_TRUE(pledgeTerminal.has_value()) << "the session's terminal reaches the pledge's view";
+    EXPECT_EQ(pledgeTerminal->id, "t1");
+    EXPECT_EQ(pledgeBundleNumber, 1042);
+    apiServer.on("GET", "/invoice/detail/7", result(bundleOf("BuyBackSales")));
+    runTask(again->viewInvoice());
+    EXPECT_EQ(opened.last(), "saleback:BuyBackSales");
+    shown = again;
     // A refused lookup is a toast and opens nothing.
     const qsizetype before = opened.size();
     apiServer.on("GET", "/invoice/detail/7", ScriptedReply::json(422, R"({"result":"Invoice not found"})"));

@@ -155,10 +155,13 @@ TEST_F(ReportHubTest, DownloadsCarryTheZoneTheCredentialAndTheWholeDaysNeverLogg
               QString::number(QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch()));
     EXPECT_EQ(query.queryItemValue("to"),
               QString::number(QDateTime(QDate(2024, 3, 6), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch() - 1));
-    EXPECT_FALSE(query.queryItemValue("timezone").isEmpty());
-    EXPECT_TRUE(browser.opened.at(0).contains(
-        "timezone=" + QUrl::toPercentEncoding(query.queryItemValue("timezone", QUrl::FullyDecoded))))
-        << "the zone is percent-encoded";
+    // The fixture's zone, by its own name, percent-encoded.
+    EXPECT_EQ(query.queryItemValue("timezone", QUrl::FullyDecoded), QStringLiteral("Europe/London"));
+    EXPECT_TRUE(browser.opened.at(0).contains("timezone=Europe%2FLondon")) << browser.opened.at(0).toStdString();
+    // The log shows the opening with the credential masked (the secret-store tests hold a stored staff token; here
+    // the store is out of reach, so the till's token is empty).
+    EXPECT_TRUE(log.all().contains("reports/detailed/s1?timezone=Europe%2FLondon&authorization=********&"))
+        << log.all().toStdString();
 
     // A range of one summer day covers it whole, in local time.
     runTask(downloads.downloadDays(std::make_pair(QDate(2024, 7, 1), QDate(2024, 7, 1))));

@@ -357,6 +357,43 @@ TEST_F(StaffScreensTest, AnEditKeepsTheStoredCreationThePictureAndARoleNoLongerO
     EXPECT_EQ(closedWith(), QVariant(true));
 }
 
+TEST_F(StaffScreensTest, AnEditedRecordLongerThanTheLimitsKeepsItsTextAndSaysWhatIsWrong)
+{
+    writeRoles();
+    const std::string longName(35, 'k');
+    const std::string longPhone = "0770090012345678901234"; // 22 characters
+    StaffModel staff = StaffModel::fromJson(staffJson("st1", {{"firstName", longName}, {"phone", longPhone}}));
+    auto *form = openPage(new EditStaffScreen(store, staff, context));
+    ASSERT_TRUE(waitUntil([&] { return form->rolesLoaded(); }));
+    FormTextField *first = form->field("firstName");
+    EXPECT_EQ(first->text(), QString::fromStdString(longName).toUpper()) << "the stored name is kept whole";
+    EXPECT_EQ(form->field("phone")->text(), QString::fromStdString(longPhone));
+    type(form->field("password"), "5678");
+    type(form->field("retypePassword"), "5678");
+    runTask(form->_validateUserAndCreate());
+    EXPECT_EQ(first->message()->text(), "Maximum characters should be 30");
+    EXPECT_EQ(form->field("phone")->message()->text(), "Please enter a valid mobile number");
+    EXPECT_TRUE(requestsTo("PUT", "/staffs/st1").isEmpty());
+    window->resize(1400, 800);
+    QApplication::processEvents();
+    saveScreenshot(window.get(), QStringLiteral("staff_edit_long_stored_name"));
+
+    // Typing cannot make it longer; deleting shortens it, and what was deleted cannot be typed back past 30.
+    first->edit()->end(false);
+    QTest::keyClicks(first->edit(), "x");
+    EXPECT_EQ(first->text().size(), 35);
+    QTest::keyClick(first->edit(), Qt::Key_Backspace);
+    EXPECT_EQ(first->text().size(), 34);
+    QTest::keyClicks(first->edit(), "xy");
+    EXPECT_EQ(first->text().size(), 34);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(first->edit(), Qt::Key_Backspace);
+    EXPECT_EQ(first->text().size(), 30);
+    EXPECT_FALSE(first->message()->isVisibleTo(first));
+    QTest::keyClicks(first->edit(), "x");
+    EXPECT_EQ(first->text().size(), 30) << "the limit holds for typing";
+}
+
 TEST_F(StaffScreensTest, APickedPictureIsUploadedAndWithoutRolesTheSelectorSaysSo)
 {
     acceptUploads();

@@ -10,12 +10,15 @@
 #include "support/screenshot.h"
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/invoice_buttons/invoice_open_button.h"
+#include "widget/openers/screen_openers.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -488,6 +491,64 @@ TEST_F(TransactionLogsTest, TheGridAppendsFurtherPagesWithoutRepeatsAndAFailureK
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->nextPage(), 5);
     EXPECT_EQ(queryValue(lastLog(), "page"), "5");
+}
+
+TEST_F(TransactionLogsTest, TheLocationAndChannelBoxesGoWithTheHomeAlsoWhenALogWithoutThemShows)
+{
+    apiServer.setDefaultReply(result(Json{{"sales", Json::array()}, {"purchases", Json::array()}, {"page", 1}}));
+    auto *home = new TransactionLogsHomeScreen(store, context);
+    QPointer<QComboBox> location = home->locationBox();
+    QPointer<QComboBox> channel = home->channelBox();
+    choose(home->logBox(), TransactionLogsHomeScreen::purchase);
+    EXPECT_FALSE(location->isVisibleTo(home));
+    delete home;
+    EXPECT_TRUE(location.isNull());
+    EXPECT_TRUE(channel.isNull());
+}
+
+TEST_F(TransactionLogsTest, TheReturnLogsOpenTheReturnFromItsNumber)
+{
+    Json returned = line("r1", {{"quantityReturned", 1}, {"invoiceReturnData", loadModelJson("invoice_return.json")}});
+    ScreenOpeners openers;
+    QStringList openedReturns;
+    openers.salesReturnView = [&](const InvoiceReturnModel &invoiceReturn, const StoreModel &) -> QWidget * {
+        openedReturns.append(QString::number(invoiceReturn.returnNumber));
+        return new QLabel(QStringLiteral("return view"));
+    };
+    context.openers = &openers;
+    for (const TransactionLogKind kind : {TransactionLogKind::salesReturn, TransactionLogKind::purchaseReturn}) {
+        SCOPED_TRACE(int(kind));
+        TransactionLogFilters filters;
+        filters.store = store;
+        auto *source =
+            new TransactionLogsDataGridSource(kind, filters, lines(Json::array({returned, line("r2")})), context);
+        auto *view = new PagedGridView(source);
+        showPage(view);
+        window->resize(1400, 800);
+        PagedGridTable *table = view->table();
+        const QModelIndex first = source->index(0, source->columnOf("invoiceReturn"));
+        table->scrollTo(first);
+        InvoiceReturnOpenButton *open = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *cell = table->indexWidget(first);
+            open = cell ? dynamic_cast<InvoiceReturnOpenButton *>(cell->findChild<BusyButtonCell *>()) : nullptr;
+            return open != nullptr;
+        }));
+        EXPECT_EQ(open->button()->text(), "77");
+        // A line without its return document has no button.
+        QApplication::processEvents();
+        EXPECT_EQ(table->indexWidget(source->index(1, source->columnOf("invoiceReturn"))), nullptr);
+
+        Json bundle = loadModelJson("posted_bundle.json");
+        bundle["invoice"]["type"] = "Sales";
+        bundle["invoiceReturn"] = loadModelJson("invoice_return.json");
+        apiServer.on("GET", "/invoice/return/detail/77", result(bundle));
+        const qsizetype before = openedReturns.size();
+        QTest::mouseClick(open->button(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return openedReturns.size() == before + 1; }));
+        EXPECT_EQ(openedReturns.last(), "77");
+    }
+    EXPECT_EQ(requestsTo("GET", "/invoice/return/detail/77").size(), 2);
 }
 
 TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)

@@ -1,16 +1,20 @@
 #include "widget/controls/date_range_picker.h"
 #include "widget/controls/date_time_pickers.h"
+#include "widget/controls/period_choice.h"
 
+#include "support/recording_toast_sink.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 
 #include <memory>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,37 @@ TEST(DateRangePickerTest, TheDateAndTimePickersAnswerWithTheChoiceOrNothing)
     auto cancelled = showTimePicker(&parent, QTime(9, 30));
     parent.findChild<TimePickerDialog *>()->findChild<QPushButton *>("pickerCancel")->click();
     EXPECT_EQ(test::runTask(std::move(cancelled)), std::nullopt);
+}
+
+TEST(PeriodChoiceTest, AFailureOfTheHeaderAfterAPickOrAChoiceIsToasted)
+{
+    test::RecordingToastSink toasts;
+    QWidget header;
+    // 5 March 2024, noon.
+    PeriodChoice period({static_cast<int>(DatePreset::today), static_cast<int>(DatePreset::customRange)},
+                        static_cast<int>(DatePreset::today), [] { return qint64(1709640000000); });
+    period.box()->setParent(&header);
+    header.show();
+    QObject::connect(&period, &PeriodChoice::changed, &period,
+                     [] { throw std::runtime_error("The report could not follow the period"); });
+
+    // Custom Range: the picker opens over the header; the header fails once the days are picked.
+    period.choose(static_cast<int>(DatePreset::customRange));
+    DateRangePickerDialog *dialog = header.findChild<DateRangePickerDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->pickDay(QDate(2024, 3, 1));
+    dialog->pickDay(QDate(2024, 3, 2));
+    dialog->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return !toasts.messages().isEmpty(); }));
+    EXPECT_EQ(toasts.messages().last(), "The report could not follow the period");
+
+    // A preset chosen on the drop-down.
+    const qsizetype before = toasts.messages().size();
+    QComboBox *box = period.box();
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    ASSERT_EQ(toasts.messages().size(), before + 1);
+    EXPECT_EQ(toasts.messages().last(), "The report could not follow the period");
 }
 
 } // namespace
