@@ -13,6 +13,7 @@
 #include "widget/controls/page_top_bar.h"
 #include "widget/controls/terminal_background.h"
 #include "widget/drawn_icon.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/party_cards/party_cards.h"
 
 #include <QFrame>
@@ -377,7 +378,7 @@ QCoro::Task<void> StoreNotificationDetailScreen::load()
     if (m_notification.supplierId)
         m_column->addWidget(new SupplierCardComponent(*m_notification.supplierId, m_store, this));
     if (m_notification.staffId)
-        m_column->addWidget(new StaffCardComponent(*m_notification.staffId, m_store, this));
+        m_column->addWidget(staffCardOpeningDashboard(m_context, *m_notification.staffId, m_store, this));
     if (m_notification.terminalId)
         m_column->addWidget(new TerminalCardComponent(*m_notification.terminalId, this));
     m_column->addStretch(1);
