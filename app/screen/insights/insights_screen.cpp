@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,15 +35,48 @@ namespace {
 
 const QString kPatience = QStringLiteral("Please be patient while we go through your data.");
 
+// Keeps a table as tall as its header and its first rows plus, while it shows, the sideways scroll bar, which
+// would otherwise cover the last row.
+class TableHeight : public QObject
+{
+public:
+    TableHeight(QTableWidget *table, int rows)
+        : QObject(table)
+        , m_table(table)
+        , m_rows(qMin(rows, 10))
+    {
+        table->horizontalScrollBar()->installEventFilter(this);
+        apply(false);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            apply(event->type() == QEvent::Show);
+        return false;
+    }
+
+private:
+    void apply(bool bar)
+    {
+        const int header = m_table->horizontalHeader()->sizeHint().height();
+        const int row = m_table->verticalHeader()->defaultSectionSize();
+        const int scrollBar = bar ? m_table->horizontalScrollBar()->sizeHint().height() : 0;
+        m_table->setFixedHeight(header + m_rows * row + 2 * m_table->frameWidth() + 2 + scrollBar);
+    }
+
+    QTableWidget *m_table;
+    int m_rows;
+};
+
 // A table tall enough for a few rows, scrolling within itself beyond them.
 QTableWidget *figureTable(const QString &objectName, const QStringList &headers, int rows, QWidget *parent)
 {
     QTableWidget *table = insightFigureTable(headers, rows, parent);
     table->setObjectName(objectName);
     table->setMinimumHeight(0);
-    const int header = table->horizontalHeader()->sizeHint().height();
-    const int row = table->verticalHeader()->defaultSectionSize();
-    table->setFixedHeight(header + qMin(rows, 10) * row + 4);
+    new TableHeight(table, rows);
     return table;
 }
 
