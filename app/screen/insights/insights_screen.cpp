@@ -3,14 +3,13 @@
 #include "model/number.h"
 #include "platform/platform_helpers.h"
 #include "util/api/insight_api.h"
-#include "util/clock.h"
 #include "util/helper.h"
 #include "util/money.h"
-#include "widget/controls/drop_down_widget.h"
-#include "widget/controls/line_icons.h"
 #include "widget/controls/period_choice.h"
 #include "widget/dashboard/dashboard_charts.h"
+#include "widget/grid/paged_live_grid.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/insights/insight_page_parts.h"
 #include "widget/insights/insight_panel.h"
 
 #include <QComboBox>
@@ -21,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -32,8 +30,6 @@
 namespace pos {
 
 namespace {
-
-const QString kPatience = QStringLiteral("Please be patient while we go through your data.");
 
 // Keeps a table as tall as its header and its first rows plus, while it shows, the sideways scroll bar, which
 // would otherwise cover the last row.
@@ -163,69 +159,12 @@ QString InsightsScreen::rangeTitle(int preset, const DateRange &range)
 }
 
 InsightsScreen::InsightsScreen(StoreModel store, ScreenContext context, QWidget *parent)
-    : QWidget(parent)
+    : InsightPeriodPage(QStringLiteral("insightsPreset"), context.nowMs, parent)
     , m_store(std::move(store))
     , m_context(std::move(context))
-    , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("InsightsScreen"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    const auto now = [nowMs = m_context.nowMs] { return nowMs ? nowMs() : Clock::nowMs(); };
-    m_period = new PeriodChoice(reportDatePresets(), int(DatePreset::today), now, this);
-    connect(m_period, &PeriodChoice::changed, this, &InsightsScreen::refresh);
-    m_layout->addWidget(presetRow(this));
     refresh();
-}
-
-QWidget *InsightsScreen::presetRow(QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("presetRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 4, 8, 4);
-    m_title = new QLabel(row);
-    m_title->setObjectName(QStringLiteral("rangeTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    layout->addWidget(m_title, 1);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(lineIcon(LineIcon::calendar, getPrimaryColor()).pixmap(22, 22));
-    layout->addWidget(icon);
-    m_period->box()->setObjectName(QStringLiteral("insightsPreset"));
-    auto *dropDown = new DropDownWidget(m_period->box());
-    dropDown->setMinimumWidth(220);
-    layout->addWidget(dropDown);
-    return row;
-}
-
-int InsightsScreen::selectedPreset() const
-{
-    return m_period->preset();
-}
-
-DateRange InsightsScreen::period() const
-{
-    return m_period->range();
-}
-
-QComboBox *InsightsScreen::presetBox() const
-{
-    return m_period->box();
-}
-
-QString InsightsScreen::titleText() const
-{
-    return m_title->text();
-}
-
-void InsightsScreen::choosePreset(int preset)
-{
-    m_period->choose(preset);
-}
-
-void InsightsScreen::chooseCustomRange(QDate first, QDate last)
-{
-    m_period->chooseCustomRange(first, last);
 }
 
 void InsightsScreen::refresh()
@@ -263,17 +202,6 @@ QCoro::Task<void> InsightsScreen::load(quint64 serial)
     else
         showFailure(failure);
     m_settled = true;
-}
-
-void InsightsScreen::setBody(QWidget *body)
-{
-    if (m_body) {
-        m_layout->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = body;
-    m_layout->addWidget(body, 1);
 }
 
 QWidget *InsightsScreen::headerCards(const StoreDailyInsightModel *insights, QWidget *parent)
@@ -317,59 +245,29 @@ QWidget *InsightsScreen::headerCards(const StoreDailyInsightModel *insights, QWi
 void InsightsScreen::showLoading()
 {
     m_view = View::loading;
-    findChild<QWidget *>(QStringLiteral("presetRow"))->show();
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
-    column->addWidget(headerCards(nullptr, body));
-    column->addStretch(1);
-    auto *spinner = new QProgressBar(body);
-    spinner->setObjectName(QStringLiteral("insightsProgress"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(160, 8);
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
-    auto *patience = new QLabel(kPatience, body);
-    patience->setObjectName(QStringLiteral("patienceText"));
-    patience->setAlignment(Qt::AlignCenter);
-    column->addWidget(patience);
-    column->addStretch(1);
-    setBody(body);
+    m_presetRow->show();
+    setBody(insightWaitingBody(QStringLiteral("insightsProgress"), headerCards(nullptr, this), this));
 }
 
 void InsightsScreen::showFailure(const QString &message)
 {
     m_view = View::failure;
     // Only the panel: the user leaves the page and opens it again to retry.
-    findChild<QWidget *>(QStringLiteral("presetRow"))->hide();
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
-    column->addStretch(1);
-    auto *title = new QLabel(QStringLiteral("Something went wrong !"), body);
-    title->setObjectName(QStringLiteral("failureTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-    column->addWidget(title);
-    auto *text = new QLabel(message, body);
-    text->setObjectName(QStringLiteral("failureMessage"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    setBody(body);
+    m_presetRow->hide();
+    setBody(makeGridFailurePanel(message, this));
 }
 
 QString InsightsScreen::failureText() const
 {
     const QLabel *label =
-        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("failureMessage")) : nullptr;
+        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("gridFailureMessage")) : nullptr;
     return label ? label->text() : QString();
 }
 
 void InsightsScreen::showFigures(const StoreDailyInsightModel &insights)
 {
     m_view = View::figures;
-    findChild<QWidget *>(QStringLiteral("presetRow"))->show();
+    m_presetRow->show();
     const int decimals = moneyDecimals(m_store.decimal);
     const auto amount = [&](double value) { return moneyText(value, decimals); };
     // At two decimals a whole quantity drops its ".00".

@@ -22,6 +22,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -198,9 +200,14 @@ TEST_F(DashboardTest, AnUnreadableReplyIsSaidToBeOneInPlaceOfItsFigures)
 
 TEST_F(DashboardTest, TheCountCardsKeepTheirShapeAndTheirIcons)
 {
+    Json paidBy = Json::array();
+    for (const char *name :
+         {"Cash", "Debit Card", "Credit Card", "Cheque", "Bank Direct", "UPI (India)", "Paypal", "Gift Card"})
+        paidBy.push_back({{"_id", name}, {"count", 12}, {"total", 40}});
+    apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 100, 120, paidBy, paidBy)));
     auto *dashboard = show(new DashboardScreen(store, {}, ScreenContext()));
     StoreInsightDashboardComponent *counts = dashboard->storeInsights();
-    ASSERT_TRUE(waitUntil([&] { return counts->hasSettled(); }));
+    ASSERT_TRUE(waitUntil([&] { return counts->hasSettled() && dashboard->invoiceInsights()->hasSettled(); }));
     for (int width : {1280, 900, 1600}) {
         SCOPED_TRACE(width);
         window->resize(width, 1000);
@@ -218,6 +225,13 @@ TEST_F(DashboardTest, TheCountCardsKeepTheirShapeAndTheirIcons)
             return shaped;
         })) << sizes.join(" ").toStdString();
     }
+    window->resize(1280, 1000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    saveScreenshot(window.get(), QStringLiteral("main_dashboard_cards_and_payment_icons"));
+    window->resize(1280, 2000);
+    dashboard->findChild<QScrollArea *>("dashboardScroll")->verticalScrollBar()->setValue(10000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("main_dashboard_payment_methods"));
     // The suppliers' card leads with the white delivery truck.
     const QImage truck = lineIcon(LineIcon::truck, Qt::white).pixmap(32, 32).toImage();
     const QLabel *icon = counts->cards().at(3)->findChild<QLabel *>("cardIcon");

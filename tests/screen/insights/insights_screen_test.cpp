@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QPieSeries>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -155,6 +156,9 @@ TEST_F(InsightsScreenTest, TheSidewaysScrollBarNeverCoversTheLastStaffRow)
     };
     EXPECT_TRUE(waitUntil(lastRowShows)) << staff->rowViewportPosition(2) + staff->rowHeight(2) << " > "
                                          << staff->viewport()->height();
+    screen->findChild<QScrollArea *>("insightsScroll")->verticalScrollBar()->setValue(100000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("store_insights_narrow_staff_rows"));
     // Wide again: no bar, and no room kept for one.
     window->resize(2400, 1000);
     ASSERT_TRUE(waitUntil([&] { return !staff->horizontalScrollBar()->isVisible(); }));

@@ -780,6 +780,10 @@ TEST_F(ProductCatalogueTest, RecentSalesShowThePriceUnroundedAndTheConditionOrEl
         // The price's own shortest text, not the store's two decimals.
         EXPECT_EQ(table->item(row, 2)->text(), cases[row].value);
     }
+    panel.resize(1000, 420);
+    panel.show();
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(&panel, QStringLiteral("product_recent_sales_conditions"));
 
     // The same 12 in a key-figure card: the symbol, a blank and the store's two decimals.
     apiServer.on("GET", "/products/insights/net-revenue/p1",

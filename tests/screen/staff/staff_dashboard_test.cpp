@@ -227,6 +227,8 @@ TEST_F(StaffDashboardTest, ThePanelsFollowTheWindowAcrossTheLargeLaptopWidth)
     EXPECT_EQ(split(screen->salesPanel()), QBoxLayout::TopToBottom);
     EXPECT_TRUE(spaced());
     EXPECT_EQ(screen->categoriesPanel(), categories);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("staff_dashboard_1439_stacked"));
     window->resize(1440, 900);
     EXPECT_TRUE(waitUntil([&] { return split(categories) == QBoxLayout::LeftToRight && !spaced(); }));
 }
@@ -255,6 +257,7 @@ TEST_F(StaffDashboardTest, ATechnicianWithoutATerminalIsToldSoAndALongNameIsElid
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), "Please login to terminal");
     EXPECT_TRUE(message->isVisibleTo(page));
+    saveScreenshot(window.get(), QStringLiteral("staff_dashboard_technician_without_terminal"));
 
     // Two lines of the name at the most, then an ellipsis.
     StaffModel named = staff;
@@ -270,6 +273,7 @@ TEST_F(StaffDashboardTest, ATechnicianWithoutATerminalIsToldSoAndALongNameIsElid
     EXPECT_TRUE(name->isElided());
     EXPECT_TRUE(name->displayedText().endsWith(QChar(0x2026))) << name->displayedText().toStdString();
     EXPECT_EQ(card.lines().value(0), named.name);
+    saveScreenshot(&card, QStringLiteral("staff_info_long_name"));
 }
 
 TEST_F(StaffDashboardTest, QuickCountsDatesAndTheirFailures)
