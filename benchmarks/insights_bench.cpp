@@ -15,12 +15,33 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
+#include <vector>
 
 using namespace pos;
 using namespace pos::bench;
 
 namespace {
+
+// The processor time of this thread: less disturbed than the wall clock by the other work of a shared machine.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The wall-clock median, the slowest and the mean processor time of the iterations, in milliseconds.
+void reportIterations(benchmark::State &state, std::vector<double> wall, double cpuTotal)
+{
+    if (wall.empty())
+        return;
+    std::sort(wall.begin(), wall.end());
+    state.counters["median_ms"] = wall[wall.size() / 2] * 1000;
+    state.counters["slowest_ms"] = wall.back() * 1000;
+    state.counters["cpu_ms"] = cpuTotal / double(wall.size()) * 1000;
+}
 
 Json fixture(const char *file)
 {
@@ -110,20 +131,23 @@ void BM_InsightsReplyReadAndDrawn(benchmark::State &state)
     screen.resize(1280, 720);
     screen.show();
     QApplication::processEvents();
-    double slowest = 0;
+    std::vector<double> wall;
+    double cpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuSeconds();
         const StoreDailyInsightModel insights = StoreDailyInsightModel::fromJson(parseJson(insightsReply()));
         screen.showFigures(insights);
         screen.repaint();
+        cpu += threadCpuSeconds() - cpuStart;
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        slowest = std::max(slowest, seconds);
+        wall.push_back(seconds);
         state.SetIterationTime(seconds);
         // The replaced page goes between iterations, as it would between replies.
         QApplication::processEvents();
     }
-    state.counters["slowest_ms"] = slowest * 1000;
+    reportIterations(state, std::move(wall), cpu);
     setToastSink(nullptr);
 }
 BENCHMARK(BM_InsightsReplyReadAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -156,19 +180,22 @@ void BM_ProductTrendsSortOf5000(benchmark::State &state)
     screen.show();
     screen.showRecords(records);
     QApplication::processEvents();
-    double slowest = 0;
+    std::vector<double> wall;
+    double cpu = 0;
     int column = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuSeconds();
         screen.sortByHeader(column);
         screen.grid()->viewport()->repaint();
+        cpu += threadCpuSeconds() - cpuStart;
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        slowest = std::max(slowest, seconds);
+        wall.push_back(seconds);
         state.SetIterationTime(seconds);
         column = (column + 1) % 4;
     }
-    state.counters["slowest_ms"] = slowest * 1000;
+    reportIterations(state, std::move(wall), cpu);
     setToastSink(nullptr);
 }
 BENCHMARK(BM_ProductTrendsSortOf5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);

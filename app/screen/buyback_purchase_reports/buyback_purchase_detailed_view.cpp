@@ -9,6 +9,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/terminal_background.h"
 #include "widget/invoice_detail/invoice_cards.h"
+#include "widget/openers/screen_openers.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -46,7 +47,7 @@ BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen
                          ? static_cast<QWidget *>(new CustomerCardComponent(*m_invoice.customer, m_store))
                          : guestCustomerView(nullptr);
     setBody(buildInvoiceDetailBody(
-        header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
+        header, m_items, staffCardOpeningDashboard(context, m_invoice.staff.value_or(QString()), m_store),
         QStringLiteral("Customer"), party, buybackPurchaseSummaryRows(m_invoice, m_store), this));
 }
 

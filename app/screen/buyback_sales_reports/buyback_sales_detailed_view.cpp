@@ -2,6 +2,7 @@
 
 #include "widget/controls/terminal_background.h"
 #include "widget/invoice_detail/invoice_cards.h"
+#include "widget/openers/screen_openers.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -76,7 +77,7 @@ BuyBackSalesReportDetailedViewScreen::BuyBackSalesReportDetailedViewScreen(Invoi
         above->setFixedHeight(0);
     }
     setBody(buildInvoiceDetailBody(
-        header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
+        header, m_items, staffCardOpeningDashboard(context, m_invoice.staff.value_or(QString()), m_store),
         QStringLiteral("Customer"), party, buybackSalesSummaryRows(m_invoice, m_store), this, above));
 }
 

@@ -8,8 +8,10 @@
 #include "util/api/insight_api.h"
 #include "util/clock.h"
 #include "util/toast.h"
+#include "widget/clear_layout.h"
 #include "widget/controls/line_icons.h"
 #include "widget/dashboard/dashboard_tiles.h"
+#include "widget/grid/paged_live_grid.h"
 #include "widget/network_image.h"
 
 #include <QHBoxLayout>
@@ -18,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -137,13 +138,7 @@ QList<StoreInsightCardDashboardComponent *> StoreInsightDashboardComponent::card
 
 void StoreInsightDashboardComponent::showCounts(const StoreInsightsModel &counts)
 {
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_row);
     QPointer<StoreInsightDashboardComponent> self(this);
     const auto go = [self](int entry) {
         return [self, entry] {
@@ -168,7 +163,7 @@ void StoreInsightDashboardComponent::showCounts(const StoreInsightsModel &counts
          kCustomersEntry},
         {QColor(0x4C, 0xAF, 0x50), lineIcon(LineIcon::runner, Qt::white),
          compactNumber(double(counts.staffs)) + QStringLiteral(" Staffs"), QStringLiteral("on duty"), kStaffEntry},
-        {QColor(0xFF, 0x98, 0x00), style()->standardIcon(QStyle::SP_DriveNetIcon),
+        {QColor(0xFF, 0x98, 0x00), lineIcon(LineIcon::truck, Qt::white),
          compactNumber(double(counts.suppliers)) + QStringLiteral(" Suppliers"), QStringLiteral("refilling inventory"),
          kSuppliersEntry},
     };
@@ -184,22 +179,33 @@ QCoro::Task<void> StoreInsightDashboardComponent::load()
     QPointer<StoreInsightDashboardComponent> self(this);
     std::optional<StoreInsightsModel> counts;
     QString failure;
+    QString unreadable;
     try {
         const ApiResponse reply = co_await api::getStoreDashboard(m_store.id);
-        if (reply.isSuccess())
-            counts = StoreInsightsModel::fromJson(reply.data.get());
-        else
+        if (!reply.isSuccess()) {
             failure = reply.message;
+        } else {
+            try {
+                counts = StoreInsightsModel::fromJson(reply.data.get());
+            } catch (const std::exception &error) {
+                unreadable = errorMessage(error);
+            }
+        }
     } catch (const std::exception &error) {
         failure = errorMessage(error);
     }
     if (!self)
         co_return;
-    if (counts)
+    if (counts) {
         showCounts(*counts);
-    else if (!failure.isEmpty())
+    } else if (!unreadable.isEmpty()) {
+        // A reply that cannot be read is said to be one, in place of cards whose zeros would pass for counts.
+        clearLayoutLater(m_row);
+        m_row->addWidget(makeGridFailurePanel(unreadable, this), 1);
+    } else if (!failure.isEmpty()) {
         // The zero cards stay; the toast says they are no counts.
         toast(failure);
+    }
     m_settled = true;
 }
 

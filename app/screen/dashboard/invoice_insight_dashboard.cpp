@@ -9,6 +9,7 @@
 #include "widget/controls/line_icons.h"
 #include "widget/dashboard/dashboard_charts.h"
 #include "widget/dashboard/dashboard_tiles.h"
+#include "widget/grid/paged_live_grid.h"
 #include "widget/insights/insight_charts.h"
 
 #include <QComboBox>
@@ -16,9 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +43,21 @@ QString rangeButtonText(const std::optional<PickedDays> &range, const QString &e
 }
 
 } // namespace
+
+PaymentIcon PaymentMethodCardComponent::iconOf(const QString &method)
+{
+    static const QList<QPair<QString, PaymentIcon>> icons{
+        {QStringLiteral("Cash"), PaymentIcon::cash},        {QStringLiteral("Debit Card"), PaymentIcon::card},
+        {QStringLiteral("Credit Card"), PaymentIcon::card}, {QStringLiteral("Cheque"), PaymentIcon::document},
+        {QStringLiteral("Bank Direct"), PaymentIcon::bank}, {QStringLiteral("UPI (India)"), PaymentIcon::scanner},
+        {QStringLiteral("Paypal"), PaymentIcon::coin},
+    };
+    for (const auto &[name, icon] : icons) {
+        if (name == method)
+            return icon;
+    }
+    return PaymentIcon::cash;
+}
 
 QColor PaymentMethodCardComponent::iconColour(const QString &method)
 {
@@ -76,16 +90,7 @@ PaymentMethodCardComponent::PaymentMethodCardComponent(const StoreModel &store, 
     icon->setFixedSize(50, 50);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: rgba(96, 125, 139, 26); border-radius: 8px;"));
-    const QStyle::StandardPixmap drawing = payment.id.contains(QLatin1String("Card"))   ? QStyle::SP_DriveHDIcon
-                                           : payment.id == QLatin1String("Cheque")      ? QStyle::SP_FileIcon
-                                           : payment.id == QLatin1String("Bank Direct") ? QStyle::SP_DriveNetIcon
-                                                                                        : QStyle::SP_DialogApplyButton;
-    QPixmap pixmap = style()->standardIcon(drawing).pixmap(28, 28);
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(pixmap.rect(), iconColour(payment.id));
-    tint.end();
-    icon->setPixmap(pixmap);
+    icon->setPixmap(paymentIcon(iconOf(payment.id), iconColour(payment.id)).pixmap(28, 28));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     m_title = new QLabel(payment.id, this);
@@ -276,14 +281,20 @@ QCoro::Task<void> InvoiceInsightDashboardComponent::load(quint64 serial)
     QPointer<InvoiceInsightDashboardComponent> self(this);
     const ComparisonPeriods periods = m_periods;
     QString failure;
+    QString unreadable;
     std::optional<InvoiceInsightsModel> read;
     try {
         const ApiResponse reply = co_await api::getInvoiceInsights(periods.comparison.from, periods.comparison.to,
                                                                    periods.period.from, m_store.id, periods.period.to);
-        if (!reply.isSuccess())
+        if (!reply.isSuccess()) {
             failure = reply.message;
-        else
-            read = InvoiceInsightsModel::fromJson(reply.data.get());
+        } else {
+            try {
+                read = InvoiceInsightsModel::fromJson(reply.data.get());
+            } catch (const std::exception &error) {
+                unreadable = errorMessage(error);
+            }
+        }
     } catch (const std::exception &error) {
         failure = errorMessage(error);
     }
@@ -292,6 +303,13 @@ QCoro::Task<void> InvoiceInsightDashboardComponent::load(quint64 serial)
         co_return;
     if (read) {
         m_shown = *read;
+    } else if (!unreadable.isEmpty()) {
+        // A reply that cannot be read: "Something went wrong !" over the reader's message in place of the figures,
+        // never the older ones; the header stays for another choice.
+        m_shown = InvoiceInsightsModel::zero();
+        replaceFigures(makeGridFailurePanel(unreadable, this));
+        m_settled = true;
+        co_return;
     } else {
         // The zero model, said to be no figures: zeros alone would read as a quiet period.
         m_shown = InvoiceInsightsModel::zero();
@@ -302,14 +320,20 @@ QCoro::Task<void> InvoiceInsightDashboardComponent::load(quint64 serial)
     m_settled = true;
 }
 
-void InvoiceInsightDashboardComponent::showFigures()
+void InvoiceInsightDashboardComponent::replaceFigures(QWidget *figures)
 {
     if (m_figures) {
         m_layout->removeWidget(m_figures);
         m_figures->hide();
         m_figures->deleteLater();
     }
-    m_figures = new QWidget(this);
+    m_figures = figures;
+    m_layout->addWidget(m_figures);
+}
+
+void InvoiceInsightDashboardComponent::showFigures()
+{
+    replaceFigures(new QWidget(this));
     m_figures->setObjectName(QStringLiteral("invoiceFigures"));
     auto *column = new QVBoxLayout(m_figures);
     column->setContentsMargins(0, 8, 0, 0);
@@ -369,7 +393,6 @@ void InvoiceInsightDashboardComponent::showFigures()
         block->addWidget(methods(m.paymentMethodsCompare, QStringLiteral("paymentMethodsCompare")), 1);
         column->addLayout(block);
     }
-    m_layout->addWidget(m_figures);
 }
 
 } // namespace pos

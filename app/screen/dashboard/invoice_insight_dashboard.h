@@ -8,6 +8,7 @@
 #include "model/store.h"
 #include "util/date_presets.h"
 #include "widget/controls/date_range_picker.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -38,7 +39,8 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     QToolButton *countButton() const { return m_count; }
-    // The icon's drawing and colour by the method's exact name.
+    // The icon's drawing and colour by the method's exact name (any other name: banknotes in cyan).
+    static PaymentIcon iconOf(const QString &method);
     static QColor iconColour(const QString &method);
 
 private:
@@ -102,6 +104,8 @@ private:
     void fetch();
     QCoro::Task<void> load(quint64 serial);
     void showFigures();
+    // Puts `figures` where the figures stand.
+    void replaceFigures(QWidget *figures);
 
     StoreModel m_store;
     std::function<qint64()> m_nowMs;

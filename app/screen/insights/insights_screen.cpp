@@ -3,25 +3,25 @@
 #include "model/number.h"
 #include "platform/platform_helpers.h"
 #include "util/api/insight_api.h"
-#include "util/clock.h"
 #include "util/helper.h"
 #include "util/money.h"
-#include "widget/controls/drop_down_widget.h"
-#include "widget/controls/line_icons.h"
 #include "widget/controls/period_choice.h"
 #include "widget/dashboard/dashboard_charts.h"
+#include "widget/grid/paged_live_grid.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/insights/insight_page_parts.h"
 #include "widget/insights/insight_panel.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -31,7 +31,40 @@ namespace pos {
 
 namespace {
 
-const QString kPatience = QStringLiteral("Please be patient while we go through your data.");
+// Keeps a table as tall as its header and its first rows plus, while it shows, the sideways scroll bar, which
+// would otherwise cover the last row.
+class TableHeight : public QObject
+{
+public:
+    TableHeight(QTableWidget *table, int rows)
+        : QObject(table)
+        , m_table(table)
+        , m_rows(qMin(rows, 10))
+    {
+        table->horizontalScrollBar()->installEventFilter(this);
+        apply(false);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            apply(event->type() == QEvent::Show);
+        return false;
+    }
+
+private:
+    void apply(bool bar)
+    {
+        const int header = m_table->horizontalHeader()->sizeHint().height();
+        const int row = m_table->verticalHeader()->defaultSectionSize();
+        const int scrollBar = bar ? m_table->horizontalScrollBar()->sizeHint().height() : 0;
+        m_table->setFixedHeight(header + m_rows * row + 2 * m_table->frameWidth() + 2 + scrollBar);
+    }
+
+    QTableWidget *m_table;
+    int m_rows;
+};
 
 // A table tall enough for a few rows, scrolling within itself beyond them.
 QTableWidget *figureTable(const QString &objectName, const QStringList &headers, int rows, QWidget *parent)
@@ -39,9 +72,7 @@ QTableWidget *figureTable(const QString &objectName, const QStringList &headers,
     QTableWidget *table = insightFigureTable(headers, rows, parent);
     table->setObjectName(objectName);
     table->setMinimumHeight(0);
-    const int header = table->horizontalHeader()->sizeHint().height();
-    const int row = table->verticalHeader()->defaultSectionSize();
-    table->setFixedHeight(header + qMin(rows, 10) * row + 4);
+    new TableHeight(table, rows);
     return table;
 }
 
@@ -128,69 +159,12 @@ QString InsightsScreen::rangeTitle(int preset, const DateRange &range)
 }
 
 InsightsScreen::InsightsScreen(StoreModel store, ScreenContext context, QWidget *parent)
-    : QWidget(parent)
+    : InsightPeriodPage(QStringLiteral("insightsPreset"), context.nowMs, parent)
     , m_store(std::move(store))
     , m_context(std::move(context))
-    , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("InsightsScreen"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    const auto now = [nowMs = m_context.nowMs] { return nowMs ? nowMs() : Clock::nowMs(); };
-    m_period = new PeriodChoice(reportDatePresets(), int(DatePreset::today), now, this);
-    connect(m_period, &PeriodChoice::changed, this, &InsightsScreen::refresh);
-    m_layout->addWidget(presetRow(this));
     refresh();
-}
-
-QWidget *InsightsScreen::presetRow(QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("presetRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 4, 8, 4);
-    m_title = new QLabel(row);
-    m_title->setObjectName(QStringLiteral("rangeTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    layout->addWidget(m_title, 1);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(lineIcon(LineIcon::calendar, getPrimaryColor()).pixmap(22, 22));
-    layout->addWidget(icon);
-    m_period->box()->setObjectName(QStringLiteral("insightsPreset"));
-    auto *dropDown = new DropDownWidget(m_period->box());
-    dropDown->setMinimumWidth(220);
-    layout->addWidget(dropDown);
-    return row;
-}
-
-int InsightsScreen::selectedPreset() const
-{
-    return m_period->preset();
-}
-
-DateRange InsightsScreen::period() const
-{
-    return m_period->range();
-}
-
-QComboBox *InsightsScreen::presetBox() const
-{
-    return m_period->box();
-}
-
-QString InsightsScreen::titleText() const
-{
-    return m_title->text();
-}
-
-void InsightsScreen::choosePreset(int preset)
-{
-    m_period->choose(preset);
-}
-
-void InsightsScreen::chooseCustomRange(QDate first, QDate last)
-{
-    m_period->chooseCustomRange(first, last);
 }
 
 void InsightsScreen::refresh()
@@ -228,17 +202,6 @@ QCoro::Task<void> InsightsScreen::load(quint64 serial)
     else
         showFailure(failure);
     m_settled = true;
-}
-
-void InsightsScreen::setBody(QWidget *body)
-{
-    if (m_body) {
-        m_layout->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = body;
-    m_layout->addWidget(body, 1);
 }
 
 QWidget *InsightsScreen::headerCards(const StoreDailyInsightModel *insights, QWidget *parent)
@@ -282,59 +245,29 @@ QWidget *InsightsScreen::headerCards(const StoreDailyInsightModel *insights, QWi
 void InsightsScreen::showLoading()
 {
     m_view = View::loading;
-    findChild<QWidget *>(QStringLiteral("presetRow"))->show();
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
-    column->addWidget(headerCards(nullptr, body));
-    column->addStretch(1);
-    auto *spinner = new QProgressBar(body);
-    spinner->setObjectName(QStringLiteral("insightsProgress"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(160, 8);
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
-    auto *patience = new QLabel(kPatience, body);
-    patience->setObjectName(QStringLiteral("patienceText"));
-    patience->setAlignment(Qt::AlignCenter);
-    column->addWidget(patience);
-    column->addStretch(1);
-    setBody(body);
+    m_presetRow->show();
+    setBody(insightWaitingBody(QStringLiteral("insightsProgress"), headerCards(nullptr, this), this));
 }
 
 void InsightsScreen::showFailure(const QString &message)
 {
     m_view = View::failure;
     // Only the panel: the user leaves the page and opens it again to retry.
-    findChild<QWidget *>(QStringLiteral("presetRow"))->hide();
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
-    column->addStretch(1);
-    auto *title = new QLabel(QStringLiteral("Something went wrong !"), body);
-    title->setObjectName(QStringLiteral("failureTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-    column->addWidget(title);
-    auto *text = new QLabel(message, body);
-    text->setObjectName(QStringLiteral("failureMessage"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    setBody(body);
+    m_presetRow->hide();
+    setBody(makeGridFailurePanel(message, this));
 }
 
 QString InsightsScreen::failureText() const
 {
     const QLabel *label =
-        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("failureMessage")) : nullptr;
+        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("gridFailureMessage")) : nullptr;
     return label ? label->text() : QString();
 }
 
 void InsightsScreen::showFigures(const StoreDailyInsightModel &insights)
 {
     m_view = View::figures;
-    findChild<QWidget *>(QStringLiteral("presetRow"))->show();
+    m_presetRow->show();
     const int decimals = moneyDecimals(m_store.decimal);
     const auto amount = [&](double value) { return moneyText(value, decimals); };
     // At two decimals a whole quantity drops its ".00".

@@ -9,6 +9,7 @@
 #include "route/screen_context.h"
 #include "util/date_presets.h"
 #include "util/enum/enums.h"
+#include "widget/insights/insight_page_parts.h"
 
 #include <QWidget>
 
@@ -16,18 +17,15 @@
 
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QTableWidget;
-class QVBoxLayout;
 
 namespace pos {
 
 class InvoiceFrequencyBarCart;
-class PeriodChoice;
 class TopSellingCategoriesPieCart;
 
-class InsightsScreen : public QWidget
+class InsightsScreen : public InsightPeriodPage
 {
     Q_OBJECT
 public:
@@ -42,13 +40,9 @@ public:
     // "Today's Report" … "Last Year's Report", "Custom Range 05 March 2024  TO 12 March 2024 "; empty out of range.
     static QString rangeTitle(int preset, const DateRange &range);
 
-    int selectedPreset() const;
     DateFrequency frequency() const { return m_frequency; }
-    DateRange period() const;
     View view() const { return m_view; }
     bool hasSettled() const { return m_settled; }
-    QComboBox *presetBox() const;
-    QString titleText() const;
     // The seven header cards' "title: amount", in order.
     QStringList cardTexts() const;
     // The reply's message or the reader's, on the failure panel.
@@ -58,30 +52,22 @@ public:
     InvoiceFrequencyBarCart *trendChart() const;
     TopSellingCategoriesPieCart *categoryPie() const;
 
-    void choosePreset(int preset);
-    void chooseCustomRange(QDate first, QDate last);
     // Draws the figures of a reply read elsewhere (the screen's own request draws through it too).
     void showFigures(const StoreDailyInsightModel &insights);
 
 private:
-    void refresh();
+    void refresh() override;
     QCoro::Task<void> load(quint64 serial);
-    void setBody(QWidget *body);
-    QWidget *presetRow(QWidget *parent);
     QWidget *headerCards(const StoreDailyInsightModel *insights, QWidget *parent);
     void showLoading();
     void showFailure(const QString &message);
 
     StoreModel m_store;
     ScreenContext m_context;
-    PeriodChoice *m_period;
     DateFrequency m_frequency = DateFrequency::day;
     View m_view = View::loading;
     quint64 m_serial = 0;
     bool m_settled = false;
-    QVBoxLayout *m_layout;
-    QWidget *m_body = nullptr;
-    QLabel *m_title = nullptr;
 };
 
 } // namespace pos

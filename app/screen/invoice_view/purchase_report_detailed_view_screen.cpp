@@ -10,6 +10,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/terminal_background.h"
 #include "widget/invoice_detail/invoice_cards.h"
+#include "widget/openers/screen_openers.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -68,7 +69,7 @@ PurchaseReportDetailedViewScreen::PurchaseReportDetailedViewScreen(InvoiceModel 
     const InvoiceDetailHeader header = invoiceDetailHeaderOf(m_invoice);
     m_items = new ItemCardComponent(m_store, m_invoice, false, InvoiceType::Purchase);
     setBody(buildInvoiceDetailBody(
-        header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
+        header, m_items, staffCardOpeningDashboard(context, m_invoice.staff.value_or(QString()), m_store),
         partyHeadingOf(m_invoice.supplier), partyOf(m_invoice.customer, m_invoice.supplier, m_store),
         purchaseInvoiceSummaryRows(m_invoice, m_store), this));
 }
@@ -103,6 +104,7 @@ ReturnReportDetailedViewScreen::ReturnReportDetailedViewScreen(const QString &ti
     : InvoiceDetailPage(title, nullptr, parent)
     , m_return(std::move(invoiceReturn))
     , m_store(std::move(store))
+    , m_context(context)
 {
     followTerminalBackground(this, context.session);
     showBusy();
@@ -167,8 +169,9 @@ void PurchaseReturnReportDetailedViewScreen::draw(const SalesModelAPI &bundle)
 {
     setBody(buildInvoiceDetailBody(
         headerOf(bundle), new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::PurchaseReturn),
-        new StaffCardComponent(m_return.staff.value_or(QString()), m_store), partyHeadingOf(m_return.supplier),
-        partyOf(m_return.customer, m_return.supplier, m_store), purchaseReturnSummaryRows(m_return, m_store), this));
+        staffCardOpeningDashboard(m_context, m_return.staff.value_or(QString()), m_store),
+        partyHeadingOf(m_return.supplier), partyOf(m_return.customer, m_return.supplier, m_store),
+        purchaseReturnSummaryRows(m_return, m_store), this));
 }
 
 SalesReturnReportDetailedViewScreen::SalesReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn,
@@ -196,7 +199,7 @@ void SalesReturnReportDetailedViewScreen::draw(const SalesModelAPI &bundle)
                          : guestCustomerView(nullptr);
     setBody(buildInvoiceDetailBody(headerOf(bundle),
                                    new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::SalesReturn),
-                                   new StaffCardComponent(m_return.staff.value_or(QString()), m_store),
+                                   staffCardOpeningDashboard(m_context, m_return.staff.value_or(QString()), m_store),
                                    QStringLiteral("Customer"), party, salesReturnSummaryRows(m_return, m_store), this));
 }
 

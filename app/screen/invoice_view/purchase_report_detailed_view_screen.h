@@ -59,6 +59,7 @@ protected:
 
     InvoiceReturnModel m_return;
     StoreModel m_store;
+    ScreenContext m_context;
 
 private:
     bool m_settled = false;

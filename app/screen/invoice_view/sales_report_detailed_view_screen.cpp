@@ -2,6 +2,7 @@
 
 #include "widget/controls/terminal_background.h"
 #include "widget/invoice_detail/invoice_cards.h"
+#include "widget/openers/screen_openers.h"
 
 namespace pos {
 
@@ -34,9 +35,9 @@ SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoic
     QWidget *customer = m_invoice.customer && !m_invoice.customer->isEmpty()
                             ? static_cast<QWidget *>(new CustomerCardComponent(*m_invoice.customer, m_store))
                             : guestCustomerView(nullptr);
-    setBody(
-        buildInvoiceDetailBody(header, m_items, new StaffCardComponent(m_invoice.staff.value_or(QString()), m_store),
-                               QStringLiteral("Customer"), customer, salesInvoiceSummary(m_invoice, m_store), this));
+    setBody(buildInvoiceDetailBody(
+        header, m_items, staffCardOpeningDashboard(context, m_invoice.staff.value_or(QString()), m_store),
+        QStringLiteral("Customer"), customer, salesInvoiceSummary(m_invoice, m_store), this));
 }
 
 } // namespace pos

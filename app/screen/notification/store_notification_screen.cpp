@@ -418,7 +418,7 @@ QCoro::Task<void> StoreNotificationDetailScreen::load()
     if (m_notification.supplierId)
         m_column->addWidget(new SupplierCardComponent(*m_notification.supplierId, m_store, this));
     if (m_notification.staffId)
-        m_column->addWidget(new StaffCardComponent(*m_notification.staffId, m_store, this));
+        m_column->addWidget(staffCardOpeningDashboard(m_context, *m_notification.staffId, m_store, this));
     if (m_notification.terminalId)
         m_column->addWidget(new TerminalCardComponent(*m_notification.terminalId, this));
     m_column->addStretch(1);

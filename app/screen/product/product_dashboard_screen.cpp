@@ -208,7 +208,9 @@ void ProductSalesInsightsComponent::showReply(const JsonValue &data)
     table->setObjectName(QStringLiteral("recentSalesTable"));
     for (int i = 0; i < insights.recentSales.size(); ++i) {
         const SaleModel &sale = insights.recentSales.at(i);
-        setInsightCell(table, i, 0, sale.condition.value_or(sale.name));
+        // A line without a condition (null, absent or blank) is named by its product.
+        const QString condition = sale.condition.value_or(QString()).trimmed();
+        setInsightCell(table, i, 0, condition.isEmpty() ? sale.name : *sale.condition);
         setInsightCell(table, i, 1, m_store.barcodeSuffix + sale.batchId);
         // The price's own shortest text (12 as 12.0), not the store's decimals.
         setInsightCell(table, i, 2, m_store.currencySymbol + Number(sale.price).toString());

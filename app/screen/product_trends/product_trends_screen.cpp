@@ -3,18 +3,15 @@
 #include "model/number.h"
 #include "platform/platform_helpers.h"
 #include "util/api/insight_api.h"
-#include "util/clock.h"
-#include "widget/controls/drop_down_widget.h"
-#include "widget/controls/line_icons.h"
 #include "widget/controls/period_choice.h"
+#include "widget/grid/paged_live_grid.h"
+#include "widget/insights/insight_page_parts.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -92,76 +89,12 @@ QVariant ProductTrendsDataSource::headerData(int section, Qt::Orientation orient
 }
 
 ProductTrendsHomeScreen::ProductTrendsHomeScreen(StoreModel store, ScreenContext context, QWidget *parent)
-    : QWidget(parent)
+    : InsightPeriodPage(QStringLiteral("productTrendsPreset"), context.nowMs, parent)
     , m_store(std::move(store))
     , m_context(std::move(context))
-    , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ProductTrendsHomeScreen"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    const auto now = [nowMs = m_context.nowMs] { return nowMs ? nowMs() : Clock::nowMs(); };
-    m_period = new PeriodChoice(reportDatePresets(), int(DatePreset::today), now, this);
-    connect(m_period, &PeriodChoice::changed, this, &ProductTrendsHomeScreen::refresh);
-
-    m_presetRow = new QWidget(this);
-    m_presetRow->setObjectName(QStringLiteral("presetRow"));
-    auto *row = new QHBoxLayout(m_presetRow);
-    row->setContentsMargins(8, 4, 8, 4);
-    m_title = new QLabel(m_presetRow);
-    m_title->setObjectName(QStringLiteral("rangeTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    row->addWidget(m_title, 1);
-    auto *icon = new QLabel(m_presetRow);
-    icon->setPixmap(lineIcon(LineIcon::calendar, getPrimaryColor()).pixmap(22, 22));
-    row->addWidget(icon);
-    m_period->box()->setObjectName(QStringLiteral("productTrendsPreset"));
-    auto *dropDown = new DropDownWidget(m_period->box());
-    dropDown->setMinimumWidth(220);
-    row->addWidget(dropDown);
-    m_layout->addWidget(m_presetRow);
     refresh();
-}
-
-int ProductTrendsHomeScreen::selectedPreset() const
-{
-    return m_period->preset();
-}
-
-DateRange ProductTrendsHomeScreen::period() const
-{
-    return m_period->range();
-}
-
-QComboBox *ProductTrendsHomeScreen::presetBox() const
-{
-    return m_period->box();
-}
-
-QString ProductTrendsHomeScreen::titleText() const
-{
-    return m_title->text();
-}
-
-void ProductTrendsHomeScreen::choosePreset(int preset)
-{
-    m_period->choose(preset);
-}
-
-void ProductTrendsHomeScreen::chooseCustomRange(QDate first, QDate last)
-{
-    m_period->chooseCustomRange(first, last);
-}
-
-void ProductTrendsHomeScreen::setBody(QWidget *body)
-{
-    if (m_body) {
-        m_layout->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = body;
-    m_layout->addWidget(body, 1);
 }
 
 void ProductTrendsHomeScreen::refresh()
@@ -171,21 +104,7 @@ void ProductTrendsHomeScreen::refresh()
     m_presetRow->show();
     m_source = nullptr;
     m_sorted = nullptr;
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
-    column->addStretch(1);
-    auto *spinner = new QProgressBar(body);
-    spinner->setObjectName(QStringLiteral("productTrendsProgress"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(160, 8);
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
-    auto *patience = new QLabel(QStringLiteral("Please be patient while we go through your data."), body);
-    patience->setAlignment(Qt::AlignCenter);
-    column->addWidget(patience);
-    column->addStretch(1);
-    setBody(body);
+    setBody(insightWaitingBody(QStringLiteral("productTrendsProgress"), nullptr, this));
     m_settled = false;
     load(++m_serial);
 }
@@ -213,20 +132,7 @@ QCoro::Task<void> ProductTrendsHomeScreen::load(quint64 serial)
     } else {
         m_view = View::failure;
         m_presetRow->hide();
-        auto *body = new QWidget(this);
-        auto *column = new QVBoxLayout(body);
-        column->addStretch(1);
-        auto *title = new QLabel(QStringLiteral("Something went wrong !"), body);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-        column->addWidget(title);
-        auto *text = new QLabel(failure, body);
-        text->setObjectName(QStringLiteral("failureMessage"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-        column->addStretch(1);
-        setBody(body);
+        setBody(makeGridFailurePanel(failure, this));
     }
     m_settled = true;
 }
@@ -283,7 +189,7 @@ QTableView *ProductTrendsHomeScreen::grid() const
 QString ProductTrendsHomeScreen::failureText() const
 {
     const QLabel *label =
-        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("failureMessage")) : nullptr;
+        m_view == View::failure ? m_body->findChild<QLabel *>(QStringLiteral("gridFailureMessage")) : nullptr;
     return label ? label->text() : QString();
 }
 

@@ -7,21 +7,18 @@
 #include "model/store.h"
 #include "route/screen_context.h"
 #include "util/date_presets.h"
+#include "widget/insights/insight_page_parts.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
 
 #include <QCoroTask>
 
-class QComboBox;
 class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
-class QVBoxLayout;
 
 namespace pos {
-
-class PeriodChoice;
 
 // The grid's rows, one a record in reply order, made once. Qt::UserRole gives what a column sorts by.
 class ProductTrendsDataSource : public QAbstractTableModel
@@ -51,7 +48,7 @@ private:
     QList<Row> m_rows;
 };
 
-class ProductTrendsHomeScreen : public QWidget
+class ProductTrendsHomeScreen : public InsightPeriodPage
 {
     Q_OBJECT
 public:
@@ -59,39 +56,27 @@ public:
 
     ProductTrendsHomeScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
 
-    int selectedPreset() const;
-    DateRange period() const;
     View view() const { return m_view; }
     bool hasSettled() const { return m_settled; }
-    QComboBox *presetBox() const;
-    QString titleText() const;
     QString failureText() const;
     // Null unless the grid shows.
     QTableView *grid() const;
     ProductTrendsDataSource *source() const { return m_source; }
 
-    void choosePreset(int preset);
-    void chooseCustomRange(QDate first, QDate last);
     // A tap on a column's header: ascending first, descending on the next tap.
     void sortByHeader(int column);
     // Draws a grid of records read elsewhere (the screen's own request draws through it too).
     void showRecords(const QList<ProductTrendsModel> &records);
 
 private:
-    void refresh();
+    void refresh() override;
     QCoro::Task<void> load(quint64 serial);
-    void setBody(QWidget *body);
 
     StoreModel m_store;
     ScreenContext m_context;
-    PeriodChoice *m_period;
     View m_view = View::loading;
     quint64 m_serial = 0;
     bool m_settled = false;
-    QVBoxLayout *m_layout;
-    QWidget *m_presetRow = nullptr;
-    QWidget *m_body = nullptr;
-    QLabel *m_title = nullptr;
     ProductTrendsDataSource *m_source = nullptr;
     QSortFilterProxyModel *m_sorted = nullptr;
     int m_sortColumn = -1;

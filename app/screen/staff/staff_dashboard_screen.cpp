@@ -3,7 +3,6 @@
 #include "platform/intent.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "route/shell_loading_page.h"
 #include "screen/staff/staff_insight_panels.h"
 #include "screen/staff/technician/technician_dashboard.h"
 #include "util/clock.h"
@@ -14,6 +13,7 @@
 #include "widget/controls/picture_viewer.h"
 #include "widget/network_image.h"
 #include "widget/responsive_breakpoints.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -43,6 +43,25 @@ QWidget *iconLine(LineIcon icon, const QString &text, bool selectable, const QSt
     label->setWordWrap(true);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(label, 1);
+    return line;
+}
+
+// The name after its icon: at most two lines, cut with an ellipsis.
+QWidget *nameLine(const QString &text, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *mark = new QLabel(line);
+    mark->setPixmap(lineIcon(LineIcon::person, getPrimaryColor()).pixmap(20, 20));
+    row->addWidget(mark, 0, Qt::AlignTop);
+    auto *label = new ElidedLabel(text, 2, line);
+    label->setObjectName(QStringLiteral("staffName"));
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     row->addWidget(label, 1);
     return line;
 }
@@ -92,9 +111,7 @@ StaffInfoComponent::StaffInfoComponent(const StaffModel &staff, const StoreModel
         const QString address = *staff.image;
         connect(m_download, &QPushButton::clicked, this, [address] { openUrl(address); });
     }
-    QWidget *name = iconLine(LineIcon::person, staff.name, false, QStringLiteral("staffName"), this);
-    // At most two lines of the name.
-    name->findChild<QLabel *>(QStringLiteral("staffName"))->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+    QWidget *name = nameLine(staff.name, this);
     QWidget *phone =
         staff.phone ? iconLine(LineIcon::phone, *staff.phone, true, QStringLiteral("staffPhone"), this) : nullptr;
     QWidget *email = iconLine(LineIcon::mail, staff.email, true, QStringLiteral("staffEmail"), this);
@@ -143,7 +160,9 @@ StaffInfoComponent::StaffInfoComponent(const StaffModel &staff, const StoreModel
 QStringList StaffInfoComponent::lines() const
 {
     QStringList texts;
-    for (const char *name : {"staffName", "staffPhone", "staffEmail"}) {
+    if (const ElidedLabel *name = findChild<ElidedLabel *>(QStringLiteral("staffName")))
+        texts.append(name->text());
+    for (const char *name : {"staffPhone", "staffEmail"}) {
         if (const QLabel *label = findChild<QLabel *>(QString::fromLatin1(name)))
             texts.append(label->text());
     }
@@ -166,12 +185,22 @@ StaffDashboardScreen::StaffDashboardScreen(StaffModel staff, StoreModel store, S
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_technician) {
-        // The technician's own dashboard reads its staff member, store and terminal from the session.
+        // The technician's own dashboard reads its staff member, store and terminal from the session; without them
+        // the page says what is missing (and can be left) rather than waiting for ever.
         AuthenticationProvider *session = m_context.session;
-        if (session && session->staff() && session->store() && session->terminal())
+        if (session && session->staff() && session->store() && session->terminal()) {
             layout->addWidget(new TechnicianDashboard(m_context, this));
-        else
-            layout->addWidget(buildShellLoadingPage());
+            return;
+        }
+        layout->addWidget(new PageTopBar(m_staff.name, this, PageTopBar::Leading::back));
+        const bool terminal = session && session->terminal() && session->store();
+        auto *message = new QLabel(
+            terminal ? QStringLiteral("Please login as staff") : QStringLiteral("Please login to terminal"), this);
+        message->setObjectName(QStringLiteral("technicianLoginMessage"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        message->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #616161;"));
+        layout->addWidget(message, 1);
         return;
     }
     const auto now = [context = m_context] { return context.nowMs ? context.nowMs() : Clock::nowMs(); };
@@ -223,8 +252,12 @@ void StaffDashboardScreen::chooseCustomRange(QDate first, QDate last)
 
 bool StaffDashboardScreen::wantsCash() const
 {
-    // Only for "Today", and only with a terminal to ask about.
-    return m_period->preset() == int(DatePreset::today) && m_context.session && m_context.session->terminal();
+    // Only for "Today", and only with a terminal of the page's own store to ask about: the panel names the page's
+    // store and shows its currency, so a terminal of another store would mix the two.
+    if (m_period->preset() != int(DatePreset::today) || !m_context.session)
+        return false;
+    const std::optional<TerminalModel> &terminal = m_context.session->terminal();
+    return terminal && terminal->store == m_store.id;
 }
 
 QList<InsightPanel *> StaffDashboardScreen::panels() const

@@ -11,7 +11,7 @@
 #include "util/toast.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
-#include "widget/responsive_breakpoints.h"
+#include "widget/insights/party_panel_parts.h"
 #include "widget/tiles/flow_layout.h"
 
 #include <QDateTime>
@@ -41,24 +41,13 @@ QString quantity(double value, const StoreModel &store)
     return moneyText(value, store.decimal);
 }
 
-// The table beside its pie: a column up to the large laptop band, otherwise 8 to 4 side by side.
-QWidget *tableBesidePie(QWidget *table, QWidget *pie, QWidget *parent)
+// The table beside its pie: a column up to the large laptop band, otherwise 8 to 4 side by side; it follows the
+// window as it is resized.
+QWidget *tableBesidePie(QWidget *table, QWidget *pie, QWidget *panel)
 {
-    auto *content = new QWidget(parent);
-    table->setParent(content);
-    pie->setParent(content);
-    if (ResponsiveBreakpoints::of(parent).smallerOrEqualTo(LAPTOP_LARGE)) {
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(table);
-        column->addSpacing(10);
-        column->addWidget(pie);
-    } else {
-        auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(table, 8);
-        row->addWidget(pie, 4);
-    }
+    QWidget *content = partyTableBesideChart(table, pie, 8, 4, panel);
+    content->setObjectName(QStringLiteral("tableBesidePie"));
+    static_cast<QBoxLayout *>(content->layout())->setSpacing(10);
     return content;
 }
 
@@ -242,8 +231,12 @@ void StaffNetRevenueComponent::showReply(const JsonValue &data)
         flow->addWidget(card);
     }
     outer->addWidget(grid);
-    if (ResponsiveBreakpoints::of(this).smallerOrEqualTo(LAPTOP_LARGE))
-        outer->addSpacing(10);
+    // 10 pixels under the grid up to the large laptop band, following the window.
+    auto *space = new QWidget(content);
+    space->setObjectName(QStringLiteral("netRevenueSpace"));
+    space->setFixedHeight(10);
+    outer->addWidget(space);
+    followPanelWidth(this, space, [space](bool narrow) { space->setVisible(narrow); });
     setContent(content);
 }
 

@@ -162,6 +162,20 @@ QIcon lineIcon(LineIcon icon, const QColor &color)
                 p->drawLine(QPointF(15, 15), QPointF(12, 12));
                 break;
             }
+            case LineIcon::truck: {
+                p->drawRect(QRectF(2, 6, 12, 10));
+                QPainterPath cab;
+                cab.moveTo(14, 9);
+                cab.lineTo(18.5, 9);
+                cab.lineTo(22, 12.5);
+                cab.lineTo(22, 16);
+                cab.lineTo(14, 16);
+                p->drawPath(cab);
+                p->setBrush(Qt::NoBrush);
+                p->drawEllipse(QPointF(6.5, 18), 2, 2);
+                p->drawEllipse(QPointF(17.5, 18), 2, 2);
+                break;
+            }
             case LineIcon::pointOfSale:
                 p->drawRect(QRectF(6, 3, 12, 7));
                 p->drawLine(QPointF(12, 10), QPointF(12, 13));

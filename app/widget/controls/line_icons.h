@@ -25,6 +25,7 @@ enum class LineIcon {
     bank,        // a building with columns under a pediment: a business
     runner,      // a running person: staff
     cloudUpload, // a cloud with an arrow up
+    truck,       // a delivery truck: suppliers
 };
 
 QIcon lineIcon(LineIcon icon, const QColor &color);

@@ -52,6 +52,7 @@ StoreInsightCardDashboardComponent::StoreInsightCardDashboardComponent(StoreInsi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("cardIcon"));
     icon->setPixmap(data.icon.pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -87,6 +88,14 @@ void StoreInsightCardDashboardComponent::paintEvent(QPaintEvent *)
     painter.setBrush(QColor(255, 255, 255, 26));
     painter.drawEllipse(QPointF(width() - 50 + 25, 50 - 25), 50, 50);
     painter.drawEllipse(QPointF(100 - 70, height() - 100 + 70), 100, 100);
+}
+
+void StoreInsightCardDashboardComponent::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const int height = heightForWidth(width());
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }
 
 void StoreInsightCardDashboardComponent::mouseReleaseEvent(QMouseEvent *event)

@@ -43,6 +43,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A row of cards shares out its width: each card takes the height its width asks for.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QColor m_colour;

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -25,45 +26,43 @@ namespace pos {
 
 namespace {
 
-// Keeps a table and its chart stacked up to the breakpoint and side by side, in their parts, beyond it.
-class SplitFollower : public QObject
+// Runs its function with the band of the panel's window whenever the panel or its window is resized: a panel held
+// at its least width by its content sees no resize of its own when the window narrows.
+class WidthFollower : public QObject
 {
 public:
-    SplitFollower(QWidget *panel, QBoxLayout *layout, int tableParts, int chartParts)
-        : QObject(layout->parentWidget())
+    WidthFollower(QWidget *panel, QObject *owner, std::function<void(bool narrow)> apply)
+        : QObject(owner)
         , m_panel(panel)
-        , m_layout(layout)
-        , m_tableParts(tableParts)
-        , m_chartParts(chartParts)
+        , m_window(panel->window())
+        , m_apply(std::move(apply))
     {
-        apply();
+        m_apply(partyPanelNarrow(m_panel));
         panel->installEventFilter(this);
+        if (m_window != panel)
+            m_window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_panel && event->type() == QEvent::Resize)
-            apply();
+        if ((watched == m_panel || watched == m_window) && event->type() == QEvent::Resize)
+            m_apply(partyPanelNarrow(m_panel));
         return false;
     }
 
 private:
-    void apply()
-    {
-        const bool narrow = partyPanelNarrow(m_panel);
-        m_layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        m_layout->setStretch(0, narrow ? 0 : m_tableParts);
-        m_layout->setStretch(1, narrow ? 0 : m_chartParts);
-    }
-
-    QWidget *m_panel;
-    QBoxLayout *m_layout;
-    int m_tableParts;
-    int m_chartParts;
+    QPointer<QWidget> m_panel;
+    QPointer<QWidget> m_window;
+    std::function<void(bool narrow)> m_apply;
 };
 
 } // namespace
+
+void followPanelWidth(QWidget *panel, QObject *owner, std::function<void(bool narrow)> apply)
+{
+    new WidthFollower(panel, owner, std::move(apply));
+}
 
 bool partyPanelNarrow(const QWidget *widget)
 {
@@ -198,7 +197,12 @@ QWidget *partyTableBesideChart(QWidget *table, QWidget *chart, int tableParts, i
     chart->setMinimumHeight(260);
     layout->addWidget(table);
     layout->addWidget(chart);
-    new SplitFollower(panel, layout, tableParts, chartParts);
+    // Stacked up to the breakpoint, side by side in their parts beyond it.
+    followPanelWidth(panel, content, [layout, tableParts, chartParts](bool narrow) {
+        layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        layout->setStretch(0, narrow ? 0 : tableParts);
+        layout->setStretch(1, narrow ? 0 : chartParts);
+    });
     return content;
 }
 

@@ -69,6 +69,10 @@ private:
     bool m_narrow = false;
 };
 
+// Runs `apply` with whether the window is up to the breakpoint now and again each time `panel` is resized, so
+// that a layout decided by that width follows the window; until `owner` (what `apply` changes) goes.
+void followPanelWidth(QWidget *panel, QObject *owner, std::function<void(bool narrow)> apply);
+
 // Lays `table` and `chart` side by side in their parts beyond the breakpoint and stacked up to it, following the
 // window as it is resized.
 QWidget *partyTableBesideChart(QWidget *table, QWidget *chart, int tableParts, int chartParts, QWidget *panel);

@@ -2,8 +2,10 @@
 
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
+#include "route/navigator.h"
 #include "util/toast.h"
 #include "widget/controls/page_top_bar.h"
+#include "widget/party_cards/party_cards.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -124,6 +126,17 @@ QWidget *staffDashboardPage(const ScreenContext &context, const StaffModel &staf
             return page;
     }
     return standIn(QStringLiteral("StaffDashboardScreen"), staff.name);
+}
+
+StaffCardComponent *staffCardOpeningDashboard(const ScreenContext &context, const QString &staffId,
+                                              const StoreModel &store, QWidget *parent)
+{
+    auto *card = new StaffCardComponent(staffId, store, parent);
+    QObject::connect(card, &PartyCard::dashboardRequested, card, [card, context] {
+        if (card->staff())
+            Navigator::openScreen(card, staffDashboardPage(context, *card->staff(), card->store()));
+    });
+    return card;
 }
 
 namespace {

@@ -21,6 +21,8 @@ class QWidget;
 
 namespace pos {
 
+class StaffCardComponent;
+
 // The pages, never null: the module's page, or the busy page named after the screen it stands for.
 QWidget *salesInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store);
 QWidget *purchaseInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store);
@@ -40,6 +42,10 @@ QWidget *salesReturnViewPage(const ScreenContext &context, const InvoiceReturnMo
                              const StoreModel &store);
 QWidget *buyBackExtendHistoryPage(const ScreenContext &context, const StoreModel &store, QWidget *parent = nullptr);
 QWidget *staffDashboardPage(const ScreenContext &context, const StaffModel &staff, const StoreModel &store);
+// The staff card of a document or notification: a tap, once the record has come, opens that member's dashboard
+// with the card's store over the card's page.
+StaffCardComponent *staffCardOpeningDashboard(const ScreenContext &context, const QString &staffId,
+                                              const StoreModel &store, QWidget *parent = nullptr);
 
 // Shows the pledge-cancel dialog over `parent`'s window (a modal stand-in with the busy page and "Close" while the
 // buyback module has none) and returns it.

@@ -167,9 +167,21 @@ SupplierCardComponent::SupplierCardComponent(QString supplierId, StoreModel, QWi
     setObjectName(QStringLiteral("supplierCard"));
 }
 
-StaffCardComponent::StaffCardComponent(QString staffId, StoreModel, QWidget *parent)
+StaffCardComponent::StaffCardComponent(QString staffId, StoreModel store, QWidget *parent)
+    : StaffCardComponent(std::move(staffId), std::move(store), std::make_shared<std::optional<StaffModel>>(), parent)
+{
+}
+
+StaffCardComponent::StaffCardComponent(QString staffId, StoreModel store,
+                                       std::shared_ptr<std::optional<StaffModel>> staff, QWidget *parent)
     : PartyCard([staffId] { return api::getStaffByID(staffId); },
-                [](const JsonValue &data) { return staffCardLines(StaffModel::fromJson(data.get())); }, parent)
+                [staff](const JsonValue &data) {
+                    *staff = StaffModel::fromJson(data.get());
+                    return staffCardLines(**staff);
+                },
+                parent)
+    , m_staff(std::move(staff))
+    , m_store(std::move(store))
 {
     setObjectName(QStringLiteral("staffCard"));
 }

@@ -17,6 +17,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pos {
@@ -82,6 +83,18 @@ class StaffCardComponent : public PartyCard
     Q_OBJECT
 public:
     StaffCardComponent(QString staffId, StoreModel store, QWidget *parent = nullptr);
+
+    // The member once the record has come, and the card's store: what the member's dashboard opens with.
+    const std::optional<StaffModel> &staff() const { return *m_staff; }
+    const StoreModel &store() const { return m_store; }
+
+private:
+    // The record is kept where the reader can reach it before the card is complete.
+    StaffCardComponent(QString staffId, StoreModel store, std::shared_ptr<std::optional<StaffModel>> staff,
+                       QWidget *parent);
+
+    std::shared_ptr<std::optional<StaffModel>> m_staff;
+    StoreModel m_store;
 };
 
 class TerminalCardComponent : public QWidget

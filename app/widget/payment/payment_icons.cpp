@@ -60,6 +60,32 @@ QIcon paymentIcon(PaymentIcon icon, const QColor &color)
                 p->drawLine(QPointF(4, 12), QPointF(10, 6));
                 p->drawLine(QPointF(4, 12), QPointF(10, 18));
                 break;
+            case PaymentIcon::document: {
+                QPainterPath page;
+                page.moveTo(5, 2);
+                page.lineTo(14, 2);
+                page.lineTo(19, 7);
+                page.lineTo(19, 22);
+                page.lineTo(5, 22);
+                page.closeSubpath();
+                p->drawPath(page);
+                p->drawPolyline(QPolygonF({QPointF(14, 2), QPointF(14, 7), QPointF(19, 7)}));
+                p->drawLine(QPointF(8, 12), QPointF(16, 12));
+                p->drawLine(QPointF(8, 16), QPointF(16, 16));
+                break;
+            }
+            case PaymentIcon::scanner:
+                p->drawPolyline(QPolygonF({QPointF(3, 8), QPointF(3, 3), QPointF(8, 3)}));
+                p->drawPolyline(QPolygonF({QPointF(16, 3), QPointF(21, 3), QPointF(21, 8)}));
+                p->drawPolyline(QPolygonF({QPointF(21, 16), QPointF(21, 21), QPointF(16, 21)}));
+                p->drawPolyline(QPolygonF({QPointF(8, 21), QPointF(3, 21), QPointF(3, 16)}));
+                p->drawLine(QPointF(2, 12), QPointF(22, 12));
+                break;
+            case PaymentIcon::coin:
+                p->drawEllipse(QPointF(12, 12), 9, 9);
+                p->drawEllipse(QPointF(12, 12), 5.5, 5.5);
+                p->drawLine(QPointF(12, 9.5), QPointF(12, 14.5));
+                break;
             }
         },
         color, DesignBoxFit::centredSquare);

@@ -15,6 +15,9 @@ enum class PaymentIcon {
     cardTick, // a card with a tick: the card confirmation
     tick,     // a tick
     back,     // an arrow to the left
+    document, // a page with a folded corner: a cheque
+    scanner,  // the corners of a scan frame across a code
+    coin,     // a coin seen from the front
 };
 
 QIcon paymentIcon(PaymentIcon icon, const QColor &color);

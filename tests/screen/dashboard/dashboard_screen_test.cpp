@@ -10,16 +10,20 @@
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
 #include "util/clock.h"
+#include "widget/controls/line_icons.h"
 #include "widget/dashboard/dashboard_charts.h"
 #include "widget/dashboard/dashboard_tiles.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/payment/payment_icons.h"
 
 #include <QComboBox>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QDateTime>
 #include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -152,6 +156,115 @@ TEST_F(DashboardTest, AFailedCountsRequestSaysSoOverTheZeroCards)
     ASSERT_TRUE(waitUntil([&] { return counts.hasSettled(); }));
     EXPECT_EQ(titles(&counts).value(0), "0 Products / in 0 Categories");
     EXPECT_TRUE(toasts.messages().contains("Store not found"));
+}
+
+TEST_F(DashboardTest, AnUnreadableReplyIsSaidToBeOneInPlaceOfItsFigures)
+{
+    const auto failureTexts = [](const QWidget *root) {
+        QStringList texts;
+        for (const char *name : {"gridFailureTitle", "gridFailureMessage"})
+            for (const QLabel *label : root->findChildren<QLabel *>(QString::fromLatin1(name)))
+                if (label->isVisibleTo(root))
+                    texts.append(label->text());
+        return texts;
+    };
+    apiServer.on("GET", "/stores/dashboard/s1", insightReply({{"products", "many"}}));
+    StoreInsightDashboardComponent counts(store, {});
+    ASSERT_TRUE(waitUntil([&] { return counts.hasSettled(); }));
+    const QStringList said = failureTexts(&counts);
+    ASSERT_EQ(said.size(), 2) << said.join("|").toStdString();
+    EXPECT_EQ(said.at(0), "Something went wrong !");
+    EXPECT_FALSE(said.at(1).isEmpty());
+    // No zero cards to pass for counts, and no bare toast of the reader's message.
+    EXPECT_TRUE(counts.cards().isEmpty());
+    EXPECT_FALSE(toasts.messages().contains(said.at(1)));
+
+    // Figures first, then a reply with a count that is not an integer: the message in their place, not the older
+    // figures.
+    InvoiceInsightDashboardComponent insights(store, [this] { return now; });
+    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    EXPECT_EQ(insights.shown().sales, 150);
+    Json broken = figures(150, 120, 100, 120);
+    broken["salesCount"] = 2.5;
+    apiServer.on("GET", "/invoice/insights/s1", insightReply(broken));
+    insights.chooseComparison(1);
+    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    const QStringList figuresSaid = failureTexts(&insights);
+    ASSERT_EQ(figuresSaid.size(), 2) << figuresSaid.join("|").toStdString();
+    EXPECT_EQ(figuresSaid.at(0), "Something went wrong !");
+    EXPECT_TRUE(figuresSaid.at(1).contains("salesCount")) << figuresSaid.at(1).toStdString();
+    EXPECT_TRUE(chips(&insights).isEmpty());
+    EXPECT_EQ(insights.shown(), InvoiceInsightsModel::zero());
+    EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join("|").toStdString();
+}
+
+TEST_F(DashboardTest, TheCountCardsKeepTheirShapeAndTheirIcons)
+{
+    Json paidBy = Json::array();
+    for (const char *name :
+         {"Cash", "Debit Card", "Credit Card", "Cheque", "Bank Direct", "UPI (India)", "Paypal", "Gift Card"})
+        paidBy.push_back({{"_id", name}, {"count", 12}, {"total", 40}});
+    apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 100, 120, paidBy, paidBy)));
+    auto *dashboard = show(new DashboardScreen(store, {}, ScreenContext()));
+    StoreInsightDashboardComponent *counts = dashboard->storeInsights();
+    ASSERT_TRUE(waitUntil([&] { return counts->hasSettled() && dashboard->invoiceInsights()->hasSettled(); }));
+    for (int width : {1280, 900, 1600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 1000);
+        // 16:9 each, side by side in one row of equal widths (give or take the pixel a share leaves over).
+        QStringList sizes;
+        EXPECT_TRUE(waitUntil([&] {
+            sizes.clear();
+            bool shaped = counts->cards().size() == 4;
+            for (const StoreInsightCardDashboardComponent *card : counts->cards()) {
+                sizes.append(QStringLiteral("%1x%2@%3").arg(card->width()).arg(card->height()).arg(card->y()));
+                shaped = shaped && std::abs(card->height() * 16 - card->width() * 9) <= 16 &&
+                         std::abs(card->width() - counts->cards().first()->width()) <= 1 &&
+                         card->y() == counts->cards().first()->y();
+            }
+            return shaped;
+        })) << sizes.join(" ").toStdString();
+    }
+    window->resize(1280, 1000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    saveScreenshot(window.get(), QStringLiteral("main_dashboard_cards_and_payment_icons"));
+    window->resize(1280, 2000);
+    dashboard->findChild<QScrollArea *>("dashboardScroll")->verticalScrollBar()->setValue(10000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("main_dashboard_payment_methods"));
+    // The suppliers' card leads with the white delivery truck.
+    const QImage truck = lineIcon(LineIcon::truck, Qt::white).pixmap(32, 32).toImage();
+    const QLabel *icon = counts->cards().at(3)->findChild<QLabel *>("cardIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(truck.format()), truck);
+
+    // Payment methods by their exact name; any other name, a different case included, is banknotes in cyan.
+    const struct
+    {
+        const char *name;
+        PaymentIcon icon;
+        QColor colour;
+    } methods[] = {
+        {"Cash", PaymentIcon::cash, QColor(0x4C, 0xAF, 0x50)},
+        {"Debit Card", PaymentIcon::card, QColor(0xF4, 0x43, 0x36)},
+        {"Credit Card", PaymentIcon::card, QColor(0x21, 0x96, 0xF3)},
+        {"Cheque", PaymentIcon::document, QColor(0xFF, 0x98, 0x00)},
+        {"Bank Direct", PaymentIcon::bank, QColor(0x00, 0x96, 0x88)},
+        {"UPI (India)", PaymentIcon::scanner, QColor(Qt::black)},
+        {"Paypal", PaymentIcon::coin, QColor(0xE9, 0x1E, 0x63)},
+        {"Gift Card", PaymentIcon::cash, QColor(0x00, 0xBC, 0xD4)},
+        {"cash", PaymentIcon::cash, QColor(0x00, 0xBC, 0xD4)},
+    };
+    for (const auto &method : methods) {
+        SCOPED_TRACE(method.name);
+        Payment payment;
+        payment.id = QString::fromLatin1(method.name);
+        PaymentMethodCardComponent card(store, payment);
+        const QImage expected = paymentIcon(method.icon, method.colour).pixmap(28, 28).toImage();
+        const QLabel *shown = card.findChild<QLabel *>("paymentIcon");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixmap().toImage().convertToFormat(expected.format()), expected);
+    }
 }
 
 TEST_F(DashboardTest, TheStoreCardAndItsLinks)

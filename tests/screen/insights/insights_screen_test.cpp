@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 #include <QPieSeries>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "model/json.h"
@@ -130,6 +132,40 @@ TEST_F(InsightsScreenTest, OpensOnTodayHourlyAndDrawsTheReply)
     // The charts' animations done.
     waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("store_insights"));
+}
+
+TEST_F(InsightsScreenTest, TheSidewaysScrollBarNeverCoversTheLastStaffRow)
+{
+    Json reply = insightsReply();
+    for (int i = 2; i <= 3; ++i) {
+        Json entry = reply["mostStaffSalesInvoices"][0];
+        entry["_id"] = "x" + std::to_string(i);
+        reply["mostStaffSalesInvoices"].push_back(entry);
+    }
+    apiServer.on("GET", "/insights/s1", insightReply(reply));
+    InsightsScreen *screen = show();
+    // Narrow enough for the fourteen columns to scroll sideways.
+    window->resize(700, 1000);
+    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    QTableWidget *staff = screen->table("staffTransactionsTable");
+    ASSERT_NE(staff, nullptr);
+    ASSERT_EQ(staff->rowCount(), 3);
+    ASSERT_TRUE(waitUntil([&] { return staff->horizontalScrollBar()->isVisible(); }));
+    const auto lastRowShows = [&] {
+        return staff->rowViewportPosition(2) + staff->rowHeight(2) <= staff->viewport()->height();
+    };
+    EXPECT_TRUE(waitUntil(lastRowShows)) << staff->rowViewportPosition(2) + staff->rowHeight(2) << " > "
+                                         << staff->viewport()->height();
+    screen->findChild<QScrollArea *>("insightsScroll")->verticalScrollBar()->setValue(100000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("store_insights_narrow_staff_rows"));
+    // Wide again: no bar, and no room kept for one.
+    window->resize(2400, 1000);
+    ASSERT_TRUE(waitUntil([&] { return !staff->horizontalScrollBar()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return lastRowShows() &&
+               staff->viewport()->height() - (staff->rowViewportPosition(2) + staff->rowHeight(2)) < 8;
+    })) << staff->viewport()->height();
 }
 
 TEST_F(InsightsScreenTest, PresetsAskForTheirPeriodAndFrequency)

@@ -5,6 +5,7 @@
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
+#include "route/navigator.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/session_fixture.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QTest>
 
 namespace pos::test {
 namespace {
@@ -257,6 +259,34 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     for (QLabel *label : guest->findChildren<QLabel *>())
         guestText = guestText || label->text() == "Guest customer";
     EXPECT_TRUE(guestText);
+}
+
+TEST_F(InvoiceViewTest, TheStaffCardOpensTheMembersDashboardWithTheCardsStore)
+{
+    apiServer.on("GET", "/staffs/detail/staff-1", ScriptedReply::json(200, resultReply(loadModelJson("staff.json"))));
+    apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"result":"Customer not found"})"));
+    QStringList opened;
+    ScreenOpeners openers;
+    openers.staffDashboard = [&](const StaffModel &staff, const StoreModel &store) -> QWidget * {
+        opened.append(staff.id + QLatin1Char('@') + store.id);
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("openedDashboard"));
+        return page;
+    };
+    context.openers = &openers;
+    Navigator navigator;
+    navigator.resize(1400, 900);
+    auto *page =
+        new SalesReportDetailedViewScreen(InvoiceModel::fromJson(loadModelJson("invoice.json")), testStore(), context);
+    navigator.pushPage(page, QStringLiteral("/invoice"));
+    navigator.show();
+    auto *card = page->findChild<PartyCard *>("staffCard");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return card->hasRecord(); }));
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return navigator.pages().size() == 2; }));
+    EXPECT_EQ(opened, QStringList{"staff-1@s1"});
+    EXPECT_EQ(navigator.pages().last().widget->objectName(), "openedDashboard");
 }
 
 TEST(PartyCardLines, EachPartyShowsOnlyTheLinesItHas)

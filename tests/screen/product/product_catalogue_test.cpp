@@ -16,6 +16,7 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "screen/admin_home/admin_home_fixture.h"
+#include "support/insight_replies.h"
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -748,6 +749,68 @@ TEST_F(ProductCatalogueTest, TheDashboardStartsAtAllTimeAndItsPanelsAskAgainForA
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/products/insights/sales/p1").size() == asked + 1; }));
     const RecordedRequest today = requestsTo("GET", "/products/insights/sales/p1").last();
     EXPECT_EQ(queryValue(today, "from"), QString::number(dashboard->period().from));
+}
+
+TEST_F(ProductCatalogueTest, RecentSalesShowThePriceUnroundedAndTheConditionOrElseTheName)
+{
+    const ProductModel product = ProductModel::fromJson(productJson("p1"));
+    // A condition of JSON null, an absent one and an empty one all give the line's name.
+    const Json absent = "(absent)";
+    struct Case
+    {
+        Json condition;
+        double price;
+        const char *first;
+        const char *value;
+    } cases[] = {
+        {"Used", 12, "Used", "£12.0"},
+        {nullptr, 12.345, "Handset", "£12.345"},
+        {absent, 7, "Handset", "£7.0"},
+        {"", 0.5, "Handset", "£0.5"},
+    };
+    Json sales = Json::array();
+    for (const Case &c : cases) {
+        Json sale = saleRecord("l" + std::to_string(sales.size()), "Handset", 42, c.price);
+        if (c.condition == absent)
+            sale.erase("condition");
+        else
+            sale["condition"] = c.condition;
+        sales.push_back(sale);
+    }
+    apiServer.on("GET", "/products/insights/sales/p1",
+                 result(Json{{"recentSales", sales}, {"mostSoldStaffs", Json::array()}}));
+    ProductSalesInsightsComponent panel(product, store, {0, kNow});
+    ASSERT_TRUE(waitUntil([&] { return panel.hasSettled(); }));
+    auto *table = panel.findChild<QTableWidget *>("recentSalesTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table->item(row, 0)->text(), cases[row].first);
+        EXPECT_EQ(table->item(row, 1)->text(), "HS42");
+        // The price's own shortest text, not the store's two decimals.
+        EXPECT_EQ(table->item(row, 2)->text(), cases[row].value);
+    }
+    panel.resize(1000, 420);
+    panel.show();
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(&panel, QStringLiteral("product_recent_sales_conditions"));
+
+    // The same 12 in a key-figure card: the symbol, a blank and the store's two decimals.
+    apiServer.on("GET", "/products/insights/net-revenue/p1",
+                 result(Json{{"sales", 12},
+                             {"salesReturn", 0},
+                             {"netSales", 12},
+                             {"purchase", 0},
+                             {"purchaseReturn", 0},
+                             {"netPurchase", 0},
+                             {"netRevenue", 12}}));
+    ProductNetRevenueComponent figures(product, store, {0, kNow});
+    ASSERT_TRUE(waitUntil([&] { return figures.hasSettled(); }));
+    QStringList values;
+    for (auto *card : figures.findChildren<InvoiceInsightCardDashboardComponent *>())
+        values.append(card->valueLabel()->text());
+    EXPECT_EQ(values.value(0), "£ 12.00") << values.join("|").toStdString();
 }
 
 } // namespace

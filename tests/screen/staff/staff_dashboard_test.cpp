@@ -12,7 +12,9 @@
 #include "support/session_fixture.h"
 #include "util/clock.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/tiles/elided_label.h"
 
+#include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -51,7 +53,6 @@ Json category(const std::string &name, double sold)
             {"netSales", sold * 10},
             {"category", categoryRecord("c-" + name, name)}};
 }
-
 
 class StaffDashboardTest : public SessionFixture
 {
@@ -199,6 +200,80 @@ TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
     EXPECT_NE(page->findChild<TechnicianDashboard *>(), nullptr);
     EXPECT_EQ(page->presetBox(), nullptr);
     EXPECT_TRUE(page->panels().isEmpty());
+}
+
+TEST_F(StaffDashboardTest, ThePanelsFollowTheWindowAcrossTheLargeLaptopWidth)
+{
+    apiServer.on("GET", "/staffs/insights/categories/st9", insightReply(Json::array({category("cat1", 2)})));
+    StaffDashboardScreen *screen = show(staff, ScreenContext(), 1440);
+    ASSERT_TRUE(waitUntil([&] { return settled(screen); }));
+    StaffCategoriesInsightsComponent *categories = screen->categoriesPanel();
+    // The box that holds a panel's table (under its heading) and its pie.
+    const auto split = [&](QWidget *panel) {
+        auto *table = panel->findChild<QTableWidget *>();
+        auto *box = table ? qobject_cast<QBoxLayout *>(table->parentWidget()->parentWidget()->layout()) : nullptr;
+        return box ? box->direction() : QBoxLayout::Direction(-1);
+    };
+    const auto spaced = [&] {
+        QWidget *space = screen->netRevenuePanel()->findChild<QWidget *>("netRevenueSpace");
+        return space && space->isVisibleTo(screen->netRevenuePanel());
+    };
+    EXPECT_EQ(split(categories), QBoxLayout::LeftToRight);
+    EXPECT_EQ(split(screen->salesPanel()), QBoxLayout::LeftToRight);
+    EXPECT_FALSE(spaced());
+    // One pixel narrower: the same panels, stacked, with the space under the money tiles.
+    window->resize(1439, 900);
+    EXPECT_TRUE(waitUntil([&] { return split(categories) == QBoxLayout::TopToBottom; }));
+    EXPECT_EQ(split(screen->salesPanel()), QBoxLayout::TopToBottom);
+    EXPECT_TRUE(spaced());
+    EXPECT_EQ(screen->categoriesPanel(), categories);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    saveScreenshot(window.get(), QStringLiteral("staff_dashboard_1439_stacked"));
+    window->resize(1440, 900);
+    EXPECT_TRUE(waitUntil([&] { return split(categories) == QBoxLayout::LeftToRight && !spaced(); }));
+}
+
+TEST_F(StaffDashboardTest, TheCashPanelOnlyForATerminalOfThePagesStore)
+{
+    // The computer is linked to a terminal of s1; the page shows a member of s2: no cash of s1's terminal under
+    // s2's name and currency.
+    ScreenContext context = boundContext();
+    store.id = QStringLiteral("s2");
+    StaffDashboardScreen *screen = show(staff, context);
+    ASSERT_TRUE(waitUntil([&] { return settled(screen); }));
+    EXPECT_EQ(screen->cashPanel(), nullptr);
+    EXPECT_TRUE(asked("/insights/s2/cash").isEmpty());
+    EXPECT_TRUE(asked("/insights/s1/cash").isEmpty());
+}
+
+TEST_F(StaffDashboardTest, ATechnicianWithoutATerminalIsToldSoAndALongNameIsElided)
+{
+    StaffModel technician = staff;
+    technician.role = QStringLiteral("Technician");
+    StaffDashboardScreen *page = show(technician, ScreenContext());
+    EXPECT_TRUE(page->showsTechnicianPage());
+    EXPECT_EQ(page->findChild<TechnicianDashboard *>(), nullptr);
+    auto *message = page->findChild<QLabel *>("technicianLoginMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Please login to terminal");
+    EXPECT_TRUE(message->isVisibleTo(page));
+    saveScreenshot(window.get(), QStringLiteral("staff_dashboard_technician_without_terminal"));
+
+    // Two lines of the name at the most, then an ellipsis.
+    StaffModel named = staff;
+    named.name = QString(QStringLiteral("JANE ")).repeated(40) + QStringLiteral("DOE");
+    StaffInfoComponent card(named, store, false);
+    card.resize(240, 300);
+    card.show();
+    auto *name = card.findChild<ElidedLabel *>("staffName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), named.name);
+    EXPECT_EQ(name->maxLines(), 2);
+    ASSERT_TRUE(waitUntil([&] { return name->width() > 0 && name->width() < 240; }));
+    EXPECT_TRUE(name->isElided());
+    EXPECT_TRUE(name->displayedText().endsWith(QChar(0x2026))) << name->displayedText().toStdString();
+    EXPECT_EQ(card.lines().value(0), named.name);
+    saveScreenshot(&card, QStringLiteral("staff_info_long_name"));
 }
 
 TEST_F(StaffDashboardTest, QuickCountsDatesAndTheirFailures)
