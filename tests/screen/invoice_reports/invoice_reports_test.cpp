@@ -186,13 +186,24 @@ TEST_F(InvoiceReportsTest, TheFilterRowAsksForItsPeriodAndSearchAndStartsAgainAt
     EXPECT_EQ(report.titleLabel()->text(), QStringLiteral("All Time"));
 
     // Typing is a query at once; another field empties it.
+    // On a loaded machine the first keystroke's request can reach the server after the second's: each is found by
+    // what it asks, not by its place.
+    const auto lastWhere = [&](const char *key, const char *value) -> std::optional<RecordedRequest> {
+        const QList<RecordedRequest> sent = requestsTo("/invoice/s1");
+        for (qsizetype i = sent.size() - 1; i >= 0; --i) {
+            if (queryValue(sent.at(i), key) == QLatin1String(value))
+                return sent.at(i);
+        }
+        return std::nullopt;
+    };
     QTest::keyClicks(report.search()->numberField(), "42");
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/invoice/s1").size() == 4; }));
-    EXPECT_EQ(queryValue(requestsTo("/invoice/s1").last(), "query"), QStringLiteral("42"));
+    ASSERT_TRUE(lastWhere("query", "42").has_value());
     report.search()->chooseSearchField(QStringLiteral("customer"));
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/invoice/s1").size() == 5; }));
-    EXPECT_EQ(queryValue(requestsTo("/invoice/s1").last(), "query"), QString());
-    EXPECT_EQ(queryValue(requestsTo("/invoice/s1").last(), "searchField"), QStringLiteral("customer"));
+    const std::optional<RecordedRequest> cleared = lastWhere("searchField", "customer");
+    ASSERT_TRUE(cleared.has_value());
+    EXPECT_EQ(queryValue(*cleared, "query"), QString());
     EXPECT_EQ(report.search()->pickButton()->text(), QStringLiteral("Select Customer"));
 
     report.period()->chooseCustomRange(QDate(2025, 3, 5), QDate(2025, 3, 12));

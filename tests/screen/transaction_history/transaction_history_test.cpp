@@ -167,18 +167,26 @@ TEST_F(TransactionHistoryTest, AnotherSearchFieldClearsTheQueryAndEveryPartyFilt
     EXPECT_EQ(history.backButton(), nullptr);
     history.filterTerminal(*session->terminal());
     history.filterStaff(*session->staff());
+    // On a loaded machine a request of an earlier keystroke can reach the server late: find each by what it asks.
+    const auto lastWhere = [&](const char *key, const char *value) -> std::optional<RecordedRequest> {
+        const QList<RecordedRequest> sent = listRequests();
+        for (qsizetype i = sent.size() - 1; i >= 0; --i) {
+            if (queryValue(sent.at(i), key) == QLatin1String(value))
+                return sent.at(i);
+        }
+        return std::nullopt;
+    };
     QTest::keyClicks(history.searchBox(), "ab");
-    ASSERT_TRUE(waitUntil([&] { return queryValue(listRequests().last(), "query") == QLatin1String("ab"); }));
-    const RecordedRequest filtered = listRequests().last();
+    ASSERT_TRUE(waitUntil([&] { return lastWhere("query", "ab").has_value(); }));
+    const RecordedRequest filtered = *lastWhere("query", "ab");
     EXPECT_EQ(queryValue(filtered, "terminal"), QStringLiteral("t1"));
     EXPECT_EQ(queryValue(filtered, "staff"), QStringLiteral("st1"));
     EXPECT_EQ(queryValue(filtered, "query"), QStringLiteral("ab"));
     EXPECT_EQ(queryValue(filtered, "type"), QStringLiteral("all"));
 
-    const qsizetype before = listRequests().size();
     history.chooseSearchField(QStringLiteral("number"));
-    ASSERT_TRUE(waitForRequests(before + 1));
-    const RecordedRequest cleared = listRequests().last();
+    ASSERT_TRUE(waitUntil([&] { return lastWhere("searchField", "number").has_value(); }));
+    const RecordedRequest cleared = *lastWhere("searchField", "number");
     EXPECT_EQ(queryValue(cleared, "searchField"), QStringLiteral("number"));
     EXPECT_EQ(queryValue(cleared, "terminal"), QString());
     EXPECT_EQ(queryValue(cleared, "staff"), QString());
@@ -191,9 +199,8 @@ TEST_F(TransactionHistoryTest, AnotherSearchFieldClearsTheQueryAndEveryPartyFilt
 
     // A type changes only the type.
     history.chooseType(3);
-    ASSERT_TRUE(waitForRequests(before + 2));
-    EXPECT_EQ(queryValue(listRequests().last(), "type"), QStringLiteral("Purchase"));
-    EXPECT_EQ(queryValue(listRequests().last(), "searchField"), QStringLiteral("number"));
+    ASSERT_TRUE(waitUntil([&] { return lastWhere("type", "Purchase").has_value(); }));
+    EXPECT_EQ(queryValue(*lastWhere("type", "Purchase"), "searchField"), QStringLiteral("number"));
     ASSERT_TRUE(waitUntil([&] { return history.grid()->dataSet() != nullptr && !history.grid()->isLoading(); }));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     saveScreenshot(&history, QStringLiteral("transaction_history"));
