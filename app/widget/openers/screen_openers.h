@@ -33,6 +33,8 @@ QWidget *salesReturnViewPage(const ScreenContext &context, const InvoiceReturnMo
                              const StoreModel &store);
 QWidget *buyBackExtendHistoryPage(const ScreenContext &context, const StoreModel &store, QWidget *parent = nullptr);
 QWidget *staffDashboardPage(const ScreenContext &context, const StaffModel &staff, const StoreModel &store);
+// The "AI Assistant" button of the terminal's title bar, or null when no module makes one.
+QWidget *assistantButton(const ScreenContext &context, QWidget *parent);
 
 // Shows the pledge-cancel dialog over `parent`'s window (a modal stand-in with the busy page and "Close" while the
 // buyback module has none) and returns it.

@@ -2,7 +2,7 @@
 // from it, the lookup the address selects, and the records recognised in the payload.
 
 #include "model/model_fixture.h"
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 
 #include "model/json.h"
 #include <gtest/gtest.h>

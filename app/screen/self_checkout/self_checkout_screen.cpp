@@ -1,4 +1,4 @@
-#include "screen/terminal/self_checkout/self_checkout_screen.h"
+#include "screen/self_checkout/self_checkout_screen.h"
 
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
@@ -7,10 +7,9 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/route_paths.h"
-#include "screen/terminal/ai_assistant/assistant_icons.h"
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
-#include "screen/terminal/self_checkout/kiosk_footer.h"
-#include "screen/terminal/terminal_icons.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/kiosk_footer.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/responsive_breakpoints.h"
@@ -146,7 +145,7 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     auto *settings = new QToolButton(bar);
     settings->setObjectName(QStringLiteral("printerSettings"));
     settings->setToolTip(QStringLiteral("Printer Settings"));
-    settings->setIcon(terminalIcon(TerminalIcon::settings, Qt::white));
+    settings->setIcon(assistantIcon(AssistantIcon::settings, Qt::white));
     settings->setIconSize(QSize(24, 24));
     settings->setAutoRaise(true);
     connect(settings, &QToolButton::clicked, this, &SelfCheckoutScreen::_openSettings);

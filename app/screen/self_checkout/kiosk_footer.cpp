@@ -1,4 +1,4 @@
-#include "screen/terminal/self_checkout/kiosk_footer.h"
+#include "screen/self_checkout/kiosk_footer.h"
 
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
@@ -6,8 +6,8 @@
 #include "print/escpos.h"
 #include "print/printer_transport.h"
 #include "provider/authentication.h"
-#include "screen/terminal/ai_assistant/assistant_icons.h"
-#include "screen/terminal/self_checkout/self_checkout_slip.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/self_checkout_slip.h"
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"

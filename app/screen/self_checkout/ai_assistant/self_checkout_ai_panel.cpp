@@ -1,11 +1,11 @@
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 
 #include "bloc/cart_bloc.h"
 #include "model/cart_item_model.h"
 #include "model/json.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "screen/terminal/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
 #include "util/api/assistant_api.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"

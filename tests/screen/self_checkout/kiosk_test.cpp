@@ -10,11 +10,12 @@
 #include "platform/speech_recognizer.h"
 #include "provider/authentication.h"
 #include "screen/sales/sales_routes.h"
-#include "screen/terminal/ai_assistant/ai_chat_dialog.h"
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
-#include "screen/terminal/self_checkout/kiosk_footer.h"
-#include "screen/terminal/self_checkout/self_checkout_screen.h"
-#include "screen/terminal/self_checkout/self_checkout_slip.h"
+#include "screen/self_checkout/self_checkout_routes.h"
+#include "screen/self_checkout/ai_assistant/ai_chat_dialog.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/kiosk_footer.h"
+#include "screen/self_checkout/self_checkout_screen.h"
+#include "screen/self_checkout/self_checkout_slip.h"
 #include "support/escpos_decoder.h"
 #include "support/loopback_printer.h"
 #include "support/recording_url_opener.h"
@@ -87,6 +88,7 @@ class KioskTest : public TerminalScreenTest
 protected:
     void SetUp() override
     {
+        moreRoutes = addSelfCheckoutRoutes;
         TerminalScreenTest::SetUp();
         ASSERT_NE(dedicated.start(), 0);
         setEnvironment("POS_DEDICATED_SERVER_URL", dedicated.baseUrl().toUtf8());

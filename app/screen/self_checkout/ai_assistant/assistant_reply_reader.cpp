@@ -1,4 +1,4 @@
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 
 #include "model/json.h"
 
