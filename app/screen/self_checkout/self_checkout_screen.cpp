@@ -353,8 +353,9 @@ void SelfCheckoutScreen::_confirmExit()
         return;
     const QString pin =
         m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
+    // The dialog goes with the screen (a redirect, a logout from elsewhere).
     auto *dialog = new KioskPinDialog(QStringLiteral("Exit Kiosk Mode"), QStringLiteral("Enter terminal PIN to exit."),
-                                      QStringLiteral("Unlock"), window());
+                                      QStringLiteral("Unlock"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);
@@ -403,9 +404,8 @@ void SelfCheckoutScreen::_openSettings()
         return;
     const QString pin =
         m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
-    auto *dialog =
-        new KioskPinDialog(QStringLiteral("Enter PIN to open Settings"),
-                           QStringLiteral("Enter terminal PIN to continue."), QStringLiteral("Open"), window());
+    auto *dialog = new KioskPinDialog(QStringLiteral("Enter PIN to open Settings"),
+                                      QStringLiteral("Enter terminal PIN to continue."), QStringLiteral("Open"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);

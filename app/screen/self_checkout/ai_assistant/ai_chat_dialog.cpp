@@ -426,6 +426,12 @@ AiAssistantButton::AiAssistantButton(const ScreenContext &context, QWidget *pare
     connect(this, &QPushButton::clicked, this, &AiAssistantButton::_openDialog);
 }
 
+AiAssistantButton::~AiAssistantButton()
+{
+    // The chat lies over the whole window, not inside the button's screen: it is ended here.
+    delete m_barrier.data();
+}
+
 AiChatBarrier *AiAssistantButton::_openDialog()
 {
     if (m_barrier)

@@ -128,11 +128,6 @@ QWidget *tile(const QString &name, const QString &objectName, const QString &ima
     return card;
 }
 
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 } // namespace
 
 std::pair<QString, bool> productTileStatus(const ProductModel &product)
@@ -404,6 +399,9 @@ QCoro::Task<void> SelfCheckoutAiPanel::_ask(QString question)
         if (!self)
             co_return;
         answer = QStringLiteral("Error: ") + errorMessage(error);
+        // An error is an answer too: the previous answer's tiles do not move under it.
+        m_results.clear();
+        m_loadingResults = false;
     }
     m_messages.append({QStringLiteral("assistant"), answer});
     m_busy = false;
