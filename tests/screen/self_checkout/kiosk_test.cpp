@@ -85,7 +85,11 @@ class KioskTest : public TerminalScreenTest
 protected:
     void SetUp() override
     {
-        moreRoutes = addSelfCheckoutRoutes;
+        moreRoutes = [this](AppRouter &router, ScreenContext &rootContext) {
+            addSelfCheckoutRoutes(router, rootContext);
+            openers.assistantButton = assistantButtonFactory(rootContext);
+            rootContext.openers = &openers;
+        };
         TerminalScreenTest::SetUp();
         ASSERT_NE(dedicated.start(), 0);
         setEnvironment("POS_DEDICATED_SERVER_URL", dedicated.baseUrl().toUtf8());
@@ -152,6 +156,8 @@ protected:
 
     const CartModel &guestCart() { return carts().currentCart(CartType::guest_sales); }
 
+    // The table of openers the shell fills: the terminal's title bar finds the chat's button there.
+    ScreenOpeners openers;
     RecordingHttpServer dedicated;
     LoopbackPrinter printer;
     ScriptedSpeechRecognizer recognizer;
@@ -826,6 +832,20 @@ TEST_F(KioskTest, ThePinDialogsAndTheChatGoWithTheirScreens)
     EXPECT_EQ(barrier->parentWidget(), &host);
     delete titleBar;
     EXPECT_TRUE(barrier.isNull());
+}
+
+TEST_F(KioskTest, TheTerminalsTitleBarOpensTheChatThroughTheTableOfOpeners)
+{
+    writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
+    TerminalRoot &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    AiAssistantButton *button = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (button = window->findChild<AiAssistantButton *>()) != nullptr; }));
+    EXPECT_EQ(button->text(), QStringLiteral("AI Assistant"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(button->barrier(), nullptr);
+    EXPECT_EQ(button->barrier()->parentWidget(), window.get());
+    EXPECT_TRUE(button->barrier()->dialog()->messages().isEmpty());
 }
 
 TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsAsTyped)

@@ -29,9 +29,10 @@ TerminalRoot::TerminalRoot(AuthenticationServices services, QMainWindow *window,
     m_context.queryListener = m_queryListener.get();
     m_router = AppRouter::getRoutes(m_session.get(), [this] { return redirectInput(); });
     m_context.router = m_router;
-    addTerminalRoutes(*m_router, m_context);
+    // The others first: like the root, they fill the context before the terminal's routes take their copy of it.
     if (moreRoutes)
         moreRoutes(*m_router, m_context);
+    addTerminalRoutes(*m_router, m_context);
     m_view = m_router->view();
     window->setCentralWidget(m_view);
     m_router->go(paths::landing);

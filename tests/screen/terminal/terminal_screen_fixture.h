@@ -27,8 +27,9 @@ namespace pos::test::terminal {
 class TerminalRoot
 {
 public:
-    // `moreRoutes` adds the routes of other modules beside the terminal's.
-    using Routes = std::function<void(AppRouter &, const ScreenContext &)>;
+    // `moreRoutes` adds the routes of other modules beside the terminal's (and what they hand the terminal's
+    // screens through the context, such as the table of openers).
+    using Routes = std::function<void(AppRouter &, ScreenContext &)>;
     TerminalRoot(AuthenticationServices services, QMainWindow *window, RestDocumentDatabase &database,
                  const Routes &moreRoutes = {});
     ~TerminalRoot();
