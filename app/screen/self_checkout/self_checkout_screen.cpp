@@ -347,31 +347,46 @@ void SelfCheckoutScreen::selectAssistant(bool assistant)
     }
 }
 
-void SelfCheckoutScreen::_confirmExit()
+void SelfCheckoutScreen::openPinDialog(const QString &title, const QString &text, const QString &confirmLabel,
+                                       const QString &busyLabel, bool toastWrongPin,
+                                       std::function<void(QPointer<KioskPinDialog>)> onMatch)
 {
     if (m_pinDialog)
         return;
+    // The PIN as it is when the button is pressed.
     const QString pin =
         m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
     // The dialog goes with the screen (a redirect, a logout from elsewhere).
-    auto *dialog = new KioskPinDialog(QStringLiteral("Exit Kiosk Mode"), QStringLiteral("Enter terminal PIN to exit."),
-                                      QStringLiteral("Unlock"), this);
+    auto *dialog = new KioskPinDialog(title, text, confirmLabel, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);
     QPointer<KioskPinDialog> guard(dialog);
-    connect(dialog, &KioskPinDialog::confirmed, this, [self, guard, pin](const QString &entry) {
-        if (!self || !guard)
-            return;
-        if (!kioskPinMatches(entry, pin)) {
-            guard->showError(QStringLiteral("Incorrect PIN"));
-            toast(QStringLiteral("Incorrect PIN"));
-            return;
-        }
-        guard->setBusy(QStringLiteral("Unlocking…"));
-        self->logout(guard);
-    });
+    connect(dialog, &KioskPinDialog::confirmed, this,
+            [self, guard, pin, busyLabel, toastWrongPin, onMatch = std::move(onMatch)](const QString &entry) {
+                if (!self || !guard)
+                    return;
+                if (!kioskPinMatches(entry, pin)) {
+                    guard->showError(QStringLiteral("Incorrect PIN"));
+                    if (toastWrongPin)
+                        toast(QStringLiteral("Incorrect PIN"));
+                    return;
+                }
+                guard->setBusy(busyLabel);
+                onMatch(guard);
+            });
     dialog->open();
+}
+
+void SelfCheckoutScreen::_confirmExit()
+{
+    QPointer<SelfCheckoutScreen> self(this);
+    openPinDialog(QStringLiteral("Exit Kiosk Mode"), QStringLiteral("Enter terminal PIN to exit."),
+                  QStringLiteral("Unlock"), QStringLiteral("Unlocking…"), true,
+                  [self](QPointer<KioskPinDialog> dialog) {
+                      if (self)
+                          self->logout(dialog);
+                  });
 }
 
 QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
@@ -400,37 +415,24 @@ QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
 
 void SelfCheckoutScreen::_openSettings()
 {
-    if (m_pinDialog)
-        return;
-    const QString pin =
-        m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
-    auto *dialog = new KioskPinDialog(QStringLiteral("Enter PIN to open Settings"),
-                                      QStringLiteral("Enter terminal PIN to continue."), QStringLiteral("Open"), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);
-    QPointer<KioskPinDialog> guard(dialog);
-    connect(dialog, &KioskPinDialog::confirmed, this, [self, guard, pin](const QString &entry) {
-        if (!self || !guard)
-            return;
-        if (!kioskPinMatches(entry, pin)) {
-            guard->showError(QStringLiteral("Incorrect PIN"));
-            return;
-        }
-        guard->setBusy(QStringLiteral("Opening…"));
-        guard->close();
-        try {
-            const AuthenticationProvider *session = self->m_context.session;
-            if (!session || !session->store() || !session->terminal() || !session->staff())
-                throw std::runtime_error("The session has no store, terminal or staff member");
-            if (!self->m_context.printerConfigScreen || !*self->m_context.printerConfigScreen)
-                throw std::runtime_error("The printer settings are not available here");
-            Navigator::openScreen(self, (*self->m_context.printerConfigScreen)());
-        } catch (const std::exception &error) {
-            toast(QStringLiteral("Failed: ") + errorMessage(error));
-        }
-    });
-    dialog->open();
+    openPinDialog(QStringLiteral("Enter PIN to open Settings"), QStringLiteral("Enter terminal PIN to continue."),
+                  QStringLiteral("Open"), QStringLiteral("Opening…"), false, [self](QPointer<KioskPinDialog> dialog) {
+                      if (!self)
+                          return;
+                      if (dialog)
+                          dialog->close();
+                      try {
+                          const AuthenticationProvider *session = self->m_context.session;
+                          if (!session || !session->store() || !session->terminal() || !session->staff())
+                              throw std::runtime_error("The session has no store, terminal or staff member");
+                          if (!self->m_context.printerConfigScreen || !*self->m_context.printerConfigScreen)
+                              throw std::runtime_error("The printer settings are not available here");
+                          Navigator::openScreen(self, (*self->m_context.printerConfigScreen)());
+                      } catch (const std::exception &error) {
+                          toast(QStringLiteral("Failed: ") + errorMessage(error));
+                      }
+                  });
 }
 
 } // namespace pos

@@ -6,6 +6,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/conversation_view.h"
 #include "util/api/assistant_api.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
@@ -256,18 +257,9 @@ SelfCheckoutAiPanel::SelfCheckoutAiPanel(const ScreenContext &context, QWidget *
     headerRow->addStretch();
     column->addWidget(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("aiConversation"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("aiConversationBody"));
-    list->setStyleSheet(QStringLiteral("QWidget#aiConversationBody { background: white; }"));
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(10, 10, 10, 10);
-    m_list->setSpacing(8);
-    m_scroll->setWidget(list);
+    const ConversationList conversation = makeConversationList(QStringLiteral("aiConversation"), 10, 8, this);
+    m_scroll = conversation.scroll;
+    m_list = conversation.rows;
     column->addWidget(m_scroll, 1);
 
     auto *bottom = new QWidget(this);
@@ -590,17 +582,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_onBatchTap(ProductBatchModel batch)
 
 void SelfCheckoutAiPanel::_scrollToEndSoon()
 {
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll] {
-        if (!scroll || !scroll->isVisible())
-            return;
-        QScrollBar *bar = scroll->verticalScrollBar();
-        auto *animation = new QPropertyAnimation(bar, "value", bar);
-        animation->setDuration(250);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->setEndValue(bar->maximum());
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    scrollToEndSoon(this, m_scroll);
 }
 
 void SelfCheckoutAiPanel::redraw()
@@ -618,14 +600,10 @@ void SelfCheckoutAiPanel::redraw()
     for (qsizetype i = 0; i < m_messages.size(); ++i) {
         const Msg &message = m_messages.at(i);
         const bool user = message.role == QLatin1String("user");
-        auto *bubble = new QFrame;
-        bubble->setObjectName(user ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
-        bubble->setMaximumWidth(420);
-        bubble->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                .arg(bubble->objectName(), user ? QStringLiteral("#1e88e5") : QStringLiteral("#eeeeee")));
-        auto *inside = new QVBoxLayout(bubble);
-        inside->setContentsMargins(12, 8, 12, 8);
+        const ConversationBubble made =
+            conversationBubble(user, user ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"), 420);
+        QFrame *bubble = made.frame;
+        QVBoxLayout *inside = made.inside;
         inside->setSpacing(8);
         auto *text = new QLabel(message.text);
         text->setObjectName(QStringLiteral("bubbleText"));
