@@ -1,6 +1,8 @@
 #include "screen/self_checkout/ai_assistant/conversation_view.h"
 
 #include <QFrame>
+#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -20,7 +22,11 @@ ConversationList makeConversationList(const QString &name, int margin, int spaci
     list.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(name + QStringLiteral("Body"));
-    body->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; }").arg(body->objectName()));
+    // White through the palette: a style sheet here would be matched against every bubble and tile below it.
+    QPalette white = body->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    body->setPalette(white);
+    body->setAutoFillBackground(true);
     list.rows = new QVBoxLayout(body);
     list.rows->setContentsMargins(margin, margin, margin, margin);
     list.rows->setSpacing(spacing);
@@ -43,14 +49,39 @@ void scrollToEndSoon(QObject *context, QScrollArea *scroll)
     });
 }
 
+namespace {
+
+// Paints its own rounded fill, for the reason above.
+class BubbleFrame : public QFrame
+{
+public:
+    explicit BubbleFrame(QColor fill)
+        : m_fill(fill)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+
+private:
+    QColor m_fill;
+};
+
+} // namespace
+
 ConversationBubble conversationBubble(bool user, const QString &objectName, int maxWidth)
 {
     ConversationBubble bubble;
-    bubble.frame = new QFrame;
+    bubble.frame = new BubbleFrame(user ? QColor(0x1e, 0x88, 0xe5) : QColor(0xee, 0xee, 0xee));
     bubble.frame->setObjectName(objectName);
     bubble.frame->setMaximumWidth(maxWidth);
-    bubble.frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                                    .arg(objectName, user ? QStringLiteral("#1e88e5") : QStringLiteral("#eeeeee")));
     bubble.inside = new QVBoxLayout(bubble.frame);
     bubble.inside->setContentsMargins(12, 8, 12, 8);
     return bubble;
