@@ -2,8 +2,8 @@
 // its step output chosen, the records recognised and read, and the tile row built (at most 50 tiles of each kind),
 // pictures left out (they come from the image cache later).
 
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 
 #include <QApplication>
 #include <QFile>

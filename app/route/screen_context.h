@@ -138,6 +138,7 @@ struct ScreenOpeners
     BuyBackPurchaseCancelDialogFactory buyBackPurchaseCancelDialog;
     std::function<QWidget *(const StoreModel &store, QWidget *parent)> buyBackExtendHistory;
     StaffPageFactory staffDashboard;
+    std::function<QWidget *(QWidget *parent)> assistantButton; // the title bar's "AI Assistant" (the kiosk module's)
 };
 // The report of one invoice type: the session's staff member and terminal (none in the administration home), the
 // back control and the return action.

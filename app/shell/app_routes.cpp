@@ -43,6 +43,7 @@
 #include "screen/transaction_logs/transaction_logs_routes.h"
 #include "screen/transfer_stock/transfer_stock_routes.h"
 #include "screen/transaction_history/transaction_history_routes.h"
+#include "screen/self_checkout/self_checkout_routes.h"
 
 namespace pos {
 
@@ -85,6 +86,7 @@ void addAppRoutes(AppRouter &router, const ScreenContext &context)
     addBuybackSalesRoutes(router, context);
     addBuybackPurchaseReportsRoutes(router, context);
     addTransactionHistoryRoutes(router, context);
+    addSelfCheckoutRoutes(router, context);
 }
 
 void fillModuleScreens(ScreenContext &context, TerminalListFactory &terminalScreen,
@@ -237,6 +239,7 @@ void fillReportScreens(ScreenContext &context, ReportFactories &factories)
     factories.openers.buyBackSalesView = buybackSalesInvoiceViewFactory(context);
     factories.openers.buyBackPurchaseCancelDialog = buybackPurchaseCancelDialogFactory(context);
     factories.openers.buyBackExtendHistory = buybackExtendHistoryScreenFactory(context);
+    factories.openers.assistantButton = assistantButtonFactory(context);
     context.openers = &factories.openers;
     factories.invoiceReport = invoiceReportScreenFactory(context);
     context.invoiceReportScreen = &factories.invoiceReport;

@@ -36,6 +36,7 @@ public:
         });
     }
     bool isAvailable() const override { return m_available; }
+    void setAvailable(bool available) { m_available = available; }
     bool start() override
     {
         ++starts;
@@ -109,11 +110,21 @@ TEST(OfflineSpeechRecognizer, IsNotAvailableWithoutAModelOrAMicrophone)
     EXPECT_FALSE(withoutModel->isAvailable());
     EXPECT_THROW(test::runTask(withoutModel->listen({}, {})), std::runtime_error);
 
-    auto withoutMicrophone =
-        offlineSpeechRecognizer([] { return std::make_unique<RecordingSource>(QByteArray(), false); });
+    // Through the audio seam, whatever this machine has: no microphone, no recognition; one plugged in later is
+    // found by the next start-up.
+    RecordingSource *source = nullptr;
+    auto withoutMicrophone = offlineSpeechRecognizer([&source] {
+        auto made = std::make_unique<RecordingSource>(QByteArray(), false);
+        source = made.get();
+        return made;
+    });
     EXPECT_FALSE(test::runTask(withoutMicrophone->initialize({}, {})));
-    // This machine has no microphone: the default recogniser says so too.
-    EXPECT_FALSE(microphoneAudioSource()->isAvailable());
+    EXPECT_FALSE(withoutMicrophone->isAvailable());
+    EXPECT_THROW(test::runTask(withoutMicrophone->listen({}, {})), std::runtime_error);
+    ASSERT_NE(source, nullptr);
+    source->setAvailable(true);
+    EXPECT_TRUE(test::runTask(withoutMicrophone->initialize({}, {}), std::chrono::seconds(60)));
+    EXPECT_TRUE(withoutMicrophone->isAvailable());
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "screen/terminal/authenticated_terminal_screen.h"
 
-#include "screen/terminal/ai_assistant/ai_chat_dialog.h"
 
 #include "bloc/cart_bloc.h"
 #include "bloc/terminal/terminal_auth_bloc.h"
@@ -24,6 +23,7 @@
 #include "widget/busy_indicator.h"
 #include "widget/drawer/fan_side_drawer.h"
 #include "widget/network_image.h"
+#include "widget/openers/screen_openers.h"
 #include "widget/responsive_breakpoints.h"
 #include "widget/root_navigator.h"
 
@@ -551,7 +551,8 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         return;
     }
     // Wide windows only: the assistant's chat comes first among the actions.
-    bar->addWidget(new AiAssistantButton(m_services, m_titleBar));
+    if (QWidget *assistant = assistantButton(m_services, m_titleBar))
+        bar->addWidget(assistant);
     auto *moveCash = new QPushButton(cash + QStringLiteral("\nMove Cash"), m_titleBar);
     moveCash->setObjectName(QStringLiteral("moveCashButton"));
     m_moveCashButton = moveCash;

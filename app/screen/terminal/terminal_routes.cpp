@@ -7,7 +7,6 @@
 #include "route/shell_loading_page.h"
 #include "screen/terminal/authenticated_terminal_screen.h"
 #include "screen/terminal/list_terminal_screen.h"
-#include "screen/terminal/self_checkout/self_checkout_screen.h"
 #include "screen/terminal/terminal_action_selectors.h"
 #include "screen/terminal/terminal_open.h"
 #include "screen/terminal/terminal_staff_auth_screen.h"
@@ -331,11 +330,6 @@ void addTerminalRoutes(AppRouter &router, const ScreenContext &services)
         if (!session || !session->staff() || !session->terminal() || !session->store())
             return TerminalRoute::_buildLoadingPage();
         return new TerminalOpenScreen(*session->staff(), *session->terminal(), *session->store(), services);
-    });
-    // The kiosk lies outside the shell: no menu, no inactivity count, no till actions.
-    router.setRoute(paths::kioskSelfCheckout, [services](const RouteMatch &) -> QWidget * {
-        return whenSessionHolds(services.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
-                                [services]() -> QWidget * { return new SelfCheckoutScreen(services); });
     });
     router.setShellRoute(TerminalRoute::getRoutes(services));
 }

@@ -129,6 +129,21 @@ QSize CartActionButton::sizeHint() const
     return {width, 56 + (m_topGap ? kTopGap : 0)};
 }
 
+QStringList CartActionButton::labelLines(int width) const
+{
+    if (!showsLabel())
+        return {};
+    QFont font = this->font();
+    font.setPixelSize(labelPixelSize());
+    font.setBold(m_icon.isNull());
+    // The face is the contents rectangle; the label sits within the padding, after the icon.
+    const QMargins margins = contentsMargins();
+    const int face = width < 0 ? faceRect().width() : width - margins.left() - margins.right();
+    const int iconSpace = m_icon.isNull() ? 0 : kIconSize + 8;
+    const int textWidth = qMax(0, face - 2 * kPadding - iconSpace);
+    return wrapped(m_label, font, textWidth, m_icon.isNull() ? 1 : 2);
+}
+
 QSize CartActionButton::minimumSizeHint() const
 {
     return {kIconSize + 2 * 4, 40 + (m_topGap ? kTopGap : 0)};
@@ -227,8 +242,7 @@ void CartActionButton::paintEvent(QPaintEvent *)
     painter.setPen(textColour);
     const QFontMetrics metrics(font);
     const int iconSpace = m_icon.isNull() ? 0 : kIconSize + 8;
-    const int textWidth = qMax(0, inner.width() - iconSpace);
-    const QStringList lines = wrapped(m_label, font, textWidth, m_icon.isNull() ? 1 : 2);
+    const QStringList lines = labelLines();
     int widest = 0;
     for (const QString &line : lines)
         widest = qMax(widest, metrics.horizontalAdvance(line));

@@ -39,6 +39,9 @@ public:
     // Whether the label is drawn (icon buttons drop it in the compact form).
     bool showsLabel() const;
     int labelPixelSize() const;
+    // The label's lines as drawn at `width` (the button's own when negative), the last one cut with an ellipsis
+    // when the label does not fit; none when the label is not drawn.
+    QStringList labelLines(int width = -1) const;
     QColor background() const { return m_background; }
 
     QSize sizeHint() const override;

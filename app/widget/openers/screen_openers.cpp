@@ -193,4 +193,9 @@ QWidget *showBuyBackPurchaseCancelDialog(const ScreenContext &context, const Inv
     return nullptr;
 }
 
+QWidget *assistantButton(const ScreenContext &context, QWidget *parent)
+{
+    return context.openers ? made(&context.openers->assistantButton, parent) : nullptr;
+}
+
 } // namespace pos

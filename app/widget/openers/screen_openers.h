@@ -46,6 +46,8 @@ QWidget *staffDashboardPage(const ScreenContext &context, const StaffModel &staf
 // with the card's store over the card's page.
 StaffCardComponent *staffCardOpeningDashboard(const ScreenContext &context, const QString &staffId,
                                               const StoreModel &store, QWidget *parent = nullptr);
+// The "AI Assistant" button of the terminal's title bar, or null when no module makes one.
+QWidget *assistantButton(const ScreenContext &context, QWidget *parent);
 
 // Shows the pledge-cancel dialog over `parent`'s window (a modal stand-in with the busy page and "Close" while the
 // buyback module has none) and returns it.

@@ -13,7 +13,8 @@
 
 namespace pos::test::terminal {
 
-TerminalRoot::TerminalRoot(AuthenticationServices services, QMainWindow *window, RestDocumentDatabase &database)
+TerminalRoot::TerminalRoot(AuthenticationServices services, QMainWindow *window, RestDocumentDatabase &database,
+                           const Routes &moreRoutes)
     : m_window(window)
     , m_session(std::make_unique<AuthenticationProvider>(std::move(services)))
     , m_queryListener(std::make_unique<PollingQueryListener>(database, std::chrono::milliseconds(50)))
@@ -28,6 +29,9 @@ TerminalRoot::TerminalRoot(AuthenticationServices services, QMainWindow *window,
     m_context.queryListener = m_queryListener.get();
     m_router = AppRouter::getRoutes(m_session.get(), [this] { return redirectInput(); });
     m_context.router = m_router;
+    // The others first: like the root, they fill the context before the terminal's routes take their copy of it.
+    if (moreRoutes)
+        moreRoutes(*m_router, m_context);
     addTerminalRoutes(*m_router, m_context);
     m_view = m_router->view();
     window->setCentralWidget(m_view);
@@ -74,7 +78,7 @@ void TerminalScreenTest::TearDown()
 TerminalRoot &TerminalScreenTest::showRoot()
 {
     shownRoot.reset();
-    shownRoot = std::make_unique<TerminalRoot>(sessionServices(), window.get(), *database);
+    shownRoot = std::make_unique<TerminalRoot>(sessionServices(), window.get(), *database, moreRoutes);
     window->show();
     return *shownRoot;
 }

@@ -17,6 +17,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 
 namespace pos::test::terminal {
@@ -25,7 +27,11 @@ namespace pos::test::terminal {
 class TerminalRoot
 {
 public:
-    TerminalRoot(AuthenticationServices services, QMainWindow *window, RestDocumentDatabase &database);
+    // `moreRoutes` adds the routes of other modules beside the terminal's (and what they hand the terminal's
+    // screens through the context, such as the table of openers).
+    using Routes = std::function<void(AppRouter &, ScreenContext &)>;
+    TerminalRoot(AuthenticationServices services, QMainWindow *window, RestDocumentDatabase &database,
+                 const Routes &moreRoutes = {});
     ~TerminalRoot();
     TerminalRoot(const TerminalRoot &) = delete;
     TerminalRoot &operator=(const TerminalRoot &) = delete;
@@ -74,6 +80,8 @@ protected:
 
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<TerminalRoot> shownRoot;
+    // Routes of other modules the root adds (the kiosk's tests add the kiosk's).
+    TerminalRoot::Routes moreRoutes;
 };
 
 } // namespace pos::test::terminal

@@ -1,10 +1,11 @@
-#include "screen/terminal/ai_assistant/ai_chat_dialog.h"
+#include "screen/self_checkout/ai_assistant/ai_chat_dialog.h"
 
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "screen/terminal/ai_assistant/assistant_html.h"
-#include "screen/terminal/ai_assistant/assistant_icons.h"
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/assistant_html.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/conversation_view.h"
 #include "util/api/assistant_api.h"
 #include "util/time_zone.h"
 #include "widget/clear_layout.h"
@@ -128,18 +129,9 @@ AiChatDialog::AiChatDialog(const ScreenContext &context, QWidget *parent)
     barRow->addWidget(close);
     column->addWidget(bar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("aiChatList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("aiChatListBody"));
-    list->setStyleSheet(QStringLiteral("QWidget#aiChatListBody { background: white; }"));
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(12, 12, 12, 12);
-    m_list->setSpacing(10);
-    m_scroll->setWidget(list);
+    const ConversationList conversation = makeConversationList(QStringLiteral("aiChatList"), 12, 10, this);
+    m_scroll = conversation.scroll;
+    m_list = conversation.rows;
     column->addWidget(m_scroll, 1);
 
     m_thinking = new QLabel(QStringLiteral("Assistant is thinking… please wait"), this);
@@ -320,13 +312,9 @@ QWidget *AiChatDialog::_bubble(const ChatMessage &message)
     auto *row = new QHBoxLayout;
     auto *avatar = new QLabel(user ? QStringLiteral("🙋") : QStringLiteral("🤖"));
     avatar->setObjectName(QStringLiteral("avatar"));
-    auto *bubble = new QFrame;
-    bubble->setObjectName(QStringLiteral("chatBubble"));
-    bubble->setMaximumWidth(kBubbleWidth);
-    bubble->setStyleSheet(QStringLiteral("QFrame#chatBubble { background: %1; border-radius: 12px; }")
-                              .arg(user ? QStringLiteral("#1e88e5") : QStringLiteral("#eeeeee")));
-    auto *inside = new QVBoxLayout(bubble);
-    inside->setContentsMargins(12, 8, 12, 8);
+    const ConversationBubble made = conversationBubble(user, QStringLiteral("chatBubble"), kBubbleWidth);
+    QFrame *bubble = made.frame;
+    QVBoxLayout *inside = made.inside;
     if (message.text.trimmed() == kThinking && m_busy)
         inside->addWidget(typingDots());
     else
@@ -359,17 +347,7 @@ void AiChatDialog::redraw()
 
 void AiChatDialog::_jumpToBottomSoon()
 {
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll] {
-        if (!scroll || !scroll->isVisible())
-            return;
-        QScrollBar *bar = scroll->verticalScrollBar();
-        auto *animation = new QPropertyAnimation(bar, "value", bar);
-        animation->setDuration(250);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->setEndValue(bar->maximum());
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    scrollToEndSoon(this, m_scroll);
 }
 
 AiChatBarrier::AiChatBarrier(const ScreenContext &context, QWidget *window)
@@ -424,6 +402,12 @@ AiAssistantButton::AiAssistantButton(const ScreenContext &context, QWidget *pare
                                  " padding: 6px 12px; font-weight: bold; }")
                       .arg(getPrimaryColor().name()));
     connect(this, &QPushButton::clicked, this, &AiAssistantButton::_openDialog);
+}
+
+AiAssistantButton::~AiAssistantButton()
+{
+    // The chat lies over the whole window, not inside the button's screen: it is ended here.
+    delete m_barrier.data();
 }
 
 AiChatBarrier *AiAssistantButton::_openDialog()

@@ -1,6 +1,6 @@
 // The chat's HTML filter, plain text and time stamps.
 
-#include "screen/terminal/ai_assistant/assistant_html.h"
+#include "screen/self_checkout/ai_assistant/assistant_html.h"
 
 #include <gtest/gtest.h>
 

@@ -82,6 +82,9 @@ protected:
 private:
     QCoro::Task<void> _checkCartInit();
     QCoro::Task<void> logout(QPointer<KioskPinDialog> dialog);
+    // A PIN dialog; a matching entry makes its confirm button read `busyLabel` and runs `onMatch`.
+    void openPinDialog(const QString &title, const QString &text, const QString &confirmLabel, const QString &busyLabel,
+                       bool toastWrongPin, std::function<void(QPointer<KioskPinDialog>)> onMatch);
     void buildSecondPart();
     QWidget *_segButton(bool selected, const QIcon &icon, const QString &label, std::function<void()> onTap,
                         const QString &name);

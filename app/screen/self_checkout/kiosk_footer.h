@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 
 namespace pos {
@@ -46,14 +47,21 @@ public:
     // Builds the slip and hands it to the printing door; true once the printer has it.
     QCoro::Task<bool> _printCartSlip(CartModel cart);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    enum class Arrangement { none, oneRow, buttonsBelow, stacked };
     void show(const CartModel &cart);
     void clearCart();
+    void arrange();
 
     ScreenContext m_context;
     std::function<void()> m_onCleared;
     std::optional<CartModel> m_cart;
     bool m_printing = false;
+    QGridLayout *m_grid = nullptr;
+    Arrangement m_arrangement = Arrangement::none;
     QLabel *m_amount = nullptr;
     CartActionButton *m_clear = nullptr;
     CartActionButton *m_checkout = nullptr;

@@ -95,6 +95,8 @@ class AiAssistantButton : public QPushButton
     Q_OBJECT
 public:
     explicit AiAssistantButton(const ScreenContext &context, QWidget *parent = nullptr);
+    // The chat goes with the button's screen.
+    ~AiAssistantButton() override;
     // The chat now open from this button, or null.
     AiChatBarrier *barrier() const { return m_barrier; }
     AiChatBarrier *_openDialog();

@@ -10,11 +10,12 @@
 #include "platform/speech_recognizer.h"
 #include "provider/authentication.h"
 #include "screen/sales/sales_routes.h"
-#include "screen/terminal/ai_assistant/ai_chat_dialog.h"
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
-#include "screen/terminal/self_checkout/kiosk_footer.h"
-#include "screen/terminal/self_checkout/self_checkout_screen.h"
-#include "screen/terminal/self_checkout/self_checkout_slip.h"
+#include "screen/self_checkout/ai_assistant/ai_chat_dialog.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/kiosk_footer.h"
+#include "screen/self_checkout/self_checkout_routes.h"
+#include "screen/self_checkout/self_checkout_screen.h"
+#include "screen/self_checkout/self_checkout_slip.h"
 #include "support/escpos_decoder.h"
 #include "support/loopback_printer.h"
 #include "support/recording_url_opener.h"
@@ -24,6 +25,7 @@
 #include "support/till_fixture.h"
 #include "util/clock.h"
 #include "widget/buttons/speech_to_text_button/speech_to_text_button.h"
+#include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/controls/search_text_controller.h"
 #include "widget/kiosk_virtual_keyboard/kiosk_virtual_keyboard.h"
 
@@ -32,8 +34,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "model/json.h"
@@ -74,19 +80,16 @@ Json batchRecord(const std::string &id, const std::string &productId, double ava
     return batch;
 }
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
-}
-
 class KioskTest : public TerminalScreenTest
 {
 protected:
     void SetUp() override
     {
+        moreRoutes = [this](AppRouter &router, ScreenContext &rootContext) {
+            addSelfCheckoutRoutes(router, rootContext);
+            openers.assistantButton = assistantButtonFactory(rootContext);
+            rootContext.openers = &openers;
+        };
         TerminalScreenTest::SetUp();
         ASSERT_NE(dedicated.start(), 0);
         setEnvironment("POS_DEDICATED_SERVER_URL", dedicated.baseUrl().toUtf8());
@@ -153,6 +156,8 @@ protected:
 
     const CartModel &guestCart() { return carts().currentCart(CartType::guest_sales); }
 
+    // The table of openers the shell fills: the terminal's title bar finds the chat's button there.
+    ScreenOpeners openers;
     RecordingHttpServer dedicated;
     LoopbackPrinter printer;
     ScriptedSpeechRecognizer recognizer;
@@ -568,6 +573,281 @@ TEST_F(KioskPanelTest, WithoutTheSpeechModelAPressSaysRecognitionIsUnavailable)
     setSpeechRecognizer(&recognizer);
 }
 
+Json categoryRecord(const std::string &id, const std::string &name)
+{
+    Json category = loadModelJson("category.json");
+    category.erase("id");
+    category["_id"] = id;
+    category["name"] = name;
+    category["image"] = "";
+    return category;
+}
+
+Json productsPage(const Json &products)
+{
+    return {{"products", products}, {"page", 0}, {"itemsPerPage", 20}};
+}
+
+TEST_F(KioskPanelTest, AnErrorAnswerTakesThePreviousAnswersTilesAway)
+{
+    bindKiosk();
+    dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"),
+                 ScriptedReply::json(200, resultReply(assistantReply(Json::array(
+                                              {productRecord("p1", "Red Case", 5, false, Json::array())})))));
+    SelfCheckoutAiPanel *assistant = panel();
+    runTask(assistant->_ask(QStringLiteral("red case")));
+    ASSERT_EQ(assistant->results().products.size(), 1);
+    dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"), ScriptedReply::json(200, "not json"));
+    runTask(assistant->_ask(QStringLiteral("and blue?")));
+    ASSERT_EQ(assistant->messages().size(), 4);
+    EXPECT_TRUE(assistant->messages().constLast().text.startsWith(QStringLiteral("Error: ")))
+        << assistant->messages().constLast().text.toStdString();
+    EXPECT_TRUE(assistant->results().isEmpty());
+    QApplication::processEvents();
+    QWidget *tile = assistant->findChild<QWidget *>(QStringLiteral("productTile_p1"));
+    EXPECT_TRUE(tile == nullptr || !tile->isVisibleTo(assistant)) << "no tiles under the error";
+}
+
+TEST_F(KioskPanelTest, ACategoryAnswerListsItsProductsFirstAndATapReplacesThem)
+{
+    bindKiosk();
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
+                 ScriptedReply::json(200, resultReply(productsPage(Json::array(
+                                              {productRecord("p7", "Cable", 3, false, Json::array()),
+                                               productRecord("p8", "Empty", 3, true, Json::array({"b8"}), 0)})))));
+    dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"),
+                 ScriptedReply::json(200, resultReply(assistantReply(Json::array(
+                                              {categoryRecord("c1", "Cables"), categoryRecord("c2", "Cases")})))));
+    SelfCheckoutAiPanel *assistant = panel();
+    apiServer.clearRequests();
+    runTask(assistant->_ask(QStringLiteral("cables")));
+    // No product among the results: the first category's products are fetched, in stock only.
+    QList<RecordedRequest> lookups = requestsTo(QStringLiteral("/products"));
+    ASSERT_EQ(lookups.size(), 1);
+    QMap<QString, QString> query;
+    for (const auto &[key, value] : lookups.constFirst().queryItems())
+        query.insert(key, value);
+    EXPECT_EQ(query.value("category"), QStringLiteral("c1"));
+    EXPECT_EQ(query.value("store"), QStringLiteral("s1"));
+    EXPECT_EQ(query.value("page"), QStringLiteral("0"));
+    EXPECT_EQ(query.value("orderBy"), QStringLiteral("itemsSold"));
+    EXPECT_EQ(query.value("sortBy"), QStringLiteral("desc"));
+    ASSERT_EQ(assistant->results().products.size(), 1);
+    EXPECT_EQ(assistant->results().products.constFirst().id, QStringLiteral("p7"));
+    ASSERT_EQ(assistant->results().categories.size(), 2);
+    EXPECT_FALSE(assistant->isLoadingResults());
+    // In the row the products come before the categories.
+    QApplication::processEvents();
+    auto *strip = assistant->findChild<QWidget *>(QStringLiteral("aiResultStrip"));
+    ASSERT_NE(strip, nullptr);
+    QStringList order;
+    for (QObject *child : strip->children())
+        if (auto *widget = qobject_cast<QWidget *>(child); widget && widget->property("assistantTile").toBool())
+            order.append(widget->objectName());
+    EXPECT_EQ(order, (QStringList{"productTile_p7", "categoryTile_c1", "categoryTile_c2"}));
+
+    // A tap on the second category replaces the products; the categories stay for another choice.
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
+                 ScriptedReply::json(200, resultReply(productsPage(Json::array(
+                                              {productRecord("p9", "Flip Case", 8, false, Json::array())})))));
+    runTask(assistant->_loadCategoryProducts(assistant->results().categories.at(1)));
+    ASSERT_EQ(assistant->results().products.size(), 1);
+    EXPECT_EQ(assistant->results().products.constFirst().id, QStringLiteral("p9"));
+    EXPECT_EQ(assistant->results().categories.size(), 2);
+    // A refused one says why and keeps what is shown.
+    toasts.clear();
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
+                 ScriptedReply::json(422, resultReply("No products here")));
+    runTask(assistant->_loadCategoryProducts(assistant->results().categories.at(0)));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("No products here")});
+    EXPECT_EQ(assistant->results().products.constFirst().id, QStringLiteral("p9"));
+    EXPECT_FALSE(assistant->isLoadingResults());
+}
+
+TEST_F(KioskPanelTest, RepliesThatArriveAfterTheKioskWasLeftChangeNothing)
+{
+    bindKiosk();
+    ScriptedReply slowAnswer =
+        ScriptedReply::json(200, resultReply(assistantReply(Json::array({categoryRecord("c1", "Cables")}))));
+    slowAnswer.delay = std::chrono::milliseconds(400);
+    dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"), slowAnswer);
+    ScriptedReply slowBatches = ScriptedReply::json(200, resultReply(Json::array({batchRecord("b4", "p4", 5, 4000)})));
+    slowBatches.delay = std::chrono::milliseconds(400);
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/product/batch/in-stock/p4"), slowBatches);
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
+                 ScriptedReply::json(200, resultReply(productsPage(Json::array()))));
+    SelfCheckoutAiPanel *assistant = panel();
+    toasts.clear();
+    apiServer.clearRequests();
+    assistant->_onText(QStringLiteral("cables"), true);
+    assistant->_onProductTap(ProductModel::fromJson(productRecord("p4", "Phone", 300, true, Json::array({"b4"}), 15)));
+    ASSERT_TRUE(assistant->isBusy());
+    kiosk.reset();
+    QTest::qWait(900);
+    EXPECT_EQ(dedicated.requests().size(), 1);
+    EXPECT_EQ(requestsTo(QStringLiteral("/product/batch/in-stock/p4")).size(), 1);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/products")).isEmpty()) << "no lookup for a pane that has gone";
+    EXPECT_TRUE(guestCart().items.isEmpty());
+    EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
+
+    // The chat closed with a question in flight: its answer is lost, and the next opening starts empty.
+    QWidget host;
+    host.resize(1000, 760);
+    host.show();
+    AiAssistantButton button(context, &host);
+    QPointer<AiChatBarrier> barrier = button._openDialog();
+    QTest::keyClicks(barrier->dialog()->input(), QStringLiteral("anything?"));
+    barrier->dialog()->sendButton()->click();
+    ASSERT_TRUE(barrier->dialog()->isBusy());
+    barrier->findChild<QToolButton *>(QStringLiteral("closeChat"))->click();
+    ASSERT_TRUE(waitUntil([&] { return barrier.isNull(); }));
+    QTest::qWait(600);
+    EXPECT_EQ(dedicated.requests().size(), 2);
+    AiChatBarrier *again = button._openDialog();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->dialog()->messages().isEmpty());
+    EXPECT_FALSE(again->dialog()->isBusy());
+}
+
+TEST_F(KioskTest, EscapeIsRefusedWhileTheSlipIsSentAndTheNextDialogPrintsAgain)
+{
+    bindKiosk();
+    SelfCheckoutScreen *screen = openKiosk(1280);
+    putLine(productRecord("p1", "Phone Case", 9.5, true, Json::array({"b1"})), batchRecord("b1", "p1", 10, 1000), 1);
+    KioskFooter *footer = screen->footer();
+    footer->_suspend();
+    QPointer<CustomAlertDialog> dialog = footer->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton *>(QStringLiteral("printInvoice"))->click();
+    ASSERT_TRUE(footer->isPrinting());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog && dialog->isVisible()) << "the dialog stays while the slip is sent";
+    EXPECT_EQ(footer->openDialog(), dialog.data());
+    ASSERT_TRUE(printer.waitForConnections(1));
+    ASSERT_TRUE(waitUntil([&] { return guestCart().items.isEmpty() && !footer->isPrinting(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+
+    // The next customer's dialog prints their slip.
+    putLine(productRecord("p2", "Screen Cloth", 1.2, false, Json::array()), Json(), 1);
+    footer->_suspend();
+    ASSERT_NE(footer->openDialog(), nullptr);
+    footer->openDialog()->findChild<QPushButton *>(QStringLiteral("printInvoice"))->click();
+    ASSERT_TRUE(printer.waitForConnections(2));
+    EXPECT_TRUE(decodeEscPos(printer.connections().at(1)).join('\n').contains(QStringLiteral("Screen Cloth")));
+    ASSERT_TRUE(waitUntil([&] { return guestCart().items.isEmpty(); }));
+    // Without a print running, Escape closes it as the close mark would.
+    putLine(productRecord("p2", "Screen Cloth", 1.2, false, Json::array()), Json(), 1);
+    footer->_suspend();
+    dialog = footer->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+}
+
+TEST_F(KioskTest, ADeliveredSlipEmptiesTheCartEvenWhenTheKioskHasGone)
+{
+    bindKiosk();
+    SelfCheckoutScreen *screen = openKiosk(1280);
+    putLine(productRecord("p1", "Phone Case", 9.5, true, Json::array({"b1"})), batchRecord("b1", "p1", 10, 1000), 1);
+    screen->footer()->_suspend();
+    ASSERT_NE(screen->footer()->openDialog(), nullptr);
+    screen->footer()->openDialog()->findChild<QPushButton *>(QStringLiteral("printInvoice"))->click();
+    kiosk.reset();
+    ASSERT_TRUE(printer.waitForConnections(1));
+    EXPECT_TRUE(waitUntil([&] { return guestCart().items.isEmpty(); })) << "the printer has the slip";
+}
+
+TEST_F(KioskTest, TheFooterTotalIsTheSlipsTotalWithItsDiscountsAndFees)
+{
+    bindKiosk();
+    SelfCheckoutScreen *screen = openKiosk(1280);
+    putLine(productRecord("p2", "Screen Cloth", 10, false, Json::array()), Json(), 2);
+    const QString symbol = context.session->store()->currencySymbol;
+    EXPECT_EQ(screen->footer()->amountText(), QStringLiteral("Total: ") + symbol + QStringLiteral("20.00"));
+    Json discount = loadModelJson("fee_or_discount.json");
+    discount["amount"] = "10";
+    carts().addDiscountFee(guestCart(), CartType::guest_sales, FeeOrDiscountModel::fromJson(discount));
+    ASSERT_TRUE(waitUntil([&] { return !guestCart().feeOrDiscount.isEmpty(); }));
+    EXPECT_EQ(screen->footer()->amountText(), QStringLiteral("Total: ") + symbol + QStringLiteral("18.00"));
+    Json fee = discount;
+    fee["discountType"] = "Fee";
+    fee["amountType"] = "FIXED";
+    fee["amount"] = "1.5";
+    carts().addDiscountFee(guestCart(), CartType::guest_sales, FeeOrDiscountModel::fromJson(fee));
+    ASSERT_TRUE(waitUntil([&] { return guestCart().feeOrDiscount.size() == 2; }));
+    EXPECT_EQ(screen->footer()->amountText(), QStringLiteral("Total: ") + symbol + QStringLiteral("19.50"));
+}
+
+TEST_F(KioskTest, TheCheckoutButtonShowsItsWholeLabelAtEveryWideWidth)
+{
+    bindKiosk();
+    for (int width : {992, 1100, 1280, 1600, 1920}) {
+        SCOPED_TRACE(width);
+        SelfCheckoutScreen *screen = openKiosk(width);
+        putLine(productRecord("p2", "Screen Cloth", 1.2, false, Json::array()), Json(), 1);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        CartActionButton *checkout = screen->footer()->checkoutButton();
+        ASSERT_TRUE(checkout->showsLabel());
+        EXPECT_EQ(checkout->labelLines().join(QLatin1Char(' ')), QStringLiteral("PROCEED TO CHECKOUT"));
+        EXPECT_EQ(screen->footer()->clearButton()->labelLines().join(QLatin1Char(' ')), QStringLiteral("EMPTY CART"));
+        EXPECT_TRUE(screen->footer()->findChild<QLabel *>(QStringLiteral("kioskTotal"))->isVisible());
+        if (width == 1280)
+            saveScreenshot(screen, QStringLiteral("kiosk_wide_footer"));
+    }
+    // At most 991 pixels the icon alone, with the tooltip.
+    SelfCheckoutScreen *narrow = openKiosk(991);
+    QApplication::processEvents();
+    EXPECT_FALSE(narrow->footer()->checkoutButton()->showsLabel());
+    EXPECT_EQ(narrow->footer()->checkoutButton()->toolTip(), QStringLiteral("Proceed to checkout"));
+}
+
+TEST_F(KioskTest, ThePinDialogsAndTheChatGoWithTheirScreens)
+{
+    bindKiosk();
+    QWidget host;
+    host.resize(1280, 760);
+    host.show();
+    for (const bool exit : {true, false}) {
+        SCOPED_TRACE(exit ? "exit" : "settings");
+        auto *screen = new SelfCheckoutScreen(context, &host);
+        screen->resize(1280, 760);
+        screen->show();
+        if (exit)
+            screen->_confirmExit();
+        else
+            screen->_openSettings();
+        QPointer<KioskPinDialog> dialog = screen->pinDialog();
+        ASSERT_NE(dialog, nullptr);
+        delete screen;
+        EXPECT_TRUE(dialog.isNull());
+    }
+    // The chat lies over the window; it goes with the screen of its button.
+    auto *titleBar = new QWidget(&host);
+    auto *button = new AiAssistantButton(context, titleBar);
+    QPointer<AiChatBarrier> barrier = button->_openDialog();
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->parentWidget(), &host);
+    delete titleBar;
+    EXPECT_TRUE(barrier.isNull());
+}
+
+TEST_F(KioskTest, TheTerminalsTitleBarOpensTheChatThroughTheTableOfOpeners)
+{
+    writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
+    TerminalRoot &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    AiAssistantButton *button = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (button = window->findChild<AiAssistantButton *>()) != nullptr; }));
+    EXPECT_EQ(button->text(), QStringLiteral("AI Assistant"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(button->barrier(), nullptr);
+    EXPECT_EQ(button->barrier()->parentWidget(), window.get());
+    EXPECT_TRUE(button->barrier()->dialog()->messages().isEmpty());
+}
+
 TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsAsTyped)
 {
     bindKiosk();
@@ -601,8 +881,22 @@ TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsA
     const QString shown = answer->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("We have two cases."))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("steal()")));
-    // Which attributes survive is the filter's table (assistant_html_test): the browser's own HTML never keeps
-    // handlers or targets, so it cannot show the filter's work.
+    // What the browser shows is the filtered answer: the bold word bold, the link with its address only, the
+    // script's text as text.
+    QTextCursor bold = answer->document()->find(QStringLiteral("two"));
+    ASSERT_FALSE(bold.isNull());
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+    QTextCursor cases = answer->document()->find(QStringLiteral("cases"));
+    ASSERT_FALSE(cases.isNull());
+    EXPECT_NE(cases.charFormat().fontWeight(), QFont::Bold);
+    QTextCursor shop = answer->document()->find(QStringLiteral("Shop"));
+    ASSERT_FALSE(shop.isNull());
+    EXPECT_TRUE(shop.charFormat().isAnchor());
+    EXPECT_EQ(shop.charFormat().anchorHref(), QStringLiteral("https://shop.example"));
+    EXPECT_TRUE(shop.charFormat().fontUnderline());
+    QTextCursor script = answer->document()->find(QStringLiteral("steal()"));
+    ASSERT_FALSE(script.isNull());
+    EXPECT_FALSE(script.charFormat().isAnchor());
     saveScreenshot(&host, QStringLiteral("chat_html_answer"));
     // A tap on the link opens nothing.
     QTextCursor link = answer->document()->find(QStringLiteral("Shop"));
@@ -681,6 +975,31 @@ TEST(SelfCheckoutSlip, PrintsTheCartsRowsInOrder)
     EXPECT_TRUE(text.contains(QStringLiteral("Thank you")));
     EXPECT_TRUE(lines.constLast().contains(QStringLiteral("{cut}")));
     EXPECT_FALSE(text.contains(QStringLiteral("drawer")));
+    // Size 76 prints on 80 mm paper: rules of 48 characters, and the rows laid out on its 558 dots, the Value
+    // column ending 5 dots short of the edge.
+    qsizetype rules = 0;
+    for (const QString &line : lines) {
+        QString printed = line;
+        printed.remove(QRegularExpression(QStringLiteral("\\{[^}]*\\}")));
+        if (!printed.isEmpty() && printed.count(QLatin1Char('-')) == printed.size()) {
+            EXPECT_EQ(printed.size(), 48) << line.toStdString();
+            ++rules;
+        }
+    }
+    EXPECT_EQ(rules, 6);
+    const QRegularExpression value(QStringLiteral("\\{pos (\\d+)\\}(?:\\{[^}]*\\})*Value"));
+    const QRegularExpressionMatch header = value.match(text);
+    ASSERT_TRUE(header.hasMatch());
+    EXPECT_EQ(header.captured(1).toInt(), 494) << "558 dots less 5, less five characters of 558 / 48 dots";
+    const QRegularExpression position(QStringLiteral("\\{pos (\\d+)\\}"));
+    for (auto it = position.globalMatch(text); it.hasNext();)
+        EXPECT_LT(it.next().captured(1).toInt(), 558);
+    terminal.receiptPaperSize = 58;
+    const QString narrow = decodeEscPos(buildSelfCheckoutSlip(cart, store, terminal, staff, at)).join('\n');
+    EXPECT_TRUE(narrow.contains(QString(32, QLatin1Char('-')) + QLatin1Char('\n')));
+    EXPECT_FALSE(narrow.contains(QString(33, QLatin1Char('-'))));
+    terminal.receiptPaperSize = 76;
+
     EXPECT_EQ(slipQuantity(2, 2), QStringLiteral("2"));
     EXPECT_EQ(slipQuantity(1.5, 3), QStringLiteral("1.500"));
 

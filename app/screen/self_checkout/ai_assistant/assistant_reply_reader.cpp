@@ -1,4 +1,4 @@
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 
 #include "model/json.h"
 
@@ -39,6 +39,29 @@ bool looksCategory(const Json &record)
     return record.contains("name") && record.contains("image") && !record.contains("price");
 }
 
+// A batch as the assistant names it: its own keys (`batchId`, `barcode`, a numeric `price`, the stock and serial
+// numbers), without the stored batch's bookkeeping. What it leaves out reads as a batch with none of it: no name
+// ("null", as a batch without a name reads), no categories, not deleted or blocked, figures 0.
+ProductBatchModel readAssistantBatch(const Json &record)
+{
+    static const std::pair<const char *, Json> kLeftOut[] = {
+        {"_id", ""},        {"name", "null"},   {"store", ""},    {"categories", Json::array()},
+        {"deleted", false}, {"blocked", false}, {"itemsSold", 0}, {"costPrice", 0},
+        {"vat", 0},         {"gst", 0},         {"utgst", 0},     {"igst", 0},
+        {"cgst", 0},        {"sgst", 0},
+    };
+    bool complete = true;
+    for (const auto &[key, value] : kLeftOut)
+        complete = complete && record.contains(key);
+    if (complete)
+        return ProductBatchModel::fromJson(record);
+    Json filled = record;
+    for (const auto &[key, value] : kLeftOut)
+        if (!filled.contains(key))
+            filled[key] = value;
+    return ProductBatchModel::fromJson(filled);
+}
+
 // One record, by the first kind whose keys it has; a record its reader refuses is dropped.
 void addRecord(const Json &record, AssistantResults &into)
 {
@@ -48,7 +71,7 @@ void addRecord(const Json &record, AssistantResults &into)
             if (product.remainingStock > 0)
                 into.products.append(std::move(product));
         } else if (looksProductBatch(record)) {
-            ProductBatchModel batch = ProductBatchModel::fromJson(record);
+            ProductBatchModel batch = readAssistantBatch(record);
             if (batch.getAvailableToSale().toDouble() > 0)
                 into.batches.append(std::move(batch));
         } else if (looksCategory(record)) {

@@ -1,4 +1,4 @@
-#include "screen/terminal/self_checkout/self_checkout_screen.h"
+#include "screen/self_checkout/self_checkout_screen.h"
 
 #include "bloc/cart_bloc.h"
 #include "platform/platform_helpers.h"
@@ -7,10 +7,9 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/route_paths.h"
-#include "screen/terminal/ai_assistant/assistant_icons.h"
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
-#include "screen/terminal/self_checkout/kiosk_footer.h"
-#include "screen/terminal/terminal_icons.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/kiosk_footer.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/responsive_breakpoints.h"
@@ -146,7 +145,7 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     auto *settings = new QToolButton(bar);
     settings->setObjectName(QStringLiteral("printerSettings"));
     settings->setToolTip(QStringLiteral("Printer Settings"));
-    settings->setIcon(terminalIcon(TerminalIcon::settings, Qt::white));
+    settings->setIcon(assistantIcon(AssistantIcon::settings, Qt::white));
     settings->setIconSize(QSize(24, 24));
     settings->setAutoRaise(true);
     connect(settings, &QToolButton::clicked, this, &SelfCheckoutScreen::_openSettings);
@@ -348,30 +347,46 @@ void SelfCheckoutScreen::selectAssistant(bool assistant)
     }
 }
 
-void SelfCheckoutScreen::_confirmExit()
+void SelfCheckoutScreen::openPinDialog(const QString &title, const QString &text, const QString &confirmLabel,
+                                       const QString &busyLabel, bool toastWrongPin,
+                                       std::function<void(QPointer<KioskPinDialog>)> onMatch)
 {
     if (m_pinDialog)
         return;
+    // The PIN as it is when the button is pressed.
     const QString pin =
         m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
-    auto *dialog = new KioskPinDialog(QStringLiteral("Exit Kiosk Mode"), QStringLiteral("Enter terminal PIN to exit."),
-                                      QStringLiteral("Unlock"), window());
+    // The dialog goes with the screen (a redirect, a logout from elsewhere).
+    auto *dialog = new KioskPinDialog(title, text, confirmLabel, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);
     QPointer<KioskPinDialog> guard(dialog);
-    connect(dialog, &KioskPinDialog::confirmed, this, [self, guard, pin](const QString &entry) {
-        if (!self || !guard)
-            return;
-        if (!kioskPinMatches(entry, pin)) {
-            guard->showError(QStringLiteral("Incorrect PIN"));
-            toast(QStringLiteral("Incorrect PIN"));
-            return;
-        }
-        guard->setBusy(QStringLiteral("Unlocking…"));
-        self->logout(guard);
-    });
+    connect(dialog, &KioskPinDialog::confirmed, this,
+            [self, guard, pin, busyLabel, toastWrongPin, onMatch = std::move(onMatch)](const QString &entry) {
+                if (!self || !guard)
+                    return;
+                if (!kioskPinMatches(entry, pin)) {
+                    guard->showError(QStringLiteral("Incorrect PIN"));
+                    if (toastWrongPin)
+                        toast(QStringLiteral("Incorrect PIN"));
+                    return;
+                }
+                guard->setBusy(busyLabel);
+                onMatch(guard);
+            });
     dialog->open();
+}
+
+void SelfCheckoutScreen::_confirmExit()
+{
+    QPointer<SelfCheckoutScreen> self(this);
+    openPinDialog(QStringLiteral("Exit Kiosk Mode"), QStringLiteral("Enter terminal PIN to exit."),
+                  QStringLiteral("Unlock"), QStringLiteral("Unlocking…"), true,
+                  [self](QPointer<KioskPinDialog> dialog) {
+                      if (self)
+                          self->logout(dialog);
+                  });
 }
 
 QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
@@ -400,38 +415,24 @@ QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
 
 void SelfCheckoutScreen::_openSettings()
 {
-    if (m_pinDialog)
-        return;
-    const QString pin =
-        m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
-    auto *dialog =
-        new KioskPinDialog(QStringLiteral("Enter PIN to open Settings"),
-                           QStringLiteral("Enter terminal PIN to continue."), QStringLiteral("Open"), window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_pinDialog = dialog;
     QPointer<SelfCheckoutScreen> self(this);
-    QPointer<KioskPinDialog> guard(dialog);
-    connect(dialog, &KioskPinDialog::confirmed, this, [self, guard, pin](const QString &entry) {
-        if (!self || !guard)
-            return;
-        if (!kioskPinMatches(entry, pin)) {
-            guard->showError(QStringLiteral("Incorrect PIN"));
-            return;
-        }
-        guard->setBusy(QStringLiteral("Opening…"));
-        guard->close();
-        try {
-            const AuthenticationProvider *session = self->m_context.session;
-            if (!session || !session->store() || !session->terminal() || !session->staff())
-                throw std::runtime_error("The session has no store, terminal or staff member");
-            if (!self->m_context.printerConfigScreen || !*self->m_context.printerConfigScreen)
-                throw std::runtime_error("The printer settings are not available here");
-            Navigator::openScreen(self, (*self->m_context.printerConfigScreen)());
-        } catch (const std::exception &error) {
-            toast(QStringLiteral("Failed: ") + errorMessage(error));
-        }
-    });
-    dialog->open();
+    openPinDialog(QStringLiteral("Enter PIN to open Settings"), QStringLiteral("Enter terminal PIN to continue."),
+                  QStringLiteral("Open"), QStringLiteral("Opening…"), false, [self](QPointer<KioskPinDialog> dialog) {
+                      if (!self)
+                          return;
+                      if (dialog)
+                          dialog->close();
+                      try {
+                          const AuthenticationProvider *session = self->m_context.session;
+                          if (!session || !session->store() || !session->terminal() || !session->staff())
+                              throw std::runtime_error("The session has no store, terminal or staff member");
+                          if (!self->m_context.printerConfigScreen || !*self->m_context.printerConfigScreen)
+                              throw std::runtime_error("The printer settings are not available here");
+                          Navigator::openScreen(self, (*self->m_context.printerConfigScreen)());
+                      } catch (const std::exception &error) {
+                          toast(QStringLiteral("Failed: ") + errorMessage(error));
+                      }
+                  });
 }
 
 } // namespace pos

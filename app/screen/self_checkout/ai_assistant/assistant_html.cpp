@@ -1,4 +1,4 @@
-#include "screen/terminal/ai_assistant/assistant_html.h"
+#include "screen/self_checkout/ai_assistant/assistant_html.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -7,7 +7,7 @@
 
 #include "model/json_fwd.h"
 #include "route/screen_context.h"
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // from it, the lookup the address selects, and the records recognised in the payload.
 
 #include "model/model_fixture.h"
-#include "screen/terminal/ai_assistant/assistant_reply_reader.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -127,16 +127,54 @@ TEST(AssistantReplyReader, RecognisesRecordsByTheirKeys)
     EXPECT_EQ(productIds(results), QStringList{QStringLiteral("p1")});
     EXPECT_TRUE(results.batches.isEmpty());
 
-    // A batch record is a batch (it has a name, but no product keys beyond the price); without its name it is no
-    // product, and the batch reader, which needs the name, drops it.
+    // A stored batch record has a name and a price: it is taken for a product, which the product reader refuses.
     results.clear();
     readAssistantPayload(Json::array({batchRecord("b1", 2)}), results);
-    EXPECT_TRUE(results.products.isEmpty());
+    EXPECT_TRUE(results.isEmpty());
+    // Without its name the same record is a batch.
     results.clear();
     Json batchOnly = batchRecord("b1", 2);
     batchOnly.erase("name");
     readAssistantPayload(batchOnly, results);
-    EXPECT_TRUE(results.isEmpty());
+    ASSERT_EQ(results.batches.size(), 1);
+    EXPECT_EQ(results.batches.constFirst().id, QStringLiteral("b1"));
+    EXPECT_TRUE(results.products.isEmpty());
+
+    // The assistant's own batches carry only the batch's keys: read with what they have, the rest as none. The
+    // batch keys it needs are batchId, barcode and a numeric price.
+    struct Row
+    {
+        const char *record;
+        bool read;
+    };
+    const Row rows[] = {
+        {R"({"batchId": 7, "barcode": "SKU7", "price": 4.5, "availableStock": 3, "serialNumberRemaining": ["A1"]})",
+         true},
+        {R"({"batchId": 7, "barcode": "SKU7", "price": 4.5, "remainingStock": 2})", true},
+        {R"({"batchId": 7, "price": 4.5, "availableStock": 3})", false},
+        {R"({"barcode": "SKU7", "availableStock": 3, "price": 4.5})", false},
+        {R"({"batchId": 7, "barcode": "SKU7", "price": null, "availableStock": 3})", false},
+        {R"({"batchId": 7, "barcode": "SKU7", "price": 4.5, "availableStock": 0})", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.record);
+        results.clear();
+        readAssistantPayload(Json::parse(row.record), results);
+        ASSERT_EQ(results.batches.size(), row.read ? 1 : 0);
+        EXPECT_TRUE(results.products.isEmpty());
+        if (!row.read)
+            continue;
+        const ProductBatchModel &batch = results.batches.constFirst();
+        EXPECT_EQ(batch.barcode, QStringLiteral("SKU7"));
+        EXPECT_EQ(batch.batchId, 7);
+        EXPECT_EQ(batch.price, 4.5);
+        EXPECT_GT(batch.getAvailableToSale().toDouble(), 0);
+    }
+    results.clear();
+    readAssistantPayload(Json::parse(rows[0].record), results);
+    ASSERT_EQ(results.batches.size(), 1);
+    EXPECT_EQ(results.batches.constFirst().serialNumberAvailable, QStringList{QStringLiteral("A1")});
+    EXPECT_FALSE(results.batches.constFirst().createdOn.has_value()) << "ranks after every dated batch";
 
     results.clear();
     readAssistantPayload(categoryRecord("c1"), results);

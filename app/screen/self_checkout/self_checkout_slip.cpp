@@ -1,4 +1,4 @@
-#include "screen/terminal/self_checkout/self_checkout_slip.h"
+#include "screen/self_checkout/self_checkout_slip.h"
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_controllers/guest_sales_cart_bloc_controller.h"

@@ -1,9 +1,12 @@
-#include "screen/terminal/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
 
 #include "widget/drawn_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
 
 namespace pos {
 
@@ -31,6 +34,17 @@ QIcon assistantIcon(AssistantIcon icon, const QColor &color)
             p->drawEllipse(QPointF(18, 20), 1.5, 1.5);
             p->drawLine(QPointF(13.5, 8.5), QPointF(13.5, 14));
             p->drawLine(QPointF(10.75, 11.25), QPointF(16.25, 11.25));
+        };
+        break;
+    case AssistantIcon::settings:
+        draw = [](QPainter *p, const QColor &) {
+            p->drawEllipse(QPointF(12, 12), 3, 3);
+            for (int i = 0; i < 8; ++i) {
+                const double angle = i * std::numbers::pi / 4;
+                p->drawLine(QPointF(12 + 6 * std::cos(angle), 12 + 6 * std::sin(angle)),
+                            QPointF(12 + 9 * std::cos(angle), 12 + 9 * std::sin(angle)));
+            }
+            p->drawEllipse(QPointF(12, 12), 6, 6);
         };
         break;
     case AssistantIcon::forward:

@@ -1,11 +1,12 @@
-#include "screen/terminal/ai_assistant/self_checkout_ai_panel.h"
+#include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 
 #include "bloc/cart_bloc.h"
 #include "model/cart_item_model.h"
 #include "model/json.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "screen/terminal/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/assistant_icons.h"
+#include "screen/self_checkout/ai_assistant/conversation_view.h"
 #include "util/api/assistant_api.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
@@ -15,10 +16,17 @@
 #include "widget/clear_layout.h"
 #include "widget/controls/fixed_size_network_image.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -37,6 +45,10 @@ constexpr int kTilesOfEachKind = 50;
 constexpr int kTileWidth = 260;
 const QString kOutOfStock = QStringLiteral("Product is out of stock");
 
+const QColor kTileGrey(0xe0, 0xe0, 0xe0);
+const QColor kSignGrey(0x75, 0x75, 0x75);
+
+// A tile paints its own white card: no style sheet, which would be matched against every widget of every tile.
 class TileCard : public QFrame
 {
 public:
@@ -48,6 +60,14 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         QFrame::mouseReleaseEvent(event);
@@ -58,6 +78,37 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
+
+// The drawn parts of the tiles, made once: the fallback sign on its grey square, and the corner button's icon on its
+// dark translucent circle.
+QPixmap tilePixmap(AssistantIcon icon, bool corner)
+{
+    static QHash<int, QPixmap> made;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int key = int(icon) * 2 + (corner ? 1 : 0);
+    auto it = made.find(key);
+    if (it != made.end() && qFuzzyCompare(it->devicePixelRatio(), ratio))
+        return *it;
+    const int side = corner ? 24 : 56;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (corner) {
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawEllipse(QRectF(0, 0, side, side));
+        assistantIcon(icon, Qt::white).paint(&painter, QRect(4, 4, 16, 16));
+    } else {
+        painter.setBrush(kTileGrey);
+        painter.drawRoundedRect(QRectF(0, 0, side, side), 8, 8);
+        assistantIcon(icon, kSignGrey).paint(&painter, QRect(14, 14, 28, 28));
+    }
+    painter.end();
+    made.insert(key, pixmap);
+    return pixmap;
+}
 
 QWidget *squareImageWithOverlay(const QString &image, AssistantIcon fallback, AssistantIcon corner, bool pictures,
                                 const std::function<void()> &onTap, QWidget *parent)
@@ -70,33 +121,49 @@ QWidget *squareImageWithOverlay(const QString &image, AssistantIcon fallback, As
     } else {
         auto *sign = new QLabel(box);
         sign->setGeometry(0, 0, 56, 56);
-        sign->setAlignment(Qt::AlignCenter);
         sign->setObjectName(QStringLiteral("tileSign"));
-        sign->setPixmap(assistantIcon(fallback, QColor(0x75, 0x75, 0x75)).pixmap(28, 28));
+        sign->setPixmap(tilePixmap(fallback, false));
     }
     auto *button = new QToolButton(box);
     button->setObjectName(QStringLiteral("tileAction"));
-    button->setIcon(assistantIcon(corner, Qt::white));
-    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setIcon(tilePixmap(corner, true));
+    button->setIconSize(QSize(24, 24));
     button->setGeometry(56 - 2 - 24, 56 - 2 - 24, 24, 24);
-
     QObject::connect(button, &QToolButton::clicked, button, onTap);
     return box;
 }
 
-QLabel *statusLine(const std::pair<QString, bool> &status, QWidget *parent)
+// The fonts and colours of a tile's lines, made once per row.
+struct TileLook
 {
-    const QString colour = status.second ? QStringLiteral("#2e7d32") : QStringLiteral("#c62828");
-    auto *label = new QLabel(QStringLiteral("<span style='color:%1'>&#9679;</span> <span style='color:%1'>%2</span>")
-                                 .arg(colour, status.first.toHtmlEscaped()),
-                             parent);
-    label->setObjectName(QStringLiteral("tileStatus"));
-    label->setTextFormat(Qt::RichText);
-    return label;
+    QFont name;
+    QFont small;
+    QPalette sku;
+    QPalette available;
+    QPalette unavailable;
+};
+
+TileLook tileLook(const QWidget *strip)
+{
+    TileLook look;
+    look.name = strip->font();
+    look.name.setBold(true);
+    look.small = strip->font();
+    look.small.setPixelSize(11);
+    const auto coloured = [strip](const QColor &colour) {
+        QPalette palette = strip->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        return palette;
+    };
+    look.sku = coloured(QColor(0x61, 0x61, 0x61));
+    look.available = coloured(QColor(0x2e, 0x7d, 0x32));
+    look.unavailable = coloured(QColor(0xc6, 0x28, 0x28));
+    return look;
 }
 
-QWidget *tile(const QString &name, const QString &objectName, const QString &image, AssistantIcon fallback,
-              AssistantIcon corner, int nameLines, const QString &sku,
+QWidget *tile(const TileLook &look, const QString &name, const QString &objectName, const QString &image,
+              AssistantIcon fallback, AssistantIcon corner, int nameLines, const QString &sku,
               const std::optional<std::pair<QString, bool>> &status, bool pictures, std::function<void()> onTap,
               QWidget *parent)
 {
@@ -112,25 +179,30 @@ QWidget *tile(const QString &name, const QString &objectName, const QString &ima
     auto *title = new QLabel(name, card);
     title->setObjectName(QStringLiteral("tileName"));
     title->setTextFormat(Qt::PlainText);
+    title->setFont(look.name);
     title->setWordWrap(nameLines > 1);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * nameLines + 2);
+    title->setMaximumHeight(QFontMetrics(look.name).lineSpacing() * nameLines + 2);
     lines->addWidget(title);
     if (!sku.isEmpty()) {
         auto *skuLabel = new QLabel(QStringLiteral("SKU: ") + sku, card);
         skuLabel->setTextFormat(Qt::PlainText);
         skuLabel->setObjectName(QStringLiteral("tileSku"));
+        skuLabel->setFont(look.small);
+        skuLabel->setPalette(look.sku);
         lines->addWidget(skuLabel);
     }
-    if (status)
-        lines->addWidget(statusLine(*status, card));
+    if (status) {
+        // The dot and the text in one colour: green when available, red when not.
+        auto *statusLabel = new QLabel(QStringLiteral("● ") + status->first, card);
+        statusLabel->setObjectName(QStringLiteral("tileStatus"));
+        statusLabel->setTextFormat(Qt::PlainText);
+        statusLabel->setFont(look.small);
+        statusLabel->setPalette(status->second ? look.available : look.unavailable);
+        lines->addWidget(statusLabel);
+    }
     lines->addStretch();
     row->addLayout(lines, 1);
     return card;
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
 }
 
 } // namespace
@@ -186,21 +258,22 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("aiResultStrip"));
-    // One style sheet for the whole row: a sheet per tile costs a style pass per tile.
-    strip->setStyleSheet(QStringLiteral(
-        "QFrame[assistantTile=\"true\"] { background: white; border-radius: 8px; }"
-        " QLabel#tileName { font-weight: bold; } QLabel#tileSku { font-size: 11px; color: #616161; }"
-        " QLabel#tileStatus { font-size: 11px; } QLabel#tileSign { background: #e0e0e0; border-radius: 8px; }"
-        " QToolButton#tileAction { background: rgba(0,0,0,150); border-radius: 12px; }"));
+    // The strip goes into the row before its tiles: a strip placed afterwards would carry them all into the row's
+    // style and fonts again.
+    scroll->setWidget(strip);
+    // The bubble shows through between and beside the tiles.
+    scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    const TileLook look = tileLook(strip);
     int count = 0;
     for (const ProductModel &product : results.products) {
         if (count++ >= kTilesOfEachKind)
             break;
         row->addWidget(tile(
-            product.name, QStringLiteral("productTile_") + product.id, product.image, AssistantIcon::picture,
+            look, product.name, QStringLiteral("productTile_") + product.id, product.image, AssistantIcon::picture,
             AssistantIcon::addToCart, 2, QString(), productTileStatus(product), pictures,
             [onProduct = actions.onProduct, product] {
                 if (onProduct)
@@ -215,7 +288,7 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
         if (count++ >= kTilesOfEachKind)
             break;
         row->addWidget(tile(
-            batch.name, QStringLiteral("batchTile_") + batch.id, batch.image.value_or(QString()),
+            look, batch.name, QStringLiteral("batchTile_") + batch.id, batch.image.value_or(QString()),
             AssistantIcon::picture, AssistantIcon::addToCart, 1, batch.barcode, batchTileStatus(batch), pictures,
             [onBatch = actions.onBatch, batch] {
                 if (onBatch)
@@ -228,7 +301,7 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
         if (count++ >= kTilesOfEachKind)
             break;
         row->addWidget(tile(
-            category.name, QStringLiteral("categoryTile_") + category.id, category.image, AssistantIcon::category,
+            look, category.name, QStringLiteral("categoryTile_") + category.id, category.image, AssistantIcon::category,
             AssistantIcon::forward, 1, QString(), std::nullopt, pictures,
             [onCategory = actions.onCategory, category] {
                 if (onCategory)
@@ -237,7 +310,6 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
             strip));
     }
     row->addStretch();
-    scroll->setWidget(strip);
     return scroll;
 }
 
@@ -261,18 +333,9 @@ SelfCheckoutAiPanel::SelfCheckoutAiPanel(const ScreenContext &context, QWidget *
     headerRow->addStretch();
     column->addWidget(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("aiConversation"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("aiConversationBody"));
-    list->setStyleSheet(QStringLiteral("QWidget#aiConversationBody { background: white; }"));
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(10, 10, 10, 10);
-    m_list->setSpacing(8);
-    m_scroll->setWidget(list);
+    const ConversationList conversation = makeConversationList(QStringLiteral("aiConversation"), 10, 8, this);
+    m_scroll = conversation.scroll;
+    m_list = conversation.rows;
     column->addWidget(m_scroll, 1);
 
     auto *bottom = new QWidget(this);
@@ -404,6 +467,9 @@ QCoro::Task<void> SelfCheckoutAiPanel::_ask(QString question)
         if (!self)
             co_return;
         answer = QStringLiteral("Error: ") + errorMessage(error);
+        // An error is an answer too: the previous answer's tiles do not move under it.
+        m_results.clear();
+        m_loadingResults = false;
     }
     m_messages.append({QStringLiteral("assistant"), answer});
     m_busy = false;
@@ -592,17 +658,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_onBatchTap(ProductBatchModel batch)
 
 void SelfCheckoutAiPanel::_scrollToEndSoon()
 {
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll] {
-        if (!scroll || !scroll->isVisible())
-            return;
-        QScrollBar *bar = scroll->verticalScrollBar();
-        auto *animation = new QPropertyAnimation(bar, "value", bar);
-        animation->setDuration(250);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->setEndValue(bar->maximum());
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    scrollToEndSoon(this, m_scroll);
 }
 
 void SelfCheckoutAiPanel::redraw()
@@ -620,14 +676,10 @@ void SelfCheckoutAiPanel::redraw()
     for (qsizetype i = 0; i < m_messages.size(); ++i) {
         const Msg &message = m_messages.at(i);
         const bool user = message.role == QLatin1String("user");
-        auto *bubble = new QFrame;
-        bubble->setObjectName(user ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
-        bubble->setMaximumWidth(420);
-        bubble->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                .arg(bubble->objectName(), user ? QStringLiteral("#1e88e5") : QStringLiteral("#eeeeee")));
-        auto *inside = new QVBoxLayout(bubble);
-        inside->setContentsMargins(12, 8, 12, 8);
+        const ConversationBubble made =
+            conversationBubble(user, user ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"), 420);
+        QFrame *bubble = made.frame;
+        QVBoxLayout *inside = made.inside;
         inside->setSpacing(8);
         auto *text = new QLabel(message.text);
         text->setObjectName(QStringLiteral("bubbleText"));

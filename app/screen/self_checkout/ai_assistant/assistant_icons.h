@@ -7,7 +7,7 @@
 
 namespace pos {
 
-enum class AssistantIcon { robot, addToCart, forward, category, picture, speaker, send, list, print };
+enum class AssistantIcon { robot, addToCart, forward, category, picture, speaker, send, list, print, settings };
 
 QIcon assistantIcon(AssistantIcon icon, const QColor &color);
 
