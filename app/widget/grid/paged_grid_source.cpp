@@ -230,6 +230,7 @@ QCoro::Task<void> PagedGridSource::loadMore()
         } else {
             Page page = readPage(response.data);
             QList<GridRow> kept;
+            kept.reserve(page.rows.size());
             for (GridRow &row : page.rows) {
                 if (m_seenIds.contains(row.id)) {
                     qCDebug(lcPagedGrid).noquote() << "Repeating Id : " + row.id;
