@@ -21,10 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace pos::bench {
 
@@ -97,6 +99,19 @@ inline void scrollScreens(benchmark::State &state, PagedGridSource *source)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     state.counters["rows"] = source->rowCount();
+}
+
+// Each timed step must fit a frame (`limitMs`): the median and the slowest of the run, and how many went over,
+// tell more than the mean.
+inline void reportStepTimes(benchmark::State &state, std::vector<double> seconds, double limitMs)
+{
+    if (seconds.empty())
+        return;
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+    state.counters["slowest_ms"] = seconds.back() * 1000;
+    state.counters["over_limit"] =
+        double(std::count_if(seconds.begin(), seconds.end(), [limitMs](double t) { return t * 1000 > limitMs; }));
 }
 
 inline int runGridBenchmarks(int argc, char **argv)

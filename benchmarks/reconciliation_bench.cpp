@@ -90,12 +90,20 @@ void BM_StockTakePageAppendedToTheGrid(benchmark::State &state)
     view.resize(1280, 720);
     view.show();
     QApplication::processEvents();
-    for (auto _ : state)
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         appendPage(*source);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
     state.counters["rows"] = source->rowCount();
+    reportStepTimes(state, std::move(times), 20);
     setToastSink(nullptr);
 }
-BENCHMARK(BM_StockTakePageAppendedToTheGrid)->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);
+BENCHMARK(BM_StockTakePageAppendedToTheGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPages - 1);
 
 // The reading alone: a page's bytes parsed and its lines read, as the append does before it touches the grid.
 void BM_StockTakePageRead(benchmark::State &state)
@@ -122,6 +130,7 @@ void BM_StockTakeScreenScrolled(benchmark::State &state)
     view.show();
     QApplication::processEvents();
     QScrollBar *bar = view.table()->verticalScrollBar();
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -130,9 +139,12 @@ void BM_StockTakeScreenScrolled(benchmark::State &state)
             next = 0;
         bar->setValue(next);
         view.table()->viewport()->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
     }
     state.counters["rows"] = source->rowCount();
+    reportStepTimes(state, std::move(times), 16);
     setToastSink(nullptr);
 }
 BENCHMARK(BM_StockTakeScreenScrolled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -54,15 +54,19 @@ void BM_ServicesGridFilterKeystroke(benchmark::State &state)
                                QStringLiteral("SCREE"), QStringLiteral("SCRE"),  QStringLiteral("SCR"),
                                QStringLiteral("SC"),    QStringLiteral("S"),     QString()};
     qsizetype next = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         source->setFilterText(texts.at(next));
         next = (next + 1) % texts.size();
         view.table()->viewport()->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
     }
     state.counters["rows"] = source->rowCount();
+    reportStepTimes(state, std::move(times), 16);
     setToastSink(nullptr);
 }
 BENCHMARK(BM_ServicesGridFilterKeystroke)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);

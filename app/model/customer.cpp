@@ -12,6 +12,22 @@ QString upperOrEmpty(const Json &json, std::string_view key)
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
 
+// The lookup address read where it stands in the record, as generatePostalCodeAddressModel reads it, without
+// copying its map first.
+std::optional<PostalCodeAddressModel> addressLookupOf(const Json &json)
+{
+    const Json *map = read::find(json, "addressLookupData");
+    if (map == nullptr || map->is_null())
+        return std::nullopt;
+    if (!map->is_object())
+        return generatePostalCodeAddressModel(read::optionalMap(json, "addressLookupData")); // throws: not a map
+    try {
+        return PostalCodeAddressModel::fromJson(*map);
+    } catch (const RecordReadError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<PostalCodeAddressModel> generatePostalCodeAddressModel(const std::optional<JsonValue> &map)
@@ -82,7 +98,7 @@ CustomerModel CustomerModel::fromJson(const Json &json)
     c.accountType =
         read::enumByName<CustomerAccountType>(json, "accountType", CustomerAccountType::BASIC, Qt::CaseInsensitive);
     c.accountTypeGiven = json.contains("accountType") && !json.at("accountType").is_null();
-    c.addressLookupData = generatePostalCodeAddressModel(read::optionalMap(json, "addressLookupData"));
+    c.addressLookupData = addressLookupOf(json);
     return c;
 }
 

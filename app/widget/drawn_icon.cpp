@@ -1,8 +1,12 @@
 #include "widget/drawn_icon.h"
 
 #include <QIconEngine>
+#include <QList>
 #include <QPainter>
 #include <QPixmap>
+
+#include <tuple>
+#include <utility>
 
 namespace pos {
 
@@ -40,12 +44,21 @@ public:
         painter->restore();
     }
 
+    // Drawn once for each size, mode and state: a button asks for its picture at every paint.
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
+        const auto key = std::make_tuple(size.width(), size.height(), int(mode), int(state));
+        for (const auto &[drawnKey, drawn] : m_drawn) {
+            if (drawnKey == key)
+                return drawn;
+        }
         QPixmap result(size);
         result.fill(Qt::transparent);
-        QPainter painter(&result);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        {
+            QPainter painter(&result);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        m_drawn.append({key, result});
         return result;
     }
 
@@ -55,6 +68,7 @@ private:
     IconDrawing m_draw;
     QColor m_color;
     DesignBoxFit m_fit;
+    QList<std::pair<std::tuple<int, int, int, int>, QPixmap>> m_drawn;
 };
 
 } // namespace

@@ -132,7 +132,7 @@ ReconciliationItemDataGridDataGridSource::ReconciliationItemDataGridDataGridSour
     , m_context(context)
     , m_refresh(std::move(refresh))
 {
-    QList<GridRow> rows = buildPaginatedDataGridRows(firstPage);
+    QList<GridRow> rows = rowsOf(firstPage);
     keep(std::move(firstPage));
     setFirstPage(std::move(rows));
 }
@@ -225,28 +225,82 @@ QString ReconciliationItemDataGridDataGridSource::troubleshootLabel(const Reconc
     return {};
 }
 
+QString ReconciliationItemDataGridDataGridSource::cellText(const ReconciliationItemModel &l, int column)
+{
+    switch (column) {
+    case historyColumn:
+        return QStringLiteral("View");
+    case statusColumn: {
+        QString status;
+        for (const auto &part : statusSegments(l))
+            status += part.first;
+        return status;
+    }
+    case scannedColumn:
+        return quantityText(l.quantityScanned);
+    case skuColumn:
+        return l.sku.toUpper();
+    case nameColumn:
+        return l.name;
+    case stockColumn:
+        return quantityText(l.quantityInStock);
+    case reserveColumn:
+        return quantityText(l.quantityInReserve);
+    case transferColumn:
+        return quantityText(l.quantityInTransfer);
+    case transferredColumn:
+        return quantityText(l.quantityTranferred);
+    case buybackColumn:
+        return quantityText(l.quantityInBuyback);
+    case snColumn:
+        return l.serialNumber.value_or(QStringLiteral("-"));
+    case productStatusColumn:
+        return (l.markedAsLost ? QStringLiteral("LOST ") : QString()) + l.productStatus.toUpper();
+    case dateColumn:
+        return longDateText(l.updatedOn);
+    case timeColumn:
+        return shortTimeText(l.updatedOn);
+    case troubleshootColumn:
+        return troubleshootLabel(l);
+    case newSkuColumn:
+        return l.newSku.value_or(QString());
+    case undoScanColumn:
+        return QStringLiteral("Undo Scan");
+    case lostStockColumn:
+        return QString::number(l.lostStock);
+    case lostReserveColumn:
+        return QString::number(l.lostReserve);
+    case lostBuyBackColumn:
+        return QString::number(l.lostBuyBack);
+    case referenceColumn:
+        return l.id;
+    default:
+        return {};
+    }
+}
+
 QList<GridRow>
 ReconciliationItemDataGridDataGridSource::buildPaginatedDataGridRows(const QList<ReconciliationItemModel> &lines) const
 {
     QList<GridRow> rows;
     rows.reserve(lines.size());
     for (const ReconciliationItemModel &l : lines) {
-        QString status;
-        for (const auto &part : statusSegments(l))
-            status += part.first;
         GridRow row;
         row.id = l.id;
-        row.cells.reserve(22);
-        row.cells << QStringLiteral("View") << status << quantityText(l.quantityScanned) << l.sku.toUpper() << QString()
-                  << l.name << quantityText(l.quantityInStock) << quantityText(l.quantityInReserve)
-                  << quantityText(l.quantityInTransfer) << quantityText(l.quantityTranferred)
-                  << quantityText(l.quantityInBuyback) << l.serialNumber.value_or(QStringLiteral("-"))
-                  << (l.markedAsLost ? QStringLiteral("LOST ") : QString()) + l.productStatus.toUpper()
-                  << longDateText(l.updatedOn) << shortTimeText(l.updatedOn) << troubleshootLabel(l)
-                  << l.newSku.value_or(QString()) << QStringLiteral("Undo Scan") << QString::number(l.lostStock)
-                  << QString::number(l.lostReserve) << QString::number(l.lostBuyBack) << l.id;
+        row.cells.reserve(referenceColumn + 1);
+        for (int column = 0; column <= referenceColumn; ++column)
+            row.cells.append(cellText(l, column));
         rows.append(std::move(row));
     }
+    return rows;
+}
+
+QList<GridRow> ReconciliationItemDataGridDataGridSource::rowsOf(const QList<ReconciliationItemModel> &lines)
+{
+    QList<GridRow> rows;
+    rows.reserve(lines.size());
+    for (const ReconciliationItemModel &l : lines)
+        rows.append(GridRow{l.id, {}});
     return rows;
 }
 
@@ -295,11 +349,13 @@ QVariant ReconciliationItemDataGridDataGridSource::cellData(int row, int column,
         break;
     case productStatusColumn:
         if (role == Qt::ForegroundRole)
-            return getColorForStatus(PagedGridSource::cellData(row, column, Qt::DisplayRole).toString());
+            return getColorForStatus(cellText(l, column));
         break;
     default:
         break;
     }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return cellText(l, column);
     return PagedGridSource::cellData(row, column, role);
 }
 
@@ -405,7 +461,7 @@ PagedGridSource::Page ReconciliationItemDataGridDataGridSource::readPage(const J
     ReconciliationItemsModel items = ReconciliationItemsModel::fromJson(data.get());
     Page page;
     page.nextPage = read::required<int>(data.get(), "page");
-    page.rows = buildPaginatedDataGridRows(items.reconciliationItems);
+    page.rows = rowsOf(items.reconciliationItems);
     keep(std::move(items.reconciliationItems));
     return page;
 }

@@ -44,7 +44,10 @@ public:
     static QList<QPair<QString, QColor>> statusSegments(const ReconciliationItemModel &line);
     // The troubleshoot cell's button label, empty when the line has none.
     static QString troubleshootLabel(const ReconciliationItemModel &line);
+    // The rows of `lines` with every cell's text.
     QList<GridRow> buildPaginatedDataGridRows(const QList<ReconciliationItemModel> &lines) const;
+    // The text of a line's cell in `column`.
+    static QString cellText(const ReconciliationItemModel &line, int column);
 
     void activate(int row, const QString &key) override;
     // Whether the stock-take takes scans and corrections (it is in progress).
@@ -61,6 +64,9 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
+    // The rows the grid keeps: only the lines' ids. A page holds hundreds of lines of some twenty cells, most never
+    // in view: each cell's text is made when the grid shows or measures it.
+    static QList<GridRow> rowsOf(const QList<ReconciliationItemModel> &lines);
     QWidget *view() const;
 
     ReconciliationModel m_reconciliation;

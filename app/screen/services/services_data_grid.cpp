@@ -45,6 +45,7 @@ void ServicesJobsSource::setFirstJobs(const QList<JobModel> &jobs)
 {
     m_allJobs.clear();
     m_allIds.clear();
+    m_allJobs.reserve(jobs.size());
     // The first page's ids count as shown too, so a later page cannot show its jobs twice.
     for (const JobModel &job : jobs) {
         if (m_allIds.contains(job.id))
@@ -52,13 +53,14 @@ void ServicesJobsSource::setFirstJobs(const QList<JobModel> &jobs)
         m_allIds.insert(job.id);
         m_allJobs.append(job);
     }
-    setFirstPage(buildPaginatedDataGridRows(m_allJobs, m_request.filterText));
+    m_allPlaces = takeIn(m_allJobs);
+    setFirstPage(rowsPassing(m_allPlaces, m_request.filterText));
 }
 
 void ServicesJobsSource::setFilterText(const QString &filterText)
 {
     m_request.filterText = filterText;
-    setFirstPage(buildPaginatedDataGridRows(m_allJobs, filterText));
+    refilterRows(rowsPassing(m_allPlaces, filterText));
 }
 
 QCoro::Task<ApiResponse> ServicesJobsSource::fetchPage(int page)
@@ -82,8 +84,10 @@ PagedGridSource::Page ServicesJobsSource::readPage(const JsonValue &data)
     // An empty page, or one that names no later page, is the end: asking again would fetch the same rows forever.
     if (reply.jobs.isEmpty() || reply.page <= nextPage())
         setLoadMoreEnabled(false);
-    m_allJobs.append(kept);
-    return Page{buildPaginatedDataGridRows(kept, m_request.filterText), reply.page};
+    const QList<qsizetype> places = takeIn(kept);
+    m_allPlaces.append(places);
+    m_allJobs.append(std::move(kept));
+    return Page{rowsPassing(places, m_request.filterText), reply.page};
 }
 
 QWidget *ServicesJobsSource::cellWidget(int row, const QString &key, QWidget *parent)

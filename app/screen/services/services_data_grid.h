@@ -46,6 +46,8 @@ private:
     ScreenContext m_context;
     std::function<void()> m_refresh;
     QList<JobModel> m_allJobs;
+    // Where each of m_allJobs was taken in for filtering.
+    QList<qsizetype> m_allPlaces;
     QSet<QString> m_allIds;
 };
 

@@ -21,12 +21,12 @@ PagedGridSource::PagedGridSource(QList<GridColumn> columns, QObject *parent)
 
 PagedGridSource::~PagedGridSource() = default;
 
-void PagedGridSource::setFirstPage(QList<GridRow> rows)
+void PagedGridSource::takeRows(QList<GridRow> rows)
 {
-    beginResetModel();
     m_rows.clear();
     m_seenIds.clear();
     m_rows.reserve(rows.size());
+    m_seenIds.reserve(rows.size());
     for (GridRow &row : rows) {
         // A first page that repeats an id within itself keeps the first occurrence, as a further page does.
         if (m_seenIds.contains(row.id))
@@ -35,7 +35,45 @@ void PagedGridSource::setFirstPage(QList<GridRow> rows)
         m_rows.append(std::move(row));
     }
     m_page = 1;
+}
+
+void PagedGridSource::setFirstPage(QList<GridRow> rows)
+{
+    beginResetModel();
+    takeRows(std::move(rows));
     endResetModel();
+}
+
+void PagedGridSource::refilterRows(QList<GridRow> rows)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The view holds only a few rows (those in view with their widgets, its current and hovered cells): each goes
+    // to its id's new row, or away when the id is no longer shown.
+    const QModelIndexList held = persistentIndexList();
+    QStringList heldIds;
+    heldIds.reserve(held.size());
+    QHash<QString, int> newRowOf;
+    for (const QModelIndex &index : held) {
+        heldIds.append(m_rows.at(index.row()).id);
+        newRowOf.insert(heldIds.last(), -1);
+    }
+    takeRows(std::move(rows));
+    qsizetype found = 0;
+    for (int r = 0; r < m_rows.size() && found < newRowOf.size(); ++r) {
+        const auto wanted = newRowOf.find(m_rows.at(r).id);
+        if (wanted != newRowOf.end()) {
+            *wanted = r;
+            ++found;
+        }
+    }
+    QModelIndexList moved;
+    moved.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const int row = newRowOf.value(heldIds.at(i), -1);
+        moved.append(row < 0 ? QModelIndex() : index(row, held.at(i).column()));
+    }
+    changePersistentIndexList(held, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int PagedGridSource::rowCount(const QModelIndex &parent) const
@@ -192,6 +230,7 @@ QCoro::Task<void> PagedGridSource::loadMore()
         } else {
             Page page = readPage(response.data);
             QList<GridRow> kept;
+            kept.reserve(page.rows.size());
             for (GridRow &row : page.rows) {
                 if (m_seenIds.contains(row.id)) {
                     qCDebug(lcPagedGrid).noquote() << "Repeating Id : " + row.id;

@@ -55,6 +55,10 @@ public:
 
     // The first page's rows; their ids count as shown.
     void setFirstPage(QList<GridRow> rows);
+    // The same as setFirstPage for rows a local filter picked again out of the records shown: told as a change of
+    // the rows' layout, not a reset, so a row that stays keeps what the view holds for it (its cell widgets) and
+    // the view makes nothing again for it.
+    void refilterRows(QList<GridRow> rows);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -115,6 +119,9 @@ protected:
     QVariant cellPicture(const QString &address, int side) const;
 
 private:
+    // Takes `rows` over (a repeated id keeps its first row), their ids as the only ones shown.
+    void takeRows(QList<GridRow> rows);
+
     QList<GridColumn> m_columns;
     QList<GridRow> m_rows;
     QSet<QString> m_seenIds;

@@ -310,6 +310,38 @@ void PagedGridTable::placeCellWidgets()
         m_fitted = false;
 }
 
+void PagedGridTable::rememberCellWidths()
+{
+    m_widthsById.clear();
+    auto *source = qobject_cast<PagedGridSource *>(model());
+    if (!source)
+        return;
+    for (int r = 0; r < m_cellWidths.size() && r < source->rowCount(); ++r) {
+        if (!m_cellWidths.at(r).isEmpty())
+            m_widthsById.insert(source->row(r).id, m_cellWidths.at(r));
+    }
+}
+
+void PagedGridTable::layoutRows()
+{
+    executeDelayedItemsLayout();
+    m_cellWidths.clear();
+    m_fitted = false;
+    auto *source = qobject_cast<PagedGridSource *>(model());
+    if (source && !m_widthsById.isEmpty()) {
+        const std::pair<int, int> rows = rowsInView();
+        for (int r = rows.first; r >= 0 && r <= rows.second; ++r) {
+            const auto found = m_widthsById.constFind(source->row(r).id);
+            if (found == m_widthsById.constEnd())
+                continue;
+            if (m_cellWidths.size() <= r)
+                m_cellWidths.resize(r + 1);
+            m_cellWidths[r] = *found;
+        }
+    }
+    m_widthsById.clear();
+}
+
 void PagedGridTable::fitRowHeights(int first, int last)
 {
     auto *source = qobject_cast<PagedGridSource *>(model());
@@ -414,6 +446,13 @@ PagedGridView::PagedGridView(PagedGridSource *source, QWidget *parent)
     connect(m_source, &QAbstractItemModel::modelReset, this, [this, refit] {
         m_table->fitRowHeights(0, m_source->rowCount() - 1);
         refit();
+    });
+    // A filter picked the rows again: those that stay keep their widgets and widths.
+    connect(m_source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_table->rememberCellWidths(); });
+    connect(m_source, &QAbstractItemModel::layoutChanged, this, [this, fit] {
+        m_table->layoutRows();
+        m_table->fitRowHeights(0, m_source->rowCount() - 1);
+        fit();
     });
     connect(m_source, &QAbstractItemModel::dataChanged, this, refit);
     connect(m_source, &QAbstractItemModel::rowsInserted, this, [this, fit](const QModelIndex &, int first, int last) {

@@ -7,6 +7,7 @@
 
 #include "util/api/api_response.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
@@ -41,6 +42,12 @@ public:
     // so only the rows in view hold theirs. A cell in use (holding the keyboard focus or the mouse, or with a window
     // of its own open) keeps its widget until it is done.
     void placeCellWidgets();
+    // Before the rows' layout changes: keeps the measured widths of the rows by their ids.
+    void rememberCellWidths();
+    // Lays the rows out at once after their layout changed: the widgets of the rows that stay move with them, those
+    // of rows gone are let go (rather than drawn where they were until the event loop turns); the rows that stay
+    // keep their measured widths.
+    void layoutRows();
     // Gives the rows from `first` to `last` the height of their tallest text, where the source shows every line;
     // measured once when the rows arrive, so scrolling measures nothing.
     void fitRowHeights(int first, int last);
@@ -68,6 +75,7 @@ private:
     int cellWidth(int row, int column);
 
     QList<QList<int>> m_cellWidths;
+    QHash<QString, QList<int>> m_widthsById;
     QList<QPersistentModelIndex> m_widgetCells;
     std::pair<int, int> m_fittedRows{-1, -1};
     bool m_fitted = false;

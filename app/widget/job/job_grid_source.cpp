@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringMatcher>
 
 namespace pos {
 
@@ -61,22 +62,39 @@ JobGridSource::JobGridSource(QStringList keys, StoreModel store, qint64 nowMs, Q
 
 QList<GridRow> JobGridSource::buildPaginatedDataGridRows(const QList<JobModel> &jobs, const QString &filterText)
 {
-    const QString wanted = filterText.toLower();
-    QList<GridRow> rows;
-    rows.reserve(jobs.size());
+    return rowsPassing(takeIn(jobs), filterText);
+}
+
+QList<qsizetype> JobGridSource::takeIn(const QList<JobModel> &jobs)
+{
+    QList<qsizetype> places;
+    places.reserve(jobs.size());
     for (const JobModel &job : jobs) {
         // The first record of an id is the one its row shows.
-        auto search = m_searchCache.find(job.id);
-        if (search == m_searchCache.end()) {
+        auto at = m_filteredAt.constFind(job.id);
+        if (at == m_filteredAt.constEnd()) {
             m_jobs.insert(job.id, job);
-            search = m_searchCache.insert(job.id, jobSearchText(job).toLower());
+            at = m_filteredAt.insert(job.id, m_filtered.size());
+            m_filtered.append({job.id, jobSearchText(job).toLower(), std::nullopt});
         }
-        if (!wanted.isEmpty() && !search->contains(wanted))
+        places.append(*at);
+    }
+    return places;
+}
+
+QList<GridRow> JobGridSource::rowsPassing(const QList<qsizetype> &places, const QString &filterText)
+{
+    const QString wanted = filterText.toLower();
+    const QStringMatcher matcher(wanted);
+    QList<GridRow> rows;
+    rows.reserve(places.size());
+    for (const qsizetype place : places) {
+        Filtered &filtered = m_filtered[place];
+        if (!wanted.isEmpty() && matcher.indexIn(filtered.search) < 0)
             continue;
-        auto row = m_rowCache.find(job.id);
-        if (row == m_rowCache.end())
-            row = m_rowCache.insert(job.id, buildRow(m_jobs.value(job.id)));
-        rows.append(*row);
+        if (!filtered.row)
+            filtered.row = buildRow(m_jobs.value(filtered.id));
+        rows.append(*filtered.row);
     }
     return rows;
 }

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace pos {
 
 class JobGridSource : public PagedGridSource
@@ -25,6 +27,11 @@ public:
     static GridColumn column(const QString &key);
     // One row per job of `jobs` that passes `filterText` (in any mix of cases).
     QList<GridRow> buildPaginatedDataGridRows(const QList<JobModel> &jobs, const QString &filterText);
+    // Takes `jobs` in for filtering: each job's search text is made once (its row when it first passes). Returns
+    // the place of each job among those taken in; a job whose id was taken in before keeps its first record.
+    QList<qsizetype> takeIn(const QList<JobModel> &jobs);
+    // One row per job at `places` (as takeIn gave them) that passes `filterText`: filtering again looks nothing up.
+    QList<GridRow> rowsPassing(const QList<qsizetype> &places, const QString &filterText);
     // The job of a row (looked up by its id).
     const JobModel *job(int row) const;
     const StoreModel &store() const { return m_store; }
@@ -38,9 +45,15 @@ private:
     StoreModel m_store;
     qint64 m_nowMs = 0;
     QHash<QString, JobModel> m_jobs;
-    // Each job's row and lower-cased search text, made once: filtering again only picks rows.
-    QHash<QString, GridRow> m_rowCache;
-    QHash<QString, QString> m_searchCache;
+    // Each job taken in: its lower-cased search text, and its row once it passed a filter.
+    struct Filtered
+    {
+        QString id;
+        QString search;
+        std::optional<GridRow> row;
+    };
+    QList<Filtered> m_filtered;
+    QHash<QString, qsizetype> m_filteredAt;
 };
 
 } // namespace pos

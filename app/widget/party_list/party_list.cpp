@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -97,7 +98,36 @@ QIcon partyVanIcon(const QColor &colour)
         colour, DesignBoxFit::centredSquare);
 }
 
+static QIcon drawnPartyEditIcon(const QColor &colour);
+static QIcon drawnPartyDeleteIcon(const QColor &colour);
+
+namespace {
+
+// A row's icons are the same for every row: made once for each colour, so every row's button shares the pictures
+// its icon draws.
+QIcon sharedIcon(QHash<QRgb, QIcon> &made, const QColor &colour, const std::function<QIcon()> &make)
+{
+    auto found = made.find(colour.rgba());
+    if (found == made.end())
+        found = made.insert(colour.rgba(), make());
+    return *found;
+}
+
+} // namespace
+
 QIcon partyEditIcon(const QColor &colour)
+{
+    static QHash<QRgb, QIcon> made;
+    return sharedIcon(made, colour, [&colour] { return drawnPartyEditIcon(colour); });
+}
+
+QIcon partyDeleteIcon(const QColor &colour)
+{
+    static QHash<QRgb, QIcon> made;
+    return sharedIcon(made, colour, [&colour] { return drawnPartyDeleteIcon(colour); });
+}
+
+static QIcon drawnPartyEditIcon(const QColor &colour)
 {
     return drawnIcon(
         [](QPainter *painter, const QColor &) {
@@ -108,7 +138,7 @@ QIcon partyEditIcon(const QColor &colour)
         colour, DesignBoxFit::centredSquare);
 }
 
-QIcon partyDeleteIcon(const QColor &colour)
+static QIcon drawnPartyDeleteIcon(const QColor &colour)
 {
     return drawnIcon(
         [](QPainter *painter, const QColor &) {

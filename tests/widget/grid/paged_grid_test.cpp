@@ -15,8 +15,10 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -66,6 +68,29 @@ protected:
             return column == 1;
         return PagedGridSource::cellData(row, column, role);
     }
+};
+
+// Rows with a widget cell each, which a local filter picks again.
+class FilteredItemsSource : public PagedGridSource
+{
+public:
+    explicit FilteredItemsSource(const Json &firstItems)
+        : PagedGridSource({{QStringLiteral("name"), QStringLiteral("Name"), 120, 200},
+                           {QStringLiteral("open"), QStringLiteral("Open"), 100, 0, Qt::AlignLeft, true}})
+    {
+        setFirstPage(rowsOf(firstItems));
+    }
+
+    QWidget *cellWidget(int row, const QString &, QWidget *parent) override
+    {
+        ++made;
+        return new QPushButton(PagedGridSource::row(row).id, parent);
+    }
+    int made = 0;
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override { return getItems(page); }
+    Page readPage(const JsonValue &) override { return {}; }
 };
 
 Json items(int from, int count)
@@ -235,6 +260,46 @@ TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
     QApplication::processEvents();
     QTest::mouseClick(grid->table()->viewport(), Qt::LeftButton, {}, grid->table()->visualRect(button).center());
     EXPECT_EQ(source->activated, QStringList({"i30open"}));
+}
+
+TEST_F(PagedGridTest, ARefilterKeepsTheWidgetsOfTheRowsThatStay)
+{
+    auto *source = new FilteredItemsSource(items(0, 6));
+    QAbstractItemModelTester tester(source, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    PagedGridView view(source);
+    view.resize(600, 600);
+    view.show();
+    PagedGridTable *table = view.table();
+    ASSERT_TRUE(test::waitUntil([&] { return table->indexWidget(source->index(5, 1)) != nullptr; }));
+    const QPointer<QWidget> kept = table->indexWidget(source->index(3, 1));
+    const QPointer<QWidget> gone = table->indexWidget(source->index(2, 1));
+    const int made = source->made;
+
+    const Json picked = Json::array({items(0, 1)[0], items(3, 1)[0], items(5, 1)[0]});
+    source->refilterRows(rowsOf(picked));
+    ASSERT_EQ(source->rowCount(), 3);
+    EXPECT_EQ(table->verticalHeader()->count(), 3);
+    EXPECT_EQ(source->text(1, "name"), "Item 3");
+    // The row that stays keeps its widget, moved with it; the one filtered out is let go at once; nothing is made.
+    EXPECT_EQ(table->indexWidget(source->index(1, 1)), kept.data());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->geometry(), table->visualRect(source->index(1, 1)));
+    EXPECT_TRUE(!gone || !gone->isVisible());
+    EXPECT_EQ(source->made, made);
+
+    // Back to every row: those that come back get new widgets, the kept one stays.
+    source->refilterRows(rowsOf(items(0, 6)));
+    ASSERT_EQ(table->verticalHeader()->count(), 6);
+    EXPECT_EQ(table->indexWidget(source->index(3, 1)), kept.data());
+    EXPECT_EQ(kept->geometry(), table->visualRect(source->index(3, 1)));
+    ASSERT_NE(table->indexWidget(source->index(2, 1)), nullptr);
+    EXPECT_NE(table->indexWidget(source->index(2, 1)), gone.data());
+    EXPECT_EQ(qobject_cast<QPushButton *>(table->indexWidget(source->index(2, 1)))->text(), "i2");
+
+    // None left: the grid is empty, no widget stays in view.
+    source->refilterRows({});
+    EXPECT_EQ(table->verticalHeader()->count(), 0);
+    EXPECT_TRUE(!kept || !kept->isVisible());
 }
 
 } // namespace
