@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <QCoroSignal>
@@ -75,21 +76,58 @@ QIcon tickHeadingIcon(bool ticked)
     return QIcon(pixmap);
 }
 
-// The question's "Mark as Found": one serial number, quantity 1. A refusal keeps the question open.
-QCoro::Task<void> markOneSerial(std::shared_ptr<QPointer<CustomAlertDialog>> question, QString batchId, QString serial)
+// The one-serial question. While its request runs it stays (Escape, the window's close, its close mark and "Cancel"
+// are refused) and its "Mark as Found" sends nothing more: the list comes again only once the mark has landed.
+class MarkSerialQuestion : public CustomAlertDialog
 {
+public:
+    using CustomAlertDialog::CustomAlertDialog;
+
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        if (auto *close = findChild<QWidget *>(QStringLiteral("closeButton")))
+            close->setVisible(!busy);
+        for (const char *name : {"dialogButton0", "dialogButton1"}) {
+            if (auto *button = findChild<QPushButton *>(QLatin1String(name)))
+                button->setEnabled(!busy);
+        }
+    }
+
+protected:
+    void reject() override
+    {
+        if (m_busy)
+            return;
+        CustomAlertDialog::reject();
+    }
+
+private:
+    bool m_busy = false;
+};
+
+// The question's "Mark as Found": one serial number, quantity 1. A refusal keeps the question open.
+QCoro::Task<void> markOneSerial(std::shared_ptr<QPointer<MarkSerialQuestion>> question, QString batchId, QString serial)
+{
+    if (!*question || (*question)->isBusy())
+        co_return;
+    (*question)->setBusy(true);
+    bool taken = false;
     try {
         const QStringList serialNumbers{serial};
         const ApiResponse response = co_await api::markAsFoundOnProductBatchLostItems(batchId, 1, serialNumbers);
-        if (!response.isSuccess()) {
+        taken = response.isSuccess();
+        if (!taken)
             toast(response.message);
-            co_return;
-        }
-        if (*question)
-            (*question)->closeWithValue(true);
     } catch (const std::exception &error) {
         handleError(error);
     }
+    if (!*question)
+        co_return;
+    (*question)->setBusy(false);
+    if (taken)
+        (*question)->closeWithValue(true);
 }
 
 } // namespace
@@ -285,7 +323,7 @@ QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSele
         if (!picked.serialNumber || picked.serialNumber->isEmpty()) {
             dialog = new MarkAsFoundForSNDisabledProductAlertDialog(picked.batch(), over);
         } else {
-            auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+            auto holder = std::make_shared<QPointer<MarkSerialQuestion>>();
             const ProductBatchModel batch = picked.batch();
             const QString serialNumber = *picked.serialNumber;
             CustomAlertDialogButtons buttons{
@@ -294,11 +332,11 @@ QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSele
                     [holder, batch, serialNumber] { markOneSerial(holder, batch.id, serialNumber); }, QIcon(),
                     getPrimaryColor()),
                 std::make_shared<CancelAlertDialogButton>([holder] {
-                    if (*holder)
+                    if (*holder && !(*holder)->isBusy())
                         (*holder)->closeWithoutValue();
                 }),
             };
-            auto *question = new CustomAlertDialog(
+            auto *question = new MarkSerialQuestion(
                 std::move(buttons),
                 QStringLiteral("Are you sure you want to mark ") + picked.sku + QStringLiteral(" as found ?"),
                 QStringLiteral("Please choose an option !"), nullptr, getPrimaryColor(), QIcon(), {}, false, over);

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -212,6 +213,42 @@ TEST_F(LostStockTest, OneSerialIsMarkedFromItsRowAndTheListComesAgain)
     const QList<RecordedRequest> puts = requestsTo("PUT", "/product/batch/mark-as-found/L1");
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(bodyOf(puts.first()), Json::parse(R"({"serialNumbers":["C"],"quantityToMark":1})"));
+}
+
+TEST_F(LostStockTest, ARowsSerialQuestionStaysUntilItsRequestHasReturned)
+{
+    ScriptedReply held = result(Json::object());
+    held.delay = std::chrono::milliseconds(600);
+    apiServer.on("PUT", "/product/batch/mark-as-found/L1", held);
+    const qsizetype before = requestsTo("GET", kLostPath).size();
+    clickCell(screen->grid()->grid(), 0, QStringLiteral("moveToFound"));
+    QPointer<QDialog> question;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("markSerialAsFoundQuestion") && w->isVisible())
+                question = qobject_cast<QDialog *>(w);
+        return question != nullptr;
+    }));
+    QPointer<QPushButton> mark = question->findChild<QPushButton *>(QStringLiteral("dialogButton0"));
+    QTest::mouseClick(mark, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("PUT", "/product/batch/mark-as-found/L1").size() == 1; }));
+
+    // Escape, the window's close, "Cancel" and a second press all leave it, and the list, as they are.
+    QTest::keyClick(question, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_TRUE(question && question->isVisible()) << "Escape";
+    question->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(question && question->isVisible()) << "the window's close";
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("dialogButton1")), Qt::LeftButton);
+    QTest::mouseClick(mark, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(question && question->isVisible()) << "Cancel";
+    EXPECT_EQ(requestsTo("GET", kLostPath).size(), before) << "no list before the mark has landed";
+
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", kLostPath).size() > before; }));
+    EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/L1").size(), 1);
+    EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join('|').toStdString();
 }
 
 TEST_F(LostStockTest, BulkRunShowsItsProgressAndSaysHowManyFailed)
