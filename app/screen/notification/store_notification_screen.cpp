@@ -136,8 +136,16 @@ StoreNotificationList::StoreNotificationList(QString storeId, bool read, Documen
     m_empty = centred(emptyText(), QStringLiteral("notificationsEmpty"), this);
     m_empty->hide();
     column->addWidget(m_empty, 1);
-    m_failure = centred(QString(), QStringLiteral("notificationsFailure"), this);
-    m_failure->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    // As every list whose first request fails: the title with the reply's message beneath it.
+    m_failure = new QWidget(this);
+    m_failure->setObjectName(QStringLiteral("notificationsFailure"));
+    auto *failureColumn = new QVBoxLayout(m_failure);
+    failureColumn->addStretch(1);
+    failureColumn->addWidget(
+        centred(QStringLiteral("Something went wrong !"), QStringLiteral("failureTitle"), m_failure));
+    m_failureMessage = centred(QString(), QStringLiteral("failureMessage"), m_failure);
+    failureColumn->addWidget(m_failureMessage);
+    failureColumn->addStretch(1);
     m_failure->hide();
     column->addWidget(m_failure, 1);
     m_list = new QListWidget(this);
@@ -229,7 +237,7 @@ QCoro::Task<void> StoreNotificationList::loadMore()
     const bool empty = m_notifications.isEmpty();
     // A first page that could not be read is not an empty list.
     const bool failedFirst = empty && !failure.isEmpty() && !m_last;
-    m_failure->setText(failure);
+    m_failureMessage->setText(failure);
     m_failure->setVisible(failedFirst);
     m_empty->setVisible(empty && !failedFirst);
     m_list->setVisible(!empty);
@@ -245,7 +253,7 @@ bool StoreNotificationList::showsFailure() const
 
 QString StoreNotificationList::failureText() const
 {
-    return m_failure->text();
+    return m_failureMessage->text();
 }
 
 bool StoreNotificationList::eventFilter(QObject *watched, QEvent *event)

@@ -146,6 +146,9 @@ TEST_F(StoreNotificationTest, AFirstPageThatCannotBeReadShowsItsErrorNotTheEmpty
         EXPECT_FALSE(list->showsEmptyText()) << list->objectName().toStdString();
         EXPECT_TRUE(list->showsFailure());
         EXPECT_EQ(list->failureText(), "Missing or insufficient permissions.");
+        auto *title = list->failurePanel()->findChild<QLabel *>(QStringLiteral("failureTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Something went wrong !");
     }
     EXPECT_TRUE(toasts.messages().contains("Missing or insufficient permissions."));
     QApplication::processEvents();
