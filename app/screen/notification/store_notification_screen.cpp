@@ -233,13 +233,15 @@ QCoro::Task<void> StoreNotificationList::loadMore()
         }
     }
     m_firstLoaded = true;
-    m_firstLoader->hide();
     const bool empty = m_notifications.isEmpty();
-    // A first page that could not be read is not an empty list.
-    const bool failedFirst = empty && !failure.isEmpty() && !m_last;
+    // No row to show and a read that failed: the error, not the empty text.
+    const bool failed = empty && !failure.isEmpty();
+    // Pages none of whose documents could be read are not the end of the list: the next one is asked for (fillView).
+    const bool more = empty && !failed && !m_atEnd;
+    m_firstLoader->setVisible(more);
     m_failureMessage->setText(failure);
-    m_failure->setVisible(failedFirst);
-    m_empty->setVisible(empty && !failedFirst);
+    m_failure->setVisible(failed);
+    m_empty->setVisible(empty && !failed && !more);
     m_list->setVisible(!empty);
     emit pageLoaded();
     if (failure.isEmpty())
@@ -265,7 +267,13 @@ bool StoreNotificationList::eventFilter(QObject *watched, QEvent *event)
 
 void StoreNotificationList::fillView()
 {
-    if (m_loading || m_atEnd || m_notifications.isEmpty() || !m_list->isVisible())
+    if (m_loading || m_atEnd || !m_last)
+        return;
+    if (m_notifications.isEmpty()) {
+        loadMore();
+        return;
+    }
+    if (!m_list->isVisible())
         return;
     // The scroll range follows the rows' layout, which the view otherwise makes later.
     m_list->doItemsLayout();
