@@ -136,8 +136,16 @@ StoreNotificationList::StoreNotificationList(QString storeId, bool read, Documen
     m_empty = centred(emptyText(), QStringLiteral("notificationsEmpty"), this);
     m_empty->hide();
     column->addWidget(m_empty, 1);
-    m_failure = centred(QString(), QStringLiteral("notificationsFailure"), this);
-    m_failure->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    // As every list whose first request fails: the title with the reply's message beneath it.
+    m_failure = new QWidget(this);
+    m_failure->setObjectName(QStringLiteral("notificationsFailure"));
+    auto *failureColumn = new QVBoxLayout(m_failure);
+    failureColumn->addStretch(1);
+    failureColumn->addWidget(
+        centred(QStringLiteral("Something went wrong !"), QStringLiteral("failureTitle"), m_failure));
+    m_failureMessage = centred(QString(), QStringLiteral("failureMessage"), m_failure);
+    failureColumn->addWidget(m_failureMessage);
+    failureColumn->addStretch(1);
     m_failure->hide();
     column->addWidget(m_failure, 1);
     m_list = new QListWidget(this);
@@ -225,13 +233,15 @@ QCoro::Task<void> StoreNotificationList::loadMore()
         }
     }
     m_firstLoaded = true;
-    m_firstLoader->hide();
     const bool empty = m_notifications.isEmpty();
-    // A first page that could not be read is not an empty list.
-    const bool failedFirst = empty && !failure.isEmpty() && !m_last;
-    m_failure->setText(failure);
-    m_failure->setVisible(failedFirst);
-    m_empty->setVisible(empty && !failedFirst);
+    // No row to show and a read that failed: the error, not the empty text.
+    const bool failed = empty && !failure.isEmpty();
+    // Pages none of whose documents could be read are not the end of the list: the next one is asked for (fillView).
+    const bool more = empty && !failed && !m_atEnd;
+    m_firstLoader->setVisible(more);
+    m_failureMessage->setText(failure);
+    m_failure->setVisible(failed);
+    m_empty->setVisible(empty && !failed && !more);
     m_list->setVisible(!empty);
     emit pageLoaded();
     if (failure.isEmpty())
@@ -245,7 +255,7 @@ bool StoreNotificationList::showsFailure() const
 
 QString StoreNotificationList::failureText() const
 {
-    return m_failure->text();
+    return m_failureMessage->text();
 }
 
 bool StoreNotificationList::eventFilter(QObject *watched, QEvent *event)
@@ -257,7 +267,13 @@ bool StoreNotificationList::eventFilter(QObject *watched, QEvent *event)
 
 void StoreNotificationList::fillView()
 {
-    if (m_loading || m_atEnd || m_notifications.isEmpty() || !m_list->isVisible())
+    if (m_loading || m_atEnd || !m_last)
+        return;
+    if (m_notifications.isEmpty()) {
+        loadMore();
+        return;
+    }
+    if (!m_list->isVisible())
         return;
     // The scroll range follows the rows' layout, which the view otherwise makes later.
     m_list->doItemsLayout();

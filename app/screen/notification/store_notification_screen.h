@@ -48,9 +48,10 @@ public:
     QString emptyText() const;
     // Whether a first page has answered (documents, none or a failure).
     bool firstPageLoaded() const { return m_firstLoaded; }
-    // Whether the first page failed: its error shows in place of the empty text.
+    // Whether the first page failed: "Something went wrong !" and its error show in place of the empty text.
     bool showsFailure() const;
     QString failureText() const;
+    QWidget *failurePanel() const { return m_failure; }
     // Asks for the next page unless one is loading or the end was seen.
     QCoro::Task<void> loadMore();
     // The row of `id` shows as chosen.
@@ -77,7 +78,8 @@ private:
     QString m_selectedId;
     QListWidget *m_list = nullptr;
     QLabel *m_empty = nullptr;
-    QLabel *m_failure = nullptr;
+    QWidget *m_failure = nullptr;
+    QLabel *m_failureMessage = nullptr;
     QWidget *m_firstLoader = nullptr;
     QWidget *m_moreLoader = nullptr;
     bool m_loading = false;

@@ -104,7 +104,16 @@ void FormTextField::setLimit(int length, bool counter)
     // The limit holds for typing only: a longer text already there (a stored record's) is kept whole, so its
     // rule can say what is wrong, and shrinks towards the limit as the user deletes.
     m_limit = length;
-    const auto limitTyping = [this](const QString &text) { m_edit->setMaxLength(std::max(m_limit, int(text.size()))); };
+    const auto limitTyping = [this](const QString &text) {
+        // Setting the length sets the text anew (cursor to the end, undo history gone): only when it changes, and
+        // the cursor is put back.
+        const int wanted = std::max(m_limit, int(text.size()));
+        if (m_edit->maxLength() == wanted)
+            return;
+        const int cursor = m_edit->cursorPosition();
+        m_edit->setMaxLength(wanted);
+        m_edit->setCursorPosition(cursor);
+    };
     limitTyping(m_edit->text());
     if (!m_limitConnection)
         m_limitConnection = connect(m_edit, &QLineEdit::textChanged, this, limitTyping);

@@ -135,6 +135,21 @@ TEST_F(StoreNotificationTest, APageThatLeavesNothingToScrollAsksForTheNextOne)
     EXPECT_EQ(unread->list()->verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(StoreNotificationTest, APageOfUnreadableDocumentsIsNotTheEndOfTheList)
+{
+    // The fifteen newest cannot be read (a number for the comment); the oldest can.
+    for (int i = 2; i <= 16; ++i)
+        writeNotification("n" + std::to_string(i), {{"createdOn", 1711000000000 + i * 1000}, {"comment", i}});
+    writeNotification("n1", {{"createdOn", 1711000001000}, {"comment", "note 1"}});
+    StoreNotificationScreen *screen = openScreen();
+    StoreNotificationList *unread = screen->unreadList();
+    ASSERT_TRUE(waitUntil([&] { return unread->atEnd() && !unread->isLoading(); }));
+    ASSERT_EQ(unread->notifications().size(), 1);
+    EXPECT_EQ(unread->notifications().first().comment, "note 1");
+    EXPECT_FALSE(unread->showsEmptyText());
+    EXPECT_FALSE(unread->showsFailure());
+}
+
 TEST_F(StoreNotificationTest, AFirstPageThatCannotBeReadShowsItsErrorNotTheEmptyText)
 {
     RefusingDatabase refusing(projectId);
@@ -146,6 +161,9 @@ TEST_F(StoreNotificationTest, AFirstPageThatCannotBeReadShowsItsErrorNotTheEmpty
         EXPECT_FALSE(list->showsEmptyText()) << list->objectName().toStdString();
         EXPECT_TRUE(list->showsFailure());
         EXPECT_EQ(list->failureText(), "Missing or insufficient permissions.");
+        auto *title = list->failurePanel()->findChild<QLabel *>(QStringLiteral("failureTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Something went wrong !");
     }
     EXPECT_TRUE(toasts.messages().contains("Missing or insufficient permissions."));
     QApplication::processEvents();

@@ -166,7 +166,17 @@ TEST_F(StaffScreensTest, TheListAsksForItsPagesAndShowsElevenCellsWithoutThePin)
     apiServer.on("GET", "/staffs", result(page(Json::array({staffJson("st9")}), 1)));
     QTest::keyClicks(screen->searchField(), "ja");
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 4; }));
-    EXPECT_EQ(queryValue(listRequests().last(), "query"), "ja");
+    // On a loaded machine the first keystroke's request can reach the server after the second's: found by what it
+    // asks, not by its place.
+    const auto asked = [&](const char *query) {
+        for (const RecordedRequest &request : listRequests()) {
+            if (queryValue(request, "query") == QLatin1String(query))
+                return queryValue(request, "page");
+        }
+        return QString();
+    };
+    EXPECT_EQ(asked("j"), "0");
+    EXPECT_EQ(asked("ja"), "0");
     screen->orderBox()->setCurrentIndex(1);
     emit screen->orderBox()->activated(1);
     screen->directionBox()->setCurrentIndex(1);
