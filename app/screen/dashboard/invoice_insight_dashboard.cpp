@@ -11,6 +11,7 @@
 #include "widget/dashboard/dashboard_tiles.h"
 #include "widget/grid/paged_live_grid.h"
 #include "widget/insights/insight_charts.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -93,12 +94,14 @@ PaymentMethodCardComponent::PaymentMethodCardComponent(const StoreModel &store, 
     icon->setPixmap(paymentIcon(iconOf(payment.id), iconColour(payment.id)).pixmap(28, 28));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    m_title = new QLabel(payment.id, this);
+    // The name and the total on one line each, cut with an ellipsis so that a long one never widens the row.
+    m_title = new ElidedLabel(payment.id, 1, this);
     m_title->setObjectName(QStringLiteral("paymentTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_title->setMinimumWidth(1);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(moneyWithSymbol(store.currencySymbol, payment.total, store.decimal), this);
+    m_subtitle = new ElidedLabel(moneyWithSymbol(store.currencySymbol, payment.total, store.decimal), 1, this);
     m_subtitle->setObjectName(QStringLiteral("paymentTotal"));
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

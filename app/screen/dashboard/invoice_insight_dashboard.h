@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace pos {
 
+class ElidedLabel;
+
 // One payment method's total of a period.
 class PaymentMethodCardComponent : public QFrame
 {
@@ -36,16 +38,16 @@ public:
     PaymentMethodCardComponent(const StoreModel &store, const Payment &payment, std::function<void()> onTap = {},
                                std::function<void()> onTrailing = {}, QWidget *parent = nullptr);
 
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *subtitleLabel() const { return m_subtitle; }
+    ElidedLabel *titleLabel() const { return m_title; }
+    ElidedLabel *subtitleLabel() const { return m_subtitle; }
     QToolButton *countButton() const { return m_count; }
     // The icon's drawing and colour by the method's exact name (any other name: banknotes in cyan).
     static PaymentIcon iconOf(const QString &method);
     static QColor iconColour(const QString &method);
 
 private:
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    ElidedLabel *m_title;
+    ElidedLabel *m_subtitle;
     QToolButton *m_count;
 };
 

@@ -15,6 +15,7 @@
 #include "widget/dashboard/dashboard_tiles.h"
 #include "widget/insights/insight_charts.h"
 #include "widget/payment/payment_icons.h"
+#include "widget/tiles/elided_label.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -346,6 +347,35 @@ TEST_F(DashboardTest, PaymentMethodsShowOnlyWhenBothPeriodsHaveThem)
                     card->countButton()->text() + " " + card->countButton()->toolTip());
     EXPECT_EQ(rows, (QStringList{"Cash £ 12.50 3 Total Sales using Cash",
                                  "Debit Card £ 50.00 1.2K Total Sales using Debit Card"}));
+}
+
+TEST_F(DashboardTest, ALongMethodNameAndTotalEndInAnEllipsisOnOneLineEach)
+{
+    Payment payment;
+    payment.id = QStringLiteral("Store Credit Of The Loyalty Programme For Returning Customers");
+    payment.count = 7;
+    payment.total = 123456789012.5;
+    PaymentMethodCardComponent card(store, payment);
+    // A row never asks for more than its icon, the count and an ellipsis or two: the page's half holds it.
+    EXPECT_LT(card.minimumSizeHint().width(), 200);
+    card.resize(190, 70);
+    card.show();
+    for (const char *name : {"paymentTitle", "paymentTotal"}) {
+        SCOPED_TRACE(name);
+        // ElidedLabel has no meta-object of its own: findChild would take any widget of that name for one.
+        const auto *label = dynamic_cast<ElidedLabel *>(card.findChild<QWidget *>(QString::fromLatin1(name)));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->maxLines(), 1);
+        ASSERT_TRUE(waitUntil([&] { return label->width() > 0 && label->width() < 190; }));
+        EXPECT_TRUE(label->isElided());
+        EXPECT_TRUE(label->displayedText().endsWith(QChar(0x2026))) << label->displayedText().toStdString();
+        EXPECT_FALSE(label->displayedText().contains(QLatin1Char('\n')));
+    }
+    // The whole texts stay readable.
+    EXPECT_EQ(card.titleLabel()->text(), payment.id);
+    EXPECT_EQ(card.subtitleLabel()->text(), "£ 123456789012.50");
+    EXPECT_TRUE(card.titleLabel()->font().bold());
+    saveScreenshot(&card, QStringLiteral("main_dashboard_payment_method_elided"));
 }
 
 TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)

@@ -218,6 +218,9 @@ TEST_F(StaffDashboardTest, ThePanelsFollowTheWindowAcrossTheLargeLaptopWidth)
         QWidget *space = screen->netRevenuePanel()->findChild<QWidget *>("netRevenueSpace");
         return space && space->isVisibleTo(screen->netRevenuePanel());
     };
+    // The money tiles on screen first (a panel's new content shows on the next pass of the event loop), so that the
+    // space is judged on what the user sees.
+    ASSERT_TRUE(waitUntil([&] { return !screen->netRevenuePanel()->tileTexts().isEmpty(); }));
     EXPECT_EQ(split(categories), QBoxLayout::LeftToRight);
     EXPECT_EQ(split(screen->salesPanel()), QBoxLayout::LeftToRight);
     EXPECT_FALSE(spaced());
@@ -225,7 +228,7 @@ TEST_F(StaffDashboardTest, ThePanelsFollowTheWindowAcrossTheLargeLaptopWidth)
     window->resize(1439, 900);
     EXPECT_TRUE(waitUntil([&] { return split(categories) == QBoxLayout::TopToBottom; }));
     EXPECT_EQ(split(screen->salesPanel()), QBoxLayout::TopToBottom);
-    EXPECT_TRUE(spaced());
+    EXPECT_TRUE(waitUntil(spaced));
     EXPECT_EQ(screen->categoriesPanel(), categories);
     waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("staff_dashboard_1439_stacked"));
