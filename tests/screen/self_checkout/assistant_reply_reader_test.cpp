@@ -174,6 +174,7 @@ TEST(AssistantReplyReader, RecognisesRecordsByTheirKeys)
     readAssistantPayload(Json::parse(rows[0].record), results);
     ASSERT_EQ(results.batches.size(), 1);
     EXPECT_EQ(results.batches.constFirst().serialNumberAvailable, QStringList{QStringLiteral("A1")});
+    EXPECT_TRUE(results.batches.constFirst().name.isEmpty()) << "a batch named nowhere has no name, not \"null\"";
     EXPECT_FALSE(results.batches.constFirst().createdOn.has_value()) << "ranks after every dated batch";
 
     results.clear();

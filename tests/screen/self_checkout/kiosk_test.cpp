@@ -11,6 +11,7 @@
 #include "provider/authentication.h"
 #include "screen/sales/sales_routes.h"
 #include "screen/self_checkout/ai_assistant/ai_chat_dialog.h"
+#include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 #include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 #include "screen/self_checkout/kiosk_footer.h"
 #include "screen/self_checkout/self_checkout_routes.h"
@@ -918,6 +919,52 @@ TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsA
     // A question of spaces sends nothing.
     QTest::keyClicks(chat->input(), QStringLiteral("   "));
     EXPECT_FALSE(chat->sendButton()->isEnabled());
+}
+
+TEST(AssistantTiles, ATileActsOnALeftTapLetGoOverItAndABatchWithoutANameShowsNoName)
+{
+    // The assistant's own batch record carries no name; a product beside it.
+    AssistantResults results;
+    readAssistantPayload(Json::array({productRecord("p1", "Red Case", 5, false, Json::array()),
+                                      Json::parse(R"({"batchId": 7, "barcode": "SKU7", "price": 4.5,
+                                                      "availableStock": 3})")}),
+                         results);
+    ASSERT_EQ(results.products.size(), 1);
+    ASSERT_EQ(results.batches.size(), 1);
+    QStringList tapped;
+    AssistantTileActions actions;
+    actions.onProduct = [&](const ProductModel &product) { tapped.append(product.id); };
+    actions.onBatch = [&](const ProductBatchModel &batch) { tapped.append(batch.barcode); };
+    std::unique_ptr<QWidget> row(buildAssistantResultRow(results, actions, false));
+    row->resize(700, 96);
+    row->show();
+    QApplication::processEvents();
+    QWidget *product = row->findChild<QWidget *>(QStringLiteral("productTile_p1"));
+    ASSERT_NE(product, nullptr);
+    QWidget *batch = nullptr;
+    for (QWidget *tile : row->findChildren<QWidget *>())
+        if (tile->property("assistantTile").toBool() && tile != product)
+            batch = tile;
+    ASSERT_NE(batch, nullptr);
+
+    // The batch tile: no "null" where its name would be; its SKU and stock show.
+    QStringList shown;
+    for (QLabel *label : batch->findChildren<QLabel *>())
+        if (label->isVisibleTo(batch) && !label->text().isEmpty())
+            shown.append(label->text());
+    EXPECT_FALSE(shown.join('|').contains(QStringLiteral("null"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("SKU: SKU7"))) << shown.join('|').toStdString();
+
+    const QPoint middle = product->rect().center();
+    QTest::mouseClick(product, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(tapped, QStringList{QStringLiteral("p1")}) << "a tap on the card";
+    QTest::mouseClick(product, Qt::RightButton, {}, middle);
+    // Pressed on the card, let go beside it: the tap is cancelled.
+    QTest::mousePress(product, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(product, Qt::LeftButton, {}, QPoint(product->width() + 40, middle.y()));
+    EXPECT_EQ(tapped, QStringList{QStringLiteral("p1")}) << "a right click or a slide off the card adds nothing";
+    QTest::mouseClick(batch->findChild<QToolButton *>(QStringLiteral("tileAction")), Qt::LeftButton);
+    EXPECT_EQ(tapped, (QStringList{QStringLiteral("p1"), QStringLiteral("SKU7")})) << "the corner button acts too";
 }
 
 TEST(SelfCheckoutSlip, PrintsTheCartsRowsInOrder)

@@ -41,11 +41,12 @@ bool looksCategory(const Json &record)
 
 // A batch as the assistant names it: its own keys (`batchId`, `barcode`, a numeric `price`, the stock and serial
 // numbers), without the stored batch's bookkeeping. What it leaves out reads as a batch with none of it: no name
-// ("null", as a batch without a name reads), no categories, not deleted or blocked, figures 0.
+// (empty: its tile is shown to customers, who must not read "null" there), no categories, not deleted or blocked,
+// figures 0.
 ProductBatchModel readAssistantBatch(const Json &record)
 {
     static const std::pair<const char *, Json> kLeftOut[] = {
-        {"_id", ""},        {"name", "null"},   {"store", ""},    {"categories", Json::array()},
+        {"_id", ""},        {"name", ""},       {"store", ""},    {"categories", Json::array()},
         {"deleted", false}, {"blocked", false}, {"itemsSold", 0}, {"costPrice", 0},
         {"vat", 0},         {"gst", 0},         {"utgst", 0},     {"igst", 0},
         {"cgst", 0},        {"sgst", 0},

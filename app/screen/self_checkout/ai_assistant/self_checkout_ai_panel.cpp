@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -68,10 +69,12 @@ protected:
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
+    // A tap as a button takes it: the left button let go over the card; sliding off first cancels it.
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        QFrame::mouseReleaseEvent(event);
-        if (m_onTap)
+        event->setAccepted(event->button() == Qt::LeftButton);
+        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onTap();
     }
 
@@ -178,6 +181,8 @@ QWidget *tile(const TileLook &look, const QString &name, const QString &objectNa
     lines->setSpacing(2);
     auto *title = new QLabel(name, card);
     title->setObjectName(QStringLiteral("tileName"));
+    // A batch the assistant names without a name shows its SKU and status only.
+    title->setVisible(!name.isEmpty());
     title->setTextFormat(Qt::PlainText);
     title->setFont(look.name);
     title->setWordWrap(nameLines > 1);
