@@ -303,8 +303,11 @@ TEST_F(BatchViewerTest, SoldAndLostLinesChooseTheirBatch)
     ASSERT_TRUE(waitUntil([&] { return sold->findChild<QPushButton *>("soldRow:0") != nullptr; }));
     viewer->tabs()->setCurrentIndex(4);
 
-    // A lost batch is chosen with its row highlighted; the note typed before it is dropped.
+    // A lost batch is chosen with its row highlighted; the note typed before it is dropped. The list is made anew
+    // at once: the old rows wait for deletion, unseen and under no row's name.
     lostRow->click();
+    EXPECT_EQ(lost->findChildren<QPushButton *>("lostRow:0").size(), 1);
+    EXPECT_FALSE(lostRow->isVisible());
     waitForDetails(viewer);
     EXPECT_EQ(viewer->selection().selectedRowIndex, 0);
     EXPECT_TRUE(highlighted(lost->findChild<QPushButton *>("lostRow:0")));

@@ -118,8 +118,13 @@ QPushButton *listRow(const BatchViewerRow &row, bool highlighted, const QString 
 void clearList(QVBoxLayout *list)
 {
     while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Deleted later (a row's own click may have asked for the new list); until then it is neither shown
+            // nor found by its row's name, which the new row now carries.
+            widget->hide();
+            widget->setObjectName(QString());
             widget->deleteLater();
+        }
         delete item;
     }
 }
