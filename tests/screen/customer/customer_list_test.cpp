@@ -110,7 +110,12 @@ TEST_F(CustomerListTest, TypingSearchesOnceAfterThePauseButSuggestsOnEveryChange
     EXPECT_EQ(listRequests().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 2; }));
     EXPECT_EQ(queryValue(listRequests().last(), "query"), "ab");
-    EXPECT_EQ(queryValue(requestsTo("GET", "/customers/autocomplete").first(), "query"), "a");
+    // One suggestion request a keystroke (they can reach the server in either order on a loaded machine).
+    QStringList suggested;
+    for (const RecordedRequest &request : requestsTo("GET", "/customers/autocomplete"))
+        suggested.append(queryValue(request, "query"));
+    suggested.sort();
+    EXPECT_EQ(suggested, QStringList({"a", "ab"}));
     EXPECT_EQ(queryValue(requestsTo("GET", "/customers/autocomplete").last(), "store"), "s1");
     // "AB" is the typed text in other letters: listed once, as typed.
     ASSERT_TRUE(waitUntil([&] { return screen->searchField()->suggestions().size() == 3; }));
