@@ -422,6 +422,7 @@ TEST_F(BatchViewerTest, ANoteIsPostedOncePerPressAndRedrawsTheTimeline)
     waitForDetails(viewer);
     auto *timeline = viewer->details()->findChild<TimelineHistoryWidget *>("batchTimeline");
     ASSERT_NE(timeline, nullptr);
+    const QPointer<TimelineHistoryWidget> oldTimeline = timeline;
     EXPECT_EQ(timeline->entryCount(), 2);
     timeline->addNoteButton()->click();
     EXPECT_EQ(toasts.messages().last(), "Please provide some input.");
@@ -437,9 +438,10 @@ TEST_F(BatchViewerTest, ANoteIsPostedOncePerPressAndRedrawsTheTimeline)
     // The saved note fetches the history again, and the note field starts empty.
     ASSERT_TRUE(waitUntil([&] { return pathsOf("/product/batch/history/").size() > historyFetches; }));
     waitForDetails(viewer);
+    // The old timeline goes with the old pane, and the new one may be made at its address: compare by lifetime.
     ASSERT_TRUE(waitUntil([&] {
         auto *fresh = viewer->details()->findChild<TimelineHistoryWidget *>("batchTimeline");
-        return fresh && fresh != timeline && fresh->noteField()->text().isEmpty();
+        return fresh && (oldTimeline.isNull() || fresh != oldTimeline) && fresh->noteField()->text().isEmpty();
     }));
 }
 
