@@ -152,6 +152,8 @@ void KioskFooter::arrange()
         m_grid->addWidget(m_checkout, 2, 0);
         m_grid->setColumnStretch(0, 1);
         break;
+    case Arrangement::none: // only before the first layout; never chosen
+        break;
     }
 }
 
