@@ -1,11 +1,14 @@
 // A store with many customers: 10,000 arriving 100 a page into the customer list's grid in the administration
-// home (each row with its wallet button, dashboard button and action buttons in view). Measured: one load-more of
-// 100 rows, from the reply's bytes read to the rows appended and drawn; 100 of them in a run.
+// home (each row with its wallet button, dashboard button and action buttons in view), under the application's
+// theme and with the list's own rows (70 high, parted by lines). Measured: one load-more of 100 rows, from the
+// reply's bytes read to the rows appended and drawn; 100 of them in a run.
 
 #include "grid_bench_support.h"
 #include "screen/customer/customer_screen.h"
 #include "util/toast.h"
+#include "widget/app_theme.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/party_list/party_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,12 +104,14 @@ void BM_CustomerLoadMoreOf100Rows(benchmark::State &state)
 {
     SilentToasts toasts;
     setToastSink(&toasts);
+    applyAppTheme(*qApp);
     PartyListQuery query;
     query.store.id = QStringLiteral("s1");
     query.store.currencySymbol = QStringLiteral("£");
     query.store.decimal = 2;
     auto *source = new MemoryCustomersSource(query, CustomersModel::fromJson(Json::parse(pages().at(0))).customers);
     PagedGridView view(source);
+    setPartyGridRows(view.table());
     view.resize(1280, 720);
     view.show();
     QApplication::processEvents();

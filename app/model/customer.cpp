@@ -12,22 +12,6 @@ QString upperOrEmpty(const Json &json, std::string_view key)
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
 
-// The lookup address read where it stands in the record, as generatePostalCodeAddressModel reads it, without
-// copying its map first.
-std::optional<PostalCodeAddressModel> addressLookupOf(const Json &json)
-{
-    const Json *map = read::find(json, "addressLookupData");
-    if (map == nullptr || map->is_null())
-        return std::nullopt;
-    if (!map->is_object())
-        return generatePostalCodeAddressModel(read::optionalMap(json, "addressLookupData")); // throws: not a map
-    try {
-        return PostalCodeAddressModel::fromJson(*map);
-    } catch (const RecordReadError &) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 std::optional<PostalCodeAddressModel> generatePostalCodeAddressModel(const std::optional<JsonValue> &map)
@@ -36,6 +20,21 @@ std::optional<PostalCodeAddressModel> generatePostalCodeAddressModel(const std::
         return std::nullopt;
     try {
         return PostalCodeAddressModel::fromJson(map->get());
+    } catch (const RecordReadError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<PostalCodeAddressModel> addressLookupOf(const Json &party)
+{
+    // Read where it stands in the record, without copying its map first.
+    const Json *map = read::find(party, "addressLookupData");
+    if (map == nullptr || map->is_null())
+        return std::nullopt;
+    if (!map->is_object())
+        return generatePostalCodeAddressModel(read::optionalMap(party, "addressLookupData")); // throws: not a map
+    try {
+        return PostalCodeAddressModel::fromJson(*map);
     } catch (const RecordReadError &) {
         return std::nullopt;
     }

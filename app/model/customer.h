@@ -95,6 +95,8 @@ public:
 // A party's lookup address: none when `map` is none or does not read as a full address (a malformed lookup
 // address never fails the party that carries it).
 std::optional<PostalCodeAddressModel> generatePostalCodeAddressModel(const std::optional<JsonValue> &map);
+// The same of a party record's "addressLookupData"; a value there that is not a map (nor null) fails the read.
+std::optional<PostalCodeAddressModel> addressLookupOf(const Json &party);
 
 // The wallet rule shared by customers and suppliers.
 double partyWalletBalance(const std::optional<JsonValue> &storeWallet, double wallet, const QString &storeId);

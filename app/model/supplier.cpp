@@ -50,7 +50,7 @@ SupplierModel SupplierModel::fromJson(const Json &json)
     s.updatedAt = read::optional<QString>(json, "updatedAt");
     s.bankAccount = read::optionalRecord<BankAccountModel>(json, "bankAccount");
     s.blacklisted = read::orDefault<bool>(json, "blacklisted", false);
-    s.addressLookupData = generatePostalCodeAddressModel(read::optionalMap(json, "addressLookupData"));
+    s.addressLookupData = addressLookupOf(json);
     return s;
 }
 

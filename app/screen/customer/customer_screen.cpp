@@ -173,20 +173,42 @@ QList<GridColumn> CustomersDataGridSource::columns(bool onListingRoute)
 
 QList<GridRow> CustomersDataGridSource::buildPaginatedDataGridRows(const QList<CustomerModel> &customers) const
 {
-    const bool dashboard = !isListingRoute(m_routePath);
+    // A row holds its customer's id; the texts are made from the kept customer when the grid shows them, so a page
+    // appended costs nothing for the rows never scrolled to.
     QList<GridRow> rows;
     rows.reserve(customers.size());
-    for (const CustomerModel &customer : customers) {
-        QStringList cells{
-            customer.image.value_or(QString()), personName(customer.name, customer.firstName, customer.lastName),
-            CustomerLedgerButton::text(customer, m_query.store), QString::number(customer.rewardPoints.toInteger())};
-        if (dashboard)
-            cells.append(QStringLiteral("View Dashboard"));
-        cells << QString() << customer.phone << customer.email << partyListDateText(customer.createdOn)
-              << partyListDateText(customer.updatedOn);
-        rows.append({customer.id, std::move(cells)});
-    }
+    for (const CustomerModel &customer : customers)
+        rows.append({customer.id, {}});
     return rows;
+}
+
+QString CustomersDataGridSource::cellText(const CustomerModel &customer, const QString &key) const
+{
+    if (key == QLatin1String("name"))
+        return personName(customer.name, customer.firstName, customer.lastName);
+    if (key == QLatin1String("wallet"))
+        return CustomerLedgerButton::text(customer, m_query.store);
+    if (key == QLatin1String("rewardPoints"))
+        return QString::number(customer.rewardPoints.toInteger());
+    if (key == QLatin1String("dashboard"))
+        return QStringLiteral("View Dashboard");
+    if (key == QLatin1String("phone"))
+        return customer.phone;
+    if (key == QLatin1String("email"))
+        return customer.email;
+    if (key == QLatin1String("createdOn"))
+        return partyListDateText(customer.createdOn);
+    if (key == QLatin1String("updatedOn"))
+        return partyListDateText(customer.updatedOn);
+    // The picture and the actions show no text.
+    return {};
+}
+
+QVariant CustomersDataGridSource::cellData(int row, int column, int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return cellText(customer(row), PagedGridSource::columns().at(column).key);
+    return PartyGridSource<CustomerModel>::cellData(row, column, role);
 }
 
 QWidget *CustomersDataGridSource::cellWidget(int row, const QString &key, QWidget *parent)

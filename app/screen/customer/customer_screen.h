@@ -80,6 +80,8 @@ public:
     static QList<GridColumn> columns(bool onListingRoute);
     static bool isListingRoute(const QString &routePath);
     QList<GridRow> buildPaginatedDataGridRows(const QList<CustomerModel> &customers) const;
+    // The text of `customer`'s cell in the column `key`.
+    QString cellText(const CustomerModel &customer, const QString &key) const;
     const CustomerModel &customer(int row) const { return record(row); }
 
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
@@ -90,6 +92,7 @@ public:
 protected:
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
+    QVariant cellData(int row, int column, int role) const override;
     void openLedger(const CustomerModel &customer) override;
     void openDashboard(const CustomerModel &customer) override;
 };

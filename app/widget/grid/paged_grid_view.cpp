@@ -7,6 +7,7 @@
 #include "widget/grid/paged_live_grid.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +17,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace pos {
 
@@ -57,7 +60,41 @@ bool reportsClicks(const QModelIndex &index)
            (index.data(PagedGridSource::ButtonRole).toBool() || index.data(PagedGridSource::ClickableRole).toBool());
 }
 
-// Draws button cells as a flat text button in the primary colour; the table reports their clicks.
+// The cells' texts laid out once each, by text and font. Laying a text out (shaping it) is most of what measuring
+// and drawing a cell costs; the style lays it out again at every measure and every paint, so a grid keeps the
+// layouts of the texts it showed last.
+class CellTextLayouts
+{
+public:
+    QStaticText layout(const QString &text, const QFont &font)
+    {
+        const Key key{text, font};
+        if (const QStaticText *kept = m_layouts.object(key))
+            return *kept;
+        auto *made = new QStaticText(text);
+        made->setTextFormat(Qt::PlainText);
+        made->setTextWidth(-1);
+        made->prepare(QTransform(), font);
+        const QStaticText layout = *made;
+        m_layouts.insert(key, made);
+        return layout;
+    }
+
+private:
+    struct Key
+    {
+        QString text;
+        QFont font;
+        bool operator==(const Key &other) const { return text == other.text && font == other.font; }
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font); }
+    };
+    // A few screens of rows, every column.
+    QCache<Key, QStaticText> m_layouts{4000};
+};
+
+// Draws button cells as a flat text button in the primary colour; the table reports their clicks. A cell of one
+// line of plain text that fits is drawn from its kept layout, as the style would draw it; any other cell (a picture,
+// a text to elide, a background) the style draws.
 class GridCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -65,16 +102,16 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (const auto *table = qobject_cast<const PagedGridTable *>(option.widget); table && table->rowLinesOnly()) {
-            painter->save();
-            painter->setPen(QColor(0xE0, 0xE0, 0xE0));
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-            painter->restore();
-        }
+        // The line under the cell, one pixel high (filled: the same pixels as a drawn line, at a fraction of its
+        // cost).
+        if (const auto *table = qobject_cast<const PagedGridTable *>(option.widget); table && table->rowLinesOnly())
+            painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                              QColor(0xE0, 0xE0, 0xE0));
         if (!index.data(PagedGridSource::ButtonRole).toBool()) {
             QStyleOptionViewItem padded(option);
             padded.rect.adjust(kCellPadding, 0, -kCellPadding, 0);
-            QStyledItemDelegate::paint(painter, padded, index);
+            if (!paintPlainText(painter, padded, index))
+                QStyledItemDelegate::paint(painter, padded, index);
             return;
         }
         painter->save();
@@ -83,7 +120,16 @@ public:
         painter->setFont(font);
         painter->setPen(getPrimaryColor());
         const QRect area = option.rect.adjusted(8, 0, -8, 0);
-        painter->drawText(area, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        const QString label = index.data(Qt::DisplayRole).toString();
+        const QStaticText text = m_layouts.layout(label, font);
+        const QSizeF size = text.size();
+        // Centred as drawText centres a line: by fractions of a pixel.
+        if (isPlainLine(label) && size.width() <= area.width())
+            painter->drawStaticText(QPointF(area.left() + (area.width() - size.width()) / 2,
+                                            area.top() + (area.height() - size.height()) / 2),
+                                    text);
+        else
+            painter->drawText(area, Qt::AlignCenter, label);
         painter->restore();
     }
 
@@ -121,10 +167,79 @@ protected:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const int padding = index.data(PagedGridSource::ButtonRole).toBool() ? 24 : 2 * kCellPadding;
+        const bool button = index.data(PagedGridSource::ButtonRole).toBool();
+        QSize size;
+        QStyleOptionViewItem plain(option);
+        initStyleOption(&plain, index);
+        if (isPlainText(plain)) {
+            const QSizeF text = m_layouts.layout(plain.text, plain.font).size();
+            size = QSize(qCeil(text.width()) + 2 * textMargin(plain), qCeil(text.height()));
+        } else {
+            size = QStyledItemDelegate::sizeHint(option, index);
+        }
+        const int padding = button ? 24 : 2 * kCellPadding;
         return {size.width() + padding, qMax(size.height(), 36)};
     }
+
+private:
+    // The space the style leaves on either side of a cell's text.
+    static int textMargin(const QStyleOptionViewItem &option)
+    {
+        const QWidget *widget = option.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    }
+
+    // A text of one line without tabs or other control characters.
+    static bool isPlainLine(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+        }
+        return true;
+    }
+
+    // One line of plain text (or none) and nothing else: no picture, tick, background, selection or focus, left to
+    // right.
+    static bool isPlainText(const QStyleOptionViewItem &option)
+    {
+        constexpr auto others = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                                QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText;
+        return !(option.features & others) && option.backgroundBrush.style() == Qt::NoBrush &&
+               !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) &&
+               option.direction == Qt::LeftToRight && isPlainLine(option.text);
+    }
+
+    // Draws a plain text cell from its kept layout; false when the style must draw it.
+    bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        if (!isPlainText(cell))
+            return false;
+        if (cell.text.isEmpty())
+            return true;
+        const int margin = textMargin(cell);
+        const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText text = m_layouts.layout(cell.text, cell.font);
+        const QSizeF size = text.size();
+        // A text wider than its cell is elided by the style.
+        if (size.width() > area.width())
+            return false;
+        QPalette::ColorGroup group = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QRect place = QStyle::alignedRect(cell.direction, cell.displayAlignment, size.toSize(), area);
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(group, QPalette::Text));
+        painter->drawStaticText(place.topLeft(), text);
+        painter->restore();
+        return true;
+    }
+
+    mutable CellTextLayouts m_layouts;
 };
 
 } // namespace
@@ -199,7 +314,21 @@ int PagedGridTable::cellWidth(int row, int column)
 void PagedGridTable::forgetCellWidths()
 {
     m_cellWidths.clear();
+    m_headerWidths.clear();
     m_fitted = false;
+}
+
+void PagedGridTable::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    forgetCellWidths();
+}
+
+void PagedGridTable::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetCellWidths();
 }
 
 void PagedGridTable::fitColumns()
@@ -214,8 +343,14 @@ void PagedGridTable::fitColumns()
     m_fitted = true;
     m_fittedRows = rows;
     const QList<GridColumn> &columns = source->columns();
+    // The header's texts are measured once: they stay while the rows come and go.
+    if (m_headerWidths.size() != columns.size()) {
+        m_headerWidths.clear();
+        for (int c = 0; c < columns.size(); ++c)
+            m_headerWidths.append(horizontalHeader()->sectionSizeHint(c));
+    }
     for (int c = 0; c < columns.size(); ++c) {
-        int width = horizontalHeader()->sectionSizeHint(c);
+        int width = m_headerWidths.at(c);
         for (int r = rows.first; r >= 0 && r <= rows.second; ++r)
             width = qMax(width, cellWidth(r, c));
         width = qMax(width, columns.at(c).minimumWidth);

@@ -31,6 +31,8 @@ class PagedGridTable : public QTableView
 public:
     explicit PagedGridTable(QWidget *parent = nullptr);
 
+    void setModel(QAbstractItemModel *model) override;
+
     // Fits the columns to the rows in view, within each column's limits. Each cell's width is measured once and
     // kept, and nothing is measured again while the same rows stay in view, so scrolling and appending stay cheap
     // however many rows the grid holds.
@@ -59,6 +61,7 @@ signals:
     void buttonClicked(const QModelIndex &index);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -75,6 +78,7 @@ private:
     int cellWidth(int row, int column);
 
     QList<QList<int>> m_cellWidths;
+    QList<int> m_headerWidths;
     QHash<QString, QList<int>> m_widthsById;
     QList<QPersistentModelIndex> m_widgetCells;
     std::pair<int, int> m_fittedRows{-1, -1};

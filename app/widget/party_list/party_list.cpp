@@ -341,14 +341,17 @@ void PartyGridTable::buildGrid(const PartyListQuery &query, const ScreenContext 
     // The rows of the new grid: 70 high, parted by lines only.
     disconnect(this, &PagedGridHolder::settled, this, nullptr);
     connect(this, &PagedGridHolder::settled, this, [self] {
-        if (!self || !self->grid())
-            return;
-        PagedGridTable *table = self->grid()->table();
-        table->setRowLinesOnly(true);
-        table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-        table->verticalHeader()->setMinimumSectionSize(kRowHeight);
+        if (self && self->grid())
+            setPartyGridRows(self->grid()->table());
     });
     load(std::move(fetch), std::move(makeSource));
+}
+
+void setPartyGridRows(PagedGridTable *table)
+{
+    table->setRowLinesOnly(true);
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table->verticalHeader()->setMinimumSectionSize(kRowHeight);
 }
 
 PartyDeleteAction::PartyDeleteAction(QWidget *row, QString name, QString question, QString deletedText, Remove remove,

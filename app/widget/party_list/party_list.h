@@ -127,6 +127,9 @@ private:
 // The route path a grid is built under: the router's location, none without a router.
 QString currentRoutePath(const ScreenContext &services);
 
+// The rows of a party grid: 70 high, parted by lines only.
+void setPartyGridRows(PagedGridTable *table);
+
 // A party grid holder: each build() fetches the first page, shows the busy page, the failure, the create button
 // of the search ("Create Customer \"q\"") or the grid with rows 70 high parted by lines.
 class PartyGridTable : public PagedGridHolder

@@ -5,6 +5,7 @@
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"
 
+#include "platform/platform_helpers.h"
 #include "support/recording_http_server.h"
 #include "support/recording_toast_sink.h"
 #include "support/run_task.h"
@@ -18,8 +19,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include "model/json.h"
@@ -300,6 +303,116 @@ TEST_F(PagedGridTest, ARefilterKeepsTheWidgetsOfTheRowsThatStay)
     source->refilterRows({});
     EXPECT_EQ(table->verticalHeader()->count(), 0);
     EXPECT_TRUE(!kept || !kept->isVisible());
+}
+
+// Rows of one text and one button cell each, for measuring and drawing cells.
+class TextsSource : public PagedGridSource
+{
+public:
+    explicit TextsSource(const QStringList &texts)
+        : PagedGridSource({{QStringLiteral("text"), QStringLiteral("Text"), 40},
+                           {QStringLiteral("open"), QStringLiteral("Open"), 40}})
+    {
+        QList<GridRow> rows;
+        for (const QString &text : texts)
+            rows.append({QString::number(rows.size()), {text, text}});
+        setFirstPage(rows);
+    }
+
+protected:
+    QCoro::Task<ApiResponse> fetchPage(int page) override { return getItems(page); }
+    Page readPage(const JsonValue &) override { return {}; }
+    QVariant cellData(int row, int column, int role) const override
+    {
+        if (role == ButtonRole)
+            return column == 1;
+        return PagedGridSource::cellData(row, column, role);
+    }
+};
+
+class OpenGridTable : public PagedGridTable
+{
+public:
+    using PagedGridTable::initViewItemOption;
+};
+
+QImage drawn(const std::function<void(QPainter *)> &draw, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    draw(&painter);
+    return image;
+}
+
+// The grid keeps each cell's text laid out and draws it itself: a cell must look and measure exactly as the style
+// would make it (text cells with the grid's padding of 4 on each side, button cells in bold primary colour
+// centred within 8), whether the text fits, must be elided, or holds what the grid leaves to the style.
+TEST(PagedGridCellsTest, CellsMeasureAndDrawAsTheStyleWouldMakeThem)
+{
+    const QStringList texts{QStringLiteral("Item 1"),
+                            QStringLiteral("05 March 2024 ,03:07 PM"),
+                            QStringLiteral("Zo\u00eb \u00c5ngstr\u00f6m-\u0141ukasz"),
+                            QStringLiteral("\u00a3 12.50"),
+                            QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8"),
+                            QStringLiteral("a text far too long for its cell, which the style ends in an ellipsis"),
+                            QStringLiteral("tab\tinside"),
+                            QString()};
+    auto *source = new TextsSource(texts);
+    OpenGridTable table;
+    source->setParent(&table);
+    table.setModel(source);
+    table.resize(800, 600);
+    QStyleOptionViewItem option;
+    table.initViewItemOption(&option);
+    QStyledItemDelegate style;
+    const QSize cell(200, 40);
+    option.rect = QRect(QPoint(0, 0), cell);
+
+    for (int row = 0; row < texts.size(); ++row) {
+        SCOPED_TRACE(texts.at(row).toStdString());
+        const QModelIndex text = source->index(row, 0);
+        const QModelIndex button = source->index(row, 1);
+        EXPECT_EQ(table.itemDelegate()->sizeHint(option, text).width(), style.sizeHint(option, text).width() + 8);
+        EXPECT_EQ(table.itemDelegate()->sizeHint(option, button).width(), style.sizeHint(option, button).width() + 24);
+
+        const QImage grid = drawn([&](QPainter *p) { table.itemDelegate()->paint(p, option, text); }, cell);
+        const QImage expected = drawn(
+            [&](QPainter *p) {
+                QStyleOptionViewItem padded(option);
+                padded.rect.adjust(4, 0, -4, 0);
+                style.paint(p, padded, text);
+            },
+            cell);
+        EXPECT_EQ(grid, expected);
+
+        const QImage gridButton = drawn([&](QPainter *p) { table.itemDelegate()->paint(p, option, button); }, cell);
+        const QImage expectedButton = drawn(
+            [&](QPainter *p) {
+                QFont bold = option.font;
+                bold.setBold(true);
+                p->setFont(bold);
+                p->setPen(getPrimaryColor());
+                p->drawText(option.rect.adjusted(8, 0, -8, 0), Qt::AlignCenter, texts.at(row));
+            },
+            cell);
+        EXPECT_EQ(gridButton, expectedButton);
+    }
+
+    // Rows parted by lines only: each cell draws the line under it.
+    table.setRowLinesOnly(true);
+    const QModelIndex first = source->index(0, 0);
+    const QImage lined = drawn([&](QPainter *p) { table.itemDelegate()->paint(p, option, first); }, cell);
+    const QImage expectedLined = drawn(
+        [&](QPainter *p) {
+            p->setPen(QColor(0xE0, 0xE0, 0xE0));
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            QStyleOptionViewItem padded(option);
+            padded.rect.adjust(4, 0, -4, 0);
+            style.paint(p, padded, first);
+        },
+        cell);
+    EXPECT_EQ(lined, expectedLined);
 }
 
 } // namespace
