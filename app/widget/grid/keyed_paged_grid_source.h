@@ -1,6 +1,7 @@
 #pragma once
 
-// A paged grid source that keeps the record behind each row, found by the row's id (rows hold only their texts):
+// A paged grid source that keeps the record behind each row, found by the row's id (rows hold only their texts, or
+// only their ids where the texts are made when shown):
 // the first page's records and those of every further page. A repeated id keeps the record kept first, as the
 // rows keep the row shown first.
 

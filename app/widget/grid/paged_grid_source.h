@@ -34,7 +34,8 @@ struct GridColumn
     bool widgetCells = false;
 };
 
-// One row: the record's id and the text of each cell, in column order, computed once when the page arrives.
+// One row: the record's id and the text of each cell, in column order, computed once when the page arrives (or
+// none, where the source makes a cell's text from the row's record when it is shown).
 struct GridRow
 {
     QString id;

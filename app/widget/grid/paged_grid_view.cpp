@@ -19,6 +19,7 @@
 #include <QStackedLayout>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -74,6 +75,10 @@ public:
         auto *made = new QStaticText(text);
         made->setTextFormat(Qt::PlainText);
         made->setTextWidth(-1);
+        // Laid out left to right, as the grid lays out its cells, whatever script the text begins with.
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        made->setTextOption(option);
         made->prepare(QTransform(), font);
         const QStaticText layout = *made;
         m_layouts.insert(key, made);
@@ -88,13 +93,14 @@ private:
         bool operator==(const Key &other) const { return text == other.text && font == other.font; }
         friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font); }
     };
-    // A few screens of rows, every column.
+    // At most 4,000 layouts a grid: some forty screens of ten rows of ten cells.
     QCache<Key, QStaticText> m_layouts{4000};
 };
 
-// Draws button cells as a flat text button in the primary colour; the table reports their clicks. A cell of one
-// line of plain text that fits is drawn from its kept layout, as the style would draw it; any other cell (a picture,
-// a text to elide, a background) the style draws.
+// Draws button cells as a flat text button in the primary colour; the table reports their clicks. A left-aligned
+// cell of one line of plain text that fits is drawn from its kept layout, as the style would draw it; any other
+// cell (a picture, a text to elide, a background, a right-aligned or centred text, which the style places by
+// fractions of a pixel) the style draws.
 class GridCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -124,7 +130,7 @@ public:
         const QStaticText text = m_layouts.layout(label, font);
         const QSizeF size = text.size();
         // Centred as drawText centres a line: by fractions of a pixel.
-        if (isPlainLine(label) && size.width() <= area.width())
+        if (isPlainLine(label) && painter->layoutDirection() == Qt::LeftToRight && size.width() <= area.width())
             painter->drawStaticText(QPointF(area.left() + (area.width() - size.width()) / 2,
                                             area.top() + (area.height() - size.height()) / 2),
                                     text);
@@ -201,12 +207,14 @@ private:
     }
 
     // One line of plain text (or none) and nothing else: no picture, tick, background, selection or focus, left to
-    // right.
+    // right and, when there is a text, left-aligned.
     static bool isPlainText(const QStyleOptionViewItem &option)
     {
         constexpr auto others = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                                 QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText;
-        return !(option.features & others) && option.backgroundBrush.style() == Qt::NoBrush &&
+        constexpr auto placed = Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify;
+        return !(option.features & others) && (option.text.isEmpty() || !(option.displayAlignment & placed)) &&
+               option.backgroundBrush.style() == Qt::NoBrush &&
                !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) &&
                option.direction == Qt::LeftToRight && isPlainLine(option.text);
     }
@@ -320,8 +328,16 @@ void PagedGridTable::forgetCellWidths()
 
 void PagedGridTable::setModel(QAbstractItemModel *model)
 {
+    if (this->model())
+        disconnect(this->model(), &QAbstractItemModel::headerDataChanged, this, nullptr);
     QTableView::setModel(model);
     forgetCellWidths();
+    // A header whose text changes ("Select all", "Unselect all") is measured again at the next fit.
+    if (model)
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] {
+            m_headerWidths.clear();
+            m_fitted = false;
+        });
 }
 
 void PagedGridTable::changeEvent(QEvent *event)
@@ -343,7 +359,7 @@ void PagedGridTable::fitColumns()
     m_fitted = true;
     m_fittedRows = rows;
     const QList<GridColumn> &columns = source->columns();
-    // The header's texts are measured once: they stay while the rows come and go.
+    // The header's texts are measured once, and again only when they change; not as the rows come and go.
     if (m_headerWidths.size() != columns.size()) {
         m_headerWidths.clear();
         for (int c = 0; c < columns.size(); ++c)

@@ -305,13 +305,14 @@ TEST_F(PagedGridTest, ARefilterKeepsTheWidgetsOfTheRowsThatStay)
     EXPECT_TRUE(!kept || !kept->isVisible());
 }
 
-// Rows of one text and one button cell each, for measuring and drawing cells.
+// Rows of one text cell (aligned as given) and one button cell each, for measuring and drawing cells.
 class TextsSource : public PagedGridSource
 {
 public:
-    explicit TextsSource(const QStringList &texts)
+    TextsSource(const QStringList &texts, QList<Qt::Alignment> alignments)
         : PagedGridSource({{QStringLiteral("text"), QStringLiteral("Text"), 40},
                            {QStringLiteral("open"), QStringLiteral("Open"), 40}})
+        , m_alignments(std::move(alignments))
     {
         QList<GridRow> rows;
         for (const QString &text : texts)
@@ -326,8 +327,13 @@ protected:
     {
         if (role == ButtonRole)
             return column == 1;
+        if (role == Qt::TextAlignmentRole && column == 0)
+            return QVariant::fromValue(m_alignments.value(row, Qt::AlignLeft | Qt::AlignVCenter));
         return PagedGridSource::cellData(row, column, role);
     }
+
+private:
+    QList<Qt::Alignment> m_alignments;
 };
 
 class OpenGridTable : public PagedGridTable
@@ -341,13 +347,16 @@ QImage drawn(const std::function<void(QPainter *)> &draw, QSize size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
+    // Left to right, as a widget's painter is.
+    painter.setLayoutDirection(Qt::LeftToRight);
     draw(&painter);
     return image;
 }
 
 // The grid keeps each cell's text laid out and draws it itself: a cell must look and measure exactly as the style
 // would make it (text cells with the grid's padding of 4 on each side, button cells in bold primary colour
-// centred within 8), whether the text fits, must be elided, or holds what the grid leaves to the style.
+// centred within 8), whether the text fits, must be elided, begins in a right-to-left script, is aligned right or
+// centred, or holds what the grid leaves to the style.
 TEST(PagedGridCellsTest, CellsMeasureAndDrawAsTheStyleWouldMakeThem)
 {
     const QStringList texts{QStringLiteral("Item 1"),
@@ -357,8 +366,14 @@ TEST(PagedGridCellsTest, CellsMeasureAndDrawAsTheStyleWouldMakeThem)
                             QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8"),
                             QStringLiteral("a text far too long for its cell, which the style ends in an ellipsis"),
                             QStringLiteral("tab\tinside"),
-                            QString()};
-    auto *source = new TextsSource(texts);
+                            QString(),
+                            QStringLiteral("\u0639\u0644\u064a Smith"),
+                            QStringLiteral("\u00a3 12.50"),
+                            QStringLiteral("17")};
+    // The last two right-aligned and centred, as amounts and counts are; the others left-aligned.
+    QList<Qt::Alignment> alignments(texts.size() - 2, Qt::AlignLeft | Qt::AlignVCenter);
+    alignments << (Qt::AlignRight | Qt::AlignVCenter) << Qt::AlignCenter;
+    auto *source = new TextsSource(texts, alignments);
     OpenGridTable table;
     source->setParent(&table);
     table.setModel(source);
@@ -413,6 +428,38 @@ TEST(PagedGridCellsTest, CellsMeasureAndDrawAsTheStyleWouldMakeThem)
         },
         cell);
     EXPECT_EQ(lined, expectedLined);
+}
+
+// A header whose text changes ("Select all" to "Unselect all") is measured again at the next fit.
+TEST(PagedGridCellsTest, AHeaderWhoseTextChangesIsMeasuredAgain)
+{
+    class TitledSource : public TextsSource
+    {
+    public:
+        using TextsSource::TextsSource;
+        QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+        {
+            if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+                return title;
+            return TextsSource::headerData(section, orientation, role);
+        }
+        void retitle(const QString &text)
+        {
+            title = text;
+            emit headerDataChanged(Qt::Horizontal, 0, 0);
+        }
+        QString title = QStringLiteral("Text");
+    };
+    auto *source = new TitledSource({QStringLiteral("a")}, {});
+    PagedGridView view(source);
+    view.resize(800, 300);
+    view.show();
+    view.table()->fitColumns();
+    const int before = view.table()->columnWidth(0);
+
+    source->retitle(QStringLiteral("A header title far wider than any of the column's cells"));
+    view.table()->fitColumns();
+    EXPECT_GT(view.table()->columnWidth(0), before + 100);
 }
 
 } // namespace
