@@ -173,13 +173,8 @@ QList<GridColumn> CustomersDataGridSource::columns(bool onListingRoute)
 
 QList<GridRow> CustomersDataGridSource::buildPaginatedDataGridRows(const QList<CustomerModel> &customers) const
 {
-    // A row holds its customer's id; the texts are made from the kept customer when the grid shows them, so a page
-    // appended costs nothing for the rows never scrolled to.
-    QList<GridRow> rows;
-    rows.reserve(customers.size());
-    for (const CustomerModel &customer : customers)
-        rows.append({customer.id, {}});
-    return rows;
+    // The texts are made from the kept customer when shown (cellData).
+    return idRows(customers);
 }
 
 QString CustomersDataGridSource::cellText(const CustomerModel &customer, const QString &key) const

@@ -132,7 +132,7 @@ ReconciliationItemDataGridDataGridSource::ReconciliationItemDataGridDataGridSour
     , m_context(context)
     , m_refresh(std::move(refresh))
 {
-    QList<GridRow> rows = rowsOf(firstPage);
+    QList<GridRow> rows = idRows(firstPage);
     keep(std::move(firstPage));
     setFirstPage(std::move(rows));
 }
@@ -295,15 +295,6 @@ ReconciliationItemDataGridDataGridSource::buildPaginatedDataGridRows(const QList
     return rows;
 }
 
-QList<GridRow> ReconciliationItemDataGridDataGridSource::rowsOf(const QList<ReconciliationItemModel> &lines)
-{
-    QList<GridRow> rows;
-    rows.reserve(lines.size());
-    for (const ReconciliationItemModel &l : lines)
-        rows.append(GridRow{l.id, {}});
-    return rows;
-}
-
 bool ReconciliationItemDataGridDataGridSource::inProgress() const
 {
     return m_reconciliation.status == QLatin1String("IN PROGRESS");
@@ -461,7 +452,7 @@ PagedGridSource::Page ReconciliationItemDataGridDataGridSource::readPage(const J
     ReconciliationItemsModel items = ReconciliationItemsModel::fromJson(data.get());
     Page page;
     page.nextPage = read::required<int>(data.get(), "page");
-    page.rows = rowsOf(items.reconciliationItems);
+    page.rows = idRows(items.reconciliationItems);
     keep(std::move(items.reconciliationItems));
     return page;
 }

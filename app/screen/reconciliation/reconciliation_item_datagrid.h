@@ -64,9 +64,6 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
-    // The rows the grid keeps: only the lines' ids. A page holds hundreds of lines of some twenty cells, most never
-    // in view: each cell's text is made when the grid shows or measures it.
-    static QList<GridRow> rowsOf(const QList<ReconciliationItemModel> &lines);
     QWidget *view() const;
 
     ReconciliationModel m_reconciliation;

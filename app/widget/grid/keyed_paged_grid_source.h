@@ -31,6 +31,16 @@ public:
     }
 
 protected:
+    // Rows that hold only their records' ids, for a source that makes each cell's text from the kept record when
+    // the grid shows or measures it (a page's rows mostly never come into view).
+    static QList<GridRow> idRows(const QList<Record> &records)
+    {
+        QList<GridRow> rows;
+        rows.reserve(records.size());
+        for (const Record &record : records)
+            rows.append(GridRow{record.id, {}});
+        return rows;
+    }
     // Takes a page of records over. Records are large (one with its terminal and staff member is a few hundred
     // fields) and a long list holds thousands: each page's list is kept as it came, never moved record by record,
     // and only an index of ids grows.
