@@ -1,18 +1,24 @@
-// The checkout group: the store's automatic offers, the sale of a cart, and paused carts.
+// The checkout group: the store's automatic offers, the posts of finished carts, and paused carts.
 
 #include "model/cart.h"
 #include "model/customer.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
+#include "model/product/offer.h"
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "sandbox_invoicing.h"
 #include "sandbox_routes.h"
 #include "sandbox_store.h"
+#include "util/offers/offer_engine.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 namespace pos::sandbox {
@@ -33,113 +39,252 @@ Reply availableOffers(Call &call)
     return Reply::result(offers);
 }
 
+// Offer and discount reasons as the receipts and reports read them.
+const QString kOfferReason = QStringLiteral("OFFER_WISE_DISCOUNT");
+const QString kProductReason = QStringLiteral("PRODUCT_WISE_DISCOUNT");
+
+// The line's own discount (the product's discount for the batch's condition), as the till reckons it.
+double productDiscountOf(const StockLine &line, qint64 now)
+{
+    const ProductModel &product = line.product;
+    if (!product.enableStock || !product.discountActive || !line.batch.condition)
+        return 0;
+    const std::optional<ProductDiscountModel> discount = product.discountFor(*line.batch.condition);
+    if (!discount || !(discount->expireOn > now))
+        return 0;
+    const double value = discount->value.toDouble();
+    if (!std::isfinite(value) || value < 0)
+        return 0;
+    const double lineValue = line.quantity * line.batch.price;
+    if (discount->type == QLatin1String("fixed"))
+        return std::min(line.quantity * value, lineValue);
+    if (discount->type == QLatin1String("percentage"))
+        return lineValue * std::min(value, 100.0) / 100;
+    return 0;
+}
+
+// One applied offer as the store runs it: what it may take off this cart and how that falls on the lines.
+struct CheckedOffer
+{
+    AppliedOfferModel applied;
+    double amount = 0;
+    OfferAllocation perLine;
+};
+
+// The cart's applied offers checked against the store's own offers on the stored lines: each must be one the store
+// runs now, apply to this cart, and take off no more than it gives.
+QList<CheckedOffer> checkedOffers(SandboxStore &db, const CartModel &cart, const QList<StockLine> &lines,
+                                  const std::optional<CustomerModel> &customer, const Money &money)
+{
+    QList<CheckedOffer> out;
+    if (!cart.appliedOffers || cart.appliedOffers->isEmpty())
+        return out;
+    // The cart as the store knows it: the stored batches and products, the client's quantities.
+    CartModel stored = cart;
+    stored.items.clear();
+    for (const StockLine &line : lines) {
+        CartItemModel item = line.item;
+        item.productBatch = line.batch;
+        item.product = line.product;
+        stored.items.insert(item.id, item);
+    }
+    OfferEngine engine;
+    QStringList seen;
+    for (const AppliedOfferModel &applied : *cart.appliedOffers) {
+        if (seen.contains(applied.id))
+            refuse(422, QStringLiteral("The offer %1 is applied twice").arg(applied.title));
+        seen.append(applied.id);
+        const std::optional<Json> offerJson =
+            applied.id.isEmpty() ? std::nullopt : db.get(QStringLiteral("Offer"), applied.id);
+        if (!offerJson)
+            refuse(422, QStringLiteral("The store runs no offer %1").arg(applied.title));
+        const OfferModel offer = OfferModel::fromJson(*offerJson);
+        if (offer.storeId.value_or(QString()) != cart.store)
+            refuse(422, QStringLiteral("The store runs no offer %1").arg(applied.title));
+        const OfferEvaluation evaluation = engine.evaluate(stored, offer, customer ? &*customer : nullptr);
+        if (!evaluation.ok())
+            refuse(422, QStringLiteral("The offer %1 does not apply: %2")
+                            .arg(offer.title, evaluation.message().value_or(QString())));
+        const double amount = checkedAmount(applied.amount.toDouble(), QStringLiteral("The offer's saving"));
+        if (money(amount) > money(evaluation.amount()) + 0.5 / money.scale)
+            refuse(422, QStringLiteral("The offer %1 takes off more than it gives").arg(offer.title));
+        CheckedOffer checked;
+        checked.applied = applied;
+        checked.applied.title = offer.title;
+        checked.amount = amount;
+        // A saving below what the offer gives (reward points capped it) falls on the lines in proportion.
+        const OfferAllocation full = engine.allocatePerItem(stored, offer);
+        const double ratio = evaluation.amount() > 0 ? amount / evaluation.amount() : 0;
+        for (const auto &[lineId, share] : full)
+            checked.perLine.insert(lineId, share * ratio);
+        out.append(checked);
+    }
+    return out;
+}
+
+// A repair job's checkout completes the job and links its invoice; a job already closed can't be paid again.
+void completeJob(Call &call, const QString &jobId, const InvoiceModel &invoice, qint64 now)
+{
+    Json job = Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Job"), jobId, QStringLiteral("job"));
+    const QString status = qtext(job.value("status", Json()));
+    if (status == QLatin1String("completed") || status == QLatin1String("collected") ||
+        status == QLatin1String("cancelled"))
+        refuse(422, QStringLiteral("The job is already %1").arg(status));
+    job["status"] = "completed";
+    job["invoice"] = text(invoice.id);
+    job["updatedOn"] = now;
+    call.store.put(QStringLiteral("Job"), jobId, job);
+    call.changed(QStringLiteral("Job"), jobId);
+}
+
+// A sale, a walk-in sale or a repair job's checkout: every line, offer, discount, fee and payment checked against
+// the store's records, the invoice numbered in the same transaction, the stock and serials taken out, the till's
+// cash and the customer's ledger moved. A sale left part paid is a reserve: only with a customer.
 Reply postSales(Call &call)
 {
     SandboxStore &db = call.store;
-    if (call.caller.kind != Caller::Kind::staff)
+    const Caller &caller = call.caller;
+    if (caller.kind != Caller::Kind::staff)
         return Reply::failure(403, QStringLiteral("Sales are posted from a terminal by its staff member"));
-    const Json &cartJson = requiredObject(call.body(), "data");
-    const CartModel cart = CartModel::fromJson(cartJson);
-    if (cart.terminal != call.caller.terminal || cart.staff != call.caller.staff)
+    const CartModel cart = CartModel::fromJson(requiredObject(call.body(), "data"));
+    if (cart.terminal != caller.terminal || cart.staff != caller.staff)
         return Reply::failure(403, QStringLiteral("The cart belongs to another terminal or staff member"));
-    requireStore(db, call.caller, cart.store);
+    requireStore(db, caller, cart.store);
     if (cart.items.isEmpty())
         return Reply::failure(422, QStringLiteral("The cart is empty"));
+    const bool isJob = cart.job && !cart.job->isEmpty();
+    const QString type = isJob ? QStringLiteral("Service") : QStringLiteral("Sales");
+    if (!cart.type.isEmpty() && cart.type != type)
+        return Reply::failure(422, QStringLiteral("A %1 cart is not posted as a sale").arg(cart.type));
     Records records{db};
-    const Json storeJson = records.required(QStringLiteral("Store"), cart.store, QStringLiteral("store"));
-    const StoreModel store = StoreModel::fromJson(storeJson);
-    const double scale = std::pow(10.0, std::clamp(store.decimal, 0, 6));
-    const auto round = [scale](double amount) { return std::round(amount * scale) / scale; };
+    const StoreModel store =
+        StoreModel::fromJson(records.required(QStringLiteral("Store"), cart.store, QStringLiteral("store")));
+    const Money money(store.decimal);
     Json terminalJson = records.required(QStringLiteral("Terminal"), cart.terminal, QStringLiteral("terminal"));
     if (terminalJson.value("lock", true))
         return Reply::failure(422, QStringLiteral("The till is closed"));
-
-    // Check every line against the stock first, so a refused sale changes nothing.
-    struct Line
-    {
-        CartItemModel item;
-        ProductBatchModel batch;
-        ProductModel product;
-        double quantity;
-    };
-    QList<Line> lines;
-    double subtotal = 0;
-    for (auto it = cart.items.begin(); it != cart.items.end(); ++it) {
-        const CartItemModel &item = it->second;
-        if (!item.productBatch || item.productBatch->id.isEmpty())
-            return Reply::failure(422, QStringLiteral("A line has no batch"));
-        const ProductBatchModel batch = ProductBatchModel::fromJson(
-            records.required(QStringLiteral("ProductBatch"), item.productBatch->id, QStringLiteral("batch")));
-        if (batch.store != cart.store)
-            return Reply::failure(422, QStringLiteral("%1 is not stocked in this store").arg(batch.name));
-        const ProductModel product = ProductModel::fromJson(
-            records.required(QStringLiteral("Product"), batch.product.value_or(QString()), QStringLiteral("product")));
-        const double quantity = item.quantity.toDouble();
-        if (!std::isfinite(quantity) || quantity <= 0)
-            return Reply::failure(422, QStringLiteral("The quantity of %1 is not valid").arg(batch.name));
-        if (product.enableSerialNumber) {
-            if (item.sn.size() != qsizetype(quantity) || double(item.sn.size()) != quantity)
-                return Reply::failure(422, QStringLiteral("Pick one serial number per unit of %1").arg(batch.name));
-            for (const QString &serial : item.sn) {
-                if (!batch.isSerialNumberSellable(serial))
-                    return Reply::failure(422, QStringLiteral("Serial number %1 is not available").arg(serial));
-            }
-        }
-        for (const Line &earlier : lines) {
-            if (earlier.batch.id == batch.id)
-                return Reply::failure(422, QStringLiteral("The batch of %1 is on two lines").arg(batch.name));
-        }
-        if (product.enableStock && batch.getAvailableToSale().toDouble() + 1e-9 < quantity)
-            return Reply::failure(422, QStringLiteral("Not enough stock of %1").arg(batch.name));
-        subtotal += batch.price * quantity;
-        lines.append({item, batch, product, quantity});
-    }
-    double offers = 0;
-    for (const AppliedOfferModel &offer : cart.appliedOffers.value_or(QList<AppliedOfferModel>()))
-        offers += offer.amount.toDouble();
-    double adjustments = 0;
-    for (const FeeOrDiscountModel &entry : cart.feeOrDiscount) {
-        const double amount =
-            entry.amountType == DiscountFeeAmountType::percentage ? subtotal * entry.amount / 100 : entry.amount;
-        adjustments += entry.discountType == DiscountFeeType::fee ? amount : -amount;
-    }
-    const double total = round(subtotal - offers + adjustments);
-    double paid = 0;
-    double cash = 0;
-    Json payments = Json::object();
-    for (auto it = cart.paymentMethods.begin(); it != cart.paymentMethods.end(); ++it) {
-        const double amount = it->second.toDouble();
-        if (!std::isfinite(amount) || amount < 0)
-            return Reply::failure(422, QStringLiteral("The payment by %1 is not valid").arg(it->first));
-        paid += amount;
-        if (it->first == QLatin1String("Cash"))
-            cash += amount;
-        payments[text(it->first)] = amount;
-    }
-    if (round(total - paid) > 0)
-        return Reply::failure(422, QStringLiteral("The sale is not paid in full"));
-    const double change = round(paid - total);
+    std::optional<CustomerModel> customer;
+    if (cart.customer && !cart.customer->isEmpty())
+        customer = CustomerModel::fromJson(
+            records.ofCallersStore(caller, QStringLiteral("Customer"), *cart.customer, QStringLiteral("customer")));
 
     const qint64 now = nowMs();
-    const int number = int(db.next(QStringLiteral("invoiceNumber"), 1001));
+    QList<StockLine> lines;
+    double subtotal = 0;
+    for (auto it = cart.items.begin(); it != cart.items.end(); ++it) {
+        StockLine line = sellableLine(db, it->second, cart.store, lines);
+        if (line.item.id.isEmpty())
+            line.item.id = it->first;
+        subtotal += line.batch.price * line.quantity;
+        lines.append(line);
+    }
+    subtotal = money(subtotal);
+
+    // What comes off: the products' own discounts, the store's offers, then the manual discounts; fees go on.
+    QList<double> productDiscounts;
+    double productDiscount = 0;
+    for (const StockLine &line : std::as_const(lines)) {
+        productDiscounts.append(isJob ? 0.0 : productDiscountOf(line, now));
+        productDiscount += productDiscounts.last();
+    }
+    productDiscount = money(productDiscount);
+    const QList<CheckedOffer> offers = checkedOffers(db, cart, lines, customer, money);
+    double offerTotal = 0;
+    for (const CheckedOffer &offer : offers)
+        offerTotal += offer.amount;
+    QList<FeeOrDiscountModel> manual;
+    double discounts = 0;
+    double fees = 0;
+    for (const FeeOrDiscountModel &entry : cart.feeOrDiscount) {
+        const QString reason = entry.reason.value_or(QString()).toUpper();
+        // The till's own copies of what the sandbox works out itself.
+        if (reason == kOfferReason || reason == QLatin1String("DISCOUNT (OFFER)") || reason == kProductReason)
+            continue;
+        const double amount = checkedAmount(entry.amount, QStringLiteral("A fee or discount"));
+        if (entry.amountType == DiscountFeeAmountType::percentage && amount > 100)
+            return Reply::failure(422, QStringLiteral("A percentage fee or discount is above 100 %"));
+        const double value = entry.amountType == DiscountFeeAmountType::percentage ? subtotal * amount / 100 : amount;
+        (entry.discountType == DiscountFeeType::fee ? fees : discounts) += value;
+        manual.append(entry);
+    }
+    const double takenOff = productDiscount + offerTotal + discounts;
+    if (takenOff > subtotal + 0.5 / money.scale)
+        return Reply::failure(422, QStringLiteral("The discounts and offers come to more than the sale"));
+    const double total = money(subtotal - takenOff + fees);
+    if (takenOff > 0 && total <= 0)
+        return Reply::failure(422, QStringLiteral("Discounts and offers can't take the sale to 0 or below"));
+
+    const Payments payments = paymentsOf(cart);
+    const double left = money(total - payments.total);
+    if (left > 0 && (!customer || isJob))
+        return Reply::failure(422, QStringLiteral("The sale is not paid in full"));
+    const double change = left < 0 ? -left : 0.0;
+    // Change comes out of the till: only cash can be paid over the total.
+    if (change > money(payments.cash) + 0.5 / money.scale)
+        return Reply::failure(422, QStringLiteral("Only cash can be paid over the total"));
+
+    const int number = nextInvoiceNumber(db);
     InvoiceModel invoice;
     invoice.id = QStringLiteral("inv-%1").arg(number);
     invoice.number = number;
     invoice.store = cart.store;
     invoice.customer = cart.customer;
-    invoice.type = QStringLiteral("Sales");
+    invoice.type = type;
     invoice.location = cart.location;
     invoice.channel = cart.channel;
     invoice.reference = cart.reference;
     invoice.notes = cart.notes;
     invoice.staff = cart.staff;
     invoice.terminal = cart.terminal;
-    invoice.totalPaid = round(paid - change);
-    invoice.totalBalance = -change;
-    invoice.totalPriceBeforeAdjustments = round(subtotal - offers);
+    invoice.totalPaid = money(payments.total - change);
+    invoice.totalBalance = left;
+    // The lines' value: the receipt's sub total, and the base of a percentage fee or discount.
+    invoice.totalPriceBeforeAdjustments = subtotal;
     invoice.totalPrice = total;
-    invoice.paymentMethods = payments;
-    invoice.feeOrDiscount = cart.feeOrDiscount;
+    invoice.paymentMethods = payments.map;
+    // Each saving in its own entry, as the receipt prints them: the products' discounts, each offer, then the
+    // manual ones as the till gave them.
+    if (productDiscount > 0) {
+        FeeOrDiscountModel entry;
+        entry.reason = kProductReason;
+        entry.discountType = DiscountFeeType::discount;
+        entry.amountType = DiscountFeeAmountType::fixed;
+        entry.amount = productDiscount;
+        entry.original = true;
+        invoice.feeOrDiscount.append(entry);
+    }
+    Json appliedOffers = Json::array();
+    for (const CheckedOffer &offer : offers) {
+        FeeOrDiscountModel entry;
+        entry.reason = kOfferReason;
+        entry.discountType = DiscountFeeType::discount;
+        entry.amountType = DiscountFeeAmountType::fixed;
+        entry.amount = money(offer.amount);
+        entry.original = true;
+        invoice.feeOrDiscount.append(entry);
+        AppliedOfferModel applied = offer.applied;
+        applied.amount = Number(offer.amount);
+        appliedOffers.push_back(applied.toJson());
+    }
+    const qsizetype ownEntries = invoice.feeOrDiscount.size();
+    for (FeeOrDiscountModel entry : manual) {
+        entry.original = true;
+        invoice.feeOrDiscount.append(entry);
+    }
+    // The receipt rounds each row on its own: the last of the sandbox's own rows takes the cent that the rows would
+    // otherwise differ from the total by, so the printed rows add up.
+    double printed = subtotal;
+    for (const FeeOrDiscountModel &entry : std::as_const(invoice.feeOrDiscount)) {
+        const double amount =
+            money(entry.amountType == DiscountFeeAmountType::percentage ? subtotal * entry.amount / 100 : entry.amount);
+        printed += entry.discountType == DiscountFeeType::fee ? amount : -amount;
+    }
+    const double residual = money(printed - total);
+    if (ownEntries > 0 && residual != 0) {
+        FeeOrDiscountModel &last = invoice.feeOrDiscount[ownEntries - 1];
+        last.amount = std::max(0.0, money(last.amount + residual));
+    }
+    invoice.metadata = Json{{"appliedOffers", appliedOffers}};
     invoice.createdOn = now;
     invoice.updatedOn = now;
     invoice.createdBy = cart.staff;
@@ -151,82 +296,87 @@ Reply postSales(Call &call)
     invoice.synced = true;
 
     SalesModelAPI bundle;
-    db.transaction([&] {
-        for (Line &line : lines) {
-            ProductBatchModel &batch = line.batch;
-            batch.remainingStock -= line.quantity;
-            batch.availableStock = Number(batch.getAvailableToSale().toDouble() - line.quantity);
-            batch.itemsSold = batch.itemsSold.value_or(0) + line.quantity;
-            for (const QString &serial : line.item.sn) {
-                batch.serialNumberRemaining.removeAll(serial);
-                batch.serialNumberAvailable.removeAll(serial);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        StockLine &line = lines[i];
+        takeOutOfStock(db, line, now);
+        const ProductBatchModel &batch = line.batch;
+        const double lineValue = batch.price * line.quantity;
+        // The line's share of the savings: its own discount, its offers, and the manual discounts and fees by
+        // its value.
+        double offerShare = 0;
+        Json appliedHere = Json::array();
+        for (const CheckedOffer &offer : offers) {
+            const double share = offer.perLine.value(line.item.id, 0.0);
+            if (share > 0) {
+                offerShare += share;
+                appliedHere.push_back(Json{
+                    {"id", text(offer.applied.id)}, {"title", text(offer.applied.title)}, {"amount", money(share)}});
             }
-            batch.updatedOn = now;
-            db.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
-
-            Json productJson = *db.get(QStringLiteral("Product"), line.product.id);
-            productJson["remainingStock"] = productJson.value("remainingStock", 0.0) - line.quantity;
-            db.put(QStringLiteral("Product"), line.product.id, productJson);
-
-            SaleModel sale;
-            sale.id = QStringLiteral("sale-%1-%2").arg(number).arg(bundle.sales.size() + 1);
-            sale.name = batch.name;
-            sale.invoice = invoice.id;
-            sale.store = cart.store;
-            sale.eanOrUpc = batch.eanOrUpc;
-            sale.condition = batch.condition;
-            sale.batchId = QString::number(batch.batchId);
-            sale.categories = batch.categories;
-            sale.quantitySold = line.quantity;
-            sale.costPrice = batch.costPrice;
-            sale.totalCostPrice = batch.costPrice * line.quantity;
-            sale.price = batch.price;
-            sale.soldValue = batch.price;
-            sale.totalSoldValue = round(batch.price * line.quantity);
-            sale.vat = batch.vat;
-            sale.barcode = batch.barcode;
-            sale.product = batch.product;
-            sale.productBatch = batch.id;
-            sale.staff = cart.staff;
-            sale.terminal = cart.terminal;
-            sale.customer = cart.customer;
-            sale.createdOn = now;
-            sale.serialNumberSold = line.item.sn;
-            sale.serialNumberRemaining = batch.serialNumberRemaining;
-            sale.enablePartialQuantity = batch.enablePartialQuantity;
-            sale.returned = false;
-            invoice.totalCostPrice += sale.totalCostPrice;
-            invoice.totalBasePrice += sale.totalSoldValue;
-            bundle.sales.append(sale);
-            bundle.productBatches.append(batch);
         }
-        invoice.totalCostPrice = round(invoice.totalCostPrice);
-        db.put(QStringLiteral("Invoice"), invoice.id, invoice.toJson());
-        terminalJson["cashInTill"] = round(terminalJson.value("cashInTill", 0.0) + cash - change);
-        terminalJson["updatedOn"] = now;
-        db.put(QStringLiteral("Terminal"), cart.terminal, terminalJson);
-    });
+        const double weight = subtotal > 0 ? lineValue / subtotal : 0;
+        const double lineDiscount = productDiscounts[i] + offerShare + (discounts - fees) * weight;
+        SaleModel sale;
+        sale.id = QStringLiteral("sale-%1-%2").arg(number).arg(i + 1);
+        sale.name = batch.name;
+        sale.invoice = invoice.id;
+        sale.store = cart.store;
+        sale.eanOrUpc = batch.eanOrUpc;
+        sale.condition = batch.condition;
+        sale.batchId = QString::number(batch.batchId);
+        sale.categories = batch.categories;
+        sale.quantitySold = line.quantity;
+        sale.costPrice = batch.costPrice;
+        sale.totalCostPrice = money(batch.costPrice * line.quantity);
+        sale.price = batch.price;
+        sale.discount = money(lineDiscount / line.quantity);
+        sale.totalDiscount = money(lineDiscount);
+        sale.soldValue = money(batch.price - lineDiscount / line.quantity);
+        sale.totalSoldValue = money(lineValue - lineDiscount);
+        sale.vat = batch.vat;
+        sale.barcode = batch.barcode;
+        sale.product = batch.product;
+        sale.productBatch = batch.id;
+        sale.staff = cart.staff;
+        sale.terminal = cart.terminal;
+        sale.customer = cart.customer;
+        sale.createdOn = now;
+        sale.serialNumberSold = line.item.sn;
+        sale.serialNumberRemaining = batch.serialNumberRemaining;
+        sale.enablePartialQuantity = batch.enablePartialQuantity;
+        sale.returned = false;
+        if (productDiscounts[i] > 0) {
+            if (const std::optional<ProductDiscountModel> own = line.product.discountFor(*batch.condition))
+                sale.productDiscount = own;
+        }
+        if (!appliedHere.empty())
+            sale.metadata =
+                Json{{"offer", {{"perUnitDiscount", offerShare / line.quantity}, {"applied", appliedHere}}}};
+        invoice.totalCostPrice += sale.totalCostPrice;
+        invoice.totalBasePrice += lineValue;
+        invoice.totalVat += lineValue - lineValue / (1 + batch.vat / 100);
+        bundle.sales.append(sale);
+        bundle.productBatches.append(batch);
+        db.put(QStringLiteral("Sale"), *sale.id, sale.toJson());
+    }
+    invoice.totalCostPrice = money(invoice.totalCostPrice);
+    invoice.totalBasePrice = money(invoice.totalBasePrice);
+    invoice.totalVat = money(invoice.totalVat);
+    db.put(QStringLiteral("Invoice"), invoice.id, invoice.toJson());
+    terminalJson["cashInTill"] = money(terminalJson.value("cashInTill", 0.0) + payments.cash - change);
+    terminalJson["updatedOn"] = now;
+    db.put(QStringLiteral("Terminal"), cart.terminal, terminalJson);
     call.changed(QStringLiteral("Terminal"), cart.terminal);
+    if (customer)
+        addLedgerEntry(db, "customer", customer->id, cart.store, invoice.id, type, total, invoice.totalPaid,
+                       payments.map, cart.staff, cart.terminal, now);
+    if (isJob)
+        completeJob(call, *cart.job, invoice, now);
 
     bundle.invoice = invoice;
-    bundle.staff = StaffModel::fromJson(records.required(QStringLiteral("Staff"), cart.staff, QStringLiteral("staff")));
-    bundle.terminal = TerminalModel::fromJson(terminalJson);
-    if (cart.customer && !cart.customer->isEmpty()) {
-        if (const std::optional<Json> customer = db.get(QStringLiteral("Customer"), *cart.customer))
-            bundle.customer = CustomerModel::fromJson(*customer);
-    }
-    // The bundle's writer leaves out what only the backend adds: the touched batches and this payment.
-    Json reply = bundle.toJson();
-    Json batches = Json::array();
-    for (const ProductBatchModel &batch : std::as_const(bundle.productBatches))
-        batches.push_back(batch.toJson());
-    reply["productBatches"] = batches;
-    reply["paymentMethods"] = payments;
-    reply["totalPaid"] = invoice.totalPaid;
-    reply["totalBalance"] = invoice.totalBalance;
     qCInfo(lcSandbox).noquote() << "Invoice" << number << "posted:" << lines.size() << "lines," << total
                                 << store.currencyCode;
-    return Reply::result(reply);
+    return Reply::result(
+        bundleReply(db, bundle, cart.staff, cart.terminal, cart.customer, payments, invoice.totalPaid, left));
 }
 
 Reply pauseCart(Call &call)
