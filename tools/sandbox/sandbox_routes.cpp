@@ -176,6 +176,12 @@ bool containsText(const Json &record, const QString &needle, std::initializer_li
     return false;
 }
 
+bool isTrue(const Json &record, const char *key)
+{
+    auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
 QStringList textList(const Json &record, const char *key)
 {
     QStringList out;
@@ -215,7 +221,7 @@ Json Records::required(const QString &collection, const QString &id, const QStri
     if (id.isEmpty())
         refuse(404, QStringLiteral("No %1 was named").arg(what));
     std::optional<Json> record = store.get(collection, id);
-    if (!record || record->value("deleted", false))
+    if (!record || isTrue(*record, "deleted"))
         refuse(404, QStringLiteral("No %1 with the id %2").arg(what, id));
     return *record;
 }
@@ -245,8 +251,8 @@ Json storeListing(SandboxStore &store, const Caller &caller, const QString &stor
     const int page = pageOf(query);
     QList<Json> found;
     for (const Json &record : store.all(collection)) {
-        if (qtext(record.value("store", Json())) == storeId && !record.value("deleted", false) &&
-            (!keep || keep(record)) && containsText(record, search, searchKeys))
+        if (qtext(record.value("store", Json())) == storeId && !isTrue(record, "deleted") && (!keep || keep(record)) &&
+            containsText(record, search, searchKeys))
             found.append(record);
     }
     return pageOfRecords(found, page, listKey);

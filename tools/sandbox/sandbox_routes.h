@@ -154,6 +154,8 @@ constexpr int kItemsPerPage = 20;
 Json pageOfRecords(const QList<Json> &records, int page, const char *key);
 bool containsText(const Json &record, const QString &needle, std::initializer_list<const char *> keys);
 QStringList textList(const Json &record, const char *key);
+// Whether the record holds true under `key` (absent, null or any other value: false).
+bool isTrue(const Json &record, const char *key);
 
 // Whether the caller may see and change the store's records: its administrator, or staff of one of its terminals.
 bool mayUseStore(SandboxStore &store, const Caller &caller, const QString &storeId);

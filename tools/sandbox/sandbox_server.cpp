@@ -357,6 +357,8 @@ QCoro::Task<void> SandboxServer::respond(std::shared_ptr<Request> in, std::share
         qCWarning(lcSandbox).noquote() << "A request failed:" << error.what();
         reply = Reply::failure(500, QStringLiteral("The sandbox failed: %1").arg(QString::fromUtf8(error.what())));
     }
+    if (reply.status >= 400)
+        qCDebug(lcSandbox).noquote() << "Refused with" << reply.status << QString::fromUtf8(reply.body.left(300));
     if (!self || !socket)
         co_return;
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));

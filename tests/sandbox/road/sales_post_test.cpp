@@ -2,11 +2,14 @@
 // invoice as the receipt reads them (each line's offer in its metadata, each saving in its own entry, totals that
 // reconcile with the lines) and print a receipt that adds up; a crafted cart (a serial named twice, an inflated or
 // unknown offer, discounts beyond the sale) is refused and stores nothing, not even an invoice number; and the same
-// serial posted by two clients at the same moment is sold once.
+// serial posted by two clients at the same moment is sold once. A return puts the units back and records the
+// refund; a reserve's dues are settled and the customer's ledger follows both.
 
 #include "model/cart.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
+#include "model/invoice_return.h"
+#include "model/ledger_model.h"
 #include "model/product/offer.h"
 #include "model/product/product_scan_model.h"
 #include "model/product_batch_model.h"
@@ -409,6 +412,124 @@ TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedByTwoClientsAtOnceIsSold
     const ProductBatchModel after = *scan(kUsedAurora).productBatch;
     EXPECT_DOUBLE_EQ(after.remainingStock, stockBefore - 1);
     EXPECT_FALSE(after.isSerialNumberSellable(kUsedAurora));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(cable.productBatch && phone.productBatch);
+    const double cablesBefore = cable.productBatch->remainingStock;
+    CartModel cart = salesCart();
+    add(cart, line(cable, 2));
+    add(cart, line(phone, 1, {kUsedAurora}));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(449 + 2 * 9.99));
+    const ApiResponse sold = runTask(postSales(cart));
+    ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
+    const SalesModelAPI sale = SalesModelAPI::fromJson(sold.data.get());
+    ASSERT_EQ(sale.sales.size(), 2);
+    const double cashAfterSale = terminalDocument().cashInTill;
+
+    // The return cart as the return screen builds it: the sold lines, with what comes back of each.
+    const auto returnCart = [&](double cables, QStringList serials, double refund) {
+        CartModel back;
+        back.store = sandbox::kStoreId;
+        back.terminal = sandbox::kTerminalId;
+        back.staff = kStaff;
+        back.type = QStringLiteral("SalesReturn");
+        back.createdOn = 1;
+        back.invoice = sale;
+        for (const SaleModel &sold : sale.sales) {
+            const bool isPhone = !sold.serialNumberSold.isEmpty();
+            if ((isPhone && serials.isEmpty()) || (!isPhone && cables == 0))
+                continue;
+            CartItemModel item;
+            item.id = sold.id.value_or(QString());
+            item.lineType = CartItemType::returnItem;
+            item.sales = sold;
+            item.quantity = Number(isPhone ? double(serials.size()) : cables);
+            item.sn = isPhone ? serials : QStringList();
+            item.returnNote = QStringLiteral("Changed their mind");
+            back.items.insert(item.id, item);
+        }
+        back.paymentMethods.insert(QStringLiteral("Cash"), Number(refund));
+        return back;
+    };
+    // More than the return is worth is refused, and stores nothing.
+    const ApiResponse greedy = runTask(postSalesReturn(returnCart(1, {kUsedAurora}, 500)));
+    EXPECT_EQ(greedy.message, QStringLiteral("The refund is more than the return is worth"));
+    EXPECT_FALSE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
+    EXPECT_TRUE(server->store().all(QStringLiteral("InvoiceReturn")).isEmpty());
+
+    const double refund = 449 + 9.99;
+    const ApiResponse back = runTask(postSalesReturn(returnCart(1, {kUsedAurora}, refund)));
+    ASSERT_EQ(back.status, ApiResponseStatus::success) << back.message.toStdString();
+    const SalesModelAPI returned = SalesModelAPI::fromJson(back.data.get());
+    ASSERT_TRUE(returned.invoiceReturn.has_value());
+    EXPECT_EQ(returned.invoice.id, sale.invoice.id);
+    EXPECT_DOUBLE_EQ(returned.invoiceReturn->totalPrice, refund);
+    EXPECT_DOUBLE_EQ(returned.invoiceReturn->paymentMethods.get().value("Cash", 0.0), refund);
+    EXPECT_EQ(returned.salesReturn.size(), 2);
+
+    // The units are back: the serial sells again, one cable is in stock again, the refund left the till.
+    EXPECT_TRUE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 1);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, round2(cashAfterSale - refund));
+
+    // What was returned can't be returned again.
+    EXPECT_EQ(runTask(postSalesReturn(returnCart(0, {kUsedAurora}, 449))).message,
+              QStringLiteral("Aurora X 128GB has all been returned"));
+    EXPECT_EQ(runTask(postSalesReturn(returnCart(2, {}, 19.98))).message,
+              QStringLiteral("Only 1 of USB-C Cable 1m is left to return"));
+    EXPECT_EQ(server->store().all(QStringLiteral("InvoiceReturn")).size(), 1);
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInTheLedger)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString customer = QStringLiteral("cu-sam");
+    const ProductScanModel phone = scan(kUsedAurora);
+    CartModel cart = salesCart();
+    add(cart, line(phone, 1, {kUsedAurora}));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(100.0));
+    // Part paid without a customer is refused; with one it is a reserve.
+    EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The sale is not paid in full"));
+    cart.customer = customer;
+    const ApiResponse reserved = runTask(postSales(cart));
+    ASSERT_EQ(reserved.status, ApiResponseStatus::success) << reserved.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(reserved.data.get()).invoice;
+    EXPECT_DOUBLE_EQ(invoice.totalBalance, 349);
+
+    const auto settle = [&](double cash) {
+        PaidAmounts paid;
+        paid.insert(QStringLiteral("Cash"), cash);
+        return runTask(postSalesSettleDue(invoice.id, QStringLiteral("second payment"), paid, QString(), kStaff,
+                                          sandbox::kTerminalId));
+    };
+    EXPECT_EQ(settle(400).message, QStringLiteral("That is more than is owed on invoice %1").arg(invoice.number));
+    ASSERT_EQ(settle(200).status, ApiResponseStatus::success);
+    const InvoiceModel after = InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), invoice.id));
+    EXPECT_DOUBLE_EQ(after.totalBalance, 149);
+    EXPECT_DOUBLE_EQ(after.totalPaid, 300);
+    EXPECT_DOUBLE_EQ(after.paymentMethods.get().value("Cash", 0.0), 300);
+    ASSERT_EQ(settle(149).status, ApiResponseStatus::success);
+    EXPECT_EQ(settle(1).message, QStringLiteral("Nothing is owed on invoice %1").arg(invoice.number));
+
+    // The customer's ledger: the sale owed 449 and paid 100, then two payments; what is owed comes to 0.
+    double owed = 0;
+    int entries = 0;
+    for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
+        const LedgerModel ledger = LedgerModel::fromJson(entry);
+        if (ledger.customer != customer)
+            continue;
+        ++entries;
+        owed += ledger.debit - ledger.credit;
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_NEAR(owed, 0, 1e-9);
 }
 
 } // namespace
