@@ -128,6 +128,8 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
     const char *methods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
     const char *routes[] = {"api/login",
                             "api/sales/v3",
+                            "api/sales/return/v4",
+                            "api/sales/settle-due/inv-1001",
                             "api/cart/pause",
                             "api/users/profile",
                             "api/terminals/open/t-demo",

@@ -30,6 +30,8 @@ inline const QString kLoopbackAddress = QStringLiteral("127.0.0.1");
 const QList<DemoStaff> &demoStaff();
 
 // Writes the first state into an empty store. The terminal's printers are at 127.0.0.1:`printerPort`.
+// An endpoint group's own seed records come from its seed function, declared below and called in one line at the end
+// of seed(), in its transaction, after the base records above.
 void seed(SandboxStore &store, qint64 nowMs, int printerPort);
 
 // Makes the signed-in administrator `uid` the owner of the business and its store, with a finished profile: the

@@ -1,0 +1,199 @@
+#include "sandbox_invoicing.h"
+
+#include "model/customer.h"
+#include "model/ledger_model.h"
+#include "model/staff.h"
+#include "model/terminal.h"
+#include "sandbox_store.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pos::sandbox {
+
+Money::Money(int decimals)
+    : scale(std::pow(10.0, std::clamp(decimals, 0, 6)))
+{
+}
+
+double Money::operator()(double amount) const
+{
+    return std::round(amount * scale) / scale;
+}
+
+double checkedAmount(double amount, const QString &what)
+{
+    if (!std::isfinite(amount) || amount < 0 || amount > 1e9)
+        refuse(422, QStringLiteral("%1 is not a valid amount").arg(what));
+    return amount;
+}
+
+StockLine sellableLine(SandboxStore &store, const CartItemModel &item, const QString &storeId,
+                       const QList<StockLine> &earlier)
+{
+    Records records{store};
+    if (!item.productBatch || item.productBatch->id.isEmpty())
+        refuse(422, QStringLiteral("A line has no batch"));
+    StockLine line;
+    line.item = item;
+    line.batch = ProductBatchModel::fromJson(
+        records.required(QStringLiteral("ProductBatch"), item.productBatch->id, QStringLiteral("batch")));
+    const ProductBatchModel &batch = line.batch;
+    if (batch.store != storeId)
+        refuse(422, QStringLiteral("%1 is not stocked in this store").arg(batch.name));
+    line.product = ProductModel::fromJson(
+        records.required(QStringLiteral("Product"), batch.product.value_or(QString()), QStringLiteral("product")));
+    line.quantity = item.quantity.toDouble();
+    const double quantity = line.quantity;
+    if (!std::isfinite(quantity) || quantity <= 0 || quantity > 1e6 ||
+        (!batch.enablePartialQuantity && quantity != std::floor(quantity)))
+        refuse(422, QStringLiteral("The quantity of %1 is not valid").arg(batch.name));
+    for (const StockLine &other : earlier) {
+        if (other.batch.id == batch.id)
+            refuse(422, QStringLiteral("The batch of %1 is on two lines").arg(batch.name));
+    }
+    if (line.product.enableSerialNumber) {
+        // One distinct serial number per unit: a serial named twice would sell one unit as two.
+        const QSet<QString> distinct(item.sn.cbegin(), item.sn.cend());
+        if (distinct.size() != item.sn.size())
+            refuse(422, QStringLiteral("A serial number of %1 is on the line twice").arg(batch.name));
+        if (double(item.sn.size()) != quantity)
+            refuse(422, QStringLiteral("Pick one serial number per unit of %1").arg(batch.name));
+        for (const QString &serial : item.sn) {
+            if (!batch.isSerialNumberSellable(serial))
+                refuse(422, QStringLiteral("Serial number %1 is not available").arg(serial));
+        }
+    } else if (!item.sn.isEmpty()) {
+        refuse(422, QStringLiteral("%1 is not sold by serial number").arg(batch.name));
+    }
+    if (line.product.enableStock && batch.getAvailableToSale().toDouble() + 1e-9 < quantity)
+        refuse(422, QStringLiteral("Not enough stock of %1").arg(batch.name));
+    return line;
+}
+
+namespace {
+
+void addToProductStock(SandboxStore &store, const std::optional<QString> &productId, double change, qint64 now)
+{
+    if (!productId || productId->isEmpty())
+        return;
+    std::optional<Json> product = store.get(QStringLiteral("Product"), *productId);
+    if (!product)
+        return;
+    (*product)["remainingStock"] = product->value("remainingStock", 0.0) + change;
+    (*product)["updatedOn"] = now;
+    store.put(QStringLiteral("Product"), *productId, *product);
+}
+
+} // namespace
+
+void takeOutOfStock(SandboxStore &store, StockLine &line, qint64 now)
+{
+    ProductBatchModel &batch = line.batch;
+    if (line.product.enableStock) {
+        batch.availableStock = Number(batch.getAvailableToSale().toDouble() - line.quantity);
+        batch.remainingStock -= line.quantity;
+    }
+    batch.itemsSold = batch.itemsSold.value_or(0) + line.quantity;
+    for (const QString &serial : std::as_const(line.item.sn)) {
+        batch.serialNumberRemaining.removeAll(serial);
+        batch.serialNumberAvailable.removeAll(serial);
+    }
+    batch.updatedOn = now;
+    store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
+    if (line.product.enableStock)
+        addToProductStock(store, batch.product, -line.quantity, now);
+}
+
+void putBackInStock(SandboxStore &store, ProductBatchModel &batch, double quantity, const QStringList &serials,
+                    qint64 now)
+{
+    batch.availableStock = Number(batch.getAvailableToSale().toDouble() + quantity);
+    batch.remainingStock += quantity;
+    for (const QString &serial : serials) {
+        if (!batch.serialNumberIndexes.contains(serial))
+            batch.serialNumberIndexes.append(serial);
+        if (!batch.serialNumberRemaining.contains(serial))
+            batch.serialNumberRemaining.append(serial);
+        if (!batch.serialNumberAvailable.contains(serial))
+            batch.serialNumberAvailable.append(serial);
+    }
+    batch.updatedOn = now;
+    store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
+    addToProductStock(store, batch.product, quantity, now);
+}
+
+int nextInvoiceNumber(SandboxStore &store)
+{
+    return int(store.next(QStringLiteral("invoiceNumber"), 1001));
+}
+
+void addLedgerEntry(SandboxStore &store, const char *partyKey, const QString &partyId, const QString &storeId,
+                    const QString &invoiceId, const QString &type, double debit, double credit, const Json &payments,
+                    const QString &staff, const QString &terminal, qint64 now)
+{
+    if (partyId.isEmpty())
+        return;
+    LedgerModel entry;
+    entry.id = QStringLiteral("ledger-%1").arg(store.next(QStringLiteral("ledger")));
+    entry.secondId = entry.id;
+    entry.invoice = invoiceId.isEmpty() ? std::nullopt : std::optional<QString>(invoiceId);
+    entry.store = storeId;
+    if (qstrcmp(partyKey, "customer") == 0)
+        entry.customer = partyId;
+    entry.debit = debit;
+    entry.credit = credit;
+    entry.paymentMethods = payments;
+    entry.type = type;
+    entry.staffInCharge = staff;
+    entry.terminal = terminal;
+    entry.createdOn = now;
+    entry.updatedOn = now;
+    entry.createdBy = staff;
+    entry.env = QStringLiteral("productionRelease");
+    Json json = entry.toJson();
+    json[partyKey] = text(partyId);
+    store.put(QStringLiteral("Ledger"), entry.id, json);
+}
+
+Payments paymentsOf(const CartModel &cart)
+{
+    Payments payments;
+    for (auto it = cart.paymentMethods.begin(); it != cart.paymentMethods.end(); ++it) {
+        const double amount = it->second.toDouble();
+        if (!std::isfinite(amount) || amount < 0 || amount > 1e9)
+            refuse(422, QStringLiteral("The payment by %1 is not valid").arg(it->first));
+        payments.total += amount;
+        if (it->first.compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0)
+            payments.cash += amount;
+        payments.map[text(it->first)] = amount;
+    }
+    return payments;
+}
+
+Json bundleReply(SandboxStore &store, SalesModelAPI &bundle, const QString &staffId, const QString &terminalId,
+                 const std::optional<QString> &customerId, const Payments &payments, double paid, double balance)
+{
+    if (const std::optional<Json> staff = store.get(QStringLiteral("Staff"), staffId))
+        bundle.staff = StaffModel::fromJson(*staff);
+    if (const std::optional<Json> terminal = store.get(QStringLiteral("Terminal"), terminalId))
+        bundle.terminal = TerminalModel::fromJson(*terminal);
+    if (customerId && !customerId->isEmpty()) {
+        if (const std::optional<Json> customer = store.get(QStringLiteral("Customer"), *customerId))
+            bundle.customer = CustomerModel::fromJson(*customer);
+    }
+    // The bundle's writer leaves out what only the backend adds: the touched batches and this payment.
+    Json reply = bundle.toJson();
+    Json batches = Json::array();
+    for (const ProductBatchModel &batch : std::as_const(bundle.productBatches))
+        batches.push_back(batch.toJson());
+    reply["productBatches"] = batches;
+    reply["paymentMethods"] = payments.map;
+    reply["totalPaid"] = paid;
+    reply["totalBalance"] = balance;
+    return reply;
+}
+
+} // namespace pos::sandbox
