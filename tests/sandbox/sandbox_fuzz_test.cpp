@@ -92,7 +92,13 @@ protected:
                                          "notes",
                                          "1p",
                                          "20",
-                                         "username"};
+                                         "username",
+                                         "userId",
+                                         "name",
+                                         "role",
+                                         "business",
+                                         "_id",
+                                         "barcodeSuffix"};
             Json object = Json::object();
             for (int i = int(random.bounded(5)); i > 0; --i)
                 object[keys[random.bounded(int(std::size(keys)))]] = randomJson(depth + 1);
@@ -140,6 +146,13 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/login/terminal/t-demo",
                             "api/logout/terminal/t-demo",
                             "api/products/scan/s-other/x",
+                            "api/business",
+                            "api/business/b-demo",
+                            "api/business/user/b-demo",
+                            "api/stores",
+                            "api/stores/s-demo",
+                            "api/staffs",
+                            "api/staffs/st-blair",
                             "storage/b/bucket/o",
                             "crash/api/1/store",
                             ""};

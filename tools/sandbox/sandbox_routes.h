@@ -184,5 +184,6 @@ void addTerminalRoutes(RouteTable &routes); // sandbox_terminals.cpp
 void addProductRoutes(RouteTable &routes);  // sandbox_products.cpp
 void addCustomerRoutes(RouteTable &routes); // sandbox_customers.cpp
 void addCheckoutRoutes(RouteTable &routes); // sandbox_checkout.cpp
+void addBusinessRoutes(RouteTable &routes); // sandbox_business.cpp
 
 } // namespace pos::sandbox

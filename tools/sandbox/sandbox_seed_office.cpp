@@ -7,6 +7,8 @@
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
 
+#include <QDateTime>
+
 #include "model/json.h"
 
 namespace pos::sandbox {
@@ -82,6 +84,9 @@ Json notification(const QString &id, const QString &type, const QString &comment
         n[partyKey] = partyId.toStdString();
     n["createdOn"] = at;
     n["updatedOn"] = at;
+    const std::string iso = QDateTime::fromMSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    n["createdAt"] = iso;
+    n["updatedAt"] = iso;
     return n;
 }
 

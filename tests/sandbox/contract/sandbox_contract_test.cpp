@@ -109,20 +109,6 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("putLogoutFromAllActiveSessions"),
     QStringLiteral("getUserCustomAuthToken"),
     QStringLiteral("getUser"),
-    // businesses, stores, staff, notifications
-    QStringLiteral("postBusiness"),
-    QStringLiteral("putBusiness"),
-    QStringLiteral("postBusinessUser"),
-    QStringLiteral("deleteBusinessUser"),
-    QStringLiteral("getStoresByBusiness"),
-    QStringLiteral("postStore"),
-    QStringLiteral("putStore"),
-    QStringLiteral("getStaff"),
-    QStringLiteral("getStaffByID"),
-    QStringLiteral("postStaff"),
-    QStringLiteral("putStaff"),
-    QStringLiteral("deleteStaff"),
-    QStringLiteral("getStoreNotificationDetail"),
     // products, batches, categories
     QStringLiteral("postProduct"),
     QStringLiteral("putProduct"),
@@ -1540,8 +1526,15 @@ protected:
             if (member.role == QLatin1String("technician") && c.technician.id.isEmpty())
                 c.technician = StaffModel::fromJson(*store.get(QStringLiteral("Staff"), member.id));
         }
-        if (const std::optional<Json> user = store.get(QStringLiteral("User"), server->adminUid()))
-            c.user = UserModel::fromJson(*user);
+        // The API never sends a PIN's digest: the records are as the application holds them.
+        c.manager.password.clear();
+        c.technician.password.clear();
+        // A colleague with an account, to be given access to the business.
+        Json colleague = *store.get(QStringLiteral("User"), server->adminUid());
+        colleague["_id"] = "u-colleague";
+        colleague["username"] = "colleague";
+        server->store().put(QStringLiteral("User"), QStringLiteral("u-colleague"), colleague);
+        c.user = UserModel::fromJson(colleague);
         const auto product = [&](bool serialised) {
             return c.recordOr<ProductModel>(c.ofStore(QStringLiteral("Product"), [serialised](const Json &record) {
                 return record.value("enableSerialNumber", false) == serialised &&
@@ -1584,7 +1577,10 @@ protected:
         const std::optional<Json> transferItem = c.first(QStringLiteral("StockTransferItem"));
         c.transferItemId = transferItem ? QString::fromStdString(transferItem->value("_id", std::string()))
                                         : QStringLiteral("missing");
-        c.notification = c.recordOr<StoreNotificationModel>(c.ofStore(QStringLiteral("StoreNotification")));
+        c.notification =
+            c.recordOr<StoreNotificationModel>(c.first(QStringLiteral("StoreNotification"), [&c](const Json &record) {
+                return record.value("storeId", std::string()) == c.store.id.toStdString();
+            }));
         const std::optional<Json> discrepancy = c.ofStore(
             QStringLiteral("TerminalHistory"), [](const Json &record) { return record.contains("discrepancy"); });
         c.discrepancyId =
