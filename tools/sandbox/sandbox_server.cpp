@@ -140,6 +140,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addProductRoutes(*m_routes);
     addCustomerRoutes(*m_routes);
     addCheckoutRoutes(*m_routes);
+    addCheckoutPurchaseRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;

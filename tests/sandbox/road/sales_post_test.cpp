@@ -3,7 +3,8 @@
 // reconcile with the lines) and print a receipt that adds up; a crafted cart (a serial named twice, an inflated or
 // unknown offer, discounts beyond the sale) is refused and stores nothing, not even an invoice number; and the same
 // serial posted by two clients at the same moment is sold once. A return puts the units back and records the
-// refund; a reserve's dues are settled and the customer's ledger follows both.
+// refund; a reserve's dues are settled and the customer's ledger follows both. A purchase from a supplier books
+// its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again.
 
 #include "model/cart.h"
 #include "model/invoice.h"
@@ -15,6 +16,7 @@
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
 #include "model/store.h"
+#include "model/supplier.h"
 #include "print/sales_receipts.h"
 #include "sandbox/road/road_fixture.h"
 #include "sandbox_store.h"
@@ -530,6 +532,110 @@ TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInT
     }
     EXPECT_EQ(entries, 3);
     EXPECT_NEAR(owed, 0, 1e-9);
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, APurchaseBooksTheUnitsInTheSupplierIsOwedTheRestAndAReturnTakesThemOut)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel slate = stocked(QStringLiteral("p-slate-10"));
+    ASSERT_TRUE(cable.productBatch && slate.productBatch);
+    const double cablesBefore = cable.productBatch->remainingStock;
+    const double slatesBefore = slate.productBatch->remainingStock;
+    const QString newSerial = QStringLiteral("SLT10A0003");
+    const auto purchaseCart = [&](QStringList serials, double card, double cash) {
+        CartModel cart = salesCart();
+        cart.type = QStringLiteral("Purchase");
+        cart.supplier = sandbox::kSupplierId;
+        add(cart, line(cable, 10));
+        add(cart, line(slate, double(serials.size()), serials));
+        cart.paymentMethods.insert(QStringLiteral("Card"), Number(card));
+        cart.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return cart;
+    };
+    const double total = 10 * 2.5 + 280;
+    // A serial the store holds already, more than the purchase, more cash than the till holds: refused, nothing
+    // stored.
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({QStringLiteral("SLT10A0001")}, 200, 0))).message,
+              QStringLiteral("Serial number SLT10A0001 is already in stock"));
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({newSerial}, total + 1, 0))).message,
+              QStringLiteral("That is more than the purchase comes to"));
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({newSerial}, 0, 150))).message,
+              QStringLiteral("There is not that much cash in the till"));
+    EXPECT_EQ(invoicesStored(), 0);
+
+    const ApiResponse bought = runTask(postPurchase(purchaseCart({newSerial}, 200, 0)));
+    ASSERT_EQ(bought.status, ApiResponseStatus::success) << bought.message.toStdString();
+    const SalesModelAPI purchase = SalesModelAPI::fromJson(bought.data.get());
+    EXPECT_EQ(purchase.invoice.type, QStringLiteral("Purchase"));
+    EXPECT_DOUBLE_EQ(purchase.invoice.totalPrice, total);
+    EXPECT_DOUBLE_EQ(purchase.invoice.totalBalance, total - 200);
+    ASSERT_EQ(purchase.purchases.size(), 2);
+    ASSERT_TRUE(purchase.supplier.has_value());
+    EXPECT_EQ(purchase.supplier->id, sandbox::kSupplierId);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore + 10);
+    const ProductScanModel slateIn = scan(newSerial);
+    ASSERT_TRUE(slateIn.productBatch.has_value());
+    EXPECT_TRUE(slateIn.productBatch->isSerialNumberSellable(newSerial));
+    EXPECT_DOUBLE_EQ(slateIn.productBatch->remainingStock, slatesBefore + 1);
+
+    // What is still owed to the supplier is settled in part; the supplier's ledger adds up to the rest.
+    PaidAmounts paid;
+    paid.insert(QStringLiteral("Card"), 50.0);
+    ASSERT_EQ(
+        runTask(postPurchaseSettleDue(purchase.invoice.id, QString(), paid, QString(), kStaff, sandbox::kTerminalId))
+            .status,
+        ApiResponseStatus::success);
+    EXPECT_DOUBLE_EQ(
+        InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), purchase.invoice.id)).totalBalance,
+        total - 250);
+    double owed = 0;
+    int entries = 0;
+    for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
+        if (entry.value("supplier", std::string()) != sandbox::kSupplierId.toStdString())
+            continue;
+        const LedgerModel ledger = LedgerModel::fromJson(entry);
+        ++entries;
+        owed += ledger.credit - ledger.debit;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_DOUBLE_EQ(owed, total - 250);
+
+    // The tablet goes back to the supplier, who pays for it in cash: out of stock, the cash in the till.
+    const double cashBefore = terminalDocument().cashInTill;
+    const auto returnCart = [&](double cash) {
+        CartModel back = salesCart();
+        back.type = QStringLiteral("PurchaseReturn");
+        back.supplier = sandbox::kSupplierId;
+        for (const PurchaseModel &bought : purchase.purchases) {
+            if (bought.serialNumberSold.isEmpty())
+                continue;
+            CartItemModel item;
+            item.id = bought.id.value_or(QString());
+            item.lineType = CartItemType::returnItem;
+            item.purchase = bought;
+            item.quantity = Number(1);
+            item.sn = {newSerial};
+            back.items.insert(item.id, item);
+        }
+        back.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return back;
+    };
+    EXPECT_EQ(runTask(postPurchaseReturn(returnCart(281))).message,
+              QStringLiteral("That is more than the returned items are worth"));
+    const ApiResponse sentBack = runTask(postPurchaseReturn(returnCart(280)));
+    ASSERT_EQ(sentBack.status, ApiResponseStatus::success) << sentBack.message.toStdString();
+    const SalesModelAPI returned = SalesModelAPI::fromJson(sentBack.data.get());
+    ASSERT_TRUE(returned.invoiceReturn.has_value());
+    EXPECT_EQ(returned.invoiceReturn->type, QStringLiteral("PurchaseReturn"));
+    EXPECT_EQ(returned.purchaseReturn.size(), 1);
+    const ProductBatchModel slateOut = *scan(newSerial).productBatch;
+    EXPECT_FALSE(slateOut.isSerialNumberSellable(newSerial));
+    EXPECT_DOUBLE_EQ(slateOut.remainingStock, slatesBefore);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 280);
+    EXPECT_EQ(runTask(postPurchaseReturn(returnCart(280))).message,
+              QStringLiteral("Slate 10 Tablet has all been returned"));
 }
 
 } // namespace
