@@ -4,17 +4,20 @@
 // unknown offer, discounts beyond the sale) is refused and stores nothing, not even an invoice number; and the same
 // serial posted by two clients at the same moment is sold once. A return puts the units back and records the
 // refund; a reserve's dues are settled and the customer's ledger follows both. A purchase from a supplier books
-// its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again.
+// its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again. A repair
+// job is taken in, moved on, costed, assigned, given its cart and completed by its checkout.
 
 #include "model/cart.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
 #include "model/invoice_return.h"
+#include "model/job_model.h"
 #include "model/ledger_model.h"
 #include "model/product/offer.h"
 #include "model/product/product_scan_model.h"
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
+#include "model/staff.h"
 #include "model/store.h"
 #include "model/supplier.h"
 #include "print/sales_receipts.h"
@@ -22,6 +25,7 @@
 #include "sandbox_store.h"
 #include "support/escpos_decoder.h"
 #include "util/api/checkout_api.h"
+#include "util/api/job_api.h"
 #include "util/api/product_api.h"
 #include "util/offers/offer_engine.h"
 
@@ -636,6 +640,77 @@ TEST_F(SandboxSalesPostAuthEmulator, APurchaseBooksTheUnitsInTheSupplierIsOwedTh
     EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 280);
     EXPECT_EQ(runTask(postPurchaseReturn(returnCart(280))).message,
               QStringLiteral("Slate 10 Tablet has all been returned"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndCompletedByItsCheckout)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    JobModel intake;
+    intake.job = QStringLiteral("Cracked screen, replace glass");
+    intake.customer = QStringLiteral("cu-robin");
+    intake.estimatedDateOfCompletion = 1;
+    intake.estimatedCostForService = 60;
+    intake.store = sandbox::kStoreId;
+    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_EQ(job.jobId, 1);
+    EXPECT_EQ(job.status, QStringLiteral("onHold"));
+
+    const auto listed = [&](const QString &status, const QString &query = QString()) {
+        const ApiResponse reply = runTask(getJob(0, query, false, QString(), status, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        return JobsModel::fromJson(reply.data.get()).jobs;
+    };
+    EXPECT_EQ(listed(QStringLiteral("all")).size(), 1);
+    EXPECT_EQ(listed(QStringLiteral("all"), QStringLiteral("cracked glass")).size(), 1);
+    EXPECT_TRUE(listed(QStringLiteral("all"), QStringLiteral("battery")).isEmpty());
+
+    ASSERT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("inProgress"), sandbox::kTerminalId)).status,
+              ApiResponseStatus::success);
+    EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("fixed"), sandbox::kTerminalId)).message,
+              QStringLiteral("\"fixed\" is not a status a job can be moved to"));
+    ASSERT_EQ(runTask(putEstimatedJobCost(job.id, kStaff, sandbox::kTerminalId, 75)).status,
+              ApiResponseStatus::success);
+    const StaffModel blair = StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), kStaff));
+    const StaffModel casey =
+        StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), QStringLiteral("st-casey")));
+    ASSERT_EQ(runTask(putJobStaffAssign(job, blair, casey, terminalDocument())).status, ApiResponseStatus::success);
+    ASSERT_EQ(
+        runTask(postJobsTimeLine(QStringLiteral("Glass ordered"), std::nullopt, job.id, kStaff, sandbox::kTerminalId))
+            .status,
+        ApiResponseStatus::success);
+    const QList<JobModel> inProgress = listed(QStringLiteral("inProgress"));
+    ASSERT_EQ(inProgress.size(), 1);
+    EXPECT_DOUBLE_EQ(inProgress[0].estimatedCostForService, 75);
+    EXPECT_EQ(inProgress[0].jobAssignedTo, QStringList{QStringLiteral("st-casey")});
+    // The job's document follows, as the job screens read it.
+    EXPECT_EQ(JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id)).status,
+              QStringLiteral("inProgress"));
+
+    // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
+    CartModel cart = salesCart();
+    cart.type = QStringLiteral("Service");
+    cart.job = job.id;
+    cart.customer = job.customer;
+    add(cart, line(stocked(QStringLiteral("p-protector")), 1));
+    ASSERT_EQ(runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId)).status, ApiResponseStatus::success);
+    const ApiResponse kept = runTask(getJobCart(job.id));
+    ASSERT_EQ(kept.status, ApiResponseStatus::success);
+    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 1);
+    cart.paymentMethods.insert(QStringLiteral("Card"), Number(7.99));
+    const ApiResponse paid = runTask(postSales(cart));
+    ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    EXPECT_EQ(invoice.type, QStringLiteral("Service"));
+    const JobModel done = JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id));
+    EXPECT_EQ(done.status, QStringLiteral("completed"));
+    EXPECT_EQ(done.invoice, invoice.id);
+    EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
+    EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
+              QStringLiteral("Job 1 is completed"));
 }
 
 } // namespace
