@@ -1,8 +1,10 @@
 #include "sandbox_invoicing.h"
 
 #include "model/customer.h"
+#include "model/invoice.h"
 #include "model/ledger_model.h"
 #include "model/staff.h"
+#include "model/store.h"
 #include "model/terminal.h"
 #include "sandbox_store.h"
 
@@ -194,6 +196,81 @@ Json bundleReply(SandboxStore &store, SalesModelAPI &bundle, const QString &staf
     reply["totalPaid"] = paid;
     reply["totalBalance"] = balance;
     return reply;
+}
+
+// What is still owed on a reserved invoice, paid in part or in full: the invoice's balance drops, its payments
+// and the party's ledger record the payment, and the till takes the cash. `collection` and `partyKey` name the
+// kind of invoice by its types.
+Reply settleDue(Call &call, const QStringList &types, const char *partyKey, bool cashIn)
+{
+    SandboxStore &db = call.store;
+    const Caller &caller = call.caller;
+    if (caller.kind != Caller::Kind::staff)
+        return Reply::failure(403, QStringLiteral("Dues are settled from a terminal by its staff member"));
+    const Json &body = call.body();
+    if (requiredText(body, "staff") != caller.staff || requiredText(body, "terminal") != caller.terminal)
+        return Reply::failure(403, QStringLiteral("The payment belongs to another terminal or staff member"));
+    Records records{db};
+    Json invoiceJson =
+        records.ofCallersStore(caller, QStringLiteral("Invoice"), call.args[0], QStringLiteral("invoice"));
+    InvoiceModel invoice = InvoiceModel::fromJson(invoiceJson);
+    if (!types.contains(invoice.type.value_or(QString())))
+        return Reply::failure(422, QStringLiteral("Invoice %1 can't be settled here").arg(invoice.number));
+    const StoreModel store = StoreModel::fromJson(
+        records.required(QStringLiteral("Store"), invoice.store.value_or(QString()), QStringLiteral("store")));
+    const Money money(store.decimal);
+    Json terminalJson = records.required(QStringLiteral("Terminal"), caller.terminal, QStringLiteral("terminal"));
+    if (terminalJson.value("lock", true))
+        return Reply::failure(422, QStringLiteral("The till is closed"));
+    const double owed = money(invoice.totalBalance);
+    if (owed <= 0)
+        return Reply::failure(422, QStringLiteral("Nothing is owed on invoice %1").arg(invoice.number));
+    const Json &methods = requiredObject(body, "paymentMethods");
+    Payments payments;
+    for (auto it = methods.begin(); it != methods.end(); ++it) {
+        if (!it->is_number())
+            return Reply::failure(
+                422, QStringLiteral("The payment by %1 is not a number").arg(QString::fromStdString(it.key())));
+        const double amount =
+            checkedAmount(it->get<double>(), QStringLiteral("The payment by %1").arg(QString::fromStdString(it.key())));
+        payments.total += amount;
+        if (QString::fromStdString(it.key()).compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0)
+            payments.cash += amount;
+        payments.map[it.key()] = amount;
+    }
+    const double paid = money(payments.total);
+    if (paid <= 0)
+        return Reply::failure(422, QStringLiteral("Nothing is paid"));
+    if (paid > owed)
+        return Reply::failure(422, QStringLiteral("That is more than is owed on invoice %1").arg(invoice.number));
+    const qint64 now = nowMs();
+    Json held = invoiceJson.value("paymentMethods", Json::object());
+    if (!held.is_object())
+        held = Json::object();
+    for (auto it = payments.map.begin(); it != payments.map.end(); ++it)
+        held[it.key()] = money(held.value(it.key(), 0.0) + it->get<double>());
+    invoiceJson["paymentMethods"] = held;
+    invoiceJson["totalPaid"] = money(invoice.totalPaid + paid);
+    invoiceJson["totalBalance"] = money(owed - paid);
+    invoiceJson["updatedOn"] = now;
+    for (const char *key : {"reference", "notes"}) {
+        if (body.contains(key) && body[key].is_string() && !body[key].get<std::string>().empty())
+            invoiceJson[key] = body[key];
+    }
+    (void)InvoiceModel::fromJson(invoiceJson);
+    db.put(QStringLiteral("Invoice"), invoice.id, invoiceJson);
+    const double cash = money(payments.cash);
+    if (!cashIn && cash > money(terminalJson.value("cashInTill", 0.0)))
+        return Reply::failure(422, QStringLiteral("There is not that much cash in the till"));
+    terminalJson["cashInTill"] = money(terminalJson.value("cashInTill", 0.0) + (cashIn ? cash : -cash));
+    terminalJson["updatedOn"] = now;
+    db.put(QStringLiteral("Terminal"), caller.terminal, terminalJson);
+    call.changed(QStringLiteral("Terminal"), caller.terminal);
+    const QString party = qstrcmp(partyKey, "customer") == 0 ? invoice.customer.value_or(QString())
+                                                             : qtext(invoiceJson.value("supplier", Json()));
+    addLedgerEntry(db, partyKey, party, invoice.store.value_or(QString()), invoice.id, QStringLiteral("Settle Due"),
+                   cashIn ? 0.0 : paid, cashIn ? paid : 0.0, payments.map, caller.staff, caller.terminal, now);
+    return Reply::result(invoiceJson);
 }
 
 } // namespace pos::sandbox

@@ -72,4 +72,9 @@ Payments paymentsOf(const CartModel &cart);
 Json bundleReply(SandboxStore &store, SalesModelAPI &bundle, const QString &staffId, const QString &terminalId,
                  const std::optional<QString> &customerId, const Payments &payments, double paid, double balance);
 
+// Settles what is still owed on an invoice of one of `types` (the route's "*" is its id): the balance drops by what
+// is paid, never below nothing; the payment goes into the invoice's payments and the party's ledger (`partyKey`
+// "customer" or "supplier"), and the till's cash moves in (`cashIn`) or out.
+Reply settleDue(Call &call, const QStringList &types, const char *partyKey, bool cashIn);
+
 } // namespace pos::sandbox

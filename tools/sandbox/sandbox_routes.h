@@ -180,10 +180,12 @@ Json storeListing(SandboxStore &store, const Caller &caller, const QString &stor
                   const std::function<bool(const Json &)> &keep = {});
 
 // The endpoint groups, one file each.
-void addTerminalRoutes(RouteTable &routes); // sandbox_terminals.cpp
-void addProductRoutes(RouteTable &routes);  // sandbox_products.cpp
-void addCustomerRoutes(RouteTable &routes); // sandbox_customers.cpp
-void addCheckoutRoutes(RouteTable &routes); // sandbox_checkout.cpp
-void addBusinessRoutes(RouteTable &routes); // sandbox_business.cpp
+void addTerminalRoutes(RouteTable &routes);         // sandbox_terminals.cpp
+void addProductRoutes(RouteTable &routes);          // sandbox_products.cpp
+void addCustomerRoutes(RouteTable &routes);         // sandbox_customers.cpp
+void addCheckoutRoutes(RouteTable &routes);         // sandbox_checkout.cpp
+void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchases.cpp
+void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
+void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 
 } // namespace pos::sandbox

@@ -398,6 +398,9 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         offer.deleted = false;
         offer.blocked = false;
         store.put(QStringLiteral("Offer"), *offer.id, offer.toJson());
+
+        // Each endpoint group's own records, one line each.
+        seedSelling(store, nowMs);
         seedBackOffice(store, nowMs);
     });
 }

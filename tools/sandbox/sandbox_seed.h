@@ -25,6 +25,7 @@ struct DemoStaff
 inline const QString kBusinessId = QStringLiteral("b-demo");
 inline const QString kStoreId = QStringLiteral("s-demo");
 inline const QString kTerminalId = QStringLiteral("t-demo");
+inline const QString kSupplierId = QStringLiteral("su-northgate");
 inline const QString kLoopbackAddress = QStringLiteral("127.0.0.1");
 
 const QList<DemoStaff> &demoStaff();
@@ -33,6 +34,8 @@ const QList<DemoStaff> &demoStaff();
 // An endpoint group's own seed records come from its seed function, declared below and called in one line at the end
 // of seed(), in its transaction, after the base records above.
 void seed(SandboxStore &store, qint64 nowMs, int printerPort);
+// The selling side's records (sandbox_seed_selling.cpp): a supplier.
+void seedSelling(SandboxStore &store, qint64 nowMs);
 
 // Makes the signed-in administrator `uid` the owner of the business and its store, with a finished profile: the
 // sign-in emulator gives the account a new id at every start.

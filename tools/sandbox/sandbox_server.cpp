@@ -140,6 +140,8 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addProductRoutes(*m_routes);
     addCustomerRoutes(*m_routes);
     addCheckoutRoutes(*m_routes);
+    addCheckoutPurchaseRoutes(*m_routes);
+    addJobRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
 }
 

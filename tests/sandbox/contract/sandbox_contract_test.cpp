@@ -182,8 +182,6 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("openBuyBackExtensionPDFLink"),
     QStringLiteral("openJobQuotePDFLink"),
     // jobs
-    QStringLiteral("getJob"),
-    QStringLiteral("getJobsByStaff"),
     QStringLiteral("postJob"),
     QStringLiteral("putUpdateJobStatus"),
     QStringLiteral("putCancelJob"),

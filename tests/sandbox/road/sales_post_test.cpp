@@ -3,23 +3,29 @@
 // reconcile with the lines) and print a receipt that adds up; a crafted cart (a serial named twice, an inflated or
 // unknown offer, discounts beyond the sale) is refused and stores nothing, not even an invoice number; and the same
 // serial posted by two clients at the same moment is sold once. A return puts the units back and records the
-// refund; a reserve's dues are settled and the customer's ledger follows both.
+// refund; a reserve's dues are settled and the customer's ledger follows both. A purchase from a supplier books
+// its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again. A repair
+// job is taken in, moved on, costed, assigned, given its cart and completed by its checkout.
 
 #include "model/cart.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
 #include "model/invoice_return.h"
+#include "model/job_model.h"
 #include "model/ledger_model.h"
 #include "model/product/offer.h"
 #include "model/product/product_scan_model.h"
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
+#include "model/staff.h"
 #include "model/store.h"
+#include "model/supplier.h"
 #include "print/sales_receipts.h"
 #include "sandbox/road/road_fixture.h"
 #include "sandbox_store.h"
 #include "support/escpos_decoder.h"
 #include "util/api/checkout_api.h"
+#include "util/api/job_api.h"
 #include "util/api/product_api.h"
 #include "util/offers/offer_engine.h"
 
@@ -530,6 +536,181 @@ TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInT
     }
     EXPECT_EQ(entries, 3);
     EXPECT_NEAR(owed, 0, 1e-9);
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, APurchaseBooksTheUnitsInTheSupplierIsOwedTheRestAndAReturnTakesThemOut)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel slate = stocked(QStringLiteral("p-slate-10"));
+    ASSERT_TRUE(cable.productBatch && slate.productBatch);
+    const double cablesBefore = cable.productBatch->remainingStock;
+    const double slatesBefore = slate.productBatch->remainingStock;
+    const QString newSerial = QStringLiteral("SLT10A0003");
+    const auto purchaseCart = [&](QStringList serials, double card, double cash) {
+        CartModel cart = salesCart();
+        cart.type = QStringLiteral("Purchase");
+        cart.supplier = sandbox::kSupplierId;
+        add(cart, line(cable, 10));
+        add(cart, line(slate, double(serials.size()), serials));
+        cart.paymentMethods.insert(QStringLiteral("Card"), Number(card));
+        cart.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return cart;
+    };
+    const double total = 10 * 2.5 + 280;
+    // A serial the store holds already, more than the purchase, more cash than the till holds: refused, nothing
+    // stored.
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({QStringLiteral("SLT10A0001")}, 200, 0))).message,
+              QStringLiteral("Serial number SLT10A0001 is already in stock"));
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({newSerial}, total + 1, 0))).message,
+              QStringLiteral("That is more than the purchase comes to"));
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({newSerial}, 0, 150))).message,
+              QStringLiteral("There is not that much cash in the till"));
+    EXPECT_EQ(invoicesStored(), 0);
+
+    const ApiResponse bought = runTask(postPurchase(purchaseCart({newSerial}, 200, 0)));
+    ASSERT_EQ(bought.status, ApiResponseStatus::success) << bought.message.toStdString();
+    const SalesModelAPI purchase = SalesModelAPI::fromJson(bought.data.get());
+    EXPECT_EQ(purchase.invoice.type, QStringLiteral("Purchase"));
+    EXPECT_DOUBLE_EQ(purchase.invoice.totalPrice, total);
+    EXPECT_DOUBLE_EQ(purchase.invoice.totalBalance, total - 200);
+    ASSERT_EQ(purchase.purchases.size(), 2);
+    ASSERT_TRUE(purchase.supplier.has_value());
+    EXPECT_EQ(purchase.supplier->id, sandbox::kSupplierId);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore + 10);
+    const ProductScanModel slateIn = scan(newSerial);
+    ASSERT_TRUE(slateIn.productBatch.has_value());
+    EXPECT_TRUE(slateIn.productBatch->isSerialNumberSellable(newSerial));
+    EXPECT_DOUBLE_EQ(slateIn.productBatch->remainingStock, slatesBefore + 1);
+
+    // What is still owed to the supplier is settled in part; the supplier's ledger adds up to the rest.
+    PaidAmounts paid;
+    paid.insert(QStringLiteral("Card"), 50.0);
+    ASSERT_EQ(
+        runTask(postPurchaseSettleDue(purchase.invoice.id, QString(), paid, QString(), kStaff, sandbox::kTerminalId))
+            .status,
+        ApiResponseStatus::success);
+    EXPECT_DOUBLE_EQ(
+        InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), purchase.invoice.id)).totalBalance,
+        total - 250);
+    double owed = 0;
+    int entries = 0;
+    for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
+        if (entry.value("supplier", std::string()) != sandbox::kSupplierId.toStdString())
+            continue;
+        const LedgerModel ledger = LedgerModel::fromJson(entry);
+        ++entries;
+        owed += ledger.credit - ledger.debit;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_DOUBLE_EQ(owed, total - 250);
+
+    // The tablet goes back to the supplier, who pays for it in cash: out of stock, the cash in the till.
+    const double cashBefore = terminalDocument().cashInTill;
+    const auto returnCart = [&](double cash) {
+        CartModel back = salesCart();
+        back.type = QStringLiteral("PurchaseReturn");
+        back.supplier = sandbox::kSupplierId;
+        for (const PurchaseModel &bought : purchase.purchases) {
+            if (bought.serialNumberSold.isEmpty())
+                continue;
+            CartItemModel item;
+            item.id = bought.id.value_or(QString());
+            item.lineType = CartItemType::returnItem;
+            item.purchase = bought;
+            item.quantity = Number(1);
+            item.sn = {newSerial};
+            back.items.insert(item.id, item);
+        }
+        back.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return back;
+    };
+    EXPECT_EQ(runTask(postPurchaseReturn(returnCart(281))).message,
+              QStringLiteral("That is more than the returned items are worth"));
+    const ApiResponse sentBack = runTask(postPurchaseReturn(returnCart(280)));
+    ASSERT_EQ(sentBack.status, ApiResponseStatus::success) << sentBack.message.toStdString();
+    const SalesModelAPI returned = SalesModelAPI::fromJson(sentBack.data.get());
+    ASSERT_TRUE(returned.invoiceReturn.has_value());
+    EXPECT_EQ(returned.invoiceReturn->type, QStringLiteral("PurchaseReturn"));
+    EXPECT_EQ(returned.purchaseReturn.size(), 1);
+    const ProductBatchModel slateOut = *scan(newSerial).productBatch;
+    EXPECT_FALSE(slateOut.isSerialNumberSellable(newSerial));
+    EXPECT_DOUBLE_EQ(slateOut.remainingStock, slatesBefore);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 280);
+    EXPECT_EQ(runTask(postPurchaseReturn(returnCart(280))).message,
+              QStringLiteral("Slate 10 Tablet has all been returned"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndCompletedByItsCheckout)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    JobModel intake;
+    intake.job = QStringLiteral("Cracked screen, replace glass");
+    intake.customer = QStringLiteral("cu-robin");
+    intake.estimatedDateOfCompletion = 1;
+    intake.estimatedCostForService = 60;
+    intake.store = sandbox::kStoreId;
+    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_EQ(job.jobId, 1);
+    EXPECT_EQ(job.status, QStringLiteral("onHold"));
+
+    const auto listed = [&](const QString &status, const QString &query = QString()) {
+        const ApiResponse reply = runTask(getJob(0, query, false, QString(), status, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        return JobsModel::fromJson(reply.data.get()).jobs;
+    };
+    EXPECT_EQ(listed(QStringLiteral("all")).size(), 1);
+    EXPECT_EQ(listed(QStringLiteral("all"), QStringLiteral("cracked glass")).size(), 1);
+    EXPECT_TRUE(listed(QStringLiteral("all"), QStringLiteral("battery")).isEmpty());
+
+    ASSERT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("inProgress"), sandbox::kTerminalId)).status,
+              ApiResponseStatus::success);
+    EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("fixed"), sandbox::kTerminalId)).message,
+              QStringLiteral("\"fixed\" is not a status a job can be moved to"));
+    ASSERT_EQ(runTask(putEstimatedJobCost(job.id, kStaff, sandbox::kTerminalId, 75)).status,
+              ApiResponseStatus::success);
+    const StaffModel blair = StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), kStaff));
+    const StaffModel casey =
+        StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), QStringLiteral("st-casey")));
+    ASSERT_EQ(runTask(putJobStaffAssign(job, blair, casey, terminalDocument())).status, ApiResponseStatus::success);
+    ASSERT_EQ(
+        runTask(postJobsTimeLine(QStringLiteral("Glass ordered"), std::nullopt, job.id, kStaff, sandbox::kTerminalId))
+            .status,
+        ApiResponseStatus::success);
+    const QList<JobModel> inProgress = listed(QStringLiteral("inProgress"));
+    ASSERT_EQ(inProgress.size(), 1);
+    EXPECT_DOUBLE_EQ(inProgress[0].estimatedCostForService, 75);
+    EXPECT_EQ(inProgress[0].jobAssignedTo, QStringList{QStringLiteral("st-casey")});
+    // The job's document follows, as the job screens read it.
+    EXPECT_EQ(JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id)).status,
+              QStringLiteral("inProgress"));
+
+    // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
+    CartModel cart = salesCart();
+    cart.type = QStringLiteral("Service");
+    cart.job = job.id;
+    cart.customer = job.customer;
+    add(cart, line(stocked(QStringLiteral("p-protector")), 1));
+    ASSERT_EQ(runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId)).status, ApiResponseStatus::success);
+    const ApiResponse kept = runTask(getJobCart(job.id));
+    ASSERT_EQ(kept.status, ApiResponseStatus::success);
+    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 1);
+    cart.paymentMethods.insert(QStringLiteral("Card"), Number(7.99));
+    const ApiResponse paid = runTask(postSales(cart));
+    ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    EXPECT_EQ(invoice.type, QStringLiteral("Service"));
+    const JobModel done = JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id));
+    EXPECT_EQ(done.status, QStringLiteral("completed"));
+    EXPECT_EQ(done.invoice, invoice.id);
+    EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
+    EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
+              QStringLiteral("Job 1 is completed"));
 }
 
 } // namespace
