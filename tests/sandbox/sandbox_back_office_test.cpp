@@ -7,6 +7,8 @@
 #include "model/document_snapshot.h"
 #include "model/staff.h"
 #include "model/store.h"
+#include "model/terminal.h"
+#include "model/terminal_history.h"
 #include "model/till_balance_info.h"
 #include "model/user.h"
 #include "sandbox/sandbox_fixture.h"
@@ -178,6 +180,54 @@ TEST_F(SandboxBackOfficeAuthEmulator, StoresAndBusinessesKeepTheirOwnersWhatever
         business, UserModel::fromJson(*server->store().get(QStringLiteral("User"), server->adminUid()))));
     EXPECT_FALSE(owner.isSuccess());
     EXPECT_TRUE(access().contains(server->adminUid()));
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, PrinterSettingsStayOnLoopbackAndTheTillReportsConfirmADiscrepancyOnce)
+{
+    signInAdministrator();
+    TerminalModel terminal =
+        TerminalModel::fromJson(*server->store().get(QStringLiteral("Terminal"), sandbox::kTerminalId));
+    // A change can't move the till's cash or the terminal's store; a printer elsewhere than loopback is refused.
+    terminal.labelSize = QStringLiteral("50x25mm");
+    terminal.cashInTill = 5000;
+    terminal.store = sandbox::kSecondStoreId;
+    terminal.receiptThermalPrinterIP = QStringLiteral("192.168.1.50");
+    const ApiResponse lan = runTask(putTerminal(terminal));
+    EXPECT_FALSE(lan.isSuccess());
+    EXPECT_TRUE(lan.message.contains(QStringLiteral("127.0.0.1"))) << lan.message.toStdString();
+    terminal.receiptThermalPrinterIP = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(runTask(putTerminal(terminal)).isSuccess());
+    const TerminalModel kept = TerminalModel::fromJson(runTask(getTerminalByID(sandbox::kTerminalId)).data.get());
+    EXPECT_EQ(kept.labelSize, QStringLiteral("50x25mm"));
+    EXPECT_EQ(kept.cashInTill, 0);
+    EXPECT_EQ(kept.store, sandbox::kStoreId);
+
+    // The seeded close came 5 short: listed among the unconfirmed, confirmed once with a note, then listed so.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto discrepancies = [&](const char *confirmed) {
+        const ApiResponse reply = runTask(
+            getTerminalDiscrepancies(QString::fromLatin1(confirmed), now - 30LL * 86400000, 0, sandbox::kStoreId, now));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        return TerminalHistoriesModel::fromJson(reply.data.get()).terminalHistories;
+    };
+    const QList<TerminalHistory> open = discrepancies("false");
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_DOUBLE_EQ(open.first().discrepancyAmount(), -5);
+    EXPECT_FALSE(runTask(putConfirmDiscrepancy(QStringLiteral("  "), open.first().id)).isSuccess());
+    ASSERT_TRUE(
+        runTask(putConfirmDiscrepancy(QStringLiteral("A refund paid from the till"), open.first().id)).isSuccess());
+    EXPECT_FALSE(runTask(putConfirmDiscrepancy(QStringLiteral("Again"), open.first().id)).isSuccess());
+    EXPECT_TRUE(discrepancies("false").isEmpty());
+    ASSERT_EQ(discrepancies("true").size(), 1);
+    EXPECT_EQ(discrepancies("true").first().discrepancyConfirmNote, QStringLiteral("A refund paid from the till"));
+
+    // The history narrowed by type, newest first.
+    const ApiResponse opens = runTask(getTerminalHistory(now - 30LL * 86400000, 0, sandbox::kStoreId,
+                                                         QStringLiteral("all"), now, QStringLiteral("open")));
+    ASSERT_TRUE(opens.isSuccess()) << opens.message.toStdString();
+    const QList<TerminalHistory> entries = TerminalHistoriesModel::fromJson(opens.data.get()).terminalHistories;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_GT(entries[0].createdOn, entries[1].createdOn);
 }
 
 } // namespace

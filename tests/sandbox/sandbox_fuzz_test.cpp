@@ -161,6 +161,10 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/stores/s-demo",
                             "api/staffs",
                             "api/staffs/st-blair",
+                            "api/terminals",
+                            "api/terminals/t-demo",
+                            "api/terminals/discrepancy/confirm/th-2",
+                            "api/users/profile/edit",
                             "storage/b/bucket/o",
                             "crash/api/1/store",
                             ""};

@@ -187,5 +187,6 @@ void addCheckoutRoutes(RouteTable &routes);         // sandbox_checkout.cpp
 void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchases.cpp
 void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
+void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
 
 } // namespace pos::sandbox

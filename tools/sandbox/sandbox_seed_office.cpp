@@ -4,6 +4,7 @@
 #include "model/staff.h"
 #include "model/supplier.h"
 #include "model/terminal.h"
+#include "model/terminal_history.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
 
@@ -90,6 +91,29 @@ Json notification(const QString &id, const QString &type, const QString &comment
     return n;
 }
 
+Json historyEntry(const QString &id, const QString &type, double startingBalance, double closingBalance,
+                  double cashInTill, bool discrepancy, qint64 at)
+{
+    TerminalHistory entry;
+    entry.id = id;
+    entry.terminal = kTerminalId;
+    entry.staff = demoStaff().first().id;
+    entry.type = type;
+    entry.startingBalance = startingBalance;
+    entry.closingBalance = closingBalance;
+    entry.cashInTill = cashInTill;
+    entry.discrepancy = discrepancy;
+    entry.serverTimestamp = at;
+    entry.createdOn = at;
+    entry.updatedOn = at;
+    entry.createdBy = demoStaff().first().id;
+    Json json = entry.toJson();
+    // The till reports find a store's entries by this key; the writer leaves out the closing count.
+    json["store"] = kStoreId.toStdString();
+    json["closingBalance"] = closingBalance;
+    return json;
+}
+
 } // namespace
 
 void seedBackOffice(SandboxStore &store, qint64 nowMs)
@@ -163,6 +187,15 @@ void seedBackOffice(SandboxStore &store, qint64 nowMs)
         Json sam = *store.get(QStringLiteral("Customer"), QStringLiteral("cu-sam"));
         sam["wallet"] = 30.0;
         store.put(QStringLiteral("Customer"), QStringLiteral("cu-sam"), sam);
+
+        // The till's last days: opened with 100, closed 5 short (a discrepancy not yet confirmed), opened again.
+        store.put(QStringLiteral("TerminalHistory"), QStringLiteral("th-1"),
+                  historyEntry(QStringLiteral("th-1"), QStringLiteral("open"), 100, 0, 100, false, nowMs - 3 * kDayMs));
+        store.put(QStringLiteral("TerminalHistory"), QStringLiteral("th-2"),
+                  historyEntry(QStringLiteral("th-2"), QStringLiteral("close"), 100, 95, 100, true,
+                               nowMs - 3 * kDayMs + 8 * 3600000));
+        store.put(QStringLiteral("TerminalHistory"), QStringLiteral("th-3"),
+                  historyEntry(QStringLiteral("th-3"), QStringLiteral("open"), 95, 0, 95, false, nowMs - 2 * kDayMs));
 
         store.put(QStringLiteral("StoreNotification"), QStringLiteral("sn-1"),
                   notification(QStringLiteral("sn-1"), QStringLiteral("Low Stock"),

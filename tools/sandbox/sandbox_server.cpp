@@ -143,6 +143,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addCheckoutPurchaseRoutes(*m_routes);
     addJobRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
+    addTerminalSettingsRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -99,16 +99,7 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("getJobCart"),
     QStringLiteral("putJobCart"),
     // terminals and the account
-    QStringLiteral("postTerminal"),
-    QStringLiteral("putTerminal"),
-    QStringLiteral("getTerminalHistory"),
-    QStringLiteral("getTerminalDiscrepancies"),
-    QStringLiteral("putConfirmDiscrepancy"),
     QStringLiteral("getSaleStatusStaff"),
-    QStringLiteral("putEditProfile"),
-    QStringLiteral("putLogoutFromAllActiveSessions"),
-    QStringLiteral("getUserCustomAuthToken"),
-    QStringLiteral("getUser"),
     // products, batches, categories
     QStringLiteral("postProduct"),
     QStringLiteral("putProduct"),
@@ -1579,8 +1570,9 @@ protected:
             c.recordOr<StoreNotificationModel>(c.first(QStringLiteral("StoreNotification"), [&c](const Json &record) {
                 return record.value("storeId", std::string()) == c.store.id.toStdString();
             }));
-        const std::optional<Json> discrepancy = c.ofStore(
-            QStringLiteral("TerminalHistory"), [](const Json &record) { return record.contains("discrepancy"); });
+        const std::optional<Json> discrepancy = c.ofStore(QStringLiteral("TerminalHistory"), [](const Json &record) {
+            return record.value("discrepancy", false) && !record.value("discrepancyConfirmed", false);
+        });
         c.discrepancyId =
             discrepancy ? QString::fromStdString(discrepancy->value("_id", std::string())) : QStringLiteral("missing");
         const std::optional<Json> transaction = c.ofStore(QStringLiteral("Transaction"));
