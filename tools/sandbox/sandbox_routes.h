@@ -185,6 +185,7 @@ void addProductRoutes(RouteTable &routes);          // sandbox_products.cpp
 void addCustomerRoutes(RouteTable &routes);         // sandbox_customers.cpp
 void addCheckoutRoutes(RouteTable &routes);         // sandbox_checkout.cpp
 void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchases.cpp
+void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.cpp
 void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
 
 } // namespace pos::sandbox

@@ -141,6 +141,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addCustomerRoutes(*m_routes);
     addCheckoutRoutes(*m_routes);
     addCheckoutPurchaseRoutes(*m_routes);
+    addCheckoutBuybackRoutes(*m_routes);
     addJobRoutes(*m_routes);
 }
 
