@@ -141,6 +141,7 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/buy-back/v2/extend/1001?store=s-demo",
                             "api/buy-back/collect/advance/1001?store=s-demo",
                             "api/buy-back/purchase/cancel",
+                            "api/product/batch/mark-as-found/pb-1001",
                             "api/jobs/status/job-1",
                             "api/jobs/assign/st-casey/job-1",
                             "api/jobs/cart/job-1",

@@ -186,6 +186,7 @@ void addCustomerRoutes(RouteTable &routes);         // sandbox_customers.cpp
 void addCheckoutRoutes(RouteTable &routes);         // sandbox_checkout.cpp
 void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchases.cpp
 void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.cpp
-void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
+void addJobRoutes(RouteTable &routes);
+void addStockRoutes(RouteTable &routes); // sandbox_stock.cpp              // sandbox_jobs.cpp
 
 } // namespace pos::sandbox

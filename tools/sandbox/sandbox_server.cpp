@@ -143,6 +143,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addCheckoutPurchaseRoutes(*m_routes);
     addCheckoutBuybackRoutes(*m_routes);
     addJobRoutes(*m_routes);
+    addStockRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -6,7 +6,8 @@
 // refund; a reserve's dues are settled and the customer's ledger follows both. A purchase from a supplier books
 // its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again. A repair
 // job is taken in, moved on, costed, assigned, given its cart and completed by its checkout. A buyback pledge is
-// taken, extended and sold back; a pledge left to the store goes on sale.
+// taken, extended and sold back; a pledge left to the store goes on sale. Lost stock is listed and, marked found,
+// goes back on sale.
 
 #include "model/cart.h"
 #include "model/invoice.h"
@@ -801,6 +802,41 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     cancel.quantity = 2;
     EXPECT_EQ(runTask(putBuyBackPurchaseCancel({cancel}, kStaff, sandbox::kTerminalId)).message,
               QStringLiteral("Only 1 of Wireless Earbuds is still pledged"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, LostStockIsListedAndUnitsMarkedFoundGoBackOnSale)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString serial = QStringLiteral("490154203237534");
+    const auto lost = [&](const QString &query, const QString &field) {
+        const ApiResponse reply = runTask(getProductBatchLostStock(0, query, field, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        return ProductBatchModel::listFromPage(reply.data.get());
+    };
+    ASSERT_EQ(lost(QString(), QString()).size(), 2);
+    const QList<ProductBatchModel> cases = lost(QStringLiteral("p-case-aurora"), QStringLiteral("product"));
+    ASSERT_EQ(cases.size(), 1);
+    EXPECT_DOUBLE_EQ(cases[0].lostStock.value_or(0), 2);
+    const QList<ProductBatchModel> phones = lost(QStringLiteral("Nimbus"), QString());
+    ASSERT_EQ(phones.size(), 1);
+    EXPECT_EQ(phones[0].serialNumberLost, QStringList{serial});
+    EXPECT_FALSE(phones[0].isSerialNumberSellable(serial));
+
+    EXPECT_EQ(runTask(markAsFoundOnProductBatchLostItems(cases[0].id, 3, {})).message,
+              QStringLiteral("Only 2 of Clear Case Aurora X is lost"));
+    EXPECT_EQ(runTask(markAsFoundOnProductBatchLostItems(phones[0].id, 1, {QStringLiteral("490154203237518")})).message,
+              QStringLiteral("Serial number 490154203237518 is not lost"));
+    ASSERT_EQ(runTask(markAsFoundOnProductBatchLostItems(cases[0].id, 1, {})).status, ApiResponseStatus::success);
+    ASSERT_EQ(runTask(markAsFoundOnProductBatchLostItems(phones[0].id, 1, {serial})).status,
+              ApiResponseStatus::success);
+
+    const ProductBatchModel caseAfter = *stocked(QStringLiteral("p-case-aurora")).productBatch;
+    EXPECT_DOUBLE_EQ(caseAfter.lostStock.value_or(0), 1);
+    EXPECT_DOUBLE_EQ(caseAfter.remainingStock, cases[0].remainingStock + 1);
+    EXPECT_DOUBLE_EQ(caseAfter.getAvailableToSale().toDouble(), cases[0].getAvailableToSale().toDouble() + 1);
+    EXPECT_TRUE(scan(serial).productBatch->isSerialNumberSellable(serial));
+    EXPECT_EQ(lost(QString(), QString()).size(), 1);
 }
 
 } // namespace
