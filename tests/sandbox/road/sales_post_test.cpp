@@ -697,16 +697,25 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     cart.type = QStringLiteral("Service");
     cart.job = job.id;
     cart.customer = job.customer;
+    // The repair itself (a service, kept without stock) and the part it took.
+    CartItemModel repair;
+    repair.product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-screen-repair")));
+    repair.id = QStringLiteral("p-screen-repair");
+    repair.quantity = Number(1);
+    repair.createdOn = 1;
+    add(cart, repair);
     add(cart, line(stocked(QStringLiteral("p-protector")), 1));
     ASSERT_EQ(runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId)).status, ApiResponseStatus::success);
     const ApiResponse kept = runTask(getJobCart(job.id));
     ASSERT_EQ(kept.status, ApiResponseStatus::success);
-    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 1);
-    cart.paymentMethods.insert(QStringLiteral("Card"), Number(7.99));
+    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 2);
+    cart.paymentMethods.insert(QStringLiteral("Card"), Number(59 + 7.99));
     const ApiResponse paid = runTask(postSales(cart));
     ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
     const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
     EXPECT_EQ(invoice.type, QStringLiteral("Service"));
+    EXPECT_DOUBLE_EQ(invoice.totalPrice, 59 + 7.99);
     const JobModel done = JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id));
     EXPECT_EQ(done.status, QStringLiteral("completed"));
     EXPECT_EQ(done.invoice, invoice.id);
