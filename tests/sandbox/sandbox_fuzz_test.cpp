@@ -3,6 +3,7 @@
 
 #include "sandbox/sandbox_fixture.h"
 #include "sandbox_seed.h"
+#include "sandbox_store.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 
@@ -141,6 +142,13 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/purchase/return/v2",
                             "api/purchase/settle-due/inv-1001",
                             "api/jobs",
+                            "api/buy-back/purchase",
+                            "api/buy-back/v2/sales",
+                            "api/buy-back/commission/1001?store=s-demo",
+                            "api/buy-back/v2/extend/1001?store=s-demo",
+                            "api/buy-back/collect/advance/1001?store=s-demo",
+                            "api/buy-back/purchase/cancel",
+                            "api/product/batch/mark-as-found/pb-1001",
                             "api/jobs/status/job-1",
                             "api/jobs/assign/st-casey/job-1",
                             "api/jobs/cart/job-1",
@@ -257,6 +265,18 @@ TEST_F(SandboxFuzzAuthEmulator, EveryCredentialSpellingIsMaskedInTheLog)
     EXPECT_TRUE(logged.contains(QStringLiteral("kept"))) << logged.toStdString();
     for (const QString &value : values)
         EXPECT_FALSE(logged.contains(value)) << value.toStdString() << " in " << logged.toStdString();
+}
+
+TEST_F(SandboxFuzzAuthEmulator, ABodyOverTheLimitIsRefusedAndNothingIsStored)
+{
+    const QByteArray huge = "{\"data\":\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"}";
+    const Answer answer = send("POST", QStringLiteral("api/cart/pause"), huge, "not-a-token", "jwt");
+    EXPECT_EQ(answer.status, 413) << answer.body.left(200).toStdString();
+    EXPECT_EQ(Json::parse(answer.body.toStdString(), nullptr, false).value("result", std::string()),
+              "The request is too large");
+    EXPECT_TRUE(server->store().all(QStringLiteral("PausedCart")).isEmpty());
+    // Still serving.
+    EXPECT_EQ(send("GET", QStringLiteral("api/terminals"), {}).status, 403);
 }
 
 TEST_F(SandboxFuzzAuthEmulator, APeerOtherThanLoopbackGetsNoAnswerAndTheSandboxListensOnLoopbackOnly)

@@ -85,7 +85,7 @@ QList<CheckedOffer> checkedOffers(SandboxStore &db, const CartModel &cart, const
     stored.items.clear();
     for (const StockLine &line : lines) {
         CartItemModel item = line.item;
-        item.productBatch = line.batch;
+        item.productBatch = line.batch.id.isEmpty() ? std::nullopt : std::optional<ProductBatchModel>(line.batch);
         item.product = line.product;
         stored.items.insert(item.id, item);
     }
@@ -323,7 +323,7 @@ Reply postSales(Call &call)
         sale.store = cart.store;
         sale.eanOrUpc = batch.eanOrUpc;
         sale.condition = batch.condition;
-        sale.batchId = QString::number(batch.batchId);
+        sale.batchId = batch.id.isEmpty() ? QString() : QString::number(batch.batchId);
         sale.categories = batch.categories;
         sale.quantitySold = line.quantity;
         sale.costPrice = batch.costPrice;
@@ -336,7 +336,7 @@ Reply postSales(Call &call)
         sale.vat = batch.vat;
         sale.barcode = batch.barcode;
         sale.product = batch.product;
-        sale.productBatch = batch.id;
+        sale.productBatch = batch.id.isEmpty() ? std::nullopt : std::optional<QString>(batch.id);
         sale.staff = cart.staff;
         sale.terminal = cart.terminal;
         sale.customer = cart.customer;
@@ -356,7 +356,8 @@ Reply postSales(Call &call)
         invoice.totalBasePrice += lineValue;
         invoice.totalVat += lineValue - lineValue / (1 + batch.vat / 100);
         bundle.sales.append(sale);
-        bundle.productBatches.append(batch);
+        if (!batch.id.isEmpty())
+            bundle.productBatches.append(batch);
         db.put(QStringLiteral("Sale"), *sale.id, sale.toJson());
     }
     invoice.totalCostPrice = money(invoice.totalCostPrice);
@@ -461,7 +462,8 @@ Reply postSalesReturn(Call &call)
         if (!sale.serialNumberSold.isEmpty() && double(item.sn.size()) != quantity)
             return Reply::failure(422, QStringLiteral("Pick one serial number per unit of %1").arg(sale.name));
 
-        // Back into the batch the cart names when it is one of this product's here, else the batch sold from.
+        // Back into the batch the cart names when it is one of this product's here, else the batch sold from; a
+        // service sold without a batch puts nothing back.
         QString batchId = sale.productBatch.value_or(QString());
         if (item.productBatch && !item.productBatch->id.isEmpty() && item.productBatch->id != batchId) {
             const ProductBatchModel named = ProductBatchModel::fromJson(
@@ -470,10 +472,13 @@ Reply postSalesReturn(Call &call)
                 return Reply::failure(422, QStringLiteral("%1 can't go back into that batch").arg(sale.name));
             batchId = named.id;
         }
-        ProductBatchModel batch = ProductBatchModel::fromJson(
-            records.required(QStringLiteral("ProductBatch"), batchId, QStringLiteral("batch")));
-        putBackInStock(db, batch, quantity, item.sn, now);
-        bundle.productBatches.append(batch);
+        ProductBatchModel batch;
+        if (!batchId.isEmpty()) {
+            batch = ProductBatchModel::fromJson(
+                records.required(QStringLiteral("ProductBatch"), batchId, QStringLiteral("batch")));
+            putBackInStock(db, batch, quantity, item.sn, now);
+            bundle.productBatches.append(batch);
+        }
 
         sale.quantityReturned += quantity;
         sale.serialNumberReturned.append(item.sn);
@@ -487,8 +492,10 @@ Reply postSalesReturn(Call &call)
         returned.invoiceReturn = document.id;
         returned.quantityReturned = quantity;
         returned.serialNumberReturned = item.sn;
-        returned.productBatch = batch.id;
-        returned.condition = batch.condition;
+        if (!batchId.isEmpty()) {
+            returned.productBatch = batch.id;
+            returned.condition = batch.condition;
+        }
         returned.createdOn = now;
         db.put(QStringLiteral("SaleReturn"), *returned.id, returned.toJson());
         bundle.salesReturn.append(returned);

@@ -36,10 +36,38 @@ StockLine sellableLine(SandboxStore &store, const CartItemModel &item, const QSt
                        const QList<StockLine> &earlier)
 {
     Records records{store};
-    if (!item.productBatch || item.productBatch->id.isEmpty())
-        refuse(422, QStringLiteral("A line has no batch"));
     StockLine line;
     line.item = item;
+    if ((!item.productBatch || item.productBatch->id.isEmpty()) && item.product && !item.product->id.isEmpty()) {
+        // A product kept without stock (a repair service) is sold without a batch, at its own price.
+        line.product = ProductModel::fromJson(
+            records.required(QStringLiteral("Product"), item.product->id, QStringLiteral("product")));
+        if (line.product.enableStock)
+            refuse(422, QStringLiteral("A line of %1 has no batch").arg(line.product.name));
+        if (line.product.store != storeId)
+            refuse(422, QStringLiteral("%1 is not sold in this store").arg(line.product.name));
+        line.quantity = item.quantity.toDouble();
+        if (!std::isfinite(line.quantity) || line.quantity <= 0 || line.quantity > 1e6 ||
+            line.quantity != std::floor(line.quantity))
+            refuse(422, QStringLiteral("The quantity of %1 is not valid").arg(line.product.name));
+        if (!item.sn.isEmpty())
+            refuse(422, QStringLiteral("%1 is not sold by serial number").arg(line.product.name));
+        for (const StockLine &other : earlier) {
+            if (other.batch.id.isEmpty() && other.product.id == line.product.id)
+                refuse(422, QStringLiteral("%1 is on two lines").arg(line.product.name));
+        }
+        line.batch.name = line.product.name;
+        line.batch.store = storeId;
+        line.batch.product = line.product.id;
+        line.batch.price = checkedAmount(line.product.price, QStringLiteral("The price of %1").arg(line.product.name));
+        line.batch.costPrice = line.product.costPrice;
+        line.batch.vat = line.product.vat;
+        line.batch.categories = line.product.categories;
+        line.batch.eanOrUpc = line.product.eanOrUpc;
+        return line;
+    }
+    if (!item.productBatch || item.productBatch->id.isEmpty())
+        refuse(422, QStringLiteral("A line has no batch"));
     line.batch = ProductBatchModel::fromJson(
         records.required(QStringLiteral("ProductBatch"), item.productBatch->id, QStringLiteral("batch")));
     const ProductBatchModel &batch = line.batch;
@@ -94,6 +122,9 @@ void addToProductStock(SandboxStore &store, const std::optional<QString> &produc
 void takeOutOfStock(SandboxStore &store, StockLine &line, qint64 now)
 {
     ProductBatchModel &batch = line.batch;
+    // A line without a batch (a service) moves no stock.
+    if (batch.id.isEmpty())
+        return;
     if (line.product.enableStock) {
         batch.availableStock = Number(batch.getAvailableToSale().toDouble() - line.quantity);
         batch.remainingStock -= line.quantity;

@@ -185,7 +185,9 @@ void addProductRoutes(RouteTable &routes);          // sandbox_products.cpp
 void addCustomerRoutes(RouteTable &routes);         // sandbox_customers.cpp
 void addCheckoutRoutes(RouteTable &routes);         // sandbox_checkout.cpp
 void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchases.cpp
+void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.cpp
 void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
+void addStockRoutes(RouteTable &routes);            // sandbox_stock.cpp
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
 

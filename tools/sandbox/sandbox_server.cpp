@@ -141,7 +141,9 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addCustomerRoutes(*m_routes);
     addCheckoutRoutes(*m_routes);
     addCheckoutPurchaseRoutes(*m_routes);
+    addCheckoutBuybackRoutes(*m_routes);
     addJobRoutes(*m_routes);
+    addStockRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
     addTerminalSettingsRoutes(*m_routes);
 }

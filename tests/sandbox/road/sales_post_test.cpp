@@ -5,7 +5,9 @@
 // serial posted by two clients at the same moment is sold once. A return puts the units back and records the
 // refund; a reserve's dues are settled and the customer's ledger follows both. A purchase from a supplier books
 // its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again. A repair
-// job is taken in, moved on, costed, assigned, given its cart and completed by its checkout.
+// job is taken in, moved on, costed, assigned, given its cart and completed by its checkout. A buyback pledge is
+// taken, extended and sold back; a pledge left to the store goes on sale. Lost stock is listed and, marked found,
+// goes back on sale.
 
 #include "model/cart.h"
 #include "model/invoice.h"
@@ -695,22 +697,155 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     cart.type = QStringLiteral("Service");
     cart.job = job.id;
     cart.customer = job.customer;
+    // The repair itself (a service, kept without stock) and the part it took.
+    CartItemModel repair;
+    repair.product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-screen-repair")));
+    repair.id = QStringLiteral("p-screen-repair");
+    repair.quantity = Number(1);
+    repair.createdOn = 1;
+    add(cart, repair);
     add(cart, line(stocked(QStringLiteral("p-protector")), 1));
     ASSERT_EQ(runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId)).status, ApiResponseStatus::success);
     const ApiResponse kept = runTask(getJobCart(job.id));
     ASSERT_EQ(kept.status, ApiResponseStatus::success);
-    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 1);
-    cart.paymentMethods.insert(QStringLiteral("Card"), Number(7.99));
+    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 2);
+    cart.paymentMethods.insert(QStringLiteral("Card"), Number(59 + 7.99));
     const ApiResponse paid = runTask(postSales(cart));
     ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
     const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
     EXPECT_EQ(invoice.type, QStringLiteral("Service"));
+    EXPECT_DOUBLE_EQ(invoice.totalPrice, 59 + 7.99);
     const JobModel done = JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id));
     EXPECT_EQ(done.status, QStringLiteral("completed"));
     EXPECT_EQ(done.invoice, invoice.id);
     EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
     EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
               QStringLiteral("Job 1 is completed"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAndACancelledOneGoesOnSale)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString customer = QStringLiteral("cu-sam");
+    const QString serial = QStringLiteral("SLT10A0004");
+    const ProductScanModel slate = stocked(QStringLiteral("p-slate-10"));
+    const ProductScanModel earbuds = stocked(QStringLiteral("p-earbuds"));
+    ASSERT_TRUE(slate.productBatch && earbuds.productBatch);
+    const double earbudsForSale = earbuds.productBatch->getAvailableToSale().toDouble();
+    const auto pledgeCart = [&](const ProductScanModel &of, double quantity, QStringList serials, double card) {
+        CartModel cart = salesCart();
+        cart.type = QStringLiteral("BuyBackPurchase");
+        cart.customer = customer;
+        add(cart, line(of, quantity, serials));
+        cart.paymentMethods.insert(QStringLiteral("Card"), Number(card));
+        return cart;
+    };
+    EXPECT_EQ(runTask(postBuyBackPurchase(pledgeCart(slate, 1, {serial}, 100))).message,
+              QStringLiteral("Balance needs to be settled before buying from customer"));
+    const ApiResponse pledged = runTask(postBuyBackPurchase(pledgeCart(slate, 1, {serial}, 280)));
+    ASSERT_EQ(pledged.status, ApiResponseStatus::success) << pledged.message.toStdString();
+    const SalesModelAPI pledge = SalesModelAPI::fromJson(pledged.data.get());
+    EXPECT_EQ(pledge.invoice.type, QStringLiteral("BuyBackPurchase"));
+    EXPECT_TRUE(pledge.invoice.hasBuyBackTerms());
+    ASSERT_EQ(pledge.purchases.size(), 1);
+    const qint64 expiry = pledge.purchases[0].buyBackExpireOn.value_or(0);
+    EXPECT_GT(expiry, 0);
+    // Held for the customer: in the batch, not on sale.
+    EXPECT_FALSE(scan(serial).productBatch->isSerialNumberSellable(serial));
+
+    // One extension period more for a payment; then the customer buys it back at cost plus the commission.
+    CartModel back = salesCart();
+    back.type = QStringLiteral("BuyBackSales");
+    back.customer = customer;
+    back.invoice = pledge;
+    CartItemModel item;
+    item.id = pledge.purchases[0].id.value_or(QString());
+    item.purchase = pledge.purchases[0];
+    item.quantity = Number(1);
+    item.sn = {serial};
+    back.items.insert(item.id, item);
+    OrderedMap<QString, Number> extension;
+    extension.insert(QStringLiteral("Card"), Number(14.0));
+    EXPECT_EQ(runTask(postExtendBuyBackV2(back, pledge.invoice.number, {}, kStaff, sandbox::kStoreId,
+                                          sandbox::kTerminalId, 0, 0))
+                  .message,
+              QStringLiteral("Please add an amount"));
+    const ApiResponse extended = runTask(postExtendBuyBackV2(back, pledge.invoice.number, extension, kStaff,
+                                                             sandbox::kStoreId, sandbox::kTerminalId, 0, 0));
+    ASSERT_EQ(extended.status, ApiResponseStatus::success) << extended.message.toStdString();
+    const SalesModelAPI afterExtension = SalesModelAPI::fromJson(extended.data.get());
+    ASSERT_EQ(afterExtension.purchases.size(), 1);
+    EXPECT_EQ(afterExtension.purchases[0].buyBackExpireOn.value_or(0), expiry + 7 * 86400000LL);
+    EXPECT_DOUBLE_EQ(afterExtension.invoice.buyBackCommissionPaidTillNow.value_or(0), 14);
+
+    back.paymentMethods.insert(QStringLiteral("Card"), Number(300.0));
+    EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("The saleback is not paid in full"));
+    back.paymentMethods.clear();
+    back.paymentMethods.insert(QStringLiteral("Card"), Number(280 * 1.1));
+    const ApiResponse soldBack = runTask(postBuyBackSaleV2(back));
+    ASSERT_EQ(soldBack.status, ApiResponseStatus::success) << soldBack.message.toStdString();
+    const SalesModelAPI saleback = SalesModelAPI::fromJson(soldBack.data.get());
+    EXPECT_EQ(saleback.invoice.type, QStringLiteral("BuyBackSales"));
+    EXPECT_EQ(saleback.invoice.buyBackPurchaseInvoice, pledge.invoice.id);
+    EXPECT_DOUBLE_EQ(saleback.invoice.totalPrice, 308);
+    const ProductBatchModel slateAfter = *stocked(QStringLiteral("p-slate-10")).productBatch;
+    EXPECT_FALSE(slateAfter.serialNumberRemaining.contains(serial));
+    EXPECT_DOUBLE_EQ(slateAfter.remainingStock, slate.productBatch->remainingStock);
+    EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("Only 0 of Slate 10 Tablet is still pledged"));
+
+    // Two earbuds pledged, one left to the store: that one goes on sale.
+    const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
+    ASSERT_EQ(second.status, ApiResponseStatus::success) << second.message.toStdString();
+    const PurchaseModel held = SalesModelAPI::fromJson(second.data.get()).purchases.value(0);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-earbuds")).productBatch->getAvailableToSale().toDouble(),
+                     earbudsForSale);
+    BuyBackCancelEntry cancel;
+    cancel.purchase = held.id.value_or(QString());
+    cancel.quantity = 1;
+    ASSERT_EQ(runTask(putBuyBackPurchaseCancel({cancel}, kStaff, sandbox::kTerminalId)).status,
+              ApiResponseStatus::success);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-earbuds")).productBatch->getAvailableToSale().toDouble(),
+                     earbudsForSale + 1);
+    cancel.quantity = 2;
+    EXPECT_EQ(runTask(putBuyBackPurchaseCancel({cancel}, kStaff, sandbox::kTerminalId)).message,
+              QStringLiteral("Only 1 of Wireless Earbuds is still pledged"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, LostStockIsListedAndUnitsMarkedFoundGoBackOnSale)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString serial = QStringLiteral("490154203237534");
+    const auto lost = [&](const QString &query, const QString &field) {
+        const ApiResponse reply = runTask(getProductBatchLostStock(0, query, field, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        return ProductBatchModel::listFromPage(reply.data.get());
+    };
+    ASSERT_EQ(lost(QString(), QString()).size(), 2);
+    const QList<ProductBatchModel> cases = lost(QStringLiteral("p-case-aurora"), QStringLiteral("product"));
+    ASSERT_EQ(cases.size(), 1);
+    EXPECT_DOUBLE_EQ(cases[0].lostStock.value_or(0), 2);
+    const QList<ProductBatchModel> phones = lost(QStringLiteral("Nimbus"), QString());
+    ASSERT_EQ(phones.size(), 1);
+    EXPECT_EQ(phones[0].serialNumberLost, QStringList{serial});
+    EXPECT_FALSE(phones[0].isSerialNumberSellable(serial));
+
+    EXPECT_EQ(runTask(markAsFoundOnProductBatchLostItems(cases[0].id, 3, {})).message,
+              QStringLiteral("Only 2 of Clear Case Aurora X is lost"));
+    EXPECT_EQ(runTask(markAsFoundOnProductBatchLostItems(phones[0].id, 1, {QStringLiteral("490154203237518")})).message,
+              QStringLiteral("Serial number 490154203237518 is not lost"));
+    ASSERT_EQ(runTask(markAsFoundOnProductBatchLostItems(cases[0].id, 1, {})).status, ApiResponseStatus::success);
+    ASSERT_EQ(runTask(markAsFoundOnProductBatchLostItems(phones[0].id, 1, {serial})).status,
+              ApiResponseStatus::success);
+
+    const ProductBatchModel caseAfter = *stocked(QStringLiteral("p-case-aurora")).productBatch;
+    EXPECT_DOUBLE_EQ(caseAfter.lostStock.value_or(0), 1);
+    EXPECT_DOUBLE_EQ(caseAfter.remainingStock, cases[0].remainingStock + 1);
+    EXPECT_DOUBLE_EQ(caseAfter.getAvailableToSale().toDouble(), cases[0].getAvailableToSale().toDouble() + 1);
+    EXPECT_TRUE(scan(serial).productBatch->isSerialNumberSellable(serial));
+    EXPECT_EQ(lost(QString(), QString()).size(), 1);
 }
 
 } // namespace
