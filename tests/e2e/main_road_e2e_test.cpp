@@ -230,12 +230,16 @@ TEST_F(MainRoadE2EAuthEmulator, OneSaleFromTheAdministratorsSignInToThePrintedRe
     ASSERT_TRUE(settlesAt(QStringLiteral("/staff-login"))) << where();
     EXPECT_EQ(terminalDocument().deviceId, kMachine);
 
-    // 3. A staff member picks themself and types their PIN.
+    // 3. A staff member picks themself and types their PIN. The store's staff are listed, its kiosk account too.
     TerminalStaffAuthScreen *login = nullptr;
+    qsizetype storeStaff = 0;
+    for (const Json &member : server->store().all(QStringLiteral("Staff")))
+        storeStaff += member.value("store", std::string()) == sandbox::kStoreId.toStdString() ? 1 : 0;
+    ASSERT_EQ(storeStaff, 4);
     ASSERT_TRUE(waitUntil(
         [&] {
             login = shown<TerminalStaffAuthScreen>(window.get());
-            return login && login->staffShown().size() == 3;
+            return login && login->staffShown().size() == storeStaff;
         },
         20s))
         << where();

@@ -11,12 +11,12 @@ add_test(NAME auth_emulator_stop
 set_tests_properties(auth_emulator_stop PROPERTIES FIXTURES_CLEANUP auth_emulator TIMEOUT 60)
 
 set(POS_AUTH_EMULATOR_TARGETS api_tests platform_tests platform_secret_tests shell_tests ${POS_FEATURE_TEST_TARGETS}
-                               sandbox_tests sandbox_road_tests e2e_tests)
+                               sandbox_tests sandbox_road_tests sandbox_contract_tests e2e_tests)
 
 # The tests are discovered when CTest runs, so the fixture is attached then, by a script CTest includes after the
 # discovered tests (it sees each executable's <target>_TESTS list).
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/auth_emulator_fixture.cmake"
      "set(POS_AUTH_EMULATOR_TARGETS \"${POS_AUTH_EMULATOR_TARGETS}\")\n"
-     "set(POS_FIRESTORE_FIXTURE_TARGETS \"shell_tests;${POS_FEATURE_TEST_TARGETS};sandbox_tests;sandbox_road_tests;e2e_tests\")\n"
+     "set(POS_FIRESTORE_FIXTURE_TARGETS \"shell_tests;${POS_FEATURE_TEST_TARGETS};sandbox_tests;sandbox_road_tests;sandbox_contract_tests;e2e_tests\")\n"
      "include(\"${CMAKE_CURRENT_SOURCE_DIR}/emulators/auth_fixture_tests.cmake\")\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/auth_emulator_fixture.cmake")

@@ -3,6 +3,7 @@
 
 #include "sandbox/sandbox_fixture.h"
 #include "sandbox_seed.h"
+#include "sandbox_store.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 
@@ -92,7 +93,13 @@ protected:
                                          "notes",
                                          "1p",
                                          "20",
-                                         "username"};
+                                         "username",
+                                         "userId",
+                                         "name",
+                                         "role",
+                                         "business",
+                                         "_id",
+                                         "barcodeSuffix"};
             Json object = Json::object();
             for (int i = int(random.bounded(5)); i > 0; --i)
                 object[keys[random.bounded(int(std::size(keys)))]] = randomJson(depth + 1);
@@ -128,6 +135,23 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
     const char *methods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
     const char *routes[] = {"api/login",
                             "api/sales/v3",
+                            "api/sales/return/v4",
+                            "api/sales/settle-due/inv-1001",
+                            "api/purchase",
+                            "api/purchase/customer",
+                            "api/purchase/return/v2",
+                            "api/purchase/settle-due/inv-1001",
+                            "api/jobs",
+                            "api/buy-back/purchase",
+                            "api/buy-back/v2/sales",
+                            "api/buy-back/commission/1001?store=s-demo",
+                            "api/buy-back/v2/extend/1001?store=s-demo",
+                            "api/buy-back/collect/advance/1001?store=s-demo",
+                            "api/buy-back/purchase/cancel",
+                            "api/product/batch/mark-as-found/pb-1001",
+                            "api/jobs/status/job-1",
+                            "api/jobs/assign/st-casey/job-1",
+                            "api/jobs/cart/job-1",
                             "api/cart/pause",
                             "api/users/profile",
                             "api/terminals/open/t-demo",
@@ -138,6 +162,17 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/login/terminal/t-demo",
                             "api/logout/terminal/t-demo",
                             "api/products/scan/s-other/x",
+                            "api/business",
+                            "api/business/b-demo",
+                            "api/business/user/b-demo",
+                            "api/stores",
+                            "api/stores/s-demo",
+                            "api/staffs",
+                            "api/staffs/st-blair",
+                            "api/terminals",
+                            "api/terminals/t-demo",
+                            "api/terminals/discrepancy/confirm/th-2",
+                            "api/users/profile/edit",
                             "storage/b/bucket/o",
                             "crash/api/1/store",
                             ""};
@@ -230,6 +265,18 @@ TEST_F(SandboxFuzzAuthEmulator, EveryCredentialSpellingIsMaskedInTheLog)
     EXPECT_TRUE(logged.contains(QStringLiteral("kept"))) << logged.toStdString();
     for (const QString &value : values)
         EXPECT_FALSE(logged.contains(value)) << value.toStdString() << " in " << logged.toStdString();
+}
+
+TEST_F(SandboxFuzzAuthEmulator, ABodyOverTheLimitIsRefusedAndNothingIsStored)
+{
+    const QByteArray huge = "{\"data\":\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"}";
+    const Answer answer = send("POST", QStringLiteral("api/cart/pause"), huge, "not-a-token", "jwt");
+    EXPECT_EQ(answer.status, 413) << answer.body.left(200).toStdString();
+    EXPECT_EQ(Json::parse(answer.body.toStdString(), nullptr, false).value("result", std::string()),
+              "The request is too large");
+    EXPECT_TRUE(server->store().all(QStringLiteral("PausedCart")).isEmpty());
+    // Still serving.
+    EXPECT_EQ(send("GET", QStringLiteral("api/terminals"), {}).status, 403);
 }
 
 TEST_F(SandboxFuzzAuthEmulator, APeerOtherThanLoopbackGetsNoAnswerAndTheSandboxListensOnLoopbackOnly)

@@ -1,4 +1,5 @@
 #include "sandbox_seed.h"
+#include "sandbox_seed_office.h"
 
 #include "model/business.h"
 #include "model/customer.h"
@@ -203,9 +204,10 @@ TerminalModel demoTerminal(qint64 nowMs, int printerPort)
 const QStringList &documentCollections()
 {
     static const QStringList collections = {
-        QStringLiteral("StoreType"),     QStringLiteral("StaffRole"), QStringLiteral("ProductCondition"),
-        QStringLiteral("PaymentMethod"), QStringLiteral("Business"),  QStringLiteral("Store"),
-        QStringLiteral("Terminal"),      QStringLiteral("Staff"),     QStringLiteral("User"),
+        QStringLiteral("StoreType"),         QStringLiteral("StaffRole"), QStringLiteral("ProductCondition"),
+        QStringLiteral("PaymentMethod"),     QStringLiteral("Business"),  QStringLiteral("Store"),
+        QStringLiteral("Terminal"),          QStringLiteral("Staff"),     QStringLiteral("User"),
+        QStringLiteral("StoreNotification"),
     };
     return collections;
 }
@@ -396,6 +398,10 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         offer.deleted = false;
         offer.blocked = false;
         store.put(QStringLiteral("Offer"), *offer.id, offer.toJson());
+
+        // Each endpoint group's own records, one line each.
+        seedSelling(store, nowMs);
+        seedBackOffice(store, nowMs);
     });
 }
 

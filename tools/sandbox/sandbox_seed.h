@@ -25,12 +25,19 @@ struct DemoStaff
 inline const QString kBusinessId = QStringLiteral("b-demo");
 inline const QString kStoreId = QStringLiteral("s-demo");
 inline const QString kTerminalId = QStringLiteral("t-demo");
+inline const QString kSupplierId = QStringLiteral("su-northgate");
 inline const QString kLoopbackAddress = QStringLiteral("127.0.0.1");
 
 const QList<DemoStaff> &demoStaff();
 
 // Writes the first state into an empty store. The terminal's printers are at 127.0.0.1:`printerPort`.
+// An endpoint group's own seed records come from its seed function, declared below and called in one line at the end
+// of seed(), in its transaction, after the base records above.
 void seed(SandboxStore &store, qint64 nowMs, int printerPort);
+// The selling side's records (sandbox_seed_selling.cpp): a supplier, and lost stock.
+void seedSelling(SandboxStore &store, qint64 nowMs);
+// Counts units of the batch lost (out of the stock for sale), with their serial numbers (sandbox_stock.cpp).
+void markLost(SandboxStore &store, const QString &batchId, double quantity, const QStringList &serials);
 
 // Makes the signed-in administrator `uid` the owner of the business and its store, with a finished profile: the
 // sign-in emulator gives the account a new id at every start.

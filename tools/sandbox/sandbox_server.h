@@ -3,7 +3,8 @@
 // The sandbox backend: a loopback stand-in for the cloud services, so the application can be run and tried by hand
 // with nothing but this machine. One port on 127.0.0.1 serves, by path prefix:
 //
-//   /api/        the backend API (POS_API_BASE_URL), with real state for the main road of a sale
+//   /api/        the backend API (POS_API_BASE_URL): the routes of the endpoint groups (sandbox_routes.h says how
+//                a group adds its routes and its seed records)
 //   /dedicated/  the dedicated server (POS_DEDICATED_SERVER_URL)
 //   /storage/    picture upload and download (POS_STORAGE_BASE_URL)
 //   /crash/      the crash-report store (POS_CRASH_REPORT_DSN "http://sandbox@127.0.0.1:<port>/crash/1")
@@ -15,6 +16,8 @@
 
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -35,8 +38,12 @@ class RestDocumentDatabase;
 namespace pos::sandbox {
 
 class LoopbackPrinter;
+class RouteTable;
 class SandboxStore;
+struct Caller;
 struct IssuedToken;
+struct Reply;
+struct Request;
 
 struct SandboxOptions
 {
@@ -97,37 +104,25 @@ public:
     // Writes the record's document to the document database, as the API does after each change.
     QCoro::Task<void> writeDocument(QString collection, QString id);
     QCoro::Task<void> writeAllDocuments();
-    // Stores the changed terminal and writes its document, as every terminal call does.
-    QCoro::Task<void> saveTerminal(QString terminalId, pos::Json terminal);
+
+    // The account id of a valid ID token of the sign-in emulator; empty when it is not one.
+    QCoro::Task<QString> verifyIdToken(QString idToken);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
-public:
-    struct Incoming;
-    struct Reply;
-    struct Caller;
-
 private:
-    QCoro::Task<void> respond(std::shared_ptr<Incoming> in, std::shared_ptr<QHttpServerResponder> responder,
+    QCoro::Task<void> respond(std::shared_ptr<Request> in, std::shared_ptr<QHttpServerResponder> responder,
                               QPointer<QTcpSocket> socket);
-    QCoro::Task<Reply> dispatch(std::shared_ptr<Incoming> in);
-    QCoro::Task<Reply> api(std::shared_ptr<Incoming> in);
-    Reply storage(const Incoming &in);
-    QCoro::Task<Caller> identify(const Incoming &in);
-    QCoro::Task<QString> verifyIdToken(QString idToken);
+    QCoro::Task<Reply> dispatch(std::shared_ptr<Request> in);
+    QCoro::Task<Reply> api(std::shared_ptr<Request> in);
+    Reply storage(const Request &in);
+    QCoro::Task<Caller> identify(const Request &in);
     QCoro::Task<void> ensureAdministrator();
-
-    QCoro::Task<Reply> setupTerminal(const Incoming &in, const Caller &caller, QString terminalId);
-    QCoro::Task<Reply> unlinkTerminal(const Incoming &in, const Caller &caller, QString terminalId);
-    QCoro::Task<Reply> loginTerminal(const Incoming &in, QString terminalId);
-    QCoro::Task<Reply> unlockTerminal(const Incoming &in, const Caller &caller, QString terminalId);
-    QCoro::Task<Reply> logoutTerminal(const Incoming &in, const Caller &caller, QString terminalId);
-    QCoro::Task<Reply> till(const Incoming &in, const Caller &caller, QString action, QString terminalId);
-    QCoro::Task<Reply> postSales(const Incoming &in, const Caller &caller);
-    QCoro::Task<Reply> adminLogin(const Incoming &in, const Caller &caller);
-    QCoro::Task<Reply> createProfile(const Incoming &in, const Caller &caller);
+    // Writes the documents a stored call changed, and those an earlier write left behind; a failure is logged and
+    // the document kept for the next try (the call is stored whatever the document database does).
+    QCoro::Task<void> writeChangedDocuments(QList<QPair<QString, QString>> documents);
 
     SandboxOptions m_options;
     std::unique_ptr<SandboxStore> m_store;
@@ -141,6 +136,8 @@ private:
         qint64 until = 0;
     };
     QHash<QString, VerifiedToken> m_verifiedIdTokens;
+    std::unique_ptr<RouteTable> m_routes;
+    QList<QPair<QString, QString>> m_unwrittenDocuments;
     QString m_adminUid;
     quint16 m_port = 0;
 };

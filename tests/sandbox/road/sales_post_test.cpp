@@ -1,0 +1,852 @@
+// The sandbox's sale post as a backend checks it: an automatic offer, a manual discount and a fee land in the
+// invoice as the receipt reads them (each line's offer in its metadata, each saving in its own entry, totals that
+// reconcile with the lines) and print a receipt that adds up; a crafted cart (a serial named twice, an inflated or
+// unknown offer, discounts beyond the sale) is refused and stores nothing, not even an invoice number; and the same
+// serial posted by two clients at the same moment is sold once. A return puts the units back and records the
+// refund; a reserve's dues are settled and the customer's ledger follows both. A purchase from a supplier books
+// its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again. A repair
+// job is taken in, moved on, costed, assigned, given its cart and completed by its checkout. A buyback pledge is
+// taken, extended and sold back; a pledge left to the store goes on sale. Lost stock is listed and, marked found,
+// goes back on sale.
+
+#include "model/cart.h"
+#include "model/invoice.h"
+#include "model/invoice_line.h"
+#include "model/invoice_return.h"
+#include "model/job_model.h"
+#include "model/ledger_model.h"
+#include "model/product/offer.h"
+#include "model/product/product_scan_model.h"
+#include "model/product_batch_model.h"
+#include "model/sales_model_api.h"
+#include "model/staff.h"
+#include "model/store.h"
+#include "model/supplier.h"
+#include "print/sales_receipts.h"
+#include "sandbox/road/road_fixture.h"
+#include "sandbox_store.h"
+#include "support/escpos_decoder.h"
+#include "util/api/checkout_api.h"
+#include "util/api/job_api.h"
+#include "util/api/product_api.h"
+#include "util/offers/offer_engine.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "model/json.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace pos::test {
+namespace {
+
+using pos::Json;
+using namespace pos::api;
+
+const QString kStaff = QStringLiteral("st-blair");
+const QString kPin = QStringLiteral("2222");
+const QString kUsedAurora = QStringLiteral("356938035643825");
+
+class SandboxSalesPostAuthEmulator : public SandboxRoadTest
+{
+protected:
+    ProductScanModel scan(const QString &code)
+    {
+        const ApiResponse reply = runTask(getScannedProduct(code, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success)
+            << code.toStdString() << ": " << reply.message.toStdString();
+        return ProductScanModel::fromJson(reply.data.get());
+    }
+
+    // The stored batch of the product in the condition, as a scan hands it to the cart.
+    ProductScanModel stocked(const QString &productId, const QString &condition = QStringLiteral("new"))
+    {
+        ProductScanModel found;
+        for (const Json &batch : server->store().all(QStringLiteral("ProductBatch"))) {
+            if (batch.value("product", std::string()) == productId.toStdString() &&
+                batch.value("condition", std::string()) == condition.toStdString()) {
+                found.productBatch = ProductBatchModel::fromJson(batch);
+                found.product = ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), productId));
+            }
+        }
+        EXPECT_TRUE(found.productBatch.has_value()) << productId.toStdString();
+        return found;
+    }
+
+    static CartItemModel line(const ProductScanModel &scanned, double quantity, QStringList serials = {})
+    {
+        CartItemModel item;
+        item.product = scanned.product;
+        item.productBatch = scanned.productBatch;
+        item.id = scanned.product->id + QLatin1Char('#') + scanned.productBatch->id;
+        item.quantity = Number(quantity);
+        item.sn = std::move(serials);
+        item.createdOn = 1;
+        return item;
+    }
+
+    static CartModel salesCart()
+    {
+        CartModel cart;
+        cart.store = sandbox::kStoreId;
+        cart.terminal = sandbox::kTerminalId;
+        cart.staff = kStaff;
+        cart.type = QStringLiteral("Sales");
+        cart.createdOn = 1;
+        return cart;
+    }
+
+    static void add(CartModel &cart, const CartItemModel &item) { cart.items.insert(item.id, item); }
+
+    // The store's automatic offers applied as the till applies them, with the engine's amounts and shares.
+    QList<AppliedOfferModel> automaticOffers(const CartModel &cart)
+    {
+        const ApiResponse reply = runTask(fetchActiveOffers(sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        QList<AppliedOfferModel> applied;
+        OfferEngine engine;
+        for (const OfferModel &offer : OfferModel::listFromJson(reply.data.get())) {
+            const OfferEvaluation evaluation = engine.evaluate(cart, offer);
+            if (!evaluation.ok())
+                continue;
+            AppliedOfferModel entry;
+            entry.id = offer.id.value_or(QString());
+            entry.title = offer.title;
+            entry.type = enumName(offer.type);
+            entry.amount = Number(evaluation.amount());
+            OrderedMap<QString, Number> perItem;
+            for (const auto &[lineId, share] : engine.allocatePerItem(cart, offer))
+                perItem.insert(lineId, Number(share));
+            entry.perItem = perItem;
+            applied.append(entry);
+        }
+        return applied;
+    }
+
+    static double round2(double value) { return std::round(value * 100) / 100; }
+
+    StoreModel storeRecord()
+    {
+        return StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
+    }
+    int invoicesStored() { return int(server->store().all(QStringLiteral("Invoice")).size()); }
+};
+
+TEST_F(SandboxSalesPostAuthEmulator, AnOfferADiscountAndAFeeLandInTheInvoiceAsTheReceiptReadsThemAndItAddsUp)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel charger = stocked(QStringLiteral("p-charger-20w"));
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(cable.productBatch && charger.productBatch && phone.productBatch);
+
+    CartModel cart = salesCart();
+    add(cart, line(cable, 2));
+    add(cart, line(charger, 1));
+    add(cart, line(phone, 1, {kUsedAurora}));
+    cart.appliedOffers = automaticOffers(cart);
+    ASSERT_EQ(cart.appliedOffers->size(), 1);
+    const double offer = cart.appliedOffers->first().amount.toDouble();
+    EXPECT_NEAR(offer, (2 * 9.99 + 19.99) * 0.1, 1e-9);
+    FeeOrDiscountModel discount;
+    discount.discountType = DiscountFeeType::discount;
+    discount.amountType = DiscountFeeAmountType::percentage;
+    discount.amount = 10;
+    discount.reason = QStringLiteral("Loyal customer");
+    FeeOrDiscountModel fee;
+    fee.discountType = DiscountFeeType::fee;
+    fee.amountType = DiscountFeeAmountType::fixed;
+    fee.amount = 2;
+    fee.reason = QStringLiteral("Delivery");
+    cart.feeOrDiscount = {discount, fee};
+    const double subtotal = 2 * 9.99 + 19.99 + 449;
+    // What the till asks for: the sub total less the savings, plus the fee, at the store's decimals.
+    const double due = round2(subtotal - (subtotal * 0.1 + offer) + 2);
+    cart.paymentMethods.insert(QStringLiteral("Card"), Number(400.0));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(due - 400));
+
+    const ApiResponse sold = runTask(postSales(cart));
+    ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
+    const SalesModelAPI bundle = SalesModelAPI::fromJson(sold.data.get());
+    const InvoiceModel &invoice = bundle.invoice;
+    EXPECT_DOUBLE_EQ(invoice.totalPrice, due);
+    EXPECT_DOUBLE_EQ(invoice.totalBalance, 0);
+
+    // The lines' values are the sub total; the savings and fees, as the receipt reckons each row, take it to the
+    // total.
+    double lines = 0;
+    for (const SaleModel &sale : bundle.sales)
+        lines += sale.price * sale.quantitySold;
+    EXPECT_NEAR(invoice.totalPriceBeforeAdjustments, lines, 1e-9);
+    double adjusted = round2(invoice.totalPriceBeforeAdjustments);
+    QStringList reasons;
+    for (const FeeOrDiscountModel &entry : invoice.feeOrDiscount) {
+        const double amount = entry.amountType == DiscountFeeAmountType::fixed
+                                  ? entry.amount
+                                  : invoice.totalPriceBeforeAdjustments * entry.amount / 100;
+        adjusted += (entry.discountType == DiscountFeeType::fee ? 1 : -1) * round2(amount);
+        reasons.append(entry.reason.value_or(QString()));
+    }
+    EXPECT_NEAR(adjusted, invoice.totalPrice, 1e-9) << reasons.join(QLatin1String(", ")).toStdString();
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("OFFER_WISE_DISCOUNT"), QStringLiteral("Loyal customer"),
+                                    QStringLiteral("Delivery")}));
+
+    // Each accessory line carries its share of the offer and the offer's title; the phone none.
+    double shares = 0;
+    ASSERT_EQ(bundle.sales.size(), 3);
+    for (const SaleModel &sale : bundle.sales) {
+        const bool accessory = sale.productBatch != phone.productBatch->id;
+        ASSERT_EQ(sale.metadata.has_value(), accessory) << sale.name.toStdString();
+        if (!accessory)
+            continue;
+        const Json &entry = sale.metadata->get().at("offer");
+        shares += entry.at("perUnitDiscount").get<double>() * sale.quantitySold;
+        ASSERT_EQ(entry.at("applied").size(), 1u);
+        EXPECT_EQ(entry.at("applied")[0].at("title"), "10% off accessories");
+    }
+    EXPECT_NEAR(shares, offer, 1e-6);
+
+    // What the invoice reports read back later is the same invoice.
+    const InvoiceModel stored = InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), invoice.id));
+    EXPECT_EQ(stored.feeOrDiscount, invoice.feeOrDiscount);
+    EXPECT_DOUBLE_EQ(stored.totalPrice, invoice.totalPrice);
+
+    // The receipt the till prints from the reply: the item values, the offer rows, one row per saving and fee, and
+    // the total they come to.
+    const QStringList receipt =
+        decodeEscPos(buildSalesInvoice(bundle, storeRecord(), terminalDocument(), PrintOccasion::checkout));
+    const QString printed = receipt.join(QLatin1Char('\n'));
+    const auto row = [&receipt](const QString &label, const QString &value) {
+        for (const QString &text : receipt) {
+            if (text.contains(label) && text.contains(value))
+                return true;
+        }
+        return false;
+    };
+    const auto money = [](double value) { return QString::number(value, 'f', 2); };
+    EXPECT_TRUE(row(QStringLiteral("19.98"), QStringLiteral("9.99"))) << printed.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("Offer"), money(2 * 9.99 * 0.1))) << printed.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("10% off accessories"), QString())) << printed.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("SUB TOTAL"), money(subtotal))) << printed.toStdString();
+    // The offer's row is the offer's saving to the cent the rows need to add up to the total.
+    const double offerRow = invoice.feeOrDiscount.value(0).amount;
+    EXPECT_NEAR(offerRow, offer, 0.0100001);
+    EXPECT_TRUE(row(QStringLiteral("DISCOUNT (OFFER)"), QStringLiteral("-") + money(offerRow)))
+        << printed.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("DISCOUNT (10.00 %)"), QStringLiteral("-") + money(subtotal * 0.1)))
+        << printed.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("FEE (FIXED)"), QStringLiteral("+2.00"))) << printed.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("}TOTAL"), money(due))) << printed.toStdString();
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ACraftedCartIsRefusedAndStoresNothingNotEvenAnInvoiceNumber)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const QString firstNew = QStringLiteral("356938035643809");
+    const QString secondNew = QStringLiteral("356938035643817");
+    const ProductScanModel phones = scan(firstNew);
+    ASSERT_TRUE(cable.productBatch && phones.productBatch);
+    const double phoneStock = phones.productBatch->remainingStock;
+    const double cableStock = cable.productBatch->remainingStock;
+    const double cashBefore = terminalDocument().cashInTill;
+
+    const auto cableCart = [&] {
+        CartModel cart = salesCart();
+        add(cart, line(cable, 2));
+        cart.appliedOffers = automaticOffers(cart);
+        return cart;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<CartModel()> cart;
+        QString refusal;
+    };
+    const QList<Case> cases = {
+        {"one serial twice for two units",
+         [&] {
+             CartModel cart = salesCart();
+             add(cart, line(phones, 2, {firstNew, firstNew}));
+             cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * 699.0));
+             return cart;
+         },
+         QStringLiteral("A serial number of Aurora X 128GB is on the line twice")},
+        {"an offer's saving inflated to the whole sale",
+         [&] {
+             CartModel cart = cableCart();
+             (*cart.appliedOffers)[0].amount = Number(2 * 9.99);
+             return cart;
+         },
+         QStringLiteral("The offer 10% off accessories takes off more than it gives")},
+        {"an offer the store does not run",
+         [&] {
+             CartModel cart = cableCart();
+             (*cart.appliedOffers)[0].id = QStringLiteral("of-made-up");
+             (*cart.appliedOffers)[0].title = QStringLiteral("Everything free");
+             return cart;
+         },
+         QStringLiteral("The store runs no offer Everything free")},
+        {"an offer whose saving is negative",
+         [&] {
+             CartModel cart = cableCart();
+             (*cart.appliedOffers)[0].amount = Number(-50.0);
+             cart.paymentMethods.insert(QStringLiteral("Cash"), Number(0.0));
+             return cart;
+         },
+         QStringLiteral("The offer's saving is not a valid amount")},
+        {"a fixed discount of the whole sale",
+         [&] {
+             CartModel cart = cableCart();
+             FeeOrDiscountModel discount;
+             discount.amount = 2 * 9.99;
+             cart.feeOrDiscount = {discount};
+             return cart;
+         },
+         QStringLiteral("The discounts and offers come to more than the sale")},
+        {"a discount of 150 %",
+         [&] {
+             CartModel cart = cableCart();
+             FeeOrDiscountModel discount;
+             discount.amountType = DiscountFeeAmountType::percentage;
+             discount.amount = 150;
+             cart.feeOrDiscount = {discount};
+             return cart;
+         },
+         QStringLiteral("A percentage fee or discount is above 100 %")},
+        {"a negative fee",
+         [&] {
+             CartModel cart = cableCart();
+             FeeOrDiscountModel fee;
+             fee.discountType = DiscountFeeType::fee;
+             fee.amount = -30;
+             cart.feeOrDiscount = {fee};
+             return cart;
+         },
+         QStringLiteral("A fee or discount is not a valid amount")},
+        {"a discount that takes the sale to nothing",
+         [&] {
+             CartModel cart = salesCart();
+             add(cart, line(cable, 2));
+             FeeOrDiscountModel discount;
+             discount.amountType = DiscountFeeAmountType::percentage;
+             discount.amount = 100;
+             cart.feeOrDiscount = {discount};
+             cart.paymentMethods.insert(QStringLiteral("Cash"), Number(0.0));
+             return cart;
+         },
+         QStringLiteral("Discounts and offers can't take the sale to 0 or below")},
+        {"change paid out on a card",
+         [&] {
+             CartModel cart = salesCart();
+             add(cart, line(cable, 2));
+             cart.paymentMethods.insert(QStringLiteral("Card"), Number(100.0));
+             return cart;
+         },
+         QStringLiteral("Only cash can be paid over the total")},
+    };
+    for (const Case &c : cases) {
+        CartModel cart = c.cart();
+        if (cart.paymentMethods.isEmpty())
+            cart.paymentMethods.insert(QStringLiteral("Cash"), Number(50.0));
+        const ApiResponse refused = runTask(postSales(cart));
+        EXPECT_EQ(refused.status, ApiResponseStatus::failure) << c.name;
+        EXPECT_EQ(refused.message, c.refusal) << c.name;
+    }
+
+    // Nothing of them was kept: the stock, the serials, the till and the invoices are as they were.
+    EXPECT_EQ(invoicesStored(), 0);
+    const ProductBatchModel phonesAfter = *scan(firstNew).productBatch;
+    EXPECT_DOUBLE_EQ(phonesAfter.remainingStock, phoneStock);
+    EXPECT_TRUE(phonesAfter.isSerialNumberSellable(firstNew) && phonesAfter.isSerialNumberSellable(secondNew));
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cableStock);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore);
+
+    // The next sound sale takes the first number: the refusals skipped none.
+    CartModel sound = salesCart();
+    add(sound, line(phones, 2, {firstNew, secondNew}));
+    sound.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * 699.0));
+    const ApiResponse sold = runTask(postSales(sound));
+    ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
+    EXPECT_EQ(SalesModelAPI::fromJson(sold.data.get()).invoice.number, 1001);
+    const ProductBatchModel soldOut = *scan(firstNew).productBatch;
+    EXPECT_DOUBLE_EQ(soldOut.remainingStock, phoneStock - 2);
+    EXPECT_FALSE(soldOut.isSerialNumberSellable(firstNew) || soldOut.isSerialNumberSellable(secondNew));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedByTwoClientsAtOnceIsSoldOnce)
+{
+    const QString token = setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(phone.productBatch);
+    const double stockBefore = phone.productBatch->remainingStock;
+    CartModel cart = salesCart();
+    add(cart, line(phone, 1, {kUsedAurora}));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(449.0));
+    const QByteArray body = QByteArray::fromStdString(Json{{"path", nullptr}, {"data", cart.toJson()}}.dump());
+
+    // Two clients, each its own connection, both requests sent before either answer is read.
+    QNetworkAccessManager first;
+    QNetworkAccessManager second;
+    const auto post = [&](QNetworkAccessManager &network) {
+        QNetworkRequest request(QUrl(server->apiUrl() + QStringLiteral("sales/v3")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", token.toUtf8());
+        request.setRawHeader("AuthorizationMode", "jwt");
+        return std::unique_ptr<QNetworkReply>(network.post(request, body));
+    };
+    std::unique_ptr<QNetworkReply> a = post(first);
+    std::unique_ptr<QNetworkReply> b = post(second);
+    ASSERT_TRUE(waitUntil([&] { return a->isFinished() && b->isFinished(); }));
+    const int statusA = a->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int statusB = b->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answerA = a->readAll();
+    const QByteArray answerB = b->readAll();
+    EXPECT_EQ(int(statusA == 200) + int(statusB == 200), 1) << answerA.toStdString() << "\n" << answerB.toStdString();
+    const QByteArray &refusal = statusA == 200 ? answerB : answerA;
+    EXPECT_EQ(statusA == 200 ? statusB : statusA, 422);
+    EXPECT_EQ(Json::parse(refusal.toStdString(), nullptr, false).value("result", std::string()),
+              "Serial number " + kUsedAurora.toStdString() + " is not available");
+
+    // One invoice, the stock moved once.
+    EXPECT_EQ(invoicesStored(), 1);
+    const ProductBatchModel after = *scan(kUsedAurora).productBatch;
+    EXPECT_DOUBLE_EQ(after.remainingStock, stockBefore - 1);
+    EXPECT_FALSE(after.isSerialNumberSellable(kUsedAurora));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(cable.productBatch && phone.productBatch);
+    const double cablesBefore = cable.productBatch->remainingStock;
+    CartModel cart = salesCart();
+    add(cart, line(cable, 2));
+    add(cart, line(phone, 1, {kUsedAurora}));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(449 + 2 * 9.99));
+    const ApiResponse sold = runTask(postSales(cart));
+    ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
+    const SalesModelAPI sale = SalesModelAPI::fromJson(sold.data.get());
+    ASSERT_EQ(sale.sales.size(), 2);
+    const double cashAfterSale = terminalDocument().cashInTill;
+
+    // The return cart as the return screen builds it: the sold lines, with what comes back of each.
+    const auto returnCart = [&](double cables, QStringList serials, double refund) {
+        CartModel back;
+        back.store = sandbox::kStoreId;
+        back.terminal = sandbox::kTerminalId;
+        back.staff = kStaff;
+        back.type = QStringLiteral("SalesReturn");
+        back.createdOn = 1;
+        back.invoice = sale;
+        for (const SaleModel &sold : sale.sales) {
+            const bool isPhone = !sold.serialNumberSold.isEmpty();
+            if ((isPhone && serials.isEmpty()) || (!isPhone && cables == 0))
+                continue;
+            CartItemModel item;
+            item.id = sold.id.value_or(QString());
+            item.lineType = CartItemType::returnItem;
+            item.sales = sold;
+            item.quantity = Number(isPhone ? double(serials.size()) : cables);
+            item.sn = isPhone ? serials : QStringList();
+            item.returnNote = QStringLiteral("Changed their mind");
+            back.items.insert(item.id, item);
+        }
+        back.paymentMethods.insert(QStringLiteral("Cash"), Number(refund));
+        return back;
+    };
+    // More than the return is worth is refused, and stores nothing.
+    const ApiResponse greedy = runTask(postSalesReturn(returnCart(1, {kUsedAurora}, 500)));
+    EXPECT_EQ(greedy.message, QStringLiteral("The refund is more than the return is worth"));
+    EXPECT_FALSE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
+    EXPECT_TRUE(server->store().all(QStringLiteral("InvoiceReturn")).isEmpty());
+
+    const double refund = 449 + 9.99;
+    const ApiResponse back = runTask(postSalesReturn(returnCart(1, {kUsedAurora}, refund)));
+    ASSERT_EQ(back.status, ApiResponseStatus::success) << back.message.toStdString();
+    const SalesModelAPI returned = SalesModelAPI::fromJson(back.data.get());
+    ASSERT_TRUE(returned.invoiceReturn.has_value());
+    EXPECT_EQ(returned.invoice.id, sale.invoice.id);
+    EXPECT_DOUBLE_EQ(returned.invoiceReturn->totalPrice, refund);
+    EXPECT_DOUBLE_EQ(returned.invoiceReturn->paymentMethods.get().value("Cash", 0.0), refund);
+    EXPECT_EQ(returned.salesReturn.size(), 2);
+
+    // The units are back: the serial sells again, one cable is in stock again, the refund left the till.
+    EXPECT_TRUE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 1);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, round2(cashAfterSale - refund));
+
+    // What was returned can't be returned again.
+    EXPECT_EQ(runTask(postSalesReturn(returnCart(0, {kUsedAurora}, 449))).message,
+              QStringLiteral("Aurora X 128GB has all been returned"));
+    EXPECT_EQ(runTask(postSalesReturn(returnCart(2, {}, 19.98))).message,
+              QStringLiteral("Only 1 of USB-C Cable 1m is left to return"));
+    EXPECT_EQ(server->store().all(QStringLiteral("InvoiceReturn")).size(), 1);
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInTheLedger)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString customer = QStringLiteral("cu-sam");
+    const ProductScanModel phone = scan(kUsedAurora);
+    CartModel cart = salesCart();
+    add(cart, line(phone, 1, {kUsedAurora}));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(100.0));
+    // Part paid without a customer is refused; with one it is a reserve.
+    EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The sale is not paid in full"));
+    cart.customer = customer;
+    const ApiResponse reserved = runTask(postSales(cart));
+    ASSERT_EQ(reserved.status, ApiResponseStatus::success) << reserved.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(reserved.data.get()).invoice;
+    EXPECT_DOUBLE_EQ(invoice.totalBalance, 349);
+
+    const auto settle = [&](double cash) {
+        PaidAmounts paid;
+        paid.insert(QStringLiteral("Cash"), cash);
+        return runTask(postSalesSettleDue(invoice.id, QStringLiteral("second payment"), paid, QString(), kStaff,
+                                          sandbox::kTerminalId));
+    };
+    EXPECT_EQ(settle(400).message, QStringLiteral("That is more than is owed on invoice %1").arg(invoice.number));
+    ASSERT_EQ(settle(200).status, ApiResponseStatus::success);
+    const InvoiceModel after = InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), invoice.id));
+    EXPECT_DOUBLE_EQ(after.totalBalance, 149);
+    EXPECT_DOUBLE_EQ(after.totalPaid, 300);
+    EXPECT_DOUBLE_EQ(after.paymentMethods.get().value("Cash", 0.0), 300);
+    ASSERT_EQ(settle(149).status, ApiResponseStatus::success);
+    EXPECT_EQ(settle(1).message, QStringLiteral("Nothing is owed on invoice %1").arg(invoice.number));
+
+    // The customer's ledger: the sale owed 449 and paid 100, then two payments; what is owed comes to 0.
+    double owed = 0;
+    int entries = 0;
+    for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
+        const LedgerModel ledger = LedgerModel::fromJson(entry);
+        if (ledger.customer != customer)
+            continue;
+        ++entries;
+        owed += ledger.debit - ledger.credit;
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_NEAR(owed, 0, 1e-9);
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, APurchaseBooksTheUnitsInTheSupplierIsOwedTheRestAndAReturnTakesThemOut)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel slate = stocked(QStringLiteral("p-slate-10"));
+    ASSERT_TRUE(cable.productBatch && slate.productBatch);
+    const double cablesBefore = cable.productBatch->remainingStock;
+    const double slatesBefore = slate.productBatch->remainingStock;
+    const QString newSerial = QStringLiteral("SLT10A0003");
+    const auto purchaseCart = [&](QStringList serials, double card, double cash) {
+        CartModel cart = salesCart();
+        cart.type = QStringLiteral("Purchase");
+        cart.supplier = sandbox::kSupplierId;
+        add(cart, line(cable, 10));
+        add(cart, line(slate, double(serials.size()), serials));
+        cart.paymentMethods.insert(QStringLiteral("Card"), Number(card));
+        cart.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return cart;
+    };
+    const double total = 10 * 2.5 + 280;
+    // A serial the store holds already, more than the purchase, more cash than the till holds: refused, nothing
+    // stored.
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({QStringLiteral("SLT10A0001")}, 200, 0))).message,
+              QStringLiteral("Serial number SLT10A0001 is already in stock"));
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({newSerial}, total + 1, 0))).message,
+              QStringLiteral("That is more than the purchase comes to"));
+    EXPECT_EQ(runTask(postPurchase(purchaseCart({newSerial}, 0, 150))).message,
+              QStringLiteral("There is not that much cash in the till"));
+    EXPECT_EQ(invoicesStored(), 0);
+
+    const ApiResponse bought = runTask(postPurchase(purchaseCart({newSerial}, 200, 0)));
+    ASSERT_EQ(bought.status, ApiResponseStatus::success) << bought.message.toStdString();
+    const SalesModelAPI purchase = SalesModelAPI::fromJson(bought.data.get());
+    EXPECT_EQ(purchase.invoice.type, QStringLiteral("Purchase"));
+    EXPECT_DOUBLE_EQ(purchase.invoice.totalPrice, total);
+    EXPECT_DOUBLE_EQ(purchase.invoice.totalBalance, total - 200);
+    ASSERT_EQ(purchase.purchases.size(), 2);
+    ASSERT_TRUE(purchase.supplier.has_value());
+    EXPECT_EQ(purchase.supplier->id, sandbox::kSupplierId);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore + 10);
+    const ProductScanModel slateIn = scan(newSerial);
+    ASSERT_TRUE(slateIn.productBatch.has_value());
+    EXPECT_TRUE(slateIn.productBatch->isSerialNumberSellable(newSerial));
+    EXPECT_DOUBLE_EQ(slateIn.productBatch->remainingStock, slatesBefore + 1);
+
+    // What is still owed to the supplier is settled in part; the supplier's ledger adds up to the rest.
+    PaidAmounts paid;
+    paid.insert(QStringLiteral("Card"), 50.0);
+    ASSERT_EQ(
+        runTask(postPurchaseSettleDue(purchase.invoice.id, QString(), paid, QString(), kStaff, sandbox::kTerminalId))
+            .status,
+        ApiResponseStatus::success);
+    EXPECT_DOUBLE_EQ(
+        InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), purchase.invoice.id)).totalBalance,
+        total - 250);
+    double owed = 0;
+    int entries = 0;
+    for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
+        if (entry.value("supplier", std::string()) != sandbox::kSupplierId.toStdString())
+            continue;
+        const LedgerModel ledger = LedgerModel::fromJson(entry);
+        ++entries;
+        owed += ledger.credit - ledger.debit;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_DOUBLE_EQ(owed, total - 250);
+
+    // The tablet goes back to the supplier, who pays for it in cash: out of stock, the cash in the till.
+    const double cashBefore = terminalDocument().cashInTill;
+    const auto returnCart = [&](double cash) {
+        CartModel back = salesCart();
+        back.type = QStringLiteral("PurchaseReturn");
+        back.supplier = sandbox::kSupplierId;
+        for (const PurchaseModel &bought : purchase.purchases) {
+            if (bought.serialNumberSold.isEmpty())
+                continue;
+            CartItemModel item;
+            item.id = bought.id.value_or(QString());
+            item.lineType = CartItemType::returnItem;
+            item.purchase = bought;
+            item.quantity = Number(1);
+            item.sn = {newSerial};
+            back.items.insert(item.id, item);
+        }
+        back.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return back;
+    };
+    EXPECT_EQ(runTask(postPurchaseReturn(returnCart(281))).message,
+              QStringLiteral("That is more than the returned items are worth"));
+    const ApiResponse sentBack = runTask(postPurchaseReturn(returnCart(280)));
+    ASSERT_EQ(sentBack.status, ApiResponseStatus::success) << sentBack.message.toStdString();
+    const SalesModelAPI returned = SalesModelAPI::fromJson(sentBack.data.get());
+    ASSERT_TRUE(returned.invoiceReturn.has_value());
+    EXPECT_EQ(returned.invoiceReturn->type, QStringLiteral("PurchaseReturn"));
+    EXPECT_EQ(returned.purchaseReturn.size(), 1);
+    const ProductBatchModel slateOut = *scan(newSerial).productBatch;
+    EXPECT_FALSE(slateOut.isSerialNumberSellable(newSerial));
+    EXPECT_DOUBLE_EQ(slateOut.remainingStock, slatesBefore);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 280);
+    EXPECT_EQ(runTask(postPurchaseReturn(returnCart(280))).message,
+              QStringLiteral("Slate 10 Tablet has all been returned"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndCompletedByItsCheckout)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    JobModel intake;
+    intake.job = QStringLiteral("Cracked screen, replace glass");
+    intake.customer = QStringLiteral("cu-robin");
+    intake.estimatedDateOfCompletion = 1;
+    intake.estimatedCostForService = 60;
+    intake.store = sandbox::kStoreId;
+    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_EQ(job.jobId, 1);
+    EXPECT_EQ(job.status, QStringLiteral("onHold"));
+
+    const auto listed = [&](const QString &status, const QString &query = QString()) {
+        const ApiResponse reply = runTask(getJob(0, query, false, QString(), status, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        return JobsModel::fromJson(reply.data.get()).jobs;
+    };
+    EXPECT_EQ(listed(QStringLiteral("all")).size(), 1);
+    EXPECT_EQ(listed(QStringLiteral("all"), QStringLiteral("cracked glass")).size(), 1);
+    EXPECT_TRUE(listed(QStringLiteral("all"), QStringLiteral("battery")).isEmpty());
+
+    ASSERT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("inProgress"), sandbox::kTerminalId)).status,
+              ApiResponseStatus::success);
+    EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("fixed"), sandbox::kTerminalId)).message,
+              QStringLiteral("\"fixed\" is not a status a job can be moved to"));
+    ASSERT_EQ(runTask(putEstimatedJobCost(job.id, kStaff, sandbox::kTerminalId, 75)).status,
+              ApiResponseStatus::success);
+    const StaffModel blair = StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), kStaff));
+    const StaffModel casey =
+        StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), QStringLiteral("st-casey")));
+    ASSERT_EQ(runTask(putJobStaffAssign(job, blair, casey, terminalDocument())).status, ApiResponseStatus::success);
+    ASSERT_EQ(
+        runTask(postJobsTimeLine(QStringLiteral("Glass ordered"), std::nullopt, job.id, kStaff, sandbox::kTerminalId))
+            .status,
+        ApiResponseStatus::success);
+    const QList<JobModel> inProgress = listed(QStringLiteral("inProgress"));
+    ASSERT_EQ(inProgress.size(), 1);
+    EXPECT_DOUBLE_EQ(inProgress[0].estimatedCostForService, 75);
+    EXPECT_EQ(inProgress[0].jobAssignedTo, QStringList{QStringLiteral("st-casey")});
+    // The job's document follows, as the job screens read it.
+    EXPECT_EQ(JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id)).status,
+              QStringLiteral("inProgress"));
+
+    // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
+    CartModel cart = salesCart();
+    cart.type = QStringLiteral("Service");
+    cart.job = job.id;
+    cart.customer = job.customer;
+    // The repair itself (a service, kept without stock) and the part it took.
+    CartItemModel repair;
+    repair.product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-screen-repair")));
+    repair.id = QStringLiteral("p-screen-repair");
+    repair.quantity = Number(1);
+    repair.createdOn = 1;
+    add(cart, repair);
+    add(cart, line(stocked(QStringLiteral("p-protector")), 1));
+    ASSERT_EQ(runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId)).status, ApiResponseStatus::success);
+    const ApiResponse kept = runTask(getJobCart(job.id));
+    ASSERT_EQ(kept.status, ApiResponseStatus::success);
+    EXPECT_EQ(CartModel::fromJson(kept.data.get()).items.size(), 2);
+    cart.paymentMethods.insert(QStringLiteral("Card"), Number(59 + 7.99));
+    const ApiResponse paid = runTask(postSales(cart));
+    ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    EXPECT_EQ(invoice.type, QStringLiteral("Service"));
+    EXPECT_DOUBLE_EQ(invoice.totalPrice, 59 + 7.99);
+    const JobModel done = JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id));
+    EXPECT_EQ(done.status, QStringLiteral("completed"));
+    EXPECT_EQ(done.invoice, invoice.id);
+    EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
+    EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
+              QStringLiteral("Job 1 is completed"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAndACancelledOneGoesOnSale)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString customer = QStringLiteral("cu-sam");
+    const QString serial = QStringLiteral("SLT10A0004");
+    const ProductScanModel slate = stocked(QStringLiteral("p-slate-10"));
+    const ProductScanModel earbuds = stocked(QStringLiteral("p-earbuds"));
+    ASSERT_TRUE(slate.productBatch && earbuds.productBatch);
+    const double earbudsForSale = earbuds.productBatch->getAvailableToSale().toDouble();
+    const auto pledgeCart = [&](const ProductScanModel &of, double quantity, QStringList serials, double card) {
+        CartModel cart = salesCart();
+        cart.type = QStringLiteral("BuyBackPurchase");
+        cart.customer = customer;
+        add(cart, line(of, quantity, serials));
+        cart.paymentMethods.insert(QStringLiteral("Card"), Number(card));
+        return cart;
+    };
+    EXPECT_EQ(runTask(postBuyBackPurchase(pledgeCart(slate, 1, {serial}, 100))).message,
+              QStringLiteral("Balance needs to be settled before buying from customer"));
+    const ApiResponse pledged = runTask(postBuyBackPurchase(pledgeCart(slate, 1, {serial}, 280)));
+    ASSERT_EQ(pledged.status, ApiResponseStatus::success) << pledged.message.toStdString();
+    const SalesModelAPI pledge = SalesModelAPI::fromJson(pledged.data.get());
+    EXPECT_EQ(pledge.invoice.type, QStringLiteral("BuyBackPurchase"));
+    EXPECT_TRUE(pledge.invoice.hasBuyBackTerms());
+    ASSERT_EQ(pledge.purchases.size(), 1);
+    const qint64 expiry = pledge.purchases[0].buyBackExpireOn.value_or(0);
+    EXPECT_GT(expiry, 0);
+    // Held for the customer: in the batch, not on sale.
+    EXPECT_FALSE(scan(serial).productBatch->isSerialNumberSellable(serial));
+
+    // One extension period more for a payment; then the customer buys it back at cost plus the commission.
+    CartModel back = salesCart();
+    back.type = QStringLiteral("BuyBackSales");
+    back.customer = customer;
+    back.invoice = pledge;
+    CartItemModel item;
+    item.id = pledge.purchases[0].id.value_or(QString());
+    item.purchase = pledge.purchases[0];
+    item.quantity = Number(1);
+    item.sn = {serial};
+    back.items.insert(item.id, item);
+    OrderedMap<QString, Number> extension;
+    extension.insert(QStringLiteral("Card"), Number(14.0));
+    EXPECT_EQ(runTask(postExtendBuyBackV2(back, pledge.invoice.number, {}, kStaff, sandbox::kStoreId,
+                                          sandbox::kTerminalId, 0, 0))
+                  .message,
+              QStringLiteral("Please add an amount"));
+    const ApiResponse extended = runTask(postExtendBuyBackV2(back, pledge.invoice.number, extension, kStaff,
+                                                             sandbox::kStoreId, sandbox::kTerminalId, 0, 0));
+    ASSERT_EQ(extended.status, ApiResponseStatus::success) << extended.message.toStdString();
+    const SalesModelAPI afterExtension = SalesModelAPI::fromJson(extended.data.get());
+    ASSERT_EQ(afterExtension.purchases.size(), 1);
+    EXPECT_EQ(afterExtension.purchases[0].buyBackExpireOn.value_or(0), expiry + 7 * 86400000LL);
+    EXPECT_DOUBLE_EQ(afterExtension.invoice.buyBackCommissionPaidTillNow.value_or(0), 14);
+
+    back.paymentMethods.insert(QStringLiteral("Card"), Number(300.0));
+    EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("The saleback is not paid in full"));
+    back.paymentMethods.clear();
+    back.paymentMethods.insert(QStringLiteral("Card"), Number(280 * 1.1));
+    const ApiResponse soldBack = runTask(postBuyBackSaleV2(back));
+    ASSERT_EQ(soldBack.status, ApiResponseStatus::success) << soldBack.message.toStdString();
+    const SalesModelAPI saleback = SalesModelAPI::fromJson(soldBack.data.get());
+    EXPECT_EQ(saleback.invoice.type, QStringLiteral("BuyBackSales"));
+    EXPECT_EQ(saleback.invoice.buyBackPurchaseInvoice, pledge.invoice.id);
+    EXPECT_DOUBLE_EQ(saleback.invoice.totalPrice, 308);
+    const ProductBatchModel slateAfter = *stocked(QStringLiteral("p-slate-10")).productBatch;
+    EXPECT_FALSE(slateAfter.serialNumberRemaining.contains(serial));
+    EXPECT_DOUBLE_EQ(slateAfter.remainingStock, slate.productBatch->remainingStock);
+    EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("Only 0 of Slate 10 Tablet is still pledged"));
+
+    // Two earbuds pledged, one left to the store: that one goes on sale.
+    const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
+    ASSERT_EQ(second.status, ApiResponseStatus::success) << second.message.toStdString();
+    const PurchaseModel held = SalesModelAPI::fromJson(second.data.get()).purchases.value(0);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-earbuds")).productBatch->getAvailableToSale().toDouble(),
+                     earbudsForSale);
+    BuyBackCancelEntry cancel;
+    cancel.purchase = held.id.value_or(QString());
+    cancel.quantity = 1;
+    ASSERT_EQ(runTask(putBuyBackPurchaseCancel({cancel}, kStaff, sandbox::kTerminalId)).status,
+              ApiResponseStatus::success);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-earbuds")).productBatch->getAvailableToSale().toDouble(),
+                     earbudsForSale + 1);
+    cancel.quantity = 2;
+    EXPECT_EQ(runTask(putBuyBackPurchaseCancel({cancel}, kStaff, sandbox::kTerminalId)).message,
+              QStringLiteral("Only 1 of Wireless Earbuds is still pledged"));
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, LostStockIsListedAndUnitsMarkedFoundGoBackOnSale)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const QString serial = QStringLiteral("490154203237534");
+    const auto lost = [&](const QString &query, const QString &field) {
+        const ApiResponse reply = runTask(getProductBatchLostStock(0, query, field, sandbox::kStoreId));
+        EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
+        return ProductBatchModel::listFromPage(reply.data.get());
+    };
+    ASSERT_EQ(lost(QString(), QString()).size(), 2);
+    const QList<ProductBatchModel> cases = lost(QStringLiteral("p-case-aurora"), QStringLiteral("product"));
+    ASSERT_EQ(cases.size(), 1);
+    EXPECT_DOUBLE_EQ(cases[0].lostStock.value_or(0), 2);
+    const QList<ProductBatchModel> phones = lost(QStringLiteral("Nimbus"), QString());
+    ASSERT_EQ(phones.size(), 1);
+    EXPECT_EQ(phones[0].serialNumberLost, QStringList{serial});
+    EXPECT_FALSE(phones[0].isSerialNumberSellable(serial));
+
+    EXPECT_EQ(runTask(markAsFoundOnProductBatchLostItems(cases[0].id, 3, {})).message,
+              QStringLiteral("Only 2 of Clear Case Aurora X is lost"));
+    EXPECT_EQ(runTask(markAsFoundOnProductBatchLostItems(phones[0].id, 1, {QStringLiteral("490154203237518")})).message,
+              QStringLiteral("Serial number 490154203237518 is not lost"));
+    ASSERT_EQ(runTask(markAsFoundOnProductBatchLostItems(cases[0].id, 1, {})).status, ApiResponseStatus::success);
+    ASSERT_EQ(runTask(markAsFoundOnProductBatchLostItems(phones[0].id, 1, {serial})).status,
+              ApiResponseStatus::success);
+
+    const ProductBatchModel caseAfter = *stocked(QStringLiteral("p-case-aurora")).productBatch;
+    EXPECT_DOUBLE_EQ(caseAfter.lostStock.value_or(0), 1);
+    EXPECT_DOUBLE_EQ(caseAfter.remainingStock, cases[0].remainingStock + 1);
+    EXPECT_DOUBLE_EQ(caseAfter.getAvailableToSale().toDouble(), cases[0].getAvailableToSale().toDouble() + 1);
+    EXPECT_TRUE(scan(serial).productBatch->isSerialNumberSellable(serial));
+    EXPECT_EQ(lost(QString(), QString()).size(), 1);
+}
+
+} // namespace
+} // namespace pos::test

@@ -1,0 +1,234 @@
+// The back office against the sandbox through the application's own client: what the administration stores is
+// what the other screens read back (a new staff member is listed, found word by word and logs in with their PIN, a
+// PIN left empty is kept, a deleted one is gone), a PIN's digest never leaves the sandbox, the owner keeps their
+// business and store whatever a change sends, and a refused call stores nothing.
+
+#include "model/business.h"
+#include "model/document_snapshot.h"
+#include "model/staff.h"
+#include "model/store.h"
+#include "model/terminal.h"
+#include "model/terminal_history.h"
+#include "model/till_balance_info.h"
+#include "model/user.h"
+#include "sandbox/sandbox_fixture.h"
+#include "sandbox_seed.h"
+#include "sandbox_seed_office.h"
+#include "sandbox_store.h"
+#include "support/run_task.h"
+#include "util/api/business_api.h"
+#include "util/api/terminal_api.h"
+
+#include "model/json.h"
+
+namespace pos::test {
+namespace {
+
+using namespace pos::api;
+
+class SandboxBackOfficeAuthEmulator : public SandboxTest
+{
+protected:
+    StaffModel storedStaff(const QString &id) const
+    {
+        return StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), id));
+    }
+
+    QStringList staffNames(const QString &query, const QString &orderBy = QStringLiteral("name"),
+                           const QString &sortBy = QStringLiteral("asc"))
+    {
+        const ApiResponse reply = runTask(getStaff(0, sandbox::kStoreId, query, orderBy, sortBy));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        QStringList names;
+        if (!reply.isSuccess())
+            return names;
+        for (const StaffModel &member : StaffsModel::fromJson(reply.data.get()).staffs) {
+            EXPECT_TRUE(member.password.isEmpty()) << "a PIN digest left the sandbox";
+            names.append(member.name.toLower()); // the writer keeps names in lower case
+        }
+        return names;
+    }
+};
+
+TEST_F(SandboxBackOfficeAuthEmulator, AStaffMemberAddedIsListedFoundWordByWordAndLogsInWithTheirPin)
+{
+    signInAdministrator();
+    StaffModel member = storedStaff(QStringLiteral("st-blair"));
+    member.id.clear();
+    member.name = QStringLiteral("Jordan Evening Cashier");
+    member.firstName = QStringLiteral("Jordan");
+    member.lastName = QStringLiteral("Evening Cashier");
+    member.email = QStringLiteral("jordan@example.com");
+
+    // A PIN the staff form would not take is refused, and nothing is stored.
+    const qsizetype before = server->store().all(QStringLiteral("Staff")).size();
+    for (const char *pin : {"12a4", "123", "12345", ""}) {
+        member.password = QString::fromLatin1(pin);
+        const ApiResponse refused = runTask(postStaff(member));
+        EXPECT_FALSE(refused.isSuccess()) << pin;
+        EXPECT_EQ(refused.message, QStringLiteral("The Pin-Password must be 4 digits")) << pin;
+    }
+    EXPECT_EQ(server->store().all(QStringLiteral("Staff")).size(), before);
+
+    member.password = QStringLiteral("4862");
+    const ApiResponse created = runTask(postStaff(member));
+    ASSERT_TRUE(created.isSuccess()) << created.message.toStdString();
+    EXPECT_TRUE(staffNames(QStringLiteral("Evening jor")).contains(QStringLiteral("jordan evening cashier")));
+    EXPECT_TRUE(staffNames(QStringLiteral("jordan nobody")).isEmpty());
+    const QStringList descending = staffNames(QString(), QStringLiteral("name"), QStringLiteral("desc"));
+    QStringList sorted = descending;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) > 0; });
+    EXPECT_EQ(descending, sorted);
+
+    // The store lists the new member; the PIN is kept as a digest only, and opens the till.
+    QString id;
+    for (const Json &staff : server->store().all(QStringLiteral("Staff"))) {
+        if (staff.value("name", std::string()) == "jordan evening cashier")
+            id = QString::fromStdString(staff["_id"].get<std::string>());
+    }
+    ASSERT_FALSE(id.isEmpty());
+    const Json stored = *server->store().get(QStringLiteral("Staff"), id);
+    EXPECT_NE(stored["password"], "4862");
+    EXPECT_TRUE(
+        StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId)).staff.contains(id));
+    StartingBalanceInfoModel count;
+    count.twenty = 5;
+    ASSERT_TRUE(runTask(putSetupTerminal(count, sandbox::kTerminalId)).isSuccess());
+    EXPECT_TRUE(runTask(putLoginTerminal(QStringLiteral("4862"), id, sandbox::kTerminalId)).isSuccess());
+
+    // A change that leaves the PIN empty keeps it; the member is logged in, so they can't be deleted yet.
+    StaffModel edited = StaffModel::fromJson(runTask(getStaffByID(id)).data.get());
+    EXPECT_TRUE(edited.password.isEmpty());
+    edited.name = QStringLiteral("Jordan Day Cashier");
+    ASSERT_TRUE(runTask(putStaff(edited)).isSuccess());
+    EXPECT_EQ(storedStaff(id).name.toLower(), QStringLiteral("jordan day cashier"));
+    EXPECT_EQ(storedStaff(id).password, QString::fromStdString(stored["password"].get<std::string>()));
+    const ApiResponse busy = runTask(deleteStaff(id));
+    EXPECT_FALSE(busy.isSuccess());
+    EXPECT_TRUE(busy.message.contains(QStringLiteral("log them out first"))) << busy.message.toStdString();
+    ASSERT_TRUE(runTask(putLogoutTerminal(sandbox::kTerminalId, id)).isSuccess());
+    ASSERT_TRUE(runTask(deleteStaff(id)).isSuccess());
+    EXPECT_FALSE(runTask(getStaffByID(id)).isSuccess());
+    EXPECT_FALSE(
+        StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId)).staff.contains(id));
+    EXPECT_FALSE(staffNames(QStringLiteral("Jordan")).contains(QStringLiteral("jordan day cashier")));
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, StoresAndBusinessesKeepTheirOwnersWhateverAChangeSends)
+{
+    signInAdministrator();
+    const auto storesOfBusiness = [&] {
+        const ApiResponse reply = runTask(getStoresByBusiness(sandbox::kBusinessId));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        QStringList names;
+        for (const Json &store : reply.data.get())
+            names.append(StoreModel::fromJson(store).name);
+        return names;
+    };
+    EXPECT_EQ(storesOfBusiness(), (QStringList{QStringLiteral("Demo Store"), QStringLiteral("North Store")}));
+
+    StoreModel store = StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
+    store.id.clear();
+    store.name = QStringLiteral("Airport Kiosk");
+    const ApiResponse created = runTask(postStore(store));
+    ASSERT_TRUE(created.isSuccess()) << created.message.toStdString();
+    const StoreModel airport = StoreModel::fromJson(created.data.get());
+    EXPECT_FALSE(airport.id.isEmpty());
+    EXPECT_TRUE(airport.staff.isEmpty());
+    EXPECT_EQ(airport.admin, QStringList{server->adminUid()});
+    EXPECT_TRUE(storesOfBusiness().contains(QStringLiteral("Airport Kiosk")));
+    // The document the administrator's store list reads.
+    const DocumentSnapshot document = runTask(database->getDocument(QStringLiteral("Store/") + airport.id));
+    ASSERT_TRUE(document.exists());
+    EXPECT_EQ(StoreModel::fromDocumentSnapshot(document).name, QStringLiteral("Airport Kiosk"));
+
+    // A change names other administrators and a bad barcode prefix: the prefix is refused, the owners kept.
+    StoreModel changed = airport;
+    changed.barcodeSuffix = QStringLiteral("SKU 1");
+    EXPECT_FALSE(runTask(putStore(changed)).isSuccess());
+    changed.barcodeSuffix = QStringLiteral("AIR");
+    changed.admin = QStringList{QStringLiteral("someone-else")};
+    changed.thanksNote = QStringLiteral("Safe travels");
+    const ApiResponse put = runTask(putStore(changed));
+    ASSERT_TRUE(put.isSuccess()) << put.message.toStdString();
+    const StoreModel kept = StoreModel::fromJson(put.data.get());
+    EXPECT_EQ(kept.thanksNote, QStringLiteral("Safe travels"));
+    EXPECT_EQ(kept.barcodeSuffix, QStringLiteral("AIR"));
+    EXPECT_EQ(kept.admin, QStringList{server->adminUid()});
+
+    // A colleague is given access to the business and taken off again; its owner can't be.
+    Json colleague = *server->store().get(QStringLiteral("User"), server->adminUid());
+    colleague["_id"] = "u-colleague";
+    server->store().put(QStringLiteral("User"), QStringLiteral("u-colleague"), colleague);
+    const Json businessJson = *server->store().get(QStringLiteral("Business"), sandbox::kBusinessId);
+    const BusinessModel business = BusinessModel::fromDocumentSnapshot(
+        DocumentSnapshot(QStringLiteral("Business/") + sandbox::kBusinessId, JsonValue(businessJson)));
+    ASSERT_TRUE(runTask(postBusinessUser(business, UserModel::fromJson(colleague))).isSuccess());
+    EXPECT_FALSE(runTask(postBusinessUser(business, UserModel::fromJson(colleague))).isSuccess());
+    const auto access = [&] {
+        QStringList out;
+        const Json stored = *server->store().get(QStringLiteral("Business"), sandbox::kBusinessId);
+        for (const Json &user : stored["access"])
+            out.append(QString::fromStdString(user.get<std::string>()));
+        return out;
+    };
+    EXPECT_TRUE(access().contains(QStringLiteral("u-colleague")));
+    ASSERT_TRUE(runTask(deleteBusinessUser(business, UserModel::fromJson(colleague))).isSuccess());
+    EXPECT_FALSE(access().contains(QStringLiteral("u-colleague")));
+    const ApiResponse owner = runTask(deleteBusinessUser(
+        business, UserModel::fromJson(*server->store().get(QStringLiteral("User"), server->adminUid()))));
+    EXPECT_FALSE(owner.isSuccess());
+    EXPECT_TRUE(access().contains(server->adminUid()));
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, PrinterSettingsStayOnLoopbackAndTheTillReportsConfirmADiscrepancyOnce)
+{
+    signInAdministrator();
+    TerminalModel terminal =
+        TerminalModel::fromJson(*server->store().get(QStringLiteral("Terminal"), sandbox::kTerminalId));
+    // A change can't move the till's cash or the terminal's store; a printer elsewhere than loopback is refused.
+    terminal.labelSize = QStringLiteral("50x25mm");
+    terminal.cashInTill = 5000;
+    terminal.store = sandbox::kSecondStoreId;
+    terminal.receiptThermalPrinterIP = QStringLiteral("192.168.1.50");
+    const ApiResponse lan = runTask(putTerminal(terminal));
+    EXPECT_FALSE(lan.isSuccess());
+    EXPECT_TRUE(lan.message.contains(QStringLiteral("127.0.0.1"))) << lan.message.toStdString();
+    terminal.receiptThermalPrinterIP = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(runTask(putTerminal(terminal)).isSuccess());
+    const TerminalModel kept = TerminalModel::fromJson(runTask(getTerminalByID(sandbox::kTerminalId)).data.get());
+    EXPECT_EQ(kept.labelSize, QStringLiteral("50x25mm"));
+    EXPECT_EQ(kept.cashInTill, 0);
+    EXPECT_EQ(kept.store, sandbox::kStoreId);
+
+    // The seeded close came 5 short: listed among the unconfirmed, confirmed once with a note, then listed so.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto discrepancies = [&](const char *confirmed) {
+        const ApiResponse reply = runTask(
+            getTerminalDiscrepancies(QString::fromLatin1(confirmed), now - 30LL * 86400000, 0, sandbox::kStoreId, now));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        return TerminalHistoriesModel::fromJson(reply.data.get()).terminalHistories;
+    };
+    const QList<TerminalHistory> open = discrepancies("false");
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_DOUBLE_EQ(open.first().discrepancyAmount(), -5);
+    EXPECT_FALSE(runTask(putConfirmDiscrepancy(QStringLiteral("  "), open.first().id)).isSuccess());
+    ASSERT_TRUE(
+        runTask(putConfirmDiscrepancy(QStringLiteral("A refund paid from the till"), open.first().id)).isSuccess());
+    EXPECT_FALSE(runTask(putConfirmDiscrepancy(QStringLiteral("Again"), open.first().id)).isSuccess());
+    EXPECT_TRUE(discrepancies("false").isEmpty());
+    ASSERT_EQ(discrepancies("true").size(), 1);
+    EXPECT_EQ(discrepancies("true").first().discrepancyConfirmNote, QStringLiteral("A refund paid from the till"));
+
+    // The history narrowed by type, newest first.
+    const ApiResponse opens = runTask(getTerminalHistory(now - 30LL * 86400000, 0, sandbox::kStoreId,
+                                                         QStringLiteral("all"), now, QStringLiteral("open")));
+    ASSERT_TRUE(opens.isSuccess()) << opens.message.toStdString();
+    const QList<TerminalHistory> entries = TerminalHistoriesModel::fromJson(opens.data.get()).terminalHistories;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_GT(entries[0].createdOn, entries[1].createdOn);
+}
+
+} // namespace
+} // namespace pos::test

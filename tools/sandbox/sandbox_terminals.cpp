@@ -1,0 +1,317 @@
+// The terminal group: the administrator's sign-in and profile, terminals and their set-up, the staff PIN login,
+// unlock and logout, and the till's counts.
+
+#include "sandbox_routes.h"
+#include "sandbox_server.h"
+#include "sandbox_store.h"
+
+#include <cmath>
+
+namespace pos::sandbox {
+
+namespace {
+
+// What a cash count comes to: the writer's keys ("1p" to "50p", "1" to "2000") or the reader's ("0.01" to "0.50").
+double countTotal(const Json &count)
+{
+    static const struct
+    {
+        const char *writeKey;
+        const char *readKey;
+        double value;
+    } denominations[] = {{"1p", "0.01", 0.01},   {"2p", "0.02", 0.02},  {"5p", "0.05", 0.05},  {"10p", "0.10", 0.10},
+                         {"20p", "0.20", 0.20},  {"50p", "0.50", 0.50}, {"1", nullptr, 1},     {"2", nullptr, 2},
+                         {"5", nullptr, 5},      {"10", nullptr, 10},   {"20", nullptr, 20},   {"50", nullptr, 50},
+                         {"100", nullptr, 100},  {"200", nullptr, 200}, {"500", nullptr, 500}, {"1000", nullptr, 1000},
+                         {"2000", nullptr, 2000}};
+    double total = 0;
+    for (const auto &d : denominations) {
+        for (const char *key : {d.writeKey, d.readKey}) {
+            if (key == nullptr)
+                continue;
+            auto it = count.find(key);
+            if (it == count.end() || it->is_null())
+                continue;
+            if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 ||
+                it->get<double>() > 1e9)
+                refuse(422,
+                       QStringLiteral("The count of \"%1\" is not a number of coins or notes").arg(QLatin1String(key)));
+            total += it->get<double>() * d.value;
+        }
+    }
+    return std::round(total * 100) / 100;
+}
+
+// Stores the changed terminal; its document is written once the call is stored.
+void saveTerminal(Call &call, const QString &terminalId, const Json &terminal)
+{
+    call.store.put(QStringLiteral("Terminal"), terminalId, terminal);
+    call.changed(QStringLiteral("Terminal"), terminalId);
+}
+
+QCoro::Task<Reply> adminLogin(Call &call)
+{
+    if (call.caller.kind != Caller::Kind::administrator)
+        co_return Reply::failure(403, QStringLiteral("Sign in to the administration first"));
+    const QString idToken = requiredText(call.body(), "idToken");
+    const QString uid = co_await call.server.verifyIdToken(idToken);
+    if (uid != call.caller.uid)
+        co_return Reply::failure(403, QStringLiteral("The ID token does not belong to the signed-in user"));
+    SandboxStore &store = call.store;
+    store.transaction([&] {
+        if (!store.get(QStringLiteral("User"), uid)) {
+            // A newly registered user: the application asks for the profile next.
+            Json user{
+                {"_id", text(uid)},        {"username", ""},
+                {"verified", false},       {"location", {{"type", "Point"}, {"coordinates", {-122.389977, 37.615223}}}},
+                {"profileCreated", false}, {"usernameCreated", false},
+                {"created", nowMs()}};
+            store.put(QStringLiteral("User"), uid, user);
+        }
+        Json user = *store.get(QStringLiteral("User"), uid);
+        user["lastLoggedIn"] = nowMs();
+        store.put(QStringLiteral("User"), uid, user);
+    });
+    call.changed(QStringLiteral("User"), uid);
+    co_return Reply::result(nullptr);
+}
+
+Reply createProfile(Call &call)
+{
+    if (call.caller.kind != Caller::Kind::administrator)
+        return Reply::failure(403, QStringLiteral("Sign in to the administration first"));
+    std::optional<Json> user = call.store.get(QStringLiteral("User"), call.caller.uid);
+    if (!user)
+        return Reply::failure(404, QStringLiteral("No profile to complete: sign in again"));
+    const Json &body = call.body();
+    const QString username = requiredText(body, "username").trimmed();
+    if (username.isEmpty())
+        return Reply::failure(422, QStringLiteral("The username is empty"));
+    (*user)["username"] = text(username);
+    (*user)["name"] = text(requiredText(body, "name").trimmed());
+    (*user)["image"] = text(requiredText(body, "image").trimmed());
+    if (body.contains("gender") && body["gender"].is_number_integer())
+        (*user)["gender"] = body["gender"];
+    if (body.contains("dob") && body["dob"].is_number_integer())
+        (*user)["dob"] = body["dob"];
+    (*user)["profileCreated"] = true;
+    (*user)["usernameCreated"] = true;
+    call.store.put(QStringLiteral("User"), call.caller.uid, *user);
+    call.changed(QStringLiteral("User"), call.caller.uid);
+    return Reply::result(nullptr);
+}
+
+Reply listTerminals(Call &call)
+{
+    return Reply::result(storeListing(call.store, call.caller, call.query("store"), call.request.query,
+                                      QStringLiteral("Terminal"), {"name"}, "terminals"));
+}
+
+Reply terminalDetail(Call &call)
+{
+    return Reply::result(Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Terminal"), call.args[0],
+                                                            QStringLiteral("terminal")));
+}
+
+Reply setupTerminal(Call &call)
+{
+    if (call.caller.kind != Caller::Kind::administrator)
+        return Reply::failure(403, QStringLiteral("Only the store's administrator can set a terminal up"));
+    const QString terminalId = call.args[0];
+    Json terminal = Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Terminal"), terminalId,
+                                                       QStringLiteral("terminal"));
+    const double total = countTotal(requiredObject(call.body(), "startingBalanceInfo"));
+    const QString deviceId = requiredText(call.body(), "deviceId");
+    if (deviceId.trimmed().isEmpty())
+        return Reply::failure(422, QStringLiteral("The device id is empty"));
+    const qint64 now = nowMs();
+    terminal["setup"] = true;
+    terminal["deviceId"] = text(deviceId);
+    terminal["deviceInfo"] = Json::object();
+    terminal["setupTime"] = now;
+    terminal["setupBy"] = text(call.caller.uid);
+    // The set-up count opens the till.
+    terminal["lock"] = false;
+    terminal["timeout"] = false;
+    terminal["startingBalance"] = total;
+    terminal["cashInTill"] = total;
+    terminal["startTime"] = now;
+    terminal["inUseBy"] = "";
+    terminal["inUse"] = false;
+    terminal["updatedOn"] = now;
+    saveTerminal(call, terminalId, terminal);
+    return Reply::result(terminal);
+}
+
+Reply unlinkTerminal(Call &call)
+{
+    const QString terminalId = call.args[0];
+    Json terminal = Records{call.store}.callersTerminal(call.caller, terminalId);
+    const double total = countTotal(requiredObject(call.body(), "closingBalanceInfo"));
+    const qint64 now = nowMs();
+    const QString staff = qtext(terminal.value("inUseBy", Json()));
+    if (!staff.isEmpty())
+        call.store.revokeTokens(staff, terminalId);
+    terminal["setup"] = false;
+    terminal["deviceId"] = nullptr;
+    terminal["setupTime"] = nullptr;
+    terminal["lock"] = true;
+    terminal["closingBalance"] = total;
+    terminal["cashInTill"] = 0.0;
+    terminal["closeTime"] = now;
+    terminal["inUseBy"] = "";
+    terminal["inUse"] = false;
+    terminal["updatedOn"] = now;
+    saveTerminal(call, terminalId, terminal);
+    return Reply::result(nullptr);
+}
+
+// The one call made without a credential: the PIN is it.
+Reply loginTerminal(Call &call)
+{
+    const QString terminalId = call.args[0];
+    Records records{call.store};
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    if (!terminal.value("setup", false))
+        return Reply::failure(422, QStringLiteral("The terminal is not set up"));
+    const QString staffId = requiredText(call.body(), "inUseBy");
+    const QString pin = requiredText(call.body(), "password");
+    const std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), staffId);
+    if (!staff || staff->value("deleted", false) || staff->value("blocked", false) ||
+        qtext(staff->value("store", Json())) != qtext(terminal.value("store", Json())))
+        return Reply::failure(404, QStringLiteral("No such staff member in this store"));
+    if (!secretMatches(pin, qtext(staff->value("password", Json()))))
+        return Reply::failure(403, QStringLiteral("Incorrect PIN"));
+    const QString previous = qtext(terminal.value("inUseBy", Json()));
+    if (!previous.isEmpty())
+        call.store.revokeTokens(previous, terminalId);
+    const QString token = randomToken();
+    call.store.saveToken(token, IssuedToken{staffId, terminalId});
+    const qint64 now = nowMs();
+    terminal["inUseBy"] = text(staffId);
+    terminal["inUse"] = true;
+    terminal["timeout"] = false;
+    terminal["shiftStartTime"] = now;
+    terminal["inUseStartTime"] = now;
+    terminal["updatedOn"] = now;
+    saveTerminal(call, terminalId, terminal);
+    return Reply::result(Json{{"token", text(token)}});
+}
+
+Reply unlockTerminal(Call &call)
+{
+    const QString terminalId = call.args[0];
+    Records records{call.store};
+    Json terminal = records.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    if (call.caller.kind != Caller::Kind::staff || call.caller.terminal != terminalId ||
+        call.caller.staff != qtext(terminal.value("inUseBy", Json())))
+        return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
+    const QString pin = requiredText(call.body(), "password");
+    const Json staff = records.required(QStringLiteral("Staff"), call.caller.staff, QStringLiteral("staff member"));
+    if (!secretMatches(pin, qtext(staff.value("password", Json()))))
+        return Reply::failure(403, QStringLiteral("Incorrect PIN"));
+    terminal["timeout"] = false;
+    terminal["updatedOn"] = nowMs();
+    saveTerminal(call, terminalId, terminal);
+    return Reply::result(nullptr);
+}
+
+Reply logoutTerminal(Call &call)
+{
+    const QString terminalId = call.args[0];
+    Json terminal = Records{call.store}.callersTerminal(call.caller, terminalId);
+    const QString staffId = requiredText(call.body(), "inUseBy");
+    if (staffId != qtext(terminal.value("inUseBy", Json())))
+        return Reply::failure(422, QStringLiteral("This staff member is not logged in to the terminal"));
+    call.store.revokeTokens(staffId, terminalId);
+    terminal["inUseBy"] = "";
+    terminal["inUse"] = false;
+    terminal["inUseEndTime"] = nowMs();
+    terminal["shiftEndTime"] = nowMs();
+    saveTerminal(call, terminalId, terminal);
+    return Reply::result(nullptr);
+}
+
+Reply till(Call &call, const QLatin1String action)
+{
+    const QString terminalId = call.args[0];
+    Json terminal = Records{call.store}.required(QStringLiteral("Terminal"), terminalId, QStringLiteral("terminal"));
+    if (call.caller.kind != Caller::Kind::staff || call.caller.terminal != terminalId)
+        return Reply::failure(403, QStringLiteral("You are not logged in to this terminal"));
+    const Json &body = call.body();
+    if (requiredText(body, "staff") != call.caller.staff)
+        return Reply::failure(403, QStringLiteral("The till can only be counted by the staff member logged in"));
+    const bool locked = terminal.value("lock", true);
+    const double inTill = terminal.value("cashInTill", 0.0);
+    const qint64 now = nowMs();
+    if (action == QLatin1String("open")) {
+        if (!locked)
+            return Reply::failure(422, QStringLiteral("The till is already open"));
+        const double total = countTotal(requiredObject(body, "startingBalanceInfo"));
+        terminal["lock"] = false;
+        terminal["startingBalance"] = total;
+        terminal["cashInTill"] = total;
+        terminal["startTime"] = now;
+    } else if (action == QLatin1String("close")) {
+        if (locked)
+            return Reply::failure(422, QStringLiteral("The till is already closed"));
+        const double total = countTotal(requiredObject(body, "closingBalanceInfo"));
+        terminal["lock"] = true;
+        terminal["closingBalance"] = total;
+        terminal["cashInTill"] = 0.0;
+        terminal["closeTime"] = now;
+    } else {
+        if (locked)
+            return Reply::failure(422, QStringLiteral("The till is closed"));
+        const double total = countTotal(requiredObject(body, "depositInfo"));
+        (void)requiredText(body, "notes");
+        if (action == QLatin1String("till-to-safe")) {
+            if (total > inTill + 0.005)
+                return Reply::failure(422, QStringLiteral("There is not that much cash in the till"));
+            terminal["cashInTill"] = std::round((inTill - total) * 100) / 100;
+        } else {
+            terminal["cashInTill"] = std::round((inTill + total) * 100) / 100;
+        }
+    }
+    terminal["updatedOn"] = now;
+    saveTerminal(call, terminalId, terminal);
+    return Reply::result(nullptr);
+}
+
+Reply openTill(Call &call)
+{
+    return till(call, QLatin1String("open"));
+}
+Reply closeTill(Call &call)
+{
+    return till(call, QLatin1String("close"));
+}
+Reply tillToSafe(Call &call)
+{
+    return till(call, QLatin1String("till-to-safe"));
+}
+Reply safeToTill(Call &call)
+{
+    return till(call, QLatin1String("safe-to-till"));
+}
+
+} // namespace
+
+void addTerminalRoutes(RouteTable &routes)
+{
+    routes.add("PUT", "login/terminal/*", loginTerminal, Access::anyone);
+    routes.add("POST", "login", adminLogin);
+    routes.add("PUT", "users/profile", createProfile);
+    routes.add("GET", "terminals", listTerminals);
+    routes.add("GET", "terminals/detail/*", terminalDetail);
+    routes.add("PUT", "terminals/setup/*", setupTerminal);
+    routes.add("PUT", "terminals/unlink/*", unlinkTerminal);
+    routes.add("PUT", "terminals/unlock/*", unlockTerminal);
+    routes.add("PUT", "terminals/open/*", openTill);
+    routes.add("PUT", "terminals/close/*", closeTill);
+    routes.add("PUT", "terminals/till-to-safe/*", tillToSafe);
+    routes.add("PUT", "terminals/safe-to-till/*", safeToTill);
+    routes.add("PUT", "logout/terminal/*", logoutTerminal);
+}
+
+} // namespace pos::sandbox
