@@ -341,11 +341,12 @@ void HttpCrashReporter::send(const Json &event)
 
     QNetworkReply *reply = m_network->post(request, QByteArray::fromStdString(event.dump()));
     // The answer is never read, but the network layer would keep a body without end all the same.
-    const std::shared_ptr<bool> tooLarge = cloud::abortWhenTooLarge(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge] {
+    const std::shared_ptr<ReplyBody> body = cloud::readBodyWithinLimit(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body] {
+        const bool tooLarge = body->tooLarge;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (*tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-            const QString error = *tooLarge     ? cloud::replyTooLargeMessage()
+        if (tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            const QString error = tooLarge      ? cloud::replyTooLargeMessage()
                                   : status == 0 ? reply->errorString()
                                                 : QStringLiteral("the service answered with status %1").arg(status);
             qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") + error;

@@ -192,9 +192,9 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         manager->deleteLater();
     });
     // No time-out, but no reply without end either: a body past the limit is dropped as it arrives.
-    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
+    const std::shared_ptr<ReplyBody> answer = readBodyWithinLimit(reply);
     co_await qCoro(reply).waitForFinished();
-    if (*tooLarge)
+    if (answer->tooLarge)
         throw replyTooLarge();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -204,7 +204,7 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     HttpReply received;
     received.statusCode = status.toInt();
     received.contentType = reply->rawHeader("Content-Type");
-    received.body = reply->readAll();
+    received.body = std::move(answer->bytes);
     co_return _chechResponseStatus(received);
 }
 
@@ -295,9 +295,9 @@ QString failureText(const ApiResponse &reply)
     return reply.message.isEmpty() ? kGenericFailure : reply.message;
 }
 
-std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
+std::shared_ptr<ReplyBody> readBodyWithinLimit(QNetworkReply *reply)
 {
-    return cloud::abortWhenTooLarge(reply);
+    return pos::readBodyWithinLimit(reply);
 }
 
 ApiTransportError replyTooLarge()
