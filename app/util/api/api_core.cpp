@@ -4,6 +4,7 @@
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_service.h"
+#include "platform/crash_reporter.h"
 #include "platform/preferences.h"
 #include "util/credential_keys.h"
 
@@ -375,6 +376,8 @@ QString QueryBuilder::appendTo(const QString &path) const
     return path + QLatin1Char('?') + toString();
 }
 
+// One rule for the log and the crash reports: the values of credential keys are masked, and every text goes through
+// the crash reports' scrubber (platform/crash_reporter.h).
 bool isMaskedLogKey(std::string_view key)
 {
     return isCredentialKey(key);
@@ -394,6 +397,9 @@ Json maskedForLog(const Json &value)
             masked.push_back(maskedForLog(item));
         return masked;
     }
+    // A text under any key is scrubbed as a crash report's is ("PIN 4321 rejected", "password=...").
+    if (value.is_string())
+        return scrubCredentials(QString::fromStdString(value.get<std::string>())).toStdString();
     return value;
 }
 
