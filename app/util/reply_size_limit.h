@@ -59,8 +59,8 @@ std::shared_ptr<ReplyBody> readBodyWithinLimit(Reply *reply, qint64 limit = conf
         if (!body->tooLarge && announced > limit)
             refuse();
     });
-    if (reply->bytesAvailable() > 0)
-        take();
+    // Nothing is taken before the reply says so: a reply loaded from the disk cache that finds its data already
+    // taken when it announces it never finishes.
     return body;
 }
 
