@@ -2,6 +2,7 @@
 // its step output chosen, the records recognised and read, and the tile row built (at most 50 tiles of each kind),
 // pictures left out (they come from the image cache later).
 
+#include "screen/self_checkout/ai_assistant/assistant_html.h"
 #include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
 #include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 
@@ -58,6 +59,19 @@ void BM_AssistantReplyToTiles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AssistantReplyToTiles)->Unit(benchmark::kMillisecond);
+
+// An answer of nested spans filtered for the chat: the time must grow in step with the nesting, both while the
+// answer is parsed and past the point where it is shown as text.
+void BM_SanitizeNestedAnswer(benchmark::State &state)
+{
+    const int depth = int(state.range(0));
+    const QString html = QStringLiteral("<p>") + QStringLiteral("<span>").repeated(depth) + QStringLiteral("x");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sanitizeHtml(html));
+    state.SetComplexityN(depth);
+}
+BENCHMARK(BM_SanitizeNestedAnswer)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
+BENCHMARK(BM_SanitizeNestedAnswer)->RangeMultiplier(2)->Range(8000, 64000)->Complexity(benchmark::oN);
 
 // The reading alone, for comparison.
 void BM_AssistantReplyRead(benchmark::State &state)

@@ -1,11 +1,28 @@
 #include "model/buyback_pledge.h"
 
 #include "model/invoice.h"
+#include "model/json_read.h"
+#include "model/number.h"
+#include "model/record_read_error.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace pos {
+
+namespace {
+
+// A line's units cut to a whole number and added to the lines' total so far; a figure, or a total, past the integer
+// range fails naming its key.
+qint64 addUnits(qint64 total, double units, std::string_view key)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(total, read::whole(Number(units), key), &sum))
+        throw RecordReadError(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                              QStringLiteral("the lines' total is out of range"));
+    return sum;
+}
+
+} // namespace
 
 qint64 latestBuybackExpiry(const QList<PurchaseModel> &lines)
 {
@@ -24,7 +41,12 @@ BuybackStatus pledgeStatus(const InvoiceModel &invoice, const QList<PurchaseMode
     const qint64 expiry = latestBuybackExpiry(lines);
     if (expiry < nowMs)
         return BuybackStatus::Expired;
-    const double span = double(expiry - invoice.createdOn) / 86'400'000.0;
+    qint64 spanMs = 0;
+    if (__builtin_sub_overflow(expiry, invoice.createdOn, &spanMs))
+        throw RecordReadError(
+            QStringLiteral("buyBackExpireOn"),
+            QStringLiteral("%1 is out of range from the invoice's createdOn %2").arg(expiry).arg(invoice.createdOn));
+    const double span = double(spanMs) / 86'400'000.0;
     return span > invoice.buyBackDuration.value_or(0) ? BuybackStatus::Extended : BuybackStatus::Active;
 }
 
@@ -39,9 +61,9 @@ QString buybackQuickInfo(const QList<PurchaseModel> &lines)
     qint64 soldBack = 0;
     qint64 cancelled = 0;
     for (const PurchaseModel &line : lines) {
-        remaining += qint64(std::trunc(line.buyBackQuantityRemaining));
-        soldBack += qint64(std::trunc(line.buyBackQuantityReturned));
-        cancelled += qint64(std::trunc(line.buyBackQuantityCancelled));
+        remaining = addUnits(remaining, line.buyBackQuantityRemaining, "buyBackQuantityRemaining");
+        soldBack = addUnits(soldBack, line.buyBackQuantityReturned, "buyBackQuantityReturned");
+        cancelled = addUnits(cancelled, line.buyBackQuantityCancelled, "buyBackQuantityCancelled");
     }
     return QString::number(remaining) + QStringLiteral(" BuyBack, ") + QString::number(soldBack) +
            QStringLiteral(" SoldBack, ") + QString::number(cancelled) + QStringLiteral(" Cancelled");

@@ -1,7 +1,9 @@
 #include "model/number.h"
 
 #include "model/json_read.h"
+#include "model/whole_number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +41,21 @@ qint64 Number::toInteger() const
     if (!fitsInteger())
         return real > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return qint64(std::trunc(real));
+}
+
+qint64 wholeOf(double real)
+{
+    return Number(real).toInteger();
+}
+
+qint64 roundedOf(double real)
+{
+    return Number(std::round(real)).toInteger();
+}
+
+int wholeIntOf(double real)
+{
+    return int(std::clamp<qint64>(wholeOf(real), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString Number::toString() const

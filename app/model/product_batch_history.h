@@ -8,6 +8,7 @@
 #include "model/invoice_return.h"
 #include "model/number.h"
 #include "model/reconciliation/reconciliation_task_model.h"
+#include "model/shared_record.h"
 #include "model/staff.h"
 #include "model/stock_transfer/stock_transfer_item_model.h"
 #include "model/supplier.h"
@@ -78,52 +79,6 @@ public:
     static ProductBatchTimeLineHistoryModel fromJson(const Json &json);
 
     bool operator==(const ProductBatchTimeLineHistoryModel &) const = default;
-};
-
-// A record an entry of the batch timeline shows, held without a copy: it points into the history (or a part of
-// it) that the entry was built from, which it keeps alive. Reads as an optional; compares by value.
-template<typename T>
-class SharedRecord
-{
-public:
-    SharedRecord() = default;
-    // A record of its own.
-    SharedRecord(T record) // NOLINT: takes a record as an optional would
-        : m_record(std::make_shared<const T>(std::move(record)))
-    {
-    }
-    // `record` inside what `owner` keeps; none when `record` is none.
-    template<typename Owner>
-    static SharedRecord inside(const std::shared_ptr<const Owner> &owner, const std::optional<T> &record)
-    {
-        SharedRecord made;
-        if (record)
-            made.m_record = std::shared_ptr<const T>(owner, &*record);
-        return made;
-    }
-    template<typename Owner>
-    static SharedRecord inside(const std::shared_ptr<const Owner> &owner, const T &record)
-    {
-        SharedRecord made;
-        made.m_record = std::shared_ptr<const T>(owner, &record);
-        return made;
-    }
-
-    explicit operator bool() const { return m_record != nullptr; }
-    bool has_value() const { return m_record != nullptr; }
-    const T &operator*() const { return *m_record; }
-    const T *operator->() const { return m_record.get(); }
-    void reset() { m_record.reset(); }
-
-    bool operator==(const SharedRecord &other) const
-    {
-        if (!m_record || !other.m_record)
-            return !m_record && !other.m_record;
-        return m_record == other.m_record || *m_record == *other.m_record;
-    }
-
-private:
-    std::shared_ptr<const T> m_record;
 };
 
 // One row of the batch timeline view, built from a line, task, transfer item or log entry of the history. Fields

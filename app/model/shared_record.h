@@ -2,8 +2,9 @@
 
 // A read-only record populated into another (the terminal and staff member of a till history entry), held once and
 // shared by the copies of the record that embeds it and by the records of a page that embed the same one: copying
-// or moving the embedding record copies a pointer, not a whole terminal. Absent or a record, like std::optional;
-// compared by value.
+// or moving the embedding record copies a pointer, not a whole terminal. It may also point into a larger record
+// that keeps it (a batch timeline entry's line inside the history it was built from), keeping that one alive.
+// Absent or a record, like std::optional; compared by value.
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,22 @@ public:
     explicit SharedRecord(std::shared_ptr<const T> value)
         : m_value(std::move(value))
     {
+    }
+    // `record` inside what `owner` keeps, without a copy; none when `record` is none.
+    template<typename Owner>
+    static SharedRecord inside(const std::shared_ptr<const Owner> &owner, const std::optional<T> &record)
+    {
+        SharedRecord made;
+        if (record)
+            made.m_value = std::shared_ptr<const T>(owner, &*record);
+        return made;
+    }
+    template<typename Owner>
+    static SharedRecord inside(const std::shared_ptr<const Owner> &owner, const T &record)
+    {
+        SharedRecord made;
+        made.m_value = std::shared_ptr<const T>(owner, &record);
+        return made;
     }
 
     bool has_value() const { return m_value != nullptr; }

@@ -2,6 +2,7 @@
 
 #include "config/build_config.h"
 #include "platform/update_signature.h"
+#include "util/reply_size_limit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,6 +135,8 @@ QCoro::Task<Download> download(const AppcastItem &item, const QString &directory
     qint64 received = 0;
     QString failure;
     QNetworkReply *raw = reply.get();
+    // Taken piece by piece into the file; Qt holds no more than this unread meanwhile.
+    raw->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [&, raw] {
         const QByteArray chunk = raw->readAll();
         received += chunk.size();
@@ -336,18 +339,12 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
     request.setTransferTimeout(kFeedTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
-    bool tooLarge = false;
     QNetworkReply *raw = reply.get();
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &tooLarge](qint64 received, qint64) {
-        if (received > kMaxFeedSize && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
-    });
+    const std::shared_ptr<ReplyBody> feed = readBodyWithinLimit(raw, kMaxFeedSize);
     co_await qCoro(raw).waitForFinished();
     if (!self)
         co_return failed(closed);
-    if (tooLarge)
+    if (feed->tooLarge)
         co_return reportCheckFailure(QStringLiteral("The update feed could not be read: it is too large."));
     if (reply->error() != QNetworkReply::NoError)
         co_return reportCheckFailure(
@@ -355,7 +352,7 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
 
     std::optional<AppcastItem> item;
     try {
-        const Appcast appcast = Appcast::parse(reply->readAll(), reply->url());
+        const Appcast appcast = Appcast::parse(feed->bytes, reply->url());
         item = appcast.newestUpdate(currentVersion, m_systemVersion);
     } catch (const AppcastError &error) {
         co_return reportCheckFailure(QStringLiteral("The update feed could not be read: %1").arg(error.message()));

@@ -172,16 +172,16 @@ QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
         reply->deleteLater();
         manager->deleteLater();
     });
-    const std::shared_ptr<bool> tooLarge = cloud::abortWhenTooLarge(reply);
+    const std::shared_ptr<ReplyBody> answer = cloud::readBodyWithinLimit(reply);
     co_await qCoro(reply).waitForFinished();
-    if (*tooLarge)
+    if (answer->tooLarge)
         throw CloudAuthError(QStringLiteral("network-request-failed"), cloud::replyTooLargeMessage());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isHttpStatusError(reply->error()))
         throw CloudAuthError(QStringLiteral("network-request-failed"),
                              QStringLiteral("A network error has occurred: %1").arg(reply->errorString()));
-    const QByteArray received = reply->readAll();
+    const QByteArray received = std::move(answer->bytes);
     const Json object = parseJsonOrDiscarded(std::string_view(received.constData(), std::size_t(received.size())));
     if (!object.is_object())
         throw CloudAuthError(QStringLiteral("internal-error"),

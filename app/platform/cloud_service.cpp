@@ -99,14 +99,14 @@ int openCallManagers()
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)
 {
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(rawReply);
-    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(rawReply);
+    const std::shared_ptr<ReplyBody> received = readBodyWithinLimit(rawReply);
     if (!reply->isFinished())
         co_await reply.get();
-    if (*tooLarge)
+    if (received->tooLarge)
         throw CloudError(service, QStringLiteral("reply-too-large"), replyTooLargeMessage());
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = std::move(received->bytes);
     if (status >= 200 && status < 300 && reply->error() == QNetworkReply::NoError)
         co_return body;
 

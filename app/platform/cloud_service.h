@@ -51,8 +51,8 @@ QCoro::Task<QByteArray> finish(QNetworkReply *reply, QString service);
 constexpr int kTransferTimeoutMs = 30000;
 
 // The reply-size limit (util/reply_size_limit.h): finish() applies it; callers reading a reply themselves call
-// abortWhenTooLarge right after sending.
-using pos::abortWhenTooLarge;
+// readBodyWithinLimit right after sending.
+using pos::readBodyWithinLimit;
 using pos::replyTooLargeMessage;
 
 // A network client for one call, without parent: the caller deletes it (later) once the reply is read. Each has a

@@ -46,6 +46,62 @@ bool endsUnquotedValue(QChar c)
     return c.isSpace() || QStringView(u"&,;}])\"'\\<>").contains(c);
 }
 
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// The character that a percent escape at `at` ("%3D") stands for, or a null one.
+QChar percentEscapeAt(const QString &text, qsizetype at)
+{
+    if (at < 0 || at + 2 >= text.size() || text[at] != QLatin1Char('%'))
+        return {};
+    const int high = hexValue(text[at + 1]);
+    const int low = hexValue(text[at + 2]);
+    return high < 0 || low < 0 ? QChar() : QChar(char16_t(high * 16 + low));
+}
+
+// The length of the key-value separator at `at`: ':' or '=', written as is or percent-encoded; 0 when none is.
+qsizetype separatorAt(const QString &text, qsizetype at)
+{
+    if (text[at] == QLatin1Char(':') || text[at] == QLatin1Char('='))
+        return 1;
+    const QChar escaped = percentEscapeAt(text, at);
+    return escaped == QLatin1Char(':') || escaped == QLatin1Char('=') ? 3 : 0;
+}
+
+// The length of a quote written at `at` (", ', \" inside JSON text, %22 or %27 in an encoded address); 0 when none.
+qsizetype quoteAt(const QString &text, qsizetype at)
+{
+    if (at >= text.size())
+        return 0;
+    if (text[at] == QLatin1Char('"') || text[at] == QLatin1Char('\''))
+        return 1;
+    if (QStringView(text).mid(at).startsWith(u"\\\""))
+        return 2;
+    const QChar escaped = percentEscapeAt(text, at);
+    return escaped == QLatin1Char('"') || escaped == QLatin1Char('\'') ? 3 : 0;
+}
+
+// The length of a closing quote that ends just before `end`; 0 when none does.
+qsizetype quoteBefore(const QString &text, qsizetype end)
+{
+    if (end >= 3 && quoteAt(text, end - 3) == 3)
+        return 3;
+    if (end >= 2 && quoteAt(text, end - 2) == 2)
+        return 2;
+    if (end >= 1 && quoteAt(text, end - 1) == 1)
+        return 1;
+    return 0;
+}
+
 // The end of a list or map written in the text from `start` (its opening bracket), brackets inside quotes aside.
 qsizetype bracketedEnd(const QString &text, qsizetype start)
 {
@@ -71,15 +127,17 @@ qsizetype bracketedEnd(const QString &text, qsizetype start)
     return n;
 }
 
-// The end of the value that starts at `start`: a quoted value up to its closing quote (a quote escaped as \" when
-// the value sits inside JSON text), a list or map up to its closing bracket, an unquoted one up to the next
-// separator. Sets `valueStart` past an opening quote.
-qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart)
+// The end of the value that starts at `start`: a quoted value up to its closing quote (the quote written as the
+// value's own opening one is: \" inside JSON text, %22 in an encoded address), a list or map up to its closing
+// bracket, an unquoted one up to the next separator, or with `spaced` up to the next separator or key past its
+// blanks ("nameOnCard=ANN SMITH"). Sets `valueStart` past an opening quote.
+qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart, bool spaced)
 {
     const qsizetype n = text.size();
-    if (QStringView(text).mid(start).startsWith(u"\\\"")) {
-        valueStart = start + 2;
-        const qsizetype end = text.indexOf(QLatin1String("\\\""), valueStart);
+    if (const qsizetype quote = quoteAt(text, start); quote > 1) {
+        valueStart = start + quote;
+        const QString closing = text.mid(start, quote);
+        const qsizetype end = text.indexOf(closing, valueStart, Qt::CaseInsensitive);
         return end < 0 ? n : end;
     }
     if (start < n && (text[start] == QLatin1Char('"') || text[start] == QLatin1Char('\''))) {
@@ -94,19 +152,38 @@ qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart)
     // A PIN given as a list goes whole.
     if (start < n && (text[start] == QLatin1Char('[') || text[start] == QLatin1Char('{')))
         return bracketedEnd(text, start);
-    qsizetype i = start;
-    while (i < n && !endsUnquotedValue(text[i]))
-        ++i;
+    // A word of the value: up to a separator, written as is or percent-encoded ("%26" in an address).
+    const auto wordEnd = [&](qsizetype i) {
+        while (i < n && !endsUnquotedValue(text[i])) {
+            const QChar escaped = percentEscapeAt(text, i);
+            if (!escaped.isNull() && endsUnquotedValue(escaped))
+                break;
+            ++i;
+        }
+        return i;
+    };
+    qsizetype i = wordEnd(start);
     // "authorization=Bearer abc": the credential is the word after the scheme.
     if (isAuthScheme(QStringView(text).mid(start, i - start))) {
         qsizetype j = i;
         while (j < n && text[j] == QLatin1Char(' '))
             ++j;
-        if (j < n && j > i && !endsUnquotedValue(text[j])) {
-            i = j;
-            while (i < n && !endsUnquotedValue(text[i]))
-                ++i;
-        }
+        if (j < n && j > i && !endsUnquotedValue(text[j]))
+            i = wordEnd(j);
+    }
+    while (spaced) {
+        qsizetype j = i;
+        while (j < n && (text[j] == QLatin1Char(' ') || text[j] == QLatin1Char('\t')))
+            ++j;
+        if (j == i || j >= n || endsUnquotedValue(text[j]))
+            break;
+        const qsizetype k = wordEnd(j);
+        bool nextKey = false;
+        for (qsizetype at = j; at < k && !nextKey; ++at)
+            nextKey = separatorAt(text, at) > 0;
+        if (nextKey)
+            break;
+        i = k;
     }
     return i;
 }
@@ -117,22 +194,34 @@ bool isKeyCharacter(QChar c)
 }
 
 // Whether the key written just before `end` (a separator; closing quotes and white space skipped) names a
-// credential: one word ("newPassword", "staff_pin") or, written with spaces, a phrase ("Account number").
-bool credentialKeyBefore(const QString &text, qsizetype end)
+// credential: one word ("newPassword", "staff_pin") or, written with spaces, a phrase ("Account number"). `spaced`
+// says whether its value is a name, which may hold blanks.
+bool credentialKeyBefore(const QString &text, qsizetype end, bool *spaced = nullptr)
 {
     qsizetype i = end;
-    while (i > 0 && (text[i - 1].isSpace() || text[i - 1] == QLatin1Char('"') || text[i - 1] == QLatin1Char('\'') ||
-                     text[i - 1] == QLatin1Char('\\')))
-        --i;
+    for (;;) {
+        if (i > 0 && (text[i - 1].isSpace() || text[i - 1] == QLatin1Char('\\'))) {
+            --i;
+        } else if (const qsizetype quote = quoteBefore(text, i); quote > 0) {
+            i -= quote;
+        } else {
+            break;
+        }
+    }
     const qsizetype keyEnd = i;
     while (i > 0 && isKeyCharacter(text[i - 1]))
         --i;
     if (i == keyEnd)
         return false;
     const QStringView key = QStringView(text).mid(i, keyEnd - i);
-    if (pos::isCredentialKey(key))
-        return true;
     QStringList words = keyWords(key);
+    const auto found = [&] {
+        if (spaced)
+            *spaced = words.contains(QLatin1String("name"));
+        return true;
+    };
+    if (pos::isCredentialKey(key))
+        return found();
     for (int more = 0; more < 2; ++more) {
         qsizetype wordEnd = i;
         while (wordEnd > 0 && (text[wordEnd - 1] == QLatin1Char(' ') || text[wordEnd - 1] == QLatin1Char('\t')))
@@ -145,29 +234,70 @@ bool credentialKeyBefore(const QString &text, qsizetype end)
         words = keyWords(QStringView(text).mid(wordStart, wordEnd - wordStart)) + words;
         i = wordStart;
     }
-    return endsInCredentialPhrase(words);
+    return endsInCredentialPhrase(words) && found();
+}
+
+// Whether the ',' at `at` follows the first text of a list (["Authorization", "Bearer abc"]): a header given as a
+// pair.
+bool pairKeyBefore(const QString &text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && text[i - 1].isSpace())
+        --i;
+    const qsizetype closing = quoteBefore(text, i);
+    if (closing == 0)
+        return false;
+    i -= closing;
+    while (i > 0 && isKeyCharacter(text[i - 1]))
+        --i;
+    const qsizetype opening = quoteBefore(text, i);
+    if (opening == 0)
+        return false;
+    i -= opening;
+    while (i > 0 && text[i - 1].isSpace())
+        --i;
+    return i > 0 && text[i - 1] == QLatin1Char('[');
+}
+
+bool hasDigit(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.isDigit())
+            return true;
+    }
+    return false;
 }
 
 // Values after a credential key and any separator ("key=value", "key: value", "key:\tvalue", "key => value",
-// JSON's "key": "value"), whatever white space stands around the separator.
+// JSON's "key": "value", "key%3Dvalue" in an encoded address, ["key", "value"]), whatever white space stands around
+// the separator; and a value with a digit after a credential key and white space alone ("PIN 4321 rejected").
 QString scrubKeyValues(const QString &text)
 {
     QString out;
     qsizetype copied = 0;
     const qsizetype n = text.size();
     for (qsizetype at = 0; at < n; ++at) {
-        if (text[at] != QLatin1Char(':') && text[at] != QLatin1Char('='))
+        qsizetype separator = separatorAt(text, at);
+        const bool blankOnly = separator == 0 && text[at].isSpace() && at > 0 && isKeyCharacter(text[at - 1]);
+        if (separator == 0 && !blankOnly) {
+            if (text[at] != QLatin1Char(',') || !pairKeyBefore(text, at))
+                continue;
+            separator = 1;
+        }
+        bool spaced = false;
+        if (!credentialKeyBefore(text, at, &spaced))
             continue;
-        if (!credentialKeyBefore(text, at))
-            continue;
-        qsizetype i = at + 1;
-        while (i < n && (text[i] == QLatin1Char('=') || text[i] == QLatin1Char('>') || text[i] == QLatin1Char(':')))
-            ++i;
+        qsizetype i = at + separator;
+        while (i < n && (text[i] == QLatin1Char('>') || separatorAt(text, i) > 0))
+            i += separatorAt(text, i) > 0 ? separatorAt(text, i) : 1;
         while (i < n && text[i].isSpace())
             ++i;
+        // "password = x": the separator after the blanks takes it from here.
+        if (blankOnly && (i >= n || separatorAt(text, i) > 0 || text[i] == QLatin1Char('>')))
+            continue;
         qsizetype start = i;
-        const qsizetype end = valueEnd(text, i, start);
-        if (end <= start)
+        const qsizetype end = valueEnd(text, i, start, spaced);
+        if (end <= start || (blankOnly && !hasDigit(QStringView(text).mid(start, end - start))))
             continue;
         out += QStringView(text).mid(copied, start - copied);
         out += kFiltered;
@@ -191,7 +321,9 @@ QString scrubCredentials(const QString &text)
 {
     static const QRegularExpression bearer(QStringLiteral(R"((\bbearer\s+)[A-Za-z0-9\-._~+/]+=*)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression webToken(QStringLiteral(R"(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)"));
+    // A web token, its signature part or not ("eyJhbGciOi...eyJzdWIi..." alone is a readable claim set).
+    static const QRegularExpression webToken(
+        QStringLiteral(R"(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+(?:\.[A-Za-z0-9_-]*)?)"));
     // The user-info of an address ("https://user:pw@host"), and a bare "user:secret@host".
     static const QRegularExpression addressUser(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/?#@]*@)"));
     static const QRegularExpression bareUser(QStringLiteral(R"((?<![\w.+%\-:/@])[\w.+%\-]+:[^\s/?#@:'"]+@(?=[\w\[]))"));
@@ -209,9 +341,12 @@ Json scrubCredentialData(const Json &data)
     if (data.is_string())
         return scrubCredentials(QString::fromStdString(data.get<std::string>())).toStdString();
     if (data.is_array()) {
+        // A pair whose first text names a credential (["Authorization", "Bearer abc"]): the rest is its value.
+        const bool pair = !data.empty() && data.front().is_string() &&
+                          isCredentialKey(QString::fromStdString(data.front().get<std::string>()));
         Json list = Json::array();
         for (const Json &element : data)
-            list.push_back(scrubCredentialData(element));
+            list.push_back(pair && !list.empty() ? Json(kFiltered.toStdString()) : scrubCredentialData(element));
         return list;
     }
     if (data.is_object()) {
@@ -302,8 +437,8 @@ void HttpCrashReporter::captureException(const QString &type, const QString &val
     if (!isEnabled())
         return;
     Json event = baseEvent("error");
-    event["exception"] = {
-        {"values", Json::array({{{"type", type.toStdString()}, {"value", scrubCredentials(value).toStdString()}}})}};
+    event["exception"] = {{"values", Json::array({{{"type", scrubCredentials(type).toStdString()},
+                                                   {"value", scrubCredentials(value).toStdString()}}})}};
     if (extra.get().is_object() && !extra.get().empty())
         event["extra"] = scrubCredentialData(extra.get());
     send(event);
@@ -341,11 +476,12 @@ void HttpCrashReporter::send(const Json &event)
 
     QNetworkReply *reply = m_network->post(request, QByteArray::fromStdString(event.dump()));
     // The answer is never read, but the network layer would keep a body without end all the same.
-    const std::shared_ptr<bool> tooLarge = cloud::abortWhenTooLarge(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge] {
+    const std::shared_ptr<ReplyBody> body = cloud::readBodyWithinLimit(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body] {
+        const bool tooLarge = body->tooLarge;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (*tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-            const QString error = *tooLarge     ? cloud::replyTooLargeMessage()
+        if (tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            const QString error = tooLarge      ? cloud::replyTooLargeMessage()
                                   : status == 0 ? reply->errorString()
                                                 : QStringLiteral("the service answered with status %1").arg(status);
             qDebug().noquote() << QStringLiteral("Failed to report error to Sentry: ") + error;

@@ -30,6 +30,20 @@ QString serialTail(const QString &serial)
     return lastChars(serial, 3);
 }
 
+// The symbol and the space after it, or nothing when the label's code table cannot print the symbol.
+QString symbolAndSpace(const QString &currencySymbol, const TerminalModel &terminal)
+{
+    if (currencySymbol.isEmpty())
+        return {};
+    try {
+        escpos::encodeText(currencySymbol, terminal.labelPrinterEscCodePage);
+    } catch (const PrintError &) {
+        // An unknown code table fails the label's own text just after.
+        return {};
+    }
+    return currencySymbol + QLatin1Char(' ');
+}
+
 } // namespace
 
 QByteArray infoBlock(const TerminalModel &terminal, const QString &name, const QString &condition, const QString &date,
@@ -41,8 +55,10 @@ QByteArray infoBlock(const TerminalModel &terminal, const QString &name, const Q
     out += g.text(trimLabel(condition));
     Styles priced;
     priced.codeTable = terminal.labelPrinterEscCodePage;
-    out +=
-        g.text(date + QLatin1Char(' ') + tail + QLatin1Char(' ') + currencySymbol + QLatin1Char(' ') + price, priced);
+    out += g.text(date + QLatin1Char(' ') + tail + QLatin1Char(' ') + symbolAndSpace(currencySymbol, terminal) + price,
+                  priced);
+    if (sku.isEmpty())
+        return out;
     escpos::Barcode39 bars;
     bars.data = QLatin1Char('*') + sku + QLatin1Char('*');
     bars.height = 60;
@@ -65,7 +81,7 @@ QByteArray priceBlock(const TerminalModel &terminal, const QString &name, const 
     large.height = 3;
     large.align = Align::left;
     large.codeTable = terminal.labelPrinterEscCodePage;
-    out += g.text(currencySymbol + QLatin1Char(' ') + price, large);
+    out += g.text(symbolAndSpace(currencySymbol, terminal) + price, large);
     out += g.text(QString());
     return out;
 }
@@ -96,8 +112,11 @@ QString unitSerial(const QStringList &serials, int j, const QString &name)
     return serials.at(j);
 }
 
-QString unitSku(const StoreModel &store, const QString &batchId, bool serialNumbered, int j)
+// A line without a batch has no stock code of the store's: the product's own code stands in, or none.
+QString unitSku(const StoreModel &store, const PurchaseModel &line, const QString &batchId, bool serialNumbered, int j)
 {
+    if (batchId.trimmed().isEmpty() || batchId.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return line.barcode.value_or(QString()).trimmed();
     QString sku = store.barcodeSuffix + batchId;
     if (serialNumbered)
         sku += QStringLiteral("SN") + QString::number(j);
@@ -118,15 +137,31 @@ QString labelDate(qint64 epochMs)
     return QDateTime::fromMSecsSinceEpoch(epochMs).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+int unitLabelCount(double quantity, const QString &name, int &total)
+{
+    if (!(quantity > 0))
+        return 0;
+    const double units = std::ceil(quantity);
+    if (!(units <= kMaxLabelsPerPrint - total))
+        throw PrintError(QStringLiteral("The item '%1' has too many units to label (%2): at most %3 labels print at a "
+                                        "time")
+                             .arg(name, QString::number(quantity, 'g', 15))
+                             .arg(kMaxLabelsPerPrint));
+    total += int(units);
+    return int(units);
+}
+
 LabelDocuments generateProductLabel(const SalesModelAPI &bundle, const StoreModel &store, const TerminalModel &terminal)
 {
     LabelDocuments out;
+    int labels = 0;
     for (const PurchaseModel &line : bundle.purchases) {
         const QString date = requiredDate(line.createdOn, line.name);
         const QString price = moneyText(line.price, store.decimal);
-        for (int j = 0; j < line.quantitySold; ++j) {
+        const int units = unitLabelCount(line.quantitySold, line.name, labels);
+        for (int j = 0; j < units; ++j) {
             const QString serial = unitSerial(line.serialNumberSold, j, line.name);
-            const QString sku = unitSku(store, line.batchId, !line.serialNumberSold.isEmpty(), j);
+            const QString sku = unitSku(store, line, line.batchId, !line.serialNumberSold.isEmpty(), j);
             const QString &condition = requiredCondition(line);
             out.escPos +=
                 infoBlock(terminal, line.name, condition, date, serialTail(serial), store.currencySymbol, price, sku);
@@ -145,11 +180,13 @@ LabelDocuments generateBuyBackLabel(const SalesModelAPI &bundle, const StoreMode
     const CustomerModel &customer = *bundle.customer;
     LabelDocuments out;
     const QString zero = QStringLiteral("0");
+    int labels = 0;
     for (const PurchaseModel &line : bundle.purchases) {
         const QString date = requiredDate(line.createdOn, line.name);
-        for (int j = 0; j < line.buyBackQuantitySold; ++j) {
+        const int units = unitLabelCount(line.buyBackQuantitySold, line.name, labels);
+        for (int j = 0; j < units; ++j) {
             const QString serial = unitSerial(line.buyBackSerialNumberSold, j, line.name);
-            const QString sku = unitSku(store, line.batchId, !line.buyBackSerialNumberSold.isEmpty(), j);
+            const QString sku = unitSku(store, line, line.batchId, !line.buyBackSerialNumberSold.isEmpty(), j);
             const QString &condition = requiredCondition(line);
             out.escPos +=
                 infoBlock(terminal, line.name, condition, date, serialTail(serial), store.currencySymbol, zero, sku);

@@ -41,11 +41,18 @@ QCoro::Task<void> reprintProductBatch(ProductBatchModel batch, int unitIndex, St
                                       QString imeiOrSn = QString());
 
 // The two ESC/POS halves of one unit's label. Info: name, condition, date with serial tail and price, the stock
-// code's barcode. Price: name, "Condition : " and the condition, the price large.
+// code's barcode (none without a stock code). Price: name, "Condition : " and the condition, the price large. A
+// currency symbol that the label's code table cannot carry, or none, is left out with its space.
 QByteArray infoBlock(const TerminalModel &terminal, const QString &name, const QString &condition, const QString &date,
                      const QString &tail, const QString &currencySymbol, const QString &price, const QString &sku);
 QByteArray priceBlock(const TerminalModel &terminal, const QString &name, const QString &condition,
                       const QString &currencySymbol, const QString &price);
+
+// The most labels one print holds: a unit count past it is a bad figure, not a print.
+inline constexpr int kMaxLabelsPerPrint = 1000;
+// How many labels a line of `quantity` units gets (a fractional quantity one more for its part unit, none for 0 or
+// less), added to `total`, the print's labels so far; throws PrintError naming the item past kMaxLabelsPerPrint.
+int unitLabelCount(double quantity, const QString &name, int &total);
 
 // Local date of epoch milliseconds as DD/MM/YYYY.
 QString labelDate(qint64 epochMs);

@@ -67,11 +67,13 @@ LabelDocuments generateSalesReturnProductLabel(const SalesModelAPI &bundle, cons
                                                const TerminalModel &terminal)
 {
     LabelDocuments out;
+    int labels = 0;
     for (const SaleModel &line : bundle.salesReturn) {
         const QString price = moneyText(line.price, store.decimal);
         const ProductBatchModel *batch = lineBatch(line, bundle);
         const qint64 batchDate = batch && batch->createdOn ? *batch->createdOn : Clock::nowMs();
-        for (int j = 0; j < line.quantityReturned; ++j) {
+        const int units = unitLabelCount(line.quantityReturned, line.name, labels);
+        for (int j = 0; j < units; ++j) {
             QString serial;
             if (!line.serialNumberReturned.isEmpty()) {
                 if (j >= line.serialNumberReturned.size())

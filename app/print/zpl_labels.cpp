@@ -95,7 +95,8 @@ QString fillTemplate(const LabelBlock &block, const QString &name, const ZplPlac
 
 QString tail(const QString &serial, int count)
 {
-    return count == 0 ? QString() : lastChars(serial, std::abs(count));
+    // Widened first: the magnitude of the smallest int is no int.
+    return count == 0 ? QString() : lastChars(serial, qint64(count));
 }
 
 } // namespace

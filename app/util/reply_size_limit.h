@@ -2,10 +2,11 @@
 
 // The longest reply body any HTTP client of the application reads: the build setting POS_MAX_REPLY_BYTES (64 MB). A
 // body that never ends would otherwise grow memory without bound. The backend's and the cloud services' clients, the
-// crash reports and the picture downloads all apply it.
+// crash reports, the picture downloads and the update feed all read their replies through readBodyWithinLimit.
 
 #include "config/build_config.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -13,25 +14,54 @@
 
 namespace pos {
 
-// Aborts `reply` (a QNetworkReply: a template, so that this layer needs no network library) as soon as its body, or
-// the length it announces, passes the limit. The flag says afterwards whether it did. Call it right after sending.
-template<class Reply>
-std::shared_ptr<bool> abortWhenTooLarge(Reply *reply)
+// How much of a reply Qt may hold that the application has not read yet. Without a bound, Qt's network thread reads
+// the socket as fast as the peer sends and queues every piece for the reply's thread, which gathers them without
+// telling anyone (no readyRead, no downloadProgress) while more keep coming: a fast endless body then grows memory
+// without limit whatever the reply's handler checks. Bounded, the network thread stops reading the socket until the
+// application has taken what it holds.
+inline constexpr qint64 kReplyReadBufferBytes = 256 * 1024;
+
+// A reply's body as read so far, and whether it passed the limit (the reply was then aborted and the body dropped).
+struct ReplyBody
 {
-    const qint64 limit = config::maxReplyBytes();
-    auto tooLarge = std::make_shared<bool>(false);
-    const auto check = [reply, limit, tooLarge](qint64 held, qint64 announced) {
-        if (!*tooLarge && (held > limit || announced > limit)) {
-            *tooLarge = true;
-            reply->abort();
-        }
+    QByteArray bytes;
+    bool tooLarge = false;
+};
+
+// Reads `reply`'s body (a QNetworkReply: a template, so that this layer needs no network library) as it comes,
+// counting every byte, and aborts the reply as soon as the body, or the length it announces, passes `limit`. Call it
+// right after sending; once the reply has finished, the body is in the result (the reply itself holds nothing more).
+template<class Reply>
+std::shared_ptr<ReplyBody> readBodyWithinLimit(Reply *reply, qint64 limit = config::maxReplyBytes())
+{
+    auto body = std::make_shared<ReplyBody>();
+    reply->setReadBufferSize(kReplyReadBufferBytes);
+    const auto refuse = [reply, body] {
+        body->tooLarge = true;
+        body->bytes = QByteArray();
+        reply->abort();
     };
-    QObject::connect(reply, &Reply::downloadProgress, reply, check);
-    // downloadProgress comes at most every 100 ms, so a fast body would run far past the limit (and one that stops
-    // just past it would never be caught); readyRead comes with every piece, and what the reply holds unread is the
-    // memory at stake.
-    QObject::connect(reply, &Reply::readyRead, reply, [reply, check] { check(reply->bytesAvailable(), -1); });
-    return tooLarge;
+    const auto take = [reply, limit, body, refuse] {
+        if (body->tooLarge) {
+            reply->readAll();
+            return;
+        }
+        const QByteArray piece = reply->readAll();
+        if (piece.size() > limit - body->bytes.size())
+            refuse();
+        else
+            body->bytes += piece;
+    };
+    QObject::connect(reply, &Reply::readyRead, reply, take);
+    // What may still be held when the reply ends (connected before any caller awaits it, so it comes first).
+    QObject::connect(reply, &Reply::finished, reply, take);
+    QObject::connect(reply, &Reply::downloadProgress, reply, [body, limit, refuse](qint64, qint64 announced) {
+        if (!body->tooLarge && announced > limit)
+            refuse();
+    });
+    // Nothing is taken before the reply says so: a reply loaded from the disk cache that finds its data already
+    // taken when it announces it never finishes.
+    return body;
 }
 
 // What such a failure says: "The server's reply is larger than 64 MB and was not read".

@@ -105,21 +105,20 @@ void NetworkImageCache::load(const QString &address, QObject *context, Callback 
     QNetworkReply *reply = m_manager->get(request);
     // A picture server sending without end would otherwise fill memory (the transfer time-out never comes while
     // bytes keep arriving).
-    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, address, reply, tooLarge] { finish(address, reply, *tooLarge); });
+    const std::shared_ptr<ReplyBody> body = readBodyWithinLimit(reply);
+    connect(reply, &QNetworkReply::finished, this, [this, address, reply, body] { finish(address, reply, *body); });
 }
 
-void NetworkImageCache::finish(const QString &address, QNetworkReply *reply, bool tooLarge)
+void NetworkImageCache::finish(const QString &address, QNetworkReply *reply, const ReplyBody &body)
 {
     reply->deleteLater();
     std::optional<QImage> result;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
+    if (body.tooLarge) {
         qCDebug(lcNetworkImage) << "picture not loaded:" << address << replyTooLargeMessage();
     } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         QImage image;
-        if (image.loadFromData(reply->readAll()) && !image.isNull())
+        if (image.loadFromData(body.bytes) && !image.isNull())
             result = image;
         else
             qCDebug(lcNetworkImage) << "not a picture:" << address;

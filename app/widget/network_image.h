@@ -25,6 +25,8 @@ class QNetworkReply;
 
 namespace pos {
 
+struct ReplyBody;
+
 class NetworkImageCache : public QObject
 {
     Q_OBJECT
@@ -61,7 +63,7 @@ private:
         Callback callback;
     };
 
-    void finish(const QString &address, QNetworkReply *reply, bool tooLarge);
+    void finish(const QString &address, QNetworkReply *reply, const ReplyBody &body);
 
     QNetworkAccessManager *m_manager = nullptr;
     QNetworkDiskCache *m_disk = nullptr;

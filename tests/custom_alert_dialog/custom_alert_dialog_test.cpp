@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -201,6 +203,32 @@ TEST_F(DialogTest, LeavingWithoutAButtonFollowsTheCloseButtonFlag)
         dialog->close();
         EXPECT_EQ(dialog->isVisible(), hideClose);
         EXPECT_EQ(closes, hideClose ? 0 : 2);
+        delete dialog;
+    }
+}
+
+// Opened as the screens open it (deleted on close), the dialog goes at once however it is left, never with its
+// screen only.
+TEST_F(DialogTest, ADialogDeletedOnCloseGoesHoweverItIsLeft)
+{
+    const std::pair<const char *, std::function<void(CustomAlertDialog *)>> ways[] = {
+        {"Escape", [](CustomAlertDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"the window's close", [](CustomAlertDialog *dialog) { dialog->close(); }},
+        {"its own reject", [](CustomAlertDialog *dialog) { static_cast<QDialog *>(dialog)->reject(); }},
+        {"the close button",
+         [](CustomAlertDialog *dialog) {
+             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+         }},
+        {"an answer", [](CustomAlertDialog *dialog) { dialog->closeWithValue(1); }},
+        {"no answer", [](CustomAlertDialog *dialog) { dialog->closeWithoutValue(); }},
+    };
+    for (const auto &[way, leave] : ways) {
+        SCOPED_TRACE(way);
+        QPointer<CustomAlertDialog> dialog = makeDialog({});
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        leave(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
         delete dialog;
     }
 }

@@ -2,10 +2,12 @@
 #include "model/json_read.h"
 #include "model/product/offer_enums.h"
 #include "model/product/product_model.h"
+#include "model/whole_number.h"
 #include "util/enum/enums.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -318,6 +320,40 @@ TEST(RecordConventions, NumbersBeyondTheIntegerRangeFailWhereTheyAreTakenAsInteg
     EXPECT_EQ(Number(-1e19).toInteger(), std::numeric_limits<qint64>::min());
     EXPECT_TRUE(Number(-9223372036854775808.0).fitsInteger());
     EXPECT_FALSE(Number(9223372036854775808.0).fitsInteger());
+}
+
+// Real figures shown or used as whole numbers (a count from a reply) never convert out of range.
+TEST(RecordConventions, RealFiguresBecomeWholeNumbersAtTheRangesEnds)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    constexpr int kIntMin = std::numeric_limits<int>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double real;
+        qint64 whole;
+        qint64 rounded;
+        int wholeInt;
+    } rows[] = {
+        {2.5, 2, 3, 2},
+        {-2.5, -2, -3, -2},
+        {1e19, kMax, kMax, kIntMax},
+        {-1e19, kMin, kMin, kIntMin},
+        {inf, kMax, kMax, kIntMax},
+        {-inf, kMin, kMin, kIntMin},
+        {std::nan(""), 0, 0, 0},
+        {3e9, 3000000000, 3000000000, kIntMax},
+        {-3e9, -3000000000, -3000000000, kIntMin},
+        {9223372036854775807.0, kMax, kMax, kIntMax}, // 2^63, one past the range
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.real);
+        EXPECT_EQ(wholeOf(row.real), row.whole);
+        EXPECT_EQ(roundedOf(row.real), row.rounded);
+        EXPECT_EQ(wholeIntOf(row.real), row.wholeInt);
+    }
 }
 
 // Text that is not UTF-8 inside a list or map: the JSON library throws its own error when writing it, and a reader

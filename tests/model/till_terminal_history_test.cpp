@@ -1,4 +1,5 @@
 #include "model/json_read.h"
+#include "model/product_batch_history.h"
 #include "model/staff_sales_status_model.h"
 #include "model/terminal_history.h"
 #include "model/till_balance_info.h"
@@ -274,6 +275,31 @@ TEST(TerminalHistory, APageReadsEachDistinctPopulatedRecordOnceAndStillRefusesAB
                   QString::fromStdString("terminalHistories[0]" +
                                          c.failsOn.substr(std::string("terminalHistories[1]").size())));
     }
+}
+
+// The till history and the batch timeline hold their populated records in the one SharedRecord.
+TEST(SharedRecord, HoldsItsOwnRecordOrOneInsideAnotherAndComparesByValue)
+{
+    TerminalModel front;
+    front.id = QStringLiteral("terminal-1");
+    front.name = QStringLiteral("Front till");
+    const SharedRecord<TerminalModel> own(front);
+    EXPECT_EQ(own->name, QStringLiteral("Front till"));
+
+    auto history = std::make_shared<const ProductBatchTimeLineHistoryModel>();
+    auto owner = std::make_shared<const std::optional<TerminalModel>>(front);
+    const SharedRecord<TerminalModel> inside = SharedRecord<TerminalModel>::inside(owner, *owner);
+    EXPECT_EQ(&*inside, &**owner);
+    owner.reset();
+    EXPECT_EQ(inside->name, QStringLiteral("Front till")); // kept alive by the record that points into it
+    EXPECT_EQ(inside, own);
+
+    const SharedRecord<TerminalModel> none =
+        SharedRecord<TerminalModel>::inside(history, std::optional<TerminalModel>());
+    EXPECT_FALSE(none.has_value());
+    EXPECT_THROW(none.value(), std::bad_optional_access);
+    EXPECT_NE(none, own);
+    EXPECT_EQ(none, SharedRecord<TerminalModel>());
 }
 
 TEST(StaffSalesStatusModel, ReadsAndWritesTheFigures)

@@ -147,6 +147,51 @@ TEST_F(CrashReporterTest, ScrubsExtraDataByKey)
         "PASSWORD": "[Filtered]", "store": "s1"}, "note": "sent pin=[Filtered]", "list": ["fcmToken: [Filtered]"]})"));
 }
 
+// Spellings that once went through: each holds one of the secrets below, and none may reach the wire, whether as the
+// error's text, its type, a message, a tag or extra data.
+const char *const kLeakySpellings[] = {
+    "login?user=ann&password%3Dhunter2%26next%3D1",
+    "PIN 4321 rejected",
+    "refused %7B%22refreshToken%22%3A%22r3fr3sh%22%7D",
+    "claims eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhbm4ifQ in the header",
+    R"({"headers":[["Authorization","Bearer b34r3r"]]})",
+    R"({"headers":[["Accept","*/*"],["authorization", "b34r3r"]]})",
+    "nameOnCard=JOHN SMITH, expiry=12/30",
+    "card name on card: JOHN SMITH",
+    "pin\n4321",
+    "pinCode\t4321 was refused",
+};
+const char *const kSecrets[] = {"hunter2", "4321", "r3fr3sh", "eyJzdWIi", "b34r3r", "SMITH"};
+
+std::string leakIn(const QString &text)
+{
+    for (const char *secret : kSecrets) {
+        if (text.contains(QLatin1String(secret)))
+            return secret;
+    }
+    return {};
+}
+
+TEST_F(CrashReporterTest, NoLeakySpellingReachesTheWire)
+{
+    auto reporter = install(dsn());
+    Json extra = Json::object();
+    int n = 0;
+    for (const char *text : kLeakySpellings)
+        extra["note" + std::to_string(++n)] = text;
+    extra["headers"] = Json::parse(R"([["Authorization", "Bearer b34r3r"], ["Accept", "*/*"]])");
+    reporter->captureException(QStringLiteral("password=hunter2"), QString::fromUtf8(kLeakySpellings[1]), extra);
+    reporter->captureMessage(QString::fromUtf8(kLeakySpellings[6]), QString::fromUtf8(kLeakySpellings[8]),
+                             QStringLiteral("info"), {{QStringLiteral("tag"), QString::fromUtf8(kLeakySpellings[2])}});
+    ASSERT_TRUE(server.waitForRequests(2));
+    for (const test::RecordedRequest &request : server.requests())
+        EXPECT_EQ(leakIn(QString::fromUtf8(request.body)), "") << request.body.toStdString();
+    // What is no credential is still there to read.
+    const Json event = Json::parse(server.requests().front().body.toStdString());
+    EXPECT_EQ(event["extra"]["headers"][1], Json::parse(R"(["Accept", "*/*"])"));
+    EXPECT_EQ(event["extra"]["note5"], R"({"headers":[["Authorization","[Filtered]"]]})");
+}
+
 TEST_F(CrashReporterTest, SendsNothingWithoutAnAddress)
 {
     auto reporter = install(QString());
@@ -275,6 +320,31 @@ TEST(ScrubCredentialsTest, NoSpellingOfACredentialSurvives)
     EXPECT_EQ(scrubCredentials(QStringLiteral("shipping: 2 days, spinner=on, https://db.example/x, ann@example.com")),
               QStringLiteral("shipping: 2 days, spinner=on, https://db.example/x, ann@example.com"));
     EXPECT_EQ(scrubCredentials(QStringLiteral("https://ann@db.example/x")), QStringLiteral("https://db.example/x"));
+}
+
+TEST(ScrubCredentialsTest, EncodedSpacedAndPairedSpellingsLoseTheirValueOnly)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"login?user=ann&password%3Dhunter2%26next%3D1", "login?user=ann&password%3D[Filtered]%26next%3D1"},
+        {"PIN 4321 rejected", "PIN [Filtered] rejected"},
+        {"pin\n4321", "pin\n[Filtered]"},
+        {"refused %7B%22refreshToken%22%3A%22r3fr3sh%22%7D", "refused %7B%22refreshToken%22%3A%22[Filtered]%22%7D"},
+        {"claims eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhbm4ifQ in the header", "claims [Filtered] in the header"},
+        {R"({"headers":[["Authorization","Bearer b34r3r"]]})", R"({"headers":[["Authorization","[Filtered]"]]})"},
+        {"nameOnCard=JOHN SMITH, expiry=12/30", "nameOnCard=[Filtered], expiry=12/30"},
+        {"nameOnCard=JOHN SMITH status=ok", "nameOnCard=[Filtered] status=ok"},
+        // A credential word before a value without a digit, or a list that is no header pair, is text like any.
+        {"the token expired after 2 tries", "the token expired after 2 tries"},
+        {R"(["Accept","text/plain"])", R"(["Accept","text/plain"])"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scrubCredentials(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
+    for (const char *text : kLeakySpellings)
+        EXPECT_EQ(leakIn(scrubCredentials(QString::fromUtf8(text))), "") << text;
 }
 
 TEST(ScrubCredentialsTest, ExtraDataLosesEveryCredentialValueWhateverItsType)

@@ -9,6 +9,10 @@
 
 #include <QDateTime>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace pos {
@@ -144,6 +148,88 @@ TEST(ProductLabelsTest, BuildFailuresAreToastedAndNothingIsSent)
         EXPECT_EQ(toasts.messages(), QStringList({QString::fromLatin1(c.message)}));
     }
     EXPECT_FALSE(printer.waitForConnections(1, std::chrono::milliseconds(200)));
+}
+
+TEST(ProductLabelsTest, ALabelCountPastTheMaximumIsRefusedBeforeAnythingIsBuilt)
+{
+    const QString tooMany = QStringLiteral("The item 'Apple iPhone 14 (Blue)' has too many units to label (%1): at "
+                                           "most 1000 labels print at a time");
+    PurchaseModel pledged = purchase(0);
+    pledged.buyBackQuantitySold = 1e300;
+    SalesModelAPI buyBack = bundleOf({pledged});
+    buyBack.customer = CustomerModel();
+    const struct
+    {
+        const char *what;
+        std::function<LabelDocuments()> build;
+        QString message;
+    } cases[] = {
+        {"a huge count",
+         [] { return generateProductLabel(bundleOf({purchase(1e18)}), printStore(), loopbackTerminal()); },
+         tooMany.arg(QStringLiteral("1e+18"))},
+        {"an endless one",
+         [] {
+             return generateProductLabel(bundleOf({purchase(std::numeric_limits<double>::infinity())}), printStore(),
+                                         loopbackTerminal());
+         },
+         tooMany.arg(QStringLiteral("inf"))},
+        {"lines that pass it together",
+         [] {
+             return generateProductLabel(bundleOf({purchase(600), purchase(400.5)}), printStore(), loopbackTerminal());
+         },
+         tooMany.arg(QStringLiteral("400.5"))},
+        {"pledged units", [&] { return generateBuyBackLabel(buyBack, printStore(), loopbackTerminal()); },
+         tooMany.arg(QStringLiteral("1e+300"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.build();
+            ADD_FAILURE() << "built";
+        } catch (const PrintError &error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+    // The maximum itself prints; not a number gives no label.
+    EXPECT_EQ(skusOf(generateProductLabel(bundleOf({purchase(999.5), purchase(std::nan(""))}), printStore(),
+                                          loopbackTerminal())
+                         .zpl)
+                  .size(),
+              1000);
+}
+
+TEST(ProductLabelsTest, ALineWithoutABatchPrintsTheProductsOwnCodeOrNone)
+{
+    PurchaseModel coded = purchase(1);
+    coded.batchId.clear();
+    coded.barcode = QStringLiteral("4006381333931");
+    PurchaseModel bare = coded;
+    bare.barcode.reset();
+    bare.batchId = QStringLiteral("null");
+    const LabelDocuments documents = generateProductLabel(bundleOf({coded, bare}), printStore(), loopbackTerminal());
+    EXPECT_EQ(skusOf(documents.zpl), QStringList({"4006381333931", ""}));
+    const QByteArray escPos = documents.escPos;
+    EXPECT_EQ(escPos.count("\x1d\x6b\x04"), 1);
+    EXPECT_TRUE(escPos.contains("*4006381333931*"));
+    EXPECT_FALSE(escPos.contains("*RM*"));
+    EXPECT_FALSE(documents.zpl.contains("RM"));
+}
+
+TEST(ProductLabelsTest, ASymbolTheLabelsTableLacksIsLeftOut)
+{
+    StoreModel store = printStore();
+    store.currencySymbol = QString::fromUtf8("\u20b9"); // not in WPC1252
+    const QByteArray escPos = generateProductLabel(bundleOf({purchase(1)}), store, loopbackTerminal()).escPos;
+    const QByteArray golden = test::hexBytes(
+        "1b401c2e4170706c65206950686f6e6520313420426c75650a" // reset, the name
+        "1c2e477261646520410a" // the condition
+        "1c2e1b741030352f30332f3230323520203135302e30300a" // WPC1252, "05/03/2025  150.00": no symbol, no blank for it
+        "1d48021d77021d683c1d6b042a524d34322a00" // the stock code's barcode
+        "1b401c2e4170706c65206950686f6e6520313420426c75650a1c2e436f6e646974696f6e20477261646520410a" // reset, name, condition
+        "1d21221c2e1b74103135302e30300a1d21001c2e0a"); // "150.00" large, then a blank line
+    EXPECT_EQ(escPos, golden);
+    store.currencySymbol.clear();
+    EXPECT_EQ(generateProductLabel(bundleOf({purchase(1)}), store, loopbackTerminal()).escPos, escPos);
 }
 
 ProductBatchModel batch()

@@ -888,6 +888,28 @@ TEST_F(ReceiptTest, ReturnedUnitsGetOneLabelEachInTheLabelPrintersLanguage)
     EXPECT_FALSE(esc.contains(hexBytes("1D56")));
 }
 
+TEST_F(ReceiptTest, AReturnedUnitLabelPrintsWithoutASymbolItsTableLacksAndCapsItsCount)
+{
+    LoopbackPrinter printer;
+    const TerminalModel terminal = loopbackTerminal(9100, printer.port());
+    RecordingToastSink toasts;
+    StoreModel rupees = store();
+    rupees.currencySymbol = QString::fromUtf8("\u20b9");
+    runTask(printSalesReturnProductLabel(returnedUnits(), rupees, terminal));
+    ASSERT_TRUE(printer.waitForConnections(1));
+    const QString decoded = test::decodeEscPos(printer.connections().at(0)).join('\n');
+    EXPECT_TRUE(decoded.contains(QStringLiteral("{table 16}01/03/2024 003 9.50"))) << decoded.toStdString();
+    EXPECT_TRUE(decoded.contains(QStringLiteral("{size 3x3}{table 16}9.50")));
+    EXPECT_TRUE(toasts.messages().isEmpty());
+
+    SalesModelAPI huge = returnedUnits();
+    huge.salesReturn[0].quantityReturned = 1e12;
+    runTask(printSalesReturnProductLabel(huge, store(), terminal));
+    EXPECT_EQ(toasts.messages(), QStringList({QStringLiteral("The item 'Clear Case!' has too many units to label (1000000000000): "
+                                                             "at most 1000 labels print at a time")}));
+    EXPECT_FALSE(printer.waitForConnections(2, std::chrono::milliseconds(300)));
+}
+
 TEST_F(ReceiptTest, AReturnedUnitMissingFromItsBatchSendsNoLabel)
 {
     LoopbackPrinter printer;

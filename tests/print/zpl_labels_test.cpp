@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace pos {
 namespace {
 
@@ -154,6 +156,18 @@ TEST(ZplLabelsTest, CustomTemplatesFillEveryKeyOfTheirKindAndKeepUnknownKeys)
     EXPECT_EQ(printJobZPLLabel(job(), terminal),
               QStringLiteral("J1234|56789K123456789L123456789M123456789|4013|5/3/2025 02:15 PM|12/3/2025 05:00 PM|"
                              "356938035643809|Priya Patel|07700900456|5/3/2025|12/3/2025"));
+}
+
+// The serial count comes from the stored settings: its smallest value, whose magnitude is no int, takes the whole
+// serial as any count past its length does.
+TEST(ZplLabelsTest, TheSmallestSerialCountTakesTheWholeSerial)
+{
+    TerminalModel terminal = customTerminal();
+    terminal.customZPLLabel->productBatch.settings.serialNumberLast = std::numeric_limits<int>::min();
+    ProductBatchLabelInput input = product();
+    input.productName = QStringLiteral("Pixel 8");
+    EXPECT_EQ(printProductBatchZPLLabel(input, terminal).section(QLatin1Char('|'), 6, 6),
+              QStringLiteral("354678901234567"));
 }
 
 TEST(ZplLabelsTest, CustomTemplateValuesAreEscapedToo)

@@ -1,13 +1,18 @@
 #include "support/endless_reply_server.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
+
+#include <unistd.h>
 
 #include <algorithm>
 
 namespace pos::test {
 
-EndlessReplyServer::EndlessReplyServer(qint64 bodyBytes)
+EndlessReplyServer::EndlessReplyServer(qint64 bodyBytes, qint64 chunkBytes)
     : m_bodyBytes(bodyBytes)
+    , m_chunkBytes(chunkBytes)
 {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     QObject::connect(&m_pump, &QTimer::timeout, &m_pump, [this] { pump(); });
@@ -45,6 +50,10 @@ void EndlessReplyServer::accept()
         m_pump.stop();
     });
     QObject::connect(socket, &QTcpSocket::readyRead, &m_server, [this] { readRequest(); });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, &m_server, [this] {
+        if (m_replying)
+            pump();
+    });
     readRequest();
 }
 
@@ -72,16 +81,98 @@ void EndlessReplyServer::readRequest()
 
 void EndlessReplyServer::pump()
 {
-    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState || m_client->bytesToWrite() > (1 << 20))
-        return;
-    if (m_sent >= m_bodyBytes) {
-        // Silent from here on, the body unfinished and the connection open.
-        m_pump.stop();
-        return;
+    // The body goes out in pieces of 64 KB with little held unsent, whatever the size of its chunks: the server
+    // shares the process with the client, and what it holds must stay out of what a test measures of the client.
+    constexpr qint64 kPiece = 64 * 1024;
+    static const QByteArray blanks(kPiece, ' ');
+    while (m_client && m_client->state() == QAbstractSocket::ConnectedState && m_client->bytesToWrite() < 4 * kPiece) {
+        if (m_chunkLeft == 0) {
+            if (m_bodyBytes >= 0 && m_sent >= m_bodyBytes) {
+                // Silent from here on, the body unfinished and the connection open.
+                m_pump.stop();
+                return;
+            }
+            const qint64 size = m_bodyBytes < 0 ? m_chunkBytes : std::min(m_chunkBytes, m_bodyBytes - m_sent);
+            m_client->write((m_sent > 0 ? QByteArray("\r\n") : QByteArray()) + QByteArray::number(size, 16) + "\r\n");
+            m_chunkLeft = size;
+        }
+        const qint64 piece = std::min(kPiece, m_chunkLeft);
+        m_client->write(blanks.constData(), piece);
+        m_chunkLeft -= piece;
+        m_sent += piece;
     }
-    const QByteArray chunk(qsizetype(std::min<qint64>(64 * 1024, m_bodyBytes - m_sent)), ' ');
-    m_client->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
-    m_sent += chunk.size();
+}
+
+FloodingReplyServer::FloodingReplyServer(qint64 chunkBytes)
+    : m_chunkBytes(chunkBytes)
+{
+    m_thread.start();
+    m_context.moveToThread(&m_thread);
+}
+
+FloodingReplyServer::~FloodingReplyServer()
+{
+    QMetaObject::invokeMethod(
+        &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+quint16 FloodingReplyServer::start()
+{
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this] {
+            m_server = new EndlessReplyServer(-1, m_chunkBytes);
+            m_port = m_server->start();
+        },
+        Qt::BlockingQueuedConnection);
+    return m_port;
+}
+
+QString FloodingReplyServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+qint64 FloodingReplyServer::sent() const
+{
+    return m_server ? m_server->sent() : 0;
+}
+
+bool FloodingReplyServer::hungUp() const
+{
+    return m_server && m_server->hungUp();
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+qint64 spinWatchingMemory(const std::function<bool()> &done, qint64 ceiling, std::chrono::milliseconds limit)
+{
+    const qint64 before = residentBytes();
+    qint64 growth = 0;
+    QEventLoop loop;
+    QTimer sample;
+    sample.setInterval(1);
+    QObject::connect(&sample, &QTimer::timeout, &loop, [&] {
+        growth = std::max(growth, residentBytes() - before);
+        if (done() || growth > ceiling)
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    sample.start();
+    deadline.start(limit);
+    loop.exec();
+    return std::max(growth, residentBytes() - before);
 }
 
 } // namespace pos::test

@@ -12,7 +12,12 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace pos::test {
 
@@ -22,9 +27,9 @@ inline constexpr qint64 kTestReplyLimit = 1 << 20;
 class EndlessReplyServer
 {
 public:
-    // `bodyBytes`: how much of the body is sent before the server falls silent; one byte past the tests' limit
-    // unless told.
-    explicit EndlessReplyServer(qint64 bodyBytes = kTestReplyLimit + 1);
+    // `bodyBytes`: how much of the body is sent before the server falls silent, one byte past the tests' limit unless
+    // told; a negative figure sends for as long as the client stays. `chunkBytes`: the size of each piece.
+    explicit EndlessReplyServer(qint64 bodyBytes = kTestReplyLimit + 1, qint64 chunkBytes = 64 * 1024);
     ~EndlessReplyServer();
 
     // Starts listening on 127.0.0.1; returns the port (0 on failure).
@@ -48,8 +53,41 @@ private:
     bool m_replying = false;
     QTimer m_pump;
     const qint64 m_bodyBytes;
-    qint64 m_sent = 0;
-    bool m_hungUp = false;
+    const qint64 m_chunkBytes;
+    // What is left to send of the chunk begun.
+    qint64 m_chunkLeft = 0;
+    std::atomic<qint64> m_sent = 0;
+    std::atomic<bool> m_hungUp = false;
 };
+
+// A peer that floods: from a thread of its own, so that it sends whatever the client's thread is doing, it answers
+// with a chunked body that never ends, in pieces of `chunkBytes`, as fast as the client's side takes them in, until
+// the client hangs up.
+class FloodingReplyServer
+{
+public:
+    explicit FloodingReplyServer(qint64 chunkBytes = 1 << 20);
+    ~FloodingReplyServer();
+
+    quint16 start();
+    QString baseUrl() const;
+    qint64 sent() const;
+    bool hungUp() const;
+
+private:
+    const qint64 m_chunkBytes;
+    QThread m_thread;
+    QObject m_context;
+    EndlessReplyServer *m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+// The process's resident memory now, in bytes.
+qint64 residentBytes();
+
+// Spins the event loop until `done` holds, the process's resident memory has grown by more than `ceiling` over what
+// it was at the call, or `limit` passes; returns the largest growth seen (sampled every millisecond).
+qint64 spinWatchingMemory(const std::function<bool()> &done, qint64 ceiling,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 } // namespace pos::test

@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 #include "model/sales_model_api.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "util/api/invoice_api.h"
@@ -143,7 +144,7 @@ QCoro::Task<void> BuyBackPurchaseCancelAlertDialog::lookUp()
                 item.name = line.name;
                 item.sn = QString();
                 item.enableSerialNumber = false;
-                item.quantity = int(std::trunc(line.buyBackQuantityRemaining));
+                item.quantity = wholeIntOf(line.buyBackQuantityRemaining);
                 m_items.append(item);
             }
             m_lastLoaded = line;

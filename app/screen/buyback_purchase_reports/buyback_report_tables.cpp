@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "model/json.h"
 #include "model/json_read.h"
+#include "model/whole_number.h"
 #include "provider/authentication.h"
 #include "screen/buyback_purchase_reports/buyback_user_redirect_button.h"
 #include "util/api/invoice_api.h"
@@ -171,7 +172,7 @@ QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleM
                   << statusOf(m_kind).first;
         if (withAction())
             row.cells << QStringLiteral("Update");
-        row.cells << QString::number(qint64(std::trunc(pledge ? quantity : line.quantitySold)))
+        row.cells << QString::number(wholeOf(pledge ? quantity : line.quantitySold))
                   << (invoice && invoice->customerData ? invoice->customerData->name : kNone)
                   << (invoice && invoice->terminalData ? invoice->terminalData->name : kNone);
         rows.append(std::move(row));

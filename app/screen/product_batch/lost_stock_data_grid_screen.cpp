@@ -3,6 +3,7 @@
 #include "bloc/lost_stock_checkbox_counter.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
@@ -54,7 +55,7 @@ QString orDash(const QString &text)
 
 QString wholeText(double value)
 {
-    return QString::number(static_cast<qint64>(std::trunc(value)));
+    return QString::number(wholeOf(value));
 }
 
 QIcon tickHeadingIcon(bool ticked)

@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 #include "model/product/product_model.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
 #include "util/api/product_api.h"
@@ -87,7 +88,7 @@ QStringList productBatchCells(const ProductBatchModel &batch, const StoreModel &
             batch.skuCode(store.barcodeSuffix.toUpper()),
             batch.name,
             batch.condition.value_or(QString()),
-            QString::number(qint64(std::trunc(batch.availableStock.toDouble()))),
+            QString::number(batch.availableStock.toInteger()),
             store.currencySymbol + moneyText(batch.costPrice, store.decimal),
             store.currencySymbol + moneyText(batch.price, store.decimal),
             QString::number(stockAgeDays(batch.createdOn, nowMs)),

@@ -45,7 +45,8 @@ void ResumeCartDataGridButton::askToResume()
     CustomAlertDialogButtons buttons;
     buttons.push_back(std::make_shared<CancelAlertDialogButton>(
         [dialogHolder, cart] {
-            qDebug().noquote() << QString::fromStdString(cart.toJson().dump());
+            // The id only: the cart holds the customer's details, and this log is on in a release build.
+            qDebug().noquote() << QStringLiteral("Cart not resumed: ") + cart.id;
             if (*dialogHolder)
                 (*dialogHolder)->closeWithoutValue();
         },

@@ -1,5 +1,6 @@
 #include "screen/sales/apply_offers_dialog.h"
 
+#include "model/whole_number.h"
 #include "screen/sales/sales_lines.h"
 
 #include "bloc/cart_bloc.h"
@@ -73,8 +74,7 @@ QString ApplyOffersDialog::pointsShortMessage(double needed, double usable)
     QString message = QStringLiteral("Not enough points: need ") + recordNumberText(needed) +
                       QStringLiteral(", have ") + recordNumberText(usable);
     if (needed - usable > 0)
-        message +=
-            QStringLiteral(" (short ") + QString::number(qint64(std::llround(needed - usable))) + QStringLiteral(")");
+        message += QStringLiteral(" (short ") + QString::number(roundedOf(needed - usable)) + QStringLiteral(")");
     return message;
 }
 

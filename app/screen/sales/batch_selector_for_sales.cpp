@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
+#include "model/whole_number.h"
 #include "route/loading_widget.h"
 #include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
 #include "util/api/product_api.h"
@@ -134,8 +135,8 @@ QStringList BatchSelectorForSales::detailTexts(const ProductBatchModel &batch, c
                      CartBloc::getPriceWithCurrencySymbolAndFloatDigit(batch.costPrice, store);
     texts << QStringLiteral("Sell Price: ") + CartBloc::getPriceWithCurrencySymbolAndFloatDigit(batch.price, store);
     const double available = batch.getAvailableToSale().toDouble();
-    texts << QStringLiteral("Remaining Stock: ") + QString::number(std::llround(available));
-    texts << QStringLiteral("Lost Stock: ") + QString::number(std::llround(batch.lostStock.value_or(0)));
+    texts << QStringLiteral("Remaining Stock: ") + QString::number(roundedOf(available));
+    texts << QStringLiteral("Lost Stock: ") + QString::number(roundedOf(batch.lostStock.value_or(0)));
     texts << QStringLiteral("Available for Sale: ") + batch.getAvailableToSale().toString();
     return texts;
 }

@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 #include "model/json_read.h"
+#include "model/whole_number.h"
 #include "provider/authentication.h"
 #include "util/api/invoice_api.h"
 #include "util/money.h"
@@ -88,9 +89,7 @@ QString buyBackQuickInfo(const InvoiceModel &invoice)
     qint64 returned = 0;
     qint64 cancelled = 0;
     // A quantity that is not a number counts as none.
-    const auto whole = [](double quantity) -> qint64 {
-        return std::isfinite(quantity) ? static_cast<qint64>(std::trunc(quantity)) : 0;
-    };
+    const auto whole = [](double quantity) -> qint64 { return std::isfinite(quantity) ? wholeOf(quantity) : 0; };
     for (const PurchaseModel &line : invoice.purchases) {
         remaining += whole(line.buyBackQuantityRemaining);
         returned += whole(line.buyBackQuantityReturned);

@@ -4,6 +4,7 @@
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_service.h"
+#include "platform/crash_reporter.h"
 #include "platform/preferences.h"
 #include "util/credential_keys.h"
 
@@ -192,9 +193,9 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         manager->deleteLater();
     });
     // No time-out, but no reply without end either: a body past the limit is dropped as it arrives.
-    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
+    const std::shared_ptr<ReplyBody> answer = readBodyWithinLimit(reply);
     co_await qCoro(reply).waitForFinished();
-    if (*tooLarge)
+    if (answer->tooLarge)
         throw replyTooLarge();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -204,7 +205,7 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     HttpReply received;
     received.statusCode = status.toInt();
     received.contentType = reply->rawHeader("Content-Type");
-    received.body = reply->readAll();
+    received.body = std::move(answer->bytes);
     co_return _chechResponseStatus(received);
 }
 
@@ -295,9 +296,9 @@ QString failureText(const ApiResponse &reply)
     return reply.message.isEmpty() ? kGenericFailure : reply.message;
 }
 
-std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply)
+std::shared_ptr<ReplyBody> readBodyWithinLimit(QNetworkReply *reply)
 {
-    return cloud::abortWhenTooLarge(reply);
+    return pos::readBodyWithinLimit(reply);
 }
 
 ApiTransportError replyTooLarge()
@@ -375,6 +376,8 @@ QString QueryBuilder::appendTo(const QString &path) const
     return path + QLatin1Char('?') + toString();
 }
 
+// One rule for the log and the crash reports: the values of credential keys are masked, and every text goes through
+// the crash reports' scrubber (platform/crash_reporter.h).
 bool isMaskedLogKey(std::string_view key)
 {
     return isCredentialKey(key);
@@ -394,6 +397,9 @@ Json maskedForLog(const Json &value)
             masked.push_back(maskedForLog(item));
         return masked;
     }
+    // A text under any key is scrubbed as a crash report's is ("PIN 4321 rejected", "password=...").
+    if (value.is_string())
+        return scrubCredentials(QString::fromStdString(value.get<std::string>())).toStdString();
     return value;
 }
 

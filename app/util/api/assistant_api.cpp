@@ -133,9 +133,9 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
         reply->deleteLater();
         manager->deleteLater();
     });
-    const std::shared_ptr<bool> tooLarge = abortWhenTooLarge(reply);
+    const std::shared_ptr<ReplyBody> answer = readBodyWithinLimit(reply);
     co_await qCoro(reply).waitForFinished();
-    if (*tooLarge)
+    if (answer->tooLarge)
         throw replyTooLarge();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -144,7 +144,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
 
     const int statusCode = status.toInt();
     ApiResponse response;
-    response.data = decodeUploadReply(statusCode, reply->rawHeader("Content-Type"), reply->readAll());
+    response.data = decodeUploadReply(statusCode, reply->rawHeader("Content-Type"), answer->bytes);
     if (statusCode == 200 || statusCode == 304) {
         response.status = ApiResponseStatus::success;
         response.message = successMessage();

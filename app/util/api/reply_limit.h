@@ -4,6 +4,7 @@
 // share it, platform/cloud_service.h): there is no time-out, but no reply without end either.
 
 #include "util/api/api_response.h"
+#include "util/reply_size_limit.h"
 
 #include <memory>
 
@@ -11,9 +12,9 @@ class QNetworkReply;
 
 namespace pos::api {
 
-// Aborts `reply` as soon as its body (or the length it announces) passes the limit; the flag says afterwards
-// whether it did.
-std::shared_ptr<bool> abortWhenTooLarge(QNetworkReply *reply);
+// Reads `reply`'s body as it comes and aborts the reply as soon as the body (or the length it announces) passes the
+// limit (util/reply_size_limit.h); call it right after sending and take the body from the result.
+std::shared_ptr<ReplyBody> readBodyWithinLimit(QNetworkReply *reply);
 // The error of such a reply.
 ApiTransportError replyTooLarge();
 

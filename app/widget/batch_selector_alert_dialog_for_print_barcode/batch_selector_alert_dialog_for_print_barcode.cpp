@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 #include "model/product_insight.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "print/product_labels.h"
 #include "provider/authentication.h"
@@ -25,15 +26,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -85,7 +86,7 @@ QLabel *line(const QString &text, QWidget *parent, const QString &colour = QStri
 
 QString rounded(double value)
 {
-    return QString::number(qRound64(value));
+    return QString::number(roundedOf(value));
 }
 
 // The batch's name and condition in 18 points over its description.
@@ -561,31 +562,30 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
     }
     auto *all = new QPushButton(QStringLiteral("View All Lost Stock"), holder);
     all->setObjectName(QStringLiteral("viewAllLostStock"));
-    connect(all, &QPushButton::clicked, this,
-            [this] {
-                if (!m_services.lostStockScreen || !*m_services.lostStockScreen) {
-                    Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
-                    return;
-                }
-                // The store's lost stock under a bar of its own.
-                auto *page = new QWidget;
-                page->setObjectName(QStringLiteral("lostStockScreen"));
-                auto *column = new QVBoxLayout(page);
-                column->setContentsMargins(0, 0, 0, 0);
-                column->setSpacing(0);
-                auto *bar = new QWidget(page);
-                auto *barRow = new QHBoxLayout(bar);
-                auto *back = new QToolButton(bar);
-                back->setObjectName(QStringLiteral("lostStockBack"));
-                back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-                back->setAutoRaise(true);
-                connect(back, &QToolButton::clicked, page, [page] { Navigator::closeScreen(page); });
-                barRow->addWidget(back);
-                barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
-                column->addWidget(bar);
-                column->addWidget((*m_services.lostStockScreen)(m_store, page), 1);
-                Navigator::openScreen(this, page);
-            });
+    connect(all, &QPushButton::clicked, this, [this] {
+        if (!m_services.lostStockScreen || !*m_services.lostStockScreen) {
+            Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
+            return;
+        }
+        // The store's lost stock under a bar of its own.
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("lostStockScreen"));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *bar = new QWidget(page);
+        auto *barRow = new QHBoxLayout(bar);
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("lostStockBack"));
+        back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+        back->setAutoRaise(true);
+        connect(back, &QToolButton::clicked, page, [page] { Navigator::closeScreen(page); });
+        barRow->addWidget(back);
+        barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
+        column->addWidget(bar);
+        column->addWidget((*m_services.lostStockScreen)(m_store, page), 1);
+        Navigator::openScreen(this, page);
+    });
     list->addWidget(all);
 }
 

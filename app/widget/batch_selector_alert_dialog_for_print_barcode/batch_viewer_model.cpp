@@ -1,5 +1,6 @@
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_viewer_model.h"
 
+#include "model/whole_number.h"
 #include "util/string_extensions.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ BatchViewerRow batchRow(const ProductBatchModel &batch, const StoreModel &store)
 {
     return {batch.skuCode(store.barcodeSuffix).toUpper(),
             batch.condition.value_or(QString()) + QStringLiteral(" (") +
-                QString::number(qRound64(batch.availableStock.toDouble())) + QStringLiteral(" Available)")};
+                QString::number(roundedOf(batch.availableStock.toDouble())) + QStringLiteral(" Available)")};
 }
 
 BatchViewerRow soldRow(const SaleModel &line, const StoreModel &store)

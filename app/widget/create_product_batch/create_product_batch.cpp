@@ -1,4 +1,5 @@
 #include "widget/create_product_batch/create_product_batch.h"
+#include "model/whole_number.h"
 #include "widget/create_product_batch/expiry_date_picker.h"
 
 #include "bloc/cart_bloc.h"
@@ -651,8 +652,7 @@ QWidget *CreateProductBatch::_buildInStockCard()
     auto *card = new QLabel(m_conditionRow);
     card->setObjectName(QStringLiteral("stockCard"));
     const bool inStock = quantity != 0;
-    card->setText(inStock ? QStringLiteral("✔ %1 IN STOCK").arg(qint64(std::trunc(quantity)))
-                          : QStringLiteral("⚠ OUT OF STOCK"));
+    card->setText(inStock ? QStringLiteral("✔ %1 IN STOCK").arg(wholeOf(quantity)) : QStringLiteral("⚠ OUT OF STOCK"));
     card->setProperty("inStock", inStock);
     card->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: white; padding: 6px 10px; border-radius: 6px; }")
@@ -686,9 +686,8 @@ QWidget *CreateProductBatch::salesHistoryRows(const ProductQuickInsightModel &in
     column->addLayout(chips);
     column->addWidget(heading(QStringLiteral("Average Days to Sell"), block));
     const auto &days = insights.averageNoOfDaysNeedForSalesForLast100Sales;
-    auto *daysChip = new QLabel(days ? QStringLiteral("%1 Days").arg(qint64(std::llround(days->toDouble())))
-                                     : QStringLiteral("No Sales So Far"),
-                                block);
+    auto *daysChip = new QLabel(
+        days ? QStringLiteral("%1 Days").arg(roundedOf(days->toDouble())) : QStringLiteral("No Sales So Far"), block);
     daysChip->setObjectName(QStringLiteral("averageDaysChip"));
     daysChip->setStyleSheet(
         QStringLiteral("QLabel { border: 1px solid #ccc; border-radius: 12px; padding: 4px 8px; }"));

@@ -1,6 +1,7 @@
 #include "widget/tiles/cart_item_tile.h"
 
 #include "bloc/cart_bloc.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "util/string_extensions.h"
 #include "widget/app_theme.h"
@@ -470,7 +471,7 @@ QString CartItemCountBubble::countText(double count)
         return QString();
     if (count > 99)
         return QStringLiteral("99+");
-    return QString::number(qint64(std::trunc(count)));
+    return QString::number(wholeOf(count));
 }
 
 QString CartItemCountBubble::shownText() const

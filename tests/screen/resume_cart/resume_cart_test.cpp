@@ -6,6 +6,7 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "screen/resume_cart/cart_pause_list_datagrid_screen.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 
@@ -232,7 +233,12 @@ TEST_F(ResumeCartTest, ResumeButtonAsksThenResumes)
     // Only its buttons close it.
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
-    QTest::mouseClick(dialogButton(dialog, 0), Qt::LeftButton);
+    {
+        // The log names the cart, and holds nothing of what is in it.
+        LogCapture log("default", LogCapture::EveryLine);
+        QTest::mouseClick(dialogButton(dialog, 0), Qt::LeftButton);
+        EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Cart not resumed: W")}));
+    }
     ASSERT_TRUE(waitUntil([&] { return button->dialog() == nullptr; }));
     EXPECT_TRUE(requestsTo("PUT", "/cart/resume/W").isEmpty());
 

@@ -35,6 +35,23 @@ TEST(AssistantHtml, TheFilterKeepsOnlyItsTagsAndEscapesEverythingElse)
     }
 }
 
+TEST(AssistantHtml, ADeepAnswerIsShownFilteredOrAsTextWithoutCrashing)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<p>") + QStringLiteral("<span>").repeated(depth) + QStringLiteral("x & y");
+    };
+    // Deep, but within what is filtered: every element kept and closed in order.
+    EXPECT_EQ(sanitizeHtml(nested(4000)), QStringLiteral("<p>") + QStringLiteral("<span>").repeated(4000) +
+                                              QStringLiteral("x &amp; y") + QStringLiteral("</span>").repeated(4000) +
+                                              QStringLiteral("</p>"));
+    EXPECT_EQ(stripHtml(nested(4000)), QStringLiteral("x & y"));
+    // Far deeper than any answer: shown as its text, escaped.
+    EXPECT_EQ(sanitizeHtml(nested(20000)), QStringLiteral("x &amp; y"));
+    EXPECT_EQ(stripHtml(nested(20000)), QStringLiteral("x & y"));
+    // Closing tags count as much as opening ones.
+    EXPECT_EQ(sanitizeHtml(QStringLiteral("</b>").repeated(20000) + QStringLiteral("<b>ok</b>")), QStringLiteral("ok"));
+}
+
 TEST(AssistantHtml, PlainTextLooksLikeHtmlAndTimes)
 {
     EXPECT_EQ(stripHtml(QStringLiteral("<p>Two <b>red</b> cases</p><script>x</script>")),

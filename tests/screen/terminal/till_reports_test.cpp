@@ -257,6 +257,28 @@ TEST_F(TillReportsTest, HistoryCellsFollowEachRecordsType)
     EXPECT_EQ(source->flags(source->index(0, 0)) & Qt::ItemIsSelectable, Qt::NoItemFlags);
 }
 
+TEST_F(TillReportsTest, AnAdministratorPopulatedWithoutAccountKeysStillShowsByName)
+{
+    // The backend populates the confirming administrator with what the report needs, not the whole account.
+    Json admin = adminUser();
+    admin.erase("location");
+    admin.erase("verified");
+    Json confirmed = historyRecord("unlink1", "unlink", {{"closingBalance", 90}, {"discrepancyConfirmed", true}});
+    confirmed["discrepancyConfirmedByData"] = admin;
+    Json records = Json::array({historyRecord("open95", "open", {{"startingBalance", 95}}), confirmed});
+    apiServer.on("GET", "/terminals/s1/history", ScriptedReply::json(200, historyReply(records, 1)));
+
+    TerminalHistoryDetailedScreen screen(store, false, context);
+    screen.resize(1600, 700);
+    screen.show();
+    TillHistorySource *source = settled(screen);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->rowCount(), 2);
+    EXPECT_EQ(source->text(1, QStringLiteral("discrepancyConfirmedBy")),
+              QStringLiteral("Sam Lee (@sam) (Admin Portal)"));
+    EXPECT_EQ(source->text(0, QStringLiteral("discrepancyConfirmedBy")), QStringLiteral("-"));
+}
+
 TEST_F(TillReportsTest, EachPlaceShowsItsColumns)
 {
     apiServer.on("GET", "/terminals/s1/history",

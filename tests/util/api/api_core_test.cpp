@@ -431,6 +431,43 @@ TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
     EXPECT_TRUE(pos::test::waitUntil([&] { return endless.hungUp(); }));
 }
 
+TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
+{
+    // A peer sending 1 MB pieces for ever, as fast as they are taken in, from a thread that never waits for ours.
+    constexpr qint64 limit = 4 << 20;
+    // One ordinary call first: what the network layer sets up once is no part of what the reply costs.
+    server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
+    ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
+    qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(limit));
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    pos::test::FloodingReplyServer flood;
+    ASSERT_NE(flood.start(), 0);
+    qputenv("POS_API_BASE_URL", flood.baseUrl().toUtf8());
+
+    auto state = std::make_shared<pos::test::detail::TaskState<ApiResponse>>();
+    auto runner =
+        pos::test::detail::capture<ApiResponse>(_makeRequest(Request::get, QStringLiteral("items"), {}, false), state);
+    const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, 3 * limit);
+
+    ASSERT_TRUE(state->done) << "still reading after " << flood.sent() << " bytes, memory grown by " << growth;
+    ASSERT_TRUE(state->error) << "the endless reply was read as a whole";
+    try {
+        std::rethrow_exception(state->error);
+    } catch (const ApiTransportError &error) {
+        EXPECT_EQ(error.networkError(), QNetworkReply::OperationCanceledError);
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("The server's reply is larger than 4 MB and was not read"));
+    } catch (...) {
+        ADD_FAILURE() << "not the reply-size error";
+    }
+    RecordProperty("memoryGrowthBytes", std::to_string(growth));
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps freed memory back for a while: there the growth says nothing.)
+    EXPECT_LT(growth, 2 * limit);
+#endif
+    EXPECT_TRUE(pos::test::waitUntil([&] { return flood.hungUp(); }));
+}
+
 TEST_F(ApiCoreTest, EachCallsOwnClientIsOpenOnlyWhileItsReplyIsAwaited)
 {
     // Every client still open is closed as the application ends (each has a network thread of its own): so the

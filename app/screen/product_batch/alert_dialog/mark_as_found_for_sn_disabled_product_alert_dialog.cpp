@@ -1,5 +1,6 @@
 #include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
 
+#include "model/whole_number.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
 
@@ -80,7 +81,7 @@ QCoro::Task<void> MarkAsFoundForSNDisabledProductAlertDialog::markAsFound()
         co_return;
     }
     // A whole number of the units booked as lost; the box takes any text, so it is read strictly here.
-    const int lost = static_cast<int>(std::trunc(m_batch.lostStock.value_or(0)));
+    const int lost = wholeIntOf(m_batch.lostStock.value_or(0));
     bool whole = false;
     const int quantity = text.toInt(&whole);
     if (!whole || quantity < 1 || quantity > lost) {

@@ -1,5 +1,6 @@
 #include "screen/product_batch/alert_dialog/mark_as_found_in_bulk_alert_dialog.h"
 
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
@@ -104,9 +105,8 @@ QCoro::Task<void> MarkAsFoundInBulkProductBatchAlertDialog::markAll()
     try {
         for (qsizetype i = 0; i < m_batches.size(); ++i) {
             const LostBatchEntry entry = m_batches.entries().at(i).second;
-            const int quantity = entry.serialNumbers.isEmpty()
-                                     ? static_cast<int>(std::trunc(entry.productBatch.lostStock.value_or(0)))
-                                     : static_cast<int>(entry.serialNumbers.size());
+            const int quantity = entry.serialNumbers.isEmpty() ? wholeIntOf(entry.productBatch.lostStock.value_or(0))
+                                                               : static_cast<int>(entry.serialNumbers.size());
             const ApiResponse response =
                 co_await api::markAsFoundOnProductBatchLostItems(entry.productBatch.id, quantity, entry.serialNumbers);
             if (!self)

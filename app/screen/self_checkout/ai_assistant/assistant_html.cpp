@@ -5,37 +5,119 @@
 
 #include <gumbo.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace pos {
 
 namespace {
 
-struct GumboDeleter
+// The parser's memory, all given back at once when the parse is dropped: the parser's own clean-up walks the tree
+// by recursion, which a deep enough answer would take past the stack.
+class ParseArena
 {
-    void operator()(GumboOutput *output) const
+public:
+    ParseArena() = default;
+    ParseArena(const ParseArena &) = delete;
+    ParseArena &operator=(const ParseArena &) = delete;
+    ~ParseArena()
     {
-        if (output)
-            gumbo_destroy_output(&kGumboDefaultOptions, output);
+        for (void *block : m_blocks)
+            std::free(block);
     }
-};
-using Parsed = std::unique_ptr<GumboOutput, GumboDeleter>;
 
-Parsed parse(const QByteArray &utf8)
+    static void *allocate(void *arena, size_t size)
+    {
+        void *block = std::malloc(size == 0 ? 1 : size);
+        if (block)
+            static_cast<ParseArena *>(arena)->m_blocks.push_back(block);
+        return block;
+    }
+    // What the parser frees mid-parse (a grown buffer's old copy) goes with the rest.
+    static void deallocate(void *, void *) {}
+
+private:
+    std::vector<void *> m_blocks;
+};
+
+// More tags than any answer of the chat holds: past this the answer is shown as text. Some of the parser's steps
+// scan the stack of open elements for every tag, so its time grows with the square of the nesting.
+constexpr qsizetype kMaxTags = 5000;
+
+qsizetype tagCount(const QString &html)
 {
-    return Parsed(gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())));
+    qsizetype count = 0;
+    for (qsizetype i = 0; i + 1 < html.size(); ++i) {
+        if (html.at(i) == QLatin1Char('<')) {
+            const char16_t next = html.at(i + 1).unicode();
+            if (next == u'/' || (next < 128 && std::isalpha(int(next))))
+                ++count;
+        }
+    }
+    return count;
 }
 
-const GumboNode *findBody(const GumboNode *node)
+struct Parse
 {
-    if (!node || node->type != GUMBO_NODE_ELEMENT)
+    ParseArena arena;
+    GumboOutput *output = nullptr;
+};
+
+// Null when the answer has too many tags to be parsed.
+std::unique_ptr<Parse> parse(const QString &html)
+{
+    if (tagCount(html) > kMaxTags)
         return nullptr;
-    if (node->v.element.tag == GUMBO_TAG_BODY)
-        return node;
-    const GumboVector &children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        if (const GumboNode *body = findBody(static_cast<const GumboNode *>(children.data[i])))
-            return body;
+    auto parsed = std::make_unique<Parse>();
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::deallocate;
+    options.userdata = &parsed->arena;
+    // The parser's errors are never read; each unclosed element's error keeps a copy of the whole stack of open
+    // elements, memory and time with the square of the nesting.
+    options.max_errors = 0;
+    const QByteArray utf8 = html.toUtf8();
+    parsed->output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    if (!parsed->output || !parsed->output->root)
+        return nullptr;
+    return parsed;
+}
+
+const GumboVector *childrenOf(const GumboNode *node)
+{
+    switch (node->type) {
+    case GUMBO_NODE_DOCUMENT:
+        return &node->v.document.children;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+        return &node->v.element.children;
+    default:
+        return nullptr;
+    }
+}
+
+const GumboNode *child(const GumboVector &children, unsigned i)
+{
+    return static_cast<const GumboNode *>(children.data[i]);
+}
+
+// Every walk below keeps its own stack: an answer may nest as deep as it has tags.
+const GumboNode *findBody(const GumboNode *root)
+{
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type != GUMBO_NODE_ELEMENT)
+            continue;
+        if (node->v.element.tag == GUMBO_TAG_BODY)
+            return node;
+        const GumboVector &children = node->v.element.children;
+        for (unsigned i = children.length; i-- > 0;)
+            pending.push_back(child(children, i));
+    }
     return nullptr;
 }
 
@@ -78,67 +160,80 @@ bool allowedTag(const QString &tag)
     return allowed.contains(tag);
 }
 
-void serialize(const GumboNode *node, QString &out);
-
-void serializeChildren(const GumboNode *node, QString &out)
+// A node to write, or the end tag to close once its children are written.
+struct Step
 {
-    const GumboVector &children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        serialize(static_cast<const GumboNode *>(children.data[i]), out);
+    const GumboNode *node = nullptr;
+    QString closing;
+};
+
+void serializeChildren(const GumboNode *parent, QString &out)
+{
+    std::vector<Step> pending;
+    const auto pushChildren = [&pending](const GumboNode *node) {
+        if (const GumboVector *children = childrenOf(node))
+            for (unsigned i = children->length; i-- > 0;)
+                pending.push_back({child(*children, i), {}});
+    };
+    pushChildren(parent);
+    while (!pending.empty()) {
+        Step step = std::move(pending.back());
+        pending.pop_back();
+        if (!step.node) {
+            out += step.closing;
+            continue;
+        }
+        const GumboNode *node = step.node;
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            out += escapeText(QString::fromUtf8(node->v.text.text));
+            break;
+        case GUMBO_NODE_COMMENT:
+            // A comment renders as nothing; its text can hold no markup that would.
+            break;
+        case GUMBO_NODE_DOCUMENT:
+            pushChildren(node);
+            break;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            const QString tag = tagName(node);
+            if (tag.isEmpty() || !allowedTag(tag)) {
+                // The element goes, its content stays in its place.
+                pushChildren(node);
+                break;
+            }
+            out += QLatin1Char('<') + tag;
+            if (tag == QLatin1String("a")) {
+                if (const GumboAttribute *href = gumbo_get_attribute(&node->v.element.attributes, "href"))
+                    out += QStringLiteral(" href=\"") + escapeText(QString::fromUtf8(href->value)) + QLatin1Char('"');
+            }
+            out += QLatin1Char('>');
+            if (tag == QLatin1String("br"))
+                break;
+            pending.push_back({nullptr, QStringLiteral("</") + tag + QLatin1Char('>')});
+            pushChildren(node);
+            break;
+        }
+        }
+    }
 }
 
-void serialize(const GumboNode *node, QString &out)
+void textContent(const GumboNode *root, QString &out)
 {
-    switch (node->type) {
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-        out += escapeText(QString::fromUtf8(node->v.text.text));
-        return;
-    case GUMBO_NODE_COMMENT:
-        // A comment renders as nothing; its text can hold no markup that would.
-        return;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: {
-        const QString tag = tagName(node);
-        if (tag.isEmpty() || !allowedTag(tag)) {
-            // The element goes, its content stays in its place.
-            serializeChildren(node, out);
-            return;
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+            out += QString::fromUtf8(node->v.text.text);
+            continue;
         }
-        out += QLatin1Char('<') + tag;
-        if (tag == QLatin1String("a")) {
-            if (const GumboAttribute *href = gumbo_get_attribute(&node->v.element.attributes, "href"))
-                out += QStringLiteral(" href=\"") + escapeText(QString::fromUtf8(href->value)) + QLatin1Char('"');
-        }
-        out += QLatin1Char('>');
-        if (tag == QLatin1String("br"))
-            return;
-        serializeChildren(node, out);
-        out += QStringLiteral("</") + tag + QLatin1Char('>');
-        return;
+        if (const GumboVector *children = childrenOf(node))
+            for (unsigned i = children->length; i-- > 0;)
+                pending.push_back(child(*children, i));
     }
-    case GUMBO_NODE_DOCUMENT: {
-        const GumboVector &children = node->v.document.children;
-        for (unsigned i = 0; i < children.length; ++i)
-            serialize(static_cast<const GumboNode *>(children.data[i]), out);
-        return;
-    }
-    }
-}
-
-void textContent(const GumboNode *node, QString &out)
-{
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
-        out += QString::fromUtf8(node->v.text.text);
-        return;
-    }
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE && node->type != GUMBO_NODE_DOCUMENT)
-        return;
-    const GumboVector &children =
-        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        textContent(static_cast<const GumboNode *>(children.data[i]), out);
 }
 
 QString withoutTags(const QString &html, const QString &replacement)
@@ -153,23 +248,21 @@ QString withoutTags(const QString &html, const QString &replacement)
 
 QString sanitizeHtml(const QString &html)
 {
-    const Parsed output = parse(html.toUtf8());
-    if (!output || !output->root)
-        return withoutTags(html, QString());
+    const std::unique_ptr<Parse> parsed = parse(html);
+    if (!parsed)
+        return escapeText(withoutTags(html, QString()));
     QString out;
-    if (const GumboNode *body = findBody(output->root))
-        serializeChildren(body, out);
-    else
-        serialize(output->document, out);
+    const GumboNode *body = findBody(parsed->output->root);
+    serializeChildren(body ? body : parsed->output->document, out);
     return out;
 }
 
 QString stripHtml(const QString &html)
 {
-    const Parsed output = parse(html.toUtf8());
-    const GumboNode *body = output ? findBody(output->root) : nullptr;
+    const std::unique_ptr<Parse> parsed = parse(html);
+    const GumboNode *body = parsed ? findBody(parsed->output->root) : nullptr;
     if (!body)
-        return withoutTags(html, QStringLiteral(" "));
+        return withoutTags(html, QStringLiteral(" ")).trimmed();
     QString out;
     textContent(body, out);
     return out.trimmed();

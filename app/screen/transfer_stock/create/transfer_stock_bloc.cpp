@@ -1,5 +1,7 @@
 #include "screen/transfer_stock/create/transfer_stock_bloc.h"
 
+#include "model/whole_number.h"
+
 #include <QLoggingCategory>
 
 #include <cmath>
@@ -35,7 +37,7 @@ TransferQuantityEntry TransferStockBloc::newEntry(const ProductBatchModel &batch
     if (isUnitSku(batch, sku))
         return {QStringLiteral("1"), 1};
     const double available = batch.getAvailableToSale().toDouble();
-    return {QStringLiteral("1"), available > 0 ? static_cast<int>(std::floor(available)) : 0};
+    return {QStringLiteral("1"), available > 0 ? wholeIntOf(std::floor(available)) : 0};
 }
 
 bool TransferStockBloc::tick(const ProductBatchModel &batch, const QString &sku)
