@@ -88,10 +88,6 @@ KioskPinDialog::KioskPinDialog(const QString &title, const QString &text, const 
     m_confirm->setObjectName(QStringLiteral("pinConfirm"));
     m_confirm->setAutoDefault(false);
     connect(m_confirm, &QPushButton::clicked, this, [this] { emit confirmed(m_field->text()); });
-    connect(m_field, &QLineEdit::returnPressed, m_confirm, [this] {
-        if (m_confirm->isEnabled())
-            m_confirm->click();
-    });
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
     m_field->setFocus();
