@@ -140,6 +140,20 @@ Navigator *Navigator::nearest(QWidget *context)
     return nullptr;
 }
 
+QString Navigator::routedLocationOf(const QWidget *context)
+{
+    for (const QWidget *widget = context; widget != nullptr; widget = widget->parentWidget()) {
+        const auto *navigator = qobject_cast<const Navigator *>(widget->parentWidget());
+        if (!navigator)
+            continue;
+        for (const Page &page : navigator->m_pages) {
+            if (page.widget == widget && !page.location.isEmpty())
+                return page.location;
+        }
+    }
+    return {};
+}
+
 QCoro::Task<QVariant> Navigator::openScreen(QWidget *context, QWidget *screen)
 {
     QPointer<Navigator> navigator = nearest(context);

@@ -51,6 +51,9 @@ public:
 
     // The navigator `context` lies on: the nearest one above it.
     static Navigator *nearest(QWidget *context);
+    // The location of the routed page `context` lies on, whatever page is on top now: the nearest page above it that
+    // carries a location. Empty when it lies on none.
+    static QString routedLocationOf(const QWidget *context);
     // Opens `screen` as a full page over the current one on the nearest navigator above `context`, and completes
     // with the value the page closes with (an invalid value when it is closed without one, or goes away). Without a
     // navigator the screen is deleted and the result is none.

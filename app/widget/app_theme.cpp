@@ -322,4 +322,13 @@ void applyAppTheme(QApplication &app)
     app.setStyleSheet(appStyleSheet());
 }
 
+QFont scaledFont(QFont font, double factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    return font;
+}
+
 } // namespace pos

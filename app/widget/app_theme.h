@@ -107,4 +107,8 @@ QString appStyleSheet();
 // Gives the application the palette, the font (bodyMedium) and the base style sheet.
 void applyAppTheme(QApplication &app);
 
+// `font` `factor` times as large, in the unit it is sized in: the text styles are sized in pixels, whose point size
+// reads -1, and scaling that would ask for a size below zero.
+QFont scaledFont(QFont font, double factor);
+
 } // namespace pos

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,14 +124,28 @@ QList<QWidget *> ToastOverlay::visibleToasts() const
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded ||
+                              event->type() == QEvent::Move || event->type() == QEvent::Show))
         followHost();
     return QWidget::eventFilter(watched, event);
 }
 
+QRect ToastOverlay::visibleArea(const QWidget *host)
+{
+    const QRect area = host->rect();
+    const QScreen *screen = host->screen();
+    if (!screen)
+        return area;
+    // The part of the window on its screen: a window taller than the screen has its middle out of sight.
+    const QRect available = screen->availableGeometry();
+    const QRect onScreen(host->mapFromGlobal(available.topLeft()), available.size());
+    const QRect shown = area.intersected(onScreen);
+    return shown.isEmpty() ? area : shown;
+}
+
 void ToastOverlay::followHost()
 {
-    setGeometry(m_host->rect());
+    setGeometry(visibleArea(m_host));
     // Stay above screens added after the overlay.
     raise();
 }

@@ -19,6 +19,10 @@
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
 #include "support/run_task.h"
+#include "support/test_paths.h"
+
+#include <QDir>
+#include <QFile>
 
 #include "model/json.h"
 
@@ -122,6 +126,42 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
         EXPECT_TRUE(sandbox::secretMatches(member.pin, staff.password));
         EXPECT_FALSE(sandbox::secretMatches(QStringLiteral("9999"), staff.password));
     }
+}
+
+// A newcomer learns every PIN of the first state from the README and from what tools/run-app prints, and has time
+// to look round before the inactivity question.
+TEST_F(SandboxSeedAuthEmulator, TheReadmeAndRunAppNameEveryPinOfTheSeed)
+{
+    const QDir root(testDataDir() + QStringLiteral("/../.."));
+    const auto contents = [&](const QString &name) {
+        QFile file(root.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(file.readAll());
+    };
+    const QString readme = contents(QStringLiteral("README.md"));
+    const QString runApp = contents(QStringLiteral("tools/run-app"));
+    const QList<Json> terminals = server->store().all(QStringLiteral("Terminal"));
+    ASSERT_FALSE(terminals.isEmpty());
+    for (const Json &json : terminals) {
+        const TerminalModel terminal = TerminalModel::fromJson(json);
+        ASSERT_FALSE(terminal.pin.isEmpty()) << terminal.id.toStdString();
+        const QString line = QStringLiteral("till PIN `") + terminal.pin + QLatin1Char('`');
+        EXPECT_TRUE(readme.contains(line)) << line.toStdString();
+        EXPECT_TRUE(runApp.contains(QStringLiteral("): ") + terminal.pin + QLatin1Char('"')))
+            << terminal.pin.toStdString();
+    }
+    for (const sandbox::DemoStaff &member : sandbox::demoStaff()) {
+        const QString row = member.name + QStringLiteral(" (") + member.role + QStringLiteral(") |");
+        EXPECT_TRUE(readme.contains(row)) << row.toStdString();
+        EXPECT_TRUE(readme.contains(QLatin1Char('`') + member.pin + QLatin1Char('`'))) << member.pin.toStdString();
+    }
+    const StoreModel store = StoreModel::fromJson(server->store().all(QStringLiteral("Store")).first());
+    // Asked before the count runs out (else never), and not within the first minute.
+    EXPECT_LT(store.terminalSessionShowInActivityDialogDuration.toDouble(),
+              double(store.terminalSessionTimeoutSeconds()));
+    EXPECT_GE(store.terminalSessionShowInActivityDialogDuration.toDouble(), 60.0);
+    EXPECT_TRUE(readme.contains(QString::number(store.terminalSessionShowInActivityDialogDuration.toInteger()) +
+                                QStringLiteral(", which")));
 }
 
 } // namespace

@@ -12,22 +12,30 @@
 #include "screen/admin_area/home_screen.h"
 #include "screen/category/category_form_screens.h"
 #include "screen/category/list_category_screen.h"
+#include "screen/customer/customer_screen.h"
 #include "screen/invoice_view/sales_report_detailed_view_screen.h"
 #include "screen/reserves/customer_unpaid_invoices_screen.h"
 #include "screen/reserves/reserve_report.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
+#include "screen/sales/batch_selector_for_sales.h"
+#include "screen/supplier/supplier_screen.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_timeout_screen.h"
 #include "screen/terminal/till_report_screens.h"
 #include "shell/app.h"
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
+#include "widget/grid/paged_grid_view.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pos::test {
 namespace {
@@ -219,6 +227,159 @@ TEST_F(TerminalSessionTest, TheApplicationsOwnWiringReachesTheUnpaidInvoicesAndT
         return (invoicePage = dynamic_cast<SalesReportDetailedViewScreen *>(shownPage(root)));
     })) << shownPage(root)->metaObject()->className();
     EXPECT_EQ(invoicePage->findChild<QLabel *>(QStringLiteral("number"))->text(), QStringLiteral("#1009"));
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// The customer list as the router shows it: its rows offer "Select", whose customer then opens every customer-bound
+// page; the supplier list the same for suppliers.
+TEST_F(TerminalSessionTest, TheListingsOpenedThroughTheRouterSelectAPartyForItsActionPages)
+{
+    Json customer = loadModelJson("customer.json");
+    customer["_id"] = "c-list";
+    customer["image"] = nullptr;
+    Json customers = Json::object();
+    customers["customers"] = Json::array({customer});
+    customers["page"] = 1;
+    customers["itemsPerPage"] = 10;
+    Json supplier = loadModelJson("supplier.json");
+    supplier["_id"] = "sup-list";
+    supplier["image"] = nullptr;
+    Json suppliers = Json::object();
+    suppliers["suppliers"] = Json::array({supplier});
+    suppliers["page"] = 1;
+    suppliers["itemsPerPage"] = 10;
+    const auto result = [](const Json &data) {
+        return ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", data}}.dump()));
+    };
+    apiServer.on("GET", "/customers", result(customers));
+    apiServer.on("GET", "/suppliers", result(suppliers));
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    AppRouter *router = root.router();
+
+    // The first action button of the row's actions cell, once the grid has its rows.
+    const auto rowActions = [&](PagedGridHolder *holder) -> QWidget * {
+        if (!waitUntil([&] { return holder && !holder->isLoading() && holder->grid(); }))
+            return nullptr;
+        PagedGridView *grid = holder->grid();
+        const QModelIndex index = grid->source()->index(0, grid->source()->columnOf(QStringLiteral("actions")));
+        grid->table()->scrollTo(index);
+        QWidget *actions = nullptr;
+        waitUntil([&] { return (actions = grid->table()->indexWidget(index)) != nullptr; });
+        return actions;
+    };
+    const auto shows = [&](const char *className) {
+        QWidget *page = shownPage(root);
+        if (!page)
+            return false;
+        if (QLatin1String(page->metaObject()->className()) == QLatin1String(className))
+            return true;
+        const QList<QWidget *> inside = page->findChildren<QWidget *>();
+        return std::any_of(inside.begin(), inside.end(), [&](QWidget *w) {
+            return QLatin1String(w->metaObject()->className()) == QLatin1String(className);
+        });
+    };
+
+    router->go(paths::customerListing);
+    ASSERT_EQ(router->location(), paths::customerListing);
+    CustomerScreen *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (list = shownPage(root)->findChild<CustomerScreen *>()) ||
+               (list = qobject_cast<CustomerScreen *>(shownPage(root)));
+    }));
+    auto *customerActions = qobject_cast<CustomerActionButtons *>(rowActions(list->grid()));
+    ASSERT_NE(customerActions, nullptr);
+    EXPECT_EQ(list->grid()->grid()->source()->columnOf(QStringLiteral("dashboard")), -1);
+    ASSERT_NE(customerActions->selectButton(), nullptr) << "the listing's rows offer Select";
+    customerActions->selectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return root.session().customer().has_value(); }));
+    EXPECT_EQ(root.session().customer()->id, QStringLiteral("c-list"));
+    EXPECT_TRUE(settlesAt(root, paths::customerDashboard)) << router->location().toStdString();
+
+    for (const auto &[path, screen] :
+         {std::pair{paths::customerSalesList, "pos::SalesInvoiceListForReturn"},
+          std::pair{paths::customerSalesReturn, "pos::SalesReturnHomeScreen"},
+          std::pair{paths::customerCreateSale, "pos::SalesHomeScreen"},
+          std::pair{paths::customerSaleback, "pos::BuyBackSalesScreen"},
+          std::pair{paths::customerBuybackList, "pos::BuybackListForSaleBack"},
+          std::pair{paths::customerBuyback, "pos::BuyBackPurchaseHomeScreen"},
+          std::pair{paths::customerPurchaseReturn, "pos::CustomerPurchaseReturnHomeScreen"},
+          std::pair{paths::customerPurchaseList, "pos::CustomerPurchaseInvoiceListForReturn"},
+          std::pair{paths::customerCreatePurchase, "pos::PurchaseFromCustomerHomeScreen"},
+          std::pair{paths::customerSettleDue, "pos::CustomerUnpaidInvoicesScreen"},
+          std::pair{paths::customerServices, "pos::CustomerServiceTerminalActionScreen"}}) {
+        SCOPED_TRACE(path.toStdString());
+        router->go(path);
+        EXPECT_EQ(router->location(), path);
+        EXPECT_TRUE(waitUntil([&] { return shows(screen); })) << shownPage(root)->metaObject()->className();
+    }
+
+    // The supplier list likewise (selecting a supplier puts the customer aside).
+    router->go(paths::supplierListing);
+    ASSERT_EQ(router->location(), paths::supplierListing);
+    SupplierScreen *suppliersList = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (suppliersList = shownPage(root)->findChild<SupplierScreen *>()) ||
+               (suppliersList = qobject_cast<SupplierScreen *>(shownPage(root)));
+    }));
+    auto *supplierActions = qobject_cast<SupplierActionButtons *>(rowActions(suppliersList->grid()));
+    ASSERT_NE(supplierActions, nullptr);
+    ASSERT_NE(supplierActions->selectButton(), nullptr) << "the listing's rows offer Select";
+    supplierActions->selectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return root.session().supplier().has_value(); }));
+    router->go(paths::supplierCreatePurchase);
+    EXPECT_EQ(router->location(), paths::supplierCreatePurchase);
+    EXPECT_TRUE(waitUntil([&] { return shows("pos::PurchaseHomeScreen"); }))
+        << shownPage(root)->metaObject()->className();
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// The batch selector names each batch's condition as the store's conditions name it, as the routes give it the
+// listener.
+TEST_F(TerminalSessionTest, TheBatchSelectorNamesTheConditionsOfItsBatches)
+{
+    write(QStringLiteral("ProductCondition/used-a"),
+          Json{{"name", "Used - Grade A"}, {"deleted", false}, {"position", 2}});
+    Json batch = loadModelJson("product_batch.json");
+    batch["_id"] = "b-used";
+    batch["product"] = "p1";
+    batch["condition"] = "used-a";
+    batch["availableStock"] = 1.0;
+    batch["vat"] = 20;
+    apiServer.on("GET", "/product/batch/in-stock/p1",
+                 ScriptedReply::json(200, QByteArray::fromStdString(Json{{"result", Json::array({batch})}}.dump())));
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    Json productJson = loadModelJson("products_page.json")["products"][0];
+    productJson["_id"] = "p1";
+    productJson["enableSerialNumber"] = false;
+    const ProductModel product = ProductModel::fromJson(productJson);
+
+    QPointer<BatchSelectorForSales> selector = BatchSelectorForSales::open(
+        product, *root.session().store(), CartType::guest_sales, *root.screenContext().cartBloc,
+        QStringLiteral("cashier"), {}, window.get(), root.screenContext().queryListener);
+    ASSERT_TRUE(waitUntil([&] { return selector && selector->loaded(); }));
+    const auto shows = [&](const QString &text) {
+        const QList<QLabel *> labels = selector->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](QLabel *label) { return label->isVisibleTo(selector) && label->text() == text; });
+    };
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Used - Grade A")); }));
+    EXPECT_FALSE(shows(QStringLiteral("used-a")));
+    EXPECT_TRUE(shows(QStringLiteral("Available for Sale: 1"))) << "1.0 from the backend is written as 1";
+    selector->close();
 }
 
 } // namespace

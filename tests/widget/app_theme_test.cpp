@@ -1,5 +1,7 @@
 #include "widget/app_theme.h"
 
+#include "support/log_capture.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -115,6 +117,41 @@ TEST(AppTheme, ApplyGivesTheApplicationPaletteFontAndStyleSheet)
     app->setStyleSheet(sheet);
     app->setFont(font);
     app->setPalette(palette);
+}
+
+// Scaling a font keeps the unit it is sized in: the text styles are sized in pixels, and scaling their point size
+// (-1) asked for a size below zero.
+TEST(AppTheme, ScaledFontsKeepTheirUnitAndNeverGoBelowOne)
+{
+    struct Case
+    {
+        double points;
+        int pixels;
+        double factor;
+        double wantPoints;
+        int wantPixels;
+    };
+    for (const Case &c :
+         {Case{10, 0, 1.3, 13, -1}, Case{0, 14, 0.85, -1, 12}, Case{0, 20, 2, -1, 40}, Case{0, 1, 0.1, -1, 1}}) {
+        SCOPED_TRACE(c.factor);
+        QFont font;
+        if (c.points > 0)
+            font.setPointSizeF(c.points);
+        else
+            font.setPixelSize(c.pixels);
+        const QFont scaled = scaledFont(font, c.factor);
+        if (c.wantPoints > 0)
+            EXPECT_DOUBLE_EQ(scaled.pointSizeF(), c.wantPoints);
+        else
+            EXPECT_EQ(scaled.pixelSize(), c.wantPixels);
+    }
+    QFont pixels;
+    pixels.setPixelSize(14);
+    QLabel label;
+    label.setFont(pixels);
+    test::LogCapture log("qt.qpa.fonts", test::LogCapture::EveryLine);
+    label.setFont(scaledFont(label.font(), 0.85));
+    EXPECT_FALSE(log.all().contains(QStringLiteral("Point size <= 0"))) << log.all().toStdString();
 }
 
 } // namespace

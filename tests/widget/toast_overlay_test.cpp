@@ -2,6 +2,7 @@
 #include "widget/toast_overlay.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -12,9 +13,13 @@ using namespace pos;
 TEST(ToastOverlay, ShowsSuccessAndErrorBoxesForTheirDurationAboveTheWindow)
 {
     QWidget window;
-    window.resize(1280, 720);
+    // A window that fits its screen: the toasts may use all of it.
+    const QRect available = window.screen()->availableGeometry();
+    window.resize(qMin(1280, available.width()), qMin(720, available.height()));
+    window.move(available.topLeft());
     auto *overlay = new ToastOverlay(&window);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(toastSink(), overlay);
 
     toast("Saved", 3, true);
@@ -59,5 +64,33 @@ TEST(ToastOverlay, ALongMessageWrapsInsideTheWindowAndIsNeverCut)
     EXPECT_GE(box->geometry().left(), 50);
     // The wrapped text gets all the height it needs.
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    delete overlay;
+}
+
+TEST(ToastOverlay, AWindowTallerThanItsScreenShowsTheToastsOnTheScreen)
+{
+    QWidget window;
+    const QRect available = window.screen()->availableGeometry();
+    window.resize(available.width() / 2, available.height() * 3);
+    window.move(available.topLeft());
+    auto *overlay = new ToastOverlay(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    toast("You entered wrong terminal pin");
+    QCoreApplication::processEvents();
+    QWidget *box = overlay->visibleToasts().constFirst();
+    const QRect onScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+    EXPECT_TRUE(available.contains(onScreen)) << onScreen.y() << " in " << available.height();
+    EXPECT_LE(overlay->height(), available.height());
+
+    // Moved so that only its lower part is on the screen: the toasts follow.
+    window.move(available.left(), available.top() - available.height());
+    QCoreApplication::processEvents();
+    toast("again");
+    QCoreApplication::processEvents();
+    for (QWidget *shown : overlay->visibleToasts()) {
+        const QRect at(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(available.contains(at)) << at.y();
+    }
     delete overlay;
 }

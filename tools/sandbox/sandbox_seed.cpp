@@ -171,6 +171,9 @@ StoreModel demoStore(qint64 nowMs)
     store.buyBackDuration = 30;
     store.extensionCommissionRate = 5;
     store.extensionDuration = 7;
+    // Four idle minutes before the till asks who is there: time to look round on a first try, and still under the
+    // five-minute count, past which the question would never come.
+    store.terminalSessionShowInActivityDialogDuration = 240;
     for (const DemoStaff &member : demoStaff())
         store.staff.append(member.id);
     store.createdOn = nowMs;

@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -229,8 +230,8 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
          kTerminalDiscrepancyPage},
     };
     if (m_services.reconciliationScreen)
-        entries.append({"reconciliationEntry", QStringLiteral("Stock Take"), QStyle::SP_FileDialogListView,
-                        kReconciliationPage});
+        entries.append(
+            {"reconciliationEntry", QStringLiteral("Stock Take"), QStyle::SP_FileDialogListView, kReconciliationPage});
     if (m_services.reconciliationReportsScreen)
         entries.append({"reconciliationReportsEntry", QStringLiteral("Stock Take Reports"),
                         QStyle::SP_FileDialogContentsView, kReconciliationReportsPage});
@@ -258,9 +259,21 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
         entries.append({"productTrendsEntry", QStringLiteral("Product Trends"), QStyle::SP_FileDialogContentsView,
                         kProductTrendsPage});
     entries.append({"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, kSignOut});
+    // The entries scroll inside the sidebar: the menu is longer than a small screen is high, and the window must
+    // not grow past the screen for it.
+    auto *scroll = new QScrollArea(sidebar);
+    scroll->setObjectName(QStringLiteral("sidebarEntries"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    auto *list = new QWidget(scroll);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(layout->spacing());
     QPointer<HomeScreen> self(this);
     for (const Entry &entry : entries) {
-        auto *button = new QPushButton(entry.label, sidebar);
+        auto *button = new QPushButton(entry.label, list);
         button->setObjectName(QString::fromLatin1(entry.objectName));
         button->setIcon(style()->standardIcon(entry.icon));
         button->setIconSize(QSize(20, 20));
@@ -277,9 +290,11 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
             else
                 self->selectPage(page);
         });
-        layout->addWidget(button);
+        column->addWidget(button);
     }
-    layout->addStretch(1);
+    column->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
     return sidebar;
 }
 

@@ -1,6 +1,7 @@
 #include "screen/admin_area/profile_form.h"
 
 #include "platform/platform_helpers.h"
+#include "widget/app_theme.h"
 #include "widget/busy_indicator.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/input_widget.h"
@@ -323,7 +324,7 @@ ProfilePage::ProfilePage(const QString &title, QWidget *parent)
     auto *titleLabel = new QLabel(title, bar);
     titleLabel->setObjectName(QStringLiteral("title"));
     QFont titleFont = titleLabel->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledFont(titleFont, 1.3);
     titleFont.setBold(true);
     titleLabel->setFont(titleFont);
     m_bar->addWidget(titleLabel, 1);

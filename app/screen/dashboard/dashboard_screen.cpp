@@ -198,13 +198,11 @@ QCoro::Task<void> StoreInsightDashboardComponent::load()
         co_return;
     if (counts) {
         showCounts(*counts);
-    } else if (!unreadable.isEmpty()) {
-        // A reply that cannot be read is said to be one, in place of cards whose zeros would pass for counts.
+    } else if (!unreadable.isEmpty() || !failure.isEmpty()) {
+        // A failed or unreadable reply is said to be one, as the lists say it, in place of cards whose zeros would
+        // pass for counts.
         clearLayoutLater(m_row);
-        m_row->addWidget(makeGridFailurePanel(unreadable, this), 1);
-    } else if (!failure.isEmpty()) {
-        // The zero cards stay; the toast says they are no counts.
-        toast(failure);
+        m_row->addWidget(makeGridFailurePanel(unreadable.isEmpty() ? failure : unreadable, this), 1);
     }
     m_settled = true;
 }

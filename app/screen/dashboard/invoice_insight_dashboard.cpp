@@ -306,18 +306,16 @@ QCoro::Task<void> InvoiceInsightDashboardComponent::load(quint64 serial)
         co_return;
     if (read) {
         m_shown = *read;
-    } else if (!unreadable.isEmpty()) {
-        // A reply that cannot be read: "Something went wrong !" over the reader's message in place of the figures,
-        // never the older ones; the header stays for another choice.
+    } else if (!unreadable.isEmpty() || !failure.isEmpty()) {
+        // A failed or unreadable reply: "Something went wrong !" over its message in place of the figures, as the
+        // lists say it, never zeros that would read as a quiet period nor the older figures; the header stays for
+        // another choice.
         m_shown = InvoiceInsightsModel::zero();
-        replaceFigures(makeGridFailurePanel(unreadable, this));
+        replaceFigures(makeGridFailurePanel(unreadable.isEmpty() ? failure : unreadable, this));
         m_settled = true;
         co_return;
     } else {
-        // The zero model, said to be no figures: zeros alone would read as a quiet period.
         m_shown = InvoiceInsightsModel::zero();
-        if (!failure.isEmpty())
-            toast(failure);
     }
     showFigures();
     m_settled = true;

@@ -1,6 +1,7 @@
 #include "screen/printer_config/label_settings_widgets.h"
 
 #include "util/toast.h"
+#include "widget/app_theme.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -155,7 +156,7 @@ LabelSettingsCard::LabelSettingsCard(const Json &settingsJson, std::function<voi
     auto *title = new QLabel(QStringLiteral("Label Settings"), this);
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::DemiBold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    titleFont = scaledFont(titleFont, 1.15);
     title->setFont(titleFont);
     header->addWidget(title);
     header->addStretch();

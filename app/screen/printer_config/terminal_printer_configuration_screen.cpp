@@ -10,6 +10,7 @@
 #include "screen/printer_config/label_settings_widgets.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
+#include "widget/app_theme.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/input_widget.h"
 
@@ -98,7 +99,7 @@ TerminalPrinterConfigurationScreen::TerminalPrinterConfigurationScreen(Authentic
     title->setObjectName(QStringLiteral("appBarTitle"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledFont(titleFont, 1.3);
     title->setFont(titleFont);
     outer->addWidget(title);
 

@@ -7,11 +7,13 @@
 #include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
 #include "util/api/product_api.h"
 #include "util/money.h"
+#include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/clear_layout.h"
 #include "widget/controls/audio_feedback.h"
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/responsive_helper.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/responsive_breakpoints.h"
 
 #include <QFrame>
@@ -41,7 +43,7 @@ QString plainNumber(double value)
 
 BatchSelectorForSales::BatchSelectorForSales(ProductModel product, StoreModel store, CartType cartType,
                                              CartBloc &cartBloc, QString staffRole, LinePreparation preparation,
-                                             QWidget *parent)
+                                             QWidget *parent, QueryListener *conditions)
     : QDialog(parent)
     , m_product(std::move(product))
     , m_store(std::move(store))
@@ -75,16 +77,22 @@ BatchSelectorForSales::BatchSelectorForSales(ProductModel product, StoreModel st
         if (m_loaded && !m_rowsHaveButtons && m_failure.isEmpty())
             showBatches();
     });
+    m_conditions = new ProductConditionChoices(conditions, this);
+    // The names may come after the batches: the rows are drawn again with them.
+    connect(m_conditions, &ProductConditionChoices::changed, this, [this] {
+        if (m_loaded && m_failure.isEmpty())
+            showBatches();
+    });
     load();
 }
 
 BatchSelectorForSales *BatchSelectorForSales::open(ProductModel product, StoreModel store, CartType cartType,
                                                    CartBloc &cartBloc, QString staffRole, LinePreparation preparation,
-                                                   QWidget *context)
+                                                   QWidget *context, QueryListener *conditions)
 {
     auto *dialog =
         new BatchSelectorForSales(std::move(product), std::move(store), cartType, cartBloc, std::move(staffRole),
-                                  std::move(preparation), context ? context->window() : nullptr);
+                                  std::move(preparation), context ? context->window() : nullptr, conditions);
     dialog->setModal(true);
     dialog->show();
     return dialog;
@@ -120,11 +128,18 @@ QCoro::Task<void> BatchSelectorForSales::load()
     showBatches();
 }
 
+QString BatchSelectorForSales::conditionName(const ProductBatchModel &batch) const
+{
+    const QString id = batch.condition.value_or(QString());
+    const std::optional<ProductConditionModel> named = m_conditions ? m_conditions->byId(id) : std::nullopt;
+    return named ? named->name : id;
+}
+
 QStringList BatchSelectorForSales::detailTexts(const ProductBatchModel &batch, const StoreModel &store,
-                                               bool showCostPrice)
+                                               bool showCostPrice, const QString &conditionName)
 {
     QStringList texts;
-    texts << batch.condition.value_or(QString());
+    texts << (conditionName.isEmpty() ? batch.condition.value_or(QString()) : conditionName);
     texts << QStringLiteral("SKU: ") + store.barcodeSuffix + QString::number(batch.batchId);
     texts << QStringLiteral("Barcode: ") + batch.barcode;
     if (batch.oldBarcode)
@@ -137,7 +152,8 @@ QStringList BatchSelectorForSales::detailTexts(const ProductBatchModel &batch, c
     const double available = batch.getAvailableToSale().toDouble();
     texts << QStringLiteral("Remaining Stock: ") + QString::number(roundedOf(available));
     texts << QStringLiteral("Lost Stock: ") + QString::number(roundedOf(batch.lostStock.value_or(0)));
-    texts << QStringLiteral("Available for Sale: ") + batch.getAvailableToSale().toString();
+    // As received, written as every quantity is: a stock of 1 reads "1" whether the backend sent 1 or 1.0.
+    texts << QStringLiteral("Available for Sale: ") + toCleanString(batch.getAvailableToSale().toDouble());
     return texts;
 }
 
@@ -180,7 +196,7 @@ void BatchSelectorForSales::showBatches()
         auto *name = new QLabel(batch.name);
         name->setStyleSheet(QStringLiteral("font-size: 16pt;"));
         details->addWidget(name);
-        const QStringList texts = detailTexts(batch, m_store, showCost);
+        const QStringList texts = detailTexts(batch, m_store, showCost, conditionName(batch));
         auto *columns = new QHBoxLayout;
         auto *first = new QVBoxLayout;
         auto *second = new QVBoxLayout;

@@ -24,18 +24,23 @@ namespace pos {
 
 class CartBloc;
 class ImeiOrSnNumberSelectorAlertDialog;
+class ProductConditionChoices;
+class QueryListener;
 
 class BatchSelectorForSales : public QDialog
 {
     Q_OBJECT
 public:
-    // `staffRole` hides the cost prices for "kiosk" (any letter case).
+    // `staffRole` hides the cost prices for "kiosk" (any letter case). The batches' conditions are named from the
+    // product conditions `conditions` follows (their ids while the names are not known, or without a listener).
     BatchSelectorForSales(ProductModel product, StoreModel store, CartType cartType, CartBloc &cartBloc,
-                          QString staffRole, LinePreparation preparation = {}, QWidget *parent = nullptr);
+                          QString staffRole, LinePreparation preparation = {}, QWidget *parent = nullptr,
+                          QueryListener *conditions = nullptr);
 
     // Opens the dialog over `context` (without waiting for it); it deletes itself when closed.
     static BatchSelectorForSales *open(ProductModel product, StoreModel store, CartType cartType, CartBloc &cartBloc,
-                                       QString staffRole, LinePreparation preparation, QWidget *context);
+                                       QString staffRole, LinePreparation preparation, QWidget *context,
+                                       QueryListener *conditions = nullptr);
 
     const QList<ProductBatchModel> &batches() const { return m_batches; }
     // Whether the batch request has been answered.
@@ -46,8 +51,11 @@ public:
     // "Add to cart" of the batch's row.
     QCoro::Task<void> addToCart(ProductBatchModel batch);
 
-    // The texts of a row's three columns.
-    static QStringList detailTexts(const ProductBatchModel &batch, const StoreModel &store, bool showCostPrice);
+    // The texts of a row's three columns; the condition as `conditionName`, its id when that is empty.
+    static QStringList detailTexts(const ProductBatchModel &batch, const StoreModel &store, bool showCostPrice,
+                                   const QString &conditionName = QString());
+    // The name of the batch's condition, its id while the names are not known.
+    QString conditionName(const ProductBatchModel &batch) const;
 
 private:
     QCoro::Task<void> load();
@@ -67,6 +75,7 @@ private:
     // The failed request's message, shown in place of the rows.
     QString m_failure;
     QVBoxLayout *m_rows = nullptr;
+    ProductConditionChoices *m_conditions = nullptr;
     QPointer<ImeiOrSnNumberSelectorAlertDialog> m_serialSelector;
     StreamSubscription m_cartSubscription;
 };

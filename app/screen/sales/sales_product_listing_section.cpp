@@ -49,6 +49,8 @@ namespace pos {
 namespace {
 
 constexpr int kSearchBarHeight = 70;
+// The narrowest column of the category grid: the picture, two lines of a name and the cart button.
+constexpr int kProductTileMinimumWidth = 280;
 constexpr std::chrono::milliseconds kDebounce{500};
 constexpr std::chrono::milliseconds kScannerKeyGap{200};
 // Suggestions are asked for once the typing pauses: a scanner's keys, which the field also receives, ask for none.
@@ -177,9 +179,12 @@ QCoro::Task<void> SalesProductsPage::load()
     auto *grid = new QWidget;
     // A category's products as a grid of tiles; the search's results as a list, one tile a row.
     QLayout *tiles = nullptr;
-    if (m_query.isEmpty())
-        tiles = new FlowLayout(grid, 8, 8);
-    else
+    if (m_query.isEmpty()) {
+        // Columns of one width, so the tiles line up whatever their names.
+        auto *flow = new FlowLayout(grid, 8, 8);
+        flow->setUniformColumns(kProductTileMinimumWidth);
+        tiles = flow;
+    } else
         tiles = new QVBoxLayout(grid);
     for (const ProductModel &product : std::as_const(m_products)) {
         auto *tile = new ProductListingItemTile(product, [this, product] {
@@ -298,7 +303,8 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     column->addWidget(m_listing, 1);
     if (m_options.kiosk) {
         // The only way to type into the read-only field: both texts at once, the search key searching at once.
-        column->addWidget(new KioskVirtualKeyboard(m_searchText, m_field, [this] { triggerSearch(); }, content));
+        column->addWidget(new KioskVirtualKeyboard(
+            m_searchText, m_field, [this] { triggerSearch(); }, content));
     }
 
     QWidget *root = content;
@@ -605,7 +611,7 @@ QCoro::Task<void> SalesProductListingSection::tapProduct(ProductModel product)
         }
         if (product.remainingBatches.size() > 1) {
             BatchSelectorForSales::open(product, m_options.store, m_options.cartType, m_cartBloc, m_options.staffRole,
-                                        m_options.preparation, this);
+                                        m_options.preparation, this, m_options.conditions);
             co_return;
         }
         const ApiResponse response = co_await api::getProductBatchesInStock(product.id);

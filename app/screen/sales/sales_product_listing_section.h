@@ -34,6 +34,7 @@ class QVBoxLayout;
 namespace pos {
 
 class BarcodeKeyboardListener;
+class QueryListener;
 class CartBloc;
 
 // One page of product tiles (a category's, or the search's): "No product found!" when the reply has none.
@@ -79,6 +80,8 @@ public:
         // Kiosk mode: a read-only field that the on-screen keyboard fills, with "Clear" while it holds text.
         bool kiosk = false;
         LinePreparation preparation;
+        // Names the batches' conditions in the batch selector; none: their ids.
+        QueryListener *conditions = nullptr;
         // What the back arrow does; none: closes the page on its navigator.
         std::function<void()> back;
     };

@@ -65,6 +65,7 @@ SalesProductListingFactory salesProductListingFactory(const ScreenContext &conte
         options.scanner = true;
         options.kiosk = false;
         options.preparation = std::move(prepare);
+        options.conditions = shared->queryListener;
         auto *searchText = new SearchTextController;
         auto *section = new SalesProductListingSection(std::move(options), *shared->cartBloc, searchText,
                                                        std::move(scanEnabled), parent);
@@ -96,9 +97,10 @@ KioskSalesParts kioskSalesParts(const ScreenContext &context)
         // No scanner on the kiosk: a scanned code adds nothing while it is shown; only the keyboard types.
         options.scanner = false;
         options.kiosk = true;
+        options.conditions = shared->queryListener;
         auto *searchText = new SearchTextController;
-        auto *section =
-            new SalesProductListingSection(std::move(options), *shared->cartBloc, searchText, [] { return true; }, parent);
+        auto *section = new SalesProductListingSection(
+            std::move(options), *shared->cartBloc, searchText, [] { return true; }, parent);
         searchText->setParent(section);
         return section;
     };

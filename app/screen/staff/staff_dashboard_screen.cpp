@@ -219,8 +219,14 @@ StaffDashboardScreen::StaffDashboardScreen(StaffModel staff, StoreModel store, S
     m_bodyLayout = new QVBoxLayout(m_body);
     scroll->setWidget(m_body);
     layout->addWidget(scroll, 1);
-    m_wide = ResponsiveBreakpoints::of(this).largerThan(LAPTOP);
-    buildBody();
+    // The layout, and so every panel and its request, waits for the window the page is shown in: a page made on its
+    // own (as the routes make it) would be laid out for no width first and again, asking twice, once shown.
+    if (parentWidget()) {
+        m_wide = ResponsiveBreakpoints::of(this).largerThan(LAPTOP);
+        buildBody();
+    } else {
+        m_bodyPending = true;
+    }
 }
 
 int StaffDashboardScreen::selectedPreset() const
@@ -273,6 +279,8 @@ QList<InsightPanel *> StaffDashboardScreen::panels() const
 
 void StaffDashboardScreen::periodChanged()
 {
+    if (m_bodyPending)
+        return;
     // The cash panel comes and goes with "Today": the body is laid out again and every panel starts over.
     if (wantsCash() != bool(m_cash)) {
         buildBody();
@@ -289,8 +297,26 @@ void StaffDashboardScreen::resizeEvent(QResizeEvent *event)
     if (m_technician)
         return;
     const bool wide = ResponsiveBreakpoints::of(this).largerThan(LAPTOP);
+    if (m_bodyPending) {
+        if (window() == this)
+            return;
+        m_bodyPending = false;
+        m_wide = wide;
+        buildBody();
+        return;
+    }
     if (wide != m_wide) {
         m_wide = wide;
+        buildBody();
+    }
+}
+
+void StaffDashboardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_bodyPending && !m_technician && window() != this) {
+        m_bodyPending = false;
+        m_wide = ResponsiveBreakpoints::of(this).largerThan(LAPTOP);
         buildBody();
     }
 }

@@ -67,6 +67,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void periodChanged();
@@ -78,6 +79,8 @@ private:
     ScreenContext m_context;
     bool m_technician = false;
     bool m_wide = false;
+    // Made without a parent: the body is built once the page has its window's width.
+    bool m_bodyPending = false;
     PeriodChoice *m_period = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

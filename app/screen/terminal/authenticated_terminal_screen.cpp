@@ -1,6 +1,5 @@
 #include "screen/terminal/authenticated_terminal_screen.h"
 
-
 #include "bloc/cart_bloc.h"
 #include "bloc/terminal/terminal_auth_bloc.h"
 #include "config/build_config.h"
@@ -823,8 +822,11 @@ bool AuthenticatedTerminalScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchCancel:
     case QEvent::NativeGesture: {
         auto *widget = qobject_cast<QWidget *>(watched);
-        // Input on the shell itself; a dialog over it counts for itself.
-        if (widget && m_started && (widget == this || isAncestorOf(widget)))
+        // Input in any window of the application counts, the dialogs over the shell included (the post-checkout
+        // dialog, a picker): the staff member is at the till. The inactivity dialog asks exactly that and counts for
+        // itself.
+        if (widget && m_started && !(m_inactivityDialog && m_inactivityDialog->isAncestorOf(widget)) &&
+            widget != m_inactivityDialog.data())
             logUserInput();
         break;
     }

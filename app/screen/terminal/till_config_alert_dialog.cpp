@@ -236,6 +236,22 @@ void TillConfigAlertDialog::buildContent()
     }
     outer->addWidget(m_buttons);
 
+    // Return in a count field: the dialog's one action (closing, opening, setting up or unlinking the till). Moving
+    // cash has two, so there it goes on to the next count.
+    auto *action = m_buttons->findChild<QPushButton *>(QStringLiteral("tillAction"));
+    for (qsizetype i = 0; i < m_countFields.size(); ++i) {
+        QLineEdit *field = m_countFields.at(i).second;
+        QLineEdit *next = i + 1 < m_countFields.size() ? m_countFields.at(i + 1).second : nullptr;
+        connect(field, &QLineEdit::returnPressed, this, [action, next] {
+            if (action) {
+                if (action->isEnabled())
+                    action->click();
+            } else if (next) {
+                next->setFocus(Qt::TabFocusReason);
+            }
+        });
+    }
+
     refreshTiles();
 }
 
@@ -368,6 +384,11 @@ void TillConfigAlertDialog::_verifyTillPin(std::function<QCoro::Task<void>()> ac
     connect(proceed, &QPushButton::clicked, prompt, [this, prompt, pin, proceed, action] {
         proceed->setEnabled(false);
         checkPinAndRun(prompt, pin->text(), action);
+    });
+    // Return in the PIN field is "Proceed" (not while a check runs).
+    connect(pin, &QLineEdit::returnPressed, proceed, [proceed] {
+        if (proceed->isEnabled())
+            proceed->click();
     });
     connect(prompt, &QDialog::finished, this, [this, prompt] {
         if (m_prompt == prompt)

@@ -1,6 +1,7 @@
 #include "widget/controls/drop_down_widget.h"
 
 #include "platform/platform_helpers.h"
+#include "widget/app_theme.h"
 #include "widget/controls/responsive_helper.h"
 
 #include <QComboBox>
@@ -50,7 +51,7 @@ DropDownWidget::DropDownWidget(QComboBox *control, QString labelText, std::optio
         m_label = new QLabel(labelText, this);
         m_label->setObjectName(QStringLiteral("dropDownLabel"));
         QFont font = m_label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
+        font = scaledFont(font, 0.85);
         m_label->setFont(font);
         const QColor color = coloredLabel && labelColor ? *labelColor : QColor(0x61, 0x61, 0x61);
         m_label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: 0 4px; }")

@@ -26,6 +26,7 @@
 #include "util/input_formatters.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
+#include "widget/app_theme.h"
 #include "widget/busy_spinner.h"
 #include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/drop_down_widget.h"
@@ -173,7 +174,7 @@ void CreateProductBatch::build()
     auto *title = heading(QStringLiteral("Please select condition to view product insights"), bar);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledFont(titleFont, 1.3);
     title->setFont(titleFont);
     titles->addWidget(title);
     if (!m_isEnquiry) {

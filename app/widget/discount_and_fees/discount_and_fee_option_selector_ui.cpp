@@ -49,7 +49,7 @@ public:
         m_label = new QLabel(label, this);
         m_label->setObjectName(QStringLiteral("amountLabel"));
         QFont font = m_label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
+        font = scaledFont(font, 0.85);
         m_label->setFont(font);
         m_label->setStyleSheet(QStringLiteral("QLabel { color: #616161; background: transparent; padding: 0 4px; }"));
         m_label->adjustSize();

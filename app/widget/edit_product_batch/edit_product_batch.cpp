@@ -9,6 +9,7 @@
 #include "util/helper.h"
 #include "util/input_formatters.h"
 #include "util/toast.h"
+#include "widget/app_theme.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/audio_feedback.h"
 #include "widget/controls/bottom_sheet.h"
@@ -38,7 +39,7 @@ QLabel *heading(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font = scaledFont(font, 1.1);
     label->setFont(font);
     return label;
 }

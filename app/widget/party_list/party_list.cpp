@@ -323,8 +323,11 @@ QCoro::Task<void> PartyListScreen::create()
         rebuild();
 }
 
-QString currentRoutePath(const ScreenContext &services)
+QString currentRoutePath(const QWidget *shownOn, const ScreenContext &services)
 {
+    const QString routed = Navigator::routedLocationOf(shownOn);
+    if (!routed.isEmpty())
+        return routed;
     return services.router ? services.router->location() : QString();
 }
 

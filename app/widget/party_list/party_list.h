@@ -124,8 +124,9 @@ private:
     QTimer *m_debounce = nullptr;
 };
 
-// The route path a grid is built under: the router's location, none without a router.
-QString currentRoutePath(const ScreenContext &services);
+// The route path of the page `shownOn` is shown on (whatever page is on top now); when it lies on no routed page,
+// the router's location, none without a router.
+QString currentRoutePath(const QWidget *shownOn, const ScreenContext &services);
 
 // The rows of a party grid: 70 high, parted by lines only.
 void setPartyGridRows(PagedGridTable *table);
@@ -151,12 +152,14 @@ protected:
                         QList<Record> Page::*records)
     {
         QPointer<Holder> self(holder);
-        const QString routePath = currentRoutePath(services);
         buildGrid(query, services, emptyText, createRoute, std::move(fetch),
-                  [self, query, services, routePath, records](const JsonValue &data) -> PagedGridSource * {
+                  [self, query, services, records](const JsonValue &data) -> PagedGridSource * {
                       Page page = Page::fromJson(data.get());
                       if ((page.*records).isEmpty() || !self)
                           return nullptr;
+                      // Read when the rows are made, not when the grid was: a routed screen is built before the
+                      // router shows it, so its route is known only by now.
+                      const QString routePath = currentRoutePath(self, services);
                       QPointer<Holder> table = self;
                       return new Source(std::move(page.*records), query, routePath, self, services, [table] {
                           if (table)

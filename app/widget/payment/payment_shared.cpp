@@ -167,14 +167,14 @@ CardPaymentConfirmationAlertDailog::CardPaymentConfirmationAlertDailog(QString a
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     title->setFont(bold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto *amount = new QLabel(amountText, this);
     amount->setObjectName(QStringLiteral("amount"));
     QFont large = bold;
-    large.setPointSizeF(bold.pointSizeF() * 2);
+    large = scaledFont(bold, 2);
     amount->setFont(large);
     amount->setAlignment(Qt::AlignCenter);
     layout->addWidget(amount);

@@ -72,10 +72,38 @@ void FlowLayout::setGeometry(const QRect &rect)
     arrange(rect, true);
 }
 
+int FlowLayout::columnWidth(int width) const
+{
+    const int minimum = std::max(1, m_columnMinimum);
+    const int columns = std::max(1, (width + m_spacing) / (minimum + m_spacing));
+    return std::max(1, (width - (columns - 1) * m_spacing) / columns);
+}
+
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QMargins margins = contentsMargins();
     const QRect area = rect.marginsRemoved(margins);
+    if (m_columnMinimum > 0) {
+        const int column = columnWidth(area.width());
+        int x = area.x();
+        int y = area.y();
+        int lineHeight = 0;
+        for (QLayoutItem *item : m_items) {
+            if (item->isEmpty())
+                continue;
+            if (x > area.x() && x + column > area.x() + area.width()) {
+                x = area.x();
+                y += lineHeight + m_runSpacing;
+                lineHeight = 0;
+            }
+            const int height = item->hasHeightForWidth() ? item->heightForWidth(column) : item->sizeHint().height();
+            if (apply)
+                item->setGeometry(QRect(x, y, column, height));
+            x += column + m_spacing;
+            lineHeight = std::max(lineHeight, height);
+        }
+        return y + lineHeight - rect.y() + margins.bottom();
+    }
     int y = area.y();
     int lineHeight = 0;
     // The items of the line being filled, with their sizes, placed once the line is complete.

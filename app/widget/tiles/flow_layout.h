@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <algorithm>
+
 namespace pos {
 
 class FlowLayout : public QLayout
@@ -29,6 +31,11 @@ public:
     void setCentred(bool centred) { m_centred = centred; }
     // Each line ending at the right edge instead.
     void setRightAligned(bool rightAligned) { m_rightAligned = rightAligned; }
+    // Equal columns filling the width instead of each item at its own width: as many columns of at least
+    // `minimumWidth` as fit (at least one), every item as wide as a column. 0 turns it off.
+    void setUniformColumns(int minimumWidth) { m_columnMinimum = std::max(0, minimumWidth); }
+    // The width of one column at `width` (uniform columns only).
+    int columnWidth(int width) const;
 
 private:
     int arrange(const QRect &rect, bool apply) const;
@@ -38,6 +45,7 @@ private:
     int m_runSpacing;
     bool m_centred = false;
     bool m_rightAligned = false;
+    int m_columnMinimum = 0;
 };
 
 } // namespace pos

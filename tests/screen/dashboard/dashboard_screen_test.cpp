@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "model/json.h"
 
 namespace pos::test {
@@ -150,13 +152,28 @@ TEST_F(DashboardTest, CountsInCompactFormLeadToTheirLists)
     saveScreenshot(window.get(), QStringLiteral("main_dashboard"));
 }
 
-TEST_F(DashboardTest, AFailedCountsRequestSaysSoOverTheZeroCards)
+// A failed request is said to be one as the lists say it, in place of zeros that would pass for figures.
+TEST_F(DashboardTest, AFailedRequestSaysSoInPlaceOfZeroFigures)
 {
+    const auto failureTexts = [](const QWidget *root) {
+        QStringList texts;
+        for (const char *name : {"gridFailureTitle", "gridFailureMessage"})
+            for (const QLabel *label : root->findChildren<QLabel *>(QString::fromLatin1(name)))
+                if (label->isVisibleTo(root))
+                    texts.append(label->text());
+        return texts;
+    };
     apiServer.on("GET", "/stores/dashboard/s1", insightFailure("Store not found"));
     StoreInsightDashboardComponent counts(store, {});
     ASSERT_TRUE(waitUntil([&] { return counts.hasSettled(); }));
-    EXPECT_EQ(titles(&counts).value(0), "0 Products / in 0 Categories");
-    EXPECT_TRUE(toasts.messages().contains("Store not found"));
+    EXPECT_EQ(failureTexts(&counts), (QStringList{"Something went wrong !", "Store not found"}));
+    EXPECT_TRUE(counts.cards().isEmpty());
+
+    apiServer.on("GET", "/invoice/insights/s1", insightFailure("Insights are off"));
+    InvoiceInsightDashboardComponent insights(store, [this] { return now; });
+    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    EXPECT_EQ(failureTexts(&insights), (QStringList{"Something went wrong !", "Insights are off"}));
+    EXPECT_TRUE(chips(&insights).isEmpty());
 }
 
 TEST_F(DashboardTest, AnUnreadableReplyIsSaidToBeOneInPlaceOfItsFigures)
@@ -395,7 +412,11 @@ TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)
     insights.chooseComparison(3);
     ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
     EXPECT_EQ(insights.shown(), InvoiceInsightsModel::zero());
-    EXPECT_TRUE(toasts.messages().contains("Not allowed"));
+    EXPECT_TRUE(chips(&insights).isEmpty()) << "no zeros in place of the failure";
+    const QList<QLabel *> said = insights.findChildren<QLabel *>(QStringLiteral("gridFailureMessage"));
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QLabel *label) {
+        return label->isVisibleTo(&insights) && label->text() == QStringLiteral("Not allowed");
+    }));
 }
 
 TEST_F(DashboardTest, TheCustomComparisonNeedsBothRanges)

@@ -14,6 +14,7 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "screen/sales/sales_fixture.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/barcode_keyboard_listener.h"
@@ -30,6 +31,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace pos;
 using namespace pos::test;
@@ -525,10 +528,22 @@ TEST_F(SalesListingTest, CheckoutAndDiscountOrFeePushTheirPages)
 TEST_F(SalesListingTest, PicturesOfTheScreenWithThreeLinesAndTheOffersDialog)
 {
     chooseCustomer({{"image", nullptr}});
+    std::optional<LogCapture> log(std::in_place, "pos.sales", LogCapture::EveryLine);
     SalesHomeScreen *screen = openScreen(CartType::sales);
     ASSERT_TRUE(waitUntil([&] {
         return screen->listing()->currentProductsPage() && screen->listing()->currentProductsPage()->loaded();
     }));
+    QApplication::processEvents();
+    // No font is scaled to a size below zero on the way.
+    EXPECT_FALSE(log->all().contains(QStringLiteral("Point size <= 0"))) << log->all().toStdString();
+    log.reset();
+    // The category grid's tiles are all one width.
+    QList<int> widths;
+    for (const QWidget *tile :
+         screen->listing()->currentProductsPage()->findChildren<QWidget *>("productListingItemTile"))
+        if (!widths.contains(tile->width()))
+            widths.append(tile->width());
+    EXPECT_EQ(widths.size(), 1) << widths.size() << " tile widths";
     putLine(CartType::sales, "p1", "b1", 2, 12.5);
     putLine(CartType::sales, "p3", "b3", 1, 40);
     CartModel next = cart(CartType::sales);

@@ -170,6 +170,25 @@ TEST_F(StaffDashboardTest, OpensOnTodayWithTheCashPanelThatOnlyTodayShows)
     EXPECT_EQ(queryOf(asked("/staffs/insights/sales/st9").last(), "from"), QString::number(local(2025, 6, 2)));
 }
 
+// As the routes make it: the page on its own, then placed in the window. Each panel asks once.
+TEST_F(StaffDashboardTest, APageMadeBeforeItsWindowAsksEachPanelOnce)
+{
+    auto *screen = new StaffDashboardScreen(staff, store, ScreenContext());
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 900);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return settled(screen); }));
+    EXPECT_TRUE(screen->isWide());
+    // Long enough for a second round to have come.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    for (const char *path : {"/staffs/insights/quick/st9", "/staffs/insights/net-revenue/st9",
+                             "/staffs/insights/categories/st9", "/staffs/insights/sales/st9"})
+        EXPECT_EQ(asked(path).size(), 1) << path;
+}
+
 TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
 {
     // Without a linked terminal (the administration home's staff list) there is no cash panel.

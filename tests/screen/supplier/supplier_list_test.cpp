@@ -106,6 +106,29 @@ TEST_F(SupplierListTest, OnTheListingRouteRowsSelectUpdateAndDeleteWithoutADashb
     EXPECT_EQ(router->location(), paths::terminalSupplier);
 }
 
+// A list whose request failed is not shown as an empty one: it says so, with the backend's message.
+TEST_F(SupplierListTest, AFailedFirstPageSaysSoWithTheMessage)
+{
+    // A server error reads as the API client words it.
+    for (const auto &[status, message, shown] :
+         {std::tuple{422, "Store closed", "Store closed"},
+          std::tuple{500, "Internal error", "Something went wrong. Please try again."}}) {
+        SCOPED_TRACE(status);
+        apiServer.on("GET", "/suppliers", result(message, status));
+        SupplierScreen *screen = openList();
+        ASSERT_TRUE(waitUntil([&] { return !screen->grid()->isLoading(); }));
+        QApplication::processEvents();
+        QStringList said;
+        for (const char *name : {"gridFailureTitle", "gridFailureMessage"})
+            for (QLabel *label : screen->grid()->findChildren<QLabel *>(QString::fromLatin1(name)))
+                if (label->isVisibleTo(screen->grid()))
+                    said << label->text();
+        EXPECT_EQ(said, (QStringList{"Something went wrong !", QString::fromLatin1(shown)}));
+        EXPECT_EQ(screen->grid()->findChild<QPushButton *>("createFromSearch"), nullptr)
+            << "no create button as for an empty list";
+    }
+}
+
 TEST_F(SupplierListTest, TheHomeListHasDashboardsAndADeleteThatReloadsFromTheFirstPage)
 {
     startAdministration();

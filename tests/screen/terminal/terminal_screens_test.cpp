@@ -275,6 +275,48 @@ TEST_F(TillDialogTest, EachModeSendsItsRequestWithTheCountsInOrder)
     }
 }
 
+// The keyboard alone closes the till: Return in a count asks for the PIN, Return in the PIN proceeds. Moving cash has
+// two actions, so there Return goes on to the next count.
+TEST_F(TillDialogTest, ReturnSubmitsTheCountsAndThePin)
+{
+    writeBoundTerminal({{"inUseBy", ""}});
+    TerminalRoot &root = showBoundRoot(false);
+    StaffModel staff;
+    staff.id = QStringLiteral("st1");
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/terminals/close/t1"),
+                 ScriptedReply::json(200, R"({"result":"ok"})"));
+    QPointer<TillConfigAlertDialog> dialog = openTill(root, TerminalStatus::close, staff);
+    QLineEdit *ten = dialog->countField(QStringLiteral("10"));
+    ASSERT_NE(ten, nullptr);
+    ten->setFocus();
+    QTest::keyClicks(ten, QStringLiteral("3"));
+    QTest::keyClick(ten, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->pinPrompt() != nullptr; }));
+    auto *pin = dialog->pinPrompt()->findChild<QLineEdit *>(QStringLiteral("tillPin"));
+    QTest::keyClicks(pin, QStringLiteral("0000"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/terminals/close/t1")).isEmpty(); }))
+        << toasts.messages().join(" | ").toStdString();
+    EXPECT_EQ(requestsTo(QStringLiteral("/terminals/close/t1")).size(), 1);
+    if (dialog)
+        dialog->reject();
+
+    QPointer<TillConfigAlertDialog> move = openTill(root, TerminalStatus::moveCash, staff);
+    move->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(move));
+    QLineEdit *first = move->countField(QStringLiteral("10"));
+    ASSERT_NE(first, nullptr);
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("2"));
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(move->pinPrompt(), nullptr) << "no guess between Cash In and Cash Out";
+    ASSERT_NE(move->focusWidget(), nullptr);
+    EXPECT_NE(move->focusWidget(), first);
+    EXPECT_TRUE(move->focusWidget()->objectName().startsWith("count_"))
+        << move->focusWidget()->objectName().toStdString();
+    move->reject();
+}
+
 TEST_F(TillDialogTest, RefusesNothingCountedAWrongPinAndAnEmptyPin)
 {
     writeBoundTerminal({{"inUseBy", ""}});

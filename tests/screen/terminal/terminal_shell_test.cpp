@@ -26,6 +26,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -218,6 +219,38 @@ TEST_F(TerminalShellTest, TheCashInTillFollowsTheTerminalsDocumentWithoutANewLoc
         auto *shown = shell->findChild<QAction *>(QStringLiteral("moveCashAction"));
         return shown && shown->text() == QStringLiteral("£ 12.50  Move Cash");
     }));
+}
+
+// A dialog over the shell (the post-checkout dialog, a picker) is the staff member at work: input in it restarts the
+// count, as input on the shell does, and keys count as well as the mouse.
+TEST_F(TerminalShellTest, InputInADialogOverTheShellRestartsTheCount)
+{
+    AuthenticatedTerminalScreen *shell = showShell();
+    ASSERT_NE(shell, nullptr);
+    UserActivityProvider &activity = shownRoot->activity();
+    QDialog dialog(window.get());
+    auto *field = new QLineEdit(&dialog);
+    new QVBoxLayout(&dialog);
+    dialog.layout()->addWidget(field);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    activity.changeRemainingSeconds(40, false);
+    QTest::mouseMove(dialog.windowHandle(), QPoint(5, 5));
+    QTest::mouseMove(dialog.windowHandle(), QPoint(9, 7));
+    EXPECT_EQ(activity.remainingSeconds(), 300);
+    activity.changeRemainingSeconds(40, false);
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(activity.remainingSeconds(), 300);
+    EXPECT_TRUE(shell->inactivityTimer()->isActive());
+
+    // Ticks over a dialog nobody touches still bring the question.
+    shell->inactivityTimer()->stop();
+    activity.changeRemainingSeconds(300);
+    for (int tick = 1; tick <= 22; ++tick)
+        shell->timerLogic();
+    EXPECT_TRUE(shell->isInactivityDialogShown());
+    shell->inactivityDialog()->findChild<QPushButton *>(QStringLiteral("dialogButton1"))->click();
 }
 
 TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStartsTheCountAgain)

@@ -475,3 +475,37 @@ TEST(ListingTiles, Screenshot)
 
 } // namespace
 } // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// The category grid's tiles line up in equal columns whatever their names: as many columns of at least the minimum
+// as fit, every tile a column wide.
+TEST(FlowLayoutColumns, UniformColumnsGiveEveryTileOneWidth)
+{
+    for (const auto &[width, columns] : {std::pair{600, 2}, std::pair{900, 3}, std::pair{300, 1}}) {
+        SCOPED_TRACE(width);
+        QWidget grid;
+        auto *flow = new FlowLayout(&grid, 8, 8);
+        flow->setUniformColumns(280);
+        QList<ProductListingItemTile *> tiles;
+        for (const char *name : {"A", "Handset with a very long name indeed", "Mid-length name", "B"}) {
+            ProductModel named = product(QStringLiteral("Product"), 1);
+            named.name = QString::fromLatin1(name);
+            auto *tile = new ProductListingItemTile(named, [] {});
+            tiles.append(tile);
+            flow->addWidget(tile);
+        }
+        grid.resize(width, 800);
+        grid.show();
+        QApplication::processEvents();
+        const int column = flow->columnWidth(width);
+        EXPECT_EQ(column, (width - (columns - 1) * 8) / columns);
+        for (ProductListingItemTile *tile : tiles)
+            EXPECT_EQ(tile->width(), column) << tile->product().name.toStdString();
+        EXPECT_EQ(tiles.at(columns)->x(), tiles.at(0)->x()) << "the next line starts at the left";
+    }
+}
+
+} // namespace
+} // namespace pos::test
