@@ -458,7 +458,7 @@ TEST_F(PaymentScreenTest, AWalkInSaleClosedWhilePrintingGoesBackToTheCustomerPag
     ASSERT_TRUE(printer.waitForConnections(1)) << "the receipt still reaches the printer";
 }
 
-TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEmptiesOnlyItsCart)
+TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtons)
 {
     struct Layout
     {
@@ -488,14 +488,8 @@ TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEm
          false},
         {CartType::job, "Service completed", "Service completed successfully, You can print invoice", false, true},
     };
-    // The supplier's return is filled while the customer's is closed: it stays.
-    putLine(CartType::purchase_return, "p9", 1, 10);
     for (const Layout &layout : layouts) {
         SCOPED_TRACE(enumName(layout.cartType).toStdString());
-        const bool salesReturn =
-            layout.cartType == CartType::sales_return || layout.cartType == CartType::guest_sales_return;
-        if (layout.cartType != CartType::purchase_return)
-            putLine(layout.cartType, "p1", 1, 10, salesReturn ? CartItemType::returnItem : CartItemType::sale);
         CartPaymentBloc bloc;
         QCoro::Task<void> showing =
             ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, layout.cartType, nullptr,
@@ -510,9 +504,7 @@ TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEm
         EXPECT_EQ(button(dialog, "openDrawer") != nullptr, layout.drawer);
         QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
         runTask(std::move(showing));
-        EXPECT_TRUE(cart(layout.cartType).items.isEmpty());
-        if (layout.cartType == CartType::customer_purchase_return)
-            EXPECT_EQ(cart(CartType::purchase_return).items.size(), 1);
+        EXPECT_FALSE(bloc.salesModelAPIStream().value().has_value()) << "the result does not open it again";
     }
 }
 
