@@ -3,6 +3,7 @@
 // offers afresh.
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 
 #include "bloc/cart_controllers/buyback_cart_bloc_controller.h"
 #include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
@@ -14,6 +15,7 @@
 #include "bloc/cart_controllers/sales_cart_bloc_controller.h"
 #include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
 #include "model/store.h"
+#include "provider/authentication.h"
 #include "util/clock.h"
 
 namespace pos {
@@ -324,6 +326,65 @@ void CartBloc::clearJobCartWithoutCustomerDrop(const CartModel &cart, const Staf
 {
     ++m_jobSyncSequence;
     JobCartBlocController::clearJobCartWithoutCustomerDrop(cart, commitFor(CartType::job), staff, store, terminal);
+}
+
+void emptyPostedCart(CartBloc &cartBloc, CartType cartType, const AuthenticationProvider *session)
+{
+    if (cartType == CartType::saleback)
+        return;
+    // Without its staff member, store or terminal (a log-out while the post was out) the new empty cart takes the
+    // ids of the cart it replaces: the posted cart goes whoever is logged in now.
+    StaffModel staff;
+    StoreModel store;
+    TerminalModel terminal;
+    const CartModel *posted = cartBloc.cartStream(cartType).hasValue() ? &cartBloc.currentCart(cartType) : nullptr;
+    if (session && session->staff())
+        staff = *session->staff();
+    else if (posted)
+        staff.id = posted->staff;
+    if (session && session->store())
+        store = *session->store();
+    else if (posted)
+        store.id = posted->store;
+    if (session && session->terminal())
+        terminal = *session->terminal();
+    else if (posted)
+        terminal.id = posted->terminal;
+    cartBloc.changeAppliedCouponCodes()(QStringList());
+    switch (cartType) {
+    case CartType::guest_sales:
+        cartBloc.clearGuestSalesCart(staff, store, terminal);
+        break;
+    case CartType::guest_sales_return:
+        cartBloc.clearGuestSalesReturnCart(staff, store, terminal);
+        break;
+    case CartType::sales:
+        cartBloc.clearSalesCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::sales_return:
+        cartBloc.clearSalesReturnCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::customer_purchase:
+        cartBloc.clearPurchaseCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::customer_purchase_return:
+        cartBloc.clearCustomerPurchaseReturnCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::purchase:
+        cartBloc.clearPurchaseCartWithSupplierDrop(staff, store, terminal);
+        break;
+    case CartType::purchase_return:
+        cartBloc.clearPurchaseReturnCartWithSupplierDrop(staff, store, terminal);
+        break;
+    case CartType::buyback:
+        cartBloc.clearBuybackCartWithCustomerDrop(staff, store, terminal);
+        break;
+    case CartType::saleback:
+        break;
+    case CartType::job:
+        cartBloc.clearJobCartWithCustomerDrop(staff, store, terminal);
+        break;
+    }
 }
 
 } // namespace pos

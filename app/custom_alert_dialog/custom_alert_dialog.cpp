@@ -29,6 +29,39 @@ QString styleColor(const QColor &color)
     return color.name(QColor::HexArgb);
 }
 
+// The close mark: a white rounded box with a light border and a cross drawn at its centre, painted here rather than
+// taken from the style, whose title-bar icon brings a frame of its own and lands wherever the style's button margins
+// put it.
+class CloseMarkButton : public QPushButton
+{
+public:
+    explicit CloseMarkButton(QWidget *parent)
+        : QPushButton(parent)
+    {
+        setFixedSize(28, 28);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Close"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(QColor(0xe0, 0xe0, 0xe0), 1));
+        painter.setBrush(isDown() ? QColor(0xee, 0xee, 0xee) : QColor(Qt::white));
+        painter.drawRoundedRect(box, 4, 4);
+        // The cross spans the middle 10 px of the box, centred whatever its size.
+        const QPointF centre = box.center();
+        const qreal half = 5;
+        painter.setPen(
+            QPen(isEnabled() ? QColor(0x42, 0x42, 0x42) : QColor(0xbd, 0xbd, 0xbd), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+        painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
+    }
+};
+
 // Two concentric circles in the light shade at 40 % opacity with the icon in shade 500 at their centre.
 class Badge : public QWidget
 {
@@ -162,13 +195,9 @@ CustomAlertDialog::CustomAlertDialog(CustomAlertDialogButtons buttons, QString t
     headerLayout->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignTop);
     headerLayout->addStretch();
     if (!hideCloseButton) {
-        auto *closeButton =
-            new QPushButton(QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton), QString(), header);
+        auto *closeButton = new CloseMarkButton(header);
         closeButton->setObjectName(QStringLiteral("closeButton"));
-        closeButton->setFixedSize(28, 28);
         closeButton->setAutoDefault(false);
-        closeButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #e0e0e0; "
-                                                  "border-radius: 4px; }"));
         headerLayout->addWidget(closeButton, 0, Qt::AlignRight | Qt::AlignTop);
         connect(closeButton, &QPushButton::clicked, this, &CustomAlertDialog::closeFromCloseButton);
     } else {

@@ -2,6 +2,7 @@
 
 #include "config/build_config.h"
 #include "platform/cloud_service.h"
+#include "util/toast.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -297,6 +298,7 @@ QCoro::Task<CloudUser> RestCloudAuth::begin(Session session)
         throw unreadableReply();
     m_session = std::move(session);
     ++m_generation;
+    m_toldNotKept = false;
     const CloudUser user = m_session->user;
     emit authStateChanged(user);
     co_await persist();
@@ -401,10 +403,17 @@ QCoro::Task<void> RestCloudAuth::persist()
     const Json kept = keptSessionBody(m_session->user, m_session->refreshToken);
     const SecretStore secrets = m_options.secrets;
     const QString key = m_options.sessionKey;
+    QPointer<RestCloudAuth> self(this);
     try {
         co_await secrets.write(key, QString::fromStdString(kept.dump()));
     } catch (const std::exception &error) {
         qCWarning(lcCloudAuth) << "The sign-in could not be kept for the next run:" << error.what();
+        // The sign-in goes on from memory; the user hears once that it won't survive a restart.
+        if (self && !self->m_toldNotKept) {
+            self->m_toldNotKept = true;
+            toast(QStringLiteral("The secret store could not keep your sign-in: you will need to sign in again at "
+                                 "the next start"));
+        }
     }
 }
 

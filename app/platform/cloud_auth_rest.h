@@ -74,6 +74,8 @@ private:
     // Changes at every sign-in and sign-out, so an answer that arrives for an earlier session is dropped.
     quint64 m_generation = 0;
     bool m_restored = false;
+    // Whether this sign-in has said that the secret store could not keep it.
+    bool m_toldNotKept = false;
 };
 
 } // namespace pos

@@ -112,12 +112,19 @@ QCoro::Task<QString> Preferences::sessionStaffToken() const
 
 QCoro::Task<void> Preferences::setStaffToken(QString token) const
 {
-    // Until the store has it, nothing is known: a failed write leaves the next request to read the store.
     KnownStaffTokens &known = knownStaffTokens();
     const QString service = m_secrets.service();
     ++known.writes;
     known.tokens.remove(service);
-    co_await m_secrets.write(kTokenKey, token);
+    try {
+        co_await m_secrets.write(kTokenKey, token);
+    } catch (const SecretStoreError &) {
+        // The store can't keep it (none reachable, locked, refused): the login still works for this run, from
+        // memory only; nothing is written anywhere else.
+        ++known.writes;
+        known.tokens.insert(service, token);
+        throw;
+    }
     ++known.writes;
     known.tokens.insert(service, token);
 }

@@ -48,7 +48,8 @@ public:
     // Preferences (held in memory only, never written elsewhere), else read from the store as staffToken() does.
     // A failed read is not remembered: the next request asks the store again.
     QCoro::Task<QString> sessionStaffToken() const;
-    // Throws SecretStoreError when the secret store can't be written; nothing is kept elsewhere then.
+    // Throws SecretStoreError when the secret store can't be written: the token is then kept in this process's
+    // memory for the requests of this run only (never in a file), and is gone at the next start.
     QCoro::Task<void> setStaffToken(QString token) const;
     // Forgets the staff token (staff logout, session time-out, terminal unlinked). No error when none is stored.
     QCoro::Task<void> removeStaffToken() const;

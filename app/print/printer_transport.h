@@ -27,6 +27,8 @@ POS_ENUM(PrinterType, network, usb, sunmi, bluetooth, pdf);
 
 // The stored name compared exactly; a missing or unknown name is network.
 PrinterType printerTypeFromStored(const std::optional<QString> &name);
+// Whether the terminal's receipt printer is the browser ("pdf"): a document opens as its PDF instead of printing.
+bool printsToPdf(const std::optional<QString> &receiptPrinterType);
 
 // True once the printer has the document: every byte written over TCP, the USB transfer done or the vendor service
 // done. A failure is shown as an error toast and gives false; callers that need not know may ignore it.

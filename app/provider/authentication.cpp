@@ -238,12 +238,33 @@ void AuthenticationProvider::forgetStaffTokenLater()
     forgetStaffToken();
 }
 
-QCoro::Task<void> AuthenticationProvider::storeStaffToken(QString token)
+QCoro::Task<bool> AuthenticationProvider::storeStaffToken(QString token)
 {
     const std::shared_ptr<SessionPreferences> preferences = m_preferences;
     // Counted before the write: a logout the listener reports while it runs already belongs to the member before.
     ++m_staffTokenWrites;
-    co_await preferences->setStaffToken(std::move(token));
+    // A new login: a login ended here before is history.
+    m_endedLogin.reset();
+    try {
+        co_await preferences->setStaffToken(std::move(token));
+    } catch (const SecretStoreError &error) {
+        qCDebug(lcSession).noquote() << "The staff token is kept for this run only:" << error.what();
+        co_return false;
+    }
+    co_return true;
+}
+
+void AuthenticationProvider::endStaffSessionLocally()
+{
+    if (m_terminal && !m_terminal->inUseBy.isEmpty())
+        m_endedLogin = EndedLogin{m_terminal->inUseBy, m_terminal->shiftStartTime};
+    else if (m_staff)
+        m_endedLogin = EndedLogin{m_staff->id, m_terminal ? m_terminal->shiftStartTime : std::nullopt};
+    const bool hadStaff = m_staff.has_value();
+    m_staff.reset();
+    if (hadStaff)
+        notify();
+    forgetStaffTokenLater();
 }
 
 QCoro::Task<bool> AuthenticationProvider::forgetStaffToken()
@@ -313,6 +334,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
         // together, so a run that is overtaken meanwhile leaves the comparison to the newer run.
         bool readStaff = false;
         if (next.inUseBy.isEmpty()) {
+            m_endedLogin.reset();
             if (m_staff || !m_terminal->inUseBy.isEmpty()) {
                 // The staff member logged out. The token goes with them, unless a login stored a newer one after
                 // the member held here was taken on (this logout was read before that login reached the document).
@@ -325,7 +347,12 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 else
                     forgetStaffTokenLater();
             }
+        } else if (m_endedLogin && m_endedLogin->staffId == next.inUseBy &&
+                   m_endedLogin->shiftStartTime == next.shiftStartTime) {
+            // The login ended here although the backend still names it: not taken on again.
+            m_terminal = next;
         } else {
+            m_endedLogin.reset();
             // The first login, or another staff member logged in.
             readStaff = !m_staff || m_staff->id != next.inUseBy;
             if (!readStaff && newShift) {

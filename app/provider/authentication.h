@@ -109,8 +109,14 @@ public:
     // no shift to end). The listener sees the logout when the terminal's document changes.
     static QCoro::Task<void> checkJWTstatus(AuthenticationProvider *session);
 
-    // Keeps the token a staff login returned, for the requests that follow; throws when it can't be stored.
-    QCoro::Task<void> storeStaffToken(QString token);
+    // Keeps the token a staff login returned, for the requests that follow. True when the secret store keeps it for
+    // the next start; false when the store can't be reached, is locked or refuses the write: the token then serves
+    // this run from memory only. Throws on any other failure.
+    QCoro::Task<bool> storeStaffToken(QString token);
+    // Ends the staff member's session on this machine whatever the backend answered to the logout: the staff member
+    // goes (the shell returns to the staff login), the token is forgotten, and the terminal's document naming the
+    // same login is not taken on again; the next login is.
+    void endStaffSessionLocally();
     // Removes the staff token from the secret store. The session does so itself when the terminal's staff member
     // logs out and when the binding is forgotten; a timed-out terminal keeps it, as the unlock and the logout carry
     // it. False (and a debug line) when the store can't be written.
@@ -163,6 +169,14 @@ private:
     // newer login has stored its token must not remove that token.
     quint64 m_staffTokenWrites = 0;
     quint64 m_staffTokenWritesAtLogin = 0;
+    // The login ended here while the terminal's document may still name it (a logout the backend refused): its
+    // staff member and shift start.
+    struct EndedLogin
+    {
+        QString staffId;
+        std::optional<qint64> shiftStartTime;
+    };
+    std::optional<EndedLogin> m_endedLogin;
 };
 
 } // namespace pos

@@ -45,6 +45,19 @@ protected:
             return;
         const QString file = home.filePath(QStringLiteral("prefs.ini"));
         QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("terminal"), QStringLiteral("t1"));
+        startSession(std::make_shared<MemorySessionPreferences>(file));
+
+        staff.id = QStringLiteral("st1");
+        staff.name = QStringLiteral("Ann Lee");
+        terminal.id = QStringLiteral("t1");
+        terminal.store = QStringLiteral("s1");
+        bloc.changeSelectedStaffToAuthenticate(staff);
+    }
+
+    // A session on `kept` (its token emptied first), signed out and bound to "t1".
+    void startSession(std::shared_ptr<MemorySessionPreferences> kept)
+    {
+        session.reset();
         AuthenticationServices services;
         services.auth = &auth;
         DocumentDatabaseOptions options;
@@ -52,18 +65,12 @@ protected:
         options.emulatorHost = QStringLiteral("127.0.0.1:1");
         services.database = std::make_shared<RestDocumentDatabase>(options);
         services.listener = std::make_shared<PollingDocumentListener>(*services.database);
-        preferences = std::make_shared<MemorySessionPreferences>(file);
+        preferences = std::move(kept);
         preferences->token.clear();
         services.preferences = preferences;
         services.machineId = [] { return QStringLiteral("machine-1"); };
         session = std::make_unique<AuthenticationProvider>(std::move(services));
         ASSERT_TRUE(waitUntil([&] { return !session->loading(); }));
-
-        staff.id = QStringLiteral("st1");
-        staff.name = QStringLiteral("Ann Lee");
-        terminal.id = QStringLiteral("t1");
-        terminal.store = QStringLiteral("s1");
-        bloc.changeSelectedStaffToAuthenticate(staff);
     }
 
     void TearDown() override
@@ -364,6 +371,49 @@ TEST_F(TerminalLoginTest, LogoutToastsItsOutcomeAndAlwaysCompletes)
     EXPECT_EQ(shown[0], QStringLiteral("You successfully logged out"));
     EXPECT_EQ(shown[1], QStringLiteral("Not logged in"));
     EXPECT_FALSE(shown[2].isEmpty());
+}
+
+// A secret store that can't take the token: no default collection, locked, or not reachable at all.
+class RefusingSecretStore : public MemorySessionPreferences
+{
+public:
+    using MemorySessionPreferences::MemorySessionPreferences;
+    QCoro::Task<void> setStaffToken(QString value) override
+    {
+        Q_UNUSED(value);
+        ++writes;
+        throw SecretStoreError(5, QStringLiteral("The secret store could not be written: no default collection"));
+        co_return;
+    }
+};
+
+TEST_F(TerminalLoginTest, ASecretStoreThatCantKeepTheTokenStillLogsInAndSaysSoOnce)
+{
+    startSession(std::make_shared<RefusingSecretStore>(home.filePath(QStringLiteral("prefs.ini"))));
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+                 ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
+                 ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
+    enter({1, 2, 3, 4});
+    EXPECT_EQ(preferences->writes, 1);
+    EXPECT_EQ(toasts.messages(),
+              QStringList({TerminalAuthBloc::notRememberedText(), QStringLiteral("You successfully logged in")}));
+    EXPECT_TRUE(session->cartsInitialised()) << "logged in and able to work";
+    EXPECT_TRUE(requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty()) << "the login stands";
+    EXPECT_EQ(requestsTo(QStringLiteral("/terminals/detail/t1")).size(), 1);
+}
+
+TEST_F(TerminalLoginTest, ALoginTheBackendTookButThatCantBeCompletedHereIsTakenBack)
+{
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+                 ScriptedReply::json(200, R"({"result":{"no":"token"}})"));
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
+                 ScriptedReply::json(200, R"({"result":"ok"})"));
+    enter({1, 2, 3, 4});
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Failed to log in")});
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/logout/terminal/t1")).isEmpty(); }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/logout/terminal/t1")).front().body, QByteArray(R"({"inUseBy":"st1"})"));
+    EXPECT_FALSE(session->cartsInitialised());
 }
 
 } // namespace

@@ -96,4 +96,9 @@ TEST_F(PreferencesTest, WithoutASecretStoreTheStaffTokenIsRefusedNotWrittenInCle
     EXPECT_TRUE(written.contains("terminal-1"));
     EXPECT_FALSE(written.contains("staff-token-value"));
     EXPECT_FALSE(written.contains("token"));
+    // The login still works for this run: the requests get the token from memory, until it is forgotten.
+    EXPECT_EQ(pos::test::runTask(preferences.sessionStaffToken()), QStringLiteral("staff-token-value"));
+    EXPECT_THROW(pos::test::runTask(preferences.removeStaffToken()), SecretStoreError);
+    EXPECT_THROW(pos::test::runTask(preferences.sessionStaffToken()), SecretStoreError);
+    EXPECT_FALSE(fileBytes(preferences.fileName()).contains("staff-token-value"));
 }

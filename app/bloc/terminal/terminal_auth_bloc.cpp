@@ -79,27 +79,36 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProv
             co_return;
     }
 
+    // Once the backend has taken the login, the terminal's document names the staff member: a login that can't
+    // be completed here is taken back, so the shell never shows someone logged in who cannot work.
+    bool acceptedByBackend = false;
+    bool takeBack = false;
+    QString staffId;
     try {
         if (!staff)
             throw std::runtime_error("no staff member is chosen");
-        const QString staffId = staff->id;
+        staffId = staff->id;
         const ApiResponse login = co_await api::putLoginTerminal(digits, staffId, terminal.id);
         if (gone())
             co_return;
         if (login.isSuccess()) {
+            acceptedByBackend = true;
             if (!sessionAlive)
                 throw std::runtime_error("the session has ended");
             const QString linkedTerminalId = sessionAlive->storedTerminalId().value_or(QString());
             const Json &result = login.data.get();
             if (!result.is_object() || !result.contains("token") || !result["token"].is_string())
                 throw std::runtime_error("the login reply carries no token");
-            co_await sessionAlive->storeStaffToken(QString::fromStdString(result["token"].get<std::string>()));
+            const bool remembered =
+                co_await sessionAlive->storeStaffToken(QString::fromStdString(result["token"].get<std::string>()));
             if (gone())
                 co_return;
 
             const ApiResponse detail = co_await api::getTerminalByID(linkedTerminalId);
             if (gone())
                 co_return;
+            if (!remembered)
+                toast(notRememberedText());
             if (detail.isSuccess()) {
                 const TerminalModel linked = TerminalModel::fromJson(detail.data.get());
                 // Not awaited: the toast may come before the carts are ready.
@@ -120,7 +129,59 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProv
             co_return;
         toast(QStringLiteral("Failed to log in"));
         clearPinList();
+        takeBack = acceptedByBackend;
     }
+    if (takeBack)
+        co_await _takeBackLogin(sessionAlive, terminal.id, staffId);
+}
+
+QCoro::Task<void> TerminalAuthBloc::_takeBackLogin(QPointer<AuthenticationProvider> session, QString terminalId,
+                                                   QString staffId)
+{
+    try {
+        const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
+        if (!reply.isSuccess())
+            qCDebug(lcTerminalAuth).noquote() << "The unfinished login could not be taken back:" << reply.message;
+    } catch (const std::exception &error) {
+        qCDebug(lcTerminalAuth).noquote() << "The unfinished login could not be taken back:" << errorMessage(error);
+    }
+    // Whatever the backend said, this machine holds nobody.
+    if (session)
+        session->endStaffSessionLocally();
+}
+
+QString TerminalAuthBloc::notRememberedText()
+{
+    return QStringLiteral("The secret store could not keep your login: you will need to log in again at the next "
+                          "start");
+}
+
+QCoro::Task<bool> TerminalAuthBloc::logOutStaffFromTerminal(AuthenticationProvider *sessionObject)
+{
+    QPointer<AuthenticationProvider> session(sessionObject);
+    if (!session || !session->staff() || !session->terminal()) {
+        toast(QStringLiteral("No staff member is logged in to this terminal"));
+        if (session)
+            session->endStaffSessionLocally();
+        co_return false;
+    }
+    const StaffModel staff = *session->staff();
+    const TerminalModel terminal = *session->terminal();
+    QString refusal;
+    try {
+        const ApiResponse reply = co_await api::putLogoutTerminal(terminal.id, staff.id);
+        if (reply.isSuccess()) {
+            toast(QStringLiteral("You successfully logged out"), 3, true);
+            co_return true;
+        }
+        refusal = reply.message;
+    } catch (const std::exception &error) {
+        refusal = errorMessage(error);
+    }
+    toast(QStringLiteral("Logged out on this terminal only. ") + refusal);
+    if (session)
+        session->endStaffSessionLocally();
+    co_return false;
 }
 
 QCoro::Task<bool> TerminalAuthBloc::logOutStaffFromTerminal(StaffModel staff, TerminalModel terminal)

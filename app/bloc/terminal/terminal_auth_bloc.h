@@ -58,6 +58,13 @@ public:
     // Logs `staff` out of `terminal`; the outcome is a toast, and it never fails, so what its callers do after it
     // runs either way. True when the backend accepted the logout.
     static QCoro::Task<bool> logOutStaffFromTerminal(StaffModel staff, TerminalModel terminal);
+    // Logs the session's staff member out. The session on this machine ends whatever the backend answers: a refused
+    // or failed logout is said in a toast, and the staff login comes back all the same. True when the backend
+    // accepted it.
+    static QCoro::Task<bool> logOutStaffFromTerminal(AuthenticationProvider *session);
+
+    // What the login says when the secret store can't keep the staff token for the next start.
+    static QString notRememberedText();
 
     // Closes the three streams; their last values stay readable. Running it again does nothing.
     void dispose();
@@ -67,6 +74,8 @@ private:
     PinEntry::Check loginCheck(AuthenticationProvider &session, TerminalModel terminal);
     QCoro::Task<void> _loginToTerminal(QPointer<AuthenticationProvider> session, TerminalModel terminal,
                                        std::optional<StaffModel> staff, QString digits);
+    static QCoro::Task<void> _takeBackLogin(QPointer<AuthenticationProvider> session, QString terminalId,
+                                            QString staffId);
 
     CartBloc *m_cartBloc;
     ValueStream<std::optional<StaffModel>> m_selectedStaff{std::optional<StaffModel>()};

@@ -9,6 +9,7 @@
 #include "provider/authentication.h"
 #include "screen/payment/cart_payment_bloc.h"
 #include "screen/payment/payment_entry.h"
+#include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
 #include "util/money.h"
 #include "util/string_extensions.h"
@@ -103,8 +104,16 @@ double balanceToPay(const CartBloc &cartBloc, const CartModel &cart, CartType ca
     return roundMoney(balance, moneyDecimals(store.decimal));
 }
 
-// Posts the prepared cart and hands the answer on. `bloc` may go while the post is out: a checkout the backend
-// accepted then still empties the flow's cart, through the long-lived objects.
+// A refusal by the backend (a 4xx reply with its message: stock changed, a serial already sold) is the user's to
+// read, not a fault of this system: it is shown and never filed as a crash report. Anything else still is.
+bool isBackendRefusal(const ApiResponse &response)
+{
+    return !response.isSuccess() && !response.message.isEmpty() && response.message != api::genericFailureMessage();
+}
+
+// Posts the prepared cart and hands the answer on. The cart is emptied in the cart owner the moment the backend
+// accepts it, before the answer is read or any dialog opens: whatever becomes of the screen, the dialog or the
+// session afterwards, the same cart can't be posted again. `bloc` may go while the post is out.
 QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider *sessionObject, CartBloc *cartBloc,
                                CartModel cart, CartPaymentBloc *cartPaymentBloc)
 {
@@ -124,19 +133,23 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
             cartBloc = nullptr;
         if (response.isSuccess()) {
             accepted = true;
+            if (cartBloc) {
+                emptyPostedCart(*cartBloc, cartType, session);
+                if (flow.clearsOffers) {
+                    cartBloc->clearAppliedOffers();
+                    cartBloc->clearSuppressedOffers();
+                }
+            }
             toast(QString::fromUtf8(flow.success), 3, true);
             const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
-            if (flow.clearsOffers && cartBloc) {
-                cartBloc->clearAppliedOffers();
-                cartBloc->clearSuppressedOffers();
-            }
             if (shown()) {
                 bloc->updateLoading(false);
                 bloc->changeSalesModelAPI(bundle);
                 bloc->updateText(QString());
-            } else if (cartBloc) {
-                qCDebug(lcCartPay) << "Checkout answered after its screen had gone; emptying" << enumName(cartType);
-                co_await clearCartAfterCheckout(session, cartBloc, cartType);
+            } else if (session) {
+                // No dialog will drop the party: it goes now.
+                qCDebug(lcCartPay) << "Checkout answered after its screen had gone" << enumName(cartType);
+                co_await session->clearUsers();
             }
             co_return;
         }
@@ -145,7 +158,7 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
             bloc->changeSalesModelAPI(std::nullopt);
             bloc->updateText(QString());
         }
-        if (flow.sentryTag)
+        if (flow.sentryTag && !isBackendRefusal(response))
             reportMessageToSentry(response.message, QString::fromUtf8(flow.sentryTag));
         toast(response.message);
         co_return;
@@ -158,12 +171,11 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
         if (!accepted)
             co_return;
     }
-    // The backend took the cart but its answer could not be read: the cart is still emptied, so that it cannot be
-    // posted a second time.
+    // The backend took the cart (emptied above) but its answer could not be read: no dialog, so the party goes here.
     if (bloc)
         bloc->updateText(QString());
-    if (cartBloc && !cartBlocAlive.expired())
-        co_await clearCartAfterCheckout(session, cartBloc, cartType);
+    if (session)
+        co_await session->clearUsers();
 }
 
 // The card confirmation's "Yes, Proceed": the checkout, unless the screen went meanwhile.
@@ -487,77 +499,6 @@ QStringList CartPay::_filterCouponCodesForCart(const CartBloc &cartBloc, const C
         }
     }
     return chosen;
-}
-
-QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartType cartType,
-                                         std::function<void()> beforeCustomerDrop)
-{
-    QPointer<AuthenticationProvider> session(sessionObject);
-    if (!cartBloc || cartType == CartType::saleback) {
-        if (beforeCustomerDrop)
-            beforeCustomerDrop();
-        co_return;
-    }
-    // A cart the backend took is emptied whatever the session still holds: without its staff member, store or
-    // terminal the new empty cart takes the ids of the cart it replaces, so the same cart can't be posted again.
-    StaffModel staff;
-    StoreModel store;
-    TerminalModel terminal;
-    const CartModel *posted = cartBloc->cartStream(cartType).hasValue() ? &cartBloc->currentCart(cartType) : nullptr;
-    if (session && session->staff())
-        staff = *session->staff();
-    else if (posted)
-        staff.id = posted->staff;
-    if (session && session->store())
-        store = *session->store();
-    else if (posted)
-        store.id = posted->store;
-    if (session && session->terminal())
-        terminal = *session->terminal();
-    else if (posted)
-        terminal.id = posted->terminal;
-    if (!session || !session->staff() || !session->store() || !session->terminal())
-        qCDebug(lcCartPay) << "Emptying the cart with the posted cart's own staff member, store or terminal";
-    cartBloc->changeAppliedCouponCodes()(QStringList());
-    switch (cartType) {
-    case CartType::guest_sales:
-        cartBloc->clearGuestSalesCart(staff, store, terminal);
-        break;
-    case CartType::guest_sales_return:
-        cartBloc->clearGuestSalesReturnCart(staff, store, terminal);
-        break;
-    case CartType::sales:
-        cartBloc->clearSalesCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::sales_return:
-        cartBloc->clearSalesReturnCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::customer_purchase:
-        cartBloc->clearPurchaseCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::customer_purchase_return:
-        cartBloc->clearCustomerPurchaseReturnCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::purchase:
-        cartBloc->clearPurchaseCartWithSupplierDrop(staff, store, terminal);
-        break;
-    case CartType::purchase_return:
-        cartBloc->clearPurchaseReturnCartWithSupplierDrop(staff, store, terminal);
-        break;
-    case CartType::buyback:
-        cartBloc->clearBuybackCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::saleback:
-        break;
-    case CartType::job:
-        cartBloc->clearJobCartWithCustomerDrop(staff, store, terminal);
-        break;
-    }
-    if (beforeCustomerDrop)
-        beforeCustomerDrop();
-    // Last: dropping the customer re-runs the route rules, which may take the screen down.
-    if (session)
-        co_await session->clearUsers();
 }
 
 } // namespace pos

@@ -12,7 +12,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -61,12 +60,5 @@ private:
     static bool _isPaymentInProgress(const CartPaymentBloc *cartPaymentBloc);
     static bool _isCartEmpty(const CartModel &cart);
 };
-
-// Empties the flow's cart after a checkout, in this order: no applied coupon codes, the flow's clear for the
-// session's staff member, store and terminal (the posted cart's own ids for any the session has lost),
-// `beforeCustomerDrop`, then no current customer or supplier. Runs on the long-lived objects only, so it also serves
-// an answer that arrives after the payment screen has gone; `cartBloc` must be alive when it is called.
-QCoro::Task<void> clearCartAfterCheckout(AuthenticationProvider *session, CartBloc *cartBloc, CartType cartType,
-                                         std::function<void()> beforeCustomerDrop = {});
 
 } // namespace pos

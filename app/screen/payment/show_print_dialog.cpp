@@ -1,10 +1,10 @@
 #include "screen/payment/show_print_dialog.h"
 
 #include "bloc/cart_bloc.h"
-#include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
+#include "print/printer_transport.h"
 #include "print/product_labels.h"
 #include "print/purchase_receipts.h"
 #include "print/receipt_frame.h"
@@ -13,15 +13,13 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
-#include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
 #include "util/api/invoice_api.h"
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/payment/payment_icons.h"
+#include "widget/payment/post_checkout_dialog.h"
 
-#include <QCoroSignal>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -137,7 +135,7 @@ QCoro::Task<void> printInvoice(const PrintFlow &flow, std::shared_ptr<PrintState
     state->invoicePrinting = true;
     state->refresh();
     try {
-        if (terminal.receiptPrinterType.value_or(QString()) == QLatin1String("pdf")) {
+        if (printsToPdf(terminal.receiptPrinterType)) {
             if (flow.returnDocument) {
                 if (!result.invoiceReturn)
                     throw std::runtime_error("The return document is missing from the answer");
@@ -192,6 +190,7 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
                                                    CartPaymentBloc *cartPaymentBloc, CartType cartType,
                                                    QWidget *context, SalesModelAPI result, AppRouter *routerObject)
 {
+    Q_UNUSED(cartBloc); // emptied by the checkout when the backend took the cart
     const PrintFlow *found = printFlow(cartType);
     if (!found)
         co_return;
@@ -199,98 +198,68 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     QPointer<AppRouter> router(routerObject);
-    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     if (!session || !session->store() || !session->terminal() || !session->staff()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
-        // The backend took the cart: it goes even without the dialog.
-        co_await _clearCart(session, cartBloc, bloc, cartType);
+        co_await _clearCart(session, bloc);
         co_return;
     }
     const StoreModel store = *session->store();
     const TerminalModel terminal = *session->terminal();
 
     auto state = std::make_shared<PrintState>();
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    CustomAlertDialogButtons buttons;
-    buttons.push_back(std::make_shared<CancelAlertDialogButton>([holder] {
-        if (*holder)
-            (*holder)->closeWithoutValue();
-    }));
-    buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-        QStringLiteral("Print Invoice"),
-        [&flow, state, result, store, terminal] { printInvoice(flow, state, result, store, terminal); }, QIcon(),
-        QColor()));
+    PostCheckoutDialogSpec spec;
+    spec.objectName = QStringLiteral("printDialog");
+    spec.title = QString::fromUtf8(flow.title);
+    spec.message = QString::fromUtf8(flow.message);
+    spec.color = QColor(0x43, 0xa0, 0x47);
+    spec.icon = paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32));
+    spec.buttons.push_back(
+        {QStringLiteral("printInvoice"), QStringLiteral("Print Invoice"),
+         [&flow, state, result, store, terminal] { printInvoice(flow, state, result, store, terminal); }, QColor()});
     if (flow.label != Label::none) {
-        buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Print Label"),
-            [&flow, state, result, store, terminal] { printLabels(flow, state, result, store, terminal); }, QIcon(),
-            QColor(0xff, 0x98, 0x00)));
+        spec.buttons.push_back(
+            {QStringLiteral("printLabel"), QStringLiteral("Print Label"),
+             [&flow, state, result, store, terminal] { printLabels(flow, state, result, store, terminal); },
+             QColor(0xff, 0x98, 0x00)});
     }
     if (flow.drawer) {
-        buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Open Drawer"), [terminal] { openDrawer(terminal); }, QIcon(), QColor(0x43, 0xa0, 0x47)));
+        spec.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
+                                [terminal] { openDrawer(terminal); }, QColor(0x43, 0xa0, 0x47)});
     }
-
-    // The change to hand back, when the document's balance is below zero.
-    QWidget *change = nullptr;
+    // The change to hand back, when the document's balance is below zero, compared at the store's decimals: a
+    // balance below its smallest unit hands nothing back.
     const double balance = flow.returnDocument
                                ? (result.invoiceReturn ? result.invoiceReturn->totalBalance : std::nan(""))
                                : result.invoice.totalBalance;
-    // Compared at the store's decimals: a balance below its smallest unit hands nothing back.
-    if (roundMoney(balance, moneyDecimals(store.decimal)) < 0) {
-        auto *line = new QLabel(QStringLiteral("Change Due: ") +
-                                CartBloc::getPriceWithCurrencySymbolAndFloatDigit(std::abs(balance), store));
-        line->setObjectName(QStringLiteral("changeDue"));
-        line->setAlignment(Qt::AlignCenter);
-        line->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
-        change = line;
-    }
+    if (roundMoney(balance, moneyDecimals(store.decimal)) < 0)
+        spec.changeText = QStringLiteral("Change Due: ") +
+                          CartBloc::getPriceWithCurrencySymbolAndFloatDigit(std::abs(balance), store);
 
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QString::fromUtf8(flow.title),
-                                         QString::fromUtf8(flow.message), change, QColor(0x43, 0xa0, 0x47),
-                                         paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32)), {}, false,
-                                         context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("printDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    // The screen goes (a redirect, a time-out): its dialog with it, so the drawer cannot be kicked from what
-    // comes next; the closing still empties the cart below.
-    dialog->closeWith(context);
-    *holder = dialog;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == QLatin1String("Print Invoice")) {
-            button->setObjectName(QStringLiteral("printInvoice"));
-            state->invoice = button;
-        } else if (button->text() == QLatin1String("Print Label")) {
-            button->setObjectName(QStringLiteral("printLabel"));
-            state->label = button;
-        } else if (button->text() == QLatin1String("Open Drawer")) {
-            button->setObjectName(QStringLiteral("openDrawer"));
-        } else if (button->text() == QLatin1String("Cancel")) {
-            button->setObjectName(QStringLiteral("cancel"));
-            state->cancel = button;
-        }
-    }
-    s_openDialog = dialog;
-    dialog->show();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (s_openDialog == dialog)
-        s_openDialog = nullptr;
-    // Closed: the cart goes whatever became of the screen meanwhile, unless its owner went with the application.
-    co_await _clearCart(session, cartBlocAlive.expired() ? nullptr : cartBloc, bloc, cartType);
-    if ((cartType == CartType::guest_sales || cartType == CartType::guest_sales_return) && router)
+    const QPointer<QWidget> screen(context);
+    CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(spec), context);
+    state->invoice = dialog->findChild<QPushButton *>(QStringLiteral("printInvoice"));
+    state->label = dialog->findChild<QPushButton *>(QStringLiteral("printLabel"));
+    state->cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancel"));
+    const std::optional<int> closed = co_await showPostCheckoutDialog(dialog, s_openDialog);
+    // Closed, or gone with its screen: the result and the party go either way.
+    co_await _clearCart(session, bloc);
+    // A dialog that went with its screen (a log-out, a time-out) leaves the route to what took the screen down.
+    const bool screenGone = context && !screen;
+    if (closed && !screenGone && (cartType == CartType::guest_sales || cartType == CartType::guest_sales_return) &&
+        router)
         router->go(paths::terminalCustomer);
 }
 
-QCoro::Task<void> ShowPrintDialog::_clearCart(AuthenticationProvider *session, CartBloc *cartBloc,
-                                              QPointer<CartPaymentBloc> cartPaymentBloc, CartType cartType)
+QCoro::Task<void> ShowPrintDialog::_clearCart(AuthenticationProvider *sessionObject,
+                                              QPointer<CartPaymentBloc> cartPaymentBloc)
 {
-    // No result left for the same dialog to open again: published after the clear, before the customer goes.
-    auto clearResult = [cartPaymentBloc] {
-        if (cartPaymentBloc)
-            cartPaymentBloc->changeSalesModelAPI(std::nullopt);
-    };
-    co_await clearCartAfterCheckout(session, cartBloc, cartType, clearResult);
+    QPointer<AuthenticationProvider> session(sessionObject);
+    // No result left for the same dialog to open again, then no current customer or supplier. Dropping the party
+    // re-runs the route rules, which may take the screen down: last.
+    if (cartPaymentBloc)
+        cartPaymentBloc->changeSalesModelAPI(std::nullopt);
+    if (session)
+        co_await session->clearUsers();
 }
 
 } // namespace pos

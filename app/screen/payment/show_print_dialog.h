@@ -2,8 +2,9 @@
 
 // The dialog after a checkout the backend accepted: the flow's title and message, "Print Invoice" (or the PDF in
 // the browser when the receipt printer is "pdf"), "Print Label" where the flow has labels, "Open Drawer", and the
-// change to hand back. Whichever way it closes, the flow's cart is emptied, the session's customer and supplier are
-// dropped, and the walk-in flows return to "/terminal/customer".
+// change to hand back. The checkout emptied the flow's cart when the backend accepted it; whichever way the dialog
+// closes (or goes with its screen), the checkout result and the session's customer and supplier are dropped, and a
+// walk-in flow closed by the cashier returns to "/terminal/customer".
 
 #include "model/sales_model_api.h"
 #include "util/enum/enums.h"
@@ -23,7 +24,8 @@ class CustomAlertDialog;
 
 struct ShowPrintDialog
 {
-    // Completes once the dialog has closed and the clear step (and route change) has run; at once for saleback.
+    // Completes once the dialog has closed (or gone with its screen) and the clear step (and route change) has run;
+    // at once for saleback.
     // `router` may be null (no route change).
     static QCoro::Task<void> showPrintDialog(AuthenticationProvider *session, CartBloc *cartBloc,
                                              CartPaymentBloc *cartPaymentBloc, CartType cartType, QWidget *context,
@@ -32,8 +34,7 @@ struct ShowPrintDialog
     static QPointer<CustomAlertDialog> openDialog();
 
 private:
-    static QCoro::Task<void> _clearCart(AuthenticationProvider *session, CartBloc *cartBloc,
-                                        QPointer<CartPaymentBloc> cartPaymentBloc, CartType cartType);
+    static QCoro::Task<void> _clearCart(AuthenticationProvider *session, QPointer<CartPaymentBloc> cartPaymentBloc);
 };
 
 } // namespace pos

@@ -1,6 +1,7 @@
 #include "screen/self_checkout/kiosk_footer.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "print/escpos.h"
@@ -56,12 +57,13 @@ private:
     std::function<bool()> m_refuse;
 };
 
-// A fresh empty guest cart through the cart engine, which outlives the kiosk.
+// A fresh empty guest cart through the cart engine, which outlives the kiosk: the slip is out, so the cart goes
+// even when the staff member has logged out meanwhile.
 void emptyGuestCart(CartBloc *carts, const AuthenticationProvider *session)
 {
-    if (!carts || !session || !session->staff() || !session->store() || !session->terminal())
-        throw std::runtime_error("The session has no staff member, store or terminal");
-    carts->clearGuestSalesCart(*session->staff(), *session->store(), *session->terminal());
+    if (!carts)
+        throw std::runtime_error("The cart engine has gone");
+    emptyPostedCart(*carts, CartType::guest_sales, session);
 }
 
 } // namespace

@@ -859,14 +859,13 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
                 co_await session->clearUsers();
                 if (!session)
                     co_return;
-                if (!session->staff() || !session->terminal())
-                    throw std::runtime_error("No staff member is logged in to this terminal");
-                accepted = co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
+                // Refused by the backend, the session on this machine ends all the same (and says so).
+                accepted = co_await TerminalAuthBloc::logOutStaffFromTerminal(session);
             } catch (const std::exception &error) {
                 toast(errorMessage(error));
             }
-            // Refused: the staff member is still here, so the count starts again.
-            if (self && !accepted)
+            // Still someone here (the logout never started): the count starts again.
+            if (self && !accepted && services.session && services.session->staff())
                 self->logUserInput();
         }(self, m_services);
     };
@@ -931,7 +930,8 @@ void AuthenticatedTerminalScreen::_logOutAlert()
                          QPointer<AuthenticationProvider> session(services.session);
                          if (!session || !session->staff() || !session->terminal())
                              throw std::runtime_error("No staff member is logged in to this terminal");
-                         co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
+                         // Refused by the backend, the session on this machine ends all the same (and says so).
+                         co_await TerminalAuthBloc::logOutStaffFromTerminal(session);
                          if (session)
                              co_await session->clearUsers();
                          if (*holder)

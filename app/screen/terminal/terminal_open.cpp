@@ -62,7 +62,8 @@ QCoro::Task<void> TerminalOpenScreen::logOut()
         AuthenticationProvider *session = m_services.session;
         if (!session || !session->staff() || !session->terminal())
             throw std::runtime_error("No staff member is logged in to this terminal");
-        co_await TerminalAuthBloc::logOutStaffFromTerminal(*session->staff(), *session->terminal());
+        // Refused by the backend, the session on this machine ends all the same (and says so).
+        co_await TerminalAuthBloc::logOutStaffFromTerminal(session);
     } catch (const std::exception &error) {
         handleError(error);
     }

@@ -112,22 +112,30 @@ void TerminalTimeoutScreen::showEvent(QShowEvent *event)
 
 QCoro::Task<void> TerminalTimeoutScreen::logout()
 {
+    QPointer<AuthenticationProvider> session(m_services.session);
+    bool started = false;
     try {
-        AuthenticationProvider *session = m_services.session;
         if (!session || !session->terminal())
             throw std::runtime_error("No terminal is set up here");
         if (!session->staff())
             throw std::runtime_error("No staff member is logged in");
         const QString terminalId = session->terminal()->id;
         const QString staffId = session->staff()->id;
+        started = true;
         const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
         // The reply's message: "Success" for every success.
         toast(reply.message, 3, reply.isSuccess());
+        if (reply.isSuccess())
+            co_return;
     } catch (const CloudError &error) {
         toast(error.message());
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }
+    // Refused or failed: the session on this machine ends all the same, so nobody is left logged in who can't
+    // work.
+    if (started && session)
+        session->endStaffSessionLocally();
 }
 
 } // namespace pos

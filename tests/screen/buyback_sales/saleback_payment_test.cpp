@@ -546,7 +546,7 @@ TEST_F(SalebackPaymentTest, ThePrintDialogOfEachModeAndWhereItsClosingLeads)
         QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
         runTask(std::move(shown));
         EXPECT_EQ(router.location(), c.lands);
-        EXPECT_TRUE(cart(CartType::saleback).paymentMethods.isEmpty()) << "the payments leave the cart";
+        // The posting put the cart in order: the dialog brings nothing back.
         if (c.mode == SaleBackPaymentType::settleCommition) {
             EXPECT_TRUE(cart(CartType::saleback).items.isEmpty()) << "the posted cart is not brought back";
             EXPECT_EQ(cart(CartType::saleback).reference, "fresh");
@@ -555,7 +555,7 @@ TEST_F(SalebackPaymentTest, ThePrintDialogOfEachModeAndWhereItsClosingLeads)
         }
     }
 
-    // Checkout: the change of a balance below 0, the invoice PDF, and × empties the cart and clears the customer.
+    // Checkout: the change of a balance below 0, the invoice PDF, and × clears the customer.
     putPledge();
     router.go(paths::customerSaleback);
     SalesModelAPI saved = SalesModelAPI::fromJson(loadModelJson("posted_bundle.json"));
@@ -577,8 +577,6 @@ TEST_F(SalebackPaymentTest, ThePrintDialogOfEachModeAndWhereItsClosingLeads)
     ASSERT_NE(cross, nullptr);
     QTest::mouseClick(cross, Qt::LeftButton);
     runTask(std::move(shown));
-    EXPECT_TRUE(cart(CartType::saleback).items.isEmpty());
-    EXPECT_FALSE(cart(CartType::saleback).invoice.has_value());
     EXPECT_FALSE(session->customer().has_value());
     EXPECT_EQ(router.location(), paths::customerSaleback) << "no route of its own: the route rules lead on";
     EXPECT_TRUE(SalebackShowPrintDialog::changeDueText(SaleBackPaymentType::checkout,
@@ -626,6 +624,118 @@ TEST_F(SalebackPaymentTest, AnAcceptedCheckoutOpensOneDialogAndOneAfterTheScreen
     ASSERT_TRUE(waitUntil([&] { return !session->customer().has_value(); }));
     EXPECT_TRUE(cart(CartType::saleback).items.isEmpty());
     EXPECT_EQ(SalebackShowPrintDialog::openDialog(), nullptr);
+}
+
+TEST_F(SalebackPaymentTest, AnAcceptedPostingIsNeverPostedTwiceWhicheverWayItsDialogEnds)
+{
+    struct Mode
+    {
+        SaleBackPaymentType mode;
+        QString path;
+    };
+    enum class End { cancel, escape, windowClosed, logOut };
+    const QList<Mode> modes = {{SaleBackPaymentType::checkout, "/buy-back/v2/sales"},
+                               {SaleBackPaymentType::extend, "/buy-back/v2/extend/77"},
+                               {SaleBackPaymentType::advance, "/buy-back/collect/advance/77"}};
+    Json customer = loadModelJson("customer.json");
+    customer["_id"] = "c1";
+    for (const Mode &m : modes) {
+        serve(m.path);
+        for (const End end : {End::cancel, End::escape, End::windowClosed, End::logOut}) {
+            SCOPED_TRACE(enumName(m.mode).toStdString() + " " + std::to_string(int(end)));
+            apiServer.clearRequests();
+            runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
+            putPledge();
+            setPayments(CartType::saleback, {{"Cash", 20}});
+            QPointer<SaleBackPaymentHomeScreen> screen = openScreen(m.mode);
+            runTask(screen->keypad()->pay());
+            QPointer<CustomAlertDialog> dialog;
+            ASSERT_TRUE(waitUntil([&] { return (dialog = SalebackShowPrintDialog::openDialog()) != nullptr; }))
+                << toasts.messages().join(" | ").toStdString();
+            switch (end) {
+            case End::cancel:
+                QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
+                break;
+            case End::escape:
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                break;
+            case End::windowClosed:
+                dialog->close();
+                break;
+            case End::logOut:
+                logOutOnTerminal();
+                Navigator::closeScreen(screen);
+                ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
+                logInOnTerminal();
+                break;
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(waitUntil([&] { return SalebackShowPrintDialog::openDialog() == nullptr; }));
+            // The same press again, on the screen left or on the mode's screen opened anew.
+            if (!screen)
+                screen = openScreen(m.mode);
+            runTask(screen->keypad()->pay());
+            EXPECT_EQ(requestsTo(m.path).size(), 1);
+            EXPECT_TRUE(cart(CartType::saleback).paymentMethods.isEmpty());
+            if (m.mode == SaleBackPaymentType::checkout)
+                EXPECT_TRUE(cart(CartType::saleback).items.isEmpty());
+            closeOpenDialog();
+            Navigator::closeScreen(screen);
+            waitUntil([&] { return screen.isNull(); });
+        }
+    }
+
+    // A settled commission takes its payments off the cart when the backend accepts it, before any dialog.
+    putPledge(1, 40 * kDay);
+    serve("/buy-back/commission/77");
+    setPayments(CartType::saleback, {{"Cash", 1}});
+    SaleBackPaymentBloc bloc;
+    runTask(SalebackPay::settleCommition(session.get(), cartBloc.get(), cart(CartType::saleback), 0, 0, &bloc));
+    EXPECT_EQ(requestsTo("/buy-back/commission/77").size(), 1);
+    EXPECT_TRUE(cart(CartType::saleback).paymentMethods.isEmpty());
+}
+
+TEST_F(SalebackPaymentTest, ALogOutBetweenTheAcceptedCheckoutAndItsDialogStillEmptiesTheCart)
+{
+    using namespace std::chrono_literals;
+    Json customer = loadModelJson("customer.json");
+    customer["_id"] = "c1";
+    // The screen taken down by the log-out, or still there when the answer comes.
+    for (const bool screenGoes : {true, false}) {
+        SCOPED_TRACE(screenGoes ? "screen goes" : "screen stays");
+        apiServer.clearRequests();
+        runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
+        putPledge();
+        setPayments(CartType::saleback, {{"Cash", 20}});
+        ScriptedReply slow = ScriptedReply::json(200, resultReply(loadModelJson("posted_bundle.json")));
+        slow.delay = 600ms;
+        apiServer.on("POST", "/buy-back/v2/sales", slow);
+        QPointer<SaleBackPaymentHomeScreen> screen = openScreen(SaleBackPaymentType::checkout);
+        auto paying = screen->keypad()->pay();
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("/buy-back/v2/sales").size() == 1; }));
+        logOutOnTerminal();
+        ASSERT_FALSE(HasFatalFailure());
+        if (screenGoes)
+            Navigator::closeScreen(screen);
+        runTask(std::move(paying));
+        EXPECT_TRUE(cart(CartType::saleback).items.isEmpty());
+        EXPECT_TRUE(cart(CartType::saleback).paymentMethods.isEmpty());
+        EXPECT_FALSE(cart(CartType::saleback).invoice.has_value());
+        closeOpenDialog();
+        waitUntil([&] { return SalebackShowPrintDialog::openDialog() == nullptr; });
+
+        // Whoever logs in next: the pledge cannot be bought back a second time.
+        logInOnTerminal();
+        if (!screen)
+            screen = openScreen(SaleBackPaymentType::checkout);
+        toasts.clear();
+        runTask(screen->keypad()->pay());
+        EXPECT_EQ(requestsTo("/buy-back/v2/sales").size(), 1);
+        EXPECT_TRUE(toasts.messages().contains("Please add item to the cart"))
+            << toasts.messages().join(" | ").toStdString();
+        Navigator::closeScreen(screen);
+        waitUntil([&] { return screen.isNull(); });
+    }
 }
 
 } // namespace

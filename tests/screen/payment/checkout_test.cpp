@@ -112,15 +112,13 @@ TEST_F(CheckoutTest, EachFlowPostsAtABalanceRoundingToZeroAndRefusesOrReservesAb
         EXPECT_EQ(paid.textStream().value(), "");
         EXPECT_FALSE(paid.isLoading());
         EXPECT_EQ(toasts.messages(), QStringList{c.successToast});
-        // Emptying the cart is the print dialog's: the entries are still there.
-        EXPECT_EQ(cart(c.cartType).items.size(), 1);
-        CartModel reset = cart(c.cartType);
-        reset.items.clear();
-        cartBloc->commitCartUpdate(reset, c.cartType);
+        // The accepted cart is emptied at once, before any dialog.
+        EXPECT_TRUE(cart(c.cartType).items.isEmpty());
+        EXPECT_TRUE(cart(c.cartType).paymentMethods.isEmpty());
     }
 }
 
-TEST_F(CheckoutTest, RefusalsOfSalesWalkInSalesAndJobReachTheCrashReportsWithTheirTags)
+TEST_F(CheckoutTest, RefusalsAreShownNeverReportedAndServerFaultsOfSalesWalkInSalesAndJobAreReportedWithTheirTags)
 {
     RecordingHttpServer reports;
     ASSERT_NE(reports.start(), 0);
@@ -129,31 +127,42 @@ TEST_F(CheckoutTest, RefusalsOfSalesWalkInSalesAndJobReachTheCrashReportsWithThe
     HttpCrashReporter reporter;
     ASSERT_TRUE(reporter.isEnabled());
     setCrashReporter(&reporter);
-    apiServer.on("POST", "/sales/v3", ScriptedReply::json(422, R"({"result":"Stock has changed"})"));
-    apiServer.on("POST", "/purchase", ScriptedReply::json(422, R"({"result":"Supplier blocked"})"));
 
     const QList<QPair<CartType, QString>> cases = {{CartType::guest_sales, "_payGuestSales Error"},
                                                    {CartType::sales, "_paySales Error"},
                                                    {CartType::job, "_payJob Error"}};
     for (const auto &[cartType, tag] : cases) {
         SCOPED_TRACE(tag.toStdString());
+        // The backend refuses (a serial already sold): the user reads why, no crash report is filed.
+        apiServer.on("POST", "/sales/v3", ScriptedReply::json(422, R"({"result":"Serial number already sold"})"));
         reports.clearRequests();
         toasts.clear();
         CartPaymentBloc bloc;
         bloc.updateText("5");
         payWith(cartType, 10, bloc);
-        EXPECT_EQ(toasts.messages(), QStringList{"Stock has changed"});
+        EXPECT_EQ(toasts.messages(), QStringList{"Serial number already sold"});
         EXPECT_EQ(bloc.textStream().value(), "");
         EXPECT_FALSE(bloc.isLoading());
         ASSERT_TRUE(bloc.salesModelAPIStream().hasValue());
         EXPECT_FALSE(bloc.salesModelAPIStream().value().has_value());
         EXPECT_EQ(cart(cartType).paymentMethods.size(), 1) << "the entries stay";
+        EXPECT_EQ(cart(cartType).items.size(), 1) << "a refused cart stays to be mended";
+
+        // The server fails: that is a fault, reported under the flow's tag.
+        apiServer.on("POST", "/sales/v3", ScriptedReply::json(500, R"({"result":"internal"})"));
+        toasts.clear();
+        CartPaymentBloc failed;
+        runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(cartType), &failed, cartType, nullptr));
         ASSERT_TRUE(reports.waitForRequests(1));
+        EXPECT_EQ(reports.requests().size(), 1) << "only the server's fault";
         const Json event = Json::parse(reports.requests().front().body.toStdString());
         EXPECT_EQ(event["tags"]["tag"], tag.toStdString());
-        EXPECT_EQ(event["message"]["formatted"], "Stock has changed");
+        CartModel reset = cart(cartType);
+        reset.items.clear();
+        cartBloc->commitCartUpdate(reset, cartType);
     }
     // A purchase refusal is only shown.
+    apiServer.on("POST", "/purchase", ScriptedReply::json(422, R"({"result":"Supplier blocked"})"));
     reports.clearRequests();
     toasts.clear();
     CartPaymentBloc purchase;
@@ -465,7 +474,10 @@ TEST_F(CheckoutTest, TheOfferPreparationSendsOnlyOffersStillOnTheCartWithTheirCo
     // After the sale the offer state goes.
     EXPECT_TRUE(cartBloc->getAppliedOffers().isEmpty());
 
-    // Both on the cart: the line offer carries its per-line amounts.
+    // After the sale the cart is empty too; both lines on a new one: the line offer carries its per-line amounts.
+    EXPECT_TRUE(cart(CartType::sales).items.isEmpty());
+    putLine(CartType::sales, "p1", 1, 10);
+    putLine(CartType::sales, "p2", 1, 20);
     cartBloc->addAppliedOffer(orderOffer);
     cartBloc->addAppliedOffer(lineOffer);
     cartBloc->changeAppliedCouponCodes()({"save2", "ten"});

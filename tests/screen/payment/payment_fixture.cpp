@@ -172,4 +172,19 @@ CartPaymentScreen *PaymentTest::openPaymentScreen(CartType cartType)
     return screen;
 }
 
+void PaymentTest::logOutOnTerminal()
+{
+    write(QStringLiteral("Terminal/t1"), terminalDocument(Json{{"inUseBy", ""},
+                                                               {"receiptThermalPrinterPort", printer.port()},
+                                                               {"labelThermalPrinterPort", printer.port()}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->staff().has_value(); }));
+}
+
+void PaymentTest::logInOnTerminal()
+{
+    write(QStringLiteral("Terminal/t1"), terminalDocument(Json{{"receiptThermalPrinterPort", printer.port()},
+                                                               {"labelThermalPrinterPort", printer.port()}}));
+    ASSERT_TRUE(waitUntil([&] { return session->staff().has_value(); }));
+}
+
 } // namespace pos::test::payment

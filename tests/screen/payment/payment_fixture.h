@@ -54,6 +54,10 @@ protected:
     void writePaymentMethod(const QString &id, const QString &name, bool deleted = false);
     // The screen of the flow, opened on the navigator and shown.
     CartPaymentScreen *openPaymentScreen(CartType cartType);
+    // The terminal's document as a staff log-out and a login of "st1" write it; each returns once the session has
+    // seen it (a failed assertion otherwise).
+    void logOutOnTerminal();
+    void logInOnTerminal();
 
     LoopbackPrinter printer;
     std::unique_ptr<CartBloc> cartBloc;

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -458,7 +459,7 @@ TEST_F(PaymentScreenTest, AWalkInSaleClosedWhilePrintingGoesBackToTheCustomerPag
     ASSERT_TRUE(printer.waitForConnections(1)) << "the receipt still reaches the printer";
 }
 
-TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEmptiesOnlyItsCart)
+TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtons)
 {
     struct Layout
     {
@@ -488,14 +489,8 @@ TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEm
          false},
         {CartType::job, "Service completed", "Service completed successfully, You can print invoice", false, true},
     };
-    // The supplier's return is filled while the customer's is closed: it stays.
-    putLine(CartType::purchase_return, "p9", 1, 10);
     for (const Layout &layout : layouts) {
         SCOPED_TRACE(enumName(layout.cartType).toStdString());
-        const bool salesReturn =
-            layout.cartType == CartType::sales_return || layout.cartType == CartType::guest_sales_return;
-        if (layout.cartType != CartType::purchase_return)
-            putLine(layout.cartType, "p1", 1, 10, salesReturn ? CartItemType::returnItem : CartItemType::sale);
         CartPaymentBloc bloc;
         QCoro::Task<void> showing =
             ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, layout.cartType, nullptr,
@@ -510,10 +505,47 @@ TEST_F(PaymentScreenTest, EveryFlowsPrintDialogHasItsTitleMessageAndButtonsAndEm
         EXPECT_EQ(button(dialog, "openDrawer") != nullptr, layout.drawer);
         QTest::mouseClick(button(dialog, "cancel"), Qt::LeftButton);
         runTask(std::move(showing));
-        EXPECT_TRUE(cart(layout.cartType).items.isEmpty());
-        if (layout.cartType == CartType::customer_purchase_return)
-            EXPECT_EQ(cart(CartType::purchase_return).items.size(), 1);
+        EXPECT_FALSE(bloc.salesModelAPIStream().value().has_value()) << "the result does not open it again";
     }
+}
+
+TEST_F(PaymentScreenTest, ThePrintDialogsCloseMarkIsDrawnCentredInsideItsBox)
+{
+    CartPaymentBloc bloc;
+    QCoro::Task<void> showing =
+        ShowPrintDialog::showPrintDialog(session.get(), cartBloc.get(), &bloc, CartType::sales, navigator.get(),
+                                         SalesModelAPI::fromJson(postedBundle(-7.5)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ShowPrintDialog::openDialog() && ShowPrintDialog::openDialog()->isVisible(); }));
+    QPointer<CustomAlertDialog> dialog = ShowPrintDialog::openDialog();
+    EXPECT_FALSE(saveScreenshot(dialog, "payment_print_dialog_close_mark").isEmpty());
+    auto *mark = dialog->findChild<QAbstractButton *>("closeButton");
+    ASSERT_NE(mark, nullptr);
+    // The box sits in the dialog's top right corner, inside the dialog.
+    const QRect box(mark->mapTo(dialog, QPoint(0, 0)), mark->size());
+    EXPECT_TRUE(dialog->rect().contains(box));
+    EXPECT_GT(box.left(), dialog->width() / 2);
+    EXPECT_LT(box.top(), dialog->height() / 4);
+    // The cross, drawn at three times the size as on a high-density screen: every dark pixel clear of the box's
+    // border, and centred in it.
+    QPixmap drawn(mark->size() * 3);
+    drawn.setDevicePixelRatio(3);
+    drawn.fill(Qt::transparent);
+    mark->render(&drawn);
+    const QImage image = drawn.toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "a mark is drawn";
+    EXPECT_TRUE(image.rect().adjusted(12, 12, -12, -12).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_NEAR((ink.left() + ink.right()) / 2.0, (image.width() - 1) / 2.0, 2.0);
+    EXPECT_NEAR((ink.top() + ink.bottom()) / 2.0, (image.height() - 1) / 2.0, 2.0);
+    EXPECT_GE(ink.width(), 24) << "a cross, not a dot";
+    QTest::mouseClick(mark, Qt::LeftButton);
+    runTask(std::move(showing));
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
 TEST_F(PaymentScreenTest, TwoQuickPressesOfPayPostOnce)

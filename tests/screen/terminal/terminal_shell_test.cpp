@@ -253,9 +253,9 @@ TEST_F(TerminalShellTest, InputInADialogOverTheShellRestartsTheCount)
     shell->inactivityDialog()->findChild<QPushButton *>(QStringLiteral("dialogButton1"))->click();
 }
 
-TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStartsTheCountAgain)
+TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStillEndsTheSessionHere)
 {
-    AuthenticatedTerminalScreen *shell = showShell();
+    QPointer<AuthenticatedTerminalScreen> shell = showShell();
     ASSERT_NE(shell, nullptr);
     UserActivityProvider &activity = shownRoot->activity();
     AuthenticationProvider &session = shownRoot->session();
@@ -266,35 +266,45 @@ TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStartsThe
             shell->timerLogic();
     };
 
-    Json supplier = loadModelJson("supplier.json");
-    supplier["image"] = nullptr;
-    runTask(session.setupSupplier(SupplierModel::fromJson(supplier)));
-    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
-                 ScriptedReply::json(422, R"({"result":"Terminal is busy"})"));
-    idleUntilTheDialog();
-    ASSERT_TRUE(shell->isInactivityDialogShown());
-    shell->inactivityDialog()->findChild<QPushButton *>(QStringLiteral("dialogButton0"))->click();
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Terminal is busy")); }));
-    const QList<RecordedRequest> logouts = requestsTo(QStringLiteral("/logout/terminal/t1"));
-    ASSERT_EQ(logouts.size(), 1);
-    EXPECT_EQ(logouts[0].body, QByteArray(R"({"inUseBy":"st1"})"));
-    EXPECT_FALSE(session.supplier()) << "the party is cleared before the logout";
-    // Refused: the member is still here, so the watch starts again and may ask again.
-    EXPECT_TRUE(waitUntil([&] { return !shell->isInactivityDialogShown(); }));
-    EXPECT_TRUE(waitUntil([&] { return shell->inactivityTimer()->isActive(); }));
-    EXPECT_GE(activity.remainingSeconds(), 299);
-    idleUntilTheDialog();
-    ASSERT_TRUE(shell->isInactivityDialogShown()) << "a later idle spell asks again";
-
     // Accepted: the watch stays stopped until the backend releases the terminal.
-    toasts.clear();
     apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
                  ScriptedReply::json(200, R"({"result":"ok"})"));
+    idleUntilTheDialog();
+    ASSERT_TRUE(shell->isInactivityDialogShown());
     shell->inactivityDialog()->findChild<QPushButton *>(QStringLiteral("dialogButton0"))->click();
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("You successfully logged out")); }));
     EXPECT_FALSE(shell->inactivityTimer()->isActive());
     EXPECT_TRUE(waitUntil([&] { return !shell->inactivityDialog() || !shell->inactivityDialog()->isVisible(); }));
     EXPECT_FALSE(shell->isInactivityDialogShown());
+
+    // Refused (the backend no longer knows the token): the party goes first, the session here ends all the same
+    // and says so, the staff login replaces the shell, and the document still naming the member changes nothing.
+    apiServer.clearRequests();
+    toasts.clear();
+    Json supplier = loadModelJson("supplier.json");
+    supplier["image"] = nullptr;
+    runTask(session.setupSupplier(SupplierModel::fromJson(supplier)));
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
+                 ScriptedReply::json(403, R"({"result":"Please sign in again"})"));
+    idleUntilTheDialog();
+    ASSERT_TRUE(shell->isInactivityDialogShown());
+    shell->inactivityDialog()->findChild<QPushButton *>(QStringLiteral("dialogButton0"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return toasts.messages().contains(QStringLiteral("Logged out on this terminal only. Please sign in again"));
+    })) << toasts.messages().join(" | ").toStdString();
+    const QList<RecordedRequest> logouts = requestsTo(QStringLiteral("/logout/terminal/t1"));
+    ASSERT_EQ(logouts.size(), 1);
+    EXPECT_EQ(logouts[0].body, QByteArray(R"({"inUseBy":"st1"})"));
+    EXPECT_FALSE(session.supplier()) << "the party is cleared before the logout";
+    EXPECT_FALSE(session.staff().has_value());
+    ASSERT_TRUE(settlesAt(*shownRoot, QStringLiteral("/staff-login")));
+    change(QStringLiteral("Terminal/t1"), {{"cashInTill", 12.5}});
+    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(session.staff().has_value()) << "the ended login is not taken on again";
+    EXPECT_EQ(shownRoot->router()->location(), QStringLiteral("/staff-login"));
+    // The next login (a new shift) is.
+    change(QStringLiteral("Terminal/t1"), {{"shiftStartTime", QDateTime::currentMSecsSinceEpoch() + 1}});
+    EXPECT_TRUE(waitUntil([&] { return session.staff().has_value(); }));
 }
 
 TEST_F(TerminalShellTest, TheInactivityDialogGoesWithTheShell)
@@ -338,8 +348,12 @@ TEST_F(TerminalShellTest, TheLogOutAlertLogsOutClearsThePartyAndClosesEvenWhenRe
     logOut->click();
     ASSERT_TRUE(waitUntil([&] { return alert.isNull() || !alert->isVisible(); }));
     EXPECT_EQ(requestsTo(QStringLiteral("/logout/terminal/t1")).size(), 1);
-    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Not your terminal")));
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Logged out on this terminal only. Not your terminal")))
+        << toasts.messages().join(" | ").toStdString();
     EXPECT_FALSE(session.customer());
+    // Refused, the session here has ended anyway: nobody is left logged in who can't work.
+    EXPECT_FALSE(session.staff().has_value());
+    EXPECT_TRUE(settlesAt(*shownRoot, QStringLiteral("/staff-login")));
 }
 
 TEST_F(TerminalShellTest, TheAdminEntryOpensTheWebStoreSignedInOnceWithoutLoggingItsToken)

@@ -165,6 +165,11 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
                                         QPointer<SaleBackPaymentBloc> bloc)
 {
     QPointer<AuthenticationProvider> session(sessionObject);
+    // The cart a checkout emptied stays on the screen: a saleback without lines is never posted.
+    if (cart.items.isEmpty()) {
+        toast(QStringLiteral("Please add item to the cart"));
+        co_return;
+    }
     const std::optional<Session> parts = sessionParts(session);
     if (!parts)
         co_return;
@@ -177,6 +182,10 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
             publishFailure(bloc, true, response.message);
             co_return;
         }
+        // Bought back: the cart goes now, with the session the post was made for, whatever comes next (a log-out
+        // before the dialog, the screen gone), so the pledge can't be bought back a second time.
+        if (!cartBlocAlive.expired())
+            cartBloc->clearSalebackCartWithCustomerDrop(parts->staff, parts->store, parts->terminal);
         const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
         toast(QStringLiteral("Saleback completed successfully"), 3, true);
         if (bloc && !bloc->isDisposed()) {
@@ -184,16 +193,24 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
             resetTexts(bloc, true);
             co_return;
         }
-        // Bought back while the screen was gone: nothing shows the dialog that would end the saleback, so it ends
-        // here, and the pledge cannot be bought back a second time.
-        if (!cartBlocAlive.expired())
-            cartBloc->clearSalebackCartWithCustomerDrop(parts->staff, parts->store, parts->terminal);
+        // No dialog will end the saleback: the customer goes here.
         if (session)
             co_await session->clearUsers();
     } catch (const std::exception &error) {
         publishFailure(bloc, true, errorText(error));
     }
 }
+
+namespace {
+
+// A payment the backend took is taken off the cart at once, so that the same payment can't be posted again.
+void takePaymentsOff(CartBloc *cartBloc, const std::weak_ptr<const void> &cartBlocAlive)
+{
+    if (cartBloc && !cartBlocAlive.expired() && cartBloc->salebackCart().hasValue())
+        cartBloc->removeAllPaymentMethods(cartBloc->currentCart(CartType::saleback));
+}
+
+} // namespace
 
 QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionObject, CartBloc *cartBloc,
                                                CartModel cart, double discount, double fee,
@@ -223,13 +240,16 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
             publishFailure(bloc, true, response.message);
             co_return;
         }
+        takePaymentsOff(cartBloc, cartBlocAlive);
         const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
         toast(QStringLiteral("Buyback commission settled successfully"), 3, true);
         if (bloc)
             publishSuccess(bloc, cart, saved);
-        // The pledge's terms have changed: the cart works on the returned bundle from here on.
+        // The pledge's terms have changed: the cart works on the returned bundle from here on, without the payments
+        // just posted.
         if (!cartBlocAlive.expired())
             cartBloc->changeBuybackListForSalebackCart(saved);
+        takePaymentsOff(cartBloc, cartBlocAlive);
         if (bloc)
             resetTexts(bloc, true);
     } catch (const std::exception &error) {
@@ -240,7 +260,6 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
 QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartModel cart,
                                       double discount, double fee, QPointer<SaleBackPaymentBloc> bloc)
 {
-    Q_UNUSED(cartBloc);
     QPointer<AuthenticationProvider> session(sessionObject);
     if (!(CartBloc::getTotalOfAllPaymentMethods(cart) > 0)) {
         toast(QStringLiteral("Please add an amount"));
@@ -252,6 +271,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
         co_return;
     if (bloc)
         bloc->updateLoading(true);
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         const ApiResponse response = co_await api::postExtendBuyBackV2(
             cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
@@ -259,6 +279,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
             publishFailure(bloc, true, response.message);
             co_return;
         }
+        takePaymentsOff(cartBloc, cartBlocAlive);
         const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
         toast(QStringLiteral("Buyback extended successfully"), 3, true);
         if (bloc) {
@@ -273,7 +294,6 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
 QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject, CartBloc *cartBloc, CartModel cart,
                                           QPointer<SaleBackPaymentBloc> bloc)
 {
-    Q_UNUSED(cartBloc);
     QPointer<AuthenticationProvider> session(sessionObject);
     if (!(CartBloc::getTotalOfAllPaymentMethods(cart) > 0)) {
         toast(QStringLiteral("Please add an amount"));
@@ -285,12 +305,14 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
         co_return;
     if (bloc)
         bloc->updateLoading(true);
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         const ApiResponse response = co_await api::postBuyBackCollectAdvance(cart, *number, parts->store.id);
         if (!response.isSuccess()) {
             publishFailure(bloc, false, response.message);
             co_return;
         }
+        takePaymentsOff(cartBloc, cartBlocAlive);
         const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
         toast(QStringLiteral("Advance payment collected successfully"), 3, true);
         if (bloc) {

@@ -44,8 +44,9 @@ class SalebackPay
 {
 public:
     // Each returns when its backend call has been answered and its outcome published; a call that throws takes the
-    // failure path with the error's text. An accepted checkout whose screen has gone still empties the saleback
-    // cart and clears the customer.
+    // failure path with the error's text. What the backend accepted is put in order in the cart owner at once,
+    // whatever becomes of the screen or the session: a checkout empties the saleback cart, the other modes take
+    // their payments off it. An accepted checkout whose screen has gone also clears the customer.
     static QCoro::Task<void> checkout(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
                                       QPointer<SaleBackPaymentBloc> bloc);
     static QCoro::Task<void> settleCommition(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,

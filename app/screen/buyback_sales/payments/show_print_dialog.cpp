@@ -1,10 +1,10 @@
 #include "screen/buyback_sales/payments/show_print_dialog.h"
 
 #include "bloc/cart_bloc.h"
-#include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
+#include "print/printer_transport.h"
 #include "print/sales_receipts.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
@@ -13,14 +13,9 @@
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/payment/payment_icons.h"
+#include "widget/payment/post_checkout_dialog.h"
 
-#include <QCoroSignal>
-#include <QDialog>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QPushButton>
-
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcSalebackPrint, "pos.saleback.print")
 
@@ -59,7 +54,7 @@ QPointer<CustomAlertDialog> s_openDialog;
 QCoro::Task<void> printInvoice(SaleBackPaymentType mode, SalesModelAPI saved, StoreModel store, TerminalModel terminal,
                                StaffModel sessionStaff)
 {
-    const bool pdf = terminal.receiptPrinterType == QLatin1String("pdf");
+    const bool pdf = printsToPdf(terminal.receiptPrinterType);
     const qsizetype lines = saved.purchases.size();
     // The document's own staff member for extend and advance, the one logged in for the commission.
     const StaffModel documentStaff = saved.staff.value_or(sessionStaff);
@@ -132,12 +127,12 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
                                                            SalesModelAPI saved, AppRouter *routerObject)
 {
     Q_UNUSED(cart);
+    Q_UNUSED(cartBloc); // put in order by the posting when the backend accepted it
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<AppRouter> router(routerObject);
-    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     if (!session || !session->store() || !session->terminal() || !session->staff()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
-        co_await _clearCart(session, cartBloc, mode);
+        co_await _clearCart(session, mode);
         co_return;
     }
     const StoreModel store = *session->store();
@@ -145,52 +140,27 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
     const StaffModel staff = *session->staff();
     const ModeTexts texts = textsOf(mode);
 
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    CustomAlertDialogButtons buttons;
-    buttons.push_back(std::make_shared<CancelAlertDialogButton>([holder] {
-        if (*holder)
-            (*holder)->closeWithoutValue();
-    }));
-    buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-        QStringLiteral("Print Invoice"),
-        [mode, saved, store, terminal, staff] { printInvoice(mode, saved, store, terminal, staff); }, QIcon(),
-        getPrimaryColor()));
+    PostCheckoutDialogSpec spec;
+    spec.objectName = QStringLiteral("salebackPrintDialog");
+    spec.title = QString::fromUtf8(texts.title);
+    spec.message = QString::fromUtf8(texts.message);
+    spec.changeText = changeDueText(mode, saved, store);
+    spec.color = kBlue;
+    spec.icon = paymentIcon(PaymentIcon::tick, kBlue);
+    spec.buttons.push_back(
+        {QStringLiteral("printInvoice"), QStringLiteral("Print Invoice"),
+         [mode, saved, store, terminal, staff] { printInvoice(mode, saved, store, terminal, staff); },
+         getPrimaryColor()});
     if (texts.drawer)
-        buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-            QStringLiteral("Open Drawer"), [terminal] { openDrawer(terminal); }, QIcon(), kGreen));
-
-    QLabel *change = nullptr;
-    const QString changeText = changeDueText(mode, saved, store);
-    if (!changeText.isEmpty()) {
-        change = new QLabel(changeText);
-        change->setObjectName(QStringLiteral("changeDue"));
-        change->setAlignment(Qt::AlignCenter);
-        change->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
-    }
-    auto *dialog = new CustomAlertDialog(
-        std::move(buttons), QString::fromUtf8(texts.title), QString::fromUtf8(texts.message), change, kBlue,
-        paymentIcon(PaymentIcon::tick, kBlue), {}, false, context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("salebackPrintDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->closeWith(context);
-    *holder = dialog;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == QLatin1String("Print Invoice"))
-            button->setObjectName(QStringLiteral("printInvoice"));
-        else if (button->text() == QLatin1String("Open Drawer"))
-            button->setObjectName(QStringLiteral("openDrawer"));
-        else if (button->text() == QLatin1String("Cancel"))
-            button->setObjectName(QStringLiteral("cancel"));
-    }
-    s_openDialog = dialog;
-    dialog->show();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (s_openDialog == dialog)
-        s_openDialog = nullptr;
-    // Closed by "Cancel", the close mark or the screen going: the same closing steps.
-    co_await _clearCart(session, cartBlocAlive.expired() ? nullptr : cartBloc, mode);
-    if (!router)
+        spec.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
+                                [terminal] { openDrawer(terminal); }, kGreen});
+    const QPointer<QWidget> screen(context);
+    CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(spec), context);
+    const std::optional<int> closed = co_await showPostCheckoutDialog(dialog, s_openDialog);
+    // Closed by "Cancel", the close mark, or gone with its screen (a log-out): the same closing steps.
+    co_await _clearCart(session, mode);
+    const bool screenGone = context && !screen;
+    if (!router || !closed || screenGone)
         co_return;
     switch (mode) {
     case SaleBackPaymentType::checkout:
@@ -206,20 +176,13 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
     }
 }
 
-QCoro::Task<void> SalebackShowPrintDialog::_clearCart(AuthenticationProvider *sessionObject, CartBloc *cartBloc,
-                                                      SaleBackPaymentType mode)
+QCoro::Task<void> SalebackShowPrintDialog::_clearCart(AuthenticationProvider *sessionObject, SaleBackPaymentType mode)
 {
+    // The cart itself was put in order when the backend accepted the post (emptied after a checkout, its payments
+    // taken off after the other modes); a checkout also ends with the customer.
     QPointer<AuthenticationProvider> session(sessionObject);
-    if (mode == SaleBackPaymentType::checkout) {
-        if (cartBloc && session && session->store() && session->staff() && session->terminal())
-            cartBloc->clearSalebackCartWithCustomerDrop(*session->staff(), *session->store(), *session->terminal());
-        if (session)
-            co_await session->clearUsers();
-        co_return;
-    }
-    // The cart as it now stands: after a commission it is the fresh cart of the returned bundle, which keeps it.
-    if (cartBloc && cartBloc->salebackCart().hasValue())
-        cartBloc->removeAllPaymentMethods(cartBloc->currentCart(CartType::saleback));
+    if (mode == SaleBackPaymentType::checkout && session)
+        co_await session->clearUsers();
 }
 
 } // namespace pos

@@ -2,9 +2,10 @@
 
 // The dialog after an accepted saleback payment: what was done, "Print Invoice" (the receipt, or the PDF in the
 // browser when the receipt printer is "pdf"; the advance receipt is always printed), "Open Drawer" for the modes
-// that take cash in, and the change due. However it closes, the saleback cart and the session are put in order and
-// the mode leads on: checkout ends the saleback, settling the commission goes back to the saleback screen, extend
-// and advance to the customer's buyback list.
+// that take cash in, and the change due. The posting put the saleback cart in order when the backend accepted it;
+// however the dialog closes, a checkout drops the customer, and a dialog the cashier closed leads on by mode:
+// checkout ends the saleback, settling the commission goes back to the saleback screen, extend and advance to the
+// customer's buyback list.
 
 #include "model/cart.h"
 #include "model/sales_model_api.h"
@@ -34,7 +35,7 @@ struct SalebackShowPrintDialog
     static QString changeDueText(SaleBackPaymentType mode, const SalesModelAPI &saved, const class StoreModel &store);
 
 private:
-    static QCoro::Task<void> _clearCart(AuthenticationProvider *session, CartBloc *cartBloc, SaleBackPaymentType mode);
+    static QCoro::Task<void> _clearCart(AuthenticationProvider *session, SaleBackPaymentType mode);
 };
 
 } // namespace pos
