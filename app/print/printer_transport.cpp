@@ -97,6 +97,11 @@ PrinterType printerTypeFromStored(const std::optional<QString> &name)
     return PrinterType::network;
 }
 
+bool printsToPdf(const QString &receiptPrinterType)
+{
+    return receiptPrinterType == enumName(PrinterType::pdf);
+}
+
 PrinterNetworkManager::PrinterNetworkManager(QString host, int port, std::chrono::milliseconds timeout)
     : m_host(std::move(host))
     , m_port(port)

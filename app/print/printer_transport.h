@@ -27,6 +27,9 @@ POS_ENUM(PrinterType, network, usb, sunmi, bluetooth, pdf);
 
 // The stored name compared exactly; a missing or unknown name is network.
 PrinterType printerTypeFromStored(const std::optional<QString> &name);
+// Whether a terminal's receipt printer type (as stored) sends receipts to a PDF opened in the browser instead of a
+// printer.
+bool printsToPdf(const QString &receiptPrinterType);
 
 // True once the printer has the document: every byte written over TCP, the USB transfer done or the vendor service
 // done. A failure is shown as an error toast and gives false; callers that need not know may ignore it.

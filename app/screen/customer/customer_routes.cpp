@@ -14,6 +14,8 @@ namespace pos {
 
 void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::customerListScreen, customerListScreenFactory(context));
+    providePage(context, pages::createCustomerScreen, createCustomerScreenFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::customerCreate, [shared](const RouteMatch &match) -> QWidget * {
         const QString firstName = match.extra.toString();

@@ -3,6 +3,7 @@
 #include "bloc/lost_stock_checkbox_counter.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
@@ -345,8 +346,9 @@ QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSele
             dialog = question;
         }
         QPointer<QDialog> guarded(dialog);
-        dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        // Gone with its screen: nothing is left to refresh.
+        if (!co_await openDialogAndWait(dialog))
+            co_return;
         if (guarded)
             guarded->deleteLater();
     } catch (const std::exception &error) {

@@ -14,6 +14,7 @@ namespace pos {
 
 void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::supplierListScreen, supplierListScreenFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::supplierCreate, [shared](const RouteMatch &match) -> QWidget * {
         const QString name = match.extra.toString();

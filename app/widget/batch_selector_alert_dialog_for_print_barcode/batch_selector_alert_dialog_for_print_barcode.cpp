@@ -7,6 +7,7 @@
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/product_batch_pages.h"
 #include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
@@ -25,15 +26,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -561,31 +562,30 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
     }
     auto *all = new QPushButton(QStringLiteral("View All Lost Stock"), holder);
     all->setObjectName(QStringLiteral("viewAllLostStock"));
-    connect(all, &QPushButton::clicked, this,
-            [this] {
-                if (!m_services.lostStockScreen || !*m_services.lostStockScreen) {
-                    Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
-                    return;
-                }
-                // The store's lost stock under a bar of its own.
-                auto *page = new QWidget;
-                page->setObjectName(QStringLiteral("lostStockScreen"));
-                auto *column = new QVBoxLayout(page);
-                column->setContentsMargins(0, 0, 0, 0);
-                column->setSpacing(0);
-                auto *bar = new QWidget(page);
-                auto *barRow = new QHBoxLayout(bar);
-                auto *back = new QToolButton(bar);
-                back->setObjectName(QStringLiteral("lostStockBack"));
-                back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-                back->setAutoRaise(true);
-                connect(back, &QToolButton::clicked, page, [page] { Navigator::closeScreen(page); });
-                barRow->addWidget(back);
-                barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
-                column->addWidget(bar);
-                column->addWidget((*m_services.lostStockScreen)(m_store, page), 1);
-                Navigator::openScreen(this, page);
-            });
+    connect(all, &QPushButton::clicked, this, [this] {
+        if (!findPage(m_services, pages::lostStockScreen) || !*findPage(m_services, pages::lostStockScreen)) {
+            Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
+            return;
+        }
+        // The store's lost stock under a bar of its own.
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("lostStockScreen"));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *bar = new QWidget(page);
+        auto *barRow = new QHBoxLayout(bar);
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("lostStockBack"));
+        back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+        back->setAutoRaise(true);
+        connect(back, &QToolButton::clicked, page, [page] { Navigator::closeScreen(page); });
+        barRow->addWidget(back);
+        barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
+        column->addWidget(bar);
+        column->addWidget((*findPage(m_services, pages::lostStockScreen))(m_store, page), 1);
+        Navigator::openScreen(this, page);
+    });
     list->addWidget(all);
 }
 

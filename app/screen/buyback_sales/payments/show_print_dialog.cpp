@@ -3,8 +3,10 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
+#include "print/printer_transport.h"
 #include "print/sales_receipts.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
@@ -59,7 +61,7 @@ QPointer<CustomAlertDialog> s_openDialog;
 QCoro::Task<void> printInvoice(SaleBackPaymentType mode, SalesModelAPI saved, StoreModel store, TerminalModel terminal,
                                StaffModel sessionStaff)
 {
-    const bool pdf = terminal.receiptPrinterType == QLatin1String("pdf");
+    const bool pdf = printsToPdf(terminal.receiptPrinterType.value_or(QString()));
     const qsizetype lines = saved.purchases.size();
     // The document's own staff member for extend and advance, the one logged in for the commission.
     const StaffModel documentStaff = saved.staff.value_or(sessionStaff);
@@ -185,7 +187,7 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
     }
     s_openDialog = dialog;
     dialog->show();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await waitForShownDialog(dialog);
     if (s_openDialog == dialog)
         s_openDialog = nullptr;
     // Closed by "Cancel", the close mark or the screen going: the same closing steps.
