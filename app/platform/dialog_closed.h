@@ -40,12 +40,15 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_state->handle = handle;
+        // Resumed from the event loop, as a signal await would be: the dialog finishes the press that closed it
+        // (and what that press sets after closing it) before the awaiter reads the outcome.
         QObject::connect(m_dialog, &QDialog::finished, m_dialog, [state = m_state](int result) {
             if (state->done)
                 return;
             state->done = true;
             state->outcome.result = result;
-            state->handle.resume();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
         });
         QObject::connect(m_dialog, &QObject::destroyed, [state = m_state] {
             if (state->done)
