@@ -46,6 +46,15 @@ void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
             return new CustomerScreen(*session->store(), session->terminal(), session->staff(), shared);
         });
     });
+    // The Users menu's list of the store's customers: the same list, on a route whose rows offer no "Select".
+    router.setRoute(paths::usersCustomers, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), shared);
+        });
+    });
 }
 
 StorePageFactory customerListScreenFactory(const ScreenContext &context)

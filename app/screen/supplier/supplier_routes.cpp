@@ -44,6 +44,15 @@ void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
             return new SupplierScreen(*session->store(), session->terminal(), session->staff(), shared);
         });
     });
+    // The Users menu's list of the store's suppliers: the same list, on a route whose rows offer no "Select".
+    router.setRoute(paths::usersSuppliers, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), shared);
+        });
+    });
 }
 
 StorePageFactory supplierListScreenFactory(const ScreenContext &context)
