@@ -11,9 +11,9 @@
 
 namespace pos {
 
-// Awaits the end of a dialog opened with open(): its result, or that the dialog was destroyed first (its screen
-// closed under it). A destroyed dialog resumes the awaiter from the event loop once it is gone: `destroyed` comes
-// from inside the dialog's destructor, where nothing of it may be touched any more.
+// Awaits the end of a dialog opened with open() (or already shown): its result, or that the dialog was destroyed first
+// (its screen closed under it). A destroyed dialog resumes the awaiter from the event loop once it is gone: `destroyed`
+// comes from inside the dialog's destructor, where nothing of it may be touched any more.
 struct DialogOutcome
 {
     int result = QDialog::Rejected;
@@ -23,8 +23,10 @@ struct DialogOutcome
 class DialogClosed
 {
 public:
-    explicit DialogClosed(QDialog *dialog)
+    // `open`: opens the dialog with open() once the awaiter waits; false: the dialog is already shown.
+    explicit DialogClosed(QDialog *dialog, bool open = true)
         : m_dialog(dialog)
+        , m_open(open)
     {
     }
 
@@ -38,12 +40,15 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_state->handle = handle;
+        // Resumed from the event loop, as a signal await would be: the dialog finishes the press that closed it
+        // (and what that press sets after closing it) before the awaiter reads the outcome.
         QObject::connect(m_dialog, &QDialog::finished, m_dialog, [state = m_state](int result) {
             if (state->done)
                 return;
             state->done = true;
             state->outcome.result = result;
-            state->handle.resume();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
         });
         QObject::connect(m_dialog, &QObject::destroyed, [state = m_state] {
             if (state->done)
@@ -53,7 +58,8 @@ public:
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
         });
-        m_dialog->open();
+        if (m_open)
+            m_dialog->open();
     }
 
     DialogOutcome await_resume() const noexcept { return m_state->outcome; }
@@ -67,6 +73,7 @@ private:
     };
 
     QPointer<QDialog> m_dialog;
+    bool m_open = true;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

@@ -1,23 +1,23 @@
 #include "platform/platform_helpers.h"
 
 #include "model/json_value.h"
-#include "platform/dialog_closed.h"
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
+#include "platform/dialog_closed.h"
 #include "platform/dialog_wait.h"
 #include "util/toast.h"
 
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -129,8 +129,8 @@ struct Wave
 
 std::optional<Wave> readWave(const QUrl &source)
 {
-    const QString path = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path()
-                                                                  : source.toLocalFile();
+    const QString path =
+        source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -217,6 +217,14 @@ void playAsset()
 QCoro::Task<std::optional<int>> openDialogAndWait(QDialog *dialog)
 {
     const DialogOutcome outcome = co_await DialogClosed(dialog);
+    if (outcome.destroyed)
+        co_return std::nullopt;
+    co_return outcome.result;
+}
+
+QCoro::Task<std::optional<int>> waitForShownDialog(QDialog *dialog)
+{
+    const DialogOutcome outcome = co_await DialogClosed(dialog, false);
     if (outcome.destroyed)
         co_return std::nullopt;
     co_return outcome.result;

@@ -16,9 +16,9 @@
 #include "shell/app_routes.h"
 #include "shell/window_close_hook.h"
 #include "util/api/assistant_api.h"
-#include "widget/windows_camera/pick_image.h"
 #include "util/clock.h"
 #include "widget/root_navigator.h"
+#include "widget/windows_camera/pick_image.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -111,25 +111,7 @@ App::App(AppServices services, QWidget *parent)
             *m_screens.database, polling ? polling->interval() : PollingQueryListener::kDefaultInterval);
     }
     m_context.queryListener = m_queryListener.get();
-    fillModuleScreens(m_context, m_terminalScreen, m_storeSettingsScreen);
-    fillTillReportScreens(m_context, m_tillReports);
-    fillPaymentScreen(m_context, m_cartPaymentScreen);
-    fillCategoryScreens(m_context, m_categories);
-    fillProductScreens(m_context, m_products);
-    fillCustomerScreens(m_context, m_createCustomerScreen);
-    fillPartyScreens(m_context, m_parties);
-    fillInvoiceViewScreens(m_context, m_salesInvoiceView);
-    fillSalesScreens(m_context, m_salesProductListing);
-    fillPurchaseInvoiceView(m_context, m_purchaseInvoiceView);
-    fillReserveScreens(m_context, m_reserves);
-    fillBusinessScreens(m_context, m_businessList);
-    fillReconciliationScreens(m_context, m_reconciliation);
-    fillBuybackScreens(m_context, m_buyback);
-    fillOnboardScreens(m_context, m_onboardScreen);
-    fillKioskScreens(m_context, m_kioskSales, m_printerConfigScreen);
-    fillStaffAndLogScreens(m_context, m_staffAndLogs);
-    fillInsightScreens(m_context, m_insights);
-    fillReportScreens(m_context, m_reports);
+    m_context.pages = &m_pages;
 }
 
 App::~App()

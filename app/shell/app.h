@@ -7,8 +7,8 @@
 #include "platform/storage_upload.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
+#include "route/page_registry.h"
 #include "route/screen_context.h"
-#include "shell/app_routes.h"
 #include "shell/window_close_hook.h"
 
 #include <QCoroTask>
@@ -113,46 +113,8 @@ private:
     std::unique_ptr<StaffUnlockTerminalBloc> m_staffUnlockTerminalBloc;
     QPointer<AppRouter> m_router;
     QPointer<WindowCloseHook> m_closeHook;
-    // The terminal module's list of a store's terminals, which the administration home shows.
-    TerminalListFactory m_terminalScreen;
-    // The store module's settings page, which the administration home shows.
-    StorePageFactory m_storeSettingsScreen;
-    // The terminal module's till reports of a store, pages of the administration home.
-    TillReportFactories m_tillReports;
-    // The payment module's screen, which the billing sections open.
-    CartPaymentScreenFactory m_cartPaymentScreen;
-    // The category module's list of a store (a page of the administration home) and its create page.
-    CategoryFactories m_categories;
-    ProductFactories m_products;
-    // The customer module's create page, which the customer pickers open.
-    NamedStorePageFactory m_createCustomerScreen;
-    // The customer and supplier lists of the administration home and the ledgers they open.
-    PartyFactories m_parties;
-    // The invoice view module's sales invoice page, which the reserve reports open.
-    InvoiceViewFactory m_salesInvoiceView;
-    // The invoice view module's purchase invoice page, which the invoice lists open.
-    InvoiceViewFactory m_purchaseInvoiceView;
-    // The sales module's product listing, the sales return's Exchange tab.
-    SalesProductListingFactory m_salesProductListing;
-    // The sales module's pieces of the self-checkout kiosk and the printer settings it opens.
-    KioskSalesParts m_kioskSales;
-    TerminalPageFactory m_printerConfigScreen;
-    // The reserves module's purchase reserve grid and bulk settle page, for the supplier's unpaid invoices.
-    ReserveFactories m_reserves;
-    // The stock-takes and their task report, pages of the administration home.
-    ReconciliationFactories m_reconciliation;
-    // The buyback pledge and sale pages, the pledge's cancel dialog and the buyback reports.
-    BuybackFactories m_buyback;
-    // The business module's list of the administrator's businesses, the home's "My Businesses" page.
-    BusinessListFactory m_businessList;
-    // The onboarding module's store set-up wizard, which a business's store list opens.
-    OnboardScreenFactory m_onboardScreen;
-    // The staff module's list and the transaction logs, pages of the administration home.
-    StaffAndLogFactories m_staffAndLogs;
-    // The dashboard, store insights and product trends, pages of the administration home.
-    InsightFactories m_insights;
-    // The openers table and the report screens.
-    ReportFactories m_reports;
+    // The pages the modules give to each other, filled by their routes when the router is made.
+    PageRegistry m_pages;
     ScreenContext m_context;
     int m_builds = 0;
 };

@@ -2,6 +2,7 @@
 // sent, the batch it posts and the line it files, the cart's refusals, the insights of a condition and the enquiry
 // mode.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "widget/create_product_batch/create_product_batch.h"
 
 #include "batch_dialog_fixture.h"
@@ -308,15 +309,16 @@ TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneCle
                                                   {"averageSellingPrice", 160}})));
     // The buyback pages come from the table of openers; the pledge's is handed the document just fetched.
     QStringList opened;
-    ScreenOpeners openers;
-    openers.buyBackPurchaseView = [&](const InvoiceModel &shown, const SalesModelAPI &document,
-                                      const std::optional<TerminalModel> &, const StoreModel &) -> QWidget * {
-        opened << QStringLiteral("pledge %1 with %2").arg(shown.number).arg(document.invoice.number);
-        auto *pledgePage = new QWidget;
-        pledgePage->setObjectName("pledgeView");
-        return pledgePage;
-    };
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseView,
+                    [&](const InvoiceModel &shown, const SalesModelAPI &document, const std::optional<TerminalModel> &,
+                        const StoreModel &) -> QWidget * {
+                        opened << QStringLiteral("pledge %1 with %2").arg(shown.number).arg(document.invoice.number);
+                        auto *pledgePage = new QWidget;
+                        pledgePage->setObjectName("pledgeView");
+                        return pledgePage;
+                    });
+    context.pages = &openers;
     open(CartType::customer_purchase);
     chooseAndLoad("Used");
     const QList<RecordedRequest> loads = requestsTo("GET", "/products/insights/quick/purchase/p1");

@@ -159,6 +159,10 @@ TEST(PrinterTransportTest, StoredTypeNamesAreComparedExactly)
     EXPECT_EQ(printerTypeFromStored(QStringLiteral("USB")), PrinterType::network);
     EXPECT_EQ(printerTypeFromStored(QStringLiteral("pdf")), PrinterType::pdf);
     EXPECT_EQ(printerTypeFromStored(QStringLiteral("wifi")), PrinterType::network);
+    // Only the exact stored name sends receipts to a PDF.
+    EXPECT_TRUE(printsToPdf(QStringLiteral("pdf")));
+    for (const QString &other : {QStringLiteral("PDF"), QStringLiteral("network"), QString(), QStringLiteral("pdf ")})
+        EXPECT_FALSE(printsToPdf(other)) << other.toStdString();
 }
 
 TEST(UsbPrinterTest, PrinterInterfacesWithABulkOutEndpointAreFoundAndMatchedByName)

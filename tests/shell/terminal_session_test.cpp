@@ -6,6 +6,7 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/navigator.h"
+#include "route/pages/category_pages.h"
 #include "route/route_paths.h"
 #include "route/shell_route.h"
 #include "screen/admin_area/admin_services.h"
@@ -178,9 +179,10 @@ TEST_F(TerminalSessionTest, TheApplicationsOwnWiringReachesTheTillReportsAndTheC
     EXPECT_EQ(homeCategories->grid()->query().store.id, QStringLiteral("s1"));
 
     // The product page's "+" opens what the context makes.
-    ASSERT_NE(context.createCategoryScreen, nullptr);
-    ASSERT_TRUE(*context.createCategoryScreen);
-    std::unique_ptr<QWidget> create((*context.createCategoryScreen)(*root.session().store(), nullptr));
+    ASSERT_NE(findPage(context, pages::createCategoryScreen), nullptr);
+    ASSERT_TRUE(*findPage(context, pages::createCategoryScreen));
+    std::unique_ptr<QWidget> create(
+        (*findPage(context, pages::createCategoryScreen))(*root.session().store(), nullptr));
     EXPECT_NE(qobject_cast<CreateCategoryScreen *>(create.get()), nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/document_listener.h"
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
+#include "support/backend_replies.h"
 #include "support/recording_http_server.h"
 #include "support/recording_toast_sink.h"
 

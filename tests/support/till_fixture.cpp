@@ -9,13 +9,6 @@
 
 namespace pos::test {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
 QPushButton *buttonNamed(QWidget *parent, const QString &text)
 {
     for (QPushButton *button : parent->findChildren<QPushButton *>()) {

@@ -19,15 +19,13 @@
 #include <QWidget>
 
 #include "model/json.h"
+#include "support/backend_replies.h"
 
 #include <memory>
 
 class QPushButton;
 
 namespace pos::test {
-
-// {"result": result}
-QByteArray resultReply(const Json &result);
 
 // The visible top-level window (a dialog) with that object name, or null.
 template<typename T>

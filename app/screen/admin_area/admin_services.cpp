@@ -31,46 +31,7 @@ AdminServices AdminServices::fromContext(const ScreenContext &context)
         services.upload = *context.upload;
     if (context.pickImage)
         services.pickImage = *context.pickImage;
-    if (context.terminalScreen)
-        services.terminalScreen = *context.terminalScreen;
-    if (context.storeSettingsScreen)
-        services.storeSettingsScreen = *context.storeSettingsScreen;
-    if (context.categoryListScreen)
-        services.categoryListScreen = *context.categoryListScreen;
-    if (context.productListScreen)
-        services.productListScreen = *context.productListScreen;
-    if (context.dashboardScreen)
-        services.dashboardScreen = *context.dashboardScreen;
-    if (context.insightsScreen)
-        services.insightsScreen = *context.insightsScreen;
-    if (context.productTrendsScreen)
-        services.productTrendsScreen = *context.productTrendsScreen;
-    if (context.customerListScreen)
-        services.customerListScreen = *context.customerListScreen;
-    if (context.supplierListScreen)
-        services.supplierListScreen = *context.supplierListScreen;
-    if (context.terminalHistoryScreen)
-        services.terminalHistoryScreen = *context.terminalHistoryScreen;
-    if (context.terminalDiscrepancyScreen)
-        services.terminalDiscrepancyScreen = *context.terminalDiscrepancyScreen;
-    if (context.reconciliationScreen)
-        services.reconciliationScreen = *context.reconciliationScreen;
-    if (context.reconciliationReportsScreen)
-        services.reconciliationReportsScreen = *context.reconciliationReportsScreen;
-    if (context.staffListScreen)
-        services.staffListScreen = *context.staffListScreen;
-    if (context.transactionLogsScreen)
-        services.transactionLogsScreen = *context.transactionLogsScreen;
-    if (context.lostStockScreen)
-        services.lostStockScreen = *context.lostStockScreen;
-    if (context.buybackReportsScreen)
-        services.buybackReportsScreen = *context.buybackReportsScreen;
-    if (context.businessListScreen)
-        services.businessListScreen = *context.businessListScreen;
-    if (context.reportHomeScreen)
-        services.reportHomeScreen = *context.reportHomeScreen;
-    if (context.transactionHistoryScreen)
-        services.transactionHistoryScreen = *context.transactionHistoryScreen;
+    services.pages = context.pages;
     services.storeAccessAllowList = config::storeAccessAllowList();
     return services;
 }

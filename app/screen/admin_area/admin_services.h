@@ -42,40 +42,9 @@ struct AdminServices
     ImagePicker pickImage;
     // Follows the results of queries of `database` (the live lists).
     std::shared_ptr<QueryListener> queryListener;
-    // The "Point of Sales" page of a store: its terminals. None: the page only says what it is for.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalScreen;
-    // The till reports of a store: its terminal history and its discrepancy list. None: the pages only say what
-    // they are for.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalHistoryScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> terminalDiscrepancyScreen;
-    // The categories of a store. None: the page only says what it is for.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> categoryListScreen;
-    // The products of a store. None: the page only says what it is for.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> productListScreen;
-    // The customers and the suppliers of a store. None: the pages only say what they are for.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> customerListScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> supplierListScreen;
-    // The stock-takes of a store and their task report. None: the home has no such pages.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> reconciliationScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> reconciliationReportsScreen;
-    // The staff of a store and its item-level transaction logs. None: the home has no such pages.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> staffListScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> transactionLogsScreen;
-    // The dashboard of a store, whose count cards switch the home with the entry they name; the store insights and
-    // product trends of a store. None: the home has no such pages.
-    DashboardPageFactory dashboardScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> insightsScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> productTrendsScreen;
-    // The lost stock of a store. None: the home has no such page.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> lostStockScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> buybackReportsScreen;
-    // The "Store Settings" page of a store. None: the home has no such page.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> storeSettingsScreen;
-    // The "My Businesses" page. None: the home has no such page.
-    BusinessListFactory businessListScreen;
-    // The reports hub and the transaction history of a store. None: the home has no such pages.
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> reportHomeScreen;
-    std::function<QWidget *(const StoreModel &store, QWidget *parent)> transactionHistoryScreen;
+    // The pages other modules give to the administration home (its terminals, till reports, lists, reports, settings,
+    // businesses, dashboard); a page nobody provides has no entry, or a page that only says what it is for.
+    const PageRegistry *pages = nullptr;
     // Pairs of a user id and the one store that user may open; a user not listed may open every store
     // (config::storeAccessAllowed). The build's setting unless a caller gives its own.
     QList<QPair<QString, QString>> storeAccessAllowList;

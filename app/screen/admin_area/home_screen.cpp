@@ -5,6 +5,24 @@
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/business_pages.h"
+#include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/category_pages.h"
+#include "route/pages/customer_pages.h"
+#include "route/pages/dashboard_pages.h"
+#include "route/pages/insights_pages.h"
+#include "route/pages/product_batch_pages.h"
+#include "route/pages/product_pages.h"
+#include "route/pages/product_trends_pages.h"
+#include "route/pages/reconciliation_pages.h"
+#include "route/pages/reconciliation_reports_pages.h"
+#include "route/pages/report_pages.h"
+#include "route/pages/staff_pages.h"
+#include "route/pages/store_pages.h"
+#include "route/pages/supplier_pages.h"
+#include "route/pages/terminal_pages.h"
+#include "route/pages/transaction_history_pages.h"
+#include "route/pages/transaction_logs_pages.h"
 #include "route/shell_loading_page.h"
 #include "screen/admin_area/list_store_screen.h"
 #include "screen/admin_area/responsive_builder.h"
@@ -51,6 +69,90 @@ QString entryStyle(bool selected)
     return QStringLiteral("QPushButton { text-align: left; padding: 10px 14px; border: none; border-radius: 6px; "
                           "font-weight: bold; font-size: 14px; letter-spacing: 0.8px; color: %1; background: %2; }")
         .arg(color, background);
+}
+
+// A page of the home about the store that another module gives, in the sidebar's order: its entry, the title above
+// it (empty: the page has its own bar), and what the page says while nobody gives it (no placeholder: no entry then).
+struct StorePage
+{
+    int page;
+    PageKey<StorePageFactory> key;
+    const char *objectName;
+    QString label;
+    QStyle::StandardPixmap icon;
+    QString title;
+    const char *placeholderName = nullptr;
+    QString placeholder; // %1: the store's name
+    // Made anew at every build of the home instead of kept across its rebuilds.
+    bool remade = false;
+    // A page that makes nothing shows the busy page.
+    bool busyWhenNone = false;
+};
+
+const QList<StorePage> &storePages()
+{
+    static const QList<StorePage> list{
+        {HomeScreen::kPointOfSalesPage, pages::terminalScreen, "pointOfSalesEntry", QStringLiteral("Point of Sales"),
+         QStyle::SP_ComputerIcon, QStringLiteral("Point of Sales"), "terminalScreenPlaceholder",
+         QStringLiteral("The terminals of %1 are listed here."), true},
+        {HomeScreen::kCategoriesPage, pages::categoryListScreen, "categoriesEntry", QStringLiteral("Categories"),
+         QStyle::SP_DirIcon, QString(), "categoriesPlaceholder",
+         QStringLiteral("The categories of %1 are listed here.")},
+        {HomeScreen::kProductsPage, pages::productListScreen, "productsEntry", QStringLiteral("Products"),
+         QStyle::SP_FileIcon, QString(), "productsPlaceholder", QStringLiteral("The products of %1 are listed here.")},
+        {HomeScreen::kCustomersPage, pages::customerListScreen, "customersEntry", QStringLiteral("Customers"),
+         QStyle::SP_DirHomeIcon, QString(), "partiesPlaceholder",
+         QStringLiteral("The customers of %1 are listed here.")},
+        {HomeScreen::kSuppliersPage, pages::supplierListScreen, "suppliersEntry", QStringLiteral("Suppliers"),
+         QStyle::SP_DirLinkIcon, QString(), "partiesPlaceholder",
+         QStringLiteral("The suppliers of %1 are listed here.")},
+        {HomeScreen::kTerminalHistoryPage, pages::terminalHistoryScreen, "terminalHistoryEntry",
+         QStringLiteral("Terminal History"), QStyle::SP_FileDialogDetailedView, QStringLiteral("Terminal History"),
+         "tillReportPlaceholder", QStringLiteral("The till reports of %1 are shown here.")},
+        {HomeScreen::kTerminalDiscrepancyPage, pages::terminalDiscrepancyScreen, "terminalDiscrepancyEntry",
+         QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning, QStringLiteral("Till Discrepancies"),
+         "tillReportPlaceholder", QStringLiteral("The till reports of %1 are shown here.")},
+        {HomeScreen::kReconciliationPage, pages::reconciliationScreen, "reconciliationEntry",
+         QStringLiteral("Stock Take"), QStyle::SP_FileDialogListView, QStringLiteral("Stock Take")},
+        {HomeScreen::kReconciliationReportsPage, pages::reconciliationReportsScreen, "reconciliationReportsEntry",
+         QStringLiteral("Stock Take Reports"), QStyle::SP_FileDialogContentsView, QStringLiteral("Stock Take Reports")},
+        {HomeScreen::kStaffPage, pages::staffListScreen, "staffEntry", QStringLiteral("Staff"), QStyle::SP_DirHomeIcon,
+         QString()},
+        {HomeScreen::kTransactionLogsPage, pages::transactionLogsScreen, "transactionLogsEntry",
+         QStringLiteral("Transaction Logs"), QStyle::SP_FileDialogInfoView, QString()},
+        {HomeScreen::kLostStockPage, pages::lostStockScreen, "lostStockEntry", QStringLiteral("Lost Stock"),
+         QStyle::SP_MessageBoxQuestion, QStringLiteral("Lost Stock")},
+        {HomeScreen::kReportsPage, pages::reportHomeScreen, "reportsEntry", QStringLiteral("Reports"),
+         QStyle::SP_FileDialogInfoView, QString()},
+        {HomeScreen::kTransactionHistoryPage, pages::transactionHistoryScreen, "transactionHistoryEntry",
+         QStringLiteral("Transaction History"), QStyle::SP_FileDialogListView, QString()},
+        {HomeScreen::kBuybackReportsPage, pages::buybackReportsScreen, "buybackReportsEntry",
+         QStringLiteral("Buyback reports"), QStyle::SP_FileDialogInfoView, QStringLiteral("Buyback reports")},
+        {HomeScreen::kStoreSettingsPage, pages::storeSettingsScreen, "storeSettingsEntry",
+         QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView, QString()},
+        {HomeScreen::kInsightsPage, pages::insightsScreen, "insightsEntry", QStringLiteral("Insights"),
+         QStyle::SP_FileDialogInfoView, QStringLiteral("Insights"), nullptr, QString(), false, true},
+        {HomeScreen::kProductTrendsPage, pages::productTrendsScreen, "productTrendsEntry",
+         QStringLiteral("Product Trends"), QStyle::SP_FileDialogContentsView, QStringLiteral("Product Trends"), nullptr,
+         QString(), false, true},
+    };
+    return list;
+}
+
+const StorePage *storePageOf(int page)
+{
+    for (const StorePage &entry : storePages()) {
+        if (entry.page == page)
+            return &entry;
+    }
+    return nullptr;
+}
+
+template<class F>
+const F *providedPage(const AdminServices &services, PageKey<F> key)
+{
+    const F *factory = services.pages ? services.pages->find(key) : nullptr;
+    return factory && *factory ? factory : nullptr;
 }
 
 } // namespace
@@ -103,21 +205,12 @@ void HomeScreen::setStore(StoreModel store)
 
 void HomeScreen::selectPage(int page)
 {
-    if (page != kMyStoresPage && page != kPointOfSalesPage && page != kCategoriesPage && page != kProductsPage &&
-        page != kTerminalHistoryPage && page != kTerminalDiscrepancyPage && page != kCustomersPage &&
-        page != kSuppliersPage && !(page == kStoreSettingsPage && m_services.storeSettingsScreen) &&
-        !(page == kDashboardPage && m_services.dashboardScreen) &&
-        !(page == kInsightsPage && m_services.insightsScreen) &&
-        !(page == kProductTrendsPage && m_services.productTrendsScreen) &&
-        !(page == kMyBusinessesPage && m_services.businessListScreen) &&
-        !(page == kReconciliationPage && m_services.reconciliationScreen) &&
-        !(page == kReconciliationReportsPage && m_services.reconciliationReportsScreen) &&
-        !(page == kStaffPage && m_services.staffListScreen) &&
-        !(page == kTransactionLogsPage && m_services.transactionLogsScreen) &&
-        !(page == kLostStockPage && m_services.lostStockScreen) &&
-        !(page == kReportsPage && m_services.reportHomeScreen) &&
-        !(page == kTransactionHistoryPage && m_services.transactionHistoryScreen) &&
-        !(page == kBuybackReportsPage && m_services.buybackReportsScreen))
+    const StorePage *storePage = storePageOf(page);
+    const bool shown = page == kMyStoresPage ||
+                       (page == kDashboardPage && providedPage(m_services, pages::dashboardScreen)) ||
+                       (page == kMyBusinessesPage && providedPage(m_services, pages::businessListScreen)) ||
+                       (storePage && (storePage->placeholderName || providedPage(m_services, storePage->key)));
+    if (!shown)
         return;
     m_selectedPage = page;
     if (m_hasSnapshot)
@@ -212,52 +305,16 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     layout->addWidget(divider);
 
     QList<Entry> entries;
-    if (m_services.dashboardScreen)
+    if (providedPage(m_services, pages::dashboardScreen))
         entries.append({"dashboardEntry", QStringLiteral("Dashboard"), QStyle::SP_DesktopIcon, kDashboardPage});
     entries.append({"myStoresEntry", QStringLiteral("My Stores"), QStyle::SP_DirHomeIcon, kMyStoresPage});
-    if (m_services.businessListScreen)
+    if (providedPage(m_services, pages::businessListScreen))
         entries.append(
             {"myBusinessesEntry", QStringLiteral("My Businesses"), QStyle::SP_DriveNetIcon, kMyBusinessesPage});
-    entries += QList<Entry>{
-        {"pointOfSalesEntry", QStringLiteral("Point of Sales"), QStyle::SP_ComputerIcon, kPointOfSalesPage},
-        {"categoriesEntry", QStringLiteral("Categories"), QStyle::SP_DirIcon, kCategoriesPage},
-        {"productsEntry", QStringLiteral("Products"), QStyle::SP_FileIcon, kProductsPage},
-        {"customersEntry", QStringLiteral("Customers"), QStyle::SP_DirHomeIcon, kCustomersPage},
-        {"suppliersEntry", QStringLiteral("Suppliers"), QStyle::SP_DirLinkIcon, kSuppliersPage},
-        {"terminalHistoryEntry", QStringLiteral("Terminal History"), QStyle::SP_FileDialogDetailedView,
-         kTerminalHistoryPage},
-        {"terminalDiscrepancyEntry", QStringLiteral("Till Discrepancies"), QStyle::SP_MessageBoxWarning,
-         kTerminalDiscrepancyPage},
-    };
-    if (m_services.reconciliationScreen)
-        entries.append(
-            {"reconciliationEntry", QStringLiteral("Stock Take"), QStyle::SP_FileDialogListView, kReconciliationPage});
-    if (m_services.reconciliationReportsScreen)
-        entries.append({"reconciliationReportsEntry", QStringLiteral("Stock Take Reports"),
-                        QStyle::SP_FileDialogContentsView, kReconciliationReportsPage});
-    if (m_services.staffListScreen)
-        entries.append({"staffEntry", QStringLiteral("Staff"), QStyle::SP_DirHomeIcon, kStaffPage});
-    if (m_services.transactionLogsScreen)
-        entries.append({"transactionLogsEntry", QStringLiteral("Transaction Logs"), QStyle::SP_FileDialogInfoView,
-                        kTransactionLogsPage});
-    if (m_services.lostStockScreen)
-        entries.append({"lostStockEntry", QStringLiteral("Lost Stock"), QStyle::SP_MessageBoxQuestion, kLostStockPage});
-    if (m_services.reportHomeScreen)
-        entries.append({"reportsEntry", QStringLiteral("Reports"), QStyle::SP_FileDialogInfoView, kReportsPage});
-    if (m_services.transactionHistoryScreen)
-        entries.append({"transactionHistoryEntry", QStringLiteral("Transaction History"), QStyle::SP_FileDialogListView,
-                        kTransactionHistoryPage});
-    if (m_services.buybackReportsScreen)
-        entries.append({"buybackReportsEntry", QStringLiteral("Buyback reports"), QStyle::SP_FileDialogInfoView,
-                        kBuybackReportsPage});
-    if (m_services.storeSettingsScreen)
-        entries.append({"storeSettingsEntry", QStringLiteral("Store Settings"), QStyle::SP_FileDialogDetailedView,
-                        kStoreSettingsPage});
-    if (m_services.insightsScreen)
-        entries.append({"insightsEntry", QStringLiteral("Insights"), QStyle::SP_FileDialogInfoView, kInsightsPage});
-    if (m_services.productTrendsScreen)
-        entries.append({"productTrendsEntry", QStringLiteral("Product Trends"), QStyle::SP_FileDialogContentsView,
-                        kProductTrendsPage});
+    for (const StorePage &page : storePages()) {
+        if (page.placeholderName || providedPage(m_services, page.key))
+            entries.append({page.objectName, page.label, page.icon, page.page});
+    }
     entries.append({"signOutEntry", QStringLiteral("Sign out"), QStyle::SP_BrowserStop, kSignOut});
     // The entries scroll inside the sidebar: the menu is longer than a small screen is high, and the window must
     // not grow past the screen for it.
@@ -344,10 +401,11 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         title->setText(QStringLiteral("My Businesses"));
         // Kept like the other pages, so the loaded pages of businesses survive the home's rebuilds.
         QPointer<HomeScreen> self(this);
-        const auto makeList = [self](const StoreModel &, QWidget *parent) -> QWidget * {
-            if (!self)
+        const BusinessListFactory *businesses = providedPage(m_services, pages::businessListScreen);
+        const auto makeList = [self, businesses](const StoreModel &, QWidget *parent) -> QWidget * {
+            if (!self || !businesses)
                 return nullptr;
-            return self->m_services.businessListScreen(
+            return (*businesses)(
                 self->m_changeStore,
                 [self] {
                     if (self)
@@ -357,132 +415,47 @@ QWidget *HomeScreen::buildBody(QWidget *parent)
         };
         if (QWidget *page = keptPage(kMyBusinessesPage, makeList, body))
             layout->addWidget(page, 1);
-    } else if (m_selectedPage == kDashboardPage || m_selectedPage == kInsightsPage ||
-               m_selectedPage == kProductTrendsPage) {
-        // Kept like the other pages across the home's rebuilds; each visit makes them anew, and they fetch then.
-        title->setText(m_selectedPage == kDashboardPage  ? QStringLiteral("Dashboard")
-                       : m_selectedPage == kInsightsPage ? QStringLiteral("Insights")
-                                                         : QStringLiteral("Product Trends"));
+    } else if (m_selectedPage == kDashboardPage) {
+        // Kept like the other pages across the home's rebuilds; each visit makes it anew, and it fetches then.
+        title->setText(QStringLiteral("Dashboard"));
         QPointer<HomeScreen> self(this);
-        std::function<QWidget *(const StoreModel &, QWidget *)> factory;
-        if (m_selectedPage == kDashboardPage)
-            factory = [self](const StoreModel &store, QWidget *parent) -> QWidget * {
-                if (!self)
-                    return nullptr;
-                return self->m_services.dashboardScreen(
-                    store,
-                    [self](int entry) {
-                        if (self)
-                            self->selectPage(pageForDashboardEntry(entry));
-                    },
-                    parent);
-            };
-        else
-            factory = m_selectedPage == kInsightsPage ? m_services.insightsScreen : m_services.productTrendsScreen;
+        const DashboardPageFactory *dashboard = providedPage(m_services, pages::dashboardScreen);
+        const auto factory = [self, dashboard](const StoreModel &store, QWidget *parent) -> QWidget * {
+            if (!self || !dashboard)
+                return nullptr;
+            return (*dashboard)(
+                store,
+                [self](int entry) {
+                    if (self)
+                        self->selectPage(pageForDashboardEntry(entry));
+                },
+                parent);
+        };
         QWidget *page = keptPage(m_selectedPage, factory, body);
         layout->addWidget(page ? page : buildShellLoadingPage(), 1);
-    } else if (m_selectedPage == kStoreSettingsPage) {
-        // The settings page has its own title bar; it is kept, so what is being typed survives a rebuild.
-        title->hide();
-        if (QWidget *page = keptPage(kStoreSettingsPage, m_services.storeSettingsScreen, body))
+    } else if (const StorePage *entry = storePageOf(m_selectedPage)) {
+        if (entry->title.isEmpty())
+            title->hide();
+        else
+            title->setText(entry->title);
+        const StorePageFactory *factory = providedPage(m_services, entry->key);
+        QWidget *page = nullptr;
+        if (entry->remade)
+            page = factory ? (*factory)(m_store, body) : nullptr;
+        else
+            page = keptPage(m_selectedPage, factory ? *factory : StorePageFactory(), body);
+        if (page) {
             layout->addWidget(page, 1);
-    } else if (m_selectedPage == kCategoriesPage) {
-        // The list has its own top bar.
-        title->hide();
-        if (QWidget *page = keptPage(kCategoriesPage, m_services.categoryListScreen, body)) {
-            layout->addWidget(page, 1);
-            return body;
+        } else if (entry->busyWhenNone) {
+            layout->addWidget(buildShellLoadingPage(), 1);
+        } else if (entry->placeholderName) {
+            // Without the module's page the page says what it is for.
+            auto *placeholder = new QLabel(entry->placeholder.arg(m_store.name), body);
+            placeholder->setObjectName(QString::fromLatin1(entry->placeholderName));
+            placeholder->setAlignment(Qt::AlignCenter);
+            placeholder->setStyleSheet(QStringLiteral("color: grey;"));
+            layout->addWidget(placeholder, 1);
         }
-        auto *placeholder = new QLabel(QStringLiteral("The categories of %1 are listed here.").arg(m_store.name), body);
-        placeholder->setObjectName(QStringLiteral("categoriesPlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
-        layout->addWidget(placeholder, 1);
-    } else if (m_selectedPage == kProductsPage) {
-        // The list has its own title.
-        title->hide();
-        if (QWidget *page = keptPage(kProductsPage, m_services.productListScreen, body)) {
-            layout->addWidget(page, 1);
-            return body;
-        }
-        auto *placeholder = new QLabel(QStringLiteral("The products of %1 are listed here.").arg(m_store.name), body);
-        placeholder->setObjectName(QStringLiteral("productsPlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
-        layout->addWidget(placeholder, 1);
-    } else if (m_selectedPage == kCustomersPage || m_selectedPage == kSuppliersPage) {
-        // The lists have their own top bars.
-        title->hide();
-        const bool customers = m_selectedPage == kCustomersPage;
-        if (QWidget *page = keptPage(m_selectedPage,
-                                     customers ? m_services.customerListScreen : m_services.supplierListScreen, body)) {
-            layout->addWidget(page, 1);
-            return body;
-        }
-        auto *placeholder =
-            new QLabel(QStringLiteral("The %1 of %2 are listed here.")
-                           .arg(customers ? QStringLiteral("customers") : QStringLiteral("suppliers"), m_store.name),
-                       body);
-        placeholder->setObjectName(QStringLiteral("partiesPlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
-        layout->addWidget(placeholder, 1);
-    } else if (m_selectedPage == kStaffPage || m_selectedPage == kTransactionLogsPage) {
-        // Both pages have their own title bars.
-        title->hide();
-        const auto &factory =
-            m_selectedPage == kStaffPage ? m_services.staffListScreen : m_services.transactionLogsScreen;
-        if (QWidget *page = keptPage(m_selectedPage, factory, body))
-            layout->addWidget(page, 1);
-    } else if (m_selectedPage == kReconciliationPage || m_selectedPage == kReconciliationReportsPage) {
-        const bool list = m_selectedPage == kReconciliationPage;
-        title->setText(list ? QStringLiteral("Stock Take") : QStringLiteral("Stock Take Reports"));
-        const auto &factory = list ? m_services.reconciliationScreen : m_services.reconciliationReportsScreen;
-        if (QWidget *page = keptPage(m_selectedPage, factory, body))
-            layout->addWidget(page, 1);
-    } else if (m_selectedPage == kLostStockPage) {
-        title->setText(QStringLiteral("Lost Stock"));
-        if (QWidget *page = keptPage(m_selectedPage, m_services.lostStockScreen, body))
-            layout->addWidget(page, 1);
-    } else if (m_selectedPage == kReportsPage || m_selectedPage == kTransactionHistoryPage) {
-        // Both have their own bars.
-        title->hide();
-        const bool reports = m_selectedPage == kReportsPage;
-        if (QWidget *page = keptPage(m_selectedPage,
-                                     reports ? m_services.reportHomeScreen : m_services.transactionHistoryScreen, body))
-            layout->addWidget(page, 1);
-    } else if (m_selectedPage == kBuybackReportsPage) {
-        title->setText(QStringLiteral("Buyback reports"));
-        if (QWidget *page = keptPage(m_selectedPage, m_services.buybackReportsScreen, body))
-            layout->addWidget(page, 1);
-    } else if (m_selectedPage == kTerminalHistoryPage || m_selectedPage == kTerminalDiscrepancyPage) {
-        const bool history = m_selectedPage == kTerminalHistoryPage;
-        title->setText(history ? QStringLiteral("Terminal History") : QStringLiteral("Till Discrepancies"));
-        const auto &report = history ? m_services.terminalHistoryScreen : m_services.terminalDiscrepancyScreen;
-        if (QWidget *page = keptPage(m_selectedPage, report, body)) {
-            layout->addWidget(page, 1);
-            return body;
-        }
-        auto *placeholder =
-            new QLabel(QStringLiteral("The till reports of %1 are shown here.").arg(m_store.name), body);
-        placeholder->setObjectName(QStringLiteral("tillReportPlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
-        layout->addWidget(placeholder, 1);
-    } else {
-        title->setText(QStringLiteral("Point of Sales"));
-        if (m_services.terminalScreen) {
-            if (QWidget *terminals = m_services.terminalScreen(m_store, body)) {
-                layout->addWidget(terminals, 1);
-                return body;
-            }
-        }
-        // Without the terminal screens the page says what it is for.
-        auto *placeholder = new QLabel(QStringLiteral("The terminals of %1 are listed here.").arg(m_store.name), body);
-        placeholder->setObjectName(QStringLiteral("terminalScreenPlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setStyleSheet(QStringLiteral("color: grey;"));
-        layout->addWidget(placeholder, 1);
     }
     return body;
 }

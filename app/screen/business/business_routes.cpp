@@ -14,4 +14,9 @@ BusinessListFactory businessListScreenFactory(const ScreenContext &context)
     };
 }
 
+void addBusinessRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::businessListScreen, businessListScreenFactory(context));
+}
+
 } // namespace pos

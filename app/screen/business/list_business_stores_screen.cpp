@@ -6,6 +6,7 @@
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/onboard_pages.h"
 #include "util/toast.h"
 #include "widget/controls/floating_button.h"
 #include "widget/controls/line_icons.h"
@@ -193,7 +194,7 @@ void ListBusinessStoresScreen::placeCreateButton()
 
 void ListBusinessStoresScreen::onBoardScreen()
 {
-    const OnboardScreenFactory *factory = m_services.context.onboardScreen;
+    const OnboardScreenFactory *factory = findPage(m_services.context, pages::onboardScreen);
     if (!factory || !*factory)
         return;
     if (QWidget *wizard = (*factory)())

@@ -14,6 +14,9 @@ namespace pos {
 
 void addBuybackPurchaseReportsRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::buybackReportsScreen, buybackReportsScreenFactory(context));
+    providePage(context, pages::buyBackPurchaseView, buybackPurchaseInvoiceViewFactory(context));
+    providePage(context, pages::buyBackPurchaseCancelDialog, buybackPurchaseCancelDialogFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::reportsBuyback, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
@@ -27,7 +30,7 @@ void addBuybackPurchaseReportsRoutes(AppRouter &router, const ScreenContext &con
 
 StorePageFactory buybackReportsScreenFactory(const ScreenContext &context)
 {
-    // The context is read when the page is made: the table of openers is filled after this.
+    // The context is read when the page is made: other modules give their pages after this.
     const ScreenContext *shared = &context;
     return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
         return new BuyBackAdminDashboardScreen(store, *shared, parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "route/screen_context.h"
 
 namespace pos {
@@ -11,9 +12,9 @@ void addBuybackPurchaseReportsRoutes(AppRouter &router, const ScreenContext &con
 
 // The buyback reports of a store, for the administration home; `context` must outlive it.
 StorePageFactory buybackReportsScreenFactory(const ScreenContext &context);
-// The pledge's detail page, for the table of openers; `context` must outlive it.
+// The pledge's detail page, for the page registry; `context` must outlive it.
 BuyBackPurchaseViewFactory buybackPurchaseInvoiceViewFactory(const ScreenContext &context);
-// The pledge's cancel dialog, for the table of openers (the "Buyback expired" question opens it).
+// The pledge's cancel dialog, for the page registry (the "Buyback expired" question opens it).
 BuyBackPurchaseCancelDialogFactory buybackPurchaseCancelDialogFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -4,12 +4,17 @@
 
 namespace pos {
 
-InvoiceViewFactory buybackSalesInvoiceViewFactory(const ScreenContext &context)
+BuyBackSalesViewFactory buybackSalesInvoiceViewFactory(const ScreenContext &context)
 {
     const ScreenContext *shared = &context;
     return [shared](const InvoiceModel &invoice, const StoreModel &store) -> QWidget * {
         return new BuyBackSalesReportDetailedViewScreen(invoice, store, *shared);
     };
+}
+
+void addBuybackSalesReportsRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::buyBackSalesView, buybackSalesInvoiceViewFactory(context));
 }
 
 } // namespace pos

@@ -13,6 +13,9 @@ namespace pos {
 
 void addCategoryRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::categoryListScreen, categoryListScreenFactory(context));
+    providePage(context, pages::createCategoryScreen, createCategoryScreenFactory(context));
+    providePage(context, pages::createNamedCategoryScreen, createNamedCategoryScreenFactory(context));
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::inventoryCategories, [copy, session](const RouteMatch &) -> QWidget * {

@@ -4,6 +4,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/navigator.h"
+#include "route/pages/ledger_pages.h"
 #include "route/route_paths.h"
 #include "screen/customer/component/customer_insight_panels.h"
 #include "screen/customer/customer_form_screens.h"
@@ -90,7 +91,7 @@ QList<QWidget *> CustomerDashboardScreen::figurePanels(QWidget *parent)
 
 const PartyLedgerFactory *CustomerDashboardScreen::ledgerFactory() const
 {
-    return m_services.customerLedgerScreen;
+    return findPage(m_services, pages::customerLedgerScreen);
 }
 
 QCoro::Task<void> CustomerDashboardScreen::runEdit()

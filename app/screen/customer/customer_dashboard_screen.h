@@ -5,6 +5,7 @@
 // the session's, and the ways to the ledger and the edit form.
 
 #include "model/customer.h"
+#include "route/pages/ledger_pages.h"
 #include "widget/party_dashboard/party_dashboard.h"
 
 namespace pos {

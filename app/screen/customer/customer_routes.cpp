@@ -14,6 +14,8 @@ namespace pos {
 
 void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::customerListScreen, customerListScreenFactory(context));
+    providePage(context, pages::createCustomerScreen, createCustomerScreenFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::customerCreate, [shared](const RouteMatch &match) -> QWidget * {
         const QString firstName = match.extra.toString();
@@ -37,6 +39,15 @@ void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
             });
     });
     router.setRoute(paths::customerListing, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), shared);
+        });
+    });
+    // The Users menu's list of the store's customers: the same list, on a route whose rows offer no "Select".
+    router.setRoute(paths::usersCustomers, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
         return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)

@@ -1,5 +1,6 @@
 #include "screen/customer/customer_screen.h"
 
+#include "route/pages/ledger_pages.h"
 #include "screen/customer/customer_dashboard_screen.h"
 
 #include "bloc/cart_bloc.h"
@@ -46,9 +47,10 @@ QString CustomerLedgerButton::text(const CustomerModel &customer, const StoreMod
 QCoro::Task<void> CustomerLedgerButton::press(QWidget *view, CustomerModel customer, PartyListQuery query,
                                               ScreenContext services, std::function<void()> refresh)
 {
-    QWidget *ledger = services.customerLedgerScreen
-                          ? (*services.customerLedgerScreen)(customer.id, query.store, query.terminal, query.staff)
-                          : pendingScreen(QStringLiteral("Ledger"));
+    QWidget *ledger =
+        findPage(services, pages::customerLedgerScreen)
+            ? (*findPage(services, pages::customerLedgerScreen))(customer.id, query.store, query.terminal, query.staff)
+            : pendingScreen(QStringLiteral("Ledger"));
     const QVariant changed = co_await Navigator::openScreen(view, ledger);
     // The grid that opened the ledger may have gone meanwhile: `refresh` guards its own holder.
     if (changed.toBool() && refresh)

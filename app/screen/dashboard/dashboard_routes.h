@@ -1,5 +1,6 @@
 #pragma once
 
+#include "route/pages/dashboard_pages.h"
 #include "route/screen_context.h"
 
 namespace pos {

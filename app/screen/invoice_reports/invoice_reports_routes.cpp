@@ -14,4 +14,9 @@ InvoiceReportFactory invoiceReportScreenFactory(const ScreenContext &context)
     };
 }
 
+void addInvoiceReportsRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::invoiceReportScreen, invoiceReportScreenFactory(context));
+}
+
 } // namespace pos

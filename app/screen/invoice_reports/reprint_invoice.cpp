@@ -4,6 +4,7 @@
 #include "model/json.h"
 #include "model/sales_model_api.h"
 #include "platform/platform_helpers.h"
+#include "print/printer_transport.h"
 #include "print/purchase_receipts.h"
 #include "print/sales_receipts.h"
 #include "provider/authentication.h"
@@ -142,7 +143,7 @@ QCoro::Task<void> ReprintInvoice::reprint(bool ofReturn)
         if (!session || !session->terminal() || !session->staff())
             throw std::runtime_error("Please login from a terminal to reprint the invoice !");
         const TerminalModel terminal = *session->terminal();
-        if (terminal.receiptPrinterType.value_or(QString()) == QLatin1String("pdf")) {
+        if (printsToPdf(terminal.receiptPrinterType.value_or(QString()))) {
             if (ofReturn)
                 co_await api::openInvoiceReturnPDFLink(m_returnId.value_or(QString()));
             else

@@ -37,4 +37,12 @@ ReturnViewFactory salesReturnViewFactory(const ScreenContext &context)
     };
 }
 
+void addInvoiceViewRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::salesInvoiceView, salesInvoiceViewFactory(context));
+    providePage(context, pages::purchaseInvoiceView, purchaseInvoiceViewFactory(context));
+    providePage(context, pages::purchaseReturnView, purchaseReturnViewFactory(context));
+    providePage(context, pages::salesReturnView, salesReturnViewFactory(context));
+}
+
 } // namespace pos

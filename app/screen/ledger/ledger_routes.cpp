@@ -20,4 +20,10 @@ PartyLedgerFactory supplierLedgerScreenFactory()
     };
 }
 
+void addLedgerRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::customerLedgerScreen, customerLedgerScreenFactory());
+    providePage(context, pages::supplierLedgerScreen, supplierLedgerScreenFactory());
+}
+
 } // namespace pos

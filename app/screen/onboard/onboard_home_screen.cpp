@@ -9,6 +9,7 @@
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/business_pages.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 #include "widget/controls/image_picking.h"
@@ -632,7 +633,7 @@ void OnboardHomeScreen::chooseBusiness(const QString &id)
 
 void OnboardHomeScreen::viewBusinesses()
 {
-    const BusinessListFactory *factory = m_context.businessListScreen;
+    const BusinessListFactory *factory = findPage(m_context, pages::businessListScreen);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("onboardBusinessesPage"));
     page->setAttribute(Qt::WA_StyledBackground);

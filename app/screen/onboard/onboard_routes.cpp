@@ -10,4 +10,9 @@ OnboardScreenFactory onboardScreenFactory(const ScreenContext &context)
         [&context]() -> QWidget * { return new OnboardHomeScreen(context, OnboardHomeScreen::setupServices(context)); };
 }
 
+void addOnboardRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::onboardScreen, onboardScreenFactory(context));
+}
+
 } // namespace pos

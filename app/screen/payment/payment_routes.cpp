@@ -10,4 +10,9 @@ CartPaymentScreenFactory cartPaymentScreenFactory(const ScreenContext &context)
     return [shared](CartType cartType) -> QWidget * { return new CartPaymentScreen(cartType, *shared); };
 }
 
+void addPaymentRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::cartPaymentScreen, cartPaymentScreenFactory(context));
+}
+
 } // namespace pos

@@ -1,5 +1,6 @@
 #include "screen/printer_config/label_settings_widgets.h"
 
+#include "platform/dialog_wait.h"
 #include "util/toast.h"
 #include "widget/app_theme.h"
 
@@ -391,8 +392,7 @@ QCoro::Task<std::optional<Json>> showEditLabelSettingsDialog(QWidget *parent, st
         *result = settings.toJson();
         dialog->accept();
     });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await openDialogAndWait(dialog.data());
     qCDebug(lcLabelSettings).noquote() << "result: " + (*result ? QString::fromStdString((*result)->dump())
                                                                 : QStringLiteral("null"));
     co_return *result;

@@ -11,6 +11,7 @@ namespace pos {
 
 void addPrinterConfigRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::printerConfigScreen, printerConfigScreenFactory(context));
     AuthenticationProvider *session = context.session;
     router.setRoute(paths::terminalPrinterConfig, [session](const RouteMatch &) -> QWidget * {
         // Until the session holds the store and the terminal, the busy page.

@@ -2,6 +2,7 @@
 
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/category_pages.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
 
@@ -115,8 +116,9 @@ void CategoryMultiSelectDropDown::openPopup()
         const QString name = m_search ? m_search->text() : QString();
         if (m_popup)
             m_popup->close();
-        if (m_services.createNamedCategoryScreen && *m_services.createNamedCategoryScreen) {
-            if (QWidget *page = (*m_services.createNamedCategoryScreen)(m_store, name, nullptr))
+        if (findPage(m_services, pages::createNamedCategoryScreen) &&
+            *findPage(m_services, pages::createNamedCategoryScreen)) {
+            if (QWidget *page = (*findPage(m_services, pages::createNamedCategoryScreen))(m_store, name, nullptr))
                 Navigator::openScreen(this, page);
         }
     });

@@ -2,6 +2,7 @@
 
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/category_pages.h"
 #include "util/api/product_api.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
@@ -235,8 +236,8 @@ QWidget *EditProductScreen::_categorySelector()
     // The category's create page belongs to the category module, which hands it over in the context. Its
     // result is not read: a new category is added through "Select Category".
     connect(m_addCategory, &QPushButton::clicked, this, [this] {
-        if (m_services.createCategoryScreen && *m_services.createCategoryScreen)
-            Navigator::openScreen(this, (*m_services.createCategoryScreen)(m_store, nullptr));
+        if (findPage(m_services, pages::createCategoryScreen) && *findPage(m_services, pages::createCategoryScreen))
+            Navigator::openScreen(this, (*findPage(m_services, pages::createCategoryScreen))(m_store, nullptr));
     });
     row->addWidget(m_addCategory);
     return tile;

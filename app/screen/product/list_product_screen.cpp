@@ -4,6 +4,7 @@
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "screen/product/add_product_screen.h"
 #include "util/api/invoice_api.h"
 #include "util/api/product_api.h"
@@ -238,9 +239,10 @@ QWidget *ListProductScreen::_productFilters()
             column->setSpacing(0);
             column->addWidget(new PageTopBar(QStringLiteral("BuyBack / SaleBack"), reports, PageTopBar::Leading::back));
             // The buyback module makes the reports; without it the busy page stands in.
-            QWidget *body = m_services.buybackReportsScreen && *m_services.buybackReportsScreen
-                                ? (*m_services.buybackReportsScreen)(m_query.store, reports)
-                                : nullptr;
+            QWidget *body =
+                findPage(m_services, pages::buybackReportsScreen) && *findPage(m_services, pages::buybackReportsScreen)
+                    ? (*findPage(m_services, pages::buybackReportsScreen))(m_query.store, reports)
+                    : nullptr;
             column->addWidget(body ? body : new LoadingWidget(reports), 1);
             Navigator::openScreen(this, reports);
             return;

@@ -14,6 +14,9 @@ namespace pos {
 
 void addProductRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::productListScreen, productListScreenFactory(context));
+    providePage(context, pages::productDashboardScreen, productDashboardScreenFactory(context));
+    providePage(context, pages::addProductScreen, addProductScreenFactory(context));
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::inventoryProducts, [copy, session](const RouteMatch &) -> QWidget * {

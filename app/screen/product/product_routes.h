@@ -1,5 +1,6 @@
 #pragma once
 
+#include "route/pages/product_pages.h"
 #include "route/screen_context.h"
 
 namespace pos {

@@ -2,6 +2,7 @@
 
 #include "bloc/lost_stock_checkbox_counter.h"
 #include "bloc_provider/lost_stock_checkbox_counter.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "util/api/invoice_api.h"
@@ -323,8 +324,7 @@ QCoro::Task<void> ProductBatchLostStockScreen::markAsFound()
         static_cast<int>(m_selection.size()), this);
     m_bulkDialog = dialog;
     QPointer<MarkAsFoundInBulkProductBatchAlertDialog> guarded(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await openDialogAndWait(dialog);
     if (guarded)
         guarded->deleteLater();
 }

@@ -4,6 +4,7 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
 #include "model/whole_number.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
@@ -346,8 +347,9 @@ QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSele
             dialog = question;
         }
         QPointer<QDialog> guarded(dialog);
-        dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        // Gone with its screen: nothing is left to refresh.
+        if (!co_await openDialogAndWait(dialog))
+            co_return;
         if (guarded)
             guarded->deleteLater();
     } catch (const std::exception &error) {

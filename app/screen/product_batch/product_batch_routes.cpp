@@ -16,6 +16,7 @@ namespace pos {
 
 void addProductBatchRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::lostStockScreen, lostStockScreenFactory(context));
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::inventoryProductBatches, [copy, session](const RouteMatch &) -> QWidget * {

@@ -4,14 +4,17 @@
 
 namespace pos {
 
-void addProductTrendsRoutes(AppRouter &, const ScreenContext &) {}
-
 StorePageFactory productTrendsScreenFactory(const ScreenContext &context)
 {
     const ScreenContext *shared = &context;
     return [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
         return new ProductTrendsHomeScreen(store, *shared, parent);
     };
+}
+
+void addProductTrendsRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::productTrendsScreen, productTrendsScreenFactory(context));
 }
 
 } // namespace pos

@@ -3,6 +3,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
+#include "route/pages/reserves_pages.h"
 #include "util/clock.h"
 #include "util/toast.h"
 #include "widget/controls/terminal_background.h"
@@ -28,9 +29,9 @@ UnpaidSupplierInvoicesScreen::UnpaidSupplierInvoicesScreen(ScreenContext context
     connect(m_settle, &QPushButton::clicked, this, [this] { settleDue(); });
 
     const AuthenticationProvider *session = m_context.session;
-    if (m_context.purchaseReserveGrid && session && session->store() && session->supplier()) {
+    if (findPage(m_context, pages::purchaseReserveGrid) && session && session->store() && session->supplier()) {
         // Every open purchase reserve of the supplier, however old: reserves made before 2020 must be settled too.
-        TickedReserveGrid made = (*m_context.purchaseReserveGrid)(
+        TickedReserveGrid made = (*findPage(m_context, pages::purchaseReserveGrid))(
             *session->store(), 0, Clock::nowMs(), session->supplier()->id, QStringLiteral("supplier"), this);
         m_grid = made.view;
         m_ticked = std::move(made.ticked);
@@ -55,9 +56,9 @@ QCoro::Task<void> UnpaidSupplierInvoicesScreen::settleDue()
             toast(QStringLiteral("Select atleast one invoice before settling due !"));
             co_return;
         }
-        if (!m_context.bulkSettleScreen)
+        if (!findPage(m_context, pages::bulkSettleScreen))
             throw std::runtime_error("Settling dues is not available on this terminal");
-        QWidget *page = (*m_context.bulkSettleScreen)(ReserveType::purchase, ticked);
+        QWidget *page = (*findPage(m_context, pages::bulkSettleScreen))(ReserveType::purchase, ticked);
         co_await settleOnBulkPageThenClose(this, page, m_context.router);
     } catch (const std::exception &error) {
         if (self)

@@ -2,6 +2,7 @@
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
 #include "screen/reconciliation/alert/change_status_reconciliation_alert_dialog.h"
@@ -420,8 +421,7 @@ QCoro::Task<void> ReconciliationItemDataGridDataGridSource::undoScan(Reconciliat
     question->setObjectName(QStringLiteral("undoScanQuestion"));
     *holder = question;
     QPointer<CustomAlertDialog> guarded(question);
-    question->open();
-    co_await qCoro(question, &QDialog::finished);
+    co_await openDialogAndWait(question);
     const bool yes = guarded && guarded->value() && guarded->value()->toBool();
     if (guarded)
         guarded->deleteLater();

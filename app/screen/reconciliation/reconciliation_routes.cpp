@@ -10,6 +10,7 @@ namespace pos {
 
 void addReconciliationRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::reconciliationScreen, reconciliationHomeScreenFactory(context));
     const ScreenContext copy = context;
     router.setRoute(paths::inventoryReconciliation, [copy](const RouteMatch &) -> QWidget * {
         return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal,

@@ -4,13 +4,16 @@
 
 namespace pos {
 
-void addReconciliationReportsRoutes(AppRouter &, const ScreenContext &) {}
-
 StorePageFactory reconciliationReportsScreenFactory(const ScreenContext &)
 {
     return [](const StoreModel &store, QWidget *parent) -> QWidget * {
         return new ReconciliationReportsScreen(store, parent);
     };
+}
+
+void addReconciliationReportsRoutes(AppRouter &, const ScreenContext &context)
+{
+    providePage(context, pages::reconciliationReportsScreen, reconciliationReportsScreenFactory(context));
 }
 
 } // namespace pos

@@ -2,6 +2,7 @@
 
 #include "provider/authentication.h"
 #include "route/app_router.h"
+#include "route/pages/invoice_reports_pages.h"
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
 #include "screen/report/report_screens.h"
@@ -15,6 +16,7 @@ namespace pos {
 
 void addReportRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::reportHomeScreen, reportHomeScreenFactory(context));
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     const unsigned needs = sessionNeeds::storeAndTerminal;
@@ -27,10 +29,12 @@ void addReportRoutes(AppRouter &router, const ScreenContext &context)
         if (sessionLacks(session, needs))
             return buildShellLoadingPage();
         // Without a type the tiles again.
-        if (!match.extra.canConvert<InvoiceType>() || !copy.invoiceReportScreen || !*copy.invoiceReportScreen)
+        if (!match.extra.canConvert<InvoiceType>() || !findPage(copy, pages::invoiceReportScreen) ||
+            !*findPage(copy, pages::invoiceReportScreen))
             return new InvoiceReportSelectorScreen(copy);
-        return (*copy.invoiceReportScreen)(match.extra.value<InvoiceType>(), *session->store(), session->staff(),
-                                           session->terminal(), true, true, nullptr);
+        return (*findPage(copy, pages::invoiceReportScreen))(match.extra.value<InvoiceType>(), *session->store(),
+                                                             session->staff(), session->terminal(), true, true,
+                                                             nullptr);
     });
     router.setRoute(paths::reportsInvoicesBuybackExtend, [copy, session, needs](const RouteMatch &) -> QWidget * {
         if (sessionLacks(session, needs))

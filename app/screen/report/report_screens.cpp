@@ -2,6 +2,8 @@
 
 #include "route/app_router.h"
 #include "route/loading_widget.h"
+#include "route/pages/invoice_reports_pages.h"
+#include "route/pages/reserves_pages.h"
 #include "route/route_paths.h"
 #include "screen/report/download_reports.h"
 #include "widget/controls/terminal_background.h"
@@ -111,8 +113,9 @@ ReportHomeScreen::ReportHomeScreen(StoreModel store, ScreenContext context, QWid
     for (const auto &[text, type] : reportTabs()) {
         m_tabs->addTab(text, [type = type, store, context](QWidget *parent) -> QWidget * {
             // The hub is the administration's: no staff member, no terminal, no back control, no returns.
-            if (context.invoiceReportScreen && *context.invoiceReportScreen)
-                return (*context.invoiceReportScreen)(type, store, std::nullopt, std::nullopt, false, false, parent);
+            if (findPage(context, pages::invoiceReportScreen) && *findPage(context, pages::invoiceReportScreen))
+                return (*findPage(context, pages::invoiceReportScreen))(type, store, std::nullopt, std::nullopt, false,
+                                                                        false, parent);
             return busyPage(QStringLiteral("InvoiceReportsScreens"), parent);
         });
     }
@@ -173,8 +176,8 @@ ReservesReportsHomeScreen::ReservesReportsHomeScreen(StoreModel store, StaffMode
     // The reserve reports read the session's staff member and terminal themselves.
     const auto reserve = [store, context](bool purchase) {
         return [purchase, store, context](QWidget *parent) -> QWidget * {
-            if (context.reserveReportScreen && *context.reserveReportScreen)
-                return (*context.reserveReportScreen)(purchase, store, parent);
+            if (findPage(context, pages::reserveReportScreen) && *findPage(context, pages::reserveReportScreen))
+                return (*findPage(context, pages::reserveReportScreen))(purchase, store, parent);
             return busyPage(purchase ? QStringLiteral("PurchaseReserveReportHome")
                                      : QStringLiteral("SalesReserveReportHome"),
                             parent);

@@ -8,6 +8,7 @@
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
+#include "print/printer_transport.h"
 #include "print/purchase_receipts.h"
 #include "print/receipt_frame.h"
 #include "print/sales_receipts.h"
@@ -749,8 +750,7 @@ QCoro::Task<void> ReservePaymentScreen::printInvoice()
     if (cancel)
         cancel->setEnabled(false);
     try {
-        if (reserveType() == ReserveType::sales &&
-            terminal.receiptPrinterType.value_or(QString()) == QLatin1String("pdf")) {
+        if (reserveType() == ReserveType::sales && printsToPdf(terminal.receiptPrinterType.value_or(QString()))) {
             co_await api::openInvoicePDFLink(bundle.invoice.id);
         } else if (!bundle.staff) {
             throw std::runtime_error("The invoice came back without its staff member, so it can't be printed");

@@ -6,6 +6,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/navigator.h"
+#include "route/pages/invoice_view_pages.h"
 #include "screen/reserves/reserve_payment_screen.h"
 #include "util/api/invoice_api.h"
 #include "util/clock.h"
@@ -145,24 +146,24 @@ QString reservePaymentSummary(const InvoiceModel &invoice, const StoreModel &sto
 
 bool reserve_report::InvoiceOpenButton::opens(const ScreenContext &context)
 {
-    return opensWith(context.salesInvoiceView);
+    return opensWith(findPage(context, pages::salesInvoiceView));
 }
 
 void reserve_report::InvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice, const StoreModel &store,
                                               const ScreenContext &context)
 {
-    openWith(context.salesInvoiceView, view, invoice, store);
+    openWith(findPage(context, pages::salesInvoiceView), view, invoice, store);
 }
 
 bool reserve_report::PurchaseInvoiceOpenButton::opens(const ScreenContext &context)
 {
-    return opensWith(context.purchaseInvoiceView);
+    return opensWith(findPage(context, pages::purchaseInvoiceView));
 }
 
 void reserve_report::PurchaseInvoiceOpenButton::press(QWidget *view, const InvoiceModel &invoice,
                                                       const StoreModel &store, const ScreenContext &context)
 {
-    openWith(context.purchaseInvoiceView, view, invoice, store);
+    openWith(findPage(context, pages::purchaseInvoiceView), view, invoice, store);
 }
 
 QCoro::Task<void> BalanceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,

@@ -14,6 +14,9 @@ namespace pos {
 
 void addReservesRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::purchaseReserveGrid, purchaseReserveGridFactory(context));
+    providePage(context, pages::bulkSettleScreen, bulkSettleScreenFactory(context));
+    providePage(context, pages::reserveReportScreen, reserveReportScreenFactory(context));
     const ScreenContext copy = context;
     // Until the session holds what the list needs, the busy page, which becomes the screen once it does.
     router.setRoute(paths::customerSettleDue, [copy](const RouteMatch &) -> QWidget * {

@@ -2,6 +2,7 @@
 
 // The reserves module's routes and the screens other modules open from it.
 
+#include "route/pages/reserves_pages.h"
 #include "route/screen_context.h"
 
 namespace pos {

@@ -5,6 +5,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
+#include "route/pages/customer_pages.h"
 #include "route/route_paths.h"
 #include "route/screen_context.h"
 #include "util/api/checkout_api.h"
@@ -106,7 +107,7 @@ ResumeCartServices ResumeCartServices::fromContext(const ScreenContext &context)
     services.cartBloc = context.cartBloc;
     services.session = context.session;
     services.router = context.router;
-    services.createCustomer = context.createCustomerScreen;
+    services.createCustomer = findPage(context, pages::createCustomerScreen);
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "route/pages/page_signatures.h"
 #include "route/screen_context.h"
 #include "util/enum/enums.h"
 

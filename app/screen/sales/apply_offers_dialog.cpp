@@ -210,7 +210,7 @@ void ApplyOffersDialog::showCart(const CartModel &cart)
         subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
-        const QString pill = evaluation.ok() ? QStringLiteral("Saves ") + QString::number(evaluation.amount(), 'f', 2)
+        const QString pill = evaluation.ok() ? QStringLiteral("Saves ") + moneyText(evaluation.amount(), 2)
                                              : evaluation.message().value_or(QStringLiteral("Not applicable"));
         m_pills << pill;
         auto *status = new QLabel(pill, row);

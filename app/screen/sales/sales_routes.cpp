@@ -18,6 +18,8 @@ namespace pos {
 
 void addSalesRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::salesProductListing, salesProductListingFactory(context));
+    providePage(context, pages::kioskSales, kioskSalesParts(context));
     const ScreenContext shared = context;
     for (const CartType cartType : {CartType::sales, CartType::guest_sales}) {
         router.setRoute(cartType == CartType::sales ? paths::customerCreateSale : paths::customerGuest,

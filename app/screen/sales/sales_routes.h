@@ -3,6 +3,7 @@
 // The factory's lines and batches are complete where it is made and kept.
 #include "model/cart_item_model.h"
 #include "model/product_batch_model.h"
+#include "route/pages/sales_pages.h"
 #include "route/screen_context.h"
 
 #include <QCoroTask>

@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "route/loading_widget.h"
+#include "route/pages/sales_pages.h"
 #include "screen/sales_return/sales_return_lines.h"
 #include "screen/sales_return/sales_return_reason_alert_dialog.h"
 #include "screen/sales_return/sales_return_settlement.h"
@@ -63,8 +64,8 @@ SalesReturnProductListingSction::SalesReturnProductListingSction(CartType cartTy
 
     // The sales module makes the product listing; without it the busy page stands in.
     QPointer<SalesReturnProductListingSction> self(this);
-    if (context.salesProductListing && *context.salesProductListing) {
-        m_exchange = (*context.salesProductListing)(
+    if (findPage(context, pages::salesProductListing) && *findPage(context, pages::salesProductListing)) {
+        m_exchange = (*findPage(context, pages::salesProductListing))(
             m_store, m_cartType, [self] { return self && self->scanEnabled(); },
             [self](CartItemModel line,
                    std::optional<ProductBatchModel> batch) -> QCoro::Task<std::optional<CartItemModel>> {

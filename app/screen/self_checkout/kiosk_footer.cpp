@@ -9,6 +9,7 @@
 #include "provider/authentication.h"
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
 #include "screen/self_checkout/self_checkout_slip.h"
+#include "util/money.h"
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
@@ -172,7 +173,7 @@ QString KioskFooter::amountText() const
 QString KioskFooter::totalText(const std::optional<CartModel> &cart, const QString &currencySymbol)
 {
     const double total = cart ? selfCheckoutTotals(*cart).total() : 0.0;
-    return QStringLiteral("Total: ") + currencySymbol + QString::number(total, 'f', 2);
+    return QStringLiteral("Total: ") + currencySymbol + moneyText(total, 2);
 }
 
 void KioskFooter::show(const CartModel &cart)

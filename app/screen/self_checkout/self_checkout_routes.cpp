@@ -10,6 +10,7 @@ namespace pos {
 
 void addSelfCheckoutRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::assistantButton, assistantButtonFactory(context));
     const ScreenContext *shared = &context;
     // The kiosk lies outside the shell: no menu, no inactivity count, no till actions.
     router.setRoute(paths::kioskSelfCheckout, [shared](const RouteMatch &) -> QWidget * {

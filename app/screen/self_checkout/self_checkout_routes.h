@@ -1,5 +1,6 @@
 #pragma once
 
+#include "route/pages/self_checkout_pages.h"
 #include "route/screen_context.h"
 
 #include <functional>

@@ -6,6 +6,8 @@
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/printer_config_pages.h"
+#include "route/pages/sales_pages.h"
 #include "route/route_paths.h"
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
 #include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
@@ -169,9 +171,10 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     cartLayout->setSpacing(0);
     const AuthenticationProvider *session = m_context.session;
     QWidget *lines = nullptr;
-    if (m_context.kioskSales && m_context.kioskSales->cartLines && session && session->store() && session->staff() &&
-        session->terminal())
-        lines = m_context.kioskSales->cartLines(*session->store(), *session->staff(), *session->terminal(), cartColumn);
+    if (findPage(m_context, pages::kioskSales) && findPage(m_context, pages::kioskSales)->cartLines && session &&
+        session->store() && session->staff() && session->terminal())
+        lines = findPage(m_context, pages::kioskSales)
+                    ->cartLines(*session->store(), *session->staff(), *session->terminal(), cartColumn);
     if (!lines)
         lines = new LoadingWidget(cartColumn);
     cartLayout->addWidget(lines, 1);
@@ -236,8 +239,9 @@ QWidget *SelfCheckoutScreen::makeListing(QWidget *parent)
 {
     const AuthenticationProvider *session = m_context.session;
     QWidget *listing = nullptr;
-    if (m_context.kioskSales && m_context.kioskSales->productListing && session && session->store())
-        listing = m_context.kioskSales->productListing(*session->store(), parent);
+    if (findPage(m_context, pages::kioskSales) && findPage(m_context, pages::kioskSales)->productListing && session &&
+        session->store())
+        listing = findPage(m_context, pages::kioskSales)->productListing(*session->store(), parent);
     if (!listing)
         listing = new LoadingWidget(parent);
     m_listing = listing;
@@ -426,9 +430,10 @@ void SelfCheckoutScreen::_openSettings()
                           const AuthenticationProvider *session = self->m_context.session;
                           if (!session || !session->store() || !session->terminal() || !session->staff())
                               throw std::runtime_error("The session has no store, terminal or staff member");
-                          if (!self->m_context.printerConfigScreen || !*self->m_context.printerConfigScreen)
+                          if (!findPage(self->m_context, pages::printerConfigScreen) ||
+                              !*findPage(self->m_context, pages::printerConfigScreen))
                               throw std::runtime_error("The printer settings are not available here");
-                          Navigator::openScreen(self, (*self->m_context.printerConfigScreen)());
+                          Navigator::openScreen(self, (*findPage(self->m_context, pages::printerConfigScreen))());
                       } catch (const std::exception &error) {
                           toast(QStringLiteral("Failed: ") + errorMessage(error));
                       }

@@ -7,6 +7,7 @@
 #include "model/store.h"
 #include "model/terminal.h"
 #include "print/escpos.h"
+#include "util/money.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ using escpos::style;
 
 QString amount(double value, const StoreModel &store)
 {
-    return store.currencySymbol + QString::number(value, 'f', std::max(0, store.decimal));
+    return store.currencySymbol + moneyText(value, moneyDecimals(store.decimal));
 }
 
 double unitPrice(const CartItemModel &line)

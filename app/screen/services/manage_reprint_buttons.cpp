@@ -1,6 +1,7 @@
 #include "screen/services/manage_reprint_buttons.h"
 
 #include "print/job_documents.h"
+#include "print/printer_transport.h"
 #include "provider/authentication.h"
 #include "util/api/invoice_api.h"
 #include "util/toast.h"
@@ -18,7 +19,7 @@ QCoro::Task<void> reprintQuote(QPointer<AuthenticationProvider> session, StoreMo
     try {
         if (!session || !session->terminal())
             throw std::runtime_error("No terminal found in the session");
-        if (session->terminal()->receiptPrinterType.value_or(QString()) == QLatin1String("pdf")) {
+        if (printsToPdf(session->terminal()->receiptPrinterType.value_or(QString()))) {
             co_await api::openJobQuotePDFLink(job.id);
             co_return;
         }

@@ -14,6 +14,8 @@ namespace pos {
 
 void addStaffRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::staffListScreen, staffListScreenFactory(context));
+    providePage(context, pages::staffDashboard, staffDashboardScreenFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::usersStaff, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);

@@ -10,6 +10,7 @@ namespace pos {
 
 void addStoreRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::storeSettingsScreen, storeSettingsScreenFactory(context));
     router.setRoute(paths::terminalStoreSettings, [context](const RouteMatch &) -> QWidget * {
         // The busy page only until the session holds its store and terminal: the router keeps the page it shows.
         AuthenticationProvider *session = context.session;

@@ -4,6 +4,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/navigator.h"
+#include "route/pages/ledger_pages.h"
 #include "route/route_paths.h"
 #include "screen/supplier/component/supplier_insight_panels.h"
 #include "screen/supplier/supplier_form_screens.h"
@@ -70,7 +71,7 @@ QList<QWidget *> SupplierDashboardScreen::figurePanels(QWidget *parent)
 
 const PartyLedgerFactory *SupplierDashboardScreen::ledgerFactory() const
 {
-    return m_services.supplierLedgerScreen;
+    return findPage(m_services, pages::supplierLedgerScreen);
 }
 
 QCoro::Task<void> SupplierDashboardScreen::runEdit()

@@ -5,6 +5,7 @@
 // session's, and the ways to the ledger and the edit form.
 
 #include "model/supplier.h"
+#include "route/pages/ledger_pages.h"
 #include "widget/party_dashboard/party_dashboard.h"
 
 namespace pos {

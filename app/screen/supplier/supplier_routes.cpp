@@ -14,6 +14,7 @@ namespace pos {
 
 void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::supplierListScreen, supplierListScreenFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::supplierCreate, [shared](const RouteMatch &match) -> QWidget * {
         const QString name = match.extra.toString();
@@ -36,6 +37,15 @@ void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
             });
     });
     router.setRoute(paths::supplierListing, [shared](const RouteMatch &) -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared.session);
+        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), shared);
+        });
+    });
+    // The Users menu's list of the store's suppliers: the same list, on a route whose rows offer no "Select".
+    router.setRoute(paths::usersSuppliers, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);
         return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)

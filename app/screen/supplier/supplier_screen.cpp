@@ -1,5 +1,6 @@
 #include "screen/supplier/supplier_screen.h"
 
+#include "route/pages/ledger_pages.h"
 #include "screen/supplier/supplier_dashboard_screen.h"
 
 #include "bloc/cart_bloc.h"
@@ -45,9 +46,10 @@ QString SupplierLedgerButton::text(const SupplierModel &supplier, const StoreMod
 QCoro::Task<void> SupplierLedgerButton::press(QWidget *view, SupplierModel supplier, PartyListQuery query,
                                               ScreenContext services, std::function<void()> refresh)
 {
-    QWidget *ledger = services.supplierLedgerScreen
-                          ? (*services.supplierLedgerScreen)(supplier.id, query.store, query.terminal, query.staff)
-                          : pendingScreen(QStringLiteral("Ledger"));
+    QWidget *ledger =
+        findPage(services, pages::supplierLedgerScreen)
+            ? (*findPage(services, pages::supplierLedgerScreen))(supplier.id, query.store, query.terminal, query.staff)
+            : pendingScreen(QStringLiteral("Ledger"));
     const QVariant changed = co_await Navigator::openScreen(view, ledger);
     if (changed.toBool() && refresh)
         refresh();

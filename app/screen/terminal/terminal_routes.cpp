@@ -321,6 +321,7 @@ QWidget *staffLoginPage(const ScreenContext &services)
 
 void addTerminalRoutes(AppRouter &router, const ScreenContext &services)
 {
+    providePage(services, pages::terminalScreen, terminalScreenFactory(services));
     QPointer<AuthenticationProvider> session(services.session);
     router.setRoute(paths::staffLogin,
                     [services](const RouteMatch &) -> QWidget * { return staffLoginPage(services); });

@@ -4,8 +4,9 @@
 // with its nine branches, one per entry of the shell's menu. Pages of screens still to be built show the shared
 // busy page; a page that needs the session's store and terminal shows "Loading ..." while either is missing.
 
-#include "route/shell_route.h"
+#include "route/pages/terminal_pages.h"
 #include "route/screen_context.h"
+#include "route/shell_route.h"
 
 namespace pos {
 

@@ -12,6 +12,8 @@ namespace pos {
 
 void addTillReportRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::terminalHistoryScreen, terminalHistoryScreenFactory(context));
+    providePage(context, pages::terminalDiscrepancyScreen, terminalDiscrepancyScreenFactory(context));
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::reportsTerminalHistory, [copy, session](const RouteMatch &) -> QWidget * {

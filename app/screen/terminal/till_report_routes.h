@@ -4,6 +4,7 @@
 // terminal's store, without the confirmation columns) and the administration home's pages of a store (the history
 // with them, and the discrepancy list).
 
+#include "route/pages/terminal_pages.h"
 #include "route/screen_context.h"
 
 namespace pos {

@@ -7,6 +7,7 @@
 #include "screen/transaction_history/buyback_extend_reprint_invoice_button.h"
 #include "util/api/invoice_api.h"
 #include "util/date_presets.h"
+#include "util/money.h"
 #include "widget/grid/grid_cell_widgets.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
 
@@ -19,7 +20,7 @@ const QString kNone = QStringLiteral("-");
 // "12.50 £ ": the amount with the store's decimals, then its currency symbol.
 QString amountText(double amount, const StoreModel &store)
 {
-    return QString::number(amount, 'f', store.decimal) + QLatin1Char(' ') + store.currencySymbol + QLatin1Char(' ');
+    return moneyText(amount, moneyDecimals(store.decimal)) + QLatin1Char(' ') + store.currencySymbol + QLatin1Char(' ');
 }
 
 QString quickInfo(const TransactionModel &transaction)

@@ -3,6 +3,7 @@
 #include "model/json.h"
 #include "model/sales_model_api.h"
 #include "platform/platform_helpers.h"
+#include "print/printer_transport.h"
 #include "print/receipt_frame.h"
 #include "print/sales_receipts.h"
 #include "provider/authentication.h"
@@ -66,7 +67,7 @@ QCoro::Task<void> BuybackExtendReprintInvoiceButton::press()
             throw std::runtime_error("Please login to a terminal to reprint the invoice!");
         const TerminalModel terminal = *session->terminal();
         const StoreModel store = *session->store();
-        if (terminal.receiptPrinterType.value_or(QString()) == QLatin1String("pdf")) {
+        if (printsToPdf(terminal.receiptPrinterType.value_or(QString()))) {
             co_await api::openBuyBackExtensionPDFLink(transaction.id);
         } else {
             if (!transaction.invoiceData)

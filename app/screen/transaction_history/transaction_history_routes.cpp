@@ -14,6 +14,8 @@ namespace pos {
 
 void addTransactionHistoryRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::transactionHistoryScreen, transactionHistoryScreenFactory(context));
+    providePage(context, pages::buyBackExtendHistory, buybackExtendHistoryScreenFactory(context));
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::reportsInvoicesTransactions, [copy, session](const RouteMatch &) -> QWidget * {

@@ -12,6 +12,7 @@ namespace pos {
 
 void addTransactionLogsRoutes(AppRouter &router, const ScreenContext &context)
 {
+    providePage(context, pages::transactionLogsScreen, transactionLogsScreenFactory(context));
     const ScreenContext shared = context;
     router.setRoute(paths::reportsActivity, [shared](const RouteMatch &) -> QWidget * {
         QPointer<AuthenticationProvider> session(shared.session);

@@ -1,6 +1,7 @@
 #include "screen/transfer_stock/stock_item_action_screen.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "print/product_labels.h"
 #include "print/purchase_receipts.h"
@@ -295,8 +296,7 @@ QCoro::Task<void> StockItemActionScreen::_printAlert(SalesModelAPI bundle)
     *holder = dialog;
     m_printDialog = dialog;
     QPointer<CustomAlertDialog> guarded(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await openDialogAndWait(dialog);
     if (guarded)
         guarded->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "screen/transfer_stock/transfer_action_screen.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "route/app_router.h"
 #include "route/navigator.h"
@@ -230,8 +231,7 @@ QCoro::Task<std::optional<bool>> StockTransferActionScreen::confirm(TransferConf
     *holder = dialog;
     m_dialog = dialog;
     QPointer<CustomAlertDialog> guarded(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await openDialogAndWait(dialog);
     if (guarded)
         guarded->deleteLater();
     co_return *outcome;

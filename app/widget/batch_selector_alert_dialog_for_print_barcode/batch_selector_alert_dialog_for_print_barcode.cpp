@@ -8,6 +8,7 @@
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/product_batch_pages.h"
 #include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
@@ -563,7 +564,7 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
     auto *all = new QPushButton(QStringLiteral("View All Lost Stock"), holder);
     all->setObjectName(QStringLiteral("viewAllLostStock"));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (!m_services.lostStockScreen || !*m_services.lostStockScreen) {
+        if (!findPage(m_services, pages::lostStockScreen) || !*findPage(m_services, pages::lostStockScreen)) {
             Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
             return;
         }
@@ -583,7 +584,7 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
         barRow->addWidget(back);
         barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
         column->addWidget(bar);
-        column->addWidget((*m_services.lostStockScreen)(m_store, page), 1);
+        column->addWidget((*findPage(m_services, pages::lostStockScreen))(m_store, page), 1);
         Navigator::openScreen(this, page);
     });
     list->addWidget(all);

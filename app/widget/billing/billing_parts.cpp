@@ -4,6 +4,7 @@
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/payment_pages.h"
 #include "route/screen_context.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/tiles/cart_item_tile.h"
@@ -131,7 +132,9 @@ QWidget *returnSerialChips(const QStringList &serials, bool editable, const QCol
 void openCartPaymentScreen(QWidget *from, const ScreenContext &context, CartType cartType, const QString &pendingName)
 {
     // The payment module makes the screen; without it the busy page stands in.
-    QWidget *payment = context.cartPaymentScreen ? (*context.cartPaymentScreen)(cartType) : nullptr;
+    QWidget *payment = findPage(context, pages::cartPaymentScreen)
+                           ? (*findPage(context, pages::cartPaymentScreen))(cartType)
+                           : nullptr;
     if (!payment) {
         payment = new LoadingWidget;
         payment->setObjectName(pendingName);

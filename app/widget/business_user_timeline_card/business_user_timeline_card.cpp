@@ -7,6 +7,7 @@
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/invoice_view_pages.h"
 #include "util/api/invoice_api.h"
 #include "util/date_presets.h"
 #include "util/toast.h"
@@ -289,15 +290,15 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
             screen = purchase ? pending(QStringLiteral("PurchaseReturnReportDetailedViewScreen"), title)
                               : pending(QStringLiteral("SalesReturnReportDetailedViewScreen"), title);
         } else if (purchase) {
-            screen = services.purchaseInvoiceView && *services.purchaseInvoiceView
-                         ? (*services.purchaseInvoiceView)(bundle.invoice, store)
+            screen = findPage(services, pages::purchaseInvoiceView) && *findPage(services, pages::purchaseInvoiceView)
+                         ? (*findPage(services, pages::purchaseInvoiceView))(bundle.invoice, store)
                          : pending(QStringLiteral("PurchaseReportDetailedViewScreen"), title);
         } else if (QWidget *buyback = buyBackViewPageOf(services, bundle, terminal, store)) {
             // The pledge's page is handed the document just fetched and the card's terminal.
             screen = buyback;
         } else {
-            screen = services.salesInvoiceView && *services.salesInvoiceView
-                         ? (*services.salesInvoiceView)(bundle.invoice, store)
+            screen = findPage(services, pages::salesInvoiceView) && *findPage(services, pages::salesInvoiceView)
+                         ? (*findPage(services, pages::salesInvoiceView))(bundle.invoice, store)
                          : pending(QStringLiteral("SalesReportDetailedViewScreen"), title);
         }
         Navigator::openScreen(self, screen);

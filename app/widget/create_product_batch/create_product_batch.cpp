@@ -1,5 +1,7 @@
 #include "widget/create_product_batch/create_product_batch.h"
 #include "model/whole_number.h"
+#include "route/pages/invoice_view_pages.h"
+#include "route/pages/product_pages.h"
 #include "widget/create_product_batch/expiry_date_picker.h"
 
 #include "bloc/cart_bloc.h"
@@ -24,6 +26,7 @@
 #include "util/clock.h"
 #include "util/helper.h"
 #include "util/input_formatters.h"
+#include "util/money.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/app_theme.h"
@@ -744,9 +747,9 @@ QWidget *CreateProductBatch::_getLast100Purchases(const QList<SaleModel> &purcha
         // An entry without a date shows no date and no age.
         set(0, entry.createdOn ? QDateTime::fromMSecsSinceEpoch(*entry.createdOn).toString(QStringLiteral("dd MM yyyy"))
                                : QString());
-        set(1, symbol + QString::number(entry.costPrice, 'f', decimals));
+        set(1, symbol + moneyText(entry.costPrice, decimals));
         const double batchPrice = entry.productBatchData ? entry.productBatchData->price : 0.0;
-        set(2, symbol + QString::number(batchPrice, 'f', decimals));
+        set(2, symbol + moneyText(batchPrice, decimals));
         const double margin = entry.costPrice != 0 ? (entry.price - entry.costPrice) / entry.costPrice * 100 : 0.0;
         set(3, QString::number(margin, 'f', 2) + QLatin1Char('%'));
         QString inStock;
@@ -808,9 +811,10 @@ QCoro::Task<void> CreateProductBatch::openInvoiceDetailScreen(qint64 number)
         const bool purchase = type.contains(QStringLiteral("transfer"), Qt::CaseInsensitive) ||
                               type == QStringLiteral("Purchase") || type == QStringLiteral("PurchaseCustomer");
         const bool buyback = type == QStringLiteral("BuyBackPurchase") || type == QStringLiteral("BuyBackSales");
-        if (!purchase && !buyback && m_context.salesInvoiceView && *m_context.salesInvoiceView)
-            screen = (*m_context.salesInvoiceView)(invoice, m_store);
-        // The buyback pages come from the table of openers, the pledge's with the document just fetched.
+        if (!purchase && !buyback && findPage(m_context, pages::salesInvoiceView) &&
+            *findPage(m_context, pages::salesInvoiceView))
+            screen = (*findPage(m_context, pages::salesInvoiceView))(invoice, m_store);
+        // The buyback pages come from the page registry, the pledge's with the document just fetched.
         if (buyback)
             screen = buyBackViewPageOf(m_context, document, std::nullopt, m_store);
         if (screen == nullptr) {
@@ -1110,8 +1114,8 @@ void CreateProductBatch::buyNow()
 void CreateProductBatch::viewDashboard()
 {
     QWidget *screen = nullptr;
-    if (m_context.productDashboardScreen && *m_context.productDashboardScreen)
-        screen = (*m_context.productDashboardScreen)(m_product, m_store);
+    if (findPage(m_context, pages::productDashboardScreen) && *findPage(m_context, pages::productDashboardScreen))
+        screen = (*findPage(m_context, pages::productDashboardScreen))(m_product, m_store);
     if (screen == nullptr) {
         screen = new QWidget;
         screen->setObjectName(QStringLiteral("productDashboard"));

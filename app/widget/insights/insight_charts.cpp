@@ -4,6 +4,7 @@
 
 #include "model/insight/category_insights.h"
 #include "model/number.h"
+#include "util/money.h"
 
 #include <QChart>
 #include <QChartView>
@@ -274,9 +275,9 @@ NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, doubl
     legend->addStretch(1);
     const QString symbol = m_store.currencySymbol + QLatin1Char(' ');
     // Always to 2 decimals, whatever the store's setting.
-    m_salesLegend = legendEntry(kGreen, QStringLiteral("Net Sales"), symbol + QString::number(netSales, 'f', 2),
+    m_salesLegend = legendEntry(kGreen, QStringLiteral("Net Sales"), symbol + moneyText(netSales, 2),
                                 QStringLiteral("netSalesLegend"), this, legend);
-    m_purchaseLegend = legendEntry(kBlue, QStringLiteral("Net Purchase"), symbol + QString::number(netPurchase, 'f', 2),
+    m_purchaseLegend = legendEntry(kBlue, QStringLiteral("Net Purchase"), symbol + moneyText(netPurchase, 2),
                                    QStringLiteral("netPurchaseLegend"), this, legend);
     legend->addStretch(1);
     row->addLayout(legend);

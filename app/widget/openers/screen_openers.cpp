@@ -3,6 +3,12 @@
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/buyback_sales_reports_pages.h"
+#include "route/pages/invoice_view_pages.h"
+#include "route/pages/self_checkout_pages.h"
+#include "route/pages/staff_pages.h"
+#include "route/pages/transaction_history_pages.h"
 #include "util/toast.h"
 #include "widget/controls/page_top_bar.h"
 #include "widget/party_cards/party_cards.h"
@@ -41,14 +47,14 @@ QWidget *made(const Factory *factory, Args &&...args)
 
 QWidget *salesInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store)
 {
-    if (QWidget *page = made(context.salesInvoiceView, invoice, store))
+    if (QWidget *page = made(findPage(context, pages::salesInvoiceView), invoice, store))
         return page;
     return standIn(QStringLiteral("SalesReportDetailedViewScreen"), numberTitle(invoice.number));
 }
 
 QWidget *purchaseInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store)
 {
-    if (QWidget *page = made(context.purchaseInvoiceView, invoice, store))
+    if (QWidget *page = made(findPage(context, pages::purchaseInvoiceView), invoice, store))
         return page;
     return standIn(QStringLiteral("PurchaseReportDetailedViewScreen"), numberTitle(invoice.number));
 }
@@ -56,19 +62,15 @@ QWidget *purchaseInvoiceViewPage(const ScreenContext &context, const InvoiceMode
 QWidget *buyBackPurchaseViewPage(const ScreenContext &context, const InvoiceModel &invoice, const SalesModelAPI &bundle,
                                  const std::optional<TerminalModel> &terminal, const StoreModel &store)
 {
-    if (context.openers) {
-        if (QWidget *page = made(&context.openers->buyBackPurchaseView, invoice, bundle, terminal, store))
-            return page;
-    }
+    if (QWidget *page = made(findPage(context, pages::buyBackPurchaseView), invoice, bundle, terminal, store))
+        return page;
     return standIn(QStringLiteral("BuyBackPurchaseReportDetailedViewScreen"), numberTitle(invoice.number));
 }
 
 QWidget *buyBackSalesViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store)
 {
-    if (context.openers) {
-        if (QWidget *page = made(&context.openers->buyBackSalesView, invoice, store))
-            return page;
-    }
+    if (QWidget *page = made(findPage(context, pages::buyBackSalesView), invoice, store))
+        return page;
     return standIn(QStringLiteral("BuyBackSalesReportDetailedViewScreen"), numberTitle(invoice.number));
 }
 
@@ -92,39 +94,31 @@ QWidget *buyBackViewPageOf(const ScreenContext &context, const SalesModelAPI &bu
 QWidget *purchaseReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,
                                 const StoreModel &store)
 {
-    if (context.openers) {
-        if (QWidget *page = made(&context.openers->purchaseReturnView, invoiceReturn, store))
-            return page;
-    }
+    if (QWidget *page = made(findPage(context, pages::purchaseReturnView), invoiceReturn, store))
+        return page;
     return standIn(QStringLiteral("PurchaseReturnReportDetailedViewScreen"), numberTitle(invoiceReturn.returnNumber));
 }
 
 QWidget *salesReturnViewPage(const ScreenContext &context, const InvoiceReturnModel &invoiceReturn,
                              const StoreModel &store)
 {
-    if (context.openers) {
-        if (QWidget *page = made(&context.openers->salesReturnView, invoiceReturn, store))
-            return page;
-    }
+    if (QWidget *page = made(findPage(context, pages::salesReturnView), invoiceReturn, store))
+        return page;
     return standIn(QStringLiteral("SalesReturnReportDetailedViewScreen"), numberTitle(invoiceReturn.returnNumber));
 }
 
 QWidget *buyBackExtendHistoryPage(const ScreenContext &context, const StoreModel &store, QWidget *parent)
 {
-    if (context.openers) {
-        if (QWidget *page = made(&context.openers->buyBackExtendHistory, store, parent))
-            return page;
-    }
+    if (QWidget *page = made(findPage(context, pages::buyBackExtendHistory), store, parent))
+        return page;
     return standIn(QStringLiteral("BuyBackExtendTransactionHistoryHomeScreen"), QStringLiteral("BuyBack Extend"),
                    parent);
 }
 
 QWidget *staffDashboardPage(const ScreenContext &context, const StaffModel &staff, const StoreModel &store)
 {
-    if (context.openers) {
-        if (QWidget *page = made(&context.openers->staffDashboard, staff, store))
-            return page;
-    }
+    if (QWidget *page = made(findPage(context, pages::staffDashboard), staff, store))
+        return page;
     return standIn(QStringLiteral("StaffDashboardScreen"), staff.name);
 }
 
@@ -161,7 +155,8 @@ QWidget *cancelStandIn(QWidget *window)
 
 bool hasCancelDialog(const ScreenContext &context)
 {
-    return context.openers && context.openers->buyBackPurchaseCancelDialog;
+    const BuyBackPurchaseCancelDialogFactory *factory = findPage(context, pages::buyBackPurchaseCancelDialog);
+    return factory && *factory;
 }
 
 } // namespace
@@ -172,7 +167,8 @@ QWidget *showBuyBackPurchaseCancelDialog(const ScreenContext &context, const Sto
 {
     QWidget *window = parent ? parent->window() : nullptr;
     if (hasCancelDialog(context)) {
-        if (QWidget *dialog = context.openers->buyBackPurchaseCancelDialog(store, terminal, invoice, staff, window)) {
+        if (QWidget *dialog =
+                (*findPage(context, pages::buyBackPurchaseCancelDialog))(store, terminal, invoice, staff, window)) {
             // The module makes it; showing it is the opener's part.
             dialog->show();
             return dialog;
@@ -195,7 +191,7 @@ QWidget *showBuyBackPurchaseCancelDialog(const ScreenContext &context, const Inv
 
 QWidget *assistantButton(const ScreenContext &context, QWidget *parent)
 {
-    return context.openers ? made(&context.openers->assistantButton, parent) : nullptr;
+    return made(findPage(context, pages::assistantButton), parent);
 }
 
 } // namespace pos

@@ -2,7 +2,7 @@
 
 // The one place where a screen asks for a view, dialog or screen that another module makes (the invoice and return
 // pages, the buyback pages and cancel dialog, the buyback extension history, the staff dashboard): each comes from
-// the screen context's table; one not built yet opens the shared busy page under the screen's name, so the user
+// the screen context's page registry; one not built yet opens the shared busy page under the screen's name, so the user
 // still sees where the press leads and can go back.
 
 #include "model/invoice.h"

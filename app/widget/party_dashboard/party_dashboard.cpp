@@ -6,6 +6,7 @@
 #include "route/app_router.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/ledger_pages.h"
 #include "util/toast.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 #include "widget/controls/drop_down_widget.h"

@@ -9,6 +9,7 @@
 #include "model/store.h"
 #include "model/terminal.h"
 #include "platform/storage_upload.h"
+#include "route/pages/ledger_pages.h"
 #include "route/screen_context.h"
 #include "util/api/api_response.h"
 #include "util/date_presets.h"

@@ -5,6 +5,7 @@
 // first character on (the field's label asks for 3 only as a hint), and a refused search toasts its message and
 // keeps the list shown.
 
+#include "route/pages/page_signatures.h"
 #include "route/screen_context.h"
 #include "widget/pickers/search_alert_dialogs.h"
 

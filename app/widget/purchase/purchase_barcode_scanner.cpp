@@ -5,6 +5,7 @@
 #include "provider/authentication.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/product_pages.h"
 #include "util/toast.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/create_product_batch/create_product_batch.h"
@@ -29,7 +30,9 @@ void openPurchaseBatchForm(const ScreenContext &services, const ProductModel &pr
 void openAddProductScreen(const ScreenContext &services, const StoreModel &store, QWidget *context,
                           const QString &barcode, const ProductModel *product)
 {
-    QWidget *page = services.addProductScreen ? (*services.addProductScreen)(store, barcode, product) : nullptr;
+    QWidget *page = findPage(services, pages::addProductScreen)
+                        ? (*findPage(services, pages::addProductScreen))(store, barcode, product)
+                        : nullptr;
     if (!page)
         page = new LoadingWidget;
     page->setObjectName(QStringLiteral("addProductScreen"));

@@ -3,6 +3,7 @@
 #include "platform/intent.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
+#include "route/pages/invoice_view_pages.h"
 #include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
@@ -477,9 +478,9 @@ QLabel *TimelineHistoryWidget::invoiceLinkLabel(const ProductBatchTimelineEntryM
 void TimelineHistoryWidget::openDocument(const ProductBatchTimelineEntryModel &entry)
 {
     QWidget *screen = nullptr;
-    if (entry.kind == ProductBatchTimelineInvoice::Sale && entry.invoice && m_services.salesInvoiceView &&
-        *m_services.salesInvoiceView)
-        screen = (*m_services.salesInvoiceView)(*entry.invoice, m_store);
+    if (entry.kind == ProductBatchTimelineInvoice::Sale && entry.invoice &&
+        findPage(m_services, pages::salesInvoiceView) && *findPage(m_services, pages::salesInvoiceView))
+        screen = (*findPage(m_services, pages::salesInvoiceView))(*entry.invoice, m_store);
     // The pledge's page comes without its document or a terminal: it fetches the document when it needs it.
     if (entry.kind == ProductBatchTimelineInvoice::Buyback && entry.invoice)
         screen = buyBackPurchaseViewPage(m_services, *entry.invoice, std::nullopt, m_store);

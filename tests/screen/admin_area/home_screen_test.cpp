@@ -1,3 +1,19 @@
+#include "route/pages/business_pages.h"
+#include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/category_pages.h"
+#include "route/pages/customer_pages.h"
+#include "route/pages/dashboard_pages.h"
+#include "route/pages/insights_pages.h"
+#include "route/pages/product_batch_pages.h"
+#include "route/pages/product_pages.h"
+#include "route/pages/product_trends_pages.h"
+#include "route/pages/reconciliation_pages.h"
+#include "route/pages/reconciliation_reports_pages.h"
+#include "route/pages/staff_pages.h"
+#include "route/pages/store_pages.h"
+#include "route/pages/supplier_pages.h"
+#include "route/pages/terminal_pages.h"
+#include "route/pages/transaction_logs_pages.h"
 #include "screen/admin_area/home_screen.h"
 
 #include "model/store.h"
@@ -136,6 +152,8 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
     AdminServices withReports = services();
+    PageRegistry withReportsPages;
+    withReports.pages = &withReportsPages;
     QStringList made;
     auto page = [&made](const char *kind) {
         return [&made, kind](const StoreModel &store, QWidget *parent) -> QWidget * {
@@ -145,18 +163,18 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
             return label;
         };
     };
-    withReports.terminalHistoryScreen = page("history");
-    withReports.terminalDiscrepancyScreen = page("discrepancies");
-    withReports.categoryListScreen = page("categories");
-    withReports.productListScreen = page("products");
-    withReports.customerListScreen = page("customers");
-    withReports.supplierListScreen = page("suppliers");
-    withReports.reconciliationScreen = page("stock takes");
-    withReports.reconciliationReportsScreen = page("stock take reports");
-    withReports.staffListScreen = page("staff");
-    withReports.transactionLogsScreen = page("transaction logs");
-    withReports.lostStockScreen = page("lost stock");
-    withReports.buybackReportsScreen = page("buyback reports");
+    withReportsPages.provide(pages::terminalHistoryScreen, page("history"));
+    withReportsPages.provide(pages::terminalDiscrepancyScreen, page("discrepancies"));
+    withReportsPages.provide(pages::categoryListScreen, page("categories"));
+    withReportsPages.provide(pages::productListScreen, page("products"));
+    withReportsPages.provide(pages::customerListScreen, page("customers"));
+    withReportsPages.provide(pages::supplierListScreen, page("suppliers"));
+    withReportsPages.provide(pages::reconciliationScreen, page("stock takes"));
+    withReportsPages.provide(pages::reconciliationReportsScreen, page("stock take reports"));
+    withReportsPages.provide(pages::staffListScreen, page("staff"));
+    withReportsPages.provide(pages::transactionLogsScreen, page("transaction logs"));
+    withReportsPages.provide(pages::lostStockScreen, page("lost stock"));
+    withReportsPages.provide(pages::buybackReportsScreen, page("buyback reports"));
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withReports);
     screen.resize(1280, 720);
@@ -233,6 +251,8 @@ TEST_P(HomeScreenKeptPageAuthEmulatorTest, ThePageLastsAcrossResizesAndStoreChan
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
     AdminServices withPages = services();
+    PageRegistry withPagesPages;
+    withPages.pages = &withPagesPages;
     int made = 0;
     auto page = [&made](const StoreModel &, QWidget *parent) -> QWidget * {
         ++made;
@@ -240,9 +260,9 @@ TEST_P(HomeScreenKeptPageAuthEmulatorTest, ThePageLastsAcrossResizesAndStoreChan
         field->setObjectName(QStringLiteral("keptPage"));
         return field;
     };
-    withPages.categoryListScreen = page;
-    withPages.terminalHistoryScreen = page;
-    withPages.storeSettingsScreen = page;
+    withPagesPages.provide(pages::categoryListScreen, page);
+    withPagesPages.provide(pages::terminalHistoryScreen, page);
+    withPagesPages.provide(pages::storeSettingsScreen, page);
     const QString entry = QString::fromLatin1(GetParam());
     HomeScreen screen(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withPages);
@@ -307,18 +327,21 @@ TEST_F(HomeScreenAuthEmulatorTest, MyBusinessesShowsTheBusinessListAndAStoreChos
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
     AdminServices withBusinesses = services();
+    PageRegistry withBusinessesPages;
+    withBusinesses.pages = &withBusinessesPages;
     int made = 0;
     std::function<void(StoreModel)> givenChange;
     std::function<void()> givenAfter;
-    withBusinesses.businessListScreen = [&](std::function<void(StoreModel)> onStoreSelected,
-                                            std::function<void()> afterStoreSelected, QWidget *parent) -> QWidget * {
-        ++made;
-        givenChange = std::move(onStoreSelected);
-        givenAfter = std::move(afterStoreSelected);
-        auto *list = new QLabel(QStringLiteral("businesses"), parent);
-        list->setObjectName(QStringLiteral("businessList"));
-        return list;
-    };
+    withBusinessesPages.provide(pages::businessListScreen,
+                                [&](std::function<void(StoreModel)> onStoreSelected,
+                                    std::function<void()> afterStoreSelected, QWidget *parent) -> QWidget * {
+                                    ++made;
+                                    givenChange = std::move(onStoreSelected);
+                                    givenAfter = std::move(afterStoreSelected);
+                                    auto *list = new QLabel(QStringLiteral("businesses"), parent);
+                                    list->setObjectName(QStringLiteral("businessList"));
+                                    return list;
+                                });
     Navigator navigator;
     auto *screen = new HomeScreen(
         storeFromDatabase(QStringLiteral("s1")), [this](StoreModel chosen) { changes.append(chosen.id); },
@@ -392,20 +415,23 @@ TEST_F(HomeScreenAuthEmulatorTest, TheDashboardsCardsSwitchToTheListsTheyName)
 {
     write(QStringLiteral("Store/s1"), storeDocument(QStringLiteral("High Street"), mine()));
     AdminServices withPages = services();
+    PageRegistry withPagesPages;
+    withPages.pages = &withPagesPages;
     std::function<void(int)> switchPage;
-    withPages.dashboardScreen = [&](const StoreModel &, std::function<void(int)> go, QWidget *parent) -> QWidget * {
-        switchPage = std::move(go);
-        return new QLabel(QStringLiteral("dashboard"), parent);
-    };
-    withPages.insightsScreen = [](const StoreModel &, QWidget *parent) -> QWidget * {
+    withPagesPages.provide(pages::dashboardScreen,
+                           [&](const StoreModel &, std::function<void(int)> go, QWidget *parent) -> QWidget * {
+                               switchPage = std::move(go);
+                               return new QLabel(QStringLiteral("dashboard"), parent);
+                           });
+    withPagesPages.provide(pages::insightsScreen, [](const StoreModel &, QWidget *parent) -> QWidget * {
         return new QLabel(QStringLiteral("insights"), parent);
-    };
-    withPages.productTrendsScreen = [](const StoreModel &, QWidget *parent) -> QWidget * {
+    });
+    withPagesPages.provide(pages::productTrendsScreen, [](const StoreModel &, QWidget *parent) -> QWidget * {
         return new QLabel(QStringLiteral("trends"), parent);
-    };
-    withPages.staffListScreen = [](const StoreModel &, QWidget *parent) -> QWidget * {
+    });
+    withPagesPages.provide(pages::staffListScreen, [](const StoreModel &, QWidget *parent) -> QWidget * {
         return new QLabel(QStringLiteral("staff"), parent);
-    };
+    });
     auto screen = std::make_unique<HomeScreen>(
         storeFromDatabase(QStringLiteral("s1")), [](StoreModel) {}, withPages);
     screen->resize(1280, 720);

@@ -1,11 +1,13 @@
 // The business list, the business page with its summary and stores, and the store tiles, on the document
 // database emulator with a signed-in administrator.
 
+#include "route/pages/onboard_pages.h"
 #include "screen/business/business_detail_screen.h"
 #include "screen/business/business_fixture.h"
 #include "screen/business/business_form_screens.h"
 #include "screen/business/list_business_screen.h"
 #include "screen/business/list_business_stores_screen.h"
+#include "support/test_pages.h"
 
 #include "platform/live_query.h"
 #include "route/loading_widget.h"
@@ -345,7 +347,7 @@ TEST_F(BusinessStoresAuthEmulatorTest, WithoutStoresShowsOnlyTheFirstStorePrompt
         page->setObjectName(QStringLiteral("wizardPage"));
         return page;
     };
-    context.onboardScreen = &wizard;
+    providePageForTest(context, pages::onboardScreen, wizard);
     ListBusinessStoresScreen *screen = openStores();
     ASSERT_TRUE(waitUntil([&] { return screen->hasReply(); }));
     auto *prompt = screen->findChild<QPushButton *>(QStringLiteral("createFirstStoreButton"));

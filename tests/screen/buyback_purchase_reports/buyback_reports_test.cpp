@@ -2,6 +2,7 @@
 // dashboard's search and filters, on the first page and on load-more), how rows read (figures, day texts, states,
 // the Action column only with a linked terminal), "Update"; the pledge's cancel dialog and the pledge's page.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "screen/buyback_purchase_reports/buyback_purchase_cancel_alert_dialog.h"
 #include "screen/buyback_purchase_reports/buyback_purchase_detailed_view.h"
 #include "screen/buyback_purchase_reports/buyback_purchase_reports_routes.h"
@@ -469,9 +470,9 @@ TEST_F(CancelDialogTest, TheExpiredQuestionsCancelBuybackOpensTheDialogThroughTh
         804, kNow - 40 * kDay, 30, 10,
         {pledgedLineJson("sn", 80, 2, kNow - kDay, {"S-1", "S-2"}), pledgedLineJson("cnt", 20, 3, kNow - kDay)}));
     serveInvoice(bundle, 804);
-    ScreenOpeners openers;
-    openers.buyBackPurchaseCancelDialog = buybackPurchaseCancelDialogFactory(context);
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseCancelDialog, buybackPurchaseCancelDialogFactory(context));
+    context.pages = &openers;
     CustomAlertDialog *question =
         ReturnButton::showExpiredPledgeDialog(SalesModelAPI::fromJson(bundle), kNow - kDay, context, navigator.get());
     QTest::mouseClick(buttonNamed(question, "Cancel Buyback"), Qt::LeftButton);
@@ -571,9 +572,9 @@ TEST_F(PledgeViewTest, ReprintLabelFetchesAMissingBundleAndPrints)
 
     // Opened through the table of openers without the document (as a batch's timeline does), the page fetches it
     // too; a second press while the first is on its way fetches and prints nothing more.
-    ScreenOpeners openers;
-    openers.buyBackPurchaseView = buybackPurchaseInvoiceViewFactory(context);
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseView, buybackPurchaseInvoiceViewFactory(context));
+    context.pages = &openers;
     auto *fromTimeline = dynamic_cast<BuyBackPurchaseReportDetailedViewScreen *>(
         push(buyBackPurchaseViewPage(context, invoice, std::nullopt, *session->store())));
     ASSERT_NE(fromTimeline, nullptr);

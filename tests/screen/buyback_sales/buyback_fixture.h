@@ -19,7 +19,7 @@
 
 namespace pos::test::buyback {
 
-using payment::resultReply;
+using pos::test::resultReply;
 
 inline constexpr qint64 kDay = 86'400'000;
 inline constexpr qint64 kHour = 3'600'000;

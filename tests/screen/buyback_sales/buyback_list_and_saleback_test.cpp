@@ -3,6 +3,7 @@
 // of document; the pledged lines going into the saleback cart (whole units, serial numbers), the billing figures,
 // the dates and the three actions.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "screen/buyback_sales/active_buyback_grid.h"
 #include "screen/buyback_sales/buyback_fixture.h"
 #include "screen/buyback_sales/buyback_list.h"
@@ -218,17 +219,18 @@ TEST_F(BuybackTest, AnExpiredPledgeAsksAndOutsideTheCustomerAreaNothingIsFetched
     invoice.number = 700;
     // The pledge's cancel dialog comes from the reports module through the context.
     QList<QString> cancelOpened;
-    ScreenOpeners openers;
-    openers.buyBackPurchaseCancelDialog =
-        [&cancelOpened](const StoreModel &store, const TerminalModel &terminal, const InvoiceModel &pledge,
-                        const StaffModel &staff, QWidget *parent) -> QWidget * {
-        cancelOpened << store.id + "/" + terminal.id + "/" + QString::number(pledge.number) + "/" + staff.id;
-        auto *dialog = new QDialog(parent);
-        dialog->setObjectName("cancelDialogFromContext");
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        return dialog;
-    };
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseCancelDialog,
+                    [&cancelOpened](const StoreModel &store, const TerminalModel &terminal, const InvoiceModel &pledge,
+                                    const StaffModel &staff, QWidget *parent) -> QWidget * {
+                        cancelOpened << store.id + "/" + terminal.id + "/" + QString::number(pledge.number) + "/" +
+                                            staff.id;
+                        auto *dialog = new QDialog(parent);
+                        dialog->setObjectName("cancelDialogFromContext");
+                        dialog->setAttribute(Qt::WA_DeleteOnClose);
+                        return dialog;
+                    });
+    context.pages = &openers;
     auto *button = push(new SalebackTableButton(invoice, context));
     runTask(button->press());
     auto *question = visibleTopLevel<CustomAlertDialog>("buybackExpiredDialog");

@@ -1,6 +1,8 @@
 // The buyback sale's page: its summary (what was bought back, its fee and repurchase, then the payment), its terms
 // box, and the terminal named in its header.
 
+#include "route/pages/buyback_sales_reports_pages.h"
+#include "route/pages/invoice_view_pages.h"
 #include "screen/buyback_sales/buyback_fixture.h"
 #include "screen/buyback_sales_reports/buyback_sales_detailed_view.h"
 #include "screen/buyback_sales_reports/buyback_sales_reports_routes.h"
@@ -99,9 +101,9 @@ TEST_F(BuybackTest, TheInvoiceButtonOpensTheBuybackPagesByKind)
     sale["invoice"]["type"] = "BuyBackSales";
     sale["invoice"]["number"] = 911;
     serveInvoice(sale, 911);
-    ScreenOpeners openers;
-    openers.buyBackSalesView = buybackSalesInvoiceViewFactory(context);
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackSalesView, buybackSalesInvoiceViewFactory(context));
+    context.pages = &openers;
     auto *holder = push(new QWidget);
     auto *button = new InvoiceOpenButton("911", *session->store(), *session->terminal(), context, holder);
     runTask(button->press());

@@ -1,12 +1,16 @@
 // The timeline entry card against the loopback backend and the document database emulator: the link of each kind
 // of entry, the comment highlight, the picture and staff line, and the detail page a tap on the number opens.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/buyback_sales_reports_pages.h"
 #include "screen/admin_home/party_form_fixture.h"
+#include "support/test_pages.h"
 
 #include "model/invoice.h"
 #include "model/json.h"
 #include "model/model_fixture.h"
 #include "model/sales_model_api.h"
+#include "route/pages/invoice_view_pages.h"
 #include "route/screen_context.h"
 #include "support/run_task.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
@@ -135,24 +139,24 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
         page->setObjectName("purchaseView");
         return page;
     };
-    context.salesInvoiceView = &salesView;
-    context.purchaseInvoiceView = &purchaseView;
-    // The buyback pages come from the table of openers; the pledge's is handed the document just fetched.
-    ScreenOpeners openers;
-    openers.buyBackPurchaseView = [&](const InvoiceModel &invoice, const SalesModelAPI &document,
-                                      const std::optional<TerminalModel> &, const StoreModel &) -> QWidget * {
-        opened.append(QStringLiteral("pledge ") + invoice.id + "/" + document.invoice.id);
-        auto *page = new QWidget;
-        page->setObjectName("pledgeView");
-        return page;
-    };
-    openers.buyBackSalesView = [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
-        opened.append(QStringLiteral("saleback ") + invoice.id);
-        auto *page = new QWidget;
-        page->setObjectName("salebackView");
-        return page;
-    };
-    context.openers = &openers;
+    providePageForTest(context, pages::salesInvoiceView, salesView);
+    providePageForTest(context, pages::purchaseInvoiceView, purchaseView);
+    // The buyback pages come from the page registry; the pledge's is handed the document just fetched.
+    providePageForTest(context, pages::buyBackPurchaseView,
+                       [&](const InvoiceModel &invoice, const SalesModelAPI &document,
+                           const std::optional<TerminalModel> &, const StoreModel &) -> QWidget * {
+                           opened.append(QStringLiteral("pledge ") + invoice.id + "/" + document.invoice.id);
+                           auto *page = new QWidget;
+                           page->setObjectName("pledgeView");
+                           return page;
+                       });
+    providePageForTest(context, pages::buyBackSalesView,
+                       [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+                           opened.append(QStringLiteral("saleback ") + invoice.id);
+                           auto *page = new QWidget;
+                           page->setObjectName("salebackView");
+                           return page;
+                       });
     struct Case
     {
         std::string invoiceType;

@@ -10,6 +10,7 @@
 #include "provider/authentication.h"
 #include "route/redirect_route.h"
 #include "route/route_paths.h"
+#include "screen/customer/customer_routes.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/controls/suggestion_field.h"
@@ -298,6 +299,23 @@ TEST_F(CustomerListTest, TheHomeListHasDashboardsAndDeleteConfirmsWithABusyState
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == before + 1; }));
     EXPECT_EQ(queryValue(listRequests().last(), "page"), "0");
     EXPECT_TRUE(toasts.messages().contains("Customer Deleted Successfully"));
+}
+
+TEST_F(CustomerListTest, TheUsersMenusListIsTheRealListWithoutSelect)
+{
+    startTerminal();
+    apiServer.on("GET", "/customers", result(page(Json::array({row(0)}), 1)));
+    routeTerminalTo(paths::usersCustomers, [&](AppRouter &terminal) { addCustomerRoutes(terminal, context); });
+    ASSERT_EQ(router->location(), paths::usersCustomers);
+    CustomerScreen *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (list = router->view()->findChild<CustomerScreen *>()) != nullptr; }));
+    CustomersDataGridSource *source = settled(list);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->rowCount(), 1);
+    CustomerActionButtons *buttons = actionsOf(source, 0);
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->selectButton(), nullptr);
+    EXPECT_NE(buttons->updateButton(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // cells and badges, the requests of the filter row, "Cancel Item", the reprint of every type's receipt and the
 // number buttons' pages.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "screen/invoice_reports/invoice_reports_grids.h"
 #include "screen/invoice_reports/invoice_reports_screens.h"
 #include "screen/invoice_reports/reprint_invoice.h"
@@ -248,17 +249,17 @@ TEST_F(InvoiceReportsTest, CancelItemToastsOutsideATerminalAndOpensTheCancelDial
                  ScriptedReply::json(
                      200, pageReply("invoices", {invoiceJson("i1", 1, "BuyBackPurchase"), invoiceJson("i2", 2)}, 1)));
     QStringList cancelled;
-    ScreenOpeners openers;
-    openers.buyBackPurchaseCancelDialog = [&cancelled](const StoreModel &, const TerminalModel &terminal,
-                                                       const InvoiceModel &invoice, const StaffModel &staff,
-                                                       QWidget *parent) -> QWidget * {
-        cancelled.append(QString::number(invoice.number) + "/" + terminal.id + "/" + staff.id);
-        auto *dialog = new QDialog(parent);
-        dialog->setObjectName(QStringLiteral("cancelDialog"));
-        dialog->show();
-        return dialog;
-    };
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseCancelDialog,
+                    [&cancelled](const StoreModel &, const TerminalModel &terminal, const InvoiceModel &invoice,
+                                 const StaffModel &staff, QWidget *parent) -> QWidget * {
+                        cancelled.append(QString::number(invoice.number) + "/" + terminal.id + "/" + staff.id);
+                        auto *dialog = new QDialog(parent);
+                        dialog->setObjectName(QStringLiteral("cancelDialog"));
+                        dialog->show();
+                        return dialog;
+                    });
+    context.pages = &openers;
     for (const bool inTerminal : {false, true}) {
         SCOPED_TRACE(inTerminal ? "in a terminal" : "in the hub");
         toasts.clear();
@@ -444,16 +445,16 @@ TEST_F(InvoiceReportsTest, TheNumberButtonsOpenThePageOfTheDocumentsKind)
         {"sale's return", true, "Sales", "SalesReturnReportDetailedViewScreen"},
     };
     std::optional<TerminalModel> pledgeTerminal;
-    ScreenOpeners openers;
-    openers.buyBackPurchaseView = [&pledgeTerminal](const InvoiceModel &, const SalesModelAPI &,
-                                                    const std::optional<TerminalModel> &terminal,
-                                                    const StoreModel &) -> QWidget * {
-        pledgeTerminal = terminal;
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("pledgePage"));
-        return page;
-    };
-    context.openers = &openers;
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseView,
+                    [&pledgeTerminal](const InvoiceModel &, const SalesModelAPI &,
+                                      const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
+                        pledgeTerminal = terminal;
+                        auto *page = new QWidget;
+                        page->setObjectName(QStringLiteral("pledgePage"));
+                        return page;
+                    });
+    context.pages = &openers;
     Navigator navigator;
     navigator.resize(800, 600);
     auto *list = new QWidget;

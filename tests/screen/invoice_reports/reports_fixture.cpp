@@ -10,18 +10,6 @@
 
 namespace pos::test::reports {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
-ScriptedReply refusal(const QString &message)
-{
-    return ScriptedReply::json(422, QByteArray::fromStdString(Json{{"result", message.toStdString()}}.dump()));
-}
-
 Json invoiceJson(const QString &id, int number, const QString &type, double paid, double balance)
 {
     Json invoice = loadModelJson("invoice.json");

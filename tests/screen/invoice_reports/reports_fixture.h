@@ -11,6 +11,7 @@
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/screen_context.h"
+#include "support/backend_replies.h"
 #include "support/loopback_printer.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
@@ -24,11 +25,6 @@
 #include <memory>
 
 namespace pos::test::reports {
-
-// {"result": result}
-QByteArray resultReply(const Json &result);
-// The backend refusing with `message`.
-ScriptedReply refusal(const QString &message);
 
 // An invoice as the report lists it: the record fixture with id, number, type, payment figures, staff member "ANN
 // TILL" and terminal "Front till".

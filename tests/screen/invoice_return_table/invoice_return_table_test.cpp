@@ -2,8 +2,10 @@
 // it keeps (a repeated id once), the cells of each kind, the refused kind and the failed first page; the lists'
 // first period and the filters each list hands the table.
 
+#include "route/pages/invoice_view_pages.h"
 #include "screen/invoice_return_table/invoice_list_for_return.h"
 #include "screen/invoice_return_table/invoice_return_table.h"
+#include "support/test_pages.h"
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
@@ -222,8 +224,8 @@ TEST_F(InvoiceReturnTableTest, TheInvoiceNumberOpensTheDocumentsOwnPage)
         page->setObjectName(QStringLiteral("purchasePage"));
         return page;
     };
-    context.salesInvoiceView = &salesPage;
-    context.purchaseInvoiceView = &purchasePage;
+    providePageForTest(context, pages::salesInvoiceView, salesPage);
+    providePageForTest(context, pages::purchaseInvoiceView, purchasePage);
     Navigator navigator;
     navigator.resize(800, 600);
     auto *list = new QWidget;

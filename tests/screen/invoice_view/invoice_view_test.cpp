@@ -1,7 +1,9 @@
 // The sales invoice page and its cards against the recording API server: which lines the items card lists and how,
 // the summary rows, the party cards' fetches, and the page background by the session's terminal.
 
+#include "route/pages/staff_pages.h"
 #include "screen/invoice_view/sales_report_detailed_view_screen.h"
+#include "support/backend_replies.h"
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
@@ -18,13 +20,6 @@
 
 namespace pos::test {
 namespace {
-
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
 
 StoreModel testStore()
 {
@@ -266,14 +261,14 @@ TEST_F(InvoiceViewTest, TheStaffCardOpensTheMembersDashboardWithTheCardsStore)
     apiServer.on("GET", "/staffs/detail/staff-1", ScriptedReply::json(200, resultReply(loadModelJson("staff.json"))));
     apiServer.on("GET", "/customers/detail/cust-1", ScriptedReply::json(404, R"({"result":"Customer not found"})"));
     QStringList opened;
-    ScreenOpeners openers;
-    openers.staffDashboard = [&](const StaffModel &staff, const StoreModel &store) -> QWidget * {
+    PageRegistry openers;
+    openers.provide(pages::staffDashboard, [&](const StaffModel &staff, const StoreModel &store) -> QWidget * {
         opened.append(staff.id + QLatin1Char('@') + store.id);
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("openedDashboard"));
         return page;
-    };
-    context.openers = &openers;
+    });
+    context.pages = &openers;
     Navigator navigator;
     navigator.resize(1400, 900);
     auto *page =

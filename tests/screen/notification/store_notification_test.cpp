@@ -1,8 +1,12 @@
 // A store's notifications on the document database emulator, their detail from the loopback backend, and the
 // invoice views the detail opens.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/buyback_sales_reports_pages.h"
+#include "route/pages/invoice_view_pages.h"
 #include "screen/admin_home/admin_home_fixture.h"
 #include "screen/notification/store_notification_screen.h"
+#include "support/test_pages.h"
 
 #include "model/model_fixture.h"
 #include "support/refusing_database.h"
@@ -39,8 +43,8 @@ protected:
             opened.append(QStringLiteral("purchase:") + invoice.type.value_or(QString()));
             return new QLabel(QStringLiteral("purchase view"));
         };
-        context.salesInvoiceView = &salesView;
-        context.purchaseInvoiceView = &purchaseView;
+        providePageForTest(context, pages::salesInvoiceView, salesView);
+        providePageForTest(context, pages::purchaseInvoiceView, purchaseView);
     }
 
     // A notification document of store "s1"; `changes` replace fields.
@@ -265,19 +269,19 @@ TEST_F(StoreNotificationTest, ViewInvoiceOpensTheViewOfTheInvoicesKind)
     context.session = session.get();
     std::optional<TerminalModel> pledgeTerminal;
     qint64 pledgeBundleNumber = 0;
-    ScreenOpeners openers;
-    openers.buyBackPurchaseView = [&](const InvoiceModel &invoice, const SalesModelAPI &bundle,
-                                      const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
-        opened.append(QStringLiteral("pledge:") + invoice.type.value_or(QString()));
-        pledgeTerminal = terminal;
-        pledgeBundleNumber = bundle.invoice.number;
-        return new QLabel(QStringLiteral("pledge view"));
-    };
-    openers.buyBackSalesView = [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
-        opened.append(QStringLiteral("saleback:") + invoice.type.value_or(QString()));
-        return new QLabel(QStringLiteral("saleback view"));
-    };
-    context.openers = &openers;
+    providePageForTest(context, pages::buyBackPurchaseView,
+                       [&](const InvoiceModel &invoice, const SalesModelAPI &bundle,
+                           const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
+                           opened.append(QStringLiteral("pledge:") + invoice.type.value_or(QString()));
+                           pledgeTerminal = terminal;
+                           pledgeBundleNumber = bundle.invoice.number;
+                           return new QLabel(QStringLiteral("pledge view"));
+                       });
+    providePageForTest(context, pages::buyBackSalesView,
+                       [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+                           opened.append(QStringLiteral("saleback:") + invoice.type.value_or(QString()));
+                           return new QLabel(QStringLiteral("saleback view"));
+                       });
     auto *again = showPage(new StoreNotificationDetailScreen(store, notification, context));
     ASSERT_TRUE(waitUntil([&] { return again->isLoaded(); }));
     apiServer.on("GET", "/invoice/detail/7", result(bundleOf("BuyBackPurchase")));

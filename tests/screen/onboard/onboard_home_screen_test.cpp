@@ -2,7 +2,9 @@
 // and storage: its steps and their checks, the referrer tag, and the set-up it runs.
 
 #include "screen/onboard/onboard_home_screen.h"
+#include "support/test_pages.h"
 
+#include "route/pages/business_pages.h"
 #include "screen/admin_home/admin_home_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -294,7 +296,7 @@ TEST_F(OnboardHomeAuthEmulatorTest, ViewAddOpensTheBusinessListTitledMyBusinesse
         ++lists;
         return new QLabel(QStringLiteral("businesses"), parent);
     };
-    context.businessListScreen = &factory;
+    providePageForTest(context, pages::businessListScreen, factory);
     OnboardHomeScreen *wizard = openWizard();
     wizard->viewBusinesses();
     EXPECT_EQ(lists, 1);

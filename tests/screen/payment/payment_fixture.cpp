@@ -11,13 +11,6 @@
 
 namespace pos::test::payment {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
 Json postedBundle(double invoiceBalance, std::optional<double> returnBalance)
 {
     Json bundle = loadModelJson("posted_bundle.json");

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "model/json.h"
+#include "support/backend_replies.h"
 
 #include <memory>
 
@@ -25,8 +26,6 @@ class CartPaymentScreen;
 
 namespace pos::test::payment {
 
-// {"result": result}
-QByteArray resultReply(const Json &result);
 // The posted bundle fixture with the invoice's (and, when `returnBalance` is given, a return's) balance.
 Json postedBundle(double invoiceBalance, std::optional<double> returnBalance = std::nullopt);
 

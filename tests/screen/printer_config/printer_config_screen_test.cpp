@@ -8,10 +8,15 @@
 #include "widget/controls/input_widget.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 #include "model/json.h"
 
@@ -208,6 +213,29 @@ TEST(LabelSettingsFormTest, StartsAtSixAddsRangesAndReportsProblems)
     // Emptying the field counts as 1.
     QTest::keyClick(serial, Qt::Key_Backspace);
     EXPECT_EQ(overlapping.currentJson()["serialNumberLast"], 1);
+}
+
+QCoro::Task<void> noteWhenDone(QCoro::Task<std::optional<Json>> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+TEST(LabelSettingsDialogTest, ClosingTheScreenUnderTheDialogEndsTheWaitForIt)
+{
+    auto *screen = new QWidget;
+    screen->resize(600, 400);
+    screen->show();
+    auto done = std::make_shared<bool>(false);
+    noteWhenDone(showEditLabelSettingsDialog(screen, std::nullopt), done);
+    QPointer<QDialog> dialog = screen->findChild<QDialog *>(QStringLiteral("editLabelSettingsDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(*done);
+    // The dialog goes with its screen: Qt says nothing of it finishing, yet the waiting task ends.
+    delete screen;
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(waitUntil([&] { return *done; }));
 }
 
 TEST(LabelSettingsCardTest, SummarisesTheSettings)

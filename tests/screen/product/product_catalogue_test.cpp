@@ -2,12 +2,14 @@
 // database emulator: what the list asks for and when, what the rows show, paging, the buy-in step, what a created
 // product sends, and the dashboard's buy-in action and panels.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "screen/product/add_product_screen.h"
 #include "screen/product/category_multi_select.h"
 #include "screen/product/list_product_screen.h"
 #include "screen/product/product_dashboard_screen.h"
 #include "screen/product/product_inventory_datagrid_table.h"
 #include "screen/product/product_routes.h"
+#include "support/test_pages.h"
 
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
@@ -182,7 +184,7 @@ TEST_F(ProductCatalogueTest, FiltersCategoryChipBuyBackChoiceAndConditionsFromTh
         reportsPage->setObjectName("buybackReportsBody");
         return reportsPage;
     };
-    context.buybackReportsScreen = &buybackReports;
+    providePageForTest(context, pages::buybackReportsScreen, buybackReports);
     ListProductScreen *list = showList();
     // Only "All" until the conditions come, then the documents in their order.
     const auto labels = [](QComboBox *box) {

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <memory>
+
 #include "model/json.h"
 
 namespace pos::test {
@@ -41,6 +43,13 @@ Json lostBatch(const QString &id, int batchId, const Json &changes)
     batch["image"] = "";
     batch.update(changes);
     return batch;
+}
+
+// Runs `task` and sets `done` once it has ended, however it ends.
+QCoro::Task<void> noteWhenDone(QCoro::Task<void> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
 }
 
 class LostStockTest : public AdminHomeTest
@@ -496,6 +505,23 @@ TEST_F(LostStockTest, TheSerialDialogSkipsUnitsNotInStockAndClosesOnAPressOutsid
     EXPECT_EQ(other->result(), QDialog::Rejected);
     EXPECT_EQ(requestsTo("PUT", "/product/batch/mark-as-found/L8").size(), 1);
     delete other;
+}
+
+TEST_F(LostStockTest, ClosingTheScreenUnderTheBulkDialogEndsTheWaitForIt)
+{
+    tickRow(0);
+    ASSERT_EQ(screen->selection().size(), 1);
+    auto done = std::make_shared<bool>(false);
+    noteWhenDone(screen->markAsFound(), done);
+    QPointer<MarkAsFoundInBulkProductBatchAlertDialog> dialog = screen->bulkDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(*done);
+    // The dialog goes with its screen: Qt says nothing of it finishing, yet the waiting task ends.
+    delete page;
+    page = nullptr;
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(waitUntil([&] { return *done; }));
 }
 
 } // namespace

@@ -11,13 +11,6 @@
 
 namespace pos::test::purchase {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
 Json productJson(const QString &id, bool serials, const QString &testLabel)
 {
     Json product = loadModelJson("products_page.json")["products"][0];

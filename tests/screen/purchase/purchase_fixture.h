@@ -20,13 +20,12 @@
 #include <QPushButton>
 
 #include "model/json.h"
+#include "support/backend_replies.h"
 
 #include <memory>
 
 namespace pos::test::purchase {
 
-// {"result": result}
-QByteArray resultReply(const Json &result);
 // A stock product (`serials`: serial-numbered) with its test label code.
 Json productJson(const QString &id, bool serials = false, const QString &testLabel = QStringLiteral("^XA^FDP^FS^XZ"));
 // A batch of that product at cost `cost` (VAT included) and VAT `vat`.

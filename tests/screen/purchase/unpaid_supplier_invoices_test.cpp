@@ -1,9 +1,11 @@
 // The supplier's unpaid invoices on the reserves module's real grid and bulk settle page, against the recording
 // backend: what the list asks for, "Settle Due" without and with ticks, and the list closing with the bulk page.
 
+#include "route/pages/reserves_pages.h"
 #include "screen/purchase/purchase_fixture.h"
 #include "screen/purchase/purchase_routes.h"
 #include "screen/purchase/unpaid_supplier_invoices_screen.h"
+#include "support/test_pages.h"
 
 #include "model/model_fixture.h"
 #include "provider/authentication.h"
@@ -35,8 +37,8 @@ protected:
         chooseSupplier();
         grid = purchaseReserveGridFactory(context);
         bulk = bulkSettleScreenFactory(context);
-        context.purchaseReserveGrid = &grid;
-        context.bulkSettleScreen = &bulk;
+        providePageForTest(context, pages::purchaseReserveGrid, grid);
+        providePageForTest(context, pages::bulkSettleScreen, bulk);
         toasts.clear();
     }
 

@@ -2,9 +2,11 @@
 // its rate note, the "Credit Note" of a supplier return against what its purchase still owes (none for a customer),
 // the checkout's refusals, the post to the backend, and "Yes, Clear cart" keeping the invoice.
 
+#include "route/pages/payment_pages.h"
 #include "screen/customer_purchase_return/customer_purchase_return_home_screen.h"
 #include "screen/purchase_return/purchase_return_fixture.h"
 #include "screen/purchase_return/purchase_return_home_screen.h"
+#include "support/test_pages.h"
 
 #include "model/model_fixture.h"
 #include "route/navigator.h"
@@ -36,7 +38,7 @@ protected:
     {
         PurchaseReturnsTest::SetUp();
         payment = cartPaymentScreenFactory(context);
-        context.cartPaymentScreen = &payment;
+        providePageForTest(context, pages::cartPaymentScreen, payment);
         navigator = std::make_unique<Navigator>();
         navigator->resize(1280, 720);
         navigator->show();

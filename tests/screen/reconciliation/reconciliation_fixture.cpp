@@ -11,18 +11,6 @@
 
 namespace pos::test::reconciliation {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
-ScriptedReply refusal(const QString &message)
-{
-    return ScriptedReply::json(422, QByteArray::fromStdString(Json{{"result", message.toStdString()}}.dump()));
-}
-
 Json reconciliationJson(const QString &id, int number, const QString &status)
 {
     Json json = loadModelJson("reconciliation.json");

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "model/json.h"
+#include "support/backend_replies.h"
 
 #include <memory>
 #include <optional>
@@ -28,8 +29,6 @@ namespace pos::test::reconciliation {
 // Monday 5 May 2025, 10:00:00.000 BST.
 constexpr qint64 kNow = 1746435600000;
 
-QByteArray resultReply(const Json &result);
-ScriptedReply refusal(const QString &message);
 // A stock-take in `status`.
 Json reconciliationJson(const QString &id, int number, const QString &status);
 ReconciliationModel reconciliation(const QString &status = QStringLiteral("IN PROGRESS"));

@@ -1,9 +1,11 @@
 // The reports hub, the terminal's report tiles and routes, the reserve report tabs and the report downloads, with the
 // real invoice reports inside, against the loopback backend.
 
+#include "route/pages/invoice_reports_pages.h"
 #include "screen/report/download_reports.h"
 #include "screen/report/report_routes.h"
 #include "screen/report/report_screens.h"
+#include "support/test_pages.h"
 
 #include "route/route_paths.h"
 #include "screen/invoice_reports/invoice_reports_routes.h"
@@ -33,7 +35,7 @@ protected:
         if (HasFatalFailure())
             return;
         invoiceReport = invoiceReportScreenFactory(context);
-        context.invoiceReportScreen = &invoiceReport;
+        providePageForTest(context, pages::invoiceReportScreen, invoiceReport);
         apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
                      ScriptedReply::json(200, pageReply("invoices", {invoiceJson("i1", 1)}, 1)));
         apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/return/s1"),

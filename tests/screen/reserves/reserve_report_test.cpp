@@ -3,9 +3,11 @@
 // search, and the lost-stock check before a bulk settle.
 
 #include "screen/reserves/reserve_report.h"
+#include "support/test_pages.h"
 
 #include "model/model_fixture.h"
 #include "route/app_router.h"
+#include "route/pages/invoice_view_pages.h"
 #include "route/route_paths.h"
 #include "screen/reserves/customer_unpaid_invoices_screen.h"
 #include "screen/reserves/reserve_payment_screen.h"
@@ -120,7 +122,7 @@ TEST_F(ReserveReportTest, OpeningAsksForPageZeroOfTodayAndShowsTheCells)
     servePages({{0, reservePage({invoice}, 1)}});
     // As the application opens it: with the invoice page behind the number.
     const InvoiceViewFactory view = [](const InvoiceModel &, const StoreModel &) { return new QWidget; };
-    context.salesInvoiceView = &view;
+    providePageForTest(context, pages::salesInvoiceView, view);
     SalesReserveReportHome report(*session->store(), context);
     report.resize(1400, 700);
     report.show();
@@ -242,7 +244,7 @@ TEST_F(ReserveReportTest, TheInvoiceNumberOpensTheSalesInvoicePage)
         page->setObjectName("invoicePage");
         return page;
     };
-    context.salesInvoiceView = &view;
+    providePageForTest(context, pages::salesInvoiceView, view);
     auto *report = new SalesReserveReportHome(*session->store(), context);
     navigator->pushPage(report, QStringLiteral("/terminal/reports/reserves/sales"));
     ASSERT_TRUE(waitForRows(report->grid(), 1));
@@ -268,8 +270,8 @@ TEST_F(ReserveReportTest, ThePurchaseReportsCellsOpenThePurchasePageAndSettleAPu
     };
     // The screens hold the context, which points at the page makers above: they go before the makers do.
     const auto closeScreensFirst = qScopeGuard([this] { navigator.reset(); });
-    context.salesInvoiceView = &salesPage;
-    context.purchaseInvoiceView = &purchasePage;
+    providePageForTest(context, pages::salesInvoiceView, salesPage);
+    providePageForTest(context, pages::purchaseInvoiceView, purchasePage);
     auto *report = new PurchaseReserveReportHome(*session->store(), context);
     navigator->pushPage(report, QStringLiteral("/terminal/reports/reserves/purchase"));
     ASSERT_TRUE(waitForRows(report->grid(), 1));

@@ -7,18 +7,6 @@
 
 namespace pos::test::reserves {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
-ScriptedReply refusal(const QString &message)
-{
-    return ScriptedReply::json(422, QByteArray::fromStdString(Json{{"result", message.toStdString()}}.dump()));
-}
-
 Json reservedInvoiceJson(const QString &id, int number, double balance, const QString &type)
 {
     Json json = loadModelJson("invoice.json");

@@ -16,15 +16,12 @@
 #include <QStringList>
 
 #include "model/json.h"
+#include "support/backend_replies.h"
 
 #include <memory>
 
 namespace pos::test::reserves {
 
-// {"result": result}
-QByteArray resultReply(const Json &result);
-// The backend refusing with `message`.
-ScriptedReply refusal(const QString &message);
 // A reserved invoice as the reports list it: the record fixture with its id, number and open balance.
 Json reservedInvoiceJson(const QString &id, int number, double balance, const QString &type = "Sales");
 InvoiceModel reservedInvoice(const QString &id, int number, double balance, const QString &type = "Sales");

@@ -1,8 +1,10 @@
 // The checkout button hands the cart to the payment screen that the context's factory makes for the flow.
 
 #include "route/navigator.h"
+#include "route/pages/payment_pages.h"
 #include "screen/sales/sales_billing_section.h"
 #include "screen/sales/sales_fixture.h"
+#include "support/test_pages.h"
 
 #include <QLabel>
 
@@ -21,7 +23,7 @@ TEST_F(PaymentHandOverTest, CheckoutOpensThePaymentScreenOfItsFlow)
         asked.append(cartType);
         return new QLabel(QStringLiteral("payment"));
     };
-    context.cartPaymentScreen = &factory;
+    providePageForTest(context, pages::cartPaymentScreen, factory);
     Navigator navigator;
     auto *totals = new SalesBillingTotals(store, staff, terminal, CartType::guest_sales, context);
     navigator.pushPage(totals, QStringLiteral("/terminal/customer/guest"));

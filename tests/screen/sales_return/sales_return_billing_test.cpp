@@ -2,7 +2,9 @@
 // the checkout's refusals, the reservation's cancel, the sale's discount share posted as money (also after "Back"
 // and a second checkout), and "Yes, Clear cart" in both flows.
 
+#include "route/pages/payment_pages.h"
 #include "screen/sales_return/sales_return_billing_section.h"
+#include "support/test_pages.h"
 
 #include "bloc/cart_unique_key_generator.h"
 #include "model/model_fixture.h"
@@ -36,7 +38,7 @@ protected:
     {
         ReturnsPageTest::SetUp();
         payment = cartPaymentScreenFactory(context);
-        context.cartPaymentScreen = &payment;
+        providePageForTest(context, pages::cartPaymentScreen, payment);
     }
     SalesReturnBillingSection *open(CartType cartType)
     {

@@ -2,7 +2,9 @@
 // on sold lines (reason first, then units up to what is left, serial lines through the selector), the Exchange
 // tab's gate, exchange lines from picked products, and the two routes.
 
+#include "route/pages/sales_pages.h"
 #include "screen/sales_return/sales_return_home_screen.h"
+#include "support/test_pages.h"
 
 #include "model/model_fixture.h"
 #include "route/app_router.h"
@@ -38,7 +40,7 @@ protected:
     {
         ReturnsPageTest::SetUp();
         listing = salesProductListingFactory(context);
-        context.salesProductListing = &listing;
+        providePageForTest(context, pages::salesProductListing, listing);
         apiServer.on(
             "GET", "/categories/trending",
             ScriptedReply::json(200, resultReply({{"categories", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));

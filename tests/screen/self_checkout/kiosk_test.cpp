@@ -2,6 +2,7 @@
 // dialogs and the logout, the footer's slip on a loopback printer, the assistant panel with a scripted recogniser
 // and the dedicated server, and the staff's assistant chat.
 
+#include "support/test_pages.h"
 #include "terminal_screen_fixture.h"
 
 #include "bloc/cart_bloc.h"
@@ -88,8 +89,6 @@ protected:
     {
         moreRoutes = [this](AppRouter &router, ScreenContext &rootContext) {
             addSelfCheckoutRoutes(router, rootContext);
-            openers.assistantButton = assistantButtonFactory(rootContext);
-            rootContext.openers = &openers;
         };
         TerminalScreenTest::SetUp();
         ASSERT_NE(dedicated.start(), 0);
@@ -126,7 +125,7 @@ protected:
         EXPECT_TRUE(settlesAt(root, QStringLiteral("/kiosk/self-checkout")));
         context = root.screenContext();
         sales = kioskSalesParts(context);
-        context.kioskSales = &sales;
+        providePageForTest(context, pages::kioskSales, sales);
         return root;
     }
 
@@ -157,8 +156,6 @@ protected:
 
     const CartModel &guestCart() { return carts().currentCart(CartType::guest_sales); }
 
-    // The table of openers the shell fills: the terminal's title bar finds the chat's button there.
-    ScreenOpeners openers;
     RecordingHttpServer dedicated;
     LoopbackPrinter printer;
     ScriptedSpeechRecognizer recognizer;

@@ -8,6 +8,7 @@
 #include "model/json.h"
 #include "provider/authentication.h"
 #include "route/route_paths.h"
+#include "screen/supplier/supplier_routes.h"
 #include "support/run_task.h"
 #include "widget/controls/suggestion_field.h"
 #include "widget/grid/paged_grid_view.h"
@@ -162,6 +163,23 @@ TEST_F(SupplierListTest, TheHomeListHasDashboardsAndADeleteThatReloadsFromTheFir
     EXPECT_EQ(queryValue(requestsTo("GET", "/suppliers").last(), "page"), "0");
     EXPECT_TRUE(toasts.messages().contains("Supplier Deleted Successfully"));
     EXPECT_EQ(requestsTo("DELETE", "/suppliers/p1").size(), 1);
+}
+
+TEST_F(SupplierListTest, TheUsersMenusListIsTheRealListWithoutSelect)
+{
+    startTerminal();
+    apiServer.on("GET", "/suppliers", result(page(Json::array({row(0)}), 1)));
+    routeTerminalTo(paths::usersSuppliers, [&](AppRouter &terminal) { addSupplierRoutes(terminal, context); });
+    ASSERT_EQ(router->location(), paths::usersSuppliers);
+    SupplierScreen *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (list = router->view()->findChild<SupplierScreen *>()) != nullptr; }));
+    SuppliersDataGridSource *source = settled(list);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->rowCount(), 1);
+    SupplierActionButtons *buttons = actionsOf(source, 0);
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->selectButton(), nullptr);
+    EXPECT_NE(buttons->updateButton(), nullptr);
 }
 
 } // namespace

@@ -27,9 +27,10 @@ TerminalRoot::TerminalRoot(AuthenticationServices services, QMainWindow *window,
     m_context.cloudAuth = m_session->cloudAuth();
     m_context.database = &database;
     m_context.queryListener = m_queryListener.get();
+    m_context.pages = &m_pages;
     m_router = AppRouter::getRoutes(m_session.get(), [this] { return redirectInput(); });
     m_context.router = m_router;
-    // The others first: like the root, they fill the context before the terminal's routes take their copy of it.
+    // The others first, as the root adds them.
     if (moreRoutes)
         moreRoutes(*m_router, m_context);
     addTerminalRoutes(*m_router, m_context);

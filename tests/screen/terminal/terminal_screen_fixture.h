@@ -53,6 +53,7 @@ private:
     StaffUnlockTerminalBloc m_unlock;
     QPointer<AppRouter> m_router;
     QPointer<QWidget> m_view;
+    PageRegistry m_pages;
     ScreenContext m_context;
 };
 

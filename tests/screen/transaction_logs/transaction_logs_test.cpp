@@ -1,6 +1,7 @@
 // The item-level transaction logs: what each log asks the loopback backend for as the home's controls change, the
 // cells of each log's rows, the further pages, and how fast the Sales grid builds, appends and scrolls.
 
+#include "route/pages/invoice_view_pages.h"
 #include "screen/admin_home/admin_home_fixture.h"
 #include "screen/transaction_logs/transaction_logs.h"
 #include "screen/transaction_logs/transaction_logs_home_screen.h"
@@ -509,13 +510,14 @@ TEST_F(TransactionLogsTest, TheLocationAndChannelBoxesGoWithTheHomeAlsoWhenALogW
 TEST_F(TransactionLogsTest, TheReturnLogsOpenTheReturnFromItsNumber)
 {
     Json returned = line("r1", {{"quantityReturned", 1}, {"invoiceReturnData", loadModelJson("invoice_return.json")}});
-    ScreenOpeners openers;
+    PageRegistry openers;
     QStringList openedReturns;
-    openers.salesReturnView = [&](const InvoiceReturnModel &invoiceReturn, const StoreModel &) -> QWidget * {
-        openedReturns.append(QString::number(invoiceReturn.returnNumber));
-        return new QLabel(QStringLiteral("return view"));
-    };
-    context.openers = &openers;
+    openers.provide(pages::salesReturnView,
+                    [&](const InvoiceReturnModel &invoiceReturn, const StoreModel &) -> QWidget * {
+                        openedReturns.append(QString::number(invoiceReturn.returnNumber));
+                        return new QLabel(QStringLiteral("return view"));
+                    });
+    context.pages = &openers;
     for (const TransactionLogKind kind : {TransactionLogKind::salesReturn, TransactionLogKind::purchaseReturn}) {
         SCOPED_TRACE(int(kind));
         TransactionLogFilters filters;

@@ -17,18 +17,6 @@
 
 namespace pos::test::transfer {
 
-QByteArray resultReply(const Json &result)
-{
-    Json body = Json::object();
-    body["result"] = result;
-    return QByteArray::fromStdString(body.dump());
-}
-
-ScriptedReply refusal(const QString &message)
-{
-    return ScriptedReply::json(422, QByteArray::fromStdString(Json{{"result", message.toStdString()}}.dump()));
-}
-
 QByteArray pageReply(const char *key, const QList<Json> &records, int page)
 {
     Json list = Json::array();

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "model/json.h"
+#include "support/backend_replies.h"
 
 class QPushButton;
 
@@ -29,8 +30,6 @@ class PagedGridView;
 
 namespace pos::test::transfer {
 
-QByteArray resultReply(const Json &result);
-ScriptedReply refusal(const QString &message);
 // {"result": {key: records, "page": page}}
 QByteArray pageReply(const char *key, const QList<Json> &records, int page);
 // A batch of the store, `changes` replacing fields.

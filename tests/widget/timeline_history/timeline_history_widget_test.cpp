@@ -1,6 +1,8 @@
 // The whole-batch timeline offscreen: a long history opens with the cards that show and builds the others as the
 // list is scrolled, oldest first, each once.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/buyback_sales_reports_pages.h"
 #include "widget/timeline_history/timeline_history_widget.h"
 
 #include "model/model_fixture.h"
@@ -94,25 +96,26 @@ TEST(TimelineHistoryWidget, AShortHistoryIsBuiltWhole)
 TEST(TimelineHistoryWidget, ABuybackEntryOpensThePageOfTheTableOfOpeners)
 {
     QStringList opened;
-    ScreenOpeners openers;
-    openers.buyBackPurchaseView = [&](const InvoiceModel &invoice, const SalesModelAPI &document,
-                                      const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
-        opened << QStringLiteral("pledge %1 document '%2' terminal %3")
-                      .arg(invoice.number)
-                      .arg(document.invoice.id)
-                      .arg(terminal ? QStringLiteral("yes") : QStringLiteral("none"));
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("pledgeView"));
-        return page;
-    };
-    openers.buyBackSalesView = [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+    PageRegistry openers;
+    openers.provide(pages::buyBackPurchaseView,
+                    [&](const InvoiceModel &invoice, const SalesModelAPI &document,
+                        const std::optional<TerminalModel> &terminal, const StoreModel &) -> QWidget * {
+                        opened << QStringLiteral("pledge %1 document '%2' terminal %3")
+                                      .arg(invoice.number)
+                                      .arg(document.invoice.id)
+                                      .arg(terminal ? QStringLiteral("yes") : QStringLiteral("none"));
+                        auto *page = new QWidget;
+                        page->setObjectName(QStringLiteral("pledgeView"));
+                        return page;
+                    });
+    openers.provide(pages::buyBackSalesView, [&](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
         opened << QStringLiteral("saleback %1").arg(invoice.number);
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("salebackView"));
         return page;
-    };
+    });
     ScreenContext services;
-    services.openers = &openers;
+    services.pages = &openers;
 
     const struct
     {

@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "model/fee_or_discount.h"
+#include "platform/dialog_wait.h"
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -672,7 +673,7 @@ QCoro::Task<void> SaleBackPaymentCalculatorUI::_pay(CartModel cart, QPointer<Sal
                     *confirmed = true;
                     co_return;
                 });
-            co_await qCoro(dialog, &QDialog::finished);
+            co_await waitForShownDialog(dialog);
             if (!*confirmed || !self)
                 co_return;
         } catch (const std::exception &error) {

@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
 #include "print/printer_transport.h"

@@ -2,6 +2,7 @@
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/staff.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "util/api/business_api.h"
 #include "util/toast.h"
@@ -260,8 +261,7 @@ QCoro::Task<bool> askReconciliationQuestion(QWidget *parent, const QString &titl
     question->setObjectName(objectName);
     *holder = question;
     QPointer<CustomAlertDialog> guarded(question);
-    question->open();
-    co_await qCoro(question, &QDialog::finished);
+    co_await openDialogAndWait(question);
     const bool yes = guarded && guarded->value() && guarded->value()->toBool();
     if (guarded)
         guarded->deleteLater();

@@ -5,6 +5,7 @@
 #include "model/json.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
+#include "route/pages/sales_pages.h"
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
 #include "screen/self_checkout/ai_assistant/conversation_view.h"
 #include "util/api/assistant_api.h"
@@ -651,11 +652,11 @@ QCoro::Task<void> SelfCheckoutAiPanel::_handleSingleBatchProduct(ProductModel pr
 QCoro::Task<void> SelfCheckoutAiPanel::_onBatchTap(ProductBatchModel batch)
 {
     try {
-        if (!m_context.kioskSales || !m_context.kioskSales->scanBarcode)
+        if (!findPage(m_context, pages::kioskSales) || !findPage(m_context, pages::kioskSales)->scanBarcode)
             throw std::runtime_error("Scanning is not available here");
         if (!m_context.session || !m_context.session->store())
             throw std::runtime_error("The session has no store");
-        co_await m_context.kioskSales->scanBarcode(batch.barcode, *m_context.session->store(), this);
+        co_await findPage(m_context, pages::kioskSales)->scanBarcode(batch.barcode, *m_context.session->store(), this);
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

@@ -2,6 +2,7 @@
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "print/job_documents.h"
+#include "print/printer_transport.h"
 #include "provider/authentication.h"
 #include "route/navigator.h"
 #include "util/api/invoice_api.h"
@@ -24,7 +25,7 @@ QCoro::Task<void> printQuote(QPointer<AuthenticationProvider> session, CustomerM
         if (!session || !session->terminal())
             throw std::runtime_error("No terminal found in the session");
         const TerminalModel terminal = *session->terminal();
-        if (terminal.receiptPrinterType.value_or(QString()) == QLatin1String("pdf"))
+        if (printsToPdf(terminal.receiptPrinterType.value_or(QString())))
             co_await api::openJobQuotePDFLink(job.id);
         else
             co_await printJobQuote(std::move(customer), std::move(job), std::move(store), terminal, kickDrawer);

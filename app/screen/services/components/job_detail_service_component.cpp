@@ -9,6 +9,7 @@
 #include "print/job_documents.h"
 #include "route/app_router.h"
 #include "route/navigator.h"
+#include "route/pages/invoice_view_pages.h"
 #include "route/route_paths.h"
 #include "screen/services/alert_dialog/job_dialogs.h"
 #include "util/api/business_api.h"
@@ -374,9 +375,9 @@ QCoro::Task<void> JobDetailServiceComponent::runViewInvoice()
             co_return;
         }
         const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
-        if (!m_context.salesInvoiceView || !*m_context.salesInvoiceView)
+        if (!findPage(m_context, pages::salesInvoiceView) || !*findPage(m_context, pages::salesInvoiceView))
             throw std::runtime_error("The invoice view is not available");
-        QWidget *view = (*m_context.salesInvoiceView)(bundle.invoice, m_store);
+        QWidget *view = (*findPage(m_context, pages::salesInvoiceView))(bundle.invoice, m_store);
         if (view)
             co_await Navigator::openScreen(this, view);
     } catch (const std::exception &error) {

@@ -1,0 +1,59 @@
+#include "route/page_registry.h"
+
+#include <algorithm>
+
+namespace pos {
+
+struct PageRegistry::Entry
+{
+    std::string name;
+    const std::type_info *type = nullptr;
+    std::shared_ptr<const void> factory;
+};
+
+PageRegistry::PageRegistry() = default;
+PageRegistry::~PageRegistry() = default;
+
+void PageRegistry::provideErased(const char *name, const std::type_info &type, std::shared_ptr<const void> factory)
+{
+    for (Entry &entry : m_entries) {
+        if (entry.name == name) {
+            entry.type = &type;
+            entry.factory = std::move(factory);
+            return;
+        }
+    }
+    m_entries.push_back({name, &type, std::move(factory)});
+}
+
+const void *PageRegistry::findErased(const char *name, const std::type_info &type) const
+{
+    if (std::find(m_lookedUp.begin(), m_lookedUp.end(), name) == m_lookedUp.end())
+        m_lookedUp.emplace_back(name);
+    for (const Entry &entry : m_entries) {
+        if (entry.name == name)
+            return *entry.type == type ? entry.factory.get() : nullptr;
+    }
+    return nullptr;
+}
+
+bool PageRegistry::provides(const char *name) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [name](const Entry &entry) { return entry.name == name; });
+}
+
+std::vector<std::string> PageRegistry::providedNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+std::vector<std::string> PageRegistry::lookedUpNames() const
+{
+    return m_lookedUp;
+}
+
+} // namespace pos

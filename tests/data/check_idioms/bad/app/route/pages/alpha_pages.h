@@ -1,0 +1,3 @@
+inline constexpr PageKey<StorePageFactory> alphaList{"alpha/alphaList"};
+inline constexpr PageKey<StorePageFactory> alphaView{"alpha/alphaView"};
+inline constexpr PageKeyName alphaPageKeys[] = {alphaList};

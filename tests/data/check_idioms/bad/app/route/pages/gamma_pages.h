@@ -1,0 +1,2 @@
+inline constexpr PageKey<StorePageFactory> gammaList{"gamma/gammaList"};
+inline constexpr PageKeyName gammaPageKeys[] = {gammaList};

@@ -1,0 +1,5 @@
+QCoro::Task<void> ask(QDialog *dialog)
+{
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+}

@@ -1,0 +1,4 @@
+QCoro::Task<void> ask(QDialog *dialog)
+{
+    co_await openDialogAndWait(dialog);
+}

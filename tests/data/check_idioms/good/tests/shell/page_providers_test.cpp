@@ -1,0 +1,1 @@
+const auto lists = {pages::alphaPageKeys};

@@ -1,0 +1,65 @@
+// The page registry: a key finds what was provided under it with its own signature, a later provider replaces an
+// earlier one, and the registry tells which keys it has and which were asked for.
+
+#include "route/page_registry.h"
+#include "route/screen_context.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace pos {
+namespace {
+
+using Doubler = std::function<int(int)>;
+using Greeter = std::function<std::string()>;
+constexpr PageKey<Doubler> doubler{"test/doubler"};
+constexpr PageKey<Greeter> greeter{"test/greeter"};
+
+TEST(PageRegistry, FindsWhatWasProvidedUnderItsKeyAndTheLatestProvider)
+{
+    PageRegistry registry;
+    EXPECT_EQ(registry.find(doubler), nullptr);
+    registry.provide(doubler, [](int x) { return 2 * x; });
+    ASSERT_NE(registry.find(doubler), nullptr);
+    EXPECT_EQ((*registry.find(doubler))(21), 42);
+    EXPECT_EQ(registry.find(greeter), nullptr);
+    registry.provide(doubler, [](int x) { return x + x + 1; });
+    EXPECT_EQ((*registry.find(doubler))(1), 3);
+    EXPECT_EQ(registry.providedNames(), std::vector<std::string>{"test/doubler"});
+}
+
+TEST(PageRegistry, AKeyOfAnotherSignatureFindsNothing)
+{
+    PageRegistry registry;
+    registry.provide(doubler, [](int x) { return 2 * x; });
+    constexpr PageKey<Greeter> sameName{"test/doubler"};
+    EXPECT_EQ(registry.find(sameName), nullptr);
+    EXPECT_TRUE(registry.provides("test/doubler"));
+    EXPECT_FALSE(registry.provides("test/greeter"));
+}
+
+TEST(PageRegistry, RemembersEachKeyLookedUpOnceInOrder)
+{
+    PageRegistry registry;
+    registry.find(greeter);
+    registry.find(doubler);
+    registry.find(greeter);
+    EXPECT_EQ(registry.lookedUpNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
+}
+
+TEST(PageRegistry, AContextWithoutARegistryFindsNothingAndDropsWhatIsProvided)
+{
+    ScreenContext context;
+    providePage(context, doubler, [](int x) { return x; });
+    EXPECT_EQ(findPage(context, doubler), nullptr);
+    PageRegistry registry;
+    context.pages = &registry;
+    providePage(context, doubler, [](int x) { return x * 3; });
+    ASSERT_NE(findPage(context, doubler), nullptr);
+    EXPECT_EQ((*findPage(context, doubler))(2), 6);
+}
+
+} // namespace
+} // namespace pos
