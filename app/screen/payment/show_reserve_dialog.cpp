@@ -3,12 +3,12 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_bloc_checkout.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/dialog_wait.h"
 #include "provider/authentication.h"
 #include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
 #include "widget/payment/payment_icons.h"
 
-#include <QCoroSignal>
 #include <QPushButton>
 
 #include <memory>
@@ -77,7 +77,7 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     dialog->closeWith(context);
     s_openDialog = dialog;
     dialog->show();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await waitForShownDialog(dialog);
     if (s_openDialog == dialog)
         s_openDialog = nullptr;
     clearRequest();
