@@ -5,6 +5,9 @@
 
 #include "model/business.h"
 #include "model/document_snapshot.h"
+#include "model/product/product_model.h"
+#include "model/product/product_scan_model.h"
+#include "model/product_batch_model.h"
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
@@ -17,6 +20,7 @@
 #include "sandbox_store.h"
 #include "support/run_task.h"
 #include "util/api/business_api.h"
+#include "util/api/product_api.h"
 #include "util/api/terminal_api.h"
 
 #include "model/json.h"
@@ -228,6 +232,79 @@ TEST_F(SandboxBackOfficeAuthEmulator, PrinterSettingsStayOnLoopbackAndTheTillRep
     const QList<TerminalHistory> entries = TerminalHistoriesModel::fromJson(opens.data.get()).terminalHistories;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_GT(entries[0].createdOn, entries[1].createdOn);
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, ProductsAreFoundWordByWordInTheirOrderAndANewSerialisedBatchSellsItsOwnUnits)
+{
+    signInAdministrator();
+    const auto names = [&](const QString &query, const ProductFilter &filter = {}) {
+        const ApiResponse reply = runTask(getProduct(0, query, sandbox::kStoreId, filter));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        QStringList out;
+        for (const ProductModel &product : ProductsModel::fromJson(reply.data.get()).products)
+            out.append(product.name);
+        return out;
+    };
+    EXPECT_EQ(names(QStringLiteral("Aurora 128")), QStringList{QStringLiteral("Aurora X 128GB")});
+    EXPECT_EQ(names(QStringLiteral("aurora 256 nimbus")), QStringList());
+    ProductFilter byName;
+    byName.sortBy = QStringLiteral("desc");
+    QStringList descending = names(QString(), byName);
+    ASSERT_FALSE(descending.isEmpty());
+    QStringList sorted = descending;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) > 0; });
+    EXPECT_EQ(descending, sorted);
+
+    // A new product with a serialised batch: its units scan, a serial already in stock is refused.
+    ProductModel product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-aurora-256")));
+    product.id.clear();
+    product.name = QStringLiteral("Comet 5G 64GB");
+    product.eanOrUpc = QStringLiteral("5060000000899");
+    product.barcode = product.eanOrUpc;
+    ASSERT_TRUE(runTask(postProduct(product)).isSuccess());
+    const QList<ProductModel> found =
+        ProductsModel::fromJson(runTask(getProduct(0, QStringLiteral("comet 64"), sandbox::kStoreId)).data.get())
+            .products;
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().remainingStock, 0);
+    EXPECT_FALSE(runTask(postProduct(product)).isSuccess()) << "a second product with the same EAN";
+
+    ProductBatchModel batch =
+        ProductBatchModel::fromJson(*server->store().get(QStringLiteral("ProductBatch"), QStringLiteral("pb-1004")));
+    batch.id.clear();
+    batch.barcode.clear();
+    batch.product = found.first().id;
+    batch.serialNumberIndexes = {QStringLiteral("356938035640001"), QStringLiteral("356938035643809")};
+    const ApiResponse duplicate = runTask(postProductBatch(batch));
+    EXPECT_FALSE(duplicate.isSuccess());
+    EXPECT_EQ(duplicate.message, QStringLiteral("Serial number 356938035643809 is already in stock"));
+    batch.serialNumberIndexes = {QStringLiteral("356938035640001"), QStringLiteral("356938035640002")};
+    const ApiResponse created = runTask(postProductBatch(batch));
+    ASSERT_TRUE(created.isSuccess()) << created.message.toStdString();
+    const ProductBatchModel stored = ProductBatchModel::fromJson(created.data.get());
+    EXPECT_EQ(stored.remainingStock, 2);
+    EXPECT_EQ(stored.serialNumberRemaining, batch.serialNumberIndexes);
+    const ApiResponse scanned = runTask(getScannedProduct(QStringLiteral("356938035640002"), sandbox::kStoreId));
+    ASSERT_TRUE(scanned.isSuccess()) << scanned.message.toStdString();
+    EXPECT_EQ(ProductScanModel::fromJson(scanned.data.get()).productBatch->id, stored.id);
+    const QList<ProductModel> stocked =
+        ProductsModel::fromJson(runTask(getProduct(0, QStringLiteral("comet"), sandbox::kStoreId)).data.get()).products;
+    ASSERT_EQ(stocked.size(), 1);
+    EXPECT_EQ(stocked.first().remainingStock, 2);
+
+    // A product with stock is not deleted; a price change shows in the batch's timeline.
+    const ApiResponse kept = runTask(deleteProduct(stocked.first().id));
+    EXPECT_FALSE(kept.isSuccess());
+    ProductBatchModel repriced = stored;
+    repriced.price = 249;
+    ASSERT_TRUE(runTask(putProductBatch(repriced)).isSuccess());
+    const ApiResponse history = runTask(getProductBatchHistory(stored.id));
+    ASSERT_TRUE(history.isSuccess()) << history.message.toStdString();
+    const Json &logs = history.data.get()["productBatchUpdateLogs"];
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[1]["priceAfterAction"], 249.0);
 }
 
 } // namespace

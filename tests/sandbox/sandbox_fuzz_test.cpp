@@ -173,6 +173,12 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/terminals/t-demo",
                             "api/terminals/discrepancy/confirm/th-2",
                             "api/users/profile/edit",
+                            "api/products",
+                            "api/products/p-usb-c-cable",
+                            "api/product/batch",
+                            "api/product/batch/pb-1001",
+                            "api/categories",
+                            "api/categories/c-phones",
                             "storage/b/bucket/o",
                             "crash/api/1/store",
                             ""};
