@@ -116,11 +116,11 @@ TEST_F(SandboxAppAuthEmulator, TheDemoAdministratorSignsInSeesTheSeededStoreAndL
     QTest::qWait(300);
     shoot(QStringLiteral("sandbox_stores"));
 
-    // The store's home, then its categories as the sandbox lists them.
+    // The first store's home (the business has two), then its categories as the sandbox lists them.
     QWidget *tile = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (QWidget *found : currentScreen()->findChildren<QWidget *>(QStringLiteral("storeTile")))
-            if (found->isVisible())
+            if (found->isVisible() && tile == nullptr)
                 tile = found;
         return tile != nullptr;
     }));

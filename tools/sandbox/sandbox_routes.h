@@ -187,6 +187,8 @@ void addCheckoutRoutes(RouteTable &routes);         // sandbox_checkout.cpp
 void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchases.cpp
 void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.cpp
 void addJobRoutes(RouteTable &routes);
-void addStockRoutes(RouteTable &routes); // sandbox_stock.cpp              // sandbox_jobs.cpp
+void addStockRoutes(RouteTable &routes);
+void addStockTransferRoutes(
+    RouteTable &routes); // sandbox_stock_transfers.cpp // sandbox_stock.cpp              // sandbox_jobs.cpp
 
 } // namespace pos::sandbox
