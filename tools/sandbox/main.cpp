@@ -80,6 +80,8 @@ int main(int argc, char *argv[])
         out << "Staff PINs on the terminal of " << pos::sandbox::kStoreId << ":\n";
         for (const pos::sandbox::DemoStaff &member : pos::sandbox::demoStaff())
             out << "  " << member.name << ": " << member.pin << "\n";
+        out << "Staff PIN on the terminal of " << pos::sandbox::kSecondStoreId << ":\n";
+        out << "  " << pos::sandbox::kSecondStoreManager.name << ": " << pos::sandbox::kSecondStoreManager.pin << "\n";
         return 0;
     }
     bool ok = false;
