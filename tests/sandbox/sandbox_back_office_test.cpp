@@ -130,7 +130,7 @@ TEST_F(SandboxBackOfficeAuthEmulator, StoresAndBusinessesKeepTheirOwnersWhatever
             names.append(StoreModel::fromJson(store).name);
         return names;
     };
-    EXPECT_EQ(storesOfBusiness(), (QStringList{QStringLiteral("Demo Store"), QStringLiteral("North Store")}));
+    EXPECT_EQ(storesOfBusiness(), (QStringList{QStringLiteral("Demo Store"), QStringLiteral("Demo Store North")}));
 
     StoreModel store = StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
     store.id.clear();

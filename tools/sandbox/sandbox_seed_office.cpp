@@ -127,26 +127,6 @@ void seedBackOffice(SandboxStore &store, qint64 nowMs)
         demo["staff"].push_back(kKioskStaffId.toStdString());
         store.put(QStringLiteral("Store"), kStoreId, demo);
 
-        // A second store of the business, with a terminal and a manager of its own.
-        // The demo store's record, as its writer wrote it, with the second store's own values.
-        Json northJson = demo;
-        northJson["_id"] = kSecondStoreId.toStdString();
-        northJson["serverId"] = kSecondStoreId.toStdString();
-        northJson["name"] = "North Store";
-        northJson["address"] = "9 North Road, Exampleton";
-        northJson["barcodeSuffix"] = "NTH";
-        northJson["staff"] = Json::array({kSecondStoreManagerId.toStdString()});
-        store.put(QStringLiteral("Store"), kSecondStoreId, northJson);
-        store.put(QStringLiteral("Staff"), kSecondStoreManagerId,
-                  staffMember(kSecondStoreManagerId, QStringLiteral("Drew Manager"), QStringLiteral("manager"),
-                              kSecondStoreManagerPin, kSecondStoreId, nowMs));
-        TerminalModel terminal = TerminalModel::fromJson(*store.get(QStringLiteral("Terminal"), kTerminalId));
-        terminal.id = kSecondTerminalId;
-        terminal.serverId = kSecondTerminalId;
-        terminal.name = QStringLiteral("North Till");
-        terminal.store = kSecondStoreId;
-        store.put(QStringLiteral("Terminal"), kSecondTerminalId, terminal.toJson());
-
         const struct
         {
             const char *id, *name, *company, *email, *phone;
