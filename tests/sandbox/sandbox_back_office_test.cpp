@@ -4,7 +4,9 @@
 // business and store whatever a change sends, and a refused call stores nothing.
 
 #include "model/business.h"
+#include "model/customer.h"
 #include "model/document_snapshot.h"
+#include "model/ledger_model.h"
 #include "model/product/product_model.h"
 #include "model/product/product_scan_model.h"
 #include "model/product_batch_model.h"
@@ -20,6 +22,7 @@
 #include "sandbox_store.h"
 #include "support/run_task.h"
 #include "util/api/business_api.h"
+#include "util/api/customer_api.h"
 #include "util/api/product_api.h"
 #include "util/api/terminal_api.h"
 
@@ -305,6 +308,64 @@ TEST_F(SandboxBackOfficeAuthEmulator, ProductsAreFoundWordByWordInTheirOrderAndA
     const Json &logs = history.data.get()["productBatchUpdateLogs"];
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_EQ(logs[1]["priceAfterAction"], 249.0);
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, ACustomersWalletMovesOnlyWithLedgerEntriesAndNeverBelowNothing)
+{
+    signInAdministrator();
+    const auto found = [&](const QString &query) {
+        const ApiResponse reply =
+            runTask(getCustomer(QStringLiteral("name"), 0, query, QStringLiteral("asc"), sandbox::kStoreId));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        QStringList out;
+        for (const CustomerModel &customer : CustomersModel::fromJson(reply.data.get()).customers)
+            out.append(customer.id);
+        return out;
+    };
+    EXPECT_EQ(found(QStringLiteral("jamie okaf")), QStringList{QStringLiteral("cu-jamie")});
+    EXPECT_TRUE(found(QStringLiteral("jamie patel")).isEmpty());
+
+    // A change can't set the wallet; a debit beyond it is refused and stores nothing.
+    CustomerModel jamie = CustomerModel::fromJson(runTask(getCustomerByID(QStringLiteral("cu-jamie"))).data.get());
+    EXPECT_DOUBLE_EQ(jamie.wallet, 30);
+    jamie.wallet = 1000;
+    jamie.phone = QStringLiteral("07000 999999");
+    ASSERT_TRUE(runTask(putCustomer(jamie)).isSuccess());
+    const auto stored = [&] {
+        return CustomerModel::fromJson(*server->store().get(QStringLiteral("Customer"), QStringLiteral("cu-jamie")));
+    };
+    EXPECT_DOUBLE_EQ(stored().wallet, 30);
+    EXPECT_EQ(stored().phone, QStringLiteral("07000 999999"));
+    const qsizetype entries = server->store().all(QStringLiteral("Ledger")).size();
+    const ApiResponse tooMuch = runTask(postCustomerLedger(QStringLiteral("cu-jamie"), false, QStringLiteral("Refund"),
+                                                           QStringLiteral("st-alex"), sandbox::kTerminalId, 31, 0));
+    EXPECT_EQ(tooMuch.message, QStringLiteral("The wallet holds only 30.00"));
+    EXPECT_EQ(server->store().all(QStringLiteral("Ledger")).size(), entries);
+    ASSERT_TRUE(runTask(postCustomerLedger(QStringLiteral("cu-jamie"), true, QStringLiteral("Top up"),
+                                           QStringLiteral("st-alex"), sandbox::kTerminalId, 5, 7.5))
+                    .isSuccess());
+    EXPECT_DOUBLE_EQ(stored().wallet, 42.5);
+
+    // The ledger reads back newest first, the new entry with its note.
+    const StoreModel store = StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
+    const ApiResponse ledger = runTask(getCustomerLedger(QStringLiteral("cu-jamie"), 0, store));
+    ASSERT_TRUE(ledger.isSuccess()) << ledger.message.toStdString();
+    const QList<LedgerModel> lines = LedgersModel::fromJson(ledger.data.get()).ledgers;
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].type, QStringLiteral("Manual Credit"));
+    EXPECT_EQ(lines[0].notes, QStringLiteral("Top up"));
+    EXPECT_DOUBLE_EQ(lines[0].credit, 12.5);
+    EXPECT_GE(*lines[0].createdOn, *lines[1].createdOn);
+
+    // One call blocks and unblocks.
+    ASSERT_TRUE(runTask(putCustomerBlackList(QStringLiteral("Chargeback"), QStringLiteral("cu-jamie"), std::nullopt,
+                                             std::nullopt))
+                    .isSuccess());
+    EXPECT_TRUE(stored().blacklisted);
+    ASSERT_TRUE(runTask(putCustomerBlackList(QStringLiteral("Resolved"), QStringLiteral("cu-jamie"), std::nullopt,
+                                             std::nullopt))
+                    .isSuccess());
+    EXPECT_FALSE(stored().blacklisted);
 }
 
 } // namespace

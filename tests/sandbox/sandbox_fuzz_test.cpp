@@ -182,6 +182,11 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/product/batch/pb-1001",
                             "api/categories",
                             "api/categories/c-phones",
+                            "api/customers",
+                            "api/customers/cu-jamie",
+                            "api/suppliers",
+                            "api/ledger/customer/cu-jamie",
+                            "api/customers/blacklist/cu-jamie",
                             "storage/b/bucket/o",
                             "crash/api/1/store",
                             ""};
