@@ -191,5 +191,6 @@ void addStockRoutes(RouteTable &routes);            // sandbox_stock.cpp
 void addStockTransferRoutes(RouteTable &routes);    // sandbox_stock_transfers.cpp
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
+void addInvoiceRoutes(RouteTable &routes);          // sandbox_invoices.cpp
 
 } // namespace pos::sandbox

@@ -147,6 +147,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addStockTransferRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
     addTerminalSettingsRoutes(*m_routes);
+    addInvoiceRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;
