@@ -21,6 +21,7 @@
 #include "sandbox_seed_office.h"
 #include "sandbox_store.h"
 #include "support/run_task.h"
+#include "util/api/assistant_api.h"
 #include "util/api/business_api.h"
 #include "util/api/customer_api.h"
 #include "util/api/product_api.h"
@@ -366,6 +367,34 @@ TEST_F(SandboxBackOfficeAuthEmulator, ACustomersWalletMovesOnlyWithLedgerEntries
                                              std::nullopt))
                     .isSuccess());
     EXPECT_FALSE(stored().blacklisted);
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, TheAssistantAnswersFromTheStoresOwnCatalogueWordByWord)
+{
+    signInAdministrator();
+    const auto ask = [&](const QString &question) {
+        const ApiResponse reply = runTask(
+            askAIAssistant({}, question, sandbox::kStoreId, QStringLiteral("Europe/London"), QStringLiteral("kiosk")));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        return reply.data.get();
+    };
+    // The products matching the most words are the last step's output, as the kiosk selects it.
+    const Json aurora = ask(QStringLiteral("Do you have an Aurora 128?"));
+    EXPECT_TRUE(aurora["response"].get<std::string>().find("Aurora X 128GB") != std::string::npos) << aurora.dump();
+    const std::string step = aurora["plan"]["steps"].back()["name"].get<std::string>();
+    const Json &found = aurora["stepOutputs"][step]["data"]["result"];
+    ASSERT_EQ(found.size(), 1u) << found.dump();
+    EXPECT_EQ(ProductModel::fromJson(found[0]).name, QStringLiteral("Aurora X 128GB"));
+    // Both phones and the case named after them.
+    EXPECT_EQ(ask(QStringLiteral("aurora"))["stepOutputs"]["productSearch"]["data"]["result"].size(), 3u);
+    // A question no product answers says so, and shows nothing.
+    const Json nothing = ask(QStringLiteral("Do you sell bicycles?"));
+    EXPECT_TRUE(nothing["stepOutputs"]["productSearch"]["data"]["result"].empty());
+    EXPECT_TRUE(nothing["response"].get<std::string>().find("could not find") != std::string::npos);
+    // Another business's store is not asked.
+    EXPECT_FALSE(runTask(askAIAssistant({}, QStringLiteral("aurora"), QStringLiteral("s-elsewhere"),
+                                        QStringLiteral("Europe/London")))
+                     .isSuccess());
 }
 
 } // namespace

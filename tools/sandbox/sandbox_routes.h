@@ -192,5 +192,6 @@ void addStockTransferRoutes(RouteTable &routes);    // sandbox_stock_transfers.c
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
 void addInvoiceRoutes(RouteTable &routes);          // sandbox_invoices.cpp
+void addAssistantRoutes(RouteTable &routes);        // sandbox_assistant.cpp
 
 } // namespace pos::sandbox

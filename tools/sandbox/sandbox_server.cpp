@@ -148,6 +148,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addBusinessRoutes(*m_routes);
     addTerminalSettingsRoutes(*m_routes);
     addInvoiceRoutes(*m_routes);
+    addAssistantRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -140,7 +140,6 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("putAcceptStockTransfer"),
     QStringLiteral("putcancelStockTransfer"),
     // the assistant and picture upload
-    QStringLiteral("askAIAssistant"),
     QStringLiteral("postUploadImage"),
     // insights
     QStringLiteral("getCategoryNetRevenueInsights"),
