@@ -3,6 +3,7 @@
 // answer, in the reply shape the staff chat and the kiosk read: the answer text under "response", and the products
 // as the output of the plan's last step.
 
+#include "sandbox_query.h"
 #include "sandbox_routes.h"
 #include "sandbox_store.h"
 
@@ -69,7 +70,7 @@ Reply ask(Call &call)
     };
     QList<Match> matches;
     for (const Json &product : call.store.all(QStringLiteral("Product"))) {
-        if (qtext(product.value("store", Json())) != storeId || product.value("deleted", false))
+        if (qtext(product.value("store", Json())) != storeId || flag(product, "deleted"))
             continue;
         QString haystack = qtext(product.value("name", Json())) + QLatin1Char(' ') +
                            qtext(product.value("description", Json())) + QLatin1Char(' ') +

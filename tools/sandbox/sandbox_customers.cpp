@@ -156,7 +156,7 @@ Reply deleteParty(Call &call, const Party &party)
     Json record =
         Records{call.store}.ofCallersStore(call.caller, party.collection, id, QString::fromLatin1(party.what));
     for (const Json &invoice : call.store.all(QStringLiteral("Invoice"))) {
-        if (qtext(invoice.value(party.partyKey, Json())) == id && !invoice.value("deleted", false) &&
+        if (qtext(invoice.value(party.partyKey, Json())) == id && !flag(invoice, "deleted") &&
             invoice.value("totalBalance", 0.0) > 0.005)
             refuse(
                 422,
@@ -201,7 +201,7 @@ Reply blacklistParty(Call &call, const Party &party)
     if (comment.isEmpty())
         refuse(422, QStringLiteral("Say why"));
     // The one call blocks and unblocks.
-    const bool blocked = !record.value("blacklisted", false);
+    const bool blocked = !flag(record, "blacklisted");
     record["blacklisted"] = blocked;
     record["updatedOn"] = nowMs();
     call.store.put(party.collection, id, record);
@@ -251,7 +251,7 @@ Reply partyLedger(Call &call, const Party &party)
     QList<Json> found;
     for (const Json &entry : call.store.all(QStringLiteral("Ledger"))) {
         if (qtext(entry.value(party.partyKey, Json())) != id || qtext(entry.value("store", Json())) != storeId ||
-            entry.value("deleted", false) || !inPeriod(entry, "createdOn", from, to) ||
+            flag(entry, "deleted") || !inPeriod(entry, "createdOn", from, to) ||
             !matchesWords(entry, search, {"type", "notes", "invoice"}))
             continue;
         Json shown = entry;

@@ -65,8 +65,8 @@ QList<Json> inStorePeriod(Call &call, const QString &collection, const std::func
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QList<Json> found;
     for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") == storeId && !record.value("deleted", false) &&
-            inPeriod(record, "createdOn", from, to) && keep(record))
+        if (idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to) &&
+            keep(record))
             found.append(record);
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
@@ -175,7 +175,7 @@ Json byNumber(Call &call, const QString &collection, const QString &what)
     const qint64 number = numberArg(call);
     for (const Json &record : call.store.all(collection)) {
         if (idAt(record, "store") == storeId && record.value("number", qint64(-1)) == number &&
-            !record.value("deleted", false))
+            !flag(record, "deleted"))
             return record;
     }
     refuse(404, QStringLiteral("No %1 %2 in this store").arg(what).arg(number));
@@ -221,8 +221,7 @@ Reply activeBuybacks(Call &call)
     for (const Json &invoice : call.store.all(kInvoice)) {
         const QString status = qtext(invoice.value("buyBackStatus", Json()));
         if (idAt(invoice, "store") == storeId && idAt(invoice, "customer") == customer &&
-            qtext(invoice.value("type", Json())) == QLatin1String("BuyBackPurchase") &&
-            !invoice.value("deleted", false) &&
+            qtext(invoice.value("type", Json())) == QLatin1String("BuyBackPurchase") && !flag(invoice, "deleted") &&
             (status.isEmpty() || status.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0))
             found.append(invoice);
     }
@@ -375,7 +374,7 @@ QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QStringList rows;
     for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") != storeId || record.value("deleted", false))
+        if (idAt(record, "store") != storeId || flag(record, "deleted"))
             continue;
         if (record.contains("createdOn") && !inPeriod(record, "createdOn", from, to))
             continue;

@@ -45,7 +45,7 @@ Reply scanProduct(Call &call)
                                      .required(QStringLiteral("Store"), storeId, QStringLiteral("store"))
                                      .value("barcodeSuffix", Json()));
     for (const Json &batchJson : store.all(QStringLiteral("ProductBatch"))) {
-        if (qtext(batchJson.value("store", Json())) != storeId || batchJson.value("deleted", false))
+        if (qtext(batchJson.value("store", Json())) != storeId || flag(batchJson, "deleted"))
             continue;
         const ProductBatchModel batch = ProductBatchModel::fromJson(batchJson);
         std::optional<qsizetype> unit;
@@ -73,7 +73,7 @@ Reply scanProduct(Call &call)
         return Reply::result(scan);
     }
     for (const Json &product : store.all(QStringLiteral("Product"))) {
-        if (qtext(product.value("store", Json())) != storeId || product.value("deleted", false))
+        if (qtext(product.value("store", Json())) != storeId || flag(product, "deleted"))
             continue;
         const QString ean = qtext(product.value("eanOrUpc", Json()));
         const QString barcode = qtext(product.value("barcode", Json()));
@@ -92,7 +92,7 @@ Reply batchesInStock(Call &call)
                                              QStringLiteral("product"));
     Json batches = Json::array();
     for (const Json &batch : call.store.all(QStringLiteral("ProductBatch"))) {
-        if (qtext(batch.value("product", Json())) == productId && !batch.value("deleted", false) &&
+        if (qtext(batch.value("product", Json())) == productId && !flag(batch, "deleted") &&
             ProductBatchModel::fromJson(batch).getAvailableToSale().toDouble() > 0)
             batches.push_back(batch);
     }
@@ -106,7 +106,7 @@ Reply trendingCategories(Call &call)
     const bool availableOnly = call.query("filterAvailability") == QLatin1String("true");
     QStringList stocked;
     for (const Json &product : call.store.all(QStringLiteral("Product"))) {
-        if (qtext(product.value("store", Json())) == storeId && !product.value("deleted", false) &&
+        if (qtext(product.value("store", Json())) == storeId && !flag(product, "deleted") &&
             product.value("remainingStock", 0.0) > 0)
             stocked.append(textList(product, "categories"));
     }
@@ -152,7 +152,7 @@ void requireSameId(const Json &body, const QString &id)
 
 bool live(const Json &record)
 {
-    return !record.value("deleted", false);
+    return !flag(record, "deleted");
 }
 
 QList<Json> batchesOfProduct(SandboxStore &store, const QString &productId)
@@ -254,8 +254,7 @@ Reply putProduct(Call &call)
     ProductModel product = readProduct(call.body(), id);
     product.store = qtext(stored.value("store", Json()));
     requireUniqueEan(call.store, product);
-    if (product.enableSerialNumber != stored.value("enableSerialNumber", false) &&
-        stored.value("remainingStock", 0.0) > 0)
+    if (product.enableSerialNumber != flag(stored, "enableSerialNumber") && stored.value("remainingStock", 0.0) > 0)
         refuse(422, QStringLiteral("Serial numbers can't be switched on or off while the product has stock"));
     Json json = product.toJson();
     for (const char *key : {"createdOn", "createdBy", "serverTimestamp"}) {
@@ -616,7 +615,7 @@ QList<Json> soldLines(SandboxStore &store, const std::function<bool(const Json &
 {
     QList<Json> out;
     for (const Json &line : store.all(QStringLiteral("Sale"))) {
-        if (!line.value("returned", false) && keep(line))
+        if (!flag(line, "returned") && keep(line))
             out.append(line);
     }
     return out;

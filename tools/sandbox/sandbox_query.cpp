@@ -114,6 +114,12 @@ void sortRecords(QList<Json> &records, const QString &orderBy, const QString &so
     });
 }
 
+bool flag(const Json &record, const char *key)
+{
+    auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
 bool inPeriod(const Json &record, const char *key, qint64 from, qint64 to)
 {
     auto it = record.find(key);

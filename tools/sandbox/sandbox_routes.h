@@ -193,5 +193,6 @@ void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
 void addInvoiceRoutes(RouteTable &routes);          // sandbox_invoices.cpp
 void addAssistantRoutes(RouteTable &routes);        // sandbox_assistant.cpp
+void addInsightRoutes(RouteTable &routes);          // sandbox_insights.cpp
 
 } // namespace pos::sandbox

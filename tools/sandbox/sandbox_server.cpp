@@ -149,6 +149,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addTerminalSettingsRoutes(*m_routes);
     addInvoiceRoutes(*m_routes);
     addAssistantRoutes(*m_routes);
+    addInsightRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -142,26 +142,6 @@ const QSet<QString> kNotYetServed = {
     // the assistant and picture upload
     QStringLiteral("postUploadImage"),
     // insights
-    QStringLiteral("getCategoryNetRevenueInsights"),
-    QStringLiteral("getCategoryProductsInsights"),
-    QStringLiteral("getCategoryQuickInsights"),
-    QStringLiteral("getCategorySalesInsights"),
-    QStringLiteral("getCustomerCategoriesInsights"),
-    QStringLiteral("getCustomerNetRevenueInsights"),
-    QStringLiteral("getCustomerQuickInsights"),
-    QStringLiteral("getCustomerSalesInsights"),
-    QStringLiteral("getSupplierCategoriesInsights"),
-    QStringLiteral("getSupplierNetPurchaseInsights"),
-    QStringLiteral("getSupplierPurchaseInsights"),
-    QStringLiteral("getSupplierQuickInsights"),
-    QStringLiteral("getStaffCategoriesInsights"),
-    QStringLiteral("getStaffNetRevenueInsights"),
-    QStringLiteral("getStaffQuickInsights"),
-    QStringLiteral("getStaffSalesInsights"),
-    QStringLiteral("getProductNetRevenueInsights"),
-    QStringLiteral("getProductQuickInsights"),
-    QStringLiteral("getProductSalesInsights"),
-    QStringLiteral("getTopSoldProductConditionInsights"),
     QStringLiteral("getStoreInsights"),
     QStringLiteral("getCashInsights"),
     QStringLiteral("getJobInsight"),
@@ -1627,6 +1607,49 @@ TEST_F(SandboxContractAuthEmulator, EveryOperationIsServedAndItsCallerReadsTheRe
         << "served now, take them off kNotYetServed: " << listedButServed.join(QStringLiteral(", ")).toStdString();
     std::cout << "Operations not served yet (" << stillMissing.size() << " of " << rows.size()
               << "): " << stillMissing.join(QStringLiteral(", ")).toStdString() << std::endl;
+}
+
+TEST_F(SandboxContractAuthEmulator, InsightsAreWorkedOutFromTheStoredSales)
+{
+    Contract &c = contract;
+    const auto figures = [&] {
+        const ApiResponse net = runTask(getCustomerNetRevenueInsights(c.customer, c.from, c.store, c.to));
+        const ApiResponse product = runTask(getProductQuickInsights(c.from, c.accessory.id, c.to));
+        const ApiResponse staff = runTask(getStaffQuickInsights(c.from, c.manager, c.to));
+        EXPECT_TRUE(net.isSuccess() && product.isSuccess() && staff.isSuccess())
+            << net.message.toStdString() << product.message.toStdString() << staff.message.toStdString();
+        return std::tuple{CustomerNetRevenueInsightsModel::fromJson(net.data.get()),
+                          CategoryQuickInsightsModel::fromJson(product.data.get()),
+                          StaffQuickInsightsModel::fromJson(staff.data.get())};
+    };
+    signInAdministrator();
+    const auto [netBefore, productBefore, staffBefore] = figures();
+    ASSERT_TRUE(runTask(putSetupTerminal(count(2, 0), c.terminal.id)).isSuccess());
+    runTask(auth.signOut());
+    const ApiResponse login = runTask(putLoginTerminal(c.managerPin, c.manager.id, c.terminal.id));
+    ASSERT_TRUE(login.isSuccess()) << login.message.toStdString();
+    runTask(Preferences().setStaffToken(QString::fromStdString(login.data.get()["token"].get<std::string>())));
+
+    // A sale of two of the accessory to the customer.
+    CartModel cart = c.cart(QStringLiteral("Sales"));
+    const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 2);
+    cart.items.insert(item.id, item);
+    cart.customer = c.customer.id;
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * c.accessoryBatch.price));
+    const ApiResponse sold = runTask(postSales(cart));
+    ASSERT_TRUE(sold.isSuccess()) << sold.message.toStdString();
+    const InvoiceModel invoice = InvoiceModel::fromJson(sold.data.get()["invoice"]);
+
+    const auto [netAfter, productAfter, staffAfter] = figures();
+    EXPECT_NEAR(netAfter.sales - netBefore.sales, invoice.totalPrice, 0.005);
+    EXPECT_NEAR(netAfter.netRevenue - netBefore.netRevenue, invoice.totalPrice, 0.005);
+    EXPECT_EQ(productAfter.totalSales, productBefore.totalSales + 1);
+    EXPECT_EQ(staffAfter.totalSales, staffBefore.totalSales + 1);
+    const ApiResponse mostSold = runTask(getCustomerSalesInsights(c.customer, c.from, c.store, c.to));
+    ASSERT_TRUE(mostSold.isSuccess()) << mostSold.message.toStdString();
+    const CustomerSalesInsightsModel sales = CustomerSalesInsightsModel::fromJson(mostSold.data.get());
+    ASSERT_FALSE(sales.mostSoldProducts.isEmpty());
+    EXPECT_EQ(sales.mostSoldProducts.first().product.id, c.accessory.id);
 }
 
 } // namespace
