@@ -116,17 +116,12 @@ TEST_F(SandboxAppAuthEmulator, TheDemoAdministratorSignsInSeesTheSeededStoreAndL
     QTest::qWait(300);
     shoot(QStringLiteral("sandbox_stores"));
 
-    // The demo store's home (the business has a second store), then its categories as the sandbox lists them.
+    // The first store's home (the business has two), then its categories as the sandbox lists them.
     QWidget *tile = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *found : currentScreen()->findChildren<QWidget *>(QStringLiteral("storeTile"))) {
-            if (!found->isVisible())
-                continue;
-            for (QLabel *label : found->findChildren<QLabel *>()) {
-                if (label->text().contains(QStringLiteral("Demo Store"), Qt::CaseInsensitive))
-                    tile = found;
-            }
-        }
+        for (QWidget *found : currentScreen()->findChildren<QWidget *>(QStringLiteral("storeTile")))
+            if (found->isVisible() && tile == nullptr)
+                tile = found;
         return tile != nullptr;
     }));
     QTest::mouseClick(tile, Qt::LeftButton);

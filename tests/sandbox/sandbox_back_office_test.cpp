@@ -4,7 +4,12 @@
 // business and store whatever a change sends, and a refused call stores nothing.
 
 #include "model/business.h"
+#include "model/customer.h"
 #include "model/document_snapshot.h"
+#include "model/ledger_model.h"
+#include "model/product/product_model.h"
+#include "model/product/product_scan_model.h"
+#include "model/product_batch_model.h"
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
@@ -16,7 +21,10 @@
 #include "sandbox_seed_office.h"
 #include "sandbox_store.h"
 #include "support/run_task.h"
+#include "util/api/assistant_api.h"
 #include "util/api/business_api.h"
+#include "util/api/customer_api.h"
+#include "util/api/product_api.h"
 #include "util/api/terminal_api.h"
 
 #include "model/json.h"
@@ -126,7 +134,7 @@ TEST_F(SandboxBackOfficeAuthEmulator, StoresAndBusinessesKeepTheirOwnersWhatever
             names.append(StoreModel::fromJson(store).name);
         return names;
     };
-    EXPECT_EQ(storesOfBusiness(), (QStringList{QStringLiteral("Demo Store"), QStringLiteral("North Store")}));
+    EXPECT_EQ(storesOfBusiness(), (QStringList{QStringLiteral("Demo Store"), QStringLiteral("Demo Store North")}));
 
     StoreModel store = StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
     store.id.clear();
@@ -228,6 +236,165 @@ TEST_F(SandboxBackOfficeAuthEmulator, PrinterSettingsStayOnLoopbackAndTheTillRep
     const QList<TerminalHistory> entries = TerminalHistoriesModel::fromJson(opens.data.get()).terminalHistories;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_GT(entries[0].createdOn, entries[1].createdOn);
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, ProductsAreFoundWordByWordInTheirOrderAndANewSerialisedBatchSellsItsOwnUnits)
+{
+    signInAdministrator();
+    const auto names = [&](const QString &query, const ProductFilter &filter = {}) {
+        const ApiResponse reply = runTask(getProduct(0, query, sandbox::kStoreId, filter));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        QStringList out;
+        for (const ProductModel &product : ProductsModel::fromJson(reply.data.get()).products)
+            out.append(product.name);
+        return out;
+    };
+    EXPECT_EQ(names(QStringLiteral("Aurora 128")), QStringList{QStringLiteral("Aurora X 128GB")});
+    EXPECT_EQ(names(QStringLiteral("aurora 256 nimbus")), QStringList());
+    ProductFilter byName;
+    byName.sortBy = QStringLiteral("desc");
+    QStringList descending = names(QString(), byName);
+    ASSERT_FALSE(descending.isEmpty());
+    QStringList sorted = descending;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) > 0; });
+    EXPECT_EQ(descending, sorted);
+
+    // A new product with a serialised batch: its units scan, a serial already in stock is refused.
+    ProductModel product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-aurora-256")));
+    product.id.clear();
+    product.name = QStringLiteral("Comet 5G 64GB");
+    product.eanOrUpc = QStringLiteral("5060000000899");
+    product.barcode = product.eanOrUpc;
+    ASSERT_TRUE(runTask(postProduct(product)).isSuccess());
+    const QList<ProductModel> found =
+        ProductsModel::fromJson(runTask(getProduct(0, QStringLiteral("comet 64"), sandbox::kStoreId)).data.get())
+            .products;
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().remainingStock, 0);
+    EXPECT_FALSE(runTask(postProduct(product)).isSuccess()) << "a second product with the same EAN";
+
+    ProductBatchModel batch =
+        ProductBatchModel::fromJson(*server->store().get(QStringLiteral("ProductBatch"), QStringLiteral("pb-1004")));
+    batch.id.clear();
+    batch.barcode.clear();
+    batch.product = found.first().id;
+    batch.serialNumberIndexes = {QStringLiteral("356938035640001"), QStringLiteral("356938035643809")};
+    const ApiResponse duplicate = runTask(postProductBatch(batch));
+    EXPECT_FALSE(duplicate.isSuccess());
+    EXPECT_EQ(duplicate.message, QStringLiteral("Serial number 356938035643809 is already in stock"));
+    batch.serialNumberIndexes = {QStringLiteral("356938035640001"), QStringLiteral("356938035640002")};
+    const ApiResponse created = runTask(postProductBatch(batch));
+    ASSERT_TRUE(created.isSuccess()) << created.message.toStdString();
+    const ProductBatchModel stored = ProductBatchModel::fromJson(created.data.get());
+    EXPECT_EQ(stored.remainingStock, 2);
+    EXPECT_EQ(stored.serialNumberRemaining, batch.serialNumberIndexes);
+    const ApiResponse scanned = runTask(getScannedProduct(QStringLiteral("356938035640002"), sandbox::kStoreId));
+    ASSERT_TRUE(scanned.isSuccess()) << scanned.message.toStdString();
+    EXPECT_EQ(ProductScanModel::fromJson(scanned.data.get()).productBatch->id, stored.id);
+    const QList<ProductModel> stocked =
+        ProductsModel::fromJson(runTask(getProduct(0, QStringLiteral("comet"), sandbox::kStoreId)).data.get()).products;
+    ASSERT_EQ(stocked.size(), 1);
+    EXPECT_EQ(stocked.first().remainingStock, 2);
+
+    // A product with stock is not deleted; a price change shows in the batch's timeline.
+    const ApiResponse kept = runTask(deleteProduct(stocked.first().id));
+    EXPECT_FALSE(kept.isSuccess());
+    ProductBatchModel repriced = stored;
+    repriced.price = 249;
+    ASSERT_TRUE(runTask(putProductBatch(repriced)).isSuccess());
+    const ApiResponse history = runTask(getProductBatchHistory(stored.id));
+    ASSERT_TRUE(history.isSuccess()) << history.message.toStdString();
+    const Json &logs = history.data.get()["productBatchUpdateLogs"];
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[1]["priceAfterAction"], 249.0);
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, ACustomersWalletMovesOnlyWithLedgerEntriesAndNeverBelowNothing)
+{
+    signInAdministrator();
+    const auto found = [&](const QString &query) {
+        const ApiResponse reply =
+            runTask(getCustomer(QStringLiteral("name"), 0, query, QStringLiteral("asc"), sandbox::kStoreId));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        QStringList out;
+        for (const CustomerModel &customer : CustomersModel::fromJson(reply.data.get()).customers)
+            out.append(customer.id);
+        return out;
+    };
+    EXPECT_EQ(found(QStringLiteral("jamie okaf")), QStringList{QStringLiteral("cu-jamie")});
+    EXPECT_TRUE(found(QStringLiteral("jamie patel")).isEmpty());
+
+    // A change can't set the wallet; a debit beyond it is refused and stores nothing.
+    CustomerModel jamie = CustomerModel::fromJson(runTask(getCustomerByID(QStringLiteral("cu-jamie"))).data.get());
+    EXPECT_DOUBLE_EQ(jamie.wallet, 30);
+    jamie.wallet = 1000;
+    jamie.phone = QStringLiteral("07000 999999");
+    ASSERT_TRUE(runTask(putCustomer(jamie)).isSuccess());
+    const auto stored = [&] {
+        return CustomerModel::fromJson(*server->store().get(QStringLiteral("Customer"), QStringLiteral("cu-jamie")));
+    };
+    EXPECT_DOUBLE_EQ(stored().wallet, 30);
+    EXPECT_EQ(stored().phone, QStringLiteral("07000 999999"));
+    const qsizetype entries = server->store().all(QStringLiteral("Ledger")).size();
+    const ApiResponse tooMuch = runTask(postCustomerLedger(QStringLiteral("cu-jamie"), false, QStringLiteral("Refund"),
+                                                           QStringLiteral("st-alex"), sandbox::kTerminalId, 31, 0));
+    EXPECT_EQ(tooMuch.message, QStringLiteral("The wallet holds only 30.00"));
+    EXPECT_EQ(server->store().all(QStringLiteral("Ledger")).size(), entries);
+    ASSERT_TRUE(runTask(postCustomerLedger(QStringLiteral("cu-jamie"), true, QStringLiteral("Top up"),
+                                           QStringLiteral("st-alex"), sandbox::kTerminalId, 5, 7.5))
+                    .isSuccess());
+    EXPECT_DOUBLE_EQ(stored().wallet, 42.5);
+
+    // The ledger reads back newest first, the new entry with its note.
+    const StoreModel store = StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
+    const ApiResponse ledger = runTask(getCustomerLedger(QStringLiteral("cu-jamie"), 0, store));
+    ASSERT_TRUE(ledger.isSuccess()) << ledger.message.toStdString();
+    const QList<LedgerModel> lines = LedgersModel::fromJson(ledger.data.get()).ledgers;
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].type, QStringLiteral("Manual Credit"));
+    EXPECT_EQ(lines[0].notes, QStringLiteral("Top up"));
+    EXPECT_DOUBLE_EQ(lines[0].credit, 12.5);
+    EXPECT_GE(*lines[0].createdOn, *lines[1].createdOn);
+
+    // One call blocks and unblocks.
+    ASSERT_TRUE(runTask(putCustomerBlackList(QStringLiteral("Chargeback"), QStringLiteral("cu-jamie"), std::nullopt,
+                                             std::nullopt))
+                    .isSuccess());
+    EXPECT_TRUE(stored().blacklisted);
+    ASSERT_TRUE(runTask(putCustomerBlackList(QStringLiteral("Resolved"), QStringLiteral("cu-jamie"), std::nullopt,
+                                             std::nullopt))
+                    .isSuccess());
+    EXPECT_FALSE(stored().blacklisted);
+}
+
+TEST_F(SandboxBackOfficeAuthEmulator, TheAssistantAnswersFromTheStoresOwnCatalogueWordByWord)
+{
+    signInAdministrator();
+    const auto ask = [&](const QString &question) {
+        const ApiResponse reply = runTask(
+            askAIAssistant({}, question, sandbox::kStoreId, QStringLiteral("Europe/London"), QStringLiteral("kiosk")));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        return reply.data.get();
+    };
+    // The products matching the most words are the last step's output, as the kiosk selects it.
+    const Json aurora = ask(QStringLiteral("Do you have an Aurora 128?"));
+    EXPECT_TRUE(aurora["response"].get<std::string>().find("Aurora X 128GB") != std::string::npos) << aurora.dump();
+    const std::string step = aurora["plan"]["steps"].back()["name"].get<std::string>();
+    const Json &found = aurora["stepOutputs"][step]["data"]["result"];
+    ASSERT_EQ(found.size(), 1u) << found.dump();
+    EXPECT_EQ(ProductModel::fromJson(found[0]).name, QStringLiteral("Aurora X 128GB"));
+    // Both phones and the case named after them.
+    EXPECT_EQ(ask(QStringLiteral("aurora"))["stepOutputs"]["productSearch"]["data"]["result"].size(), 3u);
+    // A question no product answers says so, and shows nothing.
+    const Json nothing = ask(QStringLiteral("Do you sell bicycles?"));
+    EXPECT_TRUE(nothing["stepOutputs"]["productSearch"]["data"]["result"].empty());
+    EXPECT_TRUE(nothing["response"].get<std::string>().find("could not find") != std::string::npos);
+    // Another business's store is not asked.
+    EXPECT_FALSE(runTask(askAIAssistant({}, QStringLiteral("aurora"), QStringLiteral("s-elsewhere"),
+                                        QStringLiteral("Europe/London")))
+                     .isSuccess());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The sandbox backend as a program: `sandbox --help` lists its options. tools/run-app starts it with the emulators.
 
 #include "sandbox_seed.h"
+#include "sandbox_seed_office.h"
 #include "sandbox_server.h"
 
 #include <QCommandLineParser>
@@ -80,6 +81,9 @@ int main(int argc, char *argv[])
         out << "Staff PINs on the terminal of " << pos::sandbox::kStoreId << ":\n";
         for (const pos::sandbox::DemoStaff &member : pos::sandbox::demoStaff())
             out << "  " << member.name << ": " << member.pin << "\n";
+        out << "  Self Checkout (the kiosk account): " << pos::sandbox::kKioskPin << "\n";
+        out << "Staff PIN on the terminal of " << pos::sandbox::kSecondStoreId << ":\n";
+        out << "  " << pos::sandbox::kSecondStoreManager.name << ": " << pos::sandbox::kSecondStoreManager.pin << "\n";
         return 0;
     }
     bool ok = false;

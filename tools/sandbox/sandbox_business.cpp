@@ -171,7 +171,7 @@ Reply storesOfBusiness(Call &call)
         refuse(403, QStringLiteral("You have no access to this business"));
     QList<Json> stores;
     for (const Json &store : call.store.all(kStore)) {
-        if (qtext(store.value("business", Json())) == businessId && !store.value("deleted", false) &&
+        if (qtext(store.value("business", Json())) == businessId && !flag(store, "deleted") &&
             (!administrator || textList(store, "admin").contains(call.caller.uid)))
             stores.append(store);
     }
@@ -260,7 +260,7 @@ Reply listStaff(Call &call)
     const QString search = call.query("query");
     QList<Json> found;
     for (const Json &member : call.store.all(kStaff)) {
-        if (qtext(member.value("store", Json())) == storeId && !member.value("deleted", false) &&
+        if (qtext(member.value("store", Json())) == storeId && !flag(member, "deleted") &&
             matchesWords(member, search, {"name", "firstName", "lastName", "email", "phone", "role"}))
             found.append(staffReply(member));
     }

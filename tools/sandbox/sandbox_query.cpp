@@ -78,18 +78,30 @@ bool matchesSearch(const Json &record, const QString &search, const QString &fie
     return matchesIn(record, wordsOf(search), QList<const char *>(keys));
 }
 
+namespace {
+
+// The text a record is ordered by: a person's name is their first and last name when they have no "name".
+QString sortText(const Json &record, const std::string &key)
+{
+    if (key == "name" && !record.contains("name"))
+        return fieldText(record, "firstName") + QLatin1Char(' ') + fieldText(record, "lastName");
+    return fieldText(record, key.c_str());
+}
+
+} // namespace
+
 void sortRecords(QList<Json> &records, const QString &orderBy, const QString &sortBy, const char *fallback)
 {
     const std::string key = orderBy.isEmpty() ? std::string(fallback) : orderBy.toStdString();
     const bool descending = sortBy.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
     const auto less = [&key](const Json &a, const Json &b) {
-        const Json &x = a.contains(key) ? a[key] : Json();
-        const Json &y = b.contains(key) ? b[key] : Json();
+        const Json x = a.contains(key) ? a[key] : Json();
+        const Json y = b.contains(key) ? b[key] : Json();
         if (x.is_number() && y.is_number())
             return x.get<double>() < y.get<double>();
         if (x.is_number() != y.is_number())
             return x.is_number(); // numbers before texts and nothing
-        const int order = QString::compare(fieldText(a, key.c_str()), fieldText(b, key.c_str()), Qt::CaseInsensitive);
+        const int order = QString::compare(sortText(a, key), sortText(b, key), Qt::CaseInsensitive);
         return order < 0;
     };
     const auto id = [](const Json &record) { return record.value("_id", std::string()); };
@@ -100,6 +112,12 @@ void sortRecords(QList<Json> &records, const QString &orderBy, const QString &so
             return descending;
         return id(a) < id(b);
     });
+}
+
+bool flag(const Json &record, const char *key)
+{
+    auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
 }
 
 bool inPeriod(const Json &record, const char *key, qint64 from, qint64 to)

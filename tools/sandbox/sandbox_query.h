@@ -26,6 +26,9 @@ bool matchesSearch(const Json &record, const QString &search, const QString &fie
 // `sortBy` is "desc". An empty `orderBy` keeps `fallback`.
 void sortRecords(QList<Json> &records, const QString &orderBy, const QString &sortBy, const char *fallback = "name");
 
+// Whether the record's `key` holds true (a missing or null flag is false).
+bool flag(const Json &record, const char *key);
+
 // Whether the record's `key` (ms since 1970) lies in [from, to].
 bool inPeriod(const Json &record, const char *key, qint64 from, qint64 to);
 

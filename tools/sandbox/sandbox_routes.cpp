@@ -1,4 +1,5 @@
 #include "sandbox_routes.h"
+#include "sandbox_query.h"
 
 #include "sandbox_store.h"
 
@@ -247,14 +248,20 @@ Json storeListing(SandboxStore &store, const Caller &caller, const QString &stor
                   const std::function<bool(const Json &)> &keep)
 {
     requireStore(store, caller, storeId);
+    // The search text word by word, in the search field the screen names (or in all of `searchKeys`), and the
+    // order the screen asks for (by id when it asks none).
     const QString search = queryValue(query, "query");
+    const QString searchField = queryValue(query, "searchField");
     const int page = pageOf(query);
     QList<Json> found;
     for (const Json &record : store.all(collection)) {
         if (qtext(record.value("store", Json())) == storeId && !isTrue(record, "deleted") && (!keep || keep(record)) &&
-            containsText(record, search, searchKeys))
+            matchesSearch(record, search, searchField, searchKeys))
             found.append(record);
     }
+    const QString orderBy = queryValue(query, "orderBy");
+    if (!orderBy.isEmpty())
+        sortRecords(found, orderBy, queryValue(query, "sortBy"));
     return pageOfRecords(found, page, listKey);
 }
 

@@ -188,7 +188,11 @@ void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchase
 void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.cpp
 void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
 void addStockRoutes(RouteTable &routes);            // sandbox_stock.cpp
+void addStockTransferRoutes(RouteTable &routes);    // sandbox_stock_transfers.cpp
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
+void addInvoiceRoutes(RouteTable &routes);          // sandbox_invoices.cpp
+void addAssistantRoutes(RouteTable &routes);        // sandbox_assistant.cpp
+void addInsightRoutes(RouteTable &routes);          // sandbox_insights.cpp
 
 } // namespace pos::sandbox

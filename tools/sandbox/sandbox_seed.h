@@ -26,9 +26,14 @@ inline const QString kBusinessId = QStringLiteral("b-demo");
 inline const QString kStoreId = QStringLiteral("s-demo");
 inline const QString kTerminalId = QStringLiteral("t-demo");
 inline const QString kSupplierId = QStringLiteral("su-northgate");
+// The business's second store, its terminal and its manager (PIN 4444).
+inline const QString kSecondStoreId = QStringLiteral("s-north");
+inline const QString kSecondTerminalId = QStringLiteral("t-north");
 inline const QString kLoopbackAddress = QStringLiteral("127.0.0.1");
 
 const QList<DemoStaff> &demoStaff();
+inline const DemoStaff kSecondStoreManager{QStringLiteral("st-dana"), QStringLiteral("Dana Manager"),
+                                           QStringLiteral("manager"), QStringLiteral("4444")};
 
 // Writes the first state into an empty store. The terminal's printers are at 127.0.0.1:`printerPort`.
 // An endpoint group's own seed records come from its seed function, declared below and called in one line at the end

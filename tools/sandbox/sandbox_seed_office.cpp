@@ -127,26 +127,6 @@ void seedBackOffice(SandboxStore &store, qint64 nowMs)
         demo["staff"].push_back(kKioskStaffId.toStdString());
         store.put(QStringLiteral("Store"), kStoreId, demo);
 
-        // A second store of the business, with a terminal and a manager of its own.
-        // The demo store's record, as its writer wrote it, with the second store's own values.
-        Json northJson = demo;
-        northJson["_id"] = kSecondStoreId.toStdString();
-        northJson["serverId"] = kSecondStoreId.toStdString();
-        northJson["name"] = "North Store";
-        northJson["address"] = "9 North Road, Exampleton";
-        northJson["barcodeSuffix"] = "NTH";
-        northJson["staff"] = Json::array({kSecondStoreManagerId.toStdString()});
-        store.put(QStringLiteral("Store"), kSecondStoreId, northJson);
-        store.put(QStringLiteral("Staff"), kSecondStoreManagerId,
-                  staffMember(kSecondStoreManagerId, QStringLiteral("Drew Manager"), QStringLiteral("manager"),
-                              kSecondStoreManagerPin, kSecondStoreId, nowMs));
-        TerminalModel terminal = TerminalModel::fromJson(*store.get(QStringLiteral("Terminal"), kTerminalId));
-        terminal.id = kSecondTerminalId;
-        terminal.serverId = kSecondTerminalId;
-        terminal.name = QStringLiteral("North Till");
-        terminal.store = kSecondStoreId;
-        store.put(QStringLiteral("Terminal"), kSecondTerminalId, terminal.toJson());
-
         const struct
         {
             const char *id, *name, *company, *email, *phone;
@@ -172,21 +152,27 @@ void seedBackOffice(SandboxStore &store, qint64 nowMs)
             store.put(QStringLiteral("Supplier"), supplier.id, supplier.toJson());
         }
 
-        // A wallet history: a customer's deposit and a spend, a supplier paid on account.
+        // A regular customer with a wallet history (a deposit and a spend), and a supplier paid on account.
+        Json jamie = *store.get(QStringLiteral("Customer"), QStringLiteral("cu-sam"));
+        jamie["_id"] = "cu-jamie";
+        jamie["serverId"] = "cu-jamie";
+        jamie["firstName"] = "Jamie";
+        jamie["lastName"] = "Okafor";
+        jamie["email"] = "jamie.okafor@example.com";
+        jamie["phone"] = "07000 000003";
+        jamie["wallet"] = 30.0;
+        store.put(QStringLiteral("Customer"), QStringLiteral("cu-jamie"), jamie);
         store.put(QStringLiteral("Ledger"), QStringLiteral("lg-1"),
-                  ledgerEntry(QStringLiteral("lg-1"), QStringLiteral("cu-sam"), false, 50, 0,
+                  ledgerEntry(QStringLiteral("lg-1"), QStringLiteral("cu-jamie"), false, 50, 0,
                               QStringLiteral("Manual Credit"), QStringLiteral("Deposit for a handset"),
                               nowMs - 20 * kDayMs));
         store.put(QStringLiteral("Ledger"), QStringLiteral("lg-2"),
-                  ledgerEntry(QStringLiteral("lg-2"), QStringLiteral("cu-sam"), false, 0, 20,
+                  ledgerEntry(QStringLiteral("lg-2"), QStringLiteral("cu-jamie"), false, 0, 20,
                               QStringLiteral("Manual Debit"), QStringLiteral("Put towards a case"),
                               nowMs - 12 * kDayMs));
         store.put(QStringLiteral("Ledger"), QStringLiteral("lg-3"),
                   ledgerEntry(QStringLiteral("lg-3"), QStringLiteral("su-parts"), true, 0, 120,
                               QStringLiteral("Manual Debit"), QStringLiteral("Paid on account"), nowMs - 9 * kDayMs));
-        Json sam = *store.get(QStringLiteral("Customer"), QStringLiteral("cu-sam"));
-        sam["wallet"] = 30.0;
-        store.put(QStringLiteral("Customer"), QStringLiteral("cu-sam"), sam);
 
         // The till's last days: opened with 100, closed 5 short (a discrepancy not yet confirmed), opened again.
         store.put(QStringLiteral("TerminalHistory"), QStringLiteral("th-1"),

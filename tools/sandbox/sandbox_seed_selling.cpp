@@ -1,6 +1,8 @@
-// The selling side's own first records: a supplier the store buys its stock from, and stock a stock-take could
-// not find (two cases of one batch, one phone by its serial number).
+// The selling side's own first records: a second store of the business (with its own terminal and manager) that
+// stock is transferred to, a supplier the store buys its stock from, and stock a stock-take could not find (two
+// cases of one batch, one phone by its serial number).
 
+#include "model/staff.h"
 #include "model/supplier.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
@@ -11,6 +13,37 @@ namespace pos::sandbox {
 
 void seedSelling(SandboxStore &store, qint64 nowMs)
 {
+    if (std::optional<Json> first = store.get(QStringLiteral("Store"), kStoreId)) {
+        Json second = *first;
+        second["_id"] = kSecondStoreId.toStdString();
+        second["serverId"] = kSecondStoreId.toStdString();
+        second["name"] = "Demo Store North";
+        second["staff"] = Json::array({kSecondStoreManager.id.toStdString()});
+        store.put(QStringLiteral("Store"), kSecondStoreId, second);
+    }
+    if (std::optional<Json> till = store.get(QStringLiteral("Terminal"), kTerminalId)) {
+        Json second = *till;
+        second["_id"] = kSecondTerminalId.toStdString();
+        second["serverId"] = kSecondTerminalId.toStdString();
+        second["name"] = "North Till";
+        second["store"] = kSecondStoreId.toStdString();
+        store.put(QStringLiteral("Terminal"), kSecondTerminalId, second);
+    }
+    StaffModel manager;
+    manager.id = kSecondStoreManager.id;
+    manager.role = kSecondStoreManager.role;
+    manager.name = kSecondStoreManager.name;
+    manager.firstName = manager.name.section(QLatin1Char(' '), 0, 0);
+    manager.lastName = manager.name.section(QLatin1Char(' '), 1);
+    manager.password = digestSecret(kSecondStoreManager.pin);
+    manager.store = kSecondStoreId;
+    manager.email = QStringLiteral("dana@example.com");
+    manager.createdOn = nowMs;
+    manager.updatedOn = nowMs;
+    manager.serverTimestamp = nowMs;
+    manager.serverId = manager.id;
+    store.put(QStringLiteral("Staff"), manager.id, manager.toJson());
+
     SupplierModel supplier;
     supplier.id = kSupplierId;
     supplier.name = QStringLiteral("Northgate Mobile Supplies");

@@ -144,8 +144,12 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addCheckoutBuybackRoutes(*m_routes);
     addJobRoutes(*m_routes);
     addStockRoutes(*m_routes);
+    addStockTransferRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
     addTerminalSettingsRoutes(*m_routes);
+    addInvoiceRoutes(*m_routes);
+    addAssistantRoutes(*m_routes);
+    addInsightRoutes(*m_routes);
 }
 
 SandboxServer::~SandboxServer() = default;

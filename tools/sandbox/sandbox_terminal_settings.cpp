@@ -121,7 +121,7 @@ QList<Json> historyOf(Call &call, const std::function<bool(const Json &)> &keep)
     const qint64 to = msQuery(call, "to", std::numeric_limits<qint64>::max());
     QList<Json> found;
     for (const Json &entry : call.store.all(kHistory)) {
-        if (qtext(entry.value("store", Json())) != storeId || entry.value("deleted", false) ||
+        if (qtext(entry.value("store", Json())) != storeId || flag(entry, "deleted") ||
             !inPeriod(entry, "createdOn", from, to) || !keep(entry))
             continue;
         Json shown = entry;
@@ -158,9 +158,9 @@ Reply terminalDiscrepancies(Call &call)
         confirmed != QLatin1String("false"))
         refuse(422, QStringLiteral("\"discrepancyConfirmed\" must be all, true or false"));
     const QList<Json> found = historyOf(call, [&](const Json &entry) {
-        if (!entry.value("discrepancy", false))
+        if (!flag(entry, "discrepancy"))
             return false;
-        const bool isConfirmed = entry.value("discrepancyConfirmed", false);
+        const bool isConfirmed = flag(entry, "discrepancyConfirmed");
         return confirmed.isEmpty() || confirmed == QLatin1String("all") ||
                isConfirmed == (confirmed == QLatin1String("true"));
     });
@@ -174,9 +174,9 @@ Reply confirmDiscrepancy(Call &call)
     const QString id = call.args[0];
     Json entry = Records{call.store}.required(kHistory, id, QStringLiteral("discrepancy"));
     requireStore(call.store, call.caller, qtext(entry.value("store", Json())));
-    if (!entry.value("discrepancy", false))
+    if (!flag(entry, "discrepancy"))
         refuse(422, QStringLiteral("This count has no discrepancy to confirm"));
-    if (entry.value("discrepancyConfirmed", false))
+    if (flag(entry, "discrepancyConfirmed"))
         refuse(422, QStringLiteral("This discrepancy is already confirmed"));
     const QString note = requiredText(bodyObject(call), "note").trimmed();
     if (note.isEmpty())
@@ -251,7 +251,7 @@ Reply searchUsers(Call &call)
     const QString search = call.query("query");
     QList<Json> found;
     for (const Json &user : call.store.all(kUser)) {
-        if (!user.value("deleted", false) && !search.trimmed().isEmpty() &&
+        if (!flag(user, "deleted") && !search.trimmed().isEmpty() &&
             matchesWords(user, search, {"username", "name", "email"}))
             found.append(user);
     }

@@ -100,73 +100,14 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("putJobCart"),
     // terminals and the account
     QStringLiteral("getSaleStatusStaff"),
-    // products, batches, categories
-    QStringLiteral("postProduct"),
-    QStringLiteral("putProduct"),
-    QStringLiteral("deleteProduct"),
-    QStringLiteral("troubleShootProduct"),
-    QStringLiteral("getProductBatch"),
-    QStringLiteral("getProductBatchInStock"),
-    QStringLiteral("getProductBatchesFilteredByProduct"),
-    QStringLiteral("getProductBatchesInReserve"),
-    QStringLiteral("getProductBatchesWithRemainingStock"),
-    QStringLiteral("getProductBatchByCondition"),
-    QStringLiteral("getProductAvailabilityByCondition"),
-    QStringLiteral("getProductBatchByBatchId"),
-    QStringLiteral("postProductBatch"),
-    QStringLiteral("putProductBatch"),
-    QStringLiteral("postProductBatchLogNotes"),
-    QStringLiteral("getProductBatchHistory"),
-    QStringLiteral("getProductBatchSalesHistory"),
-    QStringLiteral("getProductBatchAverageDaysToSell"),
-    QStringLiteral("getProductConditionWiseAverageDaysToSell"),
-    QStringLiteral("getProductConditionSalesHistory"),
-    QStringLiteral("getSalesInReserve"),
-    QStringLiteral("getCategoryAutoComplete"),
-    QStringLiteral("postCategory"),
-    QStringLiteral("putCategory"),
-    QStringLiteral("deleteCategory"),
-    QStringLiteral("putStoreCategoryAvailability"),
     // customers, suppliers, ledgers
-    QStringLiteral("getCustomerAutocomplete"),
-    QStringLiteral("postCustomer"),
-    QStringLiteral("putCustomer"),
-    QStringLiteral("deleteCustomer"),
-    QStringLiteral("putCustomerBlackList"),
-    QStringLiteral("postCustomerTimeline"),
-    QStringLiteral("getSupplier"),
-    QStringLiteral("getSupplierAutoComplete"),
-    QStringLiteral("getSupplierByID"),
-    QStringLiteral("postSupplier"),
-    QStringLiteral("putSupplier"),
-    QStringLiteral("deleteSupplier"),
-    QStringLiteral("putSupplierBlackList"),
-    QStringLiteral("postSupplierTimeline"),
     QStringLiteral("getPostalCodeAddressAutocomplete"),
     QStringLiteral("getPostalCodeAddressById"),
-    QStringLiteral("getCustomerLedger"),
-    QStringLiteral("getSupplierLedger"),
-    QStringLiteral("postCustomerLedger"),
-    QStringLiteral("postSupplierLedger"),
     // invoices, reports, logs
-    QStringLiteral("getInvoice"),
-    QStringLiteral("getInvoiceReturn"),
-    QStringLiteral("getReserve"),
-    QStringLiteral("getInvoiceByNumber"),
-    QStringLiteral("getInvoiceDetailById"),
+    QStringLiteral("getTransactionLogs"),
+    // served, but the seed holds no return, buyback extension or job for them to fetch yet
     QStringLiteral("getReturnInvoiceByNumber"),
     QStringLiteral("getInvoiceReturnDetailById"),
-    QStringLiteral("getActiveBuybackByCustomerId"),
-    QStringLiteral("getSalesTransactionLogs"),
-    QStringLiteral("getSalesReturnTransactionLogs"),
-    QStringLiteral("getPurchaseTransactionLogs"),
-    QStringLiteral("getPurchaseReturnTransactionLogs"),
-    QStringLiteral("getTransactionLogs"),
-    QStringLiteral("downloadTransactionHistory"),
-    QStringLiteral("downloadDetailedReports"),
-    QStringLiteral("downloadInventoryInfo"),
-    QStringLiteral("downloadLostStockByStore"),
-    QStringLiteral("openInvoicePDFLink"),
     QStringLiteral("openInvoiceReturnPDFLink"),
     QStringLiteral("openBuyBackExtensionPDFLink"),
     QStringLiteral("openJobQuotePDFLink"),
@@ -196,38 +137,11 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("moveReconciliationItemToFound"),
     QStringLiteral("generateLostReconciliationReport"),
     QStringLiteral("downloadReconciliationReport"),
-    QStringLiteral("postStockTransfer"),
     QStringLiteral("putAcceptStockTransfer"),
     QStringLiteral("putcancelStockTransfer"),
-    QStringLiteral("getStockTransferAutocomplete"),
-    QStringLiteral("getSendStockTransferSearch"),
-    QStringLiteral("getReceivedStockTransferSearch"),
-    QStringLiteral("getSendStockTransferItemSearch"),
-    QStringLiteral("getReceivedStockTransferItemSearch"),
     // the assistant and picture upload
-    QStringLiteral("askAIAssistant"),
     QStringLiteral("postUploadImage"),
     // insights
-    QStringLiteral("getCategoryNetRevenueInsights"),
-    QStringLiteral("getCategoryProductsInsights"),
-    QStringLiteral("getCategoryQuickInsights"),
-    QStringLiteral("getCategorySalesInsights"),
-    QStringLiteral("getCustomerCategoriesInsights"),
-    QStringLiteral("getCustomerNetRevenueInsights"),
-    QStringLiteral("getCustomerQuickInsights"),
-    QStringLiteral("getCustomerSalesInsights"),
-    QStringLiteral("getSupplierCategoriesInsights"),
-    QStringLiteral("getSupplierNetPurchaseInsights"),
-    QStringLiteral("getSupplierPurchaseInsights"),
-    QStringLiteral("getSupplierQuickInsights"),
-    QStringLiteral("getStaffCategoriesInsights"),
-    QStringLiteral("getStaffNetRevenueInsights"),
-    QStringLiteral("getStaffQuickInsights"),
-    QStringLiteral("getStaffSalesInsights"),
-    QStringLiteral("getProductNetRevenueInsights"),
-    QStringLiteral("getProductQuickInsights"),
-    QStringLiteral("getProductSalesInsights"),
-    QStringLiteral("getTopSoldProductConditionInsights"),
     QStringLiteral("getStoreInsights"),
     QStringLiteral("getCashInsights"),
     QStringLiteral("getJobInsight"),
@@ -886,8 +800,8 @@ QList<Operation> operations()
          none},
         {"postSupplierLedger",
          admin,
-         CALL(postSupplierLedger(c.supplier.id, false, QStringLiteral("Paid on account"), c.manager.id, c.terminal.id,
-                                 0, 15)),
+         CALL(postSupplierLedger(c.supplier.id, true, QStringLiteral("Credit note"), c.manager.id, c.terminal.id, 0,
+                                 15)),
          {},
          none},
 
@@ -907,8 +821,6 @@ QList<Operation> operations()
          CALL(getReserve(c.fromMs(), InvoiceType::Sales, false, 0, QString(), QString(), c.store.id, c.toMs())),
          {},
          one<InvoicesModel>()},
-        {"getInvoiceByNumber", admin, CALL(getInvoiceByNumber(c.invoice.number, c.store.id)), {}, one<SalesModelAPI>()},
-        {"getInvoiceDetailById", admin, CALL(getInvoiceDetailById(c.invoice.id)), {}, one<SalesModelAPI>()},
         {"getReturnInvoiceByNumber",
          admin,
          CALL(getReturnInvoiceByNumber(c.returnNumber, c.store.id)),
@@ -968,7 +880,6 @@ QList<Operation> operations()
          {},
          LINK(downloadLostStockByStore(QString(), QString(), c.store, QStringLiteral("Europe/London"))),
          none},
-        {"openInvoicePDFLink", admin, {}, LINK(openInvoicePDFLink(c.invoice.id)), none},
         {"openInvoiceReturnPDFLink", admin, {}, LINK(openInvoiceReturnPDFLink(c.returnId)), none},
         {"openBuyBackExtensionPDFLink", admin, {}, LINK(openBuyBackExtensionPDFLink(c.transactionId)), none},
         {"openJobQuotePDFLink", admin, {}, LINK(openJobQuotePDFLink(c.job.id)), none},
@@ -1369,7 +1280,19 @@ QList<Operation> operations()
              }())),
          {},
          none},
-        {"postSales", staff, CALL(postSales(c.paidCart(QStringLiteral("Sales")))), {}, one<SalesModelAPI>()},
+        // The invoice the sale numbered, read back.
+        {"postSales",
+         staff,
+         CALL(postSales(c.paidCart(QStringLiteral("Sales")))),
+         {},
+         one<SalesModelAPI>(),
+         false,
+         [](Contract &c, const ApiResponse &reply) {
+             c.invoice = InvoiceModel::fromJson(reply.data.get()["invoice"]);
+         }},
+        {"getInvoiceByNumber", staff, CALL(getInvoiceByNumber(c.invoice.number, c.store.id)), {}, one<SalesModelAPI>()},
+        {"getInvoiceDetailById", staff, CALL(getInvoiceDetailById(c.invoice.id)), {}, one<SalesModelAPI>()},
+        {"openInvoicePDFLink", staff, {}, LINK(openInvoicePDFLink(c.invoice.id)), none},
         {"postSalesReturn",
          staff,
          CALL(postSalesReturn(c.paidCart(QStringLiteral("SalesReturn")))),
@@ -1684,6 +1607,49 @@ TEST_F(SandboxContractAuthEmulator, EveryOperationIsServedAndItsCallerReadsTheRe
         << "served now, take them off kNotYetServed: " << listedButServed.join(QStringLiteral(", ")).toStdString();
     std::cout << "Operations not served yet (" << stillMissing.size() << " of " << rows.size()
               << "): " << stillMissing.join(QStringLiteral(", ")).toStdString() << std::endl;
+}
+
+TEST_F(SandboxContractAuthEmulator, InsightsAreWorkedOutFromTheStoredSales)
+{
+    Contract &c = contract;
+    const auto figures = [&] {
+        const ApiResponse net = runTask(getCustomerNetRevenueInsights(c.customer, c.from, c.store, c.to));
+        const ApiResponse product = runTask(getProductQuickInsights(c.from, c.accessory.id, c.to));
+        const ApiResponse staff = runTask(getStaffQuickInsights(c.from, c.manager, c.to));
+        EXPECT_TRUE(net.isSuccess() && product.isSuccess() && staff.isSuccess())
+            << net.message.toStdString() << product.message.toStdString() << staff.message.toStdString();
+        return std::tuple{CustomerNetRevenueInsightsModel::fromJson(net.data.get()),
+                          CategoryQuickInsightsModel::fromJson(product.data.get()),
+                          StaffQuickInsightsModel::fromJson(staff.data.get())};
+    };
+    signInAdministrator();
+    const auto [netBefore, productBefore, staffBefore] = figures();
+    ASSERT_TRUE(runTask(putSetupTerminal(count(2, 0), c.terminal.id)).isSuccess());
+    runTask(auth.signOut());
+    const ApiResponse login = runTask(putLoginTerminal(c.managerPin, c.manager.id, c.terminal.id));
+    ASSERT_TRUE(login.isSuccess()) << login.message.toStdString();
+    runTask(Preferences().setStaffToken(QString::fromStdString(login.data.get()["token"].get<std::string>())));
+
+    // A sale of two of the accessory to the customer.
+    CartModel cart = c.cart(QStringLiteral("Sales"));
+    const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 2);
+    cart.items.insert(item.id, item);
+    cart.customer = c.customer.id;
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * c.accessoryBatch.price));
+    const ApiResponse sold = runTask(postSales(cart));
+    ASSERT_TRUE(sold.isSuccess()) << sold.message.toStdString();
+    const InvoiceModel invoice = InvoiceModel::fromJson(sold.data.get()["invoice"]);
+
+    const auto [netAfter, productAfter, staffAfter] = figures();
+    EXPECT_NEAR(netAfter.sales - netBefore.sales, invoice.totalPrice, 0.005);
+    EXPECT_NEAR(netAfter.netRevenue - netBefore.netRevenue, invoice.totalPrice, 0.005);
+    EXPECT_EQ(productAfter.totalSales, productBefore.totalSales + 1);
+    EXPECT_EQ(staffAfter.totalSales, staffBefore.totalSales + 1);
+    const ApiResponse mostSold = runTask(getCustomerSalesInsights(c.customer, c.from, c.store, c.to));
+    ASSERT_TRUE(mostSold.isSuccess()) << mostSold.message.toStdString();
+    const CustomerSalesInsightsModel sales = CustomerSalesInsightsModel::fromJson(mostSold.data.get());
+    ASSERT_FALSE(sales.mostSoldProducts.isEmpty());
+    EXPECT_EQ(sales.mostSoldProducts.first().product.id, c.accessory.id);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // its units in, shows in the supplier's ledger and is settled; a purchase return takes them out again. A repair
 // job is taken in, moved on, costed, assigned, given its cart and completed by its checkout. A buyback pledge is
 // taken, extended and sold back; a pledge left to the store goes on sale. Lost stock is listed and, marked found,
-// goes back on sale.
+// goes back on sale. A transfer sent from one store is received in the other, and what is cancelled goes back.
 
 #include "model/cart.h"
 #include "model/invoice.h"
@@ -20,6 +20,8 @@
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
 #include "model/staff.h"
+#include "model/stock_transfer/stock_transfer_item_model.h"
+#include "model/stock_transfer/stock_transfer_model.h"
 #include "model/store.h"
 #include "model/supplier.h"
 #include "print/sales_receipts.h"
@@ -29,6 +31,7 @@
 #include "util/api/checkout_api.h"
 #include "util/api/job_api.h"
 #include "util/api/product_api.h"
+#include "util/api/stock_api.h"
 #include "util/offers/offer_engine.h"
 
 #include <QNetworkAccessManager>
@@ -62,13 +65,14 @@ protected:
         return ProductScanModel::fromJson(reply.data.get());
     }
 
-    // The stored batch of the product in the condition, as a scan hands it to the cart.
+    // The stored batch of the product in the condition in the demo store, as a scan hands it to the cart.
     ProductScanModel stocked(const QString &productId, const QString &condition = QStringLiteral("new"))
     {
         ProductScanModel found;
         for (const Json &batch : server->store().all(QStringLiteral("ProductBatch"))) {
             if (batch.value("product", std::string()) == productId.toStdString() &&
-                batch.value("condition", std::string()) == condition.toStdString()) {
+                batch.value("condition", std::string()) == condition.toStdString() &&
+                batch.value("store", std::string()) == sandbox::kStoreId.toStdString()) {
                 found.productBatch = ProductBatchModel::fromJson(batch);
                 found.product = ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), productId));
             }
@@ -846,6 +850,90 @@ TEST_F(SandboxSalesPostAuthEmulator, LostStockIsListedAndUnitsMarkedFoundGoBackO
     EXPECT_DOUBLE_EQ(caseAfter.getAvailableToSale().toDouble(), cases[0].getAvailableToSale().toDouble() + 1);
     EXPECT_TRUE(scan(serial).productBatch->isSerialNumberSellable(serial));
     EXPECT_EQ(lost(QString(), QString()).size(), 1);
+}
+
+TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOtherAndWhatIsCancelledGoesBack)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const StoreModel demo = storeRecord();
+    const StoreModel north =
+        StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kSecondStoreId));
+    const StaffModel blair = StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), kStaff));
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const QString imei = QStringLiteral("356938035643809");
+    const ProductScanModel phone = scan(imei);
+    ASSERT_TRUE(cable.productBatch && phone.productBatch);
+    const double cablesBefore = cable.productBatch->remainingStock;
+    const Json items =
+        Json::array({Json{{"sku", cable.productBatch->barcode.toStdString()},
+                          {"productBatchId", cable.productBatch->id.toStdString()},
+                          {"quantityToTransfer", 3},
+                          {"serialNumber", nullptr}},
+                     Json{{"sku", phone.productBatch->unitSkuCode(QStringLiteral("SKU"), 0).toStdString()},
+                          {"productBatchId", phone.productBatch->id.toStdString()},
+                          {"quantityToTransfer", 1},
+                          {"serialNumber", imei.toStdString()}}});
+    Json tooMany = items;
+    tooMany[0]["quantityToTransfer"] = 1000;
+    EXPECT_EQ(runTask(postStockTransfer(north, tooMany, demo, blair)).message,
+              QStringLiteral("Not enough stock of USB-C Cable 1m"));
+    ASSERT_EQ(runTask(postStockTransfer(north, items, demo, blair)).status, ApiResponseStatus::success);
+    // On its way: out of the stock for sale here.
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 3);
+    EXPECT_FALSE(scan(imei).productBatch->isSerialNumberSellable(imei));
+    const ApiResponse sent = runTask(getSendStockTransferSearch(demo, 0, QString()));
+    ASSERT_EQ(sent.status, ApiResponseStatus::success) << sent.message.toStdString();
+    const QList<StockTransferModel> transfers = StockTransfersModel::fromJson(sent.data.get()).stockTransfers;
+    ASSERT_EQ(transfers.size(), 1);
+    EXPECT_EQ(transfers[0].status, QStringLiteral("pending"));
+
+    // The other store's manager logs in at its till and receives two cables and the phone, then cancels the third
+    // cable.
+    signInAdministrator();
+    StartingBalanceInfoModel count;
+    count.twenty = 2;
+    ASSERT_EQ(runTask(api::putSetupTerminal(count, sandbox::kSecondTerminalId)).status, ApiResponseStatus::success);
+    runTask(auth.signOut());
+    const ApiResponse login = runTask(api::putLoginTerminal(
+        sandbox::kSecondStoreManager.pin, sandbox::kSecondStoreManager.id, sandbox::kSecondTerminalId));
+    ASSERT_EQ(login.status, ApiResponseStatus::success) << login.message.toStdString();
+    runTask(Preferences().setStaffToken(QString::fromStdString(login.data.get().value("token", std::string()))));
+    const ApiResponse received = runTask(getReceivedStockTransferItemSearch(
+        north, QStringLiteral("created"), 0, QString(), QStringLiteral("desc"), transfers[0].transferId));
+    ASSERT_EQ(received.status, ApiResponseStatus::success) << received.message.toStdString();
+    const QList<StockTransferItemModel> lines =
+        StockTransferItemsModel::fromJson(received.data.get()).stockTransferItems;
+    ASSERT_EQ(lines.size(), 2);
+    const StockTransferItemModel &cables = lines[0].serialNumber ? lines[1] : lines[0];
+    const StockTransferItemModel &handset = lines[0].serialNumber ? lines[0] : lines[1];
+    const StaffModel dana =
+        StaffModel::fromJson(*server->store().get(QStringLiteral("Staff"), sandbox::kSecondStoreManager.id));
+    const TerminalModel northTill =
+        TerminalModel::fromJson(*server->store().get(QStringLiteral("Terminal"), sandbox::kSecondTerminalId));
+    const Json accept = Json::array({Json{{"stockTransferItemId", cables.id.toStdString()}, {"quantityToAccept", 2}},
+                                     Json{{"stockTransferItemId", handset.id.toStdString()}, {"quantityToAccept", 1}}});
+    const ApiResponse accepted = runTask(putAcceptStockTransfer(accept, dana, northTill));
+    ASSERT_EQ(accepted.status, ApiResponseStatus::success) << accepted.message.toStdString();
+    const SalesModelAPI document = SalesModelAPI::fromJson(accepted.data.get());
+    ASSERT_EQ(document.productBatches.size(), 2);
+    for (const ProductBatchModel &batch : document.productBatches)
+        EXPECT_EQ(batch.store, sandbox::kSecondStoreId);
+    const Json cancel = Json::array({Json{{"stockTransferId", cables.id.toStdString()}, {"quantityToCancel", 2}}});
+    EXPECT_EQ(runTask(putcancelStockTransfer(QStringLiteral("Short delivery"), cancel, dana)).message,
+              QStringLiteral("Only 1 of USB-C Cable 1m is still on its way"));
+    const Json cancelOne = Json::array({Json{{"stockTransferId", cables.id.toStdString()}, {"quantityToCancel", 1}}});
+    ASSERT_EQ(runTask(putcancelStockTransfer(QStringLiteral("Short delivery"), cancelOne, dana)).status,
+              ApiResponseStatus::success);
+
+    // The phone sells in the other store now; the cancelled cable is back here; the transfer is done.
+    const ApiResponse northScan = runTask(getScannedProduct(imei, sandbox::kSecondStoreId));
+    ASSERT_EQ(northScan.status, ApiResponseStatus::success) << northScan.message.toStdString();
+    EXPECT_TRUE(ProductScanModel::fromJson(northScan.data.get()).productBatch->isSerialNumberSellable(imei));
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 2);
+    EXPECT_EQ(
+        StockTransferModel::fromJson(*server->store().get(QStringLiteral("StockTransfer"), transfers[0].id)).status,
+        QStringLiteral("transferred"));
 }
 
 } // namespace

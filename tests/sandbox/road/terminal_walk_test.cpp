@@ -86,12 +86,12 @@ TEST_F(TerminalWalkAuthEmulator, SetUpPinLoginTimeOutAndTheTillThroughTheScreens
     EXPECT_TRUE(terminalDocument().setup);
     page.reset();
 
-    // The staff grid, then the PIN pad of the member picked.
+    // The staff grid (the store's staff, its kiosk account too), then the PIN pad of the member picked.
     TerminalStaffAuthScreen *login = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
             login = window->findChild<TerminalStaffAuthScreen *>();
-            return login && login->staffShown().size() == 3;
+            return login && login->staffShown().size() == 4;
         },
         20s))
         << shownToasts().toStdString();

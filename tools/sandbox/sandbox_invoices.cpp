@@ -1,0 +1,436 @@
+// The invoice group: the invoice, return and reserve lists, one posted document by number or id, a customer's
+// active buybacks, the item-level logs, and the documents a browser opens (report downloads and document prints),
+// all read from what the posts stored.
+
+#include "sandbox_query.h"
+#include "sandbox_routes.h"
+#include "sandbox_server.h"
+#include "sandbox_store.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace pos::sandbox {
+
+namespace {
+
+const QString kInvoice = QStringLiteral("Invoice");
+const QString kInvoiceReturn = QStringLiteral("InvoiceReturn");
+
+qint64 msBound(const Call &call, const char *key, qint64 fallback)
+{
+    const QString value = call.query(key);
+    if (value.isEmpty())
+        return fallback;
+    bool ok = false;
+    const qint64 ms = value.toLongLong(&ok);
+    if (ok)
+        return ms;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (digits.match(value).hasMatch())
+        return std::numeric_limits<qint64>::max();
+    refuse(422, QStringLiteral("\"%1\" must be milliseconds since 1970").arg(QLatin1String(key)));
+}
+
+// An id a record names under `key`, whether it holds the id or the populated record.
+QString idAt(const Json &record, const char *key)
+{
+    const Json value = record.value(key, Json());
+    if (value.is_object())
+        return qtext(value.value("_id", Json()));
+    return qtext(value);
+}
+
+// The filter of a party (customer, supplier, staff member, terminal): empty lets everything through.
+bool partyMatches(const Call &call, const Json &record, const char *queryKey, const char *recordKey)
+{
+    const QString wanted = call.query(queryKey);
+    return wanted.isEmpty() || wanted == QLatin1String("all") || idAt(record, recordKey) == wanted;
+}
+
+bool typeMatches(const Call &call, const Json &record)
+{
+    const QString type = call.query("type");
+    return type.isEmpty() || type == QLatin1String("all") || type == QLatin1String("All") ||
+           qtext(record.value("type", Json())) == type;
+}
+
+// The store's records of `collection` in the request's period that pass `keep`, newest first.
+QList<Json> inStorePeriod(Call &call, const QString &collection, const std::function<bool(const Json &)> &keep)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    QList<Json> found;
+    for (const Json &record : call.store.all(collection)) {
+        if (idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to) &&
+            keep(record))
+            found.append(record);
+    }
+    sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
+    return found;
+}
+
+bool invoiceSearch(const Call &call, const Json &invoice)
+{
+    return matchesSearch(invoice, call.query("query"), call.query("searchField"),
+                         {"number", "reference", "notes", "customer", "supplier", "staff", "type"});
+}
+
+Reply listInvoices(Call &call)
+{
+    const bool guestsOnly = call.query("showOnlyGuest") == QLatin1String("true");
+    const QList<Json> found = inStorePeriod(call, kInvoice, [&](const Json &invoice) {
+        return typeMatches(call, invoice) && invoiceSearch(call, invoice) &&
+               partyMatches(call, invoice, "customer", "customer") &&
+               partyMatches(call, invoice, "supplier", "supplier") &&
+               (!guestsOnly || idAt(invoice, "customer").isEmpty());
+    });
+    return Reply::result(pageOfRecords(found, pageOf(call.request.query), "invoices"));
+}
+
+Reply listReturns(Call &call)
+{
+    const QList<Json> found = inStorePeriod(call, kInvoiceReturn, [&](const Json &document) {
+        return typeMatches(call, document) && invoiceSearch(call, document);
+    });
+    return Reply::result(pageOfRecords(found, pageOf(call.request.query), "invoiceReturns"));
+}
+
+// Open reserves: invoices of the type that still owe.
+Reply listReserves(Call &call)
+{
+    const QList<Json> found = inStorePeriod(call, kInvoice, [&](const Json &invoice) {
+        return typeMatches(call, invoice) && invoiceSearch(call, invoice) && invoice.value("totalBalance", 0.0) > 0.005;
+    });
+    const int perPage =
+        call.query("loadAll") == QLatin1String("true") ? int(std::max<qsizetype>(1, found.size())) : kItemsPerPage;
+    const int page = pageOf(call.request.query);
+    Json list = Json::array();
+    for (qsizetype i = qsizetype(page) * perPage; i < found.size() && i < qsizetype(page + 1) * perPage; ++i)
+        list.push_back(found[i]);
+    return Reply::result(Json{{"itemsPerPage", perPage},
+                              {"page", qsizetype(page + 1) * perPage < found.size() ? page + 1 : page},
+                              {"invoices", list}});
+}
+
+Json linesOf(SandboxStore &store, const QString &collection, const char *key, const QString &id)
+{
+    Json list = Json::array();
+    for (const Json &line : store.all(collection)) {
+        if (idAt(line, key) == id)
+            list.push_back(line);
+    }
+    return list;
+}
+
+// A posted document as the posts answer it: the invoice (or return) with its lines and parties.
+Json postedDocument(SandboxStore &store, const Json &invoice, const std::optional<Json> &invoiceReturn)
+{
+    Json bundle = Json::object();
+    bundle["invoice"] = invoice;
+    const QString id = qtext(invoice.value("_id", Json()));
+    bundle["sales"] = linesOf(store, QStringLiteral("Sale"), "invoice", id);
+    bundle["purchases"] = linesOf(store, QStringLiteral("Purchase"), "invoice", id);
+    if (invoiceReturn) {
+        const QString returnId = qtext(invoiceReturn->value("_id", Json()));
+        bundle["invoiceReturn"] = *invoiceReturn;
+        bundle["salesReturn"] = linesOf(store, QStringLiteral("SaleReturn"), "invoiceReturn", returnId);
+        bundle["purchaseReturn"] = linesOf(store, QStringLiteral("PurchaseReturn"), "invoiceReturn", returnId);
+    }
+    const auto link = [&](const char *key, const QString &collection, bool staff = false) {
+        const QString linked = idAt(invoice, key);
+        if (linked.isEmpty())
+            return;
+        if (std::optional<Json> record = store.get(collection, linked)) {
+            if (staff)
+                (*record)["password"] = "";
+            bundle[key] = *record;
+        }
+    };
+    link("customer", QStringLiteral("Customer"));
+    link("supplier", QStringLiteral("Supplier"));
+    link("staff", QStringLiteral("Staff"), true);
+    link("terminal", QStringLiteral("Terminal"));
+    link("job", QStringLiteral("Job"));
+    bundle["paymentMethods"] = invoice.value("paymentMethods", Json::object());
+    return bundle;
+}
+
+qint64 numberArg(const Call &call)
+{
+    bool ok = false;
+    const qint64 number = call.args[0].toLongLong(&ok);
+    if (!ok)
+        refuse(422, QStringLiteral("An invoice number is a whole number"));
+    return number;
+}
+
+Json byNumber(Call &call, const QString &collection, const QString &what)
+{
+    const QString storeId = call.query("store");
+    requireStore(call.store, call.caller, storeId);
+    const qint64 number = numberArg(call);
+    for (const Json &record : call.store.all(collection)) {
+        if (idAt(record, "store") == storeId && record.value("number", qint64(-1)) == number &&
+            !flag(record, "deleted"))
+            return record;
+    }
+    refuse(404, QStringLiteral("No %1 %2 in this store").arg(what).arg(number));
+}
+
+Reply invoiceByNumber(Call &call)
+{
+    return Reply::result(postedDocument(call.store, byNumber(call, kInvoice, QStringLiteral("invoice")), std::nullopt));
+}
+
+Reply invoiceById(Call &call)
+{
+    const Json invoice = Records{call.store}.required(kInvoice, call.args[0], QStringLiteral("invoice"));
+    requireStore(call.store, call.caller, idAt(invoice, "store"));
+    return Reply::result(postedDocument(call.store, invoice, std::nullopt));
+}
+
+Json returnBundle(Call &call, const Json &document)
+{
+    requireStore(call.store, call.caller, idAt(document, "store"));
+    const std::optional<Json> invoice = call.store.get(kInvoice, idAt(document, "invoice"));
+    // A return is shown with its invoice; without one (an old return) it stands in for it.
+    return postedDocument(call.store, invoice ? *invoice : document, document);
+}
+
+Reply returnByNumber(Call &call)
+{
+    return Reply::result(returnBundle(call, byNumber(call, kInvoiceReturn, QStringLiteral("return"))));
+}
+
+Reply returnById(Call &call)
+{
+    return Reply::result(
+        returnBundle(call, Records{call.store}.required(kInvoiceReturn, call.args[0], QStringLiteral("return"))));
+}
+
+Reply activeBuybacks(Call &call)
+{
+    const QString storeId = call.args[0];
+    const QString customer = call.args[1];
+    requireStore(call.store, call.caller, storeId);
+    QList<Json> found;
+    for (const Json &invoice : call.store.all(kInvoice)) {
+        const QString status = qtext(invoice.value("buyBackStatus", Json()));
+        if (idAt(invoice, "store") == storeId && idAt(invoice, "customer") == customer &&
+            qtext(invoice.value("type", Json())) == QLatin1String("BuyBackPurchase") && !flag(invoice, "deleted") &&
+            (status.isEmpty() || status.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0))
+            found.append(invoice);
+    }
+    sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
+    Json list = Json::array();
+    for (const Json &invoice : std::as_const(found))
+        list.push_back(invoice);
+    return Reply::result(list);
+}
+
+// An item-level log: the lines of `collection`, with the screen's party, place and search filters.
+Reply lineLog(Call &call, const QString &collection, const char *listKey,
+              const std::function<bool(const Json &)> &keep = {})
+{
+    const QString location = call.query("location");
+    const QString channel = call.query("channel");
+    const QList<Json> found = inStorePeriod(call, collection, [&](const Json &line) {
+        return (!keep || keep(line)) && partyMatches(call, line, "customer", "customer") &&
+               partyMatches(call, line, "supplier", "supplier") && partyMatches(call, line, "staff", "staff") &&
+               partyMatches(call, line, "terminal", "terminal") &&
+               (location.isEmpty() || qtext(line.value("location", Json())) == location) &&
+               (channel.isEmpty() || qtext(line.value("channel", Json())) == channel) &&
+               matchesSearch(line, call.query("query"), call.query("searchField"),
+                             {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+    });
+    return Reply::result(pageOfRecords(found, pageOf(call.request.query), listKey));
+}
+
+QString invoiceTypeOf(SandboxStore &store, const Json &line)
+{
+    const std::optional<Json> invoice = store.get(kInvoice, idAt(line, "invoice"));
+    return invoice ? qtext(invoice->value("type", Json())) : QString();
+}
+
+Reply salesLog(Call &call)
+{
+    const bool buyBack = call.query("buyBack") == QLatin1String("true");
+    const bool job = call.query("job") == QLatin1String("true");
+    return lineLog(call, QStringLiteral("Sale"), "sales", [&](const Json &line) {
+        const QString type = invoiceTypeOf(call.store, line);
+        return (!buyBack || type == QLatin1String("BuyBackSales")) && (!job || type == QLatin1String("Service"));
+    });
+}
+
+Reply salesReturnLog(Call &call)
+{
+    return lineLog(call, QStringLiteral("SaleReturn"), "salesReturns");
+}
+
+Reply purchaseLog(Call &call)
+{
+    const bool buyBack = call.query("buyBack") == QLatin1String("true");
+    return lineLog(call, QStringLiteral("Purchase"), "purchases", [&](const Json &line) {
+        return !buyBack || invoiceTypeOf(call.store, line) == QLatin1String("BuyBackPurchase");
+    });
+}
+
+Reply purchaseReturnLog(Call &call)
+{
+    return lineLog(call, QStringLiteral("PurchaseReturn"), "purchaseReturns");
+}
+
+// A document the browser opens: the credential rides in the query, as the application's links carry it.
+QCoro::Task<Reply> browserDocument(Call &call, QString title, QString storeId, QStringList rows)
+{
+    const QString token = call.query("authorization");
+    const QString mode = call.query("authorizationMode");
+    bool allowed = false;
+    Caller caller;
+    if (mode == QLatin1String("id_token")) {
+        caller.uid = co_await call.server.verifyIdToken(token);
+        caller.kind = caller.uid.isEmpty() ? Caller::Kind::nobody : Caller::Kind::administrator;
+    } else if (mode == QLatin1String("jwt")) {
+        if (const std::optional<IssuedToken> issued = call.store.token(token)) {
+            caller.kind = Caller::Kind::staff;
+            caller.staff = issued->staff;
+            caller.terminal = issued->terminal;
+        }
+    }
+    allowed = caller.kind != Caller::Kind::nobody && mayUseStore(call.store, caller, storeId);
+    if (!allowed)
+        co_return Reply::failure(403, QStringLiteral("This link has no valid credential"));
+    QString html = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                                  "<h1>%1</h1><table>")
+                       .arg(title.toHtmlEscaped());
+    for (const QString &row : std::as_const(rows))
+        html += QStringLiteral("<tr><td>%1</td></tr>").arg(row.toHtmlEscaped());
+    html += QStringLiteral("</table></body></html>");
+    co_return Reply{200, html.toUtf8(), "text/html; charset=utf-8"};
+}
+
+QStringList invoiceRows(const Json &invoice)
+{
+    return {QStringLiteral("Invoice %1").arg(invoice.value("number", 0)),
+            QStringLiteral("Type: %1").arg(qtext(invoice.value("type", Json()))),
+            QStringLiteral("Total: %1").arg(invoice.value("totalPrice", 0.0), 0, 'f', 2),
+            QStringLiteral("Paid: %1").arg(invoice.value("totalPaid", 0.0), 0, 'f', 2)};
+}
+
+QCoro::Task<Reply> printInvoice(Call &call)
+{
+    const std::optional<Json> invoice = call.store.get(kInvoice, call.args[0]);
+    if (!invoice)
+        co_return Reply::failure(404, QStringLiteral("No invoice with the id %1").arg(call.args[0]));
+    co_return co_await browserDocument(call, QStringLiteral("Invoice %1").arg(invoice->value("number", 0)),
+                                       idAt(*invoice, "store"), invoiceRows(*invoice));
+}
+
+QCoro::Task<Reply> printReturn(Call &call)
+{
+    const std::optional<Json> document = call.store.get(kInvoiceReturn, call.args[0]);
+    if (!document)
+        co_return Reply::failure(404, QStringLiteral("No return with the id %1").arg(call.args[0]));
+    co_return co_await browserDocument(call, QStringLiteral("Return %1").arg(document->value("number", 0)),
+                                       idAt(*document, "store"), invoiceRows(*document));
+}
+
+QCoro::Task<Reply> printExtension(Call &call)
+{
+    // An extension's payment is booked in the pledge's ledger entry or on the pledge itself.
+    std::optional<Json> record = call.store.get(QStringLiteral("Ledger"), call.args[0]);
+    if (!record)
+        record = call.store.get(kInvoice, call.args[0]);
+    if (!record)
+        co_return Reply::failure(404, QStringLiteral("No buyback extension with the id %1").arg(call.args[0]));
+    // Built apart: GCC 12 miscompiles a text literal inside a braced list in an awaited call.
+    QStringList rows;
+    rows.append(QStringLiteral("Amount: %1").arg(record->value("credit", record->value("totalPaid", 0.0)), 0, 'f', 2));
+    const QString title = QStringLiteral("Buyback extension");
+    co_return co_await browserDocument(call, title, idAt(*record, "store"), rows);
+}
+
+QCoro::Task<Reply> printJobQuote(Call &call)
+{
+    const std::optional<Json> job = call.store.get(QStringLiteral("Job"), call.args[0]);
+    if (!job)
+        co_return Reply::failure(404, QStringLiteral("No job with the id %1").arg(call.args[0]));
+    QStringList rows;
+    rows.append(QStringLiteral("Job %1").arg(qtext(job->value("jobId", job->value("_id", Json())))));
+    rows.append(QStringLiteral("Estimated cost: %1").arg(job->value("estimatedCostForService", 0.0), 0, 'f', 2));
+    const QString title = QStringLiteral("Repair quote");
+    co_return co_await browserDocument(call, title, idAt(*job, "store"), rows);
+}
+
+// A report: one row per record of the store, as a spreadsheet would list them.
+QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
+{
+    const QString storeId = call.args[0];
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    QStringList rows;
+    for (const Json &record : call.store.all(collection)) {
+        if (idAt(record, "store") != storeId || flag(record, "deleted"))
+            continue;
+        if (record.contains("createdOn") && !inPeriod(record, "createdOn", from, to))
+            continue;
+        rows.append(QStringLiteral("%1 %2 %3")
+                        .arg(qtext(record.value("name", record.value("type", Json()))))
+                        .arg(record.value("number", record.value("batchId", 0)))
+                        .arg(record.value("totalPrice", record.value("remainingStock", 0.0))));
+    }
+    co_return co_await browserDocument(call, title, storeId, rows);
+}
+
+QCoro::Task<Reply> transactionReport(Call &call)
+{
+    co_return co_await storeReport(call, QStringLiteral("Transactions"), kInvoice);
+}
+
+QCoro::Task<Reply> detailedReport(Call &call)
+{
+    co_return co_await storeReport(call, QStringLiteral("Sales in detail"), QStringLiteral("Sale"));
+}
+
+QCoro::Task<Reply> inventoryReport(Call &call)
+{
+    co_return co_await storeReport(call, QStringLiteral("Inventory"), QStringLiteral("ProductBatch"));
+}
+
+QCoro::Task<Reply> lostStockReport(Call &call)
+{
+    co_return co_await storeReport(call, QStringLiteral("Lost stock"), QStringLiteral("ProductBatch"));
+}
+
+} // namespace
+
+void addInvoiceRoutes(RouteTable &routes)
+{
+    routes.add("GET", "invoice/*", listInvoices);
+    routes.add("GET", "invoice/return/*", listReturns);
+    routes.add("GET", "invoice/reserve/*", listReserves);
+    routes.add("GET", "invoice/detail/*", invoiceByNumber);
+    routes.add("GET", "invoice/detail/byId/*", invoiceById);
+    routes.add("GET", "invoice/return/detail/*", returnByNumber);
+    routes.add("GET", "invoice/return/detail/byId/*", returnById);
+    routes.add("GET", "invoice/buyback/active/store/*/customer/*", activeBuybacks);
+    routes.add("GET", "sales/v2/*", salesLog);
+    routes.add("GET", "sales/return/v2/*", salesReturnLog);
+    routes.add("GET", "purchase/v2/*", purchaseLog);
+    routes.add("GET", "purchase/return/v2/*", purchaseReturnLog);
+    // Opened in a browser, which sends the credential in the query only.
+    routes.add("GET", "invoice/print/byId/*", printInvoice, Access::anyone);
+    routes.add("GET", "invoice/print/return/byId/*", printReturn, Access::anyone);
+    routes.add("GET", "invoice/print/buyback-extension/byId/*", printExtension, Access::anyone);
+    routes.add("GET", "invoice/print/job/byId/*", printJobQuote, Access::anyone);
+    routes.add("GET", "reports/transactions/*", transactionReport, Access::anyone);
+    routes.add("GET", "reports/detailed/*", detailedReport, Access::anyone);
+    routes.add("GET", "reports/inventory/*", inventoryReport, Access::anyone);
+    routes.add("GET", "reports/inventory/lost/stock/*", lostStockReport, Access::anyone);
+}
+
+} // namespace pos::sandbox
