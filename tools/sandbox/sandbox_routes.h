@@ -188,6 +188,7 @@ void addCheckoutPurchaseRoutes(RouteTable &routes); // sandbox_checkout_purchase
 void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.cpp
 void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
 void addStockRoutes(RouteTable &routes);            // sandbox_stock.cpp
+void addStockTakeRoutes(RouteTable &routes);        // sandbox_stock_takes.cpp
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
 

@@ -144,6 +144,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addCheckoutBuybackRoutes(*m_routes);
     addJobRoutes(*m_routes);
     addStockRoutes(*m_routes);
+    addStockTakeRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
     addTerminalSettingsRoutes(*m_routes);
 }
