@@ -82,7 +82,7 @@ ReconciliationModel requiredTake(SandboxStore &store, const QString &id)
 void requireInProgress(const ReconciliationModel &take, const QString &doing)
 {
     if (take.status != kInProgress)
-        refuse(409, QStringLiteral("Stock take %1 is %2: it can no longer be %3")
+        refuse(422, QStringLiteral("Stock take %1 is %2: it can no longer be %3")
                         .arg(take.reconciliationId)
                         .arg(take.status.toLower(), doing));
 }
@@ -591,7 +591,7 @@ Reply undoScan(Call &call)
     const ReconciliationModel take = requiredTake(call.store, line.reconciliation);
     requireInProgress(take, QStringLiteral("changed"));
     if (isSettledLost(line))
-        refuse(409, QStringLiteral("%1 was counted lost: its scans can no longer be undone").arg(line.sku));
+        refuse(422, QStringLiteral("%1 was counted lost: its scans can no longer be undone").arg(line.sku));
     std::optional<Json> latest;
     for (const Json &json : call.store.all(kScans)) {
         if (qtext(json.value("reconciliationItem", Json())) == line.id && !isTrue(json, "deleted") &&
@@ -599,7 +599,7 @@ Reply undoScan(Call &call)
             latest = json;
     }
     if (!latest)
-        refuse(409, QStringLiteral("%1 has no scan to undo").arg(line.sku));
+        refuse(422, QStringLiteral("%1 has no scan to undo").arg(line.sku));
     ReconciliationScanHistoryModel undone = ReconciliationScanHistoryModel::fromJson(*latest);
     undone.deleted = true;
     call.store.put(kScans, undone.id, undone.toJson());
@@ -620,7 +620,7 @@ Reply moveToFound(Call &call)
     const QString staffId = confirmingStaff(call.store, call.body(), "staffId", take.store);
     const int quantity = quantityToMove(call.body());
     if (line.status != kNotFound || line.markedAsLost)
-        refuse(409, QStringLiteral("%1 has no units to move to found").arg(line.sku));
+        refuse(422, QStringLiteral("%1 has no units to move to found").arg(line.sku));
     const int extra = line.quantityScanned - line.quantityInStock;
     if (quantity > extra)
         refuse(422, QStringLiteral("Only %1 of %2 can be moved to found").arg(extra).arg(line.sku));
@@ -645,7 +645,7 @@ Reply lostToFound(Call &call)
     const QString staffId = confirmingStaff(call.store, call.body(), "staffId", take.store);
     const int quantity = quantityToMove(call.body());
     if (line.status != kLost || line.markedAsLost)
-        refuse(409, QStringLiteral("%1 is not counted lost").arg(line.sku));
+        refuse(422, QStringLiteral("%1 is not counted lost").arg(line.sku));
     if (quantity > line.lost)
         refuse(422, QStringLiteral("Only %1 of %2 is lost").arg(line.lost).arg(line.sku));
     const qint64 now = nowMs();
@@ -671,7 +671,7 @@ Reply markPermanentlyLost(Call &call)
     auto [line, take] = lineToCorrect(call);
     const QString staffId = confirmingStaff(call.store, call.body(), "staffId", take.store);
     if (line.status != kLost || line.markedAsLost || line.lost <= 0)
-        refuse(409, QStringLiteral("%1 is not counted lost").arg(line.sku));
+        refuse(422, QStringLiteral("%1 is not counted lost").arg(line.sku));
     const qint64 now = nowMs();
     const ProductBatchModel batch = batchOfLine(call.store, line);
     writeOff(call.store, batch.id, line.lost, line.serialNumber.value_or(QString()), now);
@@ -900,11 +900,11 @@ void scanStockTake(SandboxStore &store, const QString &takeId, const QString &sk
     std::optional<ReconciliationItemModel> found = lineWithSku(store, take.id, code.sku);
     ReconciliationItemModel line = found ? *found : newLine(store, take, code, by, nowMs);
     if (line.markedAsLost)
-        refuse(409, QStringLiteral("%1 was written off as lost").arg(code.sku));
+        refuse(422, QStringLiteral("%1 was written off as lost").arg(code.sku));
     if (line.status == kLost)
-        refuse(409, QStringLiteral("%1 was counted lost: change its status to move it to found").arg(code.sku));
+        refuse(422, QStringLiteral("%1 was counted lost: change its status to move it to found").arg(code.sku));
     if (code.unit && line.quantityScanned > 0)
-        refuse(409, QStringLiteral("%1 is already scanned").arg(code.sku));
+        refuse(422, QStringLiteral("%1 is already scanned").arg(code.sku));
     line.quantityScanned += counted;
     line.status = statusFromCounts(line);
     touch(line, by, nowMs);
