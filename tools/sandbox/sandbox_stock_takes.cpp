@@ -113,8 +113,10 @@ QList<ReconciliationItemModel> linesOf(SandboxStore &store, const QString &takeI
         if (qtext(json.value("reconciliation", Json())) == takeId && !isTrue(json, "deleted"))
             lines.append(ReconciliationItemModel::fromJson(json));
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto &a, const auto &b) { return a.createdOn < b.createdOn; });
+    // In the order the lines were made ("ri-" and a counter).
+    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.createdOn, a.id.mid(3).toLongLong()) < std::pair(b.createdOn, b.id.mid(3).toLongLong());
+    });
     return lines;
 }
 
