@@ -16,6 +16,7 @@
 
 #include "model/json.h"
 
+#include <functional>
 #include <memory>
 
 namespace pos::test {
@@ -187,6 +188,15 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/suppliers",
                             "api/ledger/customer/cu-jamie",
                             "api/customers/blacklist/cu-jamie",
+                            "api/reconciliation/scan",
+                            "api/reconciliation/scan/ri-1",
+                            "api/reconciliation/task/move/to-found",
+                            "api/reconciliation/task/move/lost-to-found",
+                            "api/reconciliation/task/mark/to-lost",
+                            "api/reconciliation/cancel/rc-2",
+                            "api/reconciliation/complete/rc-2",
+                            "api/reconciliation/troubleshoot/rc-2",
+                            "dedicated/reconciliation/report/generate/lost/rc-1",
                             "storage/b/bucket/o",
                             "crash/api/1/store",
                             ""};
@@ -279,6 +289,150 @@ TEST_F(SandboxFuzzAuthEmulator, EveryCredentialSpellingIsMaskedInTheLog)
     EXPECT_TRUE(logged.contains(QStringLiteral("kept"))) << logged.toStdString();
     for (const QString &value : values)
         EXPECT_FALSE(logged.contains(value)) << value.toStdString() << " in " << logged.toStdString();
+}
+
+// The stock-take calls a backend refuses, each with the text the application shows, and none of them storing anything.
+TEST_F(SandboxFuzzAuthEmulator, BadStockTakeCallsAreRefusedWithTheirTextAndStoreNothing)
+{
+    signInAdministrator();
+    const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
+    sandbox::SandboxStore &store = server->store();
+    const auto lineOf = [&](const std::function<bool(const Json &)> &keep) {
+        for (const Json &line : store.all(QStringLiteral("ReconciliationItem"))) {
+            if (line.value("reconciliation", std::string()) == "rc-2" && keep(line))
+                return line;
+        }
+        ADD_FAILURE() << "the seed has no such line";
+        return Json::object();
+    };
+    const Json counted = lineOf([](const Json &line) {
+        return !line.value("enableSerialNumber", false) && line.value("status", std::string()) == "not scanned";
+    });
+    const Json unit = lineOf([](const Json &line) {
+        return line.value("enableSerialNumber", false) && line.value("status", std::string()) == "not scanned";
+    });
+    const Json extra = lineOf([](const Json &line) { return line.value("status", std::string()) == "not found"; });
+    const std::string countedSku = counted.value("sku", std::string());
+    const std::string unitSku = unit.value("sku", std::string());
+    const std::string serialisedBatch = unitSku.substr(0, unitSku.find("SN"));
+    const std::string extraId = extra.value("_id", std::string());
+    const auto scan = [](const std::string &take, const std::string &sku, const Json &quantity) {
+        return QByteArray::fromStdString(Json{{"reconciliation", take}, {"sku", sku}, {"quantity", quantity}}.dump());
+    };
+    const auto move = [&](const std::string &staff, const Json &pin, const Json &quantity) {
+        return QByteArray::fromStdString(
+            Json{{"reconciliationItemId", extraId}, {"staffId", staff}, {"staffPin", pin}, {"quantityToMove", quantity}}
+                .dump());
+    };
+    const auto closing = [](const char *noteKey, const std::string &note, const char *staffKey,
+                            const std::string &staff, const Json &pin) {
+        return QByteArray::fromStdString(Json{{noteKey, note}, {staffKey, staff}, {"staffPin", pin}}.dump());
+    };
+    struct Case
+    {
+        const char *method;
+        QString path;
+        QByteArray body;
+        int status;
+        QString text;
+    };
+    const QString scanPath = QStringLiteral("api/reconciliation/scan");
+    const QString toFound = QStringLiteral("api/reconciliation/task/move/to-found");
+    const QList<Case> cases = {
+        {"POST", scanPath, scan("rc-2", countedSku, "1"), 422, QStringLiteral("\"quantity\" must be a number")},
+        {"POST", scanPath, scan("rc-2", countedSku, 2.5), 422, QStringLiteral("whole number")},
+        {"POST", scanPath, scan("rc-2", countedSku, 0), 422, QStringLiteral("quantity counted")},
+        {"POST", scanPath, scan("rc-2", countedSku, -3), 422, QStringLiteral("quantity counted")},
+        {"POST", scanPath, scan("rc-2", "NOPE1001", 1), 404, QStringLiteral("No stock of this store has the SKU")},
+        {"POST", scanPath, scan("rc-2", countedSku + "SN0", 1), 404, QStringLiteral("No stock of this store")},
+        {"POST", scanPath, scan("rc-2", unitSku, 3), 422, QStringLiteral("is one unit")},
+        {"POST", scanPath, scan("rc-2", serialisedBatch, 1), 422, QStringLiteral("scan each unit")},
+        {"POST", scanPath, scan("rc-1", countedSku, 1), 422, QStringLiteral("is completed")},
+        {"POST", scanPath, scan("rc-404", countedSku, 1), 404, QStringLiteral("stock take")},
+        {"POST", scanPath, R"({"sku":"SKU1001","quantity":1})", 422,
+         QStringLiteral("\"reconciliation\" must be a text")},
+        {"PUT", toFound, move("st-alex", "1112", 1), 403, QStringLiteral("Incorrect PIN")},
+        {"PUT", toFound, move("st-alex", 1111, 1), 422, QStringLiteral("\"staffPin\" must be a text")},
+        {"PUT", toFound, move("st-alex", "", 1), 422, QStringLiteral("Please provide staff password !")},
+        {"PUT", toFound, move("st-drew", "5555", 1), 403, QStringLiteral("not staff of this store")},
+        {"PUT", toFound, move("st-nobody", "1111", 1), 403, QStringLiteral("not staff of this store")},
+        {"PUT", toFound, move("st-alex", "1111", 1.5), 422, QStringLiteral("whole number")},
+        {"PUT", toFound, move("st-alex", "1111", 0), 422, QStringLiteral("at least one unit")},
+        {"PUT", toFound, move("st-alex", "1111", 1000), 422, QStringLiteral("can be moved to found")},
+        {"PUT", QStringLiteral("api/reconciliation/task/mark/to-lost"),
+         QByteArray::fromStdString(
+             Json{{"reconciliationItemId", extraId}, {"staffId", "st-alex"}, {"staffPin", "1111"}}.dump()),
+         422, QStringLiteral("is not counted lost")},
+        {"PUT", QStringLiteral("api/reconciliation/cancel/rc-2"),
+         closing("cancelReason", "", "cancelledBy", "st-alex", "1111"), 422,
+         QStringLiteral("Please provide cancel reason !")},
+        {"PUT", QStringLiteral("api/reconciliation/complete/rc-2"),
+         closing("completionNote", "Done", "completedBy", "st-alex", "0000"), 403, QStringLiteral("Incorrect PIN")},
+        {"PUT", QStringLiteral("api/reconciliation/complete/rc-1"),
+         closing("completionNote", "Again", "completedBy", "st-alex", "1111"), 422, QStringLiteral("is completed")},
+        {"PUT", QStringLiteral("api/reconciliation/complete/rc-3"),
+         closing("completionNote", "Done", "completedBy", "st-alex", "1111"), 403,
+         QStringLiteral("not staff of this store")},
+        {"PATCH", QStringLiteral("api/reconciliation/troubleshoot/rc-2"),
+         closing("completionNote", "", "completedBy", "st-alex", "1111"), 422, QStringLiteral("troubleshoot note")},
+        {"DELETE",
+         QStringLiteral("api/reconciliation/scan/") + QString::fromStdString(counted.value("_id", std::string())), "{}",
+         422, QStringLiteral("has no scan to undo")},
+        {"GET",
+         QStringLiteral("api/reconciliation/items/info/rc-2/") + QString::fromStdString(unitSku),
+         {},
+         404,
+         QStringLiteral("is not scanned")},
+        {"GET", QStringLiteral("api/reconciliation/s-demo?from=yesterday"), {}, 422, QStringLiteral("\"from\"")},
+        {"GET",
+         QStringLiteral("dedicated/reconciliation/report/generate/lost/rc-1"),
+         {},
+         422,
+         QStringLiteral("is completed")},
+        {"GET",
+         QStringLiteral("dedicated/reconciliation/report/download/rc-2?&timezone=UTC"),
+         {},
+         401,
+         QStringLiteral("sign in")},
+        {"GET",
+         QStringLiteral("dedicated/reconciliation/report/download/rc-2?&timezone=UTC&authorization=forged&"
+                        "authorizationMode=jwt"),
+         {},
+         401,
+         QStringLiteral("sign in")},
+    };
+    const QStringList collections = {QStringLiteral("Reconciliation"),
+                                     QStringLiteral("ReconciliationItem"),
+                                     QStringLiteral("ReconciliationScanHistory"),
+                                     QStringLiteral("ReconciliationTask"),
+                                     QStringLiteral("ProductBatch"),
+                                     QStringLiteral("Product")};
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const QString &collection : collections) {
+            for (const Json &record : store.all(collection))
+                all.append(QString::fromStdString(record.dump()));
+        }
+        return all;
+    };
+    const QStringList before = snapshot();
+    LogCapture log("pos.sandbox", LogCapture::EveryLine);
+    for (const Case &c : cases) {
+        const Answer answer = send(c.method, c.path, c.body, idToken, "id_token");
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        const QString text =
+            reply.is_object() ? QString::fromStdString(reply.value("result", std::string())) : QString();
+        EXPECT_EQ(answer.status, c.status) << c.method << " " << c.path.toStdString() << " " << c.body.toStdString()
+                                           << " -> " << answer.body.toStdString();
+        EXPECT_TRUE(text.contains(c.text, Qt::CaseInsensitive))
+            << c.path.toStdString() << ": \"" << text.toStdString() << "\" does not hold \"" << c.text.toStdString()
+            << "\"";
+    }
+    EXPECT_EQ(snapshot(), before);
+    const QString logged = log.all();
+    for (const QString &secret :
+         {QStringLiteral("1111"), QStringLiteral("1112"), QStringLiteral("5555"), QString::fromLatin1(idToken)})
+        EXPECT_FALSE(logged.contains(secret)) << secret.toStdString() << " in " << logged.toStdString();
 }
 
 TEST_F(SandboxFuzzAuthEmulator, ABodyOverTheLimitIsRefusedAndNothingIsStored)

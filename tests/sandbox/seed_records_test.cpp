@@ -9,6 +9,9 @@
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
 #include "model/product_condition.h"
+#include "model/reconciliation/reconciliation_item_model.h"
+#include "model/reconciliation/reconciliation_model.h"
+#include "model/reconciliation/reconciliation_scan_history_model.h"
 #include "model/staff.h"
 #include "model/staff_role.h"
 #include "model/store.h"
@@ -55,6 +58,9 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
         {"Staff", 3, [](const Json &j) { (void)StaffModel::fromJson(j); }},
         {"Store", 1, [](const Json &j) { (void)StoreModel::fromJson(j); }},
         {"User", 1, [](const Json &j) { (void)UserModel::fromJson(j); }},
+        {"Reconciliation", 3, [](const Json &j) { (void)ReconciliationModel::fromJson(j); }},
+        {"ReconciliationItem", 12, [](const Json &j) { (void)ReconciliationItemModel::fromJson(j); }},
+        {"ReconciliationScanHistory", 3, [](const Json &j) { (void)ReconciliationScanHistoryModel::fromJson(j); }},
     };
     for (const auto &row : apiRecords) {
         const QList<Json> records = server->store().all(QString::fromLatin1(row.collection));

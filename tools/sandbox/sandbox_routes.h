@@ -189,6 +189,7 @@ void addCheckoutBuybackRoutes(RouteTable &routes);  // sandbox_checkout_buyback.
 void addJobRoutes(RouteTable &routes);              // sandbox_jobs.cpp
 void addStockRoutes(RouteTable &routes);            // sandbox_stock.cpp
 void addStockTransferRoutes(RouteTable &routes);    // sandbox_stock_transfers.cpp
+void addStockTakeRoutes(RouteTable &routes);        // sandbox_stock_takes.cpp
 void addBusinessRoutes(RouteTable &routes);         // sandbox_business.cpp
 void addTerminalSettingsRoutes(RouteTable &routes); // sandbox_terminal_settings.cpp
 void addInvoiceRoutes(RouteTable &routes);          // sandbox_invoices.cpp

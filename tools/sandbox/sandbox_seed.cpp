@@ -405,6 +405,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         // Each endpoint group's own records, one line each.
         seedSelling(store, nowMs);
         seedBackOffice(store, nowMs);
+        seedStockTakes(store, nowMs);
     });
 }
 

@@ -41,6 +41,9 @@ inline const DemoStaff kSecondStoreManager{QStringLiteral("st-dana"), QStringLit
 void seed(SandboxStore &store, qint64 nowMs, int printerPort);
 // The selling side's records (sandbox_seed_selling.cpp): a supplier, and lost stock.
 void seedSelling(SandboxStore &store, qint64 nowMs);
+// The stock-takes (sandbox_seed_stock_takes.cpp): a completed one, one in progress, and one just opened in the
+// second store.
+void seedStockTakes(SandboxStore &store, qint64 nowMs);
 // Counts units of the batch lost (out of the stock for sale), with their serial numbers (sandbox_stock.cpp).
 void markLost(SandboxStore &store, const QString &batchId, double quantity, const QStringList &serials);
 

@@ -145,6 +145,7 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addJobRoutes(*m_routes);
     addStockRoutes(*m_routes);
     addStockTransferRoutes(*m_routes);
+    addStockTakeRoutes(*m_routes);
     addBusinessRoutes(*m_routes);
     addTerminalSettingsRoutes(*m_routes);
     addInvoiceRoutes(*m_routes);

@@ -49,6 +49,7 @@
 #include "platform/url_opener.h"
 #include "sandbox/sandbox_fixture.h"
 #include "sandbox_seed.h"
+#include "sandbox_seed_office.h"
 #include "sandbox_store.h"
 #include "support/run_task.h"
 #include "util/api/assistant_api.h"
@@ -120,23 +121,7 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("putRemoveJobStaffAssign"),
     QStringLiteral("postJobsTimeLine"),
     QStringLiteral("postRecordOpenJob"),
-    // stock-takes and transfers
-    QStringLiteral("getReconciliations"),
-    QStringLiteral("getReconciliationTasks"),
-    QStringLiteral("getReconciliationItems"),
-    QStringLiteral("getReconciliationScanHistory"),
-    QStringLiteral("getReconciliationItemStatus"),
-    QStringLiteral("getReconciliationItemStatusInfo"),
-    QStringLiteral("scanSkuForReconciliation"),
-    QStringLiteral("undoScanSkuForReconciliation"),
-    QStringLiteral("cancelReconciliation"),
-    QStringLiteral("completeReconciliation"),
-    QStringLiteral("troubleshootReconciliation"),
-    QStringLiteral("markReconciliationItemPermanentlyLost"),
-    QStringLiteral("moveReconciliationItemFromLostToFound"),
-    QStringLiteral("moveReconciliationItemToFound"),
-    QStringLiteral("generateLostReconciliationReport"),
-    QStringLiteral("downloadReconciliationReport"),
+    // transfers
     QStringLiteral("putAcceptStockTransfer"),
     QStringLiteral("putcancelStockTransfer"),
     // the assistant and picture upload
@@ -229,8 +214,13 @@ struct Contract
     QString returnId;
     qint64 returnNumber = 0;
     JobModel job;
-    ReconciliationModel reconciliation;
-    ReconciliationItemModel reconciliationItem;
+    ReconciliationModel reconciliation;         // in progress
+    ReconciliationItemModel reconciliationItem; // a batch not scanned yet
+    ReconciliationItemModel notFoundItem;       // more counted than the records hold
+    ReconciliationItemModel lostItem;           // units the stock-take counted lost
+    ReconciliationModel otherReconciliation;    // the second store's, in progress
+    StaffModel otherManager;
+    QString otherManagerPin;
     StockTransferModel transfer;
     QString transferItemId;
     StoreNotificationModel notification;
@@ -972,20 +962,19 @@ QList<Operation> operations()
         {"undoScanSkuForReconciliation", admin, CALL(undoScanSkuForReconciliation(c.reconciliationItem)), {}, none},
         {"moveReconciliationItemToFound",
          admin,
-         CALL(moveReconciliationItemToFound(1, c.reconciliationItem, c.manager.id, c.managerPin)),
+         CALL(moveReconciliationItemToFound(1, c.notFoundItem, c.manager.id, c.managerPin)),
          {},
          one<ReconciliationItemModel>()},
-        {"markReconciliationItemPermanentlyLost",
-         admin,
-         CALL(markReconciliationItemPermanentlyLost(c.reconciliationItem, c.manager.id, c.managerPin)),
-         {},
-         none},
         {"moveReconciliationItemFromLostToFound",
          admin,
-         CALL(moveReconciliationItemFromLostToFound(1, c.reconciliationItem, c.manager.id, c.managerPin)),
+         CALL(moveReconciliationItemFromLostToFound(1, c.lostItem, c.manager.id, c.managerPin)),
          {},
          none},
-        {"generateLostReconciliationReport", admin, CALL(generateLostReconciliationReport(c.reconciliation)), {}, none},
+        {"markReconciliationItemPermanentlyLost",
+         admin,
+         CALL(markReconciliationItemPermanentlyLost(c.lostItem, c.manager.id, c.managerPin)),
+         {},
+         none},
         {"downloadReconciliationReport",
          admin,
          {},
@@ -996,14 +985,21 @@ QList<Operation> operations()
          CALL(troubleshootReconciliation(c.manager.id, QStringLiteral("Recount"), c.reconciliation, c.managerPin)),
          {},
          none},
-        {"completeReconciliation",
-         admin,
-         CALL(completeReconciliation(c.manager.id, QStringLiteral("Counted"), c.reconciliation, c.managerPin)),
-         {},
-         none},
         {"cancelReconciliation",
          admin,
          CALL(cancelReconciliation(QStringLiteral("Started by mistake"), c.manager.id, c.reconciliation, c.managerPin)),
+         {},
+         none},
+        // The second store's stock-take is the one counted to its end (its lost report moves only its own stock).
+        {"generateLostReconciliationReport",
+         admin,
+         CALL(generateLostReconciliationReport(c.otherReconciliation)),
+         {},
+         none},
+        {"completeReconciliation",
+         admin,
+         CALL(completeReconciliation(c.otherManager.id, QStringLiteral("Counted"), c.otherReconciliation,
+                                     c.otherManagerPin)),
          {},
          none},
         {"getStockTransferAutocomplete",
@@ -1476,13 +1472,31 @@ protected:
             c.returnId = QStringLiteral("missing");
         }
         c.job = c.recordOr<JobModel>(c.ofStore(QStringLiteral("Job")));
-        c.reconciliation = c.recordOr<ReconciliationModel>(c.ofStore(QStringLiteral("Reconciliation")));
-        c.reconciliationItem =
-            c.recordOr<ReconciliationItemModel>(c.first(QStringLiteral("ReconciliationItem"), [&c](const Json &record) {
-                return record.value("reconciliation", std::string()) == c.reconciliation.id.toStdString();
+        c.reconciliation =
+            c.recordOr<ReconciliationModel>(c.ofStore(QStringLiteral("Reconciliation"), [](const Json &record) {
+                return record.value("status", "") == "IN PROGRESS";
             }));
-        if (c.reconciliationItem.sku.isEmpty())
-            c.reconciliationItem.sku = c.accessoryBatch.barcode;
+        const auto lineOf = [&c](const ReconciliationModel &take, const char *status) {
+            return c.recordOr<ReconciliationItemModel>(
+                c.first(QStringLiteral("ReconciliationItem"), [&take, status](const Json &record) {
+                    return record.value("reconciliation", std::string()) == take.id.toStdString() &&
+                           record.value("status", std::string()) == status &&
+                           !record.value("enableSerialNumber", false);
+                }));
+        };
+        c.reconciliationItem = lineOf(c.reconciliation, "not scanned");
+        c.notFoundItem = lineOf(c.reconciliation, "not found");
+        c.lostItem = lineOf(c.reconciliation, "lost");
+        c.otherReconciliation =
+            c.recordOr<ReconciliationModel>(c.first(QStringLiteral("Reconciliation"), [](const Json &record) {
+                return record.value("store", std::string()) == sandbox::kSecondStoreId.toStdString() &&
+                       record.value("status", "") == "IN PROGRESS";
+            }));
+        if (const std::optional<Json> member = store.get(QStringLiteral("Staff"), sandbox::kSecondStoreManagerId)) {
+            c.otherManager = StaffModel::fromJson(*member);
+            c.otherManager.password.clear();
+        }
+        c.otherManagerPin = sandbox::kSecondStoreManagerPin;
         c.transfer = c.recordOr<StockTransferModel>(c.first(QStringLiteral("StockTransfer")));
         const std::optional<Json> transferItem = c.first(QStringLiteral("StockTransferItem"));
         c.transferItemId = transferItem ? QString::fromStdString(transferItem->value("_id", std::string()))
