@@ -1,9 +1,13 @@
 #include "model/json.h"
 
+#include <QRandomGenerator>
+
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <locale.h>
 #include <string>
@@ -11,6 +15,81 @@
 namespace pos {
 
 template struct JsonObjectMap<std::string, Json, std::less<>, std::allocator<std::pair<const std::string, Json>>>;
+
+namespace {
+
+struct SipKey
+{
+    std::uint64_t k0;
+    std::uint64_t k1;
+};
+
+const SipKey &sipKey()
+{
+    static const SipKey key = [] {
+        QRandomGenerator *random = QRandomGenerator::system();
+        return SipKey{random->generate64(), random->generate64()};
+    }();
+    return key;
+}
+
+struct SipState
+{
+    std::uint64_t v0, v1, v2, v3;
+
+    void round()
+    {
+        v0 += v1;
+        v1 = std::rotl(v1, 13);
+        v1 ^= v0;
+        v0 = std::rotl(v0, 32);
+        v2 += v3;
+        v3 = std::rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = std::rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = std::rotl(v1, 17);
+        v1 ^= v2;
+        v2 = std::rotl(v2, 32);
+    }
+
+    void absorb(std::uint64_t word)
+    {
+        v3 ^= word;
+        round();
+        v0 ^= word;
+    }
+};
+
+} // namespace
+
+std::size_t jsonKeyHash(std::string_view key) noexcept
+{
+    // SipHash-1-3: one compression round per word, three to finish.
+    const SipKey &k = sipKey();
+    SipState s{k.k0 ^ 0x736f6d6570736575ULL, k.k1 ^ 0x646f72616e646f6dULL, k.k0 ^ 0x6c7967656e657261ULL,
+               k.k1 ^ 0x7465646279746573ULL};
+    const char *at = key.data();
+    std::size_t left = key.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        s.absorb(word);
+    }
+    std::uint64_t last = std::uint64_t(key.size()) << 56;
+    for (std::size_t i = 0; i < left; ++i)
+        last |= std::uint64_t(static_cast<unsigned char>(at[i])) << (8 * i);
+    s.absorb(last);
+    s.v2 ^= 0xff;
+    s.round();
+    s.round();
+    s.round();
+    return std::size_t(s.v0 ^ s.v1 ^ s.v2 ^ s.v3);
+}
 
 namespace {
 
