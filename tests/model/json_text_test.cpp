@@ -1,6 +1,6 @@
-// Text from outside is read by the project's own parser. It must accept exactly what the JSON library accepts and
-// give the same values, down to the kind of each number (signed, unsigned or double), so that everything written
-// back out is unchanged.
+// Text from outside is parsed by simdjson into the project's JSON. It must accept exactly what the JSON library
+// accepts and give the same values, down to the kind of each number (signed, unsigned or double), so that everything
+// written back out is unchanged.
 
 #include "model_fixture.h"
 
@@ -116,6 +116,9 @@ TEST(JsonText, ReadsWhatTheLibraryReadsAsTheLibraryReadsIt)
         "[]",
         R"({"b":1,"a":[{},[],{"c":null}],"b":2})",
         R"([1,-1,1.0,-1.0,1e0,"1"])",
+        R"({"code":"X-0","n":[-0,-0.0,0,-0e1,-0.5]})",
+        R"({"code":"X-0","big":[-9223372036854775809,123456789012345678901234567890,18446744073709551615]})",
+        R"({"date":"2026-01-05","n":[-1,-10,-0.25]})",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
@@ -197,7 +200,7 @@ TEST(JsonText, ANumberTooLargeForADoubleIsAParseError)
 }
 
 // Every record fixture, and thousands of copies with a byte changed, inserted or dropped: whatever the library
-// makes of each, the project's parser makes the same.
+// makes of each, the project's parsing makes the same.
 TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
 {
     std::vector<std::string> fixtures;
@@ -238,3 +241,4 @@ TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
     EXPECT_GT(refused, mutations / 10);
     EXPECT_LT(refused, mutations);
 }
+
