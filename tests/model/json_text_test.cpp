@@ -5,9 +5,13 @@
 #include "model_fixture.h"
 
 #include "model/json.h"
+#include "model/json_read.h"
+#include "util/helper.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,3 +246,71 @@ TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
     EXPECT_LT(refused, mutations);
 }
 
+// A number held as text is read from its bytes, as the text conversion reads it: the same texts taken, the same
+// value for each, down to the sign of zero.
+TEST(JsonText, NumbersHeldAsTextReadAsTheTextConversionReadsThem)
+{
+    const std::string texts[] = {"0",
+                                 "-0",
+                                 "+0",
+                                 "5",
+                                 "-5",
+                                 "+5",
+                                 "5.",
+                                 ".5",
+                                 "-.5",
+                                 "5.25",
+                                 " 5 ",
+                                 "\t\n5\r\v\f",
+                                 "1e3",
+                                 "1E+3",
+                                 "1e-3",
+                                 "-1.5e-3",
+                                 "0.1",
+                                 "0.30000000000000004",
+                                 "123456789012345678901234567890",
+                                 "1.7976931348623157e308",
+                                 "2.2250738585072014e-308",
+                                 "4.9e-324",
+                                 "1e-400",
+                                 "-1e-400",
+                                 "1e400",
+                                 "-1e400",
+                                 "00012",
+                                 "0x10",
+                                 "",
+                                 " ",
+                                 ".",
+                                 "+",
+                                 "-",
+                                 "e5",
+                                 "5e",
+                                 "5e+",
+                                 "1,5",
+                                 "1 5",
+                                 "5a",
+                                 "NaN",
+                                 "inf",
+                                 "Infinity",
+                                 "\xC2\xA0"
+                                 "5",
+                                 "5\xC2\xA0",
+                                 "\xEF\xBC\x95",
+                                 "12abc",
+                                 "--5",
+                                 "+-5",
+                                 "1.2.3",
+                                 "0.000000000000000000000000000001",
+                                 "999999999999999999999",
+                                 "-9223372036854775808",
+                                 "18446744073709551615"};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const std::optional<double> expected = tryParseDouble(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        const std::optional<double> ours = read::realFromText(text);
+        ASSERT_EQ(ours.has_value(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*ours), std::bit_cast<std::uint64_t>(*expected));
+        }
+    }
+}
