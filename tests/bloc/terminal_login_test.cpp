@@ -106,6 +106,10 @@ TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTh
                  ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
                  ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
+    // The carts the login starts ask for the store's offers without being awaited: an empty list, so that no toast
+    // of theirs lands among the ones counted here, whenever it is answered.
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
+                 ScriptedReply::json(200, R"({"result":[]})"));
 
     // Three digits, Backspace, two more: the login carries the four held at that moment.
     runTask(bloc.changePin(*session, 1, terminal));
