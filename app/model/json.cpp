@@ -289,9 +289,9 @@ private:
     std::vector<std::vector<std::pair<Json::string_t, Json>>> m_pairs;
 };
 
-// simdjson reads "-0" as a signed zero and "0" alike, where the library keeps "-0" signed and "0" unsigned: a text
-// that has "-0" as a whole number is read by the library instead (a text may have one only inside a string, where
-// it does no harm but a slower read).
+// simdjson reads the whole number "-0" as 0, where the library keeps it apart (signed, where "0" is unsigned). A
+// quick look for "-0" followed by neither a digit nor a point nor an exponent finds the texts that may hold one;
+// most such "-0" are inside strings ("SN-0").
 bool mayHoldNegativeZero(std::string_view text)
 {
     const char *at = text.data();
@@ -304,6 +304,23 @@ bool mayHoldNegativeZero(std::string_view text)
         if (at != end && *at == '0') {
             const char *next = at + 1;
             if (next == end || !((*next >= '0' && *next <= '9') || *next == '.' || *next == 'e' || *next == 'E'))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a value of the text just parsed is the whole number "-0": its tokens (the starts of the values and the
+// brackets, from simdjson's first stage) are looked at, so a "-0" inside a string does not count. `buffer` holds
+// the text with its padding.
+bool holdsNegativeZero(const simdjson::dom::parser &parser, const char *buffer)
+{
+    const auto &stage = *parser.implementation;
+    for (std::uint32_t i = 0; i < stage.n_structural_indexes; ++i) {
+        const char *token = buffer + stage.structural_indexes[i];
+        if (token[0] == '-' && token[1] == '0') {
+            const char next = token[2];
+            if (!((next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E'))
                 return true;
         }
     }
@@ -330,8 +347,6 @@ Json parseText(std::string_view text)
 {
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
         text.remove_prefix(3);
-    if (mayHoldNegativeZero(text))
-        return parseWithLibrary(text);
 
     thread_local std::unique_ptr<char[]> keptBuffer;
     thread_local std::size_t keptCapacity = 0;
@@ -381,6 +396,8 @@ Json parseText(std::string_view text)
             refuse(0, std::string("syntax error while parsing value - ") + simdjson::error_message(error));
         }
     }
+    if (mayHoldNegativeZero(text) && holdsNegativeZero(parser, buffer))
+        return parseWithLibrary(text);
     thread_local TreeBuilder builder;
     return builder.build(root, 0);
 }

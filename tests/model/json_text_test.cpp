@@ -123,6 +123,7 @@ TEST(JsonText, ReadsWhatTheLibraryReadsAsTheLibraryReadsIt)
         R"({"code":"X-0","n":[-0,-0.0,0,-0e1,-0.5]})",
         R"({"code":"X-0","big":[-9223372036854775809,123456789012345678901234567890,18446744073709551615]})",
         R"({"date":"2026-01-05","n":[-1,-10,-0.25]})",
+        R"({"_id":"sale-0","serial":["SN-0","-0"],"n":[0,-1,0.0]})",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
