@@ -471,6 +471,7 @@ OfferAllocation OfferEngine::allocatePerItem(const OfferCart &cart, const OfferM
         targetLines(cart, target, offer.productConditions.value_or(QStringList()), true);
     if (qualifying.empty())
         return allocation;
+    allocation.reserve(qsizetype(qualifying.size()));
 
     const double value = numberOr0(offer.value);
     switch (offer.type) {
