@@ -336,8 +336,8 @@ Json parseWithLibrary(std::string_view text)
 }
 
 // Texts longer than this are read by a parser of their own, so that the one kept for the next reply does not hold
-// their buffers.
-constexpr std::size_t kKeptParserLimit = 8u << 20;
+// their buffers: a parser holds about 15 bytes for each byte of the longest text it has read.
+constexpr std::size_t kKeptParserLimit = 2u << 20;
 
 // simdjson counts the document itself as a level; the tree builder counts only objects and lists, and refuses past
 // kMaxJsonDepth before simdjson would.
