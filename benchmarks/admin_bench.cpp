@@ -11,6 +11,8 @@
 #include "widget/pickers/country_picker_dialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,10 +120,13 @@ DocumentSnapshot businessDocument(int n, const std::string &suffix = {})
     return DocumentSnapshot(QStringLiteral("Business/b%1").arg(n, 3, 10, QLatin1Char('0')), JsonValue(data));
 }
 
+// Events are handled until `done` holds, for at most 30 s.
 void waitFor(const std::function<bool()> &done)
 {
-    for (int i = 0; i < 100000 && !done(); ++i)
-        QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!done()) {
         std::fprintf(stderr, "The grid did not settle\n");
         std::abort();
@@ -157,9 +162,10 @@ void BM_BusinessListPollOfTenPages(benchmark::State &state)
     screen.show();
     PagedLiveGrid *grid = screen.grid();
     auto *scroll = grid->findChild<QScrollArea *>();
-    // Ten pages loaded: scrolled to the end until the model has read them all.
+    // Ten pages loaded: scrolled to the end until the model has read them all. A page that leaves the grid's
+    // "more" cell in view asks for the next one at once, so a wait may find more pages than it scrolled for.
     for (int pages = 1; pages <= 10; ++pages) {
-        waitFor([&] { return grid->tiles().size() == std::min(kBusinesses, pages * 15); });
+        waitFor([&] { return grid->tiles().size() >= std::min(kBusinesses, pages * 15); });
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
     const auto *model = qobject_cast<const PagedLiveQueryModel *>(grid->model());

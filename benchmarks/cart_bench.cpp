@@ -176,6 +176,11 @@ void BM_AutoOfferPassOnFullSalesCart(benchmark::State &state)
 }
 BENCHMARK(BM_AutoOfferPassOnFullSalesCart)->Unit(benchmark::kMicrosecond);
 
+// Fixed counts, for counting instructions under callgrind: the runs of 1 and 101 differ by 100 operations, the
+// set-up left out.
+BENCHMARK(BM_AddLineToFullSalesCart)->Iterations(1);
+BENCHMARK(BM_AddLineToFullSalesCart)->Iterations(101);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "model/sales_model_api.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -85,7 +86,7 @@ void BM_ReadPostedBundle(benchmark::State &state)
         benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
-// The text read alone, by the project's parser and, for comparison, by the JSON library's own.
+// The text read alone into the project's JSON value and, for comparison, by the JSON library's own parser.
 void BM_ParsePostedBundle(benchmark::State &state)
 {
     const std::string text = bundleText(int(state.range(0)));
@@ -104,6 +105,31 @@ void BM_ParsePostedBundleWithLibrary(benchmark::State &state)
         benchmark::DoNotOptimize(json);
     }
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+}
+
+// The anchor: the same texts parsed by simdjson alone, into its own document (what the project's read costs
+// beyond a parse that builds nothing).
+void parseWithSimdjsonOnly(benchmark::State &state, const std::string &text)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS)
+            state.SkipWithError("simdjson refused the text");
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+}
+
+void BM_ParsePostedBundleSimdjsonOnly(benchmark::State &state)
+{
+    parseWithSimdjsonOnly(state, bundleText(int(state.range(0))));
+}
+
+void BM_ParseProductPageSimdjsonOnly(benchmark::State &state)
+{
+    parseWithSimdjsonOnly(state, productPageText(int(state.range(0))));
 }
 
 // The record read alone, from an already parsed document.
@@ -173,9 +199,18 @@ BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleParsed)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundleWithLibrary)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPageParsed)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCart)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCartJsonOnly)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Fixed counts, for counting instructions under callgrind: the runs of 1 and 11 differ by 10 reads, the set-up left
+// out.
+BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(1);
+BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(11);
 
 BENCHMARK_MAIN();

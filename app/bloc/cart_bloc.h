@@ -407,6 +407,15 @@ private:
     QSet<QString> m_suppressedLookup;
 
     OfferEngine m_offerEngine;
+    // The cart the automatic-offer pass last read and its reading: the next pass reads again only the lines that
+    // changed since.
+    struct AutoOfferReading
+    {
+        CartType type;
+        CartModel cart;
+        OfferCart offerCart;
+    };
+    std::optional<AutoOfferReading> m_lastAutoOfferReading;
     ActiveCustomerSource m_activeCustomer;
     // Lets a fetch that outlives the bloc see that it is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -359,7 +359,10 @@ CartModel CartBloc::_withAutoOffer(const CartModel &cart, CartType cartType)
         return withManualOffers(cart, selected);
 
     if (!active.isEmpty()) {
-        const OfferCart offerCart(cart);
+        std::optional<AutoOfferReading> last = std::exchange(m_lastAutoOfferReading, std::nullopt);
+        OfferCart offerCart =
+            last && last->type == cartType ? OfferCart(cart, last->cart, std::move(last->offerCart)) : OfferCart(cart);
+        last.reset();
         const CustomerModel *customer = activeCustomer();
         QList<OfferEvaluation> evaluations;
         for (const OfferModel &offer : active) {
@@ -370,6 +373,8 @@ CartModel CartBloc::_withAutoOffer(const CartModel &cart, CartType cartType)
                 evaluations.append(std::move(evaluation));
         }
         const QList<OfferEvaluation> chosen = selectAutoOffers(evaluations);
+        // Kept for the next pass once this one has read everything it needs from it.
+        const auto keep = [&] { m_lastAutoOfferReading = AutoOfferReading{cartType, cart, std::move(offerCart)}; };
         if (!chosen.isEmpty()) {
             QList<AppliedOfferModel> applied;
             applied.reserve(chosen.size());
@@ -383,8 +388,10 @@ CartModel CartBloc::_withAutoOffer(const CartModel &cart, CartType cartType)
             CartModel result = cart;
             result.appliedOffers = std::move(applied);
             result.couponCodes.clear();
+            keep();
             return result;
         }
+        keep();
     }
 
     QList<FeeOrDiscountModel> entries = cart.feeOrDiscount;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +21,10 @@
 #include <vector>
 
 namespace pos {
+
+// The hash of the object map's keys: SipHash-1-3 under a key drawn once per process from the system's random
+// source, so that a reply or document cannot be written with keys that all land in one place of the index.
+std::size_t jsonKeyHash(std::string_view key) noexcept;
 
 // The object map of `Json`: the same container and behaviour as the library's insertion-ordered map (a vector of
 // key/value pairs, a key kept once at the place it first came, a parsed duplicate key overwriting the value in
@@ -224,6 +229,23 @@ struct JsonObjectMap : std::vector<std::pair<const Key, T>, Allocator>
         return {std::prev(this->end()), true};
     }
 
+    // The longest run of slots a lookup of a held key walks (1 when every key is where its hash puts it; 0 for a
+    // small, scanned object). Tests use it to see that no set of keys crowds the index.
+    size_type longestProbe() const
+    {
+        if (m_slots.empty())
+            return 0;
+        const std::size_t mask = m_slots.size() - 1;
+        size_type longest = 0;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            if (m_slots[slot] == 0)
+                continue;
+            const std::size_t home = hashOf(keyAt(m_slots[slot] - 1)) & mask;
+            longest = std::max<size_type>(longest, ((slot - home) & mask) + 1);
+        }
+        return longest;
+    }
+
     template<typename InputIt>
     using require_input_iter =
         typename std::enable_if<std::is_convertible<typename std::iterator_traits<InputIt>::iterator_category,
@@ -265,7 +287,7 @@ private:
         return std::string_view(key);
     }
 
-    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static std::size_t hashOf(std::string_view key) { return jsonKeyHash(key); }
 
     std::string_view keyAt(size_type at) const { return view(Container::data()[at].first); }
 

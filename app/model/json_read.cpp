@@ -3,7 +3,9 @@
 #include "util/clock.h"
 #include "util/helper.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace pos {
 
@@ -283,7 +285,65 @@ std::optional<double> numberAsParsed(const Json &value)
     }
 }
 
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
+
+std::optional<double> realFromText(std::string_view text)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    while (begin != end && isAsciiSpace(*begin))
+        ++begin;
+    while (end != begin && isAsciiSpace(end[-1]))
+        --end;
+    const char *p = begin;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char *digits = p;
+    bool nonZero = false;
+    int integerDigits = 0;
+    int fractionDigits = 0;
+    for (; p != end && isAsciiDigit(*p); ++p, ++integerDigits)
+        nonZero |= *p != '0';
+    if (p != end && *p == '.') {
+        ++p;
+        for (; p != end && isAsciiDigit(*p); ++p, ++fractionDigits)
+            nonZero |= *p != '0';
+    }
+    if (integerDigits + fractionDigits == 0)
+        return std::nullopt;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p == end || !isAsciiDigit(*p))
+            return std::nullopt;
+        while (p != end && isAsciiDigit(*p))
+            ++p;
+    }
+    if (p != end)
+        return std::nullopt;
+    double value = 0;
+    const auto read = std::from_chars(digits, end, value);
+    // Only a plainly normal result is taken from here; values out of range, subnormal or read otherwise go through
+    // the text conversion itself, so the two never differ.
+    if (read.ec == std::errc{} && read.ptr == end && std::isfinite(value) &&
+        (nonZero ? std::fabs(value) >= std::numeric_limits<double>::min() : value == 0))
+        return negative ? -value : value;
+    return tryParseDouble(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
 
 double parsed(const Json &object, std::string_view key)
 {
@@ -291,6 +351,13 @@ double parsed(const Json &object, std::string_view key)
     if (value != nullptr) {
         if (const std::optional<double> number = numberAsParsed(*value))
             return *number;
+        if (value->is_string()) {
+            // A number held as text, read without making a QString of it.
+            const std::optional<double> number = realFromText(value->get_ref<const std::string &>());
+            if (!number || !std::isfinite(*number))
+                fail(key, QStringLiteral("\"%1\" is not a number").arg(textForm(*value)));
+            return *number;
+        }
     }
     const QString text = value == nullptr ? QStringLiteral("null") : textForm(*value);
     if (value != nullptr && !value->is_string() && !value->is_number())
@@ -324,6 +391,8 @@ double lenient(const Json &object, std::string_view key)
         finite(value->get<double>(), key);
     if (const std::optional<double> number = numberAsParsed(*value))
         return *number;
+    if (value->is_string())
+        return realFromText(value->get_ref<const std::string &>()).value_or(0.0);
     return convertToDouble(textForm(*value));
 }
 

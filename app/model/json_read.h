@@ -143,6 +143,10 @@ bool trueOnly(const Json &object, std::string_view key);
 // A map held as it came: absent or null reads as the empty map; any other value must be a map.
 JsonValue mapOrEmpty(const Json &object, std::string_view key);
 
+// A text read as the parsed term reads it (util/helper's tryParseDouble: ASCII white space around an optional sign,
+// digits with an optional point and exponent), straight from its UTF-8 bytes; none when it is not a number.
+std::optional<double> realFromText(std::string_view text);
+
 // The text form parsed as a real; fails when it is not a number (null and absent included).
 double parsed(const Json &object, std::string_view key);
 // The same, with absent or null replaced by `fallback` first.

@@ -6,38 +6,40 @@
 
 namespace pos {
 
+namespace {
+
+// The null every empty or moved-from value shares.
+const std::shared_ptr<const Json> &sharedNull()
+{
+    static const std::shared_ptr<const Json> null = std::make_shared<const Json>();
+    return null;
+}
+
+} // namespace
+
 JsonValue::JsonValue()
-    : m_value(std::make_unique<Json>())
+    : m_value(sharedNull())
 {
 }
 
 JsonValue::JsonValue(const Json &value)
-    : m_value(std::make_unique<Json>(value))
+    : m_value(std::make_shared<const Json>(value))
 {
 }
 
 JsonValue::JsonValue(Json &&value)
-    : m_value(std::make_unique<Json>(std::move(value)))
+    : m_value(std::make_shared<const Json>(std::move(value)))
 {
 }
 
-JsonValue::JsonValue(const JsonValue &other)
-    : m_value(std::make_unique<Json>(*other.m_value))
-{
-}
+JsonValue::JsonValue(const JsonValue &other) = default;
 
 JsonValue::JsonValue(JsonValue &&other) noexcept
-    : m_value(std::move(other.m_value))
+    : m_value(std::exchange(other.m_value, sharedNull()))
 {
-    other.m_value = std::make_unique<Json>();
 }
 
-JsonValue &JsonValue::operator=(const JsonValue &other)
-{
-    if (this != &other)
-        *m_value = *other.m_value;
-    return *this;
-}
+JsonValue &JsonValue::operator=(const JsonValue &other) = default;
 
 JsonValue &JsonValue::operator=(JsonValue &&other) noexcept
 {
@@ -64,7 +66,7 @@ bool JsonValue::isNull() const
 
 bool JsonValue::operator==(const JsonValue &other) const
 {
-    return *m_value == *other.m_value;
+    return m_value == other.m_value || *m_value == *other.m_value;
 }
 
 } // namespace pos

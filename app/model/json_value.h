@@ -29,7 +29,9 @@ public:
     bool operator==(const JsonValue &other) const;
 
 private:
-    std::unique_ptr<Json> m_value; // never null
+    // Never null. Shared between copies: the value is never changed in place, so a record copied with its held
+    // JSON (a cart line's product and batch) costs a count, not a copy of the tree.
+    std::shared_ptr<const Json> m_value;
 };
 
 } // namespace pos

@@ -386,3 +386,41 @@ TEST(OrderedMap, KeepsInsertionOrderThroughChanges)
     other.insert("a", 20);
     EXPECT_FALSE(other == map); // same entries, another order
 }
+
+// A cart is a value: the engine makes a new one for every change. Changing one line of a copy copies that line
+// only; the others stay shared with the original, which keeps all its values.
+TEST(OrderedMap, ACopyChangedInOneLineSharesTheOtherLines)
+{
+    OrderedMap<QString, CartItemModel> original;
+    for (int i = 0; i < 20; ++i) {
+        CartItemModel item = CartItemModel::fromJson(line());
+        item.id = QStringLiteral("line-%1").arg(i);
+        original.insert(item.id, std::move(item));
+    }
+    const Number quantity = original.find("line-3")->quantity;
+
+    OrderedMap<QString, CartItemModel> changed = original;
+    changed.find("line-3")->quantity = Number(7);
+    CartItemModel replacement = *std::as_const(changed).find("line-5");
+    replacement.notes = QStringLiteral("replaced");
+    changed.insert(replacement.id, replacement);
+
+    EXPECT_EQ(original.find("line-3")->quantity, quantity);
+    EXPECT_NE(original.find("line-5")->notes, QStringLiteral("replaced"));
+    EXPECT_EQ(std::as_const(changed).find("line-3")->quantity, Number(7));
+    EXPECT_EQ(std::as_const(changed).find("line-5")->notes, QStringLiteral("replaced"));
+    EXPECT_FALSE(changed == original);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const QString key = QStringLiteral("line-%1").arg(i);
+        const bool touched = i == 3 || i == 5;
+        EXPECT_EQ(std::as_const(changed).find(key) == std::as_const(original).find(key), !touched);
+        EXPECT_EQ(changed.sharesEntryAt(i, original), !touched);
+    }
+    EXPECT_EQ(changed.keys(), original.keys());
+
+    // Changed back, the copy equals the original again, line by line.
+    changed.find("line-3")->quantity = quantity;
+    changed.insert("line-5", *std::as_const(original).find("line-5"));
+    EXPECT_TRUE(changed == original);
+}

@@ -8,7 +8,11 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <ctime>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include <string>
 
@@ -120,6 +124,51 @@ TEST(JsonObjectMap, ALargeObjectParsesAndReadsQuickly)
 #else
     EXPECT_LT(elapsed, 3000);
 #endif
+}
+
+// Keys chosen so that they all fall in one slot of an index hashed without a secret (here the unseeded std::hash the
+// index once used) made every insert and lookup walk all the keys before it: 100,000 of them took 50 s to parse.
+// The index's hash is keyed per process, so such keys spread like any others.
+TEST(JsonObjectMap, KeysChosenToCollideSpreadLikeOrdinaryKeys)
+{
+    constexpr int kKeys = 1000;
+    // 1,000 keys are indexed in 2,048 slots: these share their slot at that size and at every smaller one.
+    constexpr std::size_t kSharedBits = 2048 - 1;
+    std::vector<std::string> colliding;
+    for (std::uint64_t i = 0; colliding.size() < std::size_t(kKeys); ++i) {
+        std::string key = "k" + std::to_string(i);
+        if ((std::hash<std::string_view>{}(key)&kSharedBits) == 0)
+            colliding.push_back(std::move(key));
+    }
+    std::vector<std::string> ordinary;
+    for (int i = 0; i < kKeys; ++i)
+        ordinary.push_back(keyName(i));
+
+    const auto longestProbe = [](const std::vector<std::string> &keys) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            text += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
+        text += "}";
+        const Json parsed = parseJson(text);
+        Json built = Json::object();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            built[keys[i]] = i;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(parsed.at(keys[i]), i);
+            EXPECT_EQ(built.at(keys[i]), i);
+        }
+        EXPECT_EQ(parsed, built);
+        return std::max(parsed.get_ref<const Json::object_t &>().longestProbe(),
+                        built.get_ref<const Json::object_t &>().longestProbe());
+    };
+    const std::size_t ordinaryProbe = longestProbe(ordinary);
+    const std::size_t collidingProbe = longestProbe(colliding);
+    EXPECT_GE(ordinaryProbe, 1u);
+    // At most half full, a run of slots longer than a few dozen is all but impossible for keys the hash spreads;
+    // an unkeyed hash made the colliding keys' run 1,000 long.
+    EXPECT_LE(ordinaryProbe, 48u);
+    EXPECT_LE(collidingProbe, 48u);
+    EXPECT_LE(collidingProbe, 4 * ordinaryProbe + 16);
 }
 
 TEST(JsonParse, RefusesTextNestedDeeperThanTheLimit)

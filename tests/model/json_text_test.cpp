@@ -1,13 +1,17 @@
-// Text from outside is read by the project's own parser. It must accept exactly what the JSON library accepts and
-// give the same values, down to the kind of each number (signed, unsigned or double), so that everything written
-// back out is unchanged.
+// Text from outside is parsed by simdjson into the project's JSON. It must accept exactly what the JSON library
+// accepts and give the same values, down to the kind of each number (signed, unsigned or double), so that everything
+// written back out is unchanged.
 
 #include "model_fixture.h"
 
 #include "model/json.h"
+#include "model/json_read.h"
+#include "util/helper.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +120,10 @@ TEST(JsonText, ReadsWhatTheLibraryReadsAsTheLibraryReadsIt)
         "[]",
         R"({"b":1,"a":[{},[],{"c":null}],"b":2})",
         R"([1,-1,1.0,-1.0,1e0,"1"])",
+        R"({"code":"X-0","n":[-0,-0.0,0,-0e1,-0.5]})",
+        R"({"code":"X-0","big":[-9223372036854775809,123456789012345678901234567890,18446744073709551615]})",
+        R"({"date":"2026-01-05","n":[-1,-10,-0.25]})",
+        R"({"_id":"sale-0","serial":["SN-0","-0"],"n":[0,-1,0.0]})",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
@@ -197,7 +205,7 @@ TEST(JsonText, ANumberTooLargeForADoubleIsAParseError)
 }
 
 // Every record fixture, and thousands of copies with a byte changed, inserted or dropped: whatever the library
-// makes of each, the project's parser makes the same.
+// makes of each, the project's parsing makes the same.
 TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
 {
     std::vector<std::string> fixtures;
@@ -237,4 +245,73 @@ TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
     // Both outcomes were exercised.
     EXPECT_GT(refused, mutations / 10);
     EXPECT_LT(refused, mutations);
+}
+
+// A number held as text is read from its bytes, as the text conversion reads it: the same texts taken, the same
+// value for each, down to the sign of zero.
+TEST(JsonText, NumbersHeldAsTextReadAsTheTextConversionReadsThem)
+{
+    const std::string texts[] = {"0",
+                                 "-0",
+                                 "+0",
+                                 "5",
+                                 "-5",
+                                 "+5",
+                                 "5.",
+                                 ".5",
+                                 "-.5",
+                                 "5.25",
+                                 " 5 ",
+                                 "\t\n5\r\v\f",
+                                 "1e3",
+                                 "1E+3",
+                                 "1e-3",
+                                 "-1.5e-3",
+                                 "0.1",
+                                 "0.30000000000000004",
+                                 "123456789012345678901234567890",
+                                 "1.7976931348623157e308",
+                                 "2.2250738585072014e-308",
+                                 "4.9e-324",
+                                 "1e-400",
+                                 "-1e-400",
+                                 "1e400",
+                                 "-1e400",
+                                 "00012",
+                                 "0x10",
+                                 "",
+                                 " ",
+                                 ".",
+                                 "+",
+                                 "-",
+                                 "e5",
+                                 "5e",
+                                 "5e+",
+                                 "1,5",
+                                 "1 5",
+                                 "5a",
+                                 "NaN",
+                                 "inf",
+                                 "Infinity",
+                                 "\xC2\xA0"
+                                 "5",
+                                 "5\xC2\xA0",
+                                 "\xEF\xBC\x95",
+                                 "12abc",
+                                 "--5",
+                                 "+-5",
+                                 "1.2.3",
+                                 "0.000000000000000000000000000001",
+                                 "999999999999999999999",
+                                 "-9223372036854775808",
+                                 "18446744073709551615"};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const std::optional<double> expected = tryParseDouble(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        const std::optional<double> ours = read::realFromText(text);
+        ASSERT_EQ(ours.has_value(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*ours), std::bit_cast<std::uint64_t>(*expected));
+        }
+    }
 }

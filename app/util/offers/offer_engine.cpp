@@ -231,33 +231,39 @@ OfferEvaluation OfferEvaluation::refused(OfferModel offer, QString message)
 
 // --- OfferCart ---
 
-OfferCart::OfferCart(const CartModel &cart)
+OfferCart::Line OfferCart::readLine(const CartItemModel &item)
 {
+    Line line;
+    line.id = item.id;
+    line.hasProduct = item.product.has_value();
+    line.hasBatch = item.productBatch.has_value();
+    line.quantity = item.quantity.toDouble();
+    if (item.productBatch) {
+        line.unitPrice = item.productBatch->price;
+        line.condition = item.productBatch->condition;
+    } else if (item.product) {
+        line.unitPrice = item.product->price;
+    }
+    if (item.product) {
+        line.productId = item.product->id;
+        line.categories = item.product->categories;
+        if (!line.condition)
+            line.condition = item.product->condition;
+    }
+    line.value = line.unitPrice * line.quantity;
+    return line;
+}
+
+void OfferCart::read(const CartModel &cart)
+{
+    m_lines.clear();
+    m_byProduct.clear();
+    m_byCategory.clear();
+    m_batchOnly.clear();
     m_lines.reserve(size_t(cart.items.size()));
     for (const auto &[key, item] : cart.items) {
-        Line line;
-        line.id = item.id;
-        line.hasProduct = item.product.has_value();
-        line.hasBatch = item.productBatch.has_value();
-        line.quantity = item.quantity.toDouble();
-        if (item.productBatch) {
-            line.unitPrice = item.productBatch->price;
-            line.condition = item.productBatch->condition;
-        } else if (item.product) {
-            line.unitPrice = item.product->price;
-        }
-        if (item.product) {
-            line.productId = item.product->id;
-            line.categories = item.product->categories;
-            if (!line.condition)
-                line.condition = item.product->condition;
-        }
-        line.value = line.unitPrice * line.quantity;
-
+        Line line = readLine(item);
         const int position = int(m_lines.size());
-        if (line.hasProduct || line.hasBatch)
-            m_subtotal += line.value;
-        m_totalQuantity += line.quantity;
         if (line.hasProduct) {
             m_byProduct[line.productId].append(position);
             for (const QString &category : line.categories) {
@@ -271,8 +277,53 @@ OfferCart::OfferCart(const CartModel &cart)
         }
         m_lines.push_back(std::move(line));
     }
+    total(cart);
+}
+
+// The sums over the lines, in cart order, and the cart's customer.
+void OfferCart::total(const CartModel &cart)
+{
+    m_subtotal = 0;
+    m_totalQuantity = 0;
+    for (const Line &line : m_lines) {
+        if (line.hasProduct || line.hasBatch)
+            m_subtotal += line.value;
+        m_totalQuantity += line.quantity;
+    }
+    m_customer.reset();
     if (cart.customerData)
         m_customer = Customer{cart.customerData->id, cart.customerData->accountType};
+}
+
+OfferCart::OfferCart(const CartModel &cart)
+{
+    read(cart);
+}
+
+OfferCart::OfferCart(const CartModel &cart, const CartModel &previousCart, OfferCart previous)
+    : m_lines(std::move(previous.m_lines))
+    , m_byProduct(std::move(previous.m_byProduct))
+    , m_byCategory(std::move(previous.m_byCategory))
+    , m_batchOnly(std::move(previous.m_batchOnly))
+{
+    const qsizetype count = cart.items.size();
+    bool kept = count == previousCart.items.size() && std::size_t(count) == m_lines.size();
+    qsizetype position = 0;
+    for (auto it = cart.items.begin(); kept && it != cart.items.end(); ++it, ++position) {
+        if (cart.items.sharesEntryAt(position, previousCart.items))
+            continue;
+        Line line = readLine(it->second);
+        const Line &old = m_lines[std::size_t(position)];
+        // The index holds positions by product and category: it stands while each place keeps its line's product.
+        kept = line.id == old.id && line.hasProduct == old.hasProduct && line.hasBatch == old.hasBatch &&
+               line.productId == old.productId && line.categories == old.categories;
+        if (kept)
+            m_lines[std::size_t(position)] = std::move(line);
+    }
+    if (kept)
+        total(cart);
+    else
+        read(cart);
 }
 
 const QList<int> &OfferCart::linesOfProduct(const QString &productId) const
@@ -420,6 +471,7 @@ OfferAllocation OfferEngine::allocatePerItem(const OfferCart &cart, const OfferM
         targetLines(cart, target, offer.productConditions.value_or(QStringList()), true);
     if (qualifying.empty())
         return allocation;
+    allocation.reserve(qsizetype(qualifying.size()));
 
     const double value = numberOr0(offer.value);
     switch (offer.type) {

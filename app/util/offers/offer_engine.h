@@ -17,6 +17,7 @@
 
 namespace pos {
 
+class CartItemModel;
 class CartModel;
 class CustomerModel;
 
@@ -69,6 +70,10 @@ public:
     };
 
     explicit OfferCart(const CartModel &cart);
+    // The same reading of `cart`, made from `previous`, the reading of `previousCart`: the lines `cart` shares with
+    // `previousCart` at the same places (its map keeps unchanged lines shared) are taken as they were read, and the
+    // index is kept when no line came, went, moved or changed its product. Otherwise the cart is read afresh.
+    OfferCart(const CartModel &cart, const CartModel &previousCart, OfferCart previous);
 
     const std::vector<Line> &lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.empty(); }
@@ -83,6 +88,10 @@ public:
     const QList<int> &linesWithBatchOnly() const { return m_batchOnly; }
 
 private:
+    static Line readLine(const CartItemModel &item);
+    void read(const CartModel &cart);
+    void total(const CartModel &cart);
+
     std::vector<Line> m_lines;
     double m_subtotal = 0;
     double m_totalQuantity = 0;

@@ -836,5 +836,75 @@ TEST_F(OfferEngineTest, FiftyOffersOnTwoHundredLinesStayFast)
     RecordProperty("bestPassNs", QString::number(best).toStdString());
 }
 
+namespace {
+
+// Everything an offer rule reads of a cart reading.
+std::string readingOf(const OfferCart &reading, const QStringList &products, const QStringList &categories)
+{
+    QString out = QStringLiteral("subtotal %1 quantity %2 customer %3\n")
+                      .arg(reading.subtotal(), 0, 'g', 17)
+                      .arg(reading.totalQuantity(), 0, 'g', 17)
+                      .arg(reading.customer() ? reading.customer()->id : QStringLiteral("-"));
+    for (const OfferCart::Line &line : reading.lines())
+        out += QStringLiteral("%1 %2%3 %4 [%5] %6 %7x%8=%9\n")
+                   .arg(line.id)
+                   .arg(line.hasProduct)
+                   .arg(line.hasBatch)
+                   .arg(line.productId, line.categories.join(','), line.condition.value_or(QStringLiteral("-")))
+                   .arg(line.unitPrice)
+                   .arg(line.quantity)
+                   .arg(line.value);
+    const auto positions = [](const QList<int> &at) {
+        QStringList texts;
+        for (int i : at)
+            texts.append(QString::number(i));
+        return texts.join(',');
+    };
+    for (const QString &id : products)
+        out += QStringLiteral("product %1: %2\n").arg(id, positions(reading.linesOfProduct(id)));
+    for (const QString &id : categories)
+        out += QStringLiteral("category %1: %2\n").arg(id, positions(reading.linesOfCategory(id)));
+    out += QStringLiteral("batch only: %1\n").arg(positions(reading.linesWithBatchOnly()));
+    return out.toStdString();
+}
+
+} // namespace
+
+// The offer pass reads again only the lines a change replaced: after every kind of change, the reading made from the
+// last one is the reading made afresh.
+TEST_F(OfferEngineTest, AReadingUpdatedForTheChangedLinesIsTheFreshReading)
+{
+    const QStringList products{"p1", "p2", "p3", "p4"};
+    const QStringList categories{"c1", "c2", "c3"};
+    CartModel current = test::cart({test::line("a", test::product("p1", 10, {"c1"}), 1),
+                                    test::line("b", test::product("p2", 20, {"c1", "c2"}), 2),
+                                    test::line("c", std::nullopt, 1, test::batch("b3", 5, "used")),
+                                    test::line("d", test::product("p3", 7, {"c2"}), 3, test::batch("b4", 6))});
+    OfferCart reading(current);
+
+    const std::vector<std::function<void(CartModel &)>> changes = {
+        [](CartModel &c) { c.items.find("b")->quantity = 5; },              // a quantity
+        [](CartModel &c) { c.items.find("d")->productBatch->price = 8.5; }, // a price
+        [](CartModel &c) { c.items.insert("b", *c.items.find("b")); },      // replaced by its equal
+        [](CartModel &c) {
+            c.items.find("a")->product->categories = {"c3", "c3"};
+        },                                                                                 // its categories
+        [](CartModel &c) { c.items.find("c")->product = test::product("p4", 1, {"c1"}); }, // a product where none was
+        [](CartModel &c) { c.items.insert("e", test::line("e", test::product("p1", 10, {"c1"}), 1)); }, // a line added
+        [](CartModel &c) { c.items.remove("a"); },                       // a line removed
+        [](CartModel &c) { c.customerData = test::customer("cust-1"); }, // the customer
+        [](CartModel &c) { c.items.find("e")->product->id = "p2"; },     // the product itself
+        [](CartModel &) {},                                              // nothing
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        CartModel next = current;
+        changes[i](next);
+        reading = OfferCart(next, current, std::move(reading));
+        EXPECT_EQ(readingOf(reading, products, categories), readingOf(OfferCart(next), products, categories));
+        current = next;
+    }
+}
+
 } // namespace
 } // namespace pos::test
