@@ -137,7 +137,15 @@ protected:
         return ImageFile{QStringLiteral("/tmp/") + name, name, samplePictureBytes()};
     }
 
-    int uploads() const { return int(storageServer.requests().size()); }
+    // The pictures sent to the storage service. Only its uploads count: once a save has gone through, the form
+    // shows the stored picture, whose download reaches the same server at a moment of its own.
+    int uploads() const
+    {
+        int count = 0;
+        for (const RecordedRequest &request : storageServer.requests())
+            count += request.method == QLatin1String("POST");
+        return count;
+    }
 
     std::shared_ptr<PollingQueryListener> queryListener;
     RecordingHttpServer storageServer;

@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include "model/json.h"
 #include <gtest/gtest.h>
 
@@ -447,7 +449,13 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     auto state = std::make_shared<pos::test::detail::TaskState<ApiResponse>>();
     auto runner =
         pos::test::detail::capture<ApiResponse>(_makeRequest(Request::get, QStringLiteral("items"), {}, false), state);
-    const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, 3 * limit);
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer keeps freed memory back for a while: there the growth says nothing, only the abort.
+    constexpr qint64 ceiling = std::numeric_limits<qint64>::max();
+#else
+    constexpr qint64 ceiling = 3 * limit;
+#endif
+    const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, ceiling);
 
     ASSERT_TRUE(state->done) << "still reading after " << flood.sent() << " bytes, memory grown by " << growth;
     ASSERT_TRUE(state->error) << "the endless reply was read as a whole";
@@ -462,7 +470,6 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     }
     RecordProperty("memoryGrowthBytes", std::to_string(growth));
 #ifndef __SANITIZE_ADDRESS__
-    // (The address sanitizer keeps freed memory back for a while: there the growth says nothing.)
     EXPECT_LT(growth, 2 * limit);
 #endif
     EXPECT_TRUE(pos::test::waitUntil([&] { return flood.hungUp(); }));
