@@ -104,7 +104,7 @@ void seedStockTakes(SandboxStore &store, qint64 nowMs)
     const QString manager = demoStaff().first().id;
     seedCompletedTake(store, nowMs - 20 * kDayMs, manager);
     seedOpenTake(store, nowMs - 2 * kDayMs, manager);
-    openStockTake(store, kSecondStoreId, QStringLiteral("First count of the North Store"), kSecondStoreManagerId,
+    openStockTake(store, kSecondStoreId, QStringLiteral("First count of the North Store"), kSecondStoreManager.id,
                   nowMs - kDayMs);
 }
 

@@ -1492,11 +1492,11 @@ protected:
                 return record.value("store", std::string()) == sandbox::kSecondStoreId.toStdString() &&
                        record.value("status", "") == "IN PROGRESS";
             }));
-        if (const std::optional<Json> member = store.get(QStringLiteral("Staff"), sandbox::kSecondStoreManagerId)) {
+        if (const std::optional<Json> member = store.get(QStringLiteral("Staff"), sandbox::kSecondStoreManager.id)) {
             c.otherManager = StaffModel::fromJson(*member);
             c.otherManager.password.clear();
         }
-        c.otherManagerPin = sandbox::kSecondStoreManagerPin;
+        c.otherManagerPin = sandbox::kSecondStoreManager.pin;
         c.transfer = c.recordOr<StockTransferModel>(c.first(QStringLiteral("StockTransfer")));
         const std::optional<Json> transferItem = c.first(QStringLiteral("StockTransferItem"));
         c.transferItemId = transferItem ? QString::fromStdString(transferItem->value("_id", std::string()))

@@ -667,7 +667,9 @@ TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
     EXPECT_EQ(requestsTo("/purchase").size(), 1);
     EXPECT_EQ(postedCart("/purchase")["paymentMethods"], Json({{"Cash", 5}}));
     ShowPrintDialog::openDialog()->closeWithoutValue();
-    ASSERT_TRUE(waitUntil([&] { return cart(CartType::purchase).items.isEmpty(); }));
+    // The cart was emptied when the post was taken; the dialog's waiter resumes from the event loop.
+    ASSERT_TRUE(waitUntil(
+        [&] { return cart(CartType::purchase).items.isEmpty() && ShowPrintDialog::openDialog() == nullptr; }));
     Navigator::closeScreen(purchase);
 
     // Other flows ask no question.

@@ -14,6 +14,7 @@
 #include "route/route_paths.h"
 #include "screen/payment/cart_pay.h"
 #include "screen/payment/cart_payment_bloc.h"
+#include "screen/payment/show_print_dialog.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "widget/barcode_keyboard_listener.h"
@@ -387,6 +388,16 @@ TEST_F(PurchaseScreenTest, PlusMinusAndRemovalChangeTheLineAndSerialLinesChangeO
         posted = posted["data"];
     EXPECT_EQ(posted["items"][serial.toStdString()]["sn"], Json::array({"S1", "S3"}));
     EXPECT_EQ(posted["items"][serial.toStdString()]["quantity"], 2);
+    // The accepted post empties the cart at once, whatever the print dialog does afterwards.
+    EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
+    if (ShowPrintDialog::openDialog())
+        ShowPrintDialog::openDialog()->closeWithoutValue();
+    settle();
+    EXPECT_TRUE(screen->findChildren<QToolButton *>("deleteSerial").isEmpty());
+
+    // The line again, to be removed through its question.
+    paying.paymentMethods.clear();
+    cartBloc->commitCartUpdate(paying, CartType::purchase);
     settle();
     EXPECT_EQ(screen->findChildren<QToolButton *>("deleteSerial").size(), 2);
 
