@@ -28,6 +28,7 @@ SalesHomeScreen::SalesHomeScreen(StoreModel store, StaffModel staff, TerminalMod
     options.invoiceType = invoiceType;
     options.staffRole = staff.role;
     options.scanner = true;
+    options.context = &context;
     if (QPointer<AppRouter> router = context.router)
         options.back = [router] {
             if (router)
