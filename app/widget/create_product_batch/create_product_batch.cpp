@@ -16,7 +16,6 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/route_paths.h"
 #include "util/api/insight_api.h"
@@ -31,7 +30,6 @@
 #include "widget/busy_spinner.h"
 #include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/drop_down_widget.h"
-#include "widget/controls/page_top_bar.h"
 #include "widget/formatted_line_edit.h"
 #include "widget/network_image.h"
 #include "widget/openers/screen_openers.h"
@@ -1098,18 +1096,9 @@ void CreateProductBatch::buyNow()
 
 void CreateProductBatch::viewDashboard()
 {
-    QWidget *screen = nullptr;
-    if (findPage(m_context, pages::productDashboardScreen) && *findPage(m_context, pages::productDashboardScreen))
-        screen = (*findPage(m_context, pages::productDashboardScreen))(m_product, m_store);
-    if (screen == nullptr) {
-        screen = new QWidget;
-        screen->setObjectName(QStringLiteral("productDashboard"));
-        auto *column = new QVBoxLayout(screen);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new PageTopBar(m_product.name, screen, PageTopBar::Leading::back));
-        column->addWidget(new LoadingWidget(screen), 1);
-    }
-    Navigator::openScreen(this, screen);
+    const ProductPageFactory *dashboard = findPage(m_context, pages::productDashboardScreen);
+    if (QWidget *screen = dashboard && *dashboard ? (*dashboard)(m_product, m_store) : nullptr)
+        Navigator::openScreen(this, screen);
 }
 
 } // namespace pos

@@ -644,8 +644,9 @@ void PartyDashboardScreen::changeUser()
 QCoro::Task<void> PartyDashboardScreen::openLedger()
 {
     const PartyLedgerFactory *factory = ledgerFactory();
-    QWidget *ledger = factory && *factory ? (*factory)(m_partyId, m_store, m_terminal, m_staff)
-                                          : pendingScreen(QStringLiteral("Ledger"));
+    if (!factory || !*factory)
+        co_return;
+    QWidget *ledger = (*factory)(m_partyId, m_store, m_terminal, m_staff);
     co_await Navigator::openScreen(this, ledger);
 }
 
