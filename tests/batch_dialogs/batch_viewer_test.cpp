@@ -8,8 +8,14 @@
 
 #include "batch_dialog_fixture.h"
 #include "provider/authentication.h"
+#include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
+#include "screen/product_batch/alert_dialog/serial_number_lost_selector_mark_as_found_alert_dialog.h"
+#include "screen/product_batch/product_batch_routes.h"
+#include "screen/transaction_logs/transaction_logs_home_screen.h"
+#include "screen/transaction_logs/transaction_logs_routes.h"
 #include "support/loopback_printer.h"
 #include "support/screenshot.h"
+#include "support/test_pages.h"
 #include "util/api/api_core.h"
 #include "widget/drawer/custome_expansion_tile.h"
 
@@ -218,6 +224,7 @@ TEST_F(BatchViewerTest, AFailedAvailabilityReplyIsSaidInTheTabs)
 TEST_F(BatchViewerTest, OpenedOnASkuItChoosesTheFirstResultAndShowsItsLabels)
 {
     scriptBackend();
+    providePageForTest(context, pages::markAsFoundSerialsDialog, markAsFoundSerialsDialogFactory());
     auto *viewer = open(QStringLiteral("HS12"));
     waitForDetails(viewer);
     EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
@@ -230,6 +237,12 @@ TEST_F(BatchViewerTest, OpenedOnASkuItChoosesTheFirstResultAndShowsItsLabels)
     EXPECT_NE(details->findChild<QWidget *>("labelRow:2"), nullptr);
     EXPECT_NE(details->findChild<QPushButton *>("markAsFound:0"), nullptr);
     EXPECT_NE(details->findChild<QPushButton *>("printLabel:4"), nullptr);
+    // The lost serial's "Mark as Found" opens the choice of the batch's lost serial numbers.
+    details->findChild<QPushButton *>("markAsFound:0")->click();
+    auto *serials = dynamic_cast<SerialNumberLostSelectorMarkAsFoundAlertDialog *>(viewer->markAsFoundDialog());
+    ASSERT_NE(serials, nullptr);
+    EXPECT_TRUE(serials->isVisible());
+    serials->reject();
     bool thirdSku = false;
     for (QLabel *label : details->findChild<QWidget *>("labelRow:2")->findChildren<QLabel *>())
         thirdSku |= label->text().contains("*HS12SN2* ");
@@ -295,6 +308,7 @@ TEST_F(BatchViewerTest, SoldAndLostLinesChooseTheirBatch)
     sale["batchId"] = 12;
     apiServer.on("GET", "/sales/in_reserve/by_product/s1", result({{"sales", Json::array({sale})}}));
     apiServer.on("GET", "/product/batch/lost/stock/s1", result({{"productBatches", Json::array({batchJson()})}}));
+    providePageForTest(context, pages::transactionLogsScreen, transactionLogsScreenFactory(context));
     auto *viewer = open();
     QWidget *sold = viewer->tabs()->widget(3);
     QWidget *lost = viewer->tabs()->widget(4);
@@ -329,6 +343,13 @@ TEST_F(BatchViewerTest, SoldAndLostLinesChooseTheirBatch)
     sold->findChild<QPushButton *>("soldRow:0")->click();
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("No batch"); }));
     EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
+
+    // "View All Sales" pushes the store's item-level transaction logs.
+    QWidget *under = topScreen();
+    sold->findChild<QPushButton *>("viewAllSales")->click();
+    ASSERT_TRUE(waitUntil([&] { return topScreen() != under; }));
+    EXPECT_NE(qobject_cast<TransactionLogsHomeScreen *>(topScreen()), nullptr)
+        << topScreen()->objectName().toStdString();
 }
 
 TEST_F(BatchViewerTest, AProductWithoutSerialsMarksItsLostQuantityAsFound)
@@ -336,6 +357,7 @@ TEST_F(BatchViewerTest, AProductWithoutSerialsMarksItsLostQuantityAsFound)
     scriptBackend();
     apiServer.on("GET", "/product/batch/by_batchId/12",
                  result(batchJson({{"serialNumberIndexes", Json::array()}, {"lostStock", 2}, {"lostTotal", 2}})));
+    providePageForTest(context, pages::markAsFoundQuantityDialog, markAsFoundQuantityDialogFactory());
     auto *viewer = open(QStringLiteral("HS12"), std::nullopt, {{"enableSerialNumber", false}});
     waitForDetails(viewer);
     auto *button = viewer->details()->findChild<QPushButton *>("markAsFound");
@@ -348,6 +370,13 @@ TEST_F(BatchViewerTest, AProductWithoutSerialsMarksItsLostQuantityAsFound)
     // One batch row to print, between two dividers.
     EXPECT_NE(viewer->details()->findChild<QPushButton *>("printLabel:0"), nullptr);
     EXPECT_EQ(dividers(viewer->details()), 5);
+    // It opens the quantity dialog for the fetched batch, modal over the viewer.
+    button->click();
+    auto *dialog = dynamic_cast<MarkAsFoundForSNDisabledProductAlertDialog *>(viewer->markAsFoundDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    dialog->reject();
 
     apiServer.on("GET", "/product/batch/by_batchId/12",
                  result(batchJson({{"serialNumberIndexes", Json::array()}, {"lostStock", 0}, {"lostTotal", 0}})));

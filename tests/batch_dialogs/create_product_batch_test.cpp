@@ -5,6 +5,10 @@
 #include "route/pages/buyback_purchase_reports_pages.h"
 #include "widget/create_product_batch/create_product_batch.h"
 
+#include "screen/invoice_view/invoice_view_routes.h"
+#include "screen/invoice_view/purchase_report_detailed_view_screen.h"
+#include "screen/invoice_view/sales_report_detailed_view_screen.h"
+
 #include "batch_dialog_fixture.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/sales_model_api.h"
@@ -318,6 +322,8 @@ TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneCle
                         pledgePage->setObjectName("pledgeView");
                         return pledgePage;
                     });
+    openers.provide(pages::purchaseInvoiceView, purchaseInvoiceViewFactory(context));
+    openers.provide(pages::salesInvoiceView, salesInvoiceViewFactory(context));
     context.pages = &openers;
     open(CartType::customer_purchase);
     chooseAndLoad("Used");
@@ -363,7 +369,8 @@ TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneCle
     apiServer.on("GET", "/invoice/detail/1042", result(document));
     qobject_cast<QPushButton *>(table->cellWidget(0, 6))->click();
     ASSERT_TRUE(waitUntil([&] { return topScreen() != page; }));
-    EXPECT_EQ(topScreen()->objectName(), "purchaseInvoiceView");
+    EXPECT_NE(dynamic_cast<PurchaseReportDetailedViewScreen *>(topScreen()), nullptr)
+        << topScreen()->objectName().toStdString();
     EXPECT_EQ(queryValue(requestsTo("GET", "/invoice/detail/1042").constFirst(), "store"), "s1");
     Navigator::closeScreen(topScreen());
     ASSERT_TRUE(waitUntil([&] { return topScreen() == page; }));
@@ -377,6 +384,19 @@ TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneCle
     EXPECT_EQ(opened, QStringList({QStringLiteral("pledge %1 with %1").arg(pledgeNumber)}));
     Navigator::closeScreen(topScreen());
     ASSERT_TRUE(waitUntil([&] { return topScreen() == page; }));
+    // A purchase from a customer opens the purchase view too, a sale the sales view.
+    for (const auto &[type, purchase] : {std::pair{"PurchaseCustomer", true}, std::pair{"Sales", false}}) {
+        document["invoice"]["type"] = type;
+        apiServer.on("GET", "/invoice/detail/1042", result(document));
+        qobject_cast<QPushButton *>(table->cellWidget(0, 6))->click();
+        ASSERT_TRUE(waitUntil([&] { return topScreen() != page; })) << type;
+        if (purchase)
+            EXPECT_NE(dynamic_cast<PurchaseReportDetailedViewScreen *>(topScreen()), nullptr) << type;
+        else
+            EXPECT_NE(dynamic_cast<SalesReportDetailedViewScreen *>(topScreen()), nullptr) << type;
+        Navigator::closeScreen(topScreen());
+        ASSERT_TRUE(waitUntil([&] { return topScreen() == page; }));
+    }
 
     // A second condition whose load fails takes the figures away and starts the prices from the product.
     typeInto(field("sellAfterTaxField"), "999");

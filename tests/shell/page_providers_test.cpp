@@ -1,6 +1,10 @@
 // Every page a module looks up in the registry has a provider once the whole application has made its routes: a
 // key nobody provides would leave the user on a busy page at the press that asks for it.
 
+#include "model/customer.h"
+#include "model/model_fixture.h"
+#include "provider/authentication.h"
+#include "route/app_router.h"
 #include "route/pages/business_pages.h"
 #include "route/pages/buyback_purchase_reports_pages.h"
 #include "route/pages/buyback_sales_reports_pages.h"
@@ -29,8 +33,15 @@
 #include "route/pages/terminal_pages.h"
 #include "route/pages/transaction_history_pages.h"
 #include "route/pages/transaction_logs_pages.h"
+#include "route/route_paths.h"
 #include "route/screen_context.h"
 #include "shell/shell_fixture.h"
+#include "support/run_task.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +126,83 @@ TEST_F(PageProviders, AProvidedKeyIsFoundOnlyWithItsOwnSignature)
     EXPECT_EQ(findPage(context, misTyped), nullptr);
     const std::vector<std::string> looked = context.pages->lookedUpNames();
     EXPECT_NE(std::find(looked.begin(), looked.end(), std::string(pages::cartPaymentScreen.name)), looked.end());
+}
+
+// What a shown screen must not be once its first replies had their time: the busy page of a route waiting for
+// its session, the bare busy indicator, or an opener's stand-in.
+QString deadEndOf(QWidget *screen)
+{
+    if (!screen)
+        return QStringLiteral("no screen");
+    const QString name = screen->objectName();
+    if (name == QLatin1String("loadingPage") || name == QLatin1String("loadingWidget"))
+        return QStringLiteral("the busy page");
+    if (name == QLatin1String("standInScreen") || name == QLatin1String("pendingScreen"))
+        return QStringLiteral("a stand-in for ") + screen->property("standsFor").toString();
+    for (QWidget *child : screen->findChildren<QWidget *>()) {
+        if (child->objectName() == QLatin1String("standInScreen") ||
+            child->objectName() == QLatin1String("loadingPage"))
+            return QStringLiteral("a stand-in inside: ") + child->objectName();
+    }
+    return QString();
+}
+
+using WholeApplication = ShellTest;
+
+// With the session bound (store, linked terminal, staff member), every route of the table and every page of a
+// store that a module gives to others opens its own screen, not a busy page or a stand-in.
+TEST_F(WholeApplication, EveryPathOpensItsScreen)
+{
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(root.session().store().has_value());
+    const StoreModel store = *root.session().store();
+    AppRouter *router = root.router();
+    ASSERT_NE(router, nullptr);
+    // The pages of a chosen customer, with one chosen.
+    runTask(root.session().setupCustomer(CustomerModel::fromJson(loadModelJson("customer.json"))));
+    ASSERT_TRUE(root.session().customer().has_value());
+    // Paths that only lead elsewhere or are shown for a state this session is not in.
+    const QStringList elsewhere{QStringLiteral("/"), QStringLiteral("/not-supported"), QStringLiteral("/login"),
+                                QStringLiteral("/terminal-timeout"), QStringLiteral("/open-terminal"),
+                                QStringLiteral("/staff-login"),
+                                // The action groups, whose own location is their branch's top.
+                                paths::customerAction, paths::supplierAction};
+    int opened = 0;
+    for (const RouteEntry &route : router->allRoutes()) {
+        if (elsewhere.contains(route.pattern) || route.pattern.contains(QLatin1Char(':')))
+            continue;
+        if (!route.factory)
+            continue;
+        std::unique_ptr<QWidget> screen(
+            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, {}}));
+        if (!screen)
+            continue;
+        screen->resize(1280, 720);
+        screen->show();
+        QTest::qWait(50);
+        EXPECT_EQ(deadEndOf(screen.get()).toStdString(), "") << "the path " << route.pattern.toStdString();
+        ++opened;
+    }
+    EXPECT_GT(opened, 20);
+
+    // The store pages of the registry.
+    const PageRegistry *registry = root.screenContext().pages;
+    ASSERT_NE(registry, nullptr);
+    int pagesOpened = 0;
+    for (const std::string &name : everyDeclaredKey()) {
+        const StorePageFactory *factory = registry->find(PageKey<StorePageFactory>{name.c_str()});
+        if (!factory || !*factory)
+            continue;
+        std::unique_ptr<QWidget> page((*factory)(store, nullptr));
+        ASSERT_NE(page, nullptr) << "the page " << name;
+        page->resize(1280, 720);
+        page->show();
+        QTest::qWait(50);
+        EXPECT_EQ(deadEndOf(page.get()).toStdString(), "") << "the page " << name;
+        ++pagesOpened;
+    }
+    EXPECT_GT(pagesOpened, 5);
 }
 
 } // namespace

@@ -84,7 +84,8 @@ QWidget *CustomerDashboardScreen::countsPanel(QWidget *parent)
 
 QList<QWidget *> CustomerDashboardScreen::figurePanels(QWidget *parent)
 {
-    return {transactionsCard(parent), new CustomerNetRevenueComponent(m_customerModel, m_store, period(), parent),
+    return {transactionsCard(parent, &m_customerModel, nullptr),
+            new CustomerNetRevenueComponent(m_customerModel, m_store, period(), parent),
             new CustomerCategoriesInsightsComponent(m_customerModel, m_store, period(), parent),
             new CustomerSalesInsightsComponent(m_customerModel, m_store, period(), parent)};
 }

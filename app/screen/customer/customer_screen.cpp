@@ -47,10 +47,10 @@ QString CustomerLedgerButton::text(const CustomerModel &customer, const StoreMod
 QCoro::Task<void> CustomerLedgerButton::press(QWidget *view, CustomerModel customer, PartyListQuery query,
                                               ScreenContext services, std::function<void()> refresh)
 {
-    QWidget *ledger =
-        findPage(services, pages::customerLedgerScreen)
-            ? (*findPage(services, pages::customerLedgerScreen))(customer.id, query.store, query.terminal, query.staff)
-            : pendingScreen(QStringLiteral("Ledger"));
+    const PartyLedgerFactory *factory = findPage(services, pages::customerLedgerScreen);
+    if (!factory || !*factory)
+        co_return;
+    QWidget *ledger = (*factory)(customer.id, query.store, query.terminal, query.staff);
     const QVariant changed = co_await Navigator::openScreen(view, ledger);
     // The grid that opened the ledger may have gone meanwhile: `refresh` guards its own holder.
     if (changed.toBool() && refresh)

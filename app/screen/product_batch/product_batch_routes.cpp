@@ -5,6 +5,8 @@
 #include "route/app_router.h"
 #include "route/route_paths.h"
 #include "route/shell_loading_page.h"
+#include "screen/product_batch/alert_dialog/mark_as_found_for_sn_disabled_product_alert_dialog.h"
+#include "screen/product_batch/alert_dialog/serial_number_lost_selector_mark_as_found_alert_dialog.h"
 #include "screen/product_batch/lost_stock.h"
 #include "screen/product_batch/product_batches_listing_screen.h"
 
@@ -17,6 +19,8 @@ namespace pos {
 void addProductBatchRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::lostStockScreen, lostStockScreenFactory(context));
+    providePage(context, pages::markAsFoundQuantityDialog, markAsFoundQuantityDialogFactory());
+    providePage(context, pages::markAsFoundSerialsDialog, markAsFoundSerialsDialogFactory());
     const ScreenContext copy = context;
     QPointer<AuthenticationProvider> session(context.session);
     router.setRoute(paths::inventoryProductBatches, [copy, session](const RouteMatch &) -> QWidget * {
@@ -37,6 +41,20 @@ StorePageFactory lostStockScreenFactory(const ScreenContext &context)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ProductBatchLostStockScreen(store, *shared, page));
         return page;
+    };
+}
+
+BatchDialogFactory markAsFoundQuantityDialogFactory()
+{
+    return [](const ProductBatchModel &batch, QWidget *parent) -> QDialog * {
+        return new MarkAsFoundForSNDisabledProductAlertDialog(batch, parent);
+    };
+}
+
+BatchDialogFactory markAsFoundSerialsDialogFactory()
+{
+    return [](const ProductBatchModel &batch, QWidget *parent) -> QDialog * {
+        return new SerialNumberLostSelectorMarkAsFoundAlertDialog(batch, parent);
     };
 }
 

@@ -29,6 +29,7 @@ SalesHomeScreen::SalesHomeScreen(StoreModel store, StaffModel staff, TerminalMod
     options.staffRole = staff.role;
     options.scanner = true;
     options.conditions = context.queryListener;
+    options.context = &context;
     if (QPointer<AppRouter> router = context.router)
         options.back = [router] {
             if (router)

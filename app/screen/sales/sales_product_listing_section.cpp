@@ -4,6 +4,8 @@
 #include "model/json_value.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
+#include "route/pages/category_pages.h"
+#include "route/pages/product_pages.h"
 #include "screen/sales/barcode_scanner.h"
 #include "screen/sales/batch_selector_for_sales.h"
 #include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
@@ -118,13 +120,15 @@ private:
 } // namespace
 
 SalesProductsPage::SalesProductsPage(QString storeId, QString query, QString categoryId, QString productStatus,
-                                     std::function<void(const ProductModel &)> onTap, QWidget *parent)
+                                     std::function<void(const ProductModel &)> onTap,
+                                     std::function<void()> onAddProduct, QWidget *parent)
     : QWidget(parent)
     , m_storeId(std::move(storeId))
     , m_query(std::move(query))
     , m_categoryId(std::move(categoryId))
     , m_productStatus(std::move(productStatus))
     , m_onTap(std::move(onTap))
+    , m_onAddProduct(std::move(onAddProduct))
 {
     setObjectName(QStringLiteral("salesProductsPage"));
     m_layout = new QVBoxLayout(this);
@@ -165,11 +169,13 @@ QCoro::Task<void> SalesProductsPage::load()
     m_loaded = true;
     clearLayoutLater(m_layout);
     if (m_products.isEmpty()) {
-        // Adding a product is the catalogue's page, which comes later: the entry opens the busy page meanwhile.
         auto *none = new QPushButton(QStringLiteral("No product found!\nClick to add product here."), this);
         none->setObjectName(QStringLiteral("noProductFound"));
         none->setFlat(true);
-        connect(none, &QPushButton::clicked, this, [this] { Navigator::openScreen(this, new LoadingWidget); });
+        connect(none, &QPushButton::clicked, this, [this] {
+            if (m_onAddProduct)
+                m_onAddProduct();
+        });
         m_layout->addWidget(none, 1, Qt::AlignCenter);
         co_return;
     }
@@ -347,8 +353,9 @@ void SalesProductListingSection::showListing()
 {
     if (m_isSearchOn) {
         delete m_searchPage;
-        m_searchPage = new SalesProductsPage(m_options.store.id, m_searchText->text(), QString(), QStringLiteral("all"),
-                                             [this](const ProductModel &product) { tapProduct(product); });
+        m_searchPage = new SalesProductsPage(
+            m_options.store.id, m_searchText->text(), QString(), QStringLiteral("all"),
+            [this](const ProductModel &product) { tapProduct(product); }, [this] { openAddProduct(); });
         m_listing->addWidget(m_searchPage);
         m_listing->setCurrentWidget(m_searchPage);
         return;
@@ -383,6 +390,31 @@ void SalesProductListingSection::refreshLists()
         page->reload();
 }
 
+void SalesProductListingSection::openCataloguePage(QWidget *page)
+{
+    if (!page)
+        return;
+    // Back from the page (saved or not): the new product or category shows in the lists.
+    connect(page, &QObject::destroyed, this, &SalesProductListingSection::scheduleRefresh);
+    Navigator::openScreen(this, page);
+}
+
+void SalesProductListingSection::openAddProduct()
+{
+    if (!m_options.context)
+        return;
+    if (const AddProductScreenFactory *page = findPage(*m_options.context, pages::addProductScreen); page && *page)
+        openCataloguePage((*page)(m_options.store, QString(), nullptr));
+}
+
+void SalesProductListingSection::openCreateCategory()
+{
+    if (!m_options.context)
+        return;
+    if (const StorePageFactory *page = findPage(*m_options.context, pages::createCategoryScreen); page && *page)
+        openCataloguePage((*page)(m_options.store, nullptr));
+}
+
 void SalesProductListingSection::showCategories()
 {
     m_categoryView = new QWidget;
@@ -414,11 +446,10 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
     QLayout *layout = m_categoryView->layout();
     clearLayoutLater(layout);
     if (categories.isEmpty()) {
-        // Creating a category is the catalogue's page, which comes later: the button opens the busy page meanwhile.
         auto *create = new QPushButton(QStringLiteral("TAP HERE TO CREATE YOUR FIRST CATEGORY"), m_categoryView);
         create->setObjectName(QStringLiteral("createFirstCategory"));
         create->setFlat(true);
-        connect(create, &QPushButton::clicked, this, [this] { Navigator::openScreen(this, new LoadingWidget); });
+        connect(create, &QPushButton::clicked, this, &SalesProductListingSection::openCreateCategory);
         static_cast<QVBoxLayout *>(layout)->addWidget(create, 1, Qt::AlignCenter);
         co_return;
     }
@@ -464,9 +495,9 @@ void SalesProductListingSection::showTab(int index)
         m_tabPages->removeWidget(old);
         old->deleteLater();
     }
-    auto *page =
-        new SalesProductsPage(m_options.store.id, QString(), m_categories.at(index).id, QStringLiteral("inStock"),
-                              [this](const ProductModel &product) { tapProduct(product); });
+    auto *page = new SalesProductsPage(
+        m_options.store.id, QString(), m_categories.at(index).id, QStringLiteral("inStock"),
+        [this](const ProductModel &product) { tapProduct(product); }, [this] { openAddProduct(); });
     m_tabPages->addWidget(page);
 }
 

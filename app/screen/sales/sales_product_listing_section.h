@@ -8,6 +8,7 @@
 #include "model/product/category_model.h"
 #include "model/product/product_model.h"
 #include "model/store.h"
+#include "route/screen_context.h"
 #include "screen/sales/sales_lines.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
@@ -43,7 +44,8 @@ class SalesProductsPage : public QWidget
     Q_OBJECT
 public:
     SalesProductsPage(QString storeId, QString query, QString categoryId, QString productStatus,
-                      std::function<void(const ProductModel &)> onTap, QWidget *parent = nullptr);
+                      std::function<void(const ProductModel &)> onTap, std::function<void()> onAddProduct,
+                      QWidget *parent = nullptr);
     bool loaded() const { return m_loaded; }
     const QList<ProductModel> &products() const { return m_products; }
     // Asks for the products again; the tiles shown stay until the reply replaces them.
@@ -57,6 +59,7 @@ private:
     QString m_categoryId;
     QString m_productStatus;
     std::function<void(const ProductModel &)> m_onTap;
+    std::function<void()> m_onAddProduct;
     QVBoxLayout *m_layout = nullptr;
     QList<ProductModel> m_products;
     bool m_loaded = false;
@@ -84,6 +87,8 @@ public:
         QueryListener *conditions = nullptr;
         // What the back arrow does; none: closes the page on its navigator.
         std::function<void()> back;
+        // Where the empty states find the catalogue's add-product and create-category pages; none: they open nothing.
+        const ScreenContext *context = nullptr;
     };
 
     // `visible` is asked at every scan; `searchText` is the host's and outlives the section.
@@ -125,6 +130,10 @@ private:
     void refreshLists();
     void scheduleRefresh();
     void showCategories();
+    // The catalogue's pages of the empty states, over the section; the lists are asked for again once they close.
+    void openCataloguePage(QWidget *page);
+    void openAddProduct();
+    void openCreateCategory();
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> loadSuggestions(QString text);
     QCoro::Task<void> handleScans();

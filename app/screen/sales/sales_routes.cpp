@@ -66,6 +66,7 @@ SalesProductListingFactory salesProductListingFactory(const ScreenContext &conte
             options.staffRole = shared->session->staff()->role;
         options.scanner = true;
         options.kiosk = false;
+        options.context = shared;
         options.preparation = std::move(prepare);
         options.conditions = shared->queryListener;
         auto *searchText = new SearchTextController;

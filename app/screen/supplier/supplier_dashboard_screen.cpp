@@ -59,12 +59,13 @@ QWidget *SupplierDashboardScreen::infoPanel(QWidget *parent)
 
 QWidget *SupplierDashboardScreen::countsPanel(QWidget *parent)
 {
-    return new SupplierQuickInsightsDashboardComponent(m_supplierModel, m_store, period(), parent);
+    return new SupplierQuickInsightsDashboardComponent(m_supplierModel, m_store, period(), m_services, parent);
 }
 
 QList<QWidget *> SupplierDashboardScreen::figurePanels(QWidget *parent)
 {
-    return {transactionsCard(parent), new SupplierNetPurchaseComponent(m_supplierModel, m_store, period(), parent),
+    return {transactionsCard(parent, nullptr, &m_supplierModel),
+            new SupplierNetPurchaseComponent(m_supplierModel, m_store, period(), parent),
             new SupplierCategoriesInsightsComponent(m_supplierModel, m_store, period(), parent),
             new SupplierPurchaseInsightsComponent(m_supplierModel, m_store, period(), parent)};
 }

@@ -46,10 +46,10 @@ QString SupplierLedgerButton::text(const SupplierModel &supplier, const StoreMod
 QCoro::Task<void> SupplierLedgerButton::press(QWidget *view, SupplierModel supplier, PartyListQuery query,
                                               ScreenContext services, std::function<void()> refresh)
 {
-    QWidget *ledger =
-        findPage(services, pages::supplierLedgerScreen)
-            ? (*findPage(services, pages::supplierLedgerScreen))(supplier.id, query.store, query.terminal, query.staff)
-            : pendingScreen(QStringLiteral("Ledger"));
+    const PartyLedgerFactory *factory = findPage(services, pages::supplierLedgerScreen);
+    if (!factory || !*factory)
+        co_return;
+    QWidget *ledger = (*factory)(supplier.id, query.store, query.terminal, query.staff);
     const QVariant changed = co_await Navigator::openScreen(view, ledger);
     if (changed.toBool() && refresh)
         refresh();

@@ -16,5 +16,9 @@ StorePageFactory transactionHistoryScreenFactory(const ScreenContext &context);
 // The buyback extensions of a store ("/terminal/reports/invoices/buyback-extend" opens it through the openers);
 // `context` must outlive it.
 StorePageFactory buybackExtendHistoryScreenFactory(const ScreenContext &context);
+// The count tiles' history of one party, with a back control, and the dashboards' compact grid of one party;
+// `context` must outlive them.
+PartyTransactionHistoryFactory partyTransactionHistoryFactory(const ScreenContext &context);
+PartyTransactionLogsFactory partyTransactionLogsFactory(const ScreenContext &context);
 
 } // namespace pos

@@ -9,6 +9,7 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/pages/product_batch_pages.h"
+#include "route/pages/transaction_logs_pages.h"
 #include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/clock.h"
@@ -489,8 +490,12 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::buildProductBatchesSo
         }
         auto *all = new QPushButton(QStringLiteral("View All Sales"), holder);
         all->setObjectName(QStringLiteral("viewAllSales"));
-        connect(all, &QPushButton::clicked, this,
-                [this] { Navigator::openScreen(this, pendingScreen(QStringLiteral("Transaction Logs"))); });
+        connect(all, &QPushButton::clicked, this, [this] {
+            // The store's item-level transaction logs.
+            const StorePageFactory *logs = findPage(m_services, pages::transactionLogsScreen);
+            if (QWidget *page = logs && *logs ? (*logs)(m_store, nullptr) : nullptr)
+                Navigator::openScreen(this, page);
+        });
         list->addWidget(all);
     } catch (const std::exception &error) {
         if (self)
@@ -564,10 +569,8 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
     auto *all = new QPushButton(QStringLiteral("View All Lost Stock"), holder);
     all->setObjectName(QStringLiteral("viewAllLostStock"));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (!findPage(m_services, pages::lostStockScreen) || !*findPage(m_services, pages::lostStockScreen)) {
-            Navigator::openScreen(this, pendingScreen(QStringLiteral("Lost Stock")));
+        if (!findPage(m_services, pages::lostStockScreen) || !*findPage(m_services, pages::lostStockScreen))
             return;
-        }
         // The store's lost stock under a bar of its own.
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("lostStockScreen"));
@@ -835,11 +838,18 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::markAsFoundButton(MarkAsFoundK
 
 void BatchSelectorAlertDialogForPrintBarcode::openMarkAsFound(MarkAsFoundKind kind, const ProductBatchModel &batch)
 {
-    // The stock-control dialogs are still to come: a quantity of a batch without serial numbers, or a choice of the
-    // batch's lost serial numbers, both opened modal on `batch`. Their place shows the busy page until then.
-    Q_UNUSED(kind);
-    Q_UNUSED(batch);
-    Navigator::openScreen(this, pendingScreen(QStringLiteral("Mark as Found")));
+    // A quantity of a batch without serial numbers, or a choice of the batch's lost serial numbers, modal over the
+    // viewer: a tap outside does not close it.
+    const BatchDialogFactory *factory =
+        findPage(m_services, kind == MarkAsFoundKind::quantity ? pages::markAsFoundQuantityDialog
+                                                               : pages::markAsFoundSerialsDialog);
+    QDialog *dialog = factory && *factory ? (*factory)(batch, window()) : nullptr;
+    if (!dialog)
+        return;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    m_markAsFound = dialog;
+    dialog->open();
 }
 
 QWidget *BatchSelectorAlertDialogForPrintBarcode::labelRows(const LabelRows &rows, const ProductBatchModel &batch)

@@ -15,7 +15,9 @@
 #include "route/screen_context.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_viewer_model.h"
 
+#include <QDialog>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -62,6 +64,8 @@ public:
     QWidget *details() const { return m_detailsContent; }
     // Whether the details pane shows a fetched batch (its last fetch succeeded).
     bool detailsSettled() const { return m_detailsSettled; }
+    // The mark-as-found dialog last opened, while it is open.
+    QDialog *markAsFoundDialog() const { return m_markAsFound; }
 
     void initConditionDataFromAPI();
 
@@ -105,6 +109,7 @@ private:
     qint64 now() const;
 
     ScreenContext m_services;
+    QPointer<QDialog> m_markAsFound;
     ProductModel m_product;
     StoreModel m_store;
     std::optional<TerminalModel> m_terminal;

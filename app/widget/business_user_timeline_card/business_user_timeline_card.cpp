@@ -7,12 +7,10 @@
 #include "platform/live_query.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
-#include "route/pages/invoice_view_pages.h"
 #include "util/api/invoice_api.h"
 #include "util/date_presets.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
-#include "widget/controls/page_top_bar.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/network_image.h"
 #include "widget/openers/screen_openers.h"
@@ -279,27 +277,20 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
         const QString type = bundle.invoice.type.value_or(QString());
         const bool purchase = type == QLatin1String("Purchase") || type == QLatin1String("PurchaseCustomer");
         QWidget *screen = nullptr;
-        // The detail pages made by other modules come through the context; those still to come show the busy page.
-        const auto pending = [](const QString &name, const QString &title) {
-            QWidget *page = pendingScreen(title);
-            page->setObjectName(name);
-            return page;
-        };
-        const QString title = QStringLiteral("#") + QString::number(link->number);
         if (link->isReturn) {
-            screen = purchase ? pending(QStringLiteral("PurchaseReturnReportDetailedViewScreen"), title)
-                              : pending(QStringLiteral("SalesReturnReportDetailedViewScreen"), title);
+            if (!bundle.invoiceReturn) {
+                toast(QStringLiteral("Return #%1 could not be read").arg(link->number));
+                co_return;
+            }
+            screen = purchase ? purchaseReturnViewPage(services, *bundle.invoiceReturn, store)
+                              : salesReturnViewPage(services, *bundle.invoiceReturn, store);
         } else if (purchase) {
-            screen = findPage(services, pages::purchaseInvoiceView) && *findPage(services, pages::purchaseInvoiceView)
-                         ? (*findPage(services, pages::purchaseInvoiceView))(bundle.invoice, store)
-                         : pending(QStringLiteral("PurchaseReportDetailedViewScreen"), title);
+            screen = purchaseInvoiceViewPage(services, bundle.invoice, store);
         } else if (QWidget *buyback = buyBackViewPageOf(services, bundle, terminal, store)) {
             // The pledge's page is handed the document just fetched and the card's terminal.
             screen = buyback;
         } else {
-            screen = findPage(services, pages::salesInvoiceView) && *findPage(services, pages::salesInvoiceView)
-                         ? (*findPage(services, pages::salesInvoiceView))(bundle.invoice, store)
-                         : pending(QStringLiteral("SalesReportDetailedViewScreen"), title);
+            screen = salesInvoiceViewPage(services, bundle.invoice, store);
         }
         Navigator::openScreen(self, screen);
     } catch (const std::exception &error) {

@@ -17,7 +17,6 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/route_paths.h"
 #include "util/api/insight_api.h"
@@ -33,7 +32,6 @@
 #include "widget/busy_spinner.h"
 #include "widget/buy_in/buy_in_dialog.h"
 #include "widget/controls/drop_down_widget.h"
-#include "widget/controls/page_top_bar.h"
 #include "widget/formatted_line_edit.h"
 #include "widget/network_image.h"
 #include "widget/openers/screen_openers.h"
@@ -807,30 +805,15 @@ QCoro::Task<void> CreateProductBatch::openInvoiceDetailScreen(qint64 number)
         const SalesModelAPI document = SalesModelAPI::fromJson(reply.data.get());
         const InvoiceModel &invoice = document.invoice;
         const QString type = invoice.type.value_or(QString());
-        QWidget *screen = nullptr;
         const bool purchase = type.contains(QStringLiteral("transfer"), Qt::CaseInsensitive) ||
                               type == QStringLiteral("Purchase") || type == QStringLiteral("PurchaseCustomer");
-        const bool buyback = type == QStringLiteral("BuyBackPurchase") || type == QStringLiteral("BuyBackSales");
-        if (!purchase && !buyback && findPage(m_context, pages::salesInvoiceView) &&
-            *findPage(m_context, pages::salesInvoiceView))
-            screen = (*findPage(m_context, pages::salesInvoiceView))(invoice, m_store);
-        // The buyback pages come from the page registry, the pledge's with the document just fetched.
-        if (buyback)
-            screen = buyBackViewPageOf(m_context, document, std::nullopt, m_store);
-        if (screen == nullptr) {
-            // The purchase invoice view is still to come: the busy page stands in.
-            screen = new QWidget;
-            screen->setObjectName(purchase  ? QStringLiteral("purchaseInvoiceView")
-                                  : buyback ? (type == QStringLiteral("BuyBackPurchase")
-                                                   ? QStringLiteral("buyBackPurchaseInvoiceView")
-                                                   : QStringLiteral("buyBackSalesInvoiceView"))
-                                            : QStringLiteral("salesInvoiceView"));
-            auto *column = new QVBoxLayout(screen);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(
-                new PageTopBar(QStringLiteral("Invoice #%1").arg(number), screen, PageTopBar::Leading::back));
-            column->addWidget(new LoadingWidget(screen), 1);
-        }
+        std::optional<TerminalModel> terminal;
+        if (m_context.session)
+            terminal = m_context.session->terminal();
+        QWidget *screen = purchase ? purchaseInvoiceViewPage(m_context, invoice, m_store)
+                                   : buyBackViewPageOf(m_context, document, terminal, m_store);
+        if (!screen)
+            screen = salesInvoiceViewPage(m_context, invoice, m_store);
         screen->setProperty("invoiceNumber", number);
         Navigator::openScreen(this, screen);
     } catch (const std::exception &error) {
@@ -1113,18 +1096,9 @@ void CreateProductBatch::buyNow()
 
 void CreateProductBatch::viewDashboard()
 {
-    QWidget *screen = nullptr;
-    if (findPage(m_context, pages::productDashboardScreen) && *findPage(m_context, pages::productDashboardScreen))
-        screen = (*findPage(m_context, pages::productDashboardScreen))(m_product, m_store);
-    if (screen == nullptr) {
-        screen = new QWidget;
-        screen->setObjectName(QStringLiteral("productDashboard"));
-        auto *column = new QVBoxLayout(screen);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new PageTopBar(m_product.name, screen, PageTopBar::Leading::back));
-        column->addWidget(new LoadingWidget(screen), 1);
-    }
-    Navigator::openScreen(this, screen);
+    const ProductPageFactory *dashboard = findPage(m_context, pages::productDashboardScreen);
+    if (QWidget *screen = dashboard && *dashboard ? (*dashboard)(m_product, m_store) : nullptr)
+        Navigator::openScreen(this, screen);
 }
 
 } // namespace pos

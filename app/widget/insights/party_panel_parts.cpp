@@ -2,7 +2,7 @@
 
 #include "model/json.h"
 #include "route/navigator.h"
-#include "route/shell_loading_page.h"
+#include "route/pages/transaction_history_pages.h"
 #include "widget/controls/picture_viewer.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_panel.h"
@@ -273,14 +273,14 @@ QWidget *partyCountTile(std::function<void()> open, const QString &value, const 
     return tile;
 }
 
-void openPartyHistory(QWidget *from, int typePreset, const char *partyKey, const QString &partyId)
+void openPartyHistory(QWidget *from, const ScreenContext &context, const StoreModel &store, int typePreset,
+                      const CustomerModel *customer, const SupplierModel *supplier)
 {
-    // The transaction history is not built yet: its page is the busy page until it lands.
-    QWidget *history = buildShellLoadingPage();
-    history->setObjectName(QStringLiteral("transactionHistory"));
-    history->setProperty("typePreset", typePreset);
-    history->setProperty(partyKey, partyId);
-    Navigator::openScreen(from, history);
+    const PartyTransactionHistoryFactory *history = findPage(context, pages::partyTransactionHistory);
+    if (!history || !*history)
+        return;
+    if (QWidget *page = (*history)(store, typePreset, customer, supplier))
+        Navigator::openScreen(from, page);
 }
 
 } // namespace pos

@@ -6,6 +6,7 @@
 
 #include "model/bank_account.h"
 #include "model/insight/customer_insights.h"
+#include "route/screen_context.h"
 
 #include <QList>
 #include <QPair>
@@ -26,7 +27,9 @@ namespace pos {
 
 class FlowLayout;
 class SaleModel;
+class CustomerModel;
 class StoreModel;
+class SupplierModel;
 
 // True up to the "LAPTOP_LARGE" breakpoint of `widget`'s window.
 bool partyPanelNarrow(const QWidget *widget);
@@ -96,8 +99,9 @@ QStringList partyAmountTileTexts(const QWidget *panel);
 // A count tile, 96 high, whose value reads back as a count; a tap runs `open`.
 QWidget *partyCountTile(std::function<void()> open, const QString &value, const QString &title, int width,
                         QWidget *parent);
-// The party's transaction history with the type preset, over `from` (its page is the busy page until it lands).
-// `partyKey` ("customer", "supplier") names the property that carries the party's id.
-void openPartyHistory(QWidget *from, int typePreset, const char *partyKey, const QString &partyId);
+// The party's transaction history of `store` with the type preset, pushed over `from` (a customer or a supplier, the
+// other null); nothing when no module gives that page.
+void openPartyHistory(QWidget *from, const ScreenContext &context, const StoreModel &store, int typePreset,
+                      const CustomerModel *customer, const SupplierModel *supplier);
 
 } // namespace pos

@@ -23,8 +23,10 @@ namespace {
 
 QWidget *standIn(const QString &screenName, const QString &title, QWidget *parent = nullptr)
 {
+    // Named as a stand-in, never as the screen it stands for: a check of a page by its name cannot pass on it.
     QWidget *page = pendingScreen(title);
-    page->setObjectName(screenName);
+    page->setObjectName(QStringLiteral("standInScreen"));
+    page->setProperty("standsFor", screenName);
     if (parent)
         page->setParent(parent);
     return page;

@@ -2,8 +2,8 @@
 
 // The one place where a screen asks for a view, dialog or screen that another module makes (the invoice and return
 // pages, the buyback pages and cancel dialog, the buyback extension history, the staff dashboard): each comes from
-// the screen context's page registry; one not built yet opens the shared busy page under the screen's name, so the user
-// still sees where the press leads and can go back.
+// the screen context's page registry; one no module gives opens the shared busy page as a stand-in (named
+// "standInScreen", its `standsFor` property naming the screen), so the user can still go back.
 
 #include "model/invoice.h"
 #include "model/invoice_return.h"
@@ -23,7 +23,7 @@ namespace pos {
 
 class StaffCardComponent;
 
-// The pages, never null: the module's page, or the busy page named after the screen it stands for.
+// The pages, never null: the module's page, or the stand-in for it.
 QWidget *salesInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store);
 QWidget *purchaseInvoiceViewPage(const ScreenContext &context, const InvoiceModel &invoice, const StoreModel &store);
 QWidget *buyBackPurchaseViewPage(const ScreenContext &context, const InvoiceModel &invoice, const SalesModelAPI &bundle,

@@ -7,6 +7,7 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/pages/ledger_pages.h"
+#include "route/pages/transaction_history_pages.h"
 #include "util/toast.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 #include "widget/controls/drop_down_widget.h"
@@ -473,17 +474,18 @@ QWidget *PartyDashboardScreen::buildTiles(QWidget *parent)
     return scroll;
 }
 
-QWidget *PartyDashboardScreen::transactionsCard(QWidget *parent) const
+QWidget *PartyDashboardScreen::transactionsCard(QWidget *parent, const CustomerModel *customer,
+                                                const SupplierModel *supplier) const
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("transactionsCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#transactionsCard { background: white; border-radius: 12px; }"));
     auto *column = new QVBoxLayout(card);
-    // The payment transactions of the party; the grid's page is still to come.
-    auto *pending = new LoadingWidget(card);
-    pending->setObjectName(QStringLiteral("TransactionHistoryLogsScreen"));
-    column->addWidget(pending);
+    const PartyTransactionLogsFactory *logs = findPage(m_services, pages::partyTransactionLogs);
+    if (QWidget *grid =
+            logs && *logs ? (*logs)(m_store, period().from, period().to, customer, supplier, card) : nullptr)
+        column->addWidget(grid);
     card->setMinimumHeight(240);
     return card;
 }
@@ -642,8 +644,9 @@ void PartyDashboardScreen::changeUser()
 QCoro::Task<void> PartyDashboardScreen::openLedger()
 {
     const PartyLedgerFactory *factory = ledgerFactory();
-    QWidget *ledger = factory && *factory ? (*factory)(m_partyId, m_store, m_terminal, m_staff)
-                                          : pendingScreen(QStringLiteral("Ledger"));
+    if (!factory || !*factory)
+        co_return;
+    QWidget *ledger = (*factory)(m_partyId, m_store, m_terminal, m_staff);
     co_await Navigator::openScreen(this, ledger);
 }
 

@@ -35,6 +35,9 @@ class QToolButton;
 
 namespace pos {
 
+class CustomerModel;
+class SupplierModel;
+
 class BusinessUserTimelineList;
 class CustomAlertDialog;
 class ElidedLabel;
@@ -158,8 +161,8 @@ protected:
     // What an empty timeline shows; nothing when empty.
     virtual QString timelineEmptyText() const { return QStringLiteral("No documents found"); }
 
-    // The transaction grid's place: its screen is still to come.
-    QWidget *transactionsCard(QWidget *parent) const;
+    // The compact grid of the party's transactions over the chosen period (a customer or a supplier, the other null).
+    QWidget *transactionsCard(QWidget *parent, const CustomerModel *customer, const SupplierModel *supplier) const;
 
     const QString &partyId() const { return m_partyId; }
     StoreModel m_store;

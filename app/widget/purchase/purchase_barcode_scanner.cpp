@@ -3,7 +3,6 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "route/pages/product_pages.h"
 #include "util/toast.h"
@@ -33,10 +32,8 @@ void openAddProductScreen(const ScreenContext &services, const StoreModel &store
     QWidget *page = findPage(services, pages::addProductScreen)
                         ? (*findPage(services, pages::addProductScreen))(store, barcode, product)
                         : nullptr;
-    if (!page)
-        page = new LoadingWidget;
-    page->setObjectName(QStringLiteral("addProductScreen"));
-    Navigator::openScreen(context, page);
+    if (page)
+        Navigator::openScreen(context, page);
 }
 
 QCoro::Task<void> PurchaseBarcodeScanner::onBarcodeScanned(ScreenContext services, CartType cartType, QWidget *context,

@@ -3,12 +3,10 @@
 #include "platform/intent.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
-#include "route/pages/invoice_view_pages.h"
 #include "util/api/api_core.h"
 #include "util/api/product_api.h"
 #include "util/toast.h"
 #include "widget/controls/image_picking.h"
-#include "widget/controls/page_top_bar.h"
 #include "widget/drawn_icon.h"
 #include "widget/network_image.h"
 #include "widget/openers/screen_openers.h"
@@ -150,24 +148,6 @@ QLabel *selectableLabel(const QString &html, QWidget *parent)
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-QString documentTitle(ProductBatchTimelineInvoice kind)
-{
-    switch (kind) {
-    case ProductBatchTimelineInvoice::Sale:
-        return QStringLiteral("Sales Invoice");
-    case ProductBatchTimelineInvoice::Sales_Return:
-        return QStringLiteral("Sales Return");
-    case ProductBatchTimelineInvoice::Purchase_Return:
-        return QStringLiteral("Purchase Return");
-    case ProductBatchTimelineInvoice::Buyback:
-        return QStringLiteral("BuyBack Purchase");
-    case ProductBatchTimelineInvoice::Saleback:
-        return QStringLiteral("BuyBack Sales");
-    default:
-        return QStringLiteral("Purchase Invoice");
-    }
 }
 
 } // namespace
@@ -478,18 +458,39 @@ QLabel *TimelineHistoryWidget::invoiceLinkLabel(const ProductBatchTimelineEntryM
 void TimelineHistoryWidget::openDocument(const ProductBatchTimelineEntryModel &entry)
 {
     QWidget *screen = nullptr;
-    if (entry.kind == ProductBatchTimelineInvoice::Sale && entry.invoice &&
-        findPage(m_services, pages::salesInvoiceView) && *findPage(m_services, pages::salesInvoiceView))
-        screen = (*findPage(m_services, pages::salesInvoiceView))(*entry.invoice, m_store);
-    // The pledge's page comes without its document or a terminal: it fetches the document when it needs it.
-    if (entry.kind == ProductBatchTimelineInvoice::Buyback && entry.invoice)
-        screen = buyBackPurchaseViewPage(m_services, *entry.invoice, std::nullopt, m_store);
-    if (entry.kind == ProductBatchTimelineInvoice::Saleback && entry.invoice)
-        screen = buyBackSalesViewPage(m_services, *entry.invoice, m_store);
-    // The other document views are still to come: their place shows the busy page.
-    if (!screen)
-        screen = pendingScreen(documentTitle(entry.kind));
-    Navigator::openScreen(this, screen);
+    switch (entry.kind) {
+    case ProductBatchTimelineInvoice::Sale:
+        if (entry.invoice)
+            screen = salesInvoiceViewPage(m_services, *entry.invoice, m_store);
+        break;
+    case ProductBatchTimelineInvoice::Purchase:
+    case ProductBatchTimelineInvoice::Customer_Purchase:
+        if (entry.invoice)
+            screen = purchaseInvoiceViewPage(m_services, *entry.invoice, m_store);
+        break;
+    case ProductBatchTimelineInvoice::Sales_Return:
+        if (entry.invoiceReturn)
+            screen = salesReturnViewPage(m_services, *entry.invoiceReturn, m_store);
+        break;
+    case ProductBatchTimelineInvoice::Purchase_Return:
+        if (entry.invoiceReturn)
+            screen = purchaseReturnViewPage(m_services, *entry.invoiceReturn, m_store);
+        break;
+    case ProductBatchTimelineInvoice::Buyback:
+        // The pledge's page comes without its document or a terminal: it fetches the document when it needs it.
+        if (entry.invoice)
+            screen = buyBackPurchaseViewPage(m_services, *entry.invoice, std::nullopt, m_store);
+        break;
+    case ProductBatchTimelineInvoice::Saleback:
+        if (entry.invoice)
+            screen = buyBackSalesViewPage(m_services, *entry.invoice, m_store);
+        break;
+    default:
+        break;
+    }
+    // An entry without its document has nothing to open.
+    if (screen)
+        Navigator::openScreen(this, screen);
 }
 
 QWidget *TimelineHistoryWidget::buildModernTimelineCard(const ProductBatchTimelineEntryModel &entry, QWidget *parent)

@@ -109,11 +109,14 @@ TEST_F(BuybackTest, TheInvoiceButtonOpensTheBuybackPagesByKind)
     runTask(button->press());
     QCoreApplication::processEvents();
     EXPECT_NE(dynamic_cast<BuyBackSalesReportDetailedViewScreen *>(navigator->pages().last().widget.data()), nullptr);
-    // The pledge's page comes from another module: without it the busy page stands in.
+    // The pledge's page comes from another module: without it the busy page stands in, under a stand-in's name
+    // of its own that says which page it stands for.
     auto *pledgeButton = new InvoiceOpenButton("910", *session->store(), *session->terminal(), context, holder);
     runTask(pledgeButton->press());
     QCoreApplication::processEvents();
-    EXPECT_EQ(navigator->pages().last().widget->objectName(), "BuyBackPurchaseReportDetailedViewScreen");
+    QWidget *standIn = navigator->pages().last().widget.data();
+    EXPECT_EQ(standIn->objectName(), "standInScreen");
+    EXPECT_EQ(standIn->property("standsFor").toString(), "BuyBackPurchaseReportDetailedViewScreen");
 }
 
 } // namespace

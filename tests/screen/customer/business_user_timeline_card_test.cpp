@@ -141,6 +141,17 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
     };
     providePageForTest(context, pages::salesInvoiceView, salesView);
     providePageForTest(context, pages::purchaseInvoiceView, purchaseView);
+    // A return's page is handed the bundle's return.
+    const auto returnView = [&](const char *name) {
+        return [&opened, name](const InvoiceReturnModel &invoiceReturn, const StoreModel &) -> QWidget * {
+            opened.append(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(invoiceReturn.returnNumber));
+            auto *page = new QWidget;
+            page->setObjectName(QLatin1String(name));
+            return page;
+        };
+    };
+    providePageForTest(context, pages::purchaseReturnView, returnView("purchaseReturnView"));
+    providePageForTest(context, pages::salesReturnView, returnView("salesReturnView"));
     // The buyback pages come from the page registry; the pledge's is handed the document just fetched.
     providePageForTest(context, pages::buyBackPurchaseView,
                        [&](const InvoiceModel &invoice, const SalesModelAPI &document,
@@ -169,8 +180,8 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
         {"BuyBackPurchase", false, "pledgeView"},
         {"BuyBackSales", false, "salebackView"},
         {"Sales", false, "salesView"},
-        {"PurchaseCustomer", true, "PurchaseReturnReportDetailedViewScreen"},
-        {"Sales", true, "SalesReturnReportDetailedViewScreen"},
+        {"PurchaseCustomer", true, "purchaseReturnView"},
+        {"Sales", true, "salesReturnView"},
     };
     for (const Case &c : cases) {
         const QString path = c.isReturn ? "/invoice/return/detail/77" : "/invoice/detail/1001";
@@ -186,7 +197,9 @@ TEST_F(BusinessUserTimelineCardTest, ATapOnTheNumberOpensTheDetailPageOfTheDocum
         Navigator::closeScreen(topScreen());
         Navigator::closeScreen(topScreen());
     }
-    EXPECT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened.size(), 7);
+    EXPECT_TRUE(opened.contains("purchaseReturnView 77")) << opened.join('|').toStdString();
+    EXPECT_TRUE(opened.contains("salesReturnView 77")) << opened.join('|').toStdString();
     const QString id = InvoiceModel::fromJson(loadModelJson("invoice.json")).id;
     EXPECT_TRUE(opened.contains("pledge " + id + "/" + id)) << opened.join('|').toStdString();
 

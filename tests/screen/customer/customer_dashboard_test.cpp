@@ -6,6 +6,8 @@
 #include "screen/customer/customer_dashboard_screen.h"
 #include "screen/customer/customer_form_screens.h"
 #include "screen/customer/customer_routes.h"
+#include "screen/transaction_history/transaction_history_logs_screen.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json.h"
@@ -17,6 +19,7 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/storage_uploads.h"
+#include "support/test_pages.h"
 #include "util/clock.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 #include "widget/controls/date_range_picker.h"
@@ -35,6 +38,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QUrlQuery>
 
 namespace pos::test {
 namespace {
@@ -580,6 +584,41 @@ TEST_F(CustomerDashboardTest, ScreenshotWideWithTilesAndTimeline)
     ASSERT_TRUE(waitUntil([&] { return screen->timeline()->cards().first()->staffLine()->isFilled(); }));
     QTest::qWait(300);
     EXPECT_FALSE(saveScreenshot(window.get(), "customer_dashboard_wide").isEmpty());
+}
+
+TEST_F(CustomerDashboardTest, TheTransactionsCardPagesTheCustomersTransactionsOverThePeriodWithoutThePartyColumns)
+{
+    providePageForTest(context, pages::partyTransactionLogs, partyTransactionLogsFactory(context));
+    Json sold = loadModelJson("transaction.json");
+    sold["_id"] = "tx1";
+    sold["type"] = "Sales";
+    sold["createdOn"] = 1704450000000;
+    sold["totalPaid"] = 412.5;
+    sold["staffData"] = loadModelJson("staff.json");
+    sold["invoiceData"] = loadModelJson("invoice.json");
+    sold["invoiceData"]["number"] = 1042;
+    apiServer.on("GET", "/transactions/s1",
+                 result(Json{{"transactions", Json::array({sold})}, {"page", 1}, {"itemsPerPage", 100}}));
+    auto *screen = open(customer(), false, {}, 1600);
+    auto *card = screen->findChild<QWidget *>("transactionsCard");
+    ASSERT_NE(card, nullptr);
+    auto *grid = card->findChild<TransactionHistoryLogsScreen *>();
+    ASSERT_NE(grid, nullptr) << "the card holds the history's grid, not a busy page";
+    ASSERT_TRUE(waitUntil([&] { return grid->dataSet() != nullptr; }));
+    EXPECT_EQ(grid->dataSet()->rowCount(), 1);
+    EXPECT_TRUE(grid->filters().compact);
+    const QUrlQuery query(requestsTo("GET", "/transactions/s1").first().query);
+    EXPECT_EQ(query.queryItemValue("customer"), "cust-1");
+    EXPECT_EQ(query.queryItemValue("type"), "all");
+    EXPECT_EQ(query.queryItemValue("from"), QString::number(screen->period().from));
+    EXPECT_EQ(query.queryItemValue("to"), QString::number(screen->period().to));
+    EXPECT_TRUE(query.queryItemValue("supplier").isEmpty());
+    QStringList keys;
+    for (const GridColumn &column : transaction_history::columnsFor(grid->filters()))
+        keys.append(column.key);
+    EXPECT_FALSE(keys.contains("customer"));
+    QTest::qWait(300);
+    EXPECT_FALSE(saveScreenshot(window.get(), "customer_dashboard_transactions_card").isEmpty());
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/customer/component/customer_insight_panels.h"
+#include "screen/transaction_history/transaction_history_home_screen.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 #include "model/json.h"
 #include "model/model_fixture.h"
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "support/test_pages.h"
 #include "util/clock.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
@@ -157,6 +160,7 @@ TEST_F(CustomerPanelsTest, CountsPanelsAndTheirTiles)
     EXPECT_EQ(compact->counts(), QStringList({"4", "2", "6", "1", "3", "5"}));
     EXPECT_EQ(compact->topRow(), QStringList({"Joined on 22 July 2023"}));
 
+    providePageForTest(context, pages::partyTransactionHistory, partyTransactionHistoryFactory(context));
     auto *tiles = settled(new CustomerQuickInsightsDashboardComponent(customer(), store, kPeriod, context, page));
     page->layout()->addWidget(tiles);
     EXPECT_EQ(tiles->counts(), QStringList({"4", "2", "3", "8", "7", "5", "1", "6"}));
@@ -174,11 +178,15 @@ TEST_F(CustomerPanelsTest, CountsPanelsAndTheirTiles)
     const QList<DashboardCard3 *> cards = tiles->findChildren<DashboardCard3 *>();
     ASSERT_EQ(cards.size(), 8);
     EXPECT_EQ(cards.first()->width(), 170);
-    // Tapped as a user does.
+    // Tapped as a user does: the store's transaction history on the tile's type, preset to the customer.
     QTest::mouseClick(cards.at(3), Qt::LeftButton);
-    QWidget *history = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
-    EXPECT_EQ(history->property("typePreset").toInt(), 10);
+    TransactionHistoryHomeScreen *history = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (history = qobject_cast<TransactionHistoryHomeScreen *>(topScreen())); }));
+    EXPECT_EQ(history->typeIndex(), 10);
+    ASSERT_TRUE(history->customer().has_value());
+    EXPECT_EQ(history->customer()->id, "cust-1");
+    EXPECT_FALSE(history->supplier().has_value());
+    EXPECT_NE(history->backButton(), nullptr);
 
     // A failure: every count "...", only the joined line, and a toast.
     auto *failed = settled(new CustomerQuickInsightsComponent(customer(), kPeriod, store, page));

@@ -3,6 +3,8 @@
 // number buttons' pages.
 
 #include "route/pages/buyback_purchase_reports_pages.h"
+#include "route/pages/buyback_sales_reports_pages.h"
+#include "route/pages/invoice_view_pages.h"
 #include "screen/invoice_reports/invoice_reports_grids.h"
 #include "screen/invoice_reports/invoice_reports_screens.h"
 #include "screen/invoice_reports/reprint_invoice.h"
@@ -435,14 +437,14 @@ TEST_F(InvoiceReportsTest, TheNumberButtonsOpenThePageOfTheDocumentsKind)
         QString page;
     };
     const QList<Case> cases = {
-        {"sale", false, "Sales", "SalesReportDetailedViewScreen"},
-        {"service", false, "Service", "SalesReportDetailedViewScreen"},
-        {"purchase", false, "Purchase", "PurchaseReportDetailedViewScreen"},
-        {"transfer", false, "stockTransfer", "PurchaseReportDetailedViewScreen"},
+        {"sale", false, "Sales", "salesPage"},
+        {"service", false, "Service", "salesPage"},
+        {"purchase", false, "Purchase", "purchasePage"},
+        {"transfer", false, "stockTransfer", "purchasePage"},
         {"pledge", false, "BuyBackPurchase", "pledgePage"},
-        {"saleback", false, "BuyBackSales", "BuyBackSalesReportDetailedViewScreen"},
-        {"purchase's return", true, "PurchaseCustomer", "PurchaseReturnReportDetailedViewScreen"},
-        {"sale's return", true, "Sales", "SalesReturnReportDetailedViewScreen"},
+        {"saleback", false, "BuyBackSales", "salebackPage"},
+        {"purchase's return", true, "PurchaseCustomer", "purchaseReturnPage"},
+        {"sale's return", true, "Sales", "salesReturnPage"},
     };
     std::optional<TerminalModel> pledgeTerminal;
     PageRegistry openers;
@@ -454,6 +456,22 @@ TEST_F(InvoiceReportsTest, TheNumberButtonsOpenThePageOfTheDocumentsKind)
                         page->setObjectName(QStringLiteral("pledgePage"));
                         return page;
                     });
+    // The other pages, each under a name of its own.
+    const auto named = [](const char *name) {
+        auto *page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        return page;
+    };
+    openers.provide(pages::salesInvoiceView,
+                    [named](const InvoiceModel &, const StoreModel &) { return named("salesPage"); });
+    openers.provide(pages::purchaseInvoiceView,
+                    [named](const InvoiceModel &, const StoreModel &) { return named("purchasePage"); });
+    openers.provide(pages::buyBackSalesView,
+                    [named](const InvoiceModel &, const StoreModel &) { return named("salebackPage"); });
+    openers.provide(pages::purchaseReturnView,
+                    [named](const InvoiceReturnModel &, const StoreModel &) { return named("purchaseReturnPage"); });
+    openers.provide(pages::salesReturnView,
+                    [named](const InvoiceReturnModel &, const StoreModel &) { return named("salesReturnPage"); });
     context.pages = &openers;
     Navigator navigator;
     navigator.resize(800, 600);

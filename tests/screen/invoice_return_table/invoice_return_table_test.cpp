@@ -2,6 +2,7 @@
 // it keeps (a repeated id once), the cells of each kind, the refused kind and the failed first page; the lists'
 // first period and the filters each list hands the table.
 
+#include "route/pages/buyback_purchase_reports_pages.h"
 #include "route/pages/invoice_view_pages.h"
 #include "screen/invoice_return_table/invoice_list_for_return.h"
 #include "screen/invoice_return_table/invoice_return_table.h"
@@ -209,8 +210,7 @@ TEST_F(InvoiceReturnTableTest, TheInvoiceNumberOpensTheDocumentsOwnPage)
         {"a purchase", "Purchase", QStringLiteral("purchasePage")},
         {"a purchase from a customer", "PurchaseCustomer", QStringLiteral("purchasePage")},
         {"a stock transfer", "StockTransfer", QStringLiteral("purchasePage")},
-        {"a buyback pledge, whose page comes later", "BuyBackPurchase",
-         QStringLiteral("BuyBackPurchaseReportDetailedViewScreen")},
+        {"a buyback pledge", "BuyBackPurchase", QStringLiteral("pledgePage")},
     };
     QStringList opened;
     const InvoiceViewFactory salesPage = [&opened](const InvoiceModel &invoice, const StoreModel &) {
@@ -226,6 +226,13 @@ TEST_F(InvoiceReturnTableTest, TheInvoiceNumberOpensTheDocumentsOwnPage)
     };
     providePageForTest(context, pages::salesInvoiceView, salesPage);
     providePageForTest(context, pages::purchaseInvoiceView, purchasePage);
+    providePageForTest(context, pages::buyBackPurchaseView,
+                       [](const InvoiceModel &, const SalesModelAPI &, const std::optional<TerminalModel> &,
+                          const StoreModel &) -> QWidget * {
+                           auto *page = new QWidget;
+                           page->setObjectName(QStringLiteral("pledgePage"));
+                           return page;
+                       });
     Navigator navigator;
     navigator.resize(800, 600);
     auto *list = new QWidget;

@@ -2,10 +2,12 @@
 // taps, scans and "Buy In"; the cart's lines, serial chips and figures; the pause dialog with its quote and test
 // labels; the party card; and the route rule without a supplier.
 
+#include "screen/product/product_routes.h"
 #include "screen/purchase/purchase_fixture.h"
 #include "screen/purchase/purchase_home_screen.h"
 #include "screen/purchase/purchase_routes.h"
 #include "screen/purchase_from_customer/purchase_from_customer_home_screen.h"
+#include "support/test_pages.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/model_fixture.h"
@@ -166,6 +168,7 @@ TEST_F(PurchaseScreenTest, EnterInTheFieldSearchesAtOnceAndAScannersEnterLeavesT
 
 TEST_F(PurchaseScreenTest, OnlyTheNewestProductReplyIsShownAndAFailureIsToasted)
 {
+    providePageForTest(context, pages::addProductScreen, addProductScreenFactory(context));
     PurchaseHomeScreen *screen = openScreen();
     PurchaseListing *listing = screen->productListing();
     using namespace std::chrono_literals;
@@ -197,7 +200,7 @@ TEST_F(PurchaseScreenTest, OnlyTheNewestProductReplyIsShownAndAFailureIsToasted)
     ASSERT_TRUE(waitUntil([&] { return listing->findChild<QPushButton *>("noProductFound") != nullptr; }));
     QTest::mouseClick(listing->findChild<QPushButton *>("noProductFound"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 2; }));
-    EXPECT_EQ(navigator->pages().last().widget->objectName(), "addProductScreen");
+    EXPECT_EQ(navigator->pages().last().widget->objectName(), "AddProductScreen");
 }
 
 TEST_F(PurchaseScreenTest, ATapOpensTheBatchFormOfAStockProductAndRefusesAStockDisabledOne)
@@ -275,6 +278,7 @@ TEST_F(PurchaseScreenTest, AScanUnderTheBatchEditorDoesNothingAndAfterItClosesOp
 
 TEST_F(PurchaseScreenTest, AGlobalInventoryScanOffersTheCatalogueAndABatchScanOpensNothing)
 {
+    providePageForTest(context, pages::addProductScreen, addProductScreenFactory(context));
     Json global = {{"id", "g1"},       {"name", "Handset G"}, {"eanOrUpc", "5000001"}, {"store", "s0"},
                    {"deleted", false}, {"blocked", false},    {"synced", true}};
     apiServer.on(
@@ -297,7 +301,7 @@ TEST_F(PurchaseScreenTest, AGlobalInventoryScanOffersTheCatalogueAndABatchScanOp
     ASSERT_NE(offer, nullptr);
     QTest::mouseClick(buttonNamed(offer, "Yes, Add product"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 2; }));
-    EXPECT_EQ(navigator->pages().last().widget->objectName(), "addProductScreen");
+    EXPECT_EQ(navigator->pages().last().widget->objectName(), "AddProductScreen");
     EXPECT_TRUE(cart(CartType::purchase).items.isEmpty());
 }
 

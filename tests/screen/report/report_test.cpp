@@ -5,6 +5,8 @@
 #include "screen/report/download_reports.h"
 #include "screen/report/report_routes.h"
 #include "screen/report/report_screens.h"
+#include "screen/transaction_history/buyback_extend.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 #include "support/test_pages.h"
 
 #include "route/route_paths.h"
@@ -94,6 +96,7 @@ TEST_F(ReportHubTest, TheHubHasATabPerReportWithoutReturnsOrBackAndMakesOnlyTheS
 
 TEST_F(ReportHubTest, TheTerminalsTilesAndRoutesLeadToTheReportOfTheirType)
 {
+    providePageForTest(context, pages::buyBackExtendHistory, buybackExtendHistoryScreenFactory(context));
     addReportRoutes(*router, context);
     router->go(paths::reportsInvoices);
     auto *selector = qobject_cast<InvoiceReportSelectorScreen *>(router->view()->currentWidget());
@@ -114,7 +117,8 @@ TEST_F(ReportHubTest, TheTerminalsTilesAndRoutesLeadToTheReportOfTheirType)
         EXPECT_EQ(router->location(), tile.route);
         QWidget *shown = router->view()->currentWidget();
         if (!tile.type) {
-            EXPECT_EQ(shown->objectName(), QStringLiteral("BuyBackExtendTransactionHistoryHomeScreen"))
+            EXPECT_TRUE(qobject_cast<BuyBackExtendTransactionHistoryHomeScreen *>(shown) ||
+                        shown->findChild<BuyBackExtendTransactionHistoryHomeScreen *>())
                 << "the extension history, not an invoice report";
             continue;
         }

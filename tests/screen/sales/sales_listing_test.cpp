@@ -10,6 +10,12 @@
 #include "screen/sales/sales_home_screen.h"
 #include "screen/sales/sales_product_listing_section.h"
 
+#include "route/pages/category_pages.h"
+#include "route/pages/product_pages.h"
+#include "screen/category/category_routes.h"
+#include "screen/product/product_routes.h"
+#include "support/test_pages.h"
+
 #include "model/model_fixture.h"
 #include "route/loading_widget.h"
 #include "route/navigator.h"
@@ -523,6 +529,64 @@ TEST_F(SalesListingTest, CheckoutAndDiscountOrFeePushTheirPages)
     totals->checkout();
     ASSERT_EQ(navigator->pages().size(), 2);
     EXPECT_NE(dynamic_cast<LoadingWidget *>(navigator->pages().last().widget.data()), nullptr);
+}
+
+TEST_F(SalesListingTest, TheEmptyStatesOpenTheCataloguesPagesAndTheListsFollowWhatWasAdded)
+{
+    providePageForTest(context, pages::addProductScreen, addProductScreenFactory(context));
+    providePageForTest(context, pages::createCategoryScreen, createCategoryScreenFactory(context));
+    const QByteArray none = resultReply({{"products", Json::array()}, {"page", 0}, {"itemsPerPage", 20}});
+    apiServer.on("GET", "/products", ScriptedReply::json(200, none));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    QPushButton *add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = screen->findChild<QPushButton *>("noProductFound")) != nullptr; }));
+    EXPECT_EQ(add->text(), "No product found!\nClick to add product here.");
+    add->click();
+    ASSERT_EQ(navigator->pages().size(), 2);
+    QWidget *page = navigator->pages().last().widget.data();
+    EXPECT_EQ(page->objectName(), "AddProductScreen");
+    ASSERT_NE(page->findChild<QWidget *>("addProductForm"), nullptr) << "the catalogue's own form, not a busy page";
+    saveScreenshot(navigator.get(), QStringLiteral("sales_empty_state_add_product"));
+
+    // Back from the page with a product added: the listing shows it.
+    apiServer.on("GET", "/products",
+                 ScriptedReply::json(200, resultReply({{"products", Json::array({productJson("p1", false, {"b1"})})},
+                                                       {"page", 0},
+                                                       {"itemsPerPage", 20}})));
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        SalesProductsPage *products = screen->listing()->currentProductsPage();
+        return products && products->products().size() == 1;
+    }));
+    EXPECT_EQ(screen->findChild<QPushButton *>("noProductFound"), nullptr);
+}
+
+TEST_F(SalesListingTest, NoCategoryOpensTheCreatePageOfACategoryForTheStore)
+{
+    providePageForTest(context, pages::createCategoryScreen, createCategoryScreenFactory(context));
+    apiServer.on(
+        "GET", "/categories/trending",
+        ScriptedReply::json(200, resultReply({{"categories", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    QPushButton *create = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (create = screen->findChild<QPushButton *>("createFirstCategory")) != nullptr; }));
+    EXPECT_EQ(create->text(), "TAP HERE TO CREATE YOUR FIRST CATEGORY");
+    create->click();
+    ASSERT_EQ(navigator->pages().size(), 2);
+    EXPECT_EQ(navigator->pages().last().widget->objectName(), "CreateCategoryScreen");
+
+    Json phones = loadModelJson("category.json");
+    phones["_id"] = "cat1";
+    phones["name"] = "Phones";
+    phones["image"] = "";
+    apiServer.on("GET", "/categories/trending",
+                 ScriptedReply::json(
+                     200, resultReply({{"categories", Json::array({phones})}, {"page", 0}, {"itemsPerPage", 20}})));
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return screen->listing()->categoryTabs() != nullptr; }));
+    EXPECT_EQ(screen->listing()->categoryTabs()->tabText(1), "Phones");
 }
 
 TEST_F(SalesListingTest, PicturesOfTheScreenWithThreeLinesAndTheOffersDialog)

@@ -3,12 +3,15 @@
 
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/supplier/component/supplier_insight_panels.h"
+#include "screen/transaction_history/transaction_history_home_screen.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 #include "model/insight/supplier_insights.h"
 #include "model/json.h"
 #include "model/model_fixture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "support/test_pages.h"
 #include "widget/dashboard/dashboard_cards.h"
 #include "widget/insights/insight_charts.h"
 #include "widget/supplier_insights/supplier_quick_insights.h"
@@ -122,7 +125,8 @@ TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
     for (const QLabel *mark : marks)
         EXPECT_FALSE(mark->pixmap().isNull());
 
-    auto *tiles = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, page));
+    providePageForTest(context, pages::partyTransactionHistory, partyTransactionHistoryFactory(context));
+    auto *tiles = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, context, page));
     page->layout()->addWidget(tiles);
     EXPECT_EQ(tiles->counts(), QStringList({"4", "1", "2"}));
     EXPECT_EQ(tiles->topRow(),
@@ -130,28 +134,29 @@ TEST_F(SupplierPanelsTest, CountsPanelsAskForThePeriodAndOpenTheHistory)
     const QList<DashboardCard3 *> cards = tiles->findChildren<DashboardCard3 *>();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards.at(2)->titleLabel()->text(), "Pending Invoices");
-    // The history is not built yet: its busy page, with the tile's type preset.
-    QTest::mouseClick(cards.at(2), Qt::LeftButton);
-    QWidget *history = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; }));
-    EXPECT_EQ(history->property("typePreset").toInt(), 16);
-    EXPECT_EQ(history->property("supplier").toString(), "sup-1");
-    // "Purchases" and "Purchase Returns" open it on Purchase (3) and Purchase Return (5).
-    for (const auto &[index, preset] : {std::pair{0, 3}, std::pair{1, 5}}) {
-        navigator->pop();
-        ASSERT_TRUE(waitUntil([&] { return topScreen() != history; }));
-        QApplication::processEvents();
+    // Each tile pushes the store's transaction history on its type, preset to the supplier, with a way back.
+    for (const auto &[index, preset] : {std::pair{2, 16}, std::pair{0, 3}, std::pair{1, 5}}) {
+        QWidget *before = topScreen();
         QTest::mouseClick(cards.at(index), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return (history = topScreen())->objectName() == "transactionHistory"; })) << index;
-        EXPECT_EQ(history->property("typePreset").toInt(), preset)
-            << cards.at(index)->titleLabel()->text().toStdString();
+        TransactionHistoryHomeScreen *history = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return topScreen() != before && (history = qobject_cast<TransactionHistoryHomeScreen *>(topScreen()));
+        })) << index;
+        EXPECT_EQ(history->typeIndex(), preset) << cards.at(index)->titleLabel()->text().toStdString();
+        ASSERT_TRUE(history->supplier().has_value());
+        EXPECT_EQ(history->supplier()->id, "sup-1");
+        EXPECT_FALSE(history->customer().has_value());
+        EXPECT_NE(history->backButton(), nullptr);
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return topScreen() == before; }));
+        QApplication::processEvents();
     }
 
     // A failure, and a reply without its counts: every count "..." and the reason as a toast.
     auto *failed = settled(new SupplierQuickInsightsComponent(supplier(), kPeriod, store, page));
     EXPECT_EQ(failed->counts(), QStringList(2, "..."));
     EXPECT_EQ(toasts.messages().last(), "No figures");
-    auto *unreadable = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, page));
+    auto *unreadable = settled(new SupplierQuickInsightsDashboardComponent(supplier(), store, kPeriod, context, page));
     EXPECT_EQ(unreadable->counts(), QStringList(3, "..."));
     EXPECT_TRUE(toasts.messages().last().contains("totalPurchaseReturns")) << toasts.messages().last().toStdString();
 }

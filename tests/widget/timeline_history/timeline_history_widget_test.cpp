@@ -3,6 +3,7 @@
 
 #include "route/pages/buyback_purchase_reports_pages.h"
 #include "route/pages/buyback_sales_reports_pages.h"
+#include "route/pages/invoice_view_pages.h"
 #include "widget/timeline_history/timeline_history_widget.h"
 
 #include "model/model_fixture.h"
@@ -155,6 +156,86 @@ TEST(TimelineHistoryWidget, ABuybackEntryOpensThePageOfTheTableOfOpeners)
         emit link->linkActivated(QStringLiteral("open"));
         ASSERT_TRUE(test::waitUntil([&] { return navigator.pages().size() == 2; }));
         EXPECT_EQ(navigator.pages().last().widget->objectName(), c.page);
+        EXPECT_EQ(opened, QStringList({c.made}));
+    }
+}
+
+// The purchase and return entries open the invoice and return views of the table of openers with their document.
+TEST(TimelineHistoryWidget, PurchaseAndReturnEntriesOpenTheirDocumentsPages)
+{
+    QStringList opened;
+    const auto invoicePage = [&](const char *name) {
+        return [&opened, name](const InvoiceModel &invoice, const StoreModel &) -> QWidget * {
+            opened << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(invoice.number);
+            auto *page = new QWidget;
+            page->setObjectName(QLatin1String(name));
+            return page;
+        };
+    };
+    const auto returnPage = [&](const char *name) {
+        return [&opened, name](const InvoiceReturnModel &invoiceReturn, const StoreModel &) -> QWidget * {
+            opened << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(invoiceReturn.returnNumber);
+            auto *page = new QWidget;
+            page->setObjectName(QLatin1String(name));
+            return page;
+        };
+    };
+    PageRegistry openers;
+    openers.provide(pages::purchaseInvoiceView, invoicePage("purchaseView"));
+    openers.provide(pages::salesInvoiceView, invoicePage("salesView"));
+    openers.provide(pages::purchaseReturnView, returnPage("purchaseReturnView"));
+    openers.provide(pages::salesReturnView, returnPage("salesReturnView"));
+    ScreenContext services;
+    services.pages = &openers;
+
+    enum class Line { purchase, purchaseReturn, saleReturn };
+    const struct
+    {
+        const char *type;
+        Line line;
+        QString made;
+    } cases[] = {
+        {"Purchase", Line::purchase, QStringLiteral("purchaseView 4711")},
+        {"PurchaseCustomer", Line::purchase, QStringLiteral("purchaseView 4711")},
+        {"PurchaseReturn", Line::purchaseReturn, QStringLiteral("purchaseReturnView 77")},
+        {"SalesReturn", Line::saleReturn, QStringLiteral("salesReturnView 77")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        ProductBatchTimeLineHistoryModel history;
+        if (c.line == Line::purchase) {
+            Json invoice = test::loadModelJson("invoice.json");
+            invoice["type"] = c.type;
+            invoice["number"] = 4711;
+            Json line = test::loadModelJson("purchase.json");
+            line["invoiceData"] = invoice;
+            line.erase("originalInvoice");
+            history.purchases << PurchaseModel::fromJson(line);
+        } else {
+            Json document = test::loadModelJson("invoice_return.json");
+            document["type"] = c.type;
+            document["returnNumber"] = 77;
+            Json line = test::loadModelJson(c.line == Line::purchaseReturn ? "purchase.json" : "sale.json");
+            line["invoiceReturnData"] = document;
+            line.erase("invoiceData");
+            line.erase("originalInvoice");
+            if (c.line == Line::purchaseReturn)
+                history.purchaseReturns << PurchaseModel::fromJson(line);
+            else
+                history.salesReturns << SaleModel::fromJson(line);
+        }
+        Navigator navigator;
+        navigator.resize(900, 700);
+        auto *view =
+            new TimelineHistoryWidget(services, ProductBatchModel(), history, StoreModel(), TimelineNoteForm());
+        navigator.pushPage(view, QStringLiteral("/"));
+        navigator.show();
+        QCoreApplication::processEvents();
+        auto *link = view->findChild<QLabel *>(QStringLiteral("invoiceLink"));
+        ASSERT_NE(link, nullptr);
+        opened.clear();
+        emit link->linkActivated(QStringLiteral("open"));
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.pages().size() == 2; }));
         EXPECT_EQ(opened, QStringList({c.made}));
     }
 }

@@ -186,7 +186,7 @@ void CustomerQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    openPartyHistory(this, tiles().at(index).typePreset, "customer", m_customer.id);
+    openPartyHistory(this, m_services, m_store, tiles().at(index).typePreset, &m_customer, nullptr);
 }
 
 void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)

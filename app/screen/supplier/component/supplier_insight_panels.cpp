@@ -209,8 +209,10 @@ const QList<SupplierQuickInsightsDashboardComponent::Tile> &SupplierQuickInsight
 
 SupplierQuickInsightsDashboardComponent::SupplierQuickInsightsDashboardComponent(SupplierModel supplier,
                                                                                  StoreModel store, DateRange period,
+                                                                                 ScreenContext services,
                                                                                  QWidget *parent)
     : SupplierQuickInsightsPanel(std::move(supplier), std::move(store), period, parent)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("SupplierQuickInsightsDashboardComponent"));
     draw(std::nullopt);
@@ -221,7 +223,7 @@ void SupplierQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    openPartyHistory(this, tiles().at(index).typePreset, "supplier", m_supplier.id);
+    openPartyHistory(this, m_services, m_store, tiles().at(index).typePreset, nullptr, &m_supplier);
 }
 
 void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQuickInsightsModel> &insights)

@@ -62,12 +62,15 @@ public:
     static const QList<Tile> &tiles();
 
     SupplierQuickInsightsDashboardComponent(SupplierModel supplier, StoreModel store, DateRange period,
-                                            QWidget *parent = nullptr);
+                                            ScreenContext services, QWidget *parent = nullptr);
     // Opens the history of the tile `index`.
     void openTile(int index);
 
 protected:
     void draw(const std::optional<SupplierQuickInsightsModel> &insights) override;
+
+private:
+    ScreenContext m_services;
 };
 
 // Four tiles: purchases, purchase returns and the net purchase as money, and the count of transactions.
