@@ -48,7 +48,9 @@ using namespace cart_buyback;
 
 double daysBetween(qint64 fromMs, qint64 toMs)
 {
-    return double(toMs - fromMs) / double(kDayMs);
+    // In floating point: a time stamp from a record may lie anywhere in the integer range, and the difference of two
+    // such would overflow.
+    return (double(toMs) - double(fromMs)) / double(kDayMs);
 }
 
 QString dateText(qint64 ms)

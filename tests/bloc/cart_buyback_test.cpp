@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 using namespace pos;
 using namespace pos::test;
 using namespace pos::test::figures;
@@ -103,6 +105,11 @@ TEST_F(CartBuybackTest, ExtensionCommissionCountsEveryStartedPeriodPastTheDurati
         EXPECT_DOUBLE_EQ(CartBloc::getExtensionCommission(cart), 9 * c.periods);
     }
     EXPECT_EQ(CartBloc::getExtensionCommission(pledge(40 * kDay).cart({})), 0);
+
+    // An invoice stamped near the start of the integer range is long past its term, whatever the difference of the
+    // two stamps would be as an integer.
+    Clock::setNowMsForTesting(kNow + kDay);
+    EXPECT_GT(CartBloc::getExtensionCommission(pledge(std::numeric_limits<qint64>::max()).cart({{0, 1}})), 0);
 }
 
 TEST_F(CartBuybackTest, WhatIsLeftToCollectAtCheckout)

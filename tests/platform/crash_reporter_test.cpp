@@ -308,6 +308,16 @@ TEST(ScrubCredentialsTest, NoSpellingOfACredentialSurvives)
         "connecting to https://ann:s3cr3t@db.example/x failed",
         "connecting to ann:s3cr3t@db.example failed",
         "REFRESH_TOKEN=s3cr3t",
+        "PASSWORD=s3cr3t",
+        "> Authorization: Bearer s3cr3t\r\n> Accept: */*",
+        "authorization:Basic s3cr3t",
+        R"({"password" : "s3cr3t"})",
+        R"({ "refresh_token" :"s3cr3t" })",
+        "password='s3cr3t'",
+        "GET /x?access_token=s3cr3t&y=1",
+        "GET /x?a=1&pin=4711&b=2",
+        "token%3Ds3cr3t",
+        "X-Auth-Token: s3cr3t",
     };
     for (const char *text : texts) {
         const QString scrubbed = scrubCredentials(QString::fromUtf8(text));

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace pos {
 namespace {
 
@@ -57,6 +59,16 @@ TEST(DayTextsTest, DistanceReadsAheadOrPastByItsSignNeverNegative)
     };
     for (const auto &c : cases)
         EXPECT_EQ(dayDistanceText(kNow + c.offset, kNow, c.tie), QString::fromLatin1(c.text)) << c.offset;
+}
+
+TEST(DayTextsTest, AMomentAtEitherEndOfTheIntegerRangeReadsAsTheLongestSpanNeverWrapped)
+{
+    constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
+    const QString longest = QString::number(kHighest / (24 * kHour)) + QStringLiteral(" days");
+    EXPECT_EQ(startDayText(kLowest, kNow), longest + QStringLiteral(" ago"));
+    EXPECT_EQ(dayDistanceText(kLowest, kNow), longest + QStringLiteral(" ago"));
+    EXPECT_EQ(dayDistanceText(kHighest, -kNow), longest + QStringLiteral(" from now"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "model/whole_number.h"
 #include "print/escpos.h"
 #include "util/money.h"
 
@@ -56,7 +57,7 @@ SlipTotals selfCheckoutTotals(const CartModel &cart)
 QString slipQuantity(double quantity, int decimals)
 {
     if (std::isfinite(quantity) && quantity == std::floor(quantity))
-        return QString::number(qint64(quantity));
+        return QString::number(wholeOf(quantity));
     return QString::number(quantity, 'f', std::max(0, decimals));
 }
 

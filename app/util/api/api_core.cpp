@@ -152,7 +152,8 @@ QString dumpJson(const Json &value)
 
 QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue body, bool useDedicatedServer)
 {
-    qCDebug(lcApi).noquote() << enumQualified(method) + QLatin1Char(' ') + path;
+    // The path's query is free text to the log, scrubbed as any other ("?pin=1234&store=s1").
+    qCDebug(lcApi).noquote() << enumQualified(method) + QLatin1Char(' ') + scrubCredentials(path);
     qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
 
     const TokenPair credential = co_await _getToken();
@@ -392,9 +393,13 @@ Json maskedForLog(const Json &value)
         return masked;
     }
     if (value.is_array()) {
+        // A pair whose first text names a credential (["Authorization", "Bearer abc"], ["pin", "4321"]): the rest is
+        // its value, as in a crash report.
+        const bool pair =
+            !value.empty() && value.front().is_string() && isMaskedLogKey(value.front().get_ref<const std::string &>());
         Json masked = Json::array();
         for (const Json &item : value)
-            masked.push_back(maskedForLog(item));
+            masked.push_back(pair && !masked.empty() ? Json(std::string(kLogMask)) : maskedForLog(item));
         return masked;
     }
     // A text under any key is scrubbed as a crash report's is ("PIN 4321 rejected", "password=...").

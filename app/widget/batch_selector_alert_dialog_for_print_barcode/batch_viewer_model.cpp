@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pos {
 
@@ -285,7 +286,11 @@ int stockAgeDays(std::optional<qint64> createdOn, qint64 nowMs)
     // A batch stamped ahead of this computer's clock is new, not of a negative age.
     if (!createdOn || *createdOn > nowMs)
         return 0;
-    return int((nowMs - *createdOn) / 86'400'000);
+    // A creation stamp anywhere in the integer range: an age past what the figures hold counts as the longest.
+    qint64 ageMs = 0;
+    if (__builtin_sub_overflow(nowMs, *createdOn, &ageMs))
+        return std::numeric_limits<int>::max();
+    return int(std::min<qint64>(ageMs / 86'400'000, std::numeric_limits<int>::max()));
 }
 
 bool isOldStock(int days)

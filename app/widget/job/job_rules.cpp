@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cstdlib>
+#include <limits>
 
 namespace pos {
 
@@ -30,8 +31,13 @@ QString statusOf(const JobModel &job)
 
 qint64 jobDayCount(const JobModel &job, qint64 nowMs)
 {
+    // A completion date anywhere in the integer range: the span past the range counts as the range's end.
+    qint64 spanMs = 0;
+    if (__builtin_sub_overflow(job.estimatedDateOfCompletion, nowMs, &spanMs))
+        spanMs = job.estimatedDateOfCompletion < nowMs ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint64>::max();
     // Integer division truncates toward zero, as the count must.
-    return (job.estimatedDateOfCompletion - nowMs) / kDayMs;
+    return spanMs / kDayMs;
 }
 
 qint64 jobDayCount(const JobModel &job)

@@ -180,6 +180,20 @@ TEST(KioskPin, OnlyTheTerminalsPinWithoutSurroundingBlanksUnlocks)
     }
 }
 
+TEST(KioskFigures, AWholeFigurePastTheIntegerRangeIsShownAtItsEndNeverWrappedToANegative)
+{
+    // A cart line's quantity and a product's stock come from records: 1e19 is whole but no 64-bit integer holds it.
+    for (const double huge : {1e19, 1e300}) {
+        SCOPED_TRACE(huge);
+        EXPECT_EQ(slipQuantity(huge, 2), QStringLiteral("9223372036854775807"));
+        EXPECT_EQ(slipQuantity(-huge, 2), QStringLiteral("-9223372036854775808"));
+        ProductModel product;
+        product.enableStock = true;
+        product.remainingStock = huge;
+        EXPECT_EQ(productTileStatus(product).first, QStringLiteral("9223372036854775807 items left"));
+    }
+}
+
 TEST_F(KioskTest, At991PixelsTheSwitchShowsTheAssistantAndAt992TheThreePartsStandSideBySide)
 {
     bindKiosk();

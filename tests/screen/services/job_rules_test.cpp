@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace pos {
 namespace {
 
@@ -21,6 +23,16 @@ JobModel jobDue(qint64 offset, const QString &status = QStringLiteral("onHold"),
     job.status = status;
     job.advance = advance;
     return job;
+}
+
+TEST(JobRulesTest, ADueDateAtEitherEndOfTheIntegerRangeCountsTheDaysWithoutWrapping)
+{
+    constexpr qint64 kDay = 24 * kHour;
+    JobModel job;
+    job.estimatedDateOfCompletion = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(jobDayCount(job, kNow), std::numeric_limits<qint64>::min() / kDay);
+    job.estimatedDateOfCompletion = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(jobDayCount(job, -kNow), std::numeric_limits<qint64>::max() / kDay);
 }
 
 TEST(JobRulesTest, DueCardTextAndColoursByDays)

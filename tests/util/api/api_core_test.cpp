@@ -552,6 +552,27 @@ TEST_F(ApiCoreTest, TheLogShowsTheCallButMasksCredentialsAtAnyDepth)
     EXPECT_EQ(parsed(server.requests().at(0).body), body);
 }
 
+TEST(ApiLogTest, APairNamingACredentialAndAPathsQueryAreMaskedAsInACrashReport)
+{
+    const Json headers = Json::parse(R"({"headers": [["Authorization", "abc-secret"], ["Accept", "text/plain"]]})");
+    EXPECT_EQ(maskedForLog(headers),
+              Json::parse(R"({"headers": [["Authorization", "********"], ["Accept", "text/plain"]]})"));
+    EXPECT_EQ(maskedForLog(Json::parse(R"(["pin", "4321", "5678"])")),
+              Json::parse(R"(["pin", "********", "********"])"));
+    EXPECT_EQ(maskedForLog(Json::parse(R"(["note", "4321"])")), Json::parse(R"(["note", "4321"])"));
+}
+
+TEST_F(ApiCoreTest, APathsQueryIsLoggedScrubbed)
+{
+    LogCapture log;
+    call(Request::get, QStringLiteral("staff/check?store=s1&pin=4321&PASSWORD=hunter2&access_token=tok-secret"));
+    ASSERT_GE(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().at(0).startsWith("Request.get staff/check?store=s1&pin="))
+        << log.lines().at(0).toStdString();
+    for (const char *secret : {"4321", "hunter2", "tok-secret"})
+        EXPECT_FALSE(log.all().contains(QLatin1String(secret))) << secret;
+}
+
 TEST(ApiLogTest, BrowserLinksAreLoggedWithoutTheirCredential)
 {
     const QUrl link(QStringLiteral("http://127.0.0.1:8081/invoices/pdf/inv-1?store=s1&authorization=eyJ.secret.sig"

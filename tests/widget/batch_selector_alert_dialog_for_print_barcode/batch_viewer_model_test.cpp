@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace pos {
 namespace {
 
@@ -176,6 +178,9 @@ TEST(BatchViewerModel, InsightTexts)
     EXPECT_TRUE(isOldStock(31));
     EXPECT_EQ(stockAgeDays(std::nullopt, now), 0);
     EXPECT_EQ(stockAgeDays(now + 86'400'000LL * 3, now), 0) << "a clock behind the backend's gives no negative age";
+    // A creation stamp from a record anywhere in the integer range: the age is the longest, never wrapped.
+    EXPECT_EQ(stockAgeDays(std::numeric_limits<qint64>::min(), now), std::numeric_limits<int>::max());
+    EXPECT_EQ(stockAgeDays(-9'000'000'000'000'000'000LL, now), std::numeric_limits<int>::max());
 }
 
 TEST(BatchViewerModel, SelectionFollowsTheViewersEvents)

@@ -3,6 +3,7 @@
 #include "bloc/cart_bloc.h"
 #include "model/cart_item_model.h"
 #include "model/json.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/pages/sales_pages.h"
@@ -218,7 +219,7 @@ std::pair<QString, bool> productTileStatus(const ProductModel &product)
     if (!product.enableStock)
         return {QStringLiteral("Available"), true};
     if (product.remainingStock > 0)
-        return {QString::number(qint64(product.remainingStock)) + QStringLiteral(" items left"), true};
+        return {QString::number(wholeOf(product.remainingStock)) + QStringLiteral(" items left"), true};
     return {QStringLiteral("Out of stock"), false};
 }
 
