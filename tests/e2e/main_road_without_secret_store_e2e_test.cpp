@@ -149,7 +149,7 @@ void MainRoadWithoutSecretStore::walk()
     ASSERT_TRUE(waitUntil(
         [&] {
             login = shown<TerminalStaffAuthScreen>(window.get());
-            return login && login->staffShown().size() == 3;
+            return login && login->staffShown().size() == 4; // the store's three staff and its kiosk account
         },
         20s))
         << where();
