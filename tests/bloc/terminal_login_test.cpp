@@ -394,6 +394,9 @@ TEST_F(TerminalLoginTest, ASecretStoreThatCantKeepTheTokenStillLogsInAndSaysSoOn
                  ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
                  ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
+    // The carts' offers, asked for once logged in: an empty list, so that no late toast of theirs is counted here.
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
+                 ScriptedReply::json(200, R"({"result":[]})"));
     enter({1, 2, 3, 4});
     EXPECT_EQ(preferences->writes, 1);
     EXPECT_EQ(toasts.messages(),

@@ -202,11 +202,14 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             ""};
     int answered = 0;
     for (int i = 0; i < 300; ++i) {
-        const QByteArray method = methods[random.bounded(int(std::size(methods)))];
+        QByteArray method = methods[random.bounded(int(std::size(methods)))];
         QString path;
         if (i % 2 == 0) {
-            // A known write route with a body that does not fit it.
+            // A known write route with a body that does not fit it. Asked with GET, some of them are lists that
+            // rightly answer (the store's transfers, its products): those are written to instead.
             path = QString::fromLatin1(routes[random.bounded(int(std::size(routes)))]);
+            if (method == "GET")
+                method = "POST";
         } else {
             static const char *areas[] = {"api", "dedicated", "storage", "crash", "updates", "x"};
             path = QString::fromLatin1(areas[random.bounded(int(std::size(areas)))]);
