@@ -207,24 +207,24 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     const TerminalModel terminal = *session->terminal();
 
     auto state = std::make_shared<PrintState>();
-    PostCheckoutDialogSpec spec;
-    spec.objectName = QStringLiteral("printDialog");
-    spec.title = QString::fromUtf8(flow.title);
-    spec.message = QString::fromUtf8(flow.message);
-    spec.color = QColor(0x43, 0xa0, 0x47);
-    spec.icon = paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32));
-    spec.buttons.push_back(
+    PostCheckoutDialogContent content;
+    content.objectName = QStringLiteral("printDialog");
+    content.title = QString::fromUtf8(flow.title);
+    content.message = QString::fromUtf8(flow.message);
+    content.color = QColor(0x43, 0xa0, 0x47);
+    content.icon = paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32));
+    content.buttons.push_back(
         {QStringLiteral("printInvoice"), QStringLiteral("Print Invoice"),
          [&flow, state, result, store, terminal] { printInvoice(flow, state, result, store, terminal); }, QColor()});
     if (flow.label != Label::none) {
-        spec.buttons.push_back(
+        content.buttons.push_back(
             {QStringLiteral("printLabel"), QStringLiteral("Print Label"),
              [&flow, state, result, store, terminal] { printLabels(flow, state, result, store, terminal); },
              QColor(0xff, 0x98, 0x00)});
     }
     if (flow.drawer) {
-        spec.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
-                                [terminal] { openDrawer(terminal); }, QColor(0x43, 0xa0, 0x47)});
+        content.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
+                                   [terminal] { openDrawer(terminal); }, QColor(0x43, 0xa0, 0x47)});
     }
     // The change to hand back, when the document's balance is below zero, compared at the store's decimals: a
     // balance below its smallest unit hands nothing back.
@@ -232,11 +232,11 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
                                ? (result.invoiceReturn ? result.invoiceReturn->totalBalance : std::nan(""))
                                : result.invoice.totalBalance;
     if (roundMoney(balance, moneyDecimals(store.decimal)) < 0)
-        spec.changeText = QStringLiteral("Change Due: ") +
-                          CartBloc::getPriceWithCurrencySymbolAndFloatDigit(std::abs(balance), store);
+        content.changeText = QStringLiteral("Change Due: ") +
+                             CartBloc::getPriceWithCurrencySymbolAndFloatDigit(std::abs(balance), store);
 
     const QPointer<QWidget> screen(context);
-    CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(spec), context);
+    CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(content), context);
     state->invoice = dialog->findChild<QPushButton *>(QStringLiteral("printInvoice"));
     state->label = dialog->findChild<QPushButton *>(QStringLiteral("printLabel"));
     state->cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancel"));

@@ -10,7 +10,7 @@
 
 namespace pos {
 
-CustomAlertDialog *makePostCheckoutDialog(PostCheckoutDialogSpec spec, QWidget *context)
+CustomAlertDialog *makePostCheckoutDialog(PostCheckoutDialogContent content, QWidget *context)
 {
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     CustomAlertDialogButtons buttons;
@@ -18,30 +18,30 @@ CustomAlertDialog *makePostCheckoutDialog(PostCheckoutDialogSpec spec, QWidget *
         if (*holder)
             (*holder)->closeWithoutValue();
     }));
-    for (const PostCheckoutButton &button : spec.buttons)
+    for (const PostCheckoutButton &button : content.buttons)
         buttons.push_back(std::make_shared<AlertDialogCustomButton>(button.label, button.onTap, QIcon(), button.color));
 
     QLabel *change = nullptr;
-    if (!spec.changeText.isEmpty()) {
-        change = new QLabel(spec.changeText);
+    if (!content.changeText.isEmpty()) {
+        change = new QLabel(content.changeText);
         change->setObjectName(QStringLiteral("changeDue"));
         change->setAlignment(Qt::AlignCenter);
         change->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
     }
-    auto *dialog = new CustomAlertDialog(std::move(buttons), spec.title, spec.message, change, spec.color, spec.icon,
-                                         {}, false, context ? context->window() : nullptr);
-    dialog->setObjectName(spec.objectName);
+    auto *dialog = new CustomAlertDialog(std::move(buttons), content.title, content.message, change, content.color,
+                                         content.icon, {}, false, context ? context->window() : nullptr);
+    dialog->setObjectName(content.objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->closeWith(context);
     *holder = dialog;
-    // The bar's buttons in the order given: "Cancel", then the spec's.
+    // The bar's buttons in the order given: "Cancel", then the content's.
     QPushButton *cancel = dialog->findChild<QPushButton *>(QStringLiteral("dialogButton0"));
     if (cancel)
         cancel->setObjectName(QStringLiteral("cancel"));
-    for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
+    for (std::size_t i = 0; i < content.buttons.size(); ++i) {
         if (QPushButton *button = dialog->findChild<QPushButton *>(QStringLiteral("dialogButton%1").arg(i + 1)))
-            button->setObjectName(spec.buttons[i].objectName);
+            button->setObjectName(content.buttons[i].objectName);
     }
     return dialog;
 }

@@ -30,7 +30,7 @@ struct PostCheckoutButton
     QColor color;
 };
 
-struct PostCheckoutDialogSpec
+struct PostCheckoutDialogContent
 {
     QString objectName;
     QString title;
@@ -44,7 +44,7 @@ struct PostCheckoutDialogSpec
 };
 
 // Builds the dialog over the window of `context` and makes it go with `context`; not shown yet.
-CustomAlertDialog *makePostCheckoutDialog(PostCheckoutDialogSpec spec, QWidget *context);
+CustomAlertDialog *makePostCheckoutDialog(PostCheckoutDialogContent content, QWidget *context);
 
 // Opens the dialog, keeps it in `openSlot` while it is open, and completes once it has closed (its result) or has
 // been destroyed with its screen (none).

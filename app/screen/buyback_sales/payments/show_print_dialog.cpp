@@ -141,22 +141,22 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
     const StaffModel staff = *session->staff();
     const ModeTexts texts = textsOf(mode);
 
-    PostCheckoutDialogSpec spec;
-    spec.objectName = QStringLiteral("salebackPrintDialog");
-    spec.title = QString::fromUtf8(texts.title);
-    spec.message = QString::fromUtf8(texts.message);
-    spec.changeText = changeDueText(mode, saved, store);
-    spec.color = kBlue;
-    spec.icon = paymentIcon(PaymentIcon::tick, kBlue);
-    spec.buttons.push_back(
+    PostCheckoutDialogContent content;
+    content.objectName = QStringLiteral("salebackPrintDialog");
+    content.title = QString::fromUtf8(texts.title);
+    content.message = QString::fromUtf8(texts.message);
+    content.changeText = changeDueText(mode, saved, store);
+    content.color = kBlue;
+    content.icon = paymentIcon(PaymentIcon::tick, kBlue);
+    content.buttons.push_back(
         {QStringLiteral("printInvoice"), QStringLiteral("Print Invoice"),
          [mode, saved, store, terminal, staff] { printInvoice(mode, saved, store, terminal, staff); },
          getPrimaryColor()});
     if (texts.drawer)
-        spec.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
-                                [terminal] { openDrawer(terminal); }, kGreen});
+        content.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
+                                   [terminal] { openDrawer(terminal); }, kGreen});
     const QPointer<QWidget> screen(context);
-    CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(spec), context);
+    CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(content), context);
     const std::optional<int> closed = co_await showPostCheckoutDialog(dialog, s_openDialog);
     // Closed by "Cancel", the close mark, or gone with its screen (a log-out): the same closing steps.
     co_await _clearCart(session, mode);
