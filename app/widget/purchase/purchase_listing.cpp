@@ -195,7 +195,7 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_listener->isCollectingCode() || m_field->text().isEmpty())
+                if ((m_listener && m_listener->isCollectingCode()) || m_field->text().isEmpty())
                     return;
                 m_debounce->stop();
                 if (m_searchText)

@@ -114,6 +114,22 @@ TEST_F(BuybackPurchaseScreenTest, EachKeystrokeAsksForSuggestionsAndThePauseForO
     EXPECT_FALSE(form->isEnquiry());
 }
 
+// Without a scanner of its own, Enter in the field is always the person's: it searches at once.
+TEST_F(BuybackPurchaseScreenTest, EnterInTheFieldOfAListingWithoutAScannerSearchesAtOnce)
+{
+    serveProducts({productJson("p1")});
+    apiServer.on("GET", "/products/autocomplete", ScriptedReply::json(200, resultReply(Json::array())));
+    BuyBackPurchaseHomeScreen *screen = openScreen();
+    BuyBackPurchaseProductListingSection *listing = screen->productListing();
+    ASSERT_EQ(listing->scannerListener(), nullptr);
+    listing->searchField()->setFocus();
+    QTest::keyClicks(listing->searchField(), "ab");
+    QTest::keyClick(listing->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return listing->products().size() == 1; }));
+    EXPECT_EQ(requestsTo("/products").size(), 1);
+    EXPECT_TRUE(requestsTo("/products").front().queryItems().contains({"query", "ab"}));
+}
+
 TEST_F(BuybackPurchaseScreenTest, ALateOlderReplyChangesNothingAndAStockDisabledProductOpensNothing)
 {
     using namespace std::chrono_literals;
