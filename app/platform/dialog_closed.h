@@ -40,16 +40,32 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_state->handle = handle;
+        // A dialog deleted on close is deleted once the awaiter has read it: closing posts its deletion before
+        // `finished`, so the event loop would otherwise delete it before the awaiter resumes.
+        const bool deleteOnClose = m_dialog->testAttribute(Qt::WA_DeleteOnClose);
+        m_dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         // Resumed from the event loop, as a signal await would be: the dialog finishes the press that closed it
         // (and what that press sets after closing it) before the awaiter reads the outcome.
-        QObject::connect(m_dialog, &QDialog::finished, m_dialog, [state = m_state](int result) {
-            if (state->done)
-                return;
-            state->done = true;
-            state->outcome.result = result;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
-        });
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog,
+                         [state = m_state, dialog = m_dialog, deleteOnClose](int result) {
+                             if (state->done)
+                                 return;
+                             state->done = true;
+                             state->outcome.result = result;
+                             QMetaObject::invokeMethod(
+                                 QCoreApplication::instance(),
+                                 [state, dialog, deleteOnClose] {
+                                     state->handle.resume();
+                                     if (!dialog || !deleteOnClose)
+                                         return;
+                                     // Opened again by the awaiter: deleted when that showing closes.
+                                     if (dialog->isVisible())
+                                         dialog->setAttribute(Qt::WA_DeleteOnClose);
+                                     else
+                                         dialog->deleteLater();
+                                 },
+                                 Qt::QueuedConnection);
+                         });
         QObject::connect(m_dialog, &QObject::destroyed, [state = m_state] {
             if (state->done)
                 return;

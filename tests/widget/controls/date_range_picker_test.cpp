@@ -102,6 +102,8 @@ TEST(DateRangePickerTest, TheDateAndTimePickersAnswerWithTheChoiceOrNothing)
     EXPECT_EQ(calendar->calendar()->selectedDate(), QDate(2024, 3, 5));
     calendar->calendar()->setSelectedDate(QDate(2024, 3, 9));
     calendar->findChild<QPushButton *>("pickerOk")->click();
+    // The application's event loop deletes the closed dialog before the wait resumes: the choice outlives it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(test::runTask(std::move(date)), QDate(2024, 3, 9));
 
     auto time = showTimePicker(&parent, QTime(9, 30));
@@ -109,6 +111,7 @@ TEST(DateRangePickerTest, TheDateAndTimePickersAnswerWithTheChoiceOrNothing)
     ASSERT_NE(clock, nullptr);
     clock->timeEdit()->setTime(QTime(14, 30));
     clock->findChild<QPushButton *>("pickerOk")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(test::runTask(std::move(time)), QTime(14, 30));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
