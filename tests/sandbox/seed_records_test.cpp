@@ -94,6 +94,19 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
             EXPECT_NO_THROW(row.read(document)) << document.path().toStdString() << ": " << document.data().dump();
     }
 
+    // The conditions as the condition drop-downs ask for them: not deleted, ordered by position. The emulator
+    // leaves out a document without the ordering field, so every one must have it.
+    {
+        DocumentQuery conditionQuery(QStringLiteral("ProductCondition"));
+        conditionQuery.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
+        conditionQuery.orderedBy(QStringLiteral("position"));
+        QStringList names;
+        for (const DocumentSnapshot &d : runTask(database->runQuery(conditionQuery)))
+            names.append(ProductConditionModel(d).name);
+        EXPECT_EQ(names, (QStringList{QStringLiteral("New"), QStringLiteral("Used - Grade A"),
+                                      QStringLiteral("Used - Grade B")}));
+    }
+
     // The store the administrator's list shows: theirs, live, in pounds to 2 decimals, with 127.0.0.1 printers only.
     const StoreModel store =
         StoreModel::fromDocumentSnapshot(runTask(database->getDocument(QStringLiteral("Store/") + sandbox::kStoreId)));

@@ -342,7 +342,8 @@ Reply postSales(Call &call)
         sale.customer = cart.customer;
         sale.createdOn = now;
         sale.serialNumberSold = line.item.sn;
-        sale.serialNumberRemaining = batch.serialNumberRemaining;
+        // The line's own serials not yet returned (a return offers these), not the batch's unsold ones.
+        sale.serialNumberRemaining = line.item.sn;
         sale.enablePartialQuantity = batch.enablePartialQuantity;
         sale.returned = false;
         if (productDiscounts[i] > 0) {
@@ -482,6 +483,8 @@ Reply postSalesReturn(Call &call)
 
         sale.quantityReturned += quantity;
         sale.serialNumberReturned.append(item.sn);
+        for (const QString &serial : item.sn)
+            sale.serialNumberRemaining.removeAll(serial);
         sale.returned = sale.quantityReturned + 1e-9 >= sale.quantitySold;
         sale.returnReason = item.returnNote.value_or(QString());
         sale.updatedOn = now;
@@ -535,7 +538,7 @@ Reply postSalesReturn(Call &call)
         sale.customer = original.customer;
         sale.createdOn = now;
         sale.serialNumberSold = line.item.sn;
-        sale.serialNumberRemaining = batch.serialNumberRemaining;
+        sale.serialNumberRemaining = line.item.sn;
         sale.enablePartialQuantity = batch.enablePartialQuantity;
         sale.returned = false;
         db.put(QStringLiteral("Sale"), *sale.id, sale.toJson());
