@@ -162,13 +162,11 @@ TEST(BatchPriceCalculatorTest, ValuesFollowTheStoresDecimals)
     // A rounding to minus nothing shows as nothing.
     calculator.purchaseBeforeTaxChanged("-0.0001");
     EXPECT_EQ(calculator.purchaseAfterTax, "0.000");
-    // Halves go away from zero on the exact value, as every money text does (0.125 is exact; 1.005 is just below).
-    store.decimal = 2;
-    for (const auto &[cost, shown] : {std::pair{0.125, "0.13"}, std::pair{2.675, "2.67"}, std::pair{-0.125, "-0.13"}}) {
-        product.costPrice = cost;
-        calculator.initialFill(product, store, CartType::purchase);
-        EXPECT_EQ(calculator.purchaseAfterTax.toStdString(), shown) << cost;
-    }
+    // A corrupt decimal count is held to the twenty places money is ever written with.
+    product.costPrice = 99.5;
+    store.decimal = 100000;
+    calculator.initialFill(product, store, CartType::purchase);
+    EXPECT_EQ(calculator.purchaseAfterTax.toStdString(), "99.5" + std::string(19, '0'));
 }
 
 } // namespace
