@@ -27,14 +27,4 @@ CartBlocProvider *CartBlocProvider::nearest(const QObject *context)
     return nullptr;
 }
 
-CartBloc &CartBlocProvider::of(QObject *context, std::function<void()> onReplaced)
-{
-    CartBlocProvider *provider = nearest(context);
-    if (provider == nullptr || provider->m_cartBloc == nullptr)
-        throw NoCartBlocProvider();
-    if (onReplaced && context != nullptr)
-        connect(provider, &CartBlocProvider::cartBlocChanged, context, std::move(onReplaced));
-    return *provider->m_cartBloc;
-}
-
 } // namespace pos

@@ -1,27 +1,14 @@
 #pragma once
 
-// Places the cart owner above the screens: a screen finds it through its parents. Replacing the owner with a
-// different one tells the screens that asked for it.
+// Places the cart owner above the screens. Screens reach the cart engine through their ScreenContext; the holder
+// marks the one engine of the window and tells whoever listens when it is replaced by a different one.
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-#include <stdexcept>
-
 namespace pos {
 
 class CartBloc;
-
-// No CartBlocProvider above the asking object.
-class NoCartBlocProvider : public std::logic_error
-{
-public:
-    NoCartBlocProvider()
-        : std::logic_error("no CartBlocProvider above this screen")
-    {
-    }
-};
 
 class CartBlocProvider : public QObject
 {
@@ -39,9 +26,6 @@ public:
     // The nearest holder on the way up from `context` (itself, an ancestor, or a direct child of one); null when
     // there is none.
     static CartBlocProvider *nearest(const QObject *context);
-    // The bloc of the nearest holder; throws NoCartBlocProvider when there is none or it holds no bloc. When given,
-    // `onReplaced` runs (while `context` lives) each time that holder gets a different bloc.
-    static CartBloc &of(QObject *context, std::function<void()> onReplaced = {});
 
 signals:
     void cartBlocChanged();

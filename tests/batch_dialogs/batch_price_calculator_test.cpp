@@ -162,6 +162,11 @@ TEST(BatchPriceCalculatorTest, ValuesFollowTheStoresDecimals)
     // A rounding to minus nothing shows as nothing.
     calculator.purchaseBeforeTaxChanged("-0.0001");
     EXPECT_EQ(calculator.purchaseAfterTax, "0.000");
+    // A corrupt decimal count is held to the twenty places money is ever written with.
+    product.costPrice = 99.5;
+    store.decimal = 100000;
+    calculator.initialFill(product, store, CartType::purchase);
+    EXPECT_EQ(calculator.purchaseAfterTax.toStdString(), "99.5" + std::string(19, '0'));
 }
 
 } // namespace

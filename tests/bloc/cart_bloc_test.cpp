@@ -162,13 +162,15 @@ TEST(CartBlocProvider, ScreensFindTheBlocAboveThemAndHearOnlyOfADifferentOne)
     QObject screen(&root);
     QObject tile(&screen);
     int replaced = 0;
-    EXPECT_EQ(&CartBlocProvider::of(&tile, [&] { ++replaced; }), &first);
+    ASSERT_EQ(CartBlocProvider::nearest(&tile), provider);
+    EXPECT_EQ(provider->cartBloc(), &first);
+    QObject::connect(provider, &CartBlocProvider::cartBlocChanged, &tile, [&] { ++replaced; });
     provider->setCartBloc(&first);
     EXPECT_EQ(replaced, 0);
     provider->setCartBloc(&second);
     EXPECT_EQ(replaced, 1);
-    EXPECT_EQ(&CartBlocProvider::of(&screen), &second);
+    EXPECT_EQ(CartBlocProvider::nearest(&screen)->cartBloc(), &second);
 
     QObject elsewhere;
-    EXPECT_THROW(CartBlocProvider::of(&elsewhere), NoCartBlocProvider);
+    EXPECT_EQ(CartBlocProvider::nearest(&elsewhere), nullptr);
 }

@@ -1,8 +1,17 @@
 // Every page a module looks up in the registry has a provider once the whole application has made its routes: a
 // key nobody provides would leave the user on a busy page at the press that asks for it.
 
+#include "model/cart_item_model.h"
 #include "model/customer.h"
+#include "model/invoice.h"
+#include "model/invoice_return.h"
 #include "model/model_fixture.h"
+#include "model/product/product_model.h"
+#include "model/product_batch_model.h"
+#include "model/sales_model_api.h"
+#include "model/staff.h"
+#include "model/supplier.h"
+#include "model/terminal.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/pages/business_pages.h"
@@ -37,7 +46,11 @@
 #include "route/screen_context.h"
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
+#include "util/enum/enums.h"
 
+#include <QCoroTask>
+#include <QDateTime>
+#include <QDialog>
 #include <QTest>
 #include <QWidget>
 
@@ -48,8 +61,11 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pos::test {
@@ -149,6 +165,119 @@ QString deadEndOf(QWidget *screen)
 
 using WholeApplication = ShellTest;
 
+// The records the pages of other signatures open with: the records the backend answers with.
+struct PageRecords
+{
+    StoreModel store;
+    StaffModel staff = StaffModel::fromJson(loadModelJson("staff.json"));
+    TerminalModel terminal = TerminalModel::fromJson(loadModelJson("terminal.json"));
+    CustomerModel customer = CustomerModel::fromJson(loadModelJson("customer.json"));
+    SupplierModel supplier = SupplierModel::fromJson(loadModelJson("supplier.json"));
+    InvoiceModel invoice = InvoiceModel::fromJson(loadModelJson("invoice.json"));
+    InvoiceReturnModel invoiceReturn = InvoiceReturnModel::fromJson(loadModelJson("invoice_return.json"));
+    SalesModelAPI bundle = SalesModelAPI::fromJson(loadModelJson("posted_bundle.json"));
+    ProductModel product = ProductsModel::fromJson(loadModelJson("products_page.json")).products.value(0);
+    ProductBatchModel batch = ProductBatchModel::fromJson(loadModelJson("product_batch.json"));
+};
+
+// How each key whose factory takes more than a store opens its page, into `parent` where the factory takes one.
+using PageOpener = std::function<QWidget *(const PageRegistry &, const PageRecords &, QWidget *parent)>;
+
+template<class F, class Call>
+std::pair<std::string, PageOpener> opener(PageKey<F> key, Call call)
+{
+    return {key.name, [key, call](const PageRegistry &registry, const PageRecords &records, QWidget *parent) {
+                const F *factory = registry.find(key);
+                if constexpr (std::is_constructible_v<bool, const F &>) {
+                    if (factory && !*factory)
+                        return static_cast<QWidget *>(nullptr);
+                }
+                return factory ? static_cast<QWidget *>(call(*factory, records, parent)) : nullptr;
+            }};
+}
+
+std::map<std::string, PageOpener> pageOpeners()
+{
+    using R = const PageRecords &;
+    const qint64 day = 24LL * 60 * 60 * 1000;
+    const qint64 to = QDateTime::currentMSecsSinceEpoch();
+    return {
+        opener(pages::businessListScreen,
+               [](auto &make, R, QWidget *parent) { return make([](StoreModel) {}, [] {}, parent); }),
+        opener(pages::buyBackPurchaseView,
+               [](auto &make, R r, QWidget *) { return make(r.invoice, r.bundle, r.terminal, r.store); }),
+        opener(pages::buyBackPurchaseCancelDialog,
+               [](auto &make, R r, QWidget *parent) { return make(r.store, r.terminal, r.invoice, r.staff, parent); }),
+        opener(pages::buyBackSalesView, [](auto &make, R r, QWidget *) { return make(r.invoice, r.store); }),
+        opener(pages::createNamedCategoryScreen,
+               [](auto &make, R r, QWidget *parent) { return make(r.store, QStringLiteral("Phones"), parent); }),
+        opener(pages::createCustomerScreen,
+               [](auto &make, R r, QWidget *parent) { return make(r.store, QStringLiteral("alice"), parent); }),
+        opener(pages::dashboardScreen,
+               [](auto &make, R r, QWidget *parent) {
+                   return make(
+                       r.store, [](int) {}, parent);
+               }),
+        opener(pages::invoiceReportScreen,
+               [](auto &make, R r, QWidget *parent) {
+                   return make(InvoiceType::Sales, r.store, r.staff, r.terminal, true, true, parent);
+               }),
+        opener(pages::salesInvoiceView, [](auto &make, R r, QWidget *) { return make(r.invoice, r.store); }),
+        opener(pages::purchaseInvoiceView, [](auto &make, R r, QWidget *) { return make(r.invoice, r.store); }),
+        opener(pages::purchaseReturnView, [](auto &make, R r, QWidget *) { return make(r.invoiceReturn, r.store); }),
+        opener(pages::salesReturnView, [](auto &make, R r, QWidget *) { return make(r.invoiceReturn, r.store); }),
+        opener(pages::customerLedgerScreen,
+               [](auto &make, R r, QWidget *) { return make(r.customer.id, r.store, r.terminal, r.staff); }),
+        opener(pages::supplierLedgerScreen,
+               [](auto &make, R r, QWidget *) { return make(r.supplier.id, r.store, r.terminal, r.staff); }),
+        opener(pages::onboardScreen, [](auto &make, R, QWidget *) { return make(); }),
+        opener(pages::cartPaymentScreen, [](auto &make, R, QWidget *) { return make(CartType::sales); }),
+        opener(pages::printerConfigScreen, [](auto &make, R, QWidget *) { return make(); }),
+        opener(pages::markAsFoundQuantityDialog,
+               [](auto &make, R r, QWidget *parent) -> QWidget * { return make(r.batch, parent); }),
+        opener(pages::markAsFoundSerialsDialog,
+               [](auto &make, R r, QWidget *parent) -> QWidget * { return make(r.batch, parent); }),
+        opener(pages::productDashboardScreen, [](auto &make, R r, QWidget *) { return make(r.product, r.store); }),
+        opener(pages::addProductScreen,
+               [](auto &make, R r, QWidget *) { return make(r.store, QStringLiteral("5012345678900"), nullptr); }),
+        opener(pages::purchaseReserveGrid,
+               [day, to](auto &make, R r, QWidget *parent) {
+                   return make(r.store, to - 30 * day, to, QString(), QString(), parent).view;
+               }),
+        opener(pages::bulkSettleScreen,
+               [](auto &make, R r, QWidget *) { return make(ReserveType::sales, QList<InvoiceModel>{r.invoice}); }),
+        opener(pages::reserveReportScreen,
+               [](auto &make, R r, QWidget *parent) { return make(false, r.store, parent); }),
+        opener(pages::salesProductListing,
+               [](auto &make, R r, QWidget *parent) {
+                   return make(
+                       r.store, CartType::sales_return, [] { return false; },
+                       [](CartItemModel line, std::optional<ProductBatchModel>)
+                           -> QCoro::Task<std::optional<CartItemModel>> { co_return line; },
+                       parent);
+               }),
+        opener(pages::kioskSales,
+               [](auto &parts, R r, QWidget *parent) -> QWidget * {
+                   // The cart lines and the listing, side by side as the kiosk shows them.
+                   if (!parts.cartLines || !parts.productListing)
+                       return nullptr;
+                   auto *both = new QWidget(parent);
+                   both->setObjectName(QStringLiteral("kioskSalesParts"));
+                   parts.cartLines(r.store, r.staff, r.terminal, both);
+                   parts.productListing(r.store, both);
+                   return both;
+               }),
+        opener(pages::assistantButton, [](auto &make, R, QWidget *parent) { return make(parent); }),
+        opener(pages::staffDashboard, [](auto &make, R r, QWidget *) { return make(r.staff, r.store); }),
+        opener(pages::partyTransactionHistory,
+               [](auto &make, R r, QWidget *) { return make(r.store, 0, &r.customer, nullptr); }),
+        opener(pages::partyTransactionLogs,
+               [day, to](auto &make, R r, QWidget *parent) {
+                   return make(r.store, to - 30 * day, to, nullptr, &r.supplier, parent);
+               }),
+    };
+}
+
 // With the session bound (store, linked terminal, staff member), every route of the table and every page of a
 // store that a module gives to others opens its own screen, not a busy page or a stand-in.
 TEST_F(WholeApplication, EveryPathOpensItsScreen)
@@ -203,6 +332,41 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
         ++pagesOpened;
     }
     EXPECT_GT(pagesOpened, 5);
+
+    // Every other key, opened with records, in a host of its own; a key that is neither a store page nor in the
+    // table fails by name, so a new signature cannot slip past.
+    PageRecords records;
+    records.store = store;
+    const std::map<std::string, PageOpener> openers = pageOpeners();
+    std::size_t othersOpened = 0;
+    for (const std::string &name : everyDeclaredKey()) {
+        if (registry->find(PageKey<StorePageFactory>{name.c_str()}))
+            continue;
+        const auto found = openers.find(name);
+        if (found == openers.end()) {
+            ADD_FAILURE() << "the page " << name << " has no way to be opened here";
+            continue;
+        }
+        auto host = std::make_unique<QWidget>();
+        host->resize(1280, 720);
+        QWidget *page = found->second(*registry, records, host.get());
+        std::unique_ptr<QWidget> owned(page && !page->parent() ? page : nullptr);
+        if (!page) {
+            ADD_FAILURE() << "the page " << name << " opened nothing";
+            continue;
+        }
+        if (page->parentWidget() == host.get() && !qobject_cast<QDialog *>(page))
+            page->resize(host->size());
+        (qobject_cast<QDialog *>(page) ? page : (owned ? page : host.get()))->show();
+        if (owned)
+            page->resize(1280, 720);
+        QTest::qWait(50);
+        EXPECT_EQ(deadEndOf(page).toStdString(), "") << "the page " << name;
+        owned.reset();
+        ++othersOpened;
+    }
+    // Every way of the table was taken: none names a key that no header declares.
+    EXPECT_EQ(othersOpened, openers.size());
 }
 
 } // namespace

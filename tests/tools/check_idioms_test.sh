@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The idiom checker on two small trees: one that awaits dialogs only through the helper and lists and checks every
-# page key passes; one with a raw await on a dialog's finished signal, a page key missing from its header's list and
-# a list no test checks fails, naming each.
+# The idiom checker on two small trees: one that awaits dialogs only through the helper, lists and checks every page
+# key and keeps the screen context by pointer passes; one with a raw await on a dialog's finished signal, a page key
+# missing from its header's list, a list no test checks, a context kept by value as a member and as a local, and a
+# file still listed as keeping a copy that keeps none fails, naming each.
 set -u
 checker=$1
 trees=$2
@@ -20,7 +21,13 @@ grep -q "route/pages/alpha_pages.h: the page key alphaView is missing from the h
   fail "the unlisted key is not named: $out"
 grep -q "route/pages/gamma_pages.h: the list gammaPageKeys is not checked by" <<<"$out" ||
   fail "the unchecked list is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 3 ] || fail "the bad tree should have exactly three breaches: $out"
+grep -q "screen/beta/beta.h:7: keeps a copy of the screen context (m_context)" <<<"$out" ||
+  fail "the member copy of the context is not named: $out"
+grep -q "screen/beta/beta.cpp:9: keeps a copy of the screen context (shared)" <<<"$out" ||
+  fail "the local copy of the context is not named: $out"
+grep -q "tools/context-copies-left.txt: screen/beta/gone.h keeps no copy of the screen context any more" <<<"$out" ||
+  fail "the stale entry of the list of copies is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 6 ] || fail "the bad tree should have exactly six breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

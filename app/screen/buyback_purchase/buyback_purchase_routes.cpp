@@ -12,15 +12,15 @@ namespace pos {
 
 void addBuybackPurchaseRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::customerBuyback, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
                                 [shared, session]() -> QWidget * {
-                                    if (!session || !shared.cartBloc)
+                                    if (!session || !shared->cartBloc)
                                         return nullptr;
                                     return new BuyBackPurchaseHomeScreen(*session->store(), *session->staff(),
-                                                                         *session->terminal(), shared);
+                                                                         *session->terminal(), *shared);
                                 });
     });
 }

@@ -17,13 +17,13 @@ void addBuybackPurchaseReportsRoutes(AppRouter &router, const ScreenContext &con
     providePage(context, pages::buybackReportsScreen, buybackReportsScreenFactory(context));
     providePage(context, pages::buyBackPurchaseView, buybackPurchaseInvoiceViewFactory(context));
     providePage(context, pages::buyBackPurchaseCancelDialog, buybackPurchaseCancelDialogFactory(context));
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::reportsBuyback, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new BuyBackAdminDashboardScreen(*session->store(), shared);
+            return new BuyBackAdminDashboardScreen(*session->store(), *shared);
         });
     });
 }

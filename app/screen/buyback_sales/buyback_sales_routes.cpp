@@ -13,23 +13,23 @@ namespace pos {
 
 void addBuybackSalesRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::customerBuybackList, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::customer,
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal | sessionNeeds::customer,
                                 [shared, session]() -> QWidget * {
                                     if (!session)
                                         return nullptr;
-                                    return new BuybackListForSaleBack(shared);
+                                    return new BuybackListForSaleBack(*shared);
                                 });
     });
     router.setRoute(paths::customerSaleback, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
+        QPointer<AuthenticationProvider> session(shared->session);
         return whenSessionHolds(
-            shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
-                if (!session || !shared.cartBloc)
+            shared->session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
+                if (!session || !shared->cartBloc)
                     return nullptr;
-                return new BuyBackSalesScreen(*session->store(), *session->staff(), *session->terminal(), shared);
+                return new BuyBackSalesScreen(*session->store(), *session->staff(), *session->terminal(), *shared);
             });
     });
 }

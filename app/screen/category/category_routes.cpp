@@ -16,13 +16,13 @@ void addCategoryRoutes(AppRouter &router, const ScreenContext &context)
     providePage(context, pages::categoryListScreen, categoryListScreenFactory(context));
     providePage(context, pages::createCategoryScreen, createCategoryScreenFactory(context));
     providePage(context, pages::createNamedCategoryScreen, createNamedCategoryScreenFactory(context));
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     QPointer<AuthenticationProvider> session(context.session);
-    router.setRoute(paths::inventoryCategories, [copy, session](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::inventoryCategories, [shared, session](const RouteMatch &) -> QWidget * {
         // The shell's rule for its pages: "Loading ..." while the session's store or terminal is missing.
         if (!session || !session->store() || !session->terminal())
             return buildShellLoadingPage();
-        return new ListCategoryScreen(*session->store(), session->staff(), session->terminal(), copy);
+        return new ListCategoryScreen(*session->store(), session->staff(), session->terminal(), *shared);
     });
 }
 

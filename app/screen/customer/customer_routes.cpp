@@ -16,43 +16,43 @@ void addCustomerRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::customerListScreen, customerListScreenFactory(context));
     providePage(context, pages::createCustomerScreen, createCustomerScreenFactory(context));
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::customerCreate, [shared](const RouteMatch &match) -> QWidget * {
         const QString firstName = match.extra.toString();
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal,
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal,
                                 [shared, session, firstName]() -> QWidget * {
                                     if (!session)
                                         return nullptr;
-                                    return new CreateCustomerScreen(*session->store(), firstName, shared);
+                                    return new CreateCustomerScreen(*session->store(), firstName, *shared);
                                 });
     });
     // The session's current customer; the busy page while there is none.
     router.setRoute(paths::customerDashboard, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
+        QPointer<AuthenticationProvider> session(shared->session);
         return whenSessionHolds(
-            shared.session, sessionNeeds::customer | sessionNeeds::store, [shared, session]() -> QWidget * {
+            shared->session, sessionNeeds::customer | sessionNeeds::store, [shared, session]() -> QWidget * {
                 if (!session)
                     return nullptr;
                 return new CustomerDashboardScreen(*session->customer(), *session->store(), session->staff(),
-                                                   session->terminal(), {}, false, shared);
+                                                   session->terminal(), {}, false, *shared);
             });
     });
     router.setRoute(paths::customerListing, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), shared);
+            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), *shared);
         });
     });
     // The Users menu's list of the store's customers: the same list, on a route whose rows offer no "Select".
     router.setRoute(paths::usersCustomers, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), shared);
+            return new CustomerScreen(*session->store(), session->terminal(), session->staff(), *shared);
         });
     });
 }

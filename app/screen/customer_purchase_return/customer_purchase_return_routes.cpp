@@ -12,13 +12,13 @@ namespace pos {
 
 void addCustomerPurchaseReturnRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::customerPurchaseReturn, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
-            if (!session || !shared.cartBloc)
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session || !shared->cartBloc)
                 return nullptr;
-            return new CustomerPurchaseReturnHomeScreen(shared);
+            return new CustomerPurchaseReturnHomeScreen(*shared);
         });
     });
 }

@@ -81,9 +81,11 @@ InvoiceListForReturn::InvoiceListForReturn(InvoiceListForReturnConfig config, St
     if (m_config.ownSupplier && supplier)
         m_filters.supplierId = supplier->id;
 
-    const ScreenContext shared = context;
+    // The clock, not the context: the choice may ask for the time long after this call.
+    qint64 (*const clock)() = context.nowMs;
     m_period = new PeriodChoice(
-        reportDatePresets(), static_cast<int>(DatePreset::thisYear), [shared] { return nowOf(shared); }, this);
+        reportDatePresets(), static_cast<int>(DatePreset::thisYear),
+        [clock] { return clock ? clock() : Clock::nowMs(); }, this);
     m_filters.from = m_period->range().from;
     // The first period runs to the moment the screen opened, not a millisecond short of it.
     m_filters.to = nowOf(context);

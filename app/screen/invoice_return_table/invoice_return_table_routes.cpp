@@ -16,13 +16,13 @@ namespace {
 void addList(AppRouter &router, const QString &path, unsigned needs, const ScreenContext &context,
              std::function<QWidget *(AuthenticationProvider &session, const ScreenContext &context)> make)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(path, [shared, needs, make](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, needs, [shared, session, make]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, needs, [shared, session, make]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return make(*session, shared);
+            return make(*session, *shared);
         });
     });
 }

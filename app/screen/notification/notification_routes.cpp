@@ -13,13 +13,13 @@ namespace pos {
 
 void addNotificationRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::terminalNotifications, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::store, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::store, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new StoreNotificationScreen(*session->store(), shared);
+            return new StoreNotificationScreen(*session->store(), *shared);
         });
     });
 }

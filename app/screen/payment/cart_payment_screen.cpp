@@ -1,7 +1,6 @@
 #include "screen/payment/cart_payment_screen.h"
 
 #include "bloc/cart_bloc.h"
-#include "bloc_provider/cart_bloc_provider.h"
 #include "route/navigator.h"
 #include "screen/payment/cart_payment_bloc.h"
 #include "screen/payment/cart_total_price_ui.h"
@@ -89,9 +88,6 @@ CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &con
     m_bloc = new CartPaymentBloc(this);
     m_bloc->setObjectName(QStringLiteral("cartPaymentBloc"));
     new CartPaymentBlocProvider(m_bloc, this);
-    // The panels reach the cart owner through the nearest holder: this one, so the screen works wherever it is put.
-    if (context.cartBloc)
-        new CartBlocProvider(context.cartBloc, this);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

@@ -36,7 +36,7 @@ CartTotalPriceUI::CartTotalPriceUI(CartType cartType, const ScreenContext &conte
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(20, 20, 20, 20);
     m_layout->setSpacing(8);
-    const ValueStreamView<CartModel> stream = CartStream::getCartStream(m_cartType, parent);
+    const ValueStreamView<CartModel> stream = CartStream::getCartStream(m_cartType, context);
     if (!stream.hasValue())
         showCart(CartModel());
     m_cartSubscription = stream.subscribe(this, [this](const CartModel &cart) { showCart(cart); });

@@ -157,8 +157,9 @@ PaymentOptionSelectorUI::PaymentOptionSelectorUI(CartType cartType, const Screen
             m_chosen = m_offered.at(index);
     });
     connect(m_add, &QPushButton::clicked, this, [this] { addPayment(); });
-    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &) {
-        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
+    const ValueStreamView<CartModel> cart = CartStream::getCartStream(m_cartType, context);
+    m_cartSubscription = cart.subscribe(this, [this, cart](const CartModel &) {
+        m_cart = cart.valuePointer();
         m_add->setEnabled(true);
     });
 
@@ -260,8 +261,9 @@ CartPaymentMethodsAdded::CartPaymentMethodsAdded(CartType cartType, const Screen
     scroll->setWidget(m_row);
     outer->addWidget(scroll);
     hide();
-    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &) {
-        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
+    const ValueStreamView<CartModel> cart = CartStream::getCartStream(m_cartType, context);
+    m_cartSubscription = cart.subscribe(this, [this, cart](const CartModel &) {
+        m_cart = cart.valuePointer();
         showCart(*m_cart);
     });
 }

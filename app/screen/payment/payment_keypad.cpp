@@ -70,7 +70,7 @@ PaymentPredictionButtons::PaymentPredictionButtons(CartType cartType, const Scre
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(8);
-    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &cart) {
+    m_cartSubscription = CartStream::getCartStream(m_cartType, context).subscribe(this, [this](const CartModel &cart) {
         showCart(cart);
     });
 }
@@ -192,9 +192,8 @@ CartPaymentCalculatorUI::CartPaymentCalculatorUI(CartType cartType, const Screen
     });
     for (int i = 0; i < 4; ++i)
         m_grid->setColumnStretch(i, 1);
-    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &) {
-        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
-    });
+    const ValueStreamView<CartModel> cart = CartStream::getCartStream(m_cartType, context);
+    m_cartSubscription = cart.subscribe(this, [this, cart](const CartModel &) { m_cart = cart.valuePointer(); });
 }
 
 CartPaymentCalculatorUI::~CartPaymentCalculatorUI() = default;

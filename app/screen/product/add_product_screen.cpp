@@ -7,6 +7,7 @@
 #include "util/api/product_api.h"
 #include "util/helper.h"
 #include "util/input_validators/product_input_validator.h"
+#include "util/money.h"
 #include "util/regx.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
@@ -336,7 +337,7 @@ void AddProductScreen::prefill(const std::optional<QString> &barcode, const std:
     if (m_prefilled)
         return;
     const int decimals = qBound(0, m_store.decimal, 20);
-    const auto rate = [&](double value) { return QString::number(value, 'f', decimals); };
+    const auto rate = [&](double value) { return moneyText(value, decimals); };
     if (product) {
         field(QStringLiteral("name"))->setText(product->name);
         field(QStringLiteral("description"))->setText(product->description);

@@ -4,6 +4,7 @@
 #include "route/navigator.h"
 #include "route/pages/category_pages.h"
 #include "util/api/product_api.h"
+#include "util/money.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
@@ -170,7 +171,7 @@ QWidget *EditProductScreen::buildForm()
     const double stored[] = {m_product.vat,  m_product.gst,  m_product.sgst,
                              m_product.cgst, m_product.igst, m_product.utgst};
     for (int i = 0; i < 6; ++i)
-        m_prefilled.insert(kRates[i], QString::number(stored[i], 'f', decimals));
+        m_prefilled.insert(kRates[i], moneyText(stored[i], decimals));
     const bool gst = usesGst(m_store);
     const QString taxKey = gst ? QStringLiteral("gst") : QStringLiteral("vat");
     InputWidgetOptions taxOptions;

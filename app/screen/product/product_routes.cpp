@@ -17,13 +17,13 @@ void addProductRoutes(AppRouter &router, const ScreenContext &context)
     providePage(context, pages::productListScreen, productListScreenFactory(context));
     providePage(context, pages::productDashboardScreen, productDashboardScreenFactory(context));
     providePage(context, pages::addProductScreen, addProductScreenFactory(context));
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     QPointer<AuthenticationProvider> session(context.session);
-    router.setRoute(paths::inventoryProducts, [copy, session](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::inventoryProducts, [shared, session](const RouteMatch &) -> QWidget * {
         // The shell's rule for its pages: "Loading ..." while the session's store or terminal is missing.
         if (!session || !session->store() || !session->terminal())
             return buildShellLoadingPage();
-        return new ListProductScreen(*session->store(), session->terminal(), session->staff(), copy);
+        return new ListProductScreen(*session->store(), session->terminal(), session->staff(), *shared);
     });
 }
 

@@ -21,12 +21,12 @@ void addProductBatchRoutes(AppRouter &router, const ScreenContext &context)
     providePage(context, pages::lostStockScreen, lostStockScreenFactory(context));
     providePage(context, pages::markAsFoundQuantityDialog, markAsFoundQuantityDialogFactory());
     providePage(context, pages::markAsFoundSerialsDialog, markAsFoundSerialsDialogFactory());
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     QPointer<AuthenticationProvider> session(context.session);
-    router.setRoute(paths::inventoryProductBatches, [copy, session](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::inventoryProductBatches, [shared, session](const RouteMatch &) -> QWidget * {
         if (!session || !session->store() || !session->terminal())
             return buildShellLoadingPage();
-        return new ProductBatchesListingScreen(*session->store(), *session->terminal(), session->staff(), copy);
+        return new ProductBatchesListingScreen(*session->store(), *session->terminal(), session->staff(), *shared);
     });
 }
 

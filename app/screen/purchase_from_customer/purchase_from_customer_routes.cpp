@@ -12,15 +12,15 @@ namespace pos {
 
 void addPurchaseFromCustomerRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::customerCreatePurchase, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
+        QPointer<AuthenticationProvider> session(shared->session);
         // The store and the terminal suffice: the billing column reads the staff member at the moment of use.
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
-            if (!session || !shared.cartBloc)
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+            if (!session || !shared->cartBloc)
                 return nullptr;
             return new PurchaseFromCustomerHomeScreen(*session->store(), session->staff().value_or(StaffModel()),
-                                                      *session->terminal(), shared);
+                                                      *session->terminal(), *shared);
         });
     });
 }

@@ -11,10 +11,10 @@ namespace pos {
 void addReconciliationRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::reconciliationScreen, reconciliationHomeScreenFactory(context));
-    const ScreenContext copy = context;
-    router.setRoute(paths::inventoryReconciliation, [copy](const RouteMatch &) -> QWidget * {
-        return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal,
-                                [copy] { return new ReconciliationHomeScreen(*copy.session->store(), copy); });
+    const ScreenContext *shared = &context;
+    router.setRoute(paths::inventoryReconciliation, [shared](const RouteMatch &) -> QWidget * {
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal,
+                                [shared] { return new ReconciliationHomeScreen(*shared->session->store(), *shared); });
     });
 }
 

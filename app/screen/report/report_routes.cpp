@@ -17,34 +17,34 @@ namespace pos {
 void addReportRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::reportHomeScreen, reportHomeScreenFactory(context));
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     QPointer<AuthenticationProvider> session(context.session);
     const unsigned needs = sessionNeeds::storeAndTerminal;
-    router.setRoute(paths::reportsInvoices, [copy, session, needs](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::reportsInvoices, [shared, session, needs](const RouteMatch &) -> QWidget * {
         if (sessionLacks(session, needs))
             return buildShellLoadingPage();
-        return new InvoiceReportSelectorScreen(copy);
+        return new InvoiceReportSelectorScreen(*shared);
     });
-    router.setRoute(paths::reportsInvoicesView, [copy, session, needs](const RouteMatch &match) -> QWidget * {
+    router.setRoute(paths::reportsInvoicesView, [shared, session, needs](const RouteMatch &match) -> QWidget * {
         if (sessionLacks(session, needs))
             return buildShellLoadingPage();
         // Without a type the tiles again.
-        if (!match.extra.canConvert<InvoiceType>() || !findPage(copy, pages::invoiceReportScreen) ||
-            !*findPage(copy, pages::invoiceReportScreen))
-            return new InvoiceReportSelectorScreen(copy);
-        return (*findPage(copy, pages::invoiceReportScreen))(match.extra.value<InvoiceType>(), *session->store(),
-                                                             session->staff(), session->terminal(), true, true,
-                                                             nullptr);
+        if (!match.extra.canConvert<InvoiceType>() || !findPage(*shared, pages::invoiceReportScreen) ||
+            !*findPage(*shared, pages::invoiceReportScreen))
+            return new InvoiceReportSelectorScreen(*shared);
+        return (*findPage(*shared, pages::invoiceReportScreen))(match.extra.value<InvoiceType>(), *session->store(),
+                                                                session->staff(), session->terminal(), true, true,
+                                                                nullptr);
     });
-    router.setRoute(paths::reportsInvoicesBuybackExtend, [copy, session, needs](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::reportsInvoicesBuybackExtend, [shared, session, needs](const RouteMatch &) -> QWidget * {
         if (sessionLacks(session, needs))
             return buildShellLoadingPage();
-        return buyBackExtendHistoryPage(copy, *session->store());
+        return buyBackExtendHistoryPage(*shared, *session->store());
     });
-    router.setRoute(paths::reportsReserves, [copy, session](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::reportsReserves, [shared, session](const RouteMatch &) -> QWidget * {
         if (sessionLacks(session, sessionNeeds::storeAndTerminal | sessionNeeds::staff))
             return buildShellLoadingPage();
-        return new ReservesReportsHomeScreen(*session->store(), *session->staff(), session->terminal(), copy);
+        return new ReservesReportsHomeScreen(*session->store(), *session->staff(), session->terminal(), *shared);
     });
 }
 

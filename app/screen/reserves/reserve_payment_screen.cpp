@@ -473,7 +473,7 @@ void ReservePaymentLayout::showQuickAmounts()
                                   .arg(getPrimaryColor().name()));
         connect(button, &QPushButton::clicked, this, [this, amount] {
             // Written as a decimal number ("25.0"), as the amount field reads it.
-            QString text = QString::number(amount, 'f', qMax(1, decimals()));
+            QString text = moneyText(amount, qMax(1, decimals()));
             if (text.contains(QLatin1Char('.'))) {
                 while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
                     text.chop(1);

@@ -17,12 +17,12 @@ void addReservesRoutes(AppRouter &router, const ScreenContext &context)
     providePage(context, pages::purchaseReserveGrid, purchaseReserveGridFactory(context));
     providePage(context, pages::bulkSettleScreen, bulkSettleScreenFactory(context));
     providePage(context, pages::reserveReportScreen, reserveReportScreenFactory(context));
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     // Until the session holds what the list needs, the busy page, which becomes the screen once it does.
-    router.setRoute(paths::customerSettleDue, [copy](const RouteMatch &) -> QWidget * {
-        return whenSessionHolds(copy.session,
+    router.setRoute(paths::customerSettleDue, [shared](const RouteMatch &) -> QWidget * {
+        return whenSessionHolds(shared->session,
                                 sessionNeeds::storeAndTerminal | sessionNeeds::staff | sessionNeeds::customer,
-                                [copy] { return new CustomerUnpaidInvoicesScreen(copy); });
+                                [shared] { return new CustomerUnpaidInvoicesScreen(*shared); });
     });
 }
 

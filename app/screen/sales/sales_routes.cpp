@@ -20,31 +20,31 @@ void addSalesRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::salesProductListing, salesProductListingFactory(context));
     providePage(context, pages::kioskSales, kioskSalesParts(context));
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     for (const CartType cartType : {CartType::sales, CartType::guest_sales}) {
         router.setRoute(cartType == CartType::sales ? paths::customerCreateSale : paths::customerGuest,
                         [shared, cartType](const RouteMatch &) -> QWidget * {
                             // Until the session holds its store, terminal and staff member, the busy page, which
                             // becomes the screen once it does.
-                            QPointer<AuthenticationProvider> session(shared.session);
-                            return whenSessionHolds(shared.session,
+                            QPointer<AuthenticationProvider> session(shared->session);
+                            return whenSessionHolds(shared->session,
                                                     sessionNeeds::storeAndTerminal | sessionNeeds::staff,
                                                     [shared, cartType, session]() -> QWidget * {
-                                                        if (!session || !shared.cartBloc)
+                                                        if (!session || !shared->cartBloc)
                                                             return nullptr;
                                                         return new SalesHomeScreen(
                                                             *session->store(), *session->staff(), *session->terminal(),
-                                                            InvoiceType::Sales, cartType, shared);
+                                                            InvoiceType::Sales, cartType, *shared);
                                                     });
                         });
     }
     // The job checkout: the sales screen selling against the job cart, opened over the job screen.
     router.setRoute(paths::repairJobCheckout, [shared](const RouteMatch &) -> QWidget * {
-        const AuthenticationProvider *session = shared.session;
-        if (!session || !session->store() || !session->staff() || !session->terminal() || !shared.cartBloc)
+        const AuthenticationProvider *session = shared->session;
+        if (!session || !session->store() || !session->staff() || !session->terminal() || !shared->cartBloc)
             return nullptr;
         return new SalesHomeScreen(*session->store(), *session->staff(), *session->terminal(), InvoiceType::Service,
-                                   CartType::job, shared);
+                                   CartType::job, *shared);
     });
 }
 

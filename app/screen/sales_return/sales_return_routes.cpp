@@ -12,20 +12,20 @@ namespace pos {
 
 void addSalesReturnRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     for (const CartType cartType : {CartType::sales_return, CartType::guest_sales_return}) {
         router.setRoute(cartType == CartType::sales_return ? paths::customerSalesReturn : paths::customerGuestReturn,
                         [shared, cartType](const RouteMatch &) -> QWidget * {
                             // Until the session holds its store, terminal and staff member, the busy page, which
                             // becomes the screen once it does.
-                            QPointer<AuthenticationProvider> session(shared.session);
+                            QPointer<AuthenticationProvider> session(shared->session);
                             return whenSessionHolds(
-                                shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
+                                shared->session, sessionNeeds::storeAndTerminal | sessionNeeds::staff,
                                 [shared, cartType, session]() -> QWidget * {
-                                    if (!session || !shared.cartBloc)
+                                    if (!session || !shared->cartBloc)
                                         return nullptr;
                                     return new SalesReturnHomeScreen(*session->store(), *session->staff(),
-                                                                     *session->terminal(), cartType, shared);
+                                                                     *session->terminal(), cartType, *shared);
                                 });
                         });
     }

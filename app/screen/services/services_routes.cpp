@@ -17,40 +17,40 @@ namespace pos {
 
 void addServicesRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::terminalRepairReports, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
+        QPointer<AuthenticationProvider> session(shared->session);
         return whenSessionHolds(
-            shared.session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
+            shared->session, sessionNeeds::storeAndTerminal | sessionNeeds::staff, [shared, session]() -> QWidget * {
                 if (!session)
                     return nullptr;
-                return new ServicesHomeScreen(*session->store(), *session->staff(), *session->terminal(), shared);
+                return new ServicesHomeScreen(*session->store(), *session->staff(), *session->terminal(), *shared);
             });
     });
     router.setRoute(paths::repairJobsGrid, [shared](const RouteMatch &match) -> QWidget * {
-        const AuthenticationProvider *session = shared.session;
+        const AuthenticationProvider *session = shared->session;
         if (!session || !session->store() || !session->staff() || !session->terminal())
             return nullptr;
         const ServicesGridRequest request = match.extra.canConvert<ServicesGridRequest>()
                                                 ? match.extra.value<ServicesGridRequest>()
                                                 : ServicesGridRequest();
-        return new ServicesDataGrid(*session->store(), *session->staff(), *session->terminal(), request, shared);
+        return new ServicesDataGrid(*session->store(), *session->staff(), *session->terminal(), request, *shared);
     });
     router.setRoute(paths::customerServicesCreateJob, [shared](const RouteMatch &) -> QWidget * {
-        const AuthenticationProvider *session = shared.session;
+        const AuthenticationProvider *session = shared->session;
         if (!session || !session->store() || !session->staff() || !session->terminal() || !session->customer())
             return nullptr;
         return new AddJobScreen(*session->store(), *session->staff(), *session->terminal(), *session->customer(),
-                                shared);
+                                *shared);
     });
     router.setRoute(paths::repairJobManage, [shared](const RouteMatch &match) -> QWidget * {
-        const AuthenticationProvider *session = shared.session;
+        const AuthenticationProvider *session = shared->session;
         if (!match.extra.canConvert<JobScreenRequest>() || !session || !session->store() || !session->staff() ||
             !session->terminal())
             return nullptr;
         const JobScreenRequest request = match.extra.value<JobScreenRequest>();
         return new ManageJobServiceScreen(request.job, *session->store(), *session->staff(), *session->terminal(),
-                                          request.allowCheckout, shared);
+                                          request.allowCheckout, *shared);
     });
 }
 

@@ -16,13 +16,13 @@ void addStaffRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::staffListScreen, staffListScreenFactory(context));
     providePage(context, pages::staffDashboard, staffDashboardScreenFactory(context));
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::usersStaff, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new StaffScreen(*session->store(), shared);
+            return new StaffScreen(*session->store(), *shared);
         });
     });
     QPointer<AuthenticationProvider> session(context.session);
@@ -30,7 +30,7 @@ void addStaffRoutes(AppRouter &router, const ScreenContext &context)
     router.setRoute(paths::terminal, [shared, session](const RouteMatch &) -> QWidget * {
         if (!session || !session->store() || !session->terminal() || !session->staff())
             return buildShellLoadingPage();
-        return new StaffDashboardScreen(*session->staff(), *session->store(), shared);
+        return new StaffDashboardScreen(*session->staff(), *session->store(), *shared);
     });
 }
 

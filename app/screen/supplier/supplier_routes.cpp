@@ -15,42 +15,43 @@ namespace pos {
 void addSupplierRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::supplierListScreen, supplierListScreenFactory(context));
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::supplierCreate, [shared](const RouteMatch &match) -> QWidget * {
         const QString name = match.extra.toString();
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session, name]() -> QWidget * {
-            if (!session)
-                return nullptr;
-            return new CreateSupplierScreen(*session->store(), name, shared);
-        });
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal,
+                                [shared, session, name]() -> QWidget * {
+                                    if (!session)
+                                        return nullptr;
+                                    return new CreateSupplierScreen(*session->store(), name, *shared);
+                                });
     });
     // The session's current supplier; the busy page while there is none.
     router.setRoute(paths::supplierDashboard, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
+        QPointer<AuthenticationProvider> session(shared->session);
         return whenSessionHolds(
-            shared.session, sessionNeeds::supplier | sessionNeeds::store, [shared, session]() -> QWidget * {
+            shared->session, sessionNeeds::supplier | sessionNeeds::store, [shared, session]() -> QWidget * {
                 if (!session)
                     return nullptr;
                 return new SupplierDashboardScreen(*session->supplier(), *session->store(), session->staff(),
-                                                   session->terminal(), {}, false, shared);
+                                                   session->terminal(), {}, false, *shared);
             });
     });
     router.setRoute(paths::supplierListing, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), shared);
+            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), *shared);
         });
     });
     // The Users menu's list of the store's suppliers: the same list, on a route whose rows offer no "Select".
     router.setRoute(paths::usersSuppliers, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), shared);
+            return new SupplierScreen(*session->store(), session->terminal(), session->staff(), *shared);
         });
     });
 }

@@ -155,9 +155,9 @@ QWidget *partyTopPage(const ScreenContext &services, bool customerSide)
 
 RouteNode customerBranch(const ScreenContext &services)
 {
-    const ScreenContext copy = services;
-    RouteNode top =
-        node(paths::terminalCustomer, [copy](const RouteMatch &) -> QWidget * { return partyTopPage(copy, true); });
+    const ScreenContext *shared = &services;
+    RouteNode top = node(paths::terminalCustomer,
+                         [shared](const RouteMatch &) -> QWidget * { return partyTopPage(*shared, true); });
     const Needs sellerNeeds = kStoreAndTerminal | kStaff;
     top.children = {
         node(paths::customerCartResume, guarded(services, kStore)),
@@ -179,8 +179,8 @@ RouteNode customerBranch(const ScreenContext &services)
                     node(paths::customerCreatePurchase, guarded(services, sellerNeeds)),
                     node(paths::customerSettleDue, guarded(services, kStoreAndTerminal)),
                     node(paths::customerServices, guarded(services, kStoreAndTerminal | kStaff | kCustomer,
-                                                          [copy](const RouteMatch &) -> QWidget * {
-                                                              return new CustomerServiceTerminalActionScreen(copy);
+                                                          [shared](const RouteMatch &) -> QWidget * {
+                                                              return new CustomerServiceTerminalActionScreen(*shared);
                                                           }))}),
     };
     return top;
@@ -188,9 +188,9 @@ RouteNode customerBranch(const ScreenContext &services)
 
 RouteNode supplierBranch(const ScreenContext &services)
 {
-    const ScreenContext copy = services;
-    RouteNode top =
-        node(paths::terminalSupplier, [copy](const RouteMatch &) -> QWidget * { return partyTopPage(copy, false); });
+    const ScreenContext *shared = &services;
+    RouteNode top = node(paths::terminalSupplier,
+                         [shared](const RouteMatch &) -> QWidget * { return partyTopPage(*shared, false); });
     const Needs buyerNeeds = kStoreAndTerminal | kStaff;
     top.children = {
         node(paths::supplierCartResume, guarded(services, kStore)),

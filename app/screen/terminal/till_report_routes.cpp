@@ -14,13 +14,13 @@ void addTillReportRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::terminalHistoryScreen, terminalHistoryScreenFactory(context));
     providePage(context, pages::terminalDiscrepancyScreen, terminalDiscrepancyScreenFactory(context));
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     QPointer<AuthenticationProvider> session(context.session);
-    router.setRoute(paths::reportsTerminalHistory, [copy, session](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::reportsTerminalHistory, [shared, session](const RouteMatch &) -> QWidget * {
         // The shell's rule for its pages: "Loading ..." while the session's store or terminal is missing.
         if (!session || !session->store() || !session->terminal())
             return buildShellLoadingPage();
-        return new TerminalHistoryDetailedScreen(*session->store(), /*fromTerminal=*/true, copy);
+        return new TerminalHistoryDetailedScreen(*session->store(), /*fromTerminal=*/true, *shared);
     });
 }
 

@@ -19,12 +19,12 @@ void addTransactionHistoryRoutes(AppRouter &router, const ScreenContext &context
     providePage(context, pages::buyBackExtendHistory, buybackExtendHistoryScreenFactory(context));
     providePage(context, pages::partyTransactionHistory, partyTransactionHistoryFactory(context));
     providePage(context, pages::partyTransactionLogs, partyTransactionLogsFactory(context));
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     QPointer<AuthenticationProvider> session(context.session);
-    router.setRoute(paths::reportsInvoicesTransactions, [copy, session](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::reportsInvoicesTransactions, [shared, session](const RouteMatch &) -> QWidget * {
         if (sessionLacks(session, sessionNeeds::storeAndTerminal))
             return buildShellLoadingPage();
-        return new TransactionHistoryHomeScreen(*session->store(), copy, std::nullopt, std::nullopt, std::nullopt,
+        return new TransactionHistoryHomeScreen(*session->store(), *shared, std::nullopt, std::nullopt, std::nullopt,
                                                 true);
     });
 }

@@ -13,13 +13,13 @@ namespace pos {
 void addTransactionLogsRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::transactionLogsScreen, transactionLogsScreenFactory(context));
-    const ScreenContext shared = context;
+    const ScreenContext *shared = &context;
     router.setRoute(paths::reportsActivity, [shared](const RouteMatch &) -> QWidget * {
-        QPointer<AuthenticationProvider> session(shared.session);
-        return whenSessionHolds(shared.session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
+        QPointer<AuthenticationProvider> session(shared->session);
+        return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal, [shared, session]() -> QWidget * {
             if (!session)
                 return nullptr;
-            return new TransactionLogsHomeScreen(*session->store(), shared);
+            return new TransactionLogsHomeScreen(*session->store(), *shared);
         });
     });
 }

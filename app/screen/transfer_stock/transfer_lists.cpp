@@ -563,23 +563,24 @@ TransferItemListScreen::TransferItemListScreen(TransferSide side, StoreModel sto
     m_table = new TransferItemTable(side, bloc, context, this);
     column->addWidget(m_table, 1);
 
-    const ScreenContext shared = context;
+    // The router, not the context: the buttons outlive this call.
+    const QPointer<AppRouter> router(context.router);
     m_cancel = new CountBadgeButton(QStringLiteral("Cancel"), QColor(0xE5, 0x39, 0x35), this);
     m_cancel->setObjectName(QStringLiteral("cancelTicked"));
-    connect(m_cancel, &QPushButton::clicked, this, [side, shared] {
-        if (!shared.router)
+    connect(m_cancel, &QPushButton::clicked, this, [side, router] {
+        if (!router)
             return;
         if (side == TransferSide::sent)
-            shared.router->openScreen(paths::stockTransferSentItemListAction);
+            router->openScreen(paths::stockTransferSentItemListAction);
         else
-            shared.router->openScreen(paths::stockTransferReceivedItemListAction, false);
+            router->openScreen(paths::stockTransferReceivedItemListAction, false);
     });
     if (side == TransferSide::received) {
         m_accept = new CountBadgeButton(QStringLiteral("Accept"), getPrimaryColor(), this);
         m_accept->setObjectName(QStringLiteral("acceptTicked"));
-        connect(m_accept, &QPushButton::clicked, this, [shared] {
-            if (shared.router)
-                shared.router->openScreen(paths::stockTransferReceivedItemListAction, true);
+        connect(m_accept, &QPushButton::clicked, this, [router] {
+            if (router)
+                router->openScreen(paths::stockTransferReceivedItemListAction, true);
         });
     }
     QPointer<TransferItemListScreen> self(this);

@@ -39,41 +39,43 @@ QWidget *held(QWidget *screen, Bloc &bloc)
 
 void addTransferStockRoutes(AppRouter &router, const ScreenContext &context)
 {
-    const ScreenContext copy = context;
+    const ScreenContext *shared = &context;
     const auto blocs = std::make_shared<TransferBlocs>();
-    const auto route = [&router, copy](const QString &path, std::function<QWidget *(const RouteMatch &)> make) {
-        router.setRoute(path, [copy, make](const RouteMatch &match) -> QWidget * {
-            return whenSessionHolds(copy.session, sessionNeeds::storeAndTerminal,
+    const auto route = [&router, shared](const QString &path, std::function<QWidget *(const RouteMatch &)> make) {
+        router.setRoute(path, [shared, make](const RouteMatch &match) -> QWidget * {
+            return whenSessionHolds(shared->session, sessionNeeds::storeAndTerminal,
                                     [make, match] { return make(match); });
         });
     };
-    route(paths::stockTransferList, [copy, blocs](const RouteMatch &) {
-        return held(new TransferStockHomeScreen(*copy.session->store(), blocs->transfer, copy), blocs->transfer);
+    route(paths::stockTransferList, [shared, blocs](const RouteMatch &) {
+        return held(new TransferStockHomeScreen(*shared->session->store(), blocs->transfer, *shared), blocs->transfer);
     });
-    route(paths::stockTransferCreate, [copy, blocs](const RouteMatch &) {
-        return held(new CreateStockTransferScreen(blocs->transfer, copy), blocs->transfer);
+    route(paths::stockTransferCreate, [shared, blocs](const RouteMatch &) {
+        return held(new CreateStockTransferScreen(blocs->transfer, *shared), blocs->transfer);
     });
-    route(paths::stockTransferSent, [copy, blocs](const RouteMatch &) {
-        return held(new StockTransferSentHome(*copy.session->store(), blocs->sent, copy), blocs->sent);
+    route(paths::stockTransferSent, [shared, blocs](const RouteMatch &) {
+        return held(new StockTransferSentHome(*shared->session->store(), blocs->sent, *shared), blocs->sent);
     });
-    route(paths::stockTransferSentItemList, [copy, blocs](const RouteMatch &match) {
+    route(paths::stockTransferSentItemList, [shared, blocs](const RouteMatch &match) {
         const int transferId = match.extra.isValid() ? match.extra.toInt() : 0;
-        return held(new StockTransferSentItemHome(*copy.session->store(), transferId, blocs->sent, copy), blocs->sent);
+        return held(new StockTransferSentItemHome(*shared->session->store(), transferId, blocs->sent, *shared),
+                    blocs->sent);
     });
-    route(paths::stockTransferSentItemListAction, [copy, blocs](const RouteMatch &) {
-        return held(new CancelSentStockTransfer(blocs->sent, copy), blocs->sent);
+    route(paths::stockTransferSentItemListAction, [shared, blocs](const RouteMatch &) {
+        return held(new CancelSentStockTransfer(blocs->sent, *shared), blocs->sent);
     });
-    route(paths::stockTransferReceived, [copy, blocs](const RouteMatch &) {
-        return held(new StockTransferReceivedHome(*copy.session->store(), blocs->received, copy), blocs->received);
-    });
-    route(paths::stockTransferReceivedItemList, [copy, blocs](const RouteMatch &match) {
-        const int transferId = match.extra.isValid() ? match.extra.toInt() : 0;
-        return held(new StockTransferReceivedItemHome(*copy.session->store(), transferId, blocs->received, copy),
+    route(paths::stockTransferReceived, [shared, blocs](const RouteMatch &) {
+        return held(new StockTransferReceivedHome(*shared->session->store(), blocs->received, *shared),
                     blocs->received);
     });
-    route(paths::stockTransferReceivedItemListAction, [copy, blocs](const RouteMatch &match) {
+    route(paths::stockTransferReceivedItemList, [shared, blocs](const RouteMatch &match) {
+        const int transferId = match.extra.isValid() ? match.extra.toInt() : 0;
+        return held(new StockTransferReceivedItemHome(*shared->session->store(), transferId, blocs->received, *shared),
+                    blocs->received);
+    });
+    route(paths::stockTransferReceivedItemListAction, [shared, blocs](const RouteMatch &match) {
         const bool isAccept = match.extra.isValid() && match.extra.toBool();
-        return held(new ReceivedStockTransferActionsScreen(isAccept, blocs->received, copy), blocs->received);
+        return held(new ReceivedStockTransferActionsScreen(isAccept, blocs->received, *shared), blocs->received);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "model/product/product_model.h"
 #include "model/store.h"
 #include "util/helper.h"
+#include "util/money.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace pos {
 QString BatchPriceCalculator::fmt(double x) const
 {
     // A rounding that lands on -0 shows as 0.
-    QString text = QString::number(x, 'f', m_decimals);
+    QString text = moneyText(x, m_decimals);
     if (text.startsWith(QLatin1Char('-')) && convertToDouble(text) == 0)
         text.remove(0, 1);
     return text;

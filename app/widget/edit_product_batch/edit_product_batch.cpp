@@ -8,6 +8,7 @@
 #include "util/api/product_api.h"
 #include "util/helper.h"
 #include "util/input_formatters.h"
+#include "util/money.h"
 #include "util/toast.h"
 #include "widget/app_theme.h"
 #include "widget/busy_spinner.h"
@@ -120,8 +121,8 @@ void EditProductBatch::build()
     const ProductModel product = m_cartItem.product.value_or(ProductModel());
     _costPriceController = new QLineEdit(this);
     _priceController = new QLineEdit(this);
-    _costPriceController->setText(QString::number(batch ? batch->costPrice : product.costPrice, 'f', decimals));
-    _priceController->setText(QString::number(batch ? batch->price : product.price, 'f', decimals));
+    _costPriceController->setText(moneyText(batch ? batch->costPrice : product.costPrice, decimals));
+    _priceController->setText(moneyText(batch ? batch->price : product.price, decimals));
     _notesController = new QPlainTextEdit(this);
     _notesController->setPlainText(m_cartItem.notes);
     if (batch && batch->condition && !batch->condition->isEmpty())

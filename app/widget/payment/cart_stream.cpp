@@ -1,13 +1,17 @@
 #include "widget/payment/cart_stream.h"
 
 #include "bloc/cart_bloc.h"
-#include "bloc_provider/cart_bloc_provider.h"
+#include "route/screen_context.h"
+
+#include <stdexcept>
 
 namespace pos {
 
-ValueStreamView<CartModel> CartStream::getCartStream(CartType cartType, QObject *context)
+ValueStreamView<CartModel> CartStream::getCartStream(CartType cartType, const ScreenContext &context)
 {
-    return CartBlocProvider::of(context).cartStream(cartType);
+    if (!context.cartBloc)
+        throw std::logic_error("no cart engine in this screen's context");
+    return context.cartBloc->cartStream(cartType);
 }
 
 } // namespace pos

@@ -1,19 +1,19 @@
 #pragma once
 
-// How the payment panels reach the cart: the flow's stream of the CartBloc found through CartBlocProvider above the
-// asking object.
+// How the payment panels reach the cart: the flow's stream of the context's cart engine.
 
 #include "model/cart.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
 
-class QObject;
-
 namespace pos {
+
+struct ScreenContext;
 
 struct CartStream
 {
-    static ValueStreamView<CartModel> getCartStream(CartType cartType, QObject *context);
+    // Throws std::logic_error when the context has no cart engine.
+    static ValueStreamView<CartModel> getCartStream(CartType cartType, const ScreenContext &context);
 };
 
 } // namespace pos

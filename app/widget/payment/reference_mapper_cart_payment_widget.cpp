@@ -40,8 +40,9 @@ ReferenceMapperCartPaymentWidget::ReferenceMapperCartPaymentWidget(CartType cart
     row->addWidget(label(QStringLiteral("Notes")));
     m_notesHolder = holder();
     row->addWidget(m_notesHolder, 2);
-    m_cartSubscription = CartStream::getCartStream(m_cartType, parent).subscribe(this, [this](const CartModel &cart) {
-        m_cart = CartStream::getCartStream(m_cartType, this).valuePointer();
+    const ValueStreamView<CartModel> stream = CartStream::getCartStream(m_cartType, context);
+    m_cartSubscription = stream.subscribe(this, [this, stream](const CartModel &cart) {
+        m_cart = stream.valuePointer();
         if (!m_reference)
             makeFields(cart);
     });

@@ -11,13 +11,15 @@
 #include "screen/sales/sales_product_listing_section.h"
 
 #include "route/pages/category_pages.h"
+#include "route/pages/payment_pages.h"
 #include "route/pages/product_pages.h"
 #include "screen/category/category_routes.h"
+#include "screen/payment/cart_payment_screen.h"
+#include "screen/payment/payment_routes.h"
 #include "screen/product/product_routes.h"
 #include "support/test_pages.h"
 
 #include "model/model_fixture.h"
-#include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "screen/sales/sales_fixture.h"
 #include "support/log_capture.h"
@@ -507,6 +509,7 @@ TEST_F(SalesListingTest, EachOfferChipTakesOffItsOwnOfferWhateverItsTitle)
 
 TEST_F(SalesListingTest, CheckoutAndDiscountOrFeePushTheirPages)
 {
+    providePageForTest(context, pages::cartPaymentScreen, cartPaymentScreenFactory(context));
     SalesHomeScreen *screen = openScreen(CartType::sales);
     SalesBillingTotals *totals = screen->billing()->totals();
     totals->checkout();
@@ -525,10 +528,12 @@ TEST_F(SalesListingTest, CheckoutAndDiscountOrFeePushTheirPages)
     ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
     EXPECT_TRUE(screen->isScreenVisible());
 
-    // The payment screen is still to come: the busy page stands in.
+    // Checkout pushes the payment screen of the flow.
     totals->checkout();
     ASSERT_EQ(navigator->pages().size(), 2);
-    EXPECT_NE(dynamic_cast<LoadingWidget *>(navigator->pages().last().widget.data()), nullptr);
+    auto *payment = qobject_cast<CartPaymentScreen *>(navigator->pages().last().widget.data());
+    ASSERT_NE(payment, nullptr) << "the payment screen, not a busy page";
+    EXPECT_EQ(payment->cartType(), CartType::sales);
 }
 
 TEST_F(SalesListingTest, TheEmptyStatesOpenTheCataloguesPagesAndTheListsFollowWhatWasAdded)

@@ -166,9 +166,9 @@ void ServicesTest::TearDown()
     SessionFixture::TearDown();
 }
 
-ScreenContext ServicesTest::context()
+const ScreenContext &ServicesTest::context()
 {
-    ScreenContext c;
+    ScreenContext &c = m_context;
     c.session = session.get();
     c.cartBloc = cartBloc.get();
     c.router = router.get();

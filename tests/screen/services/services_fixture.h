@@ -41,7 +41,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ScreenContext context();
+    // Filled anew at each call; the routes and screens keep a pointer to it.
+    const ScreenContext &context();
     // The page screens are opened over.
     QWidget *host() const;
     // The requests that reached `method` `path`, in order.
@@ -63,6 +64,7 @@ protected:
     StoreModel store;
     StaffModel staff;
     TerminalModel terminal;
+    ScreenContext m_context;
 };
 
 } // namespace pos::test::services

@@ -65,9 +65,10 @@ protected:
         }
     }
 
-    ScreenContext context()
+    // Filled anew at each call; the routes keep a pointer to it.
+    const ScreenContext &context()
     {
-        ScreenContext c;
+        ScreenContext &c = m_context;
         c.session = session.get();
         c.database = database.get();
         c.listener = listener.get();
@@ -76,6 +77,7 @@ protected:
         c.pickImage = &picker;
         return c;
     }
+    ScreenContext m_context;
 
     // The store as stored, read back from its document.
     StoreModel stored(const QString &id)

@@ -92,7 +92,7 @@ std::optional<QString> salebackDiscountRefusal(const CartModel &cart, SaleBackPa
 
 QString plainAmountText(double amount, int decimals)
 {
-    QString text = QString::number(amount, 'f', std::max(1, moneyDecimals(decimals)));
+    QString text = moneyText(amount, std::max(1, moneyDecimals(decimals)));
     while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
         text.chop(1);
     return text;

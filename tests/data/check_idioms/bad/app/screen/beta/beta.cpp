@@ -3,3 +3,9 @@ QCoro::Task<void> ask(QDialog *dialog)
     dialog->open();
     co_await qCoro(dialog, &QDialog::finished);
 }
+
+void addBetaRoutes(AppRouter &router, const ScreenContext &context)
+{
+    const ScreenContext shared = context;
+    router.setRoute("/beta", [shared](const RouteMatch &) { return new BetaScreen(shared); });
+}
