@@ -363,6 +363,23 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 notify();
             }
         }
+        if (readStaff && m_staffTokenWrites == 0) {
+            // A login from before this run (the terminal's document still names it at a start) is taken on only
+            // with its token: without one every request would be refused, and the staff member could neither work
+            // nor log out. The staff login shows instead.
+            const std::shared_ptr<SessionPreferences> preferences = m_preferences;
+            const bool hasToken = co_await preferences->hasStaffToken();
+            if (!current())
+                co_return;
+            if (!hasToken && m_staffTokenWrites == 0) {
+                qCDebug(lcSession) << "The login the terminal names has no staff token here: not taken on";
+                m_endedLogin = EndedLogin{next.inUseBy, next.shiftStartTime};
+                m_terminal = next;
+                notify();
+                toast(QStringLiteral("Your login was not kept on this machine: please log in again"));
+                co_return;
+            }
+        }
         if (readStaff) {
             std::optional<StaffModel> staff;
             std::exception_ptr failure;
@@ -497,6 +514,8 @@ void AuthenticationProvider::updateTerminal(TerminalModel terminal)
 QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider *session)
 {
     qCDebug(lcSession) << "checkJWTstatus !";
+    QPointer<AuthenticationProvider> self(session);
+    bool shiftOver = false;
     try {
         if (!session || !session->m_terminal) {
             qCDebug(lcSession) << "No terminal is set up here: no shift to check";
@@ -516,12 +535,19 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
             const QString terminalId = terminal.id;
             const QString staffId = session->m_staff->id;
             qCDebug(lcSession) << "The shift has run" << hours << "hours: logging the staff member out";
-            co_await api::putLogoutTerminal(terminalId, staffId);
+            shiftOver = true;
+            const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
+            if (reply.isSuccess())
+                co_return; // the listener sees the logout
+            toast(reply.message);
         }
     } catch (const std::exception &error) {
         qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorMessage(error);
         toast(errorMessage(error));
     }
+    // A shift past its limit ends on this machine even when the backend refused or never heard the logout.
+    if (shiftOver && self)
+        self->endStaffSessionLocally();
 }
 
 QCoro::Task<void> AuthenticationProvider::dispose()
