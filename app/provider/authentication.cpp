@@ -318,6 +318,9 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
 
         // The same member logging in again starts a new shift: a token stored before this belongs to that login.
         const bool newShift = m_terminal->shiftStartTime != next.shiftStartTime;
+        // The login named was already there when the terminal was last read (at a start): not one just made here,
+        // whose token may still be on its way.
+        const bool loginReadBefore = !newShift && m_terminal->inUseBy == next.inUseBy;
 
         if (m_terminal->setupTime != m_setupTime) {
             m_terminal = next;
@@ -363,7 +366,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 notify();
             }
         }
-        if (readStaff && m_staffTokenWrites == 0) {
+        if (readStaff && loginReadBefore && m_staffTokenWrites == 0) {
             // A login from before this run (the terminal's document still names it at a start) is taken on only
             // with its token: without one every request would be refused, and the staff member could neither work
             // nor log out. The staff login shows instead.
