@@ -7,6 +7,7 @@
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
 #include "provider/session_preferences.h"
+#include "util/api/refusal_text.h"
 #include "util/api/terminal_api.h"
 #include "util/clock.h"
 #include "util/device_info.h"
@@ -542,7 +543,7 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
             const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
             if (reply.isSuccess())
                 co_return; // the listener sees the logout
-            toast(reply.message);
+            toast(api::refusalText(reply, QStringLiteral("The shift is over: logged out on this terminal only")));
         }
     } catch (const std::exception &error) {
         qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorMessage(error);

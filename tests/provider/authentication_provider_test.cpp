@@ -486,7 +486,7 @@ TEST_F(SessionTest, AShiftLogoutTheBackendRefusesIsShownAndEndsTheShiftHere)
                  ScriptedReply::json(422, R"({"message":"Terminal is not in use"})"));
 
     runTask(AuthenticationProvider::checkJWTstatus(&s));
-    EXPECT_EQ(toasts.messages().size(), 1) << "the refusal is shown";
+    EXPECT_EQ(toasts.messages(), QStringList({"Terminal is not in use"})) << "the backend's own words";
     EXPECT_FALSE(s.staff());
     EXPECT_TRUE(waitUntil([&] { return preferences->token.isEmpty(); }));
     // The document still names st1 in the same shift: not taken on again.

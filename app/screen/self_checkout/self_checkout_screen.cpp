@@ -12,6 +12,7 @@
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
 #include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 #include "screen/self_checkout/kiosk_footer.h"
+#include "util/api/refusal_text.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/responsive_breakpoints.h"
@@ -408,7 +409,7 @@ QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
         if (loggedOut)
             toast(QStringLiteral("Terminal logged out"), 3, true);
         else
-            toast(reply.message);
+            toast(api::refusalText(reply, QStringLiteral("Logged out on this terminal only")));
     } catch (const std::exception &error) {
         toast(QStringLiteral("Logout failed: ") + errorMessage(error));
     }
