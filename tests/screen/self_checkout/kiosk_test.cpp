@@ -347,6 +347,14 @@ TEST_F(KioskTest, TheSlipReachesThePrinterOnceAndEmptiesTheCart)
                 lines.join('\n').contains(QStringLiteral("SELF CHECKOUT SLIP")));
     EXPECT_FALSE(footer->isPrinting());
     ASSERT_TRUE(waitUntil([&] { return footer->openDialog() == nullptr; }));
+
+    // Checkout again: the emptied cart opens no dialog and prints no second slip.
+    footer->_suspend();
+    EXPECT_EQ(footer->openDialog(), nullptr);
+    footer->printInvoice();
+    QTest::qWait(300);
+    EXPECT_EQ(printer.connections().size(), 1);
+    EXPECT_TRUE(guestCart().items.isEmpty());
 }
 
 TEST_F(KioskTest, APrinterThatRefusesKeepsTheCart)
