@@ -702,6 +702,7 @@ TEST_F(SalebackPaymentTest, AnAcceptedPostingIsNeverPostedTwiceWhicheverWayItsDi
     }
 
     // A settled commission takes its payments off the cart when the backend accepts it, before any dialog.
+    apiServer.clearRequests();
     putPledge(1, 40 * kDay);
     serve("/buy-back/commission/77");
     setPayments(CartType::saleback, {{"Cash", 1}});
