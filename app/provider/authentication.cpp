@@ -7,6 +7,7 @@
 #include "platform/document_listener.h"
 #include "platform/platform_helpers.h"
 #include "provider/session_preferences.h"
+#include "util/api/refusal_text.h"
 #include "util/api/terminal_api.h"
 #include "util/clock.h"
 #include "util/device_info.h"
@@ -318,6 +319,9 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
 
         // The same member logging in again starts a new shift: a token stored before this belongs to that login.
         const bool newShift = m_terminal->shiftStartTime != next.shiftStartTime;
+        // The login named was already there when the terminal was last read (at a start): not one just made here,
+        // whose token may still be on its way.
+        const bool loginReadBefore = !newShift && m_terminal->inUseBy == next.inUseBy;
 
         if (m_terminal->setupTime != m_setupTime) {
             m_terminal = next;
@@ -361,6 +365,23 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 // this start, not the one before.
                 m_terminal = next;
                 notify();
+            }
+        }
+        if (readStaff && loginReadBefore && m_staffTokenWrites == 0) {
+            // A login from before this run (the terminal's document still names it at a start) is taken on only
+            // with its token: without one every request would be refused, and the staff member could neither work
+            // nor log out. The staff login shows instead.
+            const std::shared_ptr<SessionPreferences> preferences = m_preferences;
+            const bool hasToken = co_await preferences->hasStaffToken();
+            if (!current())
+                co_return;
+            if (!hasToken && m_staffTokenWrites == 0) {
+                qCDebug(lcSession) << "The login the terminal names has no staff token here: not taken on";
+                m_endedLogin = EndedLogin{next.inUseBy, next.shiftStartTime};
+                m_terminal = next;
+                notify();
+                toast(QStringLiteral("Your login was not kept on this machine: please log in again"));
+                co_return;
             }
         }
         if (readStaff) {
@@ -497,6 +518,8 @@ void AuthenticationProvider::updateTerminal(TerminalModel terminal)
 QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider *session)
 {
     qCDebug(lcSession) << "checkJWTstatus !";
+    QPointer<AuthenticationProvider> self(session);
+    bool shiftOver = false;
     try {
         if (!session || !session->m_terminal) {
             qCDebug(lcSession) << "No terminal is set up here: no shift to check";
@@ -516,12 +539,19 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
             const QString terminalId = terminal.id;
             const QString staffId = session->m_staff->id;
             qCDebug(lcSession) << "The shift has run" << hours << "hours: logging the staff member out";
-            co_await api::putLogoutTerminal(terminalId, staffId);
+            shiftOver = true;
+            const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
+            if (reply.isSuccess())
+                co_return; // the listener sees the logout
+            toast(api::refusalText(reply, QStringLiteral("The shift is over: logged out on this terminal only")));
         }
     } catch (const std::exception &error) {
         qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorMessage(error);
         toast(errorMessage(error));
     }
+    // A shift past its limit ends on this machine even when the backend refused or never heard the logout.
+    if (shiftOver && self)
+        self->endStaffSessionLocally();
 }
 
 QCoro::Task<void> AuthenticationProvider::dispose()

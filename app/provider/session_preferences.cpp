@@ -1,8 +1,15 @@
 #include "provider/session_preferences.h"
 
+#include <exception>
+
 namespace pos {
 
 SessionPreferences::~SessionPreferences() = default;
+
+QCoro::Task<bool> SessionPreferences::hasStaffToken()
+{
+    co_return true;
+}
 
 LocalSessionPreferences::LocalSessionPreferences(Preferences preferences)
     : m_preferences(std::move(preferences))
@@ -45,6 +52,18 @@ QCoro::Task<void> LocalSessionPreferences::removeStaffToken()
     // A copy: the coroutine may outlive this object.
     const Preferences preferences = m_preferences;
     co_await preferences.removeStaffToken();
+}
+
+QCoro::Task<bool> LocalSessionPreferences::hasStaffToken()
+{
+    const Preferences preferences = m_preferences;
+    try {
+        const QString token = co_await preferences.sessionStaffToken();
+        co_return !token.isEmpty();
+    } catch (const std::exception &) {
+        // Unreadable (none reachable, locked): no token serves this run.
+        co_return false;
+    }
 }
 
 } // namespace pos

@@ -29,6 +29,9 @@ public:
     virtual QCoro::Task<void> setStaffToken(QString token) = 0;
     // Throws when the secret store can't be written.
     virtual QCoro::Task<void> removeStaffToken() = 0;
+    // Whether a staff token is at hand for the requests of a login made before this run: false when none is kept,
+    // or when the secret store can't be read. A keeper without a secret store of its own always has one.
+    virtual QCoro::Task<bool> hasStaffToken();
 };
 
 // The application's preferences file and the operating system's secret store.
@@ -46,6 +49,7 @@ public:
     void forgetTerminal() override;
     QCoro::Task<void> setStaffToken(QString token) override;
     QCoro::Task<void> removeStaffToken() override;
+    QCoro::Task<bool> hasStaffToken() override;
 
 private:
     Preferences m_preferences;

@@ -47,10 +47,13 @@ QCoro::Task<bool> WindowCloseHook::answer()
     const QString staffId = staff->id;
     QPointer<WindowCloseHook> self(this);
     toast(QStringLiteral("Signing out ..."));
+    QPointer<AuthenticationProvider> session(m_session);
     bool mayClose = true;
+    bool refused = false;
     try {
-        // The reply is not read: a failure reply must not trap the user in the window.
-        co_await api::putLogoutTerminal(terminalId, staffId);
+        // A failure reply must not trap the user in the window: it closes whatever the backend answered.
+        const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
+        refused = !reply.isSuccess();
     } catch (const std::exception &error) {
         qDebug() << "logout at close failed:" << error.what();
         toast(errorMessage(error));
@@ -58,6 +61,13 @@ QCoro::Task<bool> WindowCloseHook::answer()
     } catch (...) {
         toast(QStringLiteral("Something went wrong. Please try again."));
         mayClose = false;
+    }
+    if (refused && session) {
+        // The backend still names the staff member, but this machine ends the login, token and all, before the
+        // window goes: the next start shows the staff login rather than a login no request of which is accepted.
+        qDebug() << "logout at close refused: the login ends on this machine only";
+        session->endStaffSessionLocally();
+        co_await session->forgetStaffToken();
     }
     if (self)
         emit self->answered(mayClose);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Answers the main window's close request. With a staff member logged in to the linked terminal the close waits
-// until the backend has logged the staff member out; it then goes ahead whatever the backend answered. Only a call
-// that could not be made at all keeps the window open, with the error's text as a toast.
+// until the backend has logged the staff member out; it then goes ahead whatever the backend answered (a refusal
+// ends the login on this machine, its staff token removed, first). Only a call that could not be made at all keeps
+// the window open, with the error's text as a toast.
 
 #include <QCoroTask>
 #include <QObject>

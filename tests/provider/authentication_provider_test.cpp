@@ -299,6 +299,31 @@ TEST_F(SessionTest, ALogoutSeenAfterTheNextLoginKeepsTheNewTokenAndATimeOutKeeps
     EXPECT_TRUE(preferences->token.isEmpty());
 }
 
+TEST_F(SessionTest, AtAStartALoginWithoutItsStaffTokenIsNotTakenOnAndTheNextLoginIs)
+{
+    // The terminal's document names st1 from a login before this start, but the secret store can't be read (none
+    // reachable here): no request of st1's could be made.
+    writeBoundTerminal({{"shiftStartTime", 1000}});
+    AuthenticationServices parts = services();
+    parts.preferences = std::make_shared<LocalSessionPreferences>(Preferences(
+        home.filePath(QStringLiteral("unreadable.ini")), SecretStore(QStringLiteral("pos-session-restart-test"))));
+    parts.preferences->setTerminal(QStringLiteral("t1"));
+    parts.preferences->setSetupTime(kSetupTime);
+    AuthenticationProvider s(parts);
+    ASSERT_TRUE(waitUntil([&] { return s.terminal() && s.store() && tracking->log->delivered > 0; }));
+    letListenerRun();
+    EXPECT_FALSE(s.staff()) << "a staff member shown logged in who can neither work nor log out";
+    EXPECT_EQ(s.terminal()->inUseBy, QStringLiteral("st1"));
+    EXPECT_TRUE(
+        toasts.messages().contains(QStringLiteral("Your login was not kept on this machine: please log in again")))
+        << toasts.messages().join(" | ").toStdString();
+
+    // The next login (its token kept in memory for this run) is taken on.
+    runTask(s.storeStaffToken(QStringLiteral("token-again")));
+    runTask(database->updateDocument(QStringLiteral("Terminal/t1"), Json{{"shiftStartTime", 2000}}));
+    EXPECT_TRUE(waitUntil([&] { return s.staff() && s.staff()->id == "st1"; }));
+}
+
 TEST_F(SessionTest, DropsAStaffReadOvertakenByALogout)
 {
     writeBoundTerminal({{"inUseBy", ""}});
@@ -409,6 +434,8 @@ TEST_F(SessionTest, EndsAShiftOfMoreThanTwentyHours)
         AuthenticationProvider &s = startBoundSession(*row.inUseBy != '\0');
 
         Clock::setNowMsForTesting(kNow);
+        apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/") + id,
+                     ScriptedReply::json(200, resultReply(Json{{"_id", id.toStdString()}})));
         apiServer.clearRequests();
         runTask(AuthenticationProvider::checkJWTstatus(&s));
         if (row.loggedOut) {
@@ -447,6 +474,24 @@ TEST_F(SessionTest, AShiftLogoutThatCannotBeSentIsShown)
 
     runTask(AuthenticationProvider::checkJWTstatus(&s));
     EXPECT_EQ(toasts.messages().size(), 1);
+    EXPECT_FALSE(s.staff()) << "the shift is over on this machine all the same";
+}
+
+TEST_F(SessionTest, AShiftLogoutTheBackendRefusesIsShownAndEndsTheShiftHere)
+{
+    writeBoundTerminal({{"shiftStartTime", 1000}});
+    bindPreferences(QStringLiteral("t1"));
+    AuthenticationProvider &s = startBoundSession();
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"),
+                 ScriptedReply::json(422, R"({"message":"Terminal is not in use"})"));
+
+    runTask(AuthenticationProvider::checkJWTstatus(&s));
+    EXPECT_EQ(toasts.messages(), QStringList({"Terminal is not in use"})) << "the backend's own words";
+    EXPECT_FALSE(s.staff());
+    EXPECT_TRUE(waitUntil([&] { return preferences->token.isEmpty(); }));
+    // The document still names st1 in the same shift: not taken on again.
+    letListenerRun();
+    EXPECT_FALSE(s.staff());
 }
 
 TEST_F(SessionTest, KeepsOnePartyAtATimeAndTheActiveCustomerWithIt)

@@ -7,6 +7,7 @@
 #include "route/app_router.h"
 #include "route/navigator.h"
 #include "route/pages/category_pages.h"
+#include "route/pages/sales_pages.h"
 #include "route/route_paths.h"
 #include "route/shell_route.h"
 #include "screen/admin_area/admin_services.h"
@@ -27,6 +28,7 @@
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
 #include "widget/grid/paged_grid_view.h"
+#include "widget/tiles/cart_item_tile.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -382,6 +384,81 @@ TEST_F(TerminalSessionTest, TheBatchSelectorNamesTheConditionsOfItsBatches)
     EXPECT_FALSE(shows(QStringLiteral("used-a")));
     EXPECT_TRUE(shows(QStringLiteral("Available for Sale: 1"))) << "1.0 from the backend is written as 1";
     selector->close();
+}
+
+// The kiosk's scan and cart lines name conditions as the store's conditions do; a condition the store doesn't know
+// shows its id.
+TEST_F(TerminalSessionTest, TheKiosksScanAndCartLinesNameTheConditions)
+{
+    write(QStringLiteral("ProductCondition/used-a"),
+          Json{{"name", "Used - Grade A"}, {"deleted", false}, {"position", 2}});
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    const KioskSalesParts *kiosk = findPage(root.screenContext(), pages::kioskSales);
+    ASSERT_TRUE(kiosk && kiosk->scanBarcode && kiosk->cartLines);
+    const auto product = [](const char *id, bool serials) {
+        Json json = loadModelJson("products_page.json")["products"][0];
+        json["_id"] = id;
+        json["enableSerialNumber"] = serials;
+        json["remainingStock"] = 1;
+        json["remainingBatches"] = Json::array({"b-1"});
+        return json;
+    };
+    const auto batch = [](const char *id, const char *productId, const char *condition) {
+        Json json = loadModelJson("product_batch.json");
+        json["_id"] = id;
+        json["product"] = productId;
+        json["condition"] = condition;
+        json["availableStock"] = 1;
+        json["serialNumberAvailable"] = Json::array({"SN1"});
+        return json;
+    };
+    const auto serve = [&](const QString &code, const Json &result) {
+        apiServer.on("GET", QStringLiteral("/products/scan/s1/") + code, ScriptedReply::json(200, resultReply(result)));
+    };
+    serve("SKU-A", {{"barcode", "SKU-A"},
+                    {"resultType", "SKU"},
+                    {"product", product("pa", false)},
+                    {"productBatch", batch("b-a", "pa", "used-a")}});
+    serve("SKU-B", {{"barcode", "SKU-B"},
+                    {"resultType", "SKU"},
+                    {"product", product("pb", false)},
+                    {"productBatch", batch("b-b", "pb", "mystery")}});
+    serve("PHONE", {{"barcode", "PHONE"}, {"resultType", "PRODUCT"}, {"product", product("pc", true)}});
+    apiServer.on("GET", "/product/batch/in-stock/pc",
+                 ScriptedReply::json(200, resultReply(Json::array({batch("b-c", "pc", "used-a")}))));
+
+    QWidget *cart =
+        kiosk->cartLines(*root.session().store(), *root.session().staff(), *root.session().terminal(), window.get());
+    cart->show();
+    const StoreModel store = *root.session().store();
+    runTask(kiosk->scanBarcode(QStringLiteral("SKU-A"), store, window.get()));
+    runTask(kiosk->scanBarcode(QStringLiteral("SKU-B"), store, window.get()));
+    const auto conditionsShown = [&] {
+        QStringList shown;
+        for (CartItemTile *tile : cart->findChildren<CartItemTile *>())
+            shown << tile->findChild<QLabel *>(QStringLiteral("cartItemCondition"))->text();
+        shown.sort();
+        return shown;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return conditionsShown() == QStringList({"Used - Grade A", "mystery"});
+    })) << conditionsShown().join(" | ").toStdString();
+
+    runTask(kiosk->scanBarcode(QStringLiteral("PHONE"), store, window.get()));
+    QPointer<BatchSelectorForSales> selector = window->findChild<BatchSelectorForSales *>();
+    ASSERT_TRUE(selector);
+    ASSERT_TRUE(waitUntil([&] { return selector && selector->loaded(); }));
+    const auto shows = [&](const QString &text) {
+        const QList<QLabel *> labels = selector->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](QLabel *label) { return label->isVisibleTo(selector) && label->text() == text; });
+    };
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Used - Grade A")); }));
+    EXPECT_FALSE(shows(QStringLiteral("used-a")));
+    selector->close();
+    delete cart;
 }
 
 } // namespace

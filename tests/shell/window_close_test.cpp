@@ -53,15 +53,17 @@ struct LogoutReply
     const char *name;
     int status;
     QByteArray body;
+    bool refused; // the login then ends on this machine, token and all
 };
 
 TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBackendAnswers)
 {
     const LogoutReply replies[] = {
-        {"success", 200, R"({"result":{"_id":"t1"}})"},
-        {"refused", 422, R"({"message":"Terminal is not in use"})"},
-        {"server error", 500, R"({"message":"boom"})"},
+        {"success", 200, R"({"result":{"_id":"t1"}})", false},
+        {"refused", 422, R"({"message":"Terminal is not in use"})", true},
+        {"server error", 500, R"({"message":"boom"})", true},
     };
+    qint64 shift = QDateTime::currentMSecsSinceEpoch(); // a shift under way, not one past its limit
     // A shift under way, and the shell's own start over before counting.
     writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
     App &root = showStartedShell();
@@ -89,6 +91,17 @@ TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBack
         EXPECT_EQ(nlohmann::json::parse(request.body.toStdString()), nlohmann::json({{"inUseBy", "st1"}}));
         EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("Signing out ...")});
         EXPECT_EQ(window->centralWidget(), &root);
+        if (!reply.refused) {
+            EXPECT_TRUE(root.session().staff()) << "an accepted logout ends with the backend's document change";
+            continue;
+        }
+        // Refused: nobody is logged in here any more, and no token is left for the next start to take on.
+        EXPECT_FALSE(root.session().staff());
+        EXPECT_TRUE(preferences->token.isEmpty());
+        // Logged in again for the next row.
+        runTask(root.session().storeStaffToken(QStringLiteral("staff-token")));
+        runTask(database->updateDocument(QStringLiteral("Terminal/t1"), Json{{"shiftStartTime", ++shift}}));
+        ASSERT_TRUE(waitUntil([&] { return root.session().staff().has_value(); }));
     }
 }
 

@@ -68,6 +68,7 @@ public:
         ++removals;
         co_return;
     }
+    QCoro::Task<bool> hasStaffToken() override { co_return !token.isEmpty(); }
 
     QString token = QStringLiteral("staff-token");
     int writes = 0;

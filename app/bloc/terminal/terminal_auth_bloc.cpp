@@ -5,6 +5,7 @@
 #include "platform/cloud_service.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
+#include "util/api/refusal_text.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 
@@ -174,7 +175,7 @@ QCoro::Task<bool> TerminalAuthBloc::logOutStaffFromTerminal(AuthenticationProvid
             toast(QStringLiteral("You successfully logged out"), 3, true);
             co_return true;
         }
-        refusal = reply.message;
+        refusal = api::refusalText(reply, QStringLiteral("The logout was refused."));
     } catch (const std::exception &error) {
         refusal = errorMessage(error);
     }
@@ -192,7 +193,7 @@ QCoro::Task<bool> TerminalAuthBloc::logOutStaffFromTerminal(StaffModel staff, Te
             toast(QStringLiteral("You successfully logged out"), 3, true);
             co_return true;
         }
-        toast(reply.message);
+        toast(api::refusalText(reply, QStringLiteral("The logout was refused.")));
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

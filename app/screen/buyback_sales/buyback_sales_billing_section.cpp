@@ -75,7 +75,7 @@ BuyBackSalesBillingSection::BuyBackSalesBillingSection(StoreModel store, Termina
     column->addWidget(new ColoredTabBar(band, m_tabs, std::nullopt, this));
 
     m_body = new QStackedWidget(this);
-    m_cart = new BuyBackSalesCart(m_store, m_cartBloc, m_body);
+    m_cart = new BuyBackSalesCart(m_store, m_cartBloc, m_body, context.queryListener);
     m_body->addWidget(m_cart);
     m_customer = new BuyBackSalesUserSearch(m_store, context.session, m_body);
     m_body->addWidget(m_customer);

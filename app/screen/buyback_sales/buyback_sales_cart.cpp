@@ -8,6 +8,7 @@
 #include "util/toast.h"
 #include "widget/billing/billing_parts.h"
 #include "widget/clear_layout.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/tiles/cart_item_tile.h"
 
 #include <QScrollArea>
@@ -22,7 +23,7 @@ const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Nu
 
 } // namespace
 
-BuyBackSalesCart::BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget *parent)
+BuyBackSalesCart::BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget *parent, QueryListener *conditions)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_cartBloc(cartBloc)
@@ -42,6 +43,8 @@ BuyBackSalesCart::BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget
     m_lines->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
+    if (conditions)
+        m_conditionNames = new ProductConditionChoices(conditions, this);
     const ValueStreamView<CartModel> stream = m_cartBloc.salebackCart();
     m_subscription =
         stream.subscribe(this, [this, stream](const CartModel &) { showCart(stream.valuePointer().get()); });
@@ -82,6 +85,7 @@ void BuyBackSalesCart::showCart(const CartModel *cart)
             [this, id] { askToRemove(id); }, {}, new SalebackCartCounterButton(line, m_cartBloc), true, m_store,
             m_list);
         tile->setProperty("lineKey", key);
+        tile->nameConditionsFrom(m_conditionNames);
         m_lines->addWidget(tile);
     }
     m_lines->addStretch(1);

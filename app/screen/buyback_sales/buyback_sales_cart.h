@@ -18,12 +18,16 @@ namespace pos {
 
 class CartBloc;
 class CartItemTile;
+class ProductConditionChoices;
+class QueryListener;
 
 class BuyBackSalesCart : public QWidget
 {
     Q_OBJECT
 public:
-    BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget *parent = nullptr);
+    // The lines name their conditions from `conditions`' list (none: their ids).
+    BuyBackSalesCart(StoreModel store, CartBloc &cartBloc, QWidget *parent = nullptr,
+                     QueryListener *conditions = nullptr);
 
     QList<CartItemTile *> tiles() const;
     // The card actions of the line `key`.
@@ -42,6 +46,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_lines = nullptr;
+    ProductConditionChoices *m_conditionNames = nullptr;
     StreamSubscription m_subscription;
 };
 

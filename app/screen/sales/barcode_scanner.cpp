@@ -32,7 +32,7 @@ bool BarcodeScanner::_isGivenSnAvailableToSale(const ProductBatchModel &batch, c
 
 QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel cart, CartType cartType,
                                                    QWidget *context, QString barcode, StoreModel store, bool visible,
-                                                   QString staffRole)
+                                                   QString staffRole, QueryListener *conditions)
 {
     // The screen may go while the lookup is out (back arrow, a time-out, a suspend that changes the route).
     Context screen{QPointer<QWidget>(context), context != nullptr};
@@ -46,7 +46,7 @@ QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel
         case CartType::sales:
         case CartType::job:
             co_await _handleAllTypeOfSale(cartBloc, std::move(cart), cartType, screen, scan, std::move(store),
-                                          std::move(staffRole));
+                                          std::move(staffRole), conditions);
             break;
         default:
             break;
@@ -65,7 +65,7 @@ QCoro::Task<void> BarcodeScanner::addLine(CartBloc &cartBloc, CartItemModel line
 
 QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartModel cart, CartType cartType,
                                                        Context context, ProductScanModel scan, StoreModel store,
-                                                       QString staffRole)
+                                                       QString staffRole, QueryListener *conditions)
 {
     switch (scan.resultType) {
     case ProductScanResultType::GLOBAL_INVENTORY:
@@ -85,7 +85,8 @@ QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartM
         }
         if (product.enableSerialNumber) {
             if (!context.gone())
-                BatchSelectorForSales::open(product, store, cartType, cartBloc, staffRole, {}, context.get());
+                BatchSelectorForSales::open(product, store, cartType, cartBloc, staffRole, {}, context.get(),
+                                            conditions);
             co_return;
         }
         const ApiResponse response = co_await api::getProductBatchesInStock(product.id);

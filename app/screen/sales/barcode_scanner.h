@@ -18,6 +18,7 @@ class QWidget;
 namespace pos {
 
 class CartBloc;
+class QueryListener;
 
 class BarcodeScanner
 {
@@ -25,10 +26,10 @@ public:
     // `context` is the caller's screen (the batch selector and dialogs open over it); when it has gone by the time
     // the lookup answers, nothing opens (a line may still be added: the cart owner outlives the screen).
     // `staffRole` is the logged-in staff member's role (the batch selector hides cost prices from the kiosk). Every
-    // failure is a toast.
+    // failure is a toast. The batch selector names the conditions from `conditions`' list (none: their ids).
     static QCoro::Task<void> onBarcodeScanned(CartBloc &cartBloc, CartModel cart, CartType cartType, QWidget *context,
                                               QString barcode, StoreModel store, bool visible,
-                                              QString staffRole = QString());
+                                              QString staffRole = QString(), QueryListener *conditions = nullptr);
 
     // Room for one more unit of the batch in the cart, under the line key.
     static bool _isQtyAvailableToSaleInBatch(const QString &key, const CartModel &cart, const ProductBatchModel &batch);
@@ -48,7 +49,7 @@ private:
 
     static QCoro::Task<void> _handleAllTypeOfSale(CartBloc &cartBloc, CartModel cart, CartType cartType,
                                                   Context context, ProductScanModel scan, StoreModel store,
-                                                  QString staffRole);
+                                                  QString staffRole, QueryListener *conditions);
     static QCoro::Task<void> addLine(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool isSerialised);
 };
 

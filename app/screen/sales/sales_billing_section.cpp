@@ -460,7 +460,7 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     }
     column->addWidget(m_bar);
     m_body = new QStackedWidget(this);
-    m_cart = new SalesCart(store, staff, terminal, invoiceType, m_cartType, cartBloc, m_body);
+    m_cart = new SalesCart(store, staff, terminal, invoiceType, m_cartType, cartBloc, m_body, context.queryListener);
     m_body->addWidget(m_cart);
     if (m_cartType != CartType::guest_sales) {
         m_customer = new SalesUserSearch(store, context.session, m_body);

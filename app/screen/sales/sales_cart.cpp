@@ -10,6 +10,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
 #include "widget/controls/audio_feedback.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/tiles/cart_item_counter_text_field_widget.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/flow_layout.h"
@@ -46,7 +47,7 @@ CartItemModel actionLineOf(const CartItemModel &line, double quantity)
 }
 
 SalesCart::SalesCart(StoreModel store, StaffModel staff, TerminalModel terminal, InvoiceType invoiceType,
-                     CartType cartType, CartBloc &cartBloc, QWidget *parent)
+                     CartType cartType, CartBloc &cartBloc, QWidget *parent, QueryListener *conditions)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
@@ -74,6 +75,8 @@ SalesCart::SalesCart(StoreModel store, StaffModel staff, TerminalModel terminal,
     m_lines->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
+    if (conditions)
+        m_conditionNames = new ProductConditionChoices(conditions, this);
     m_subscription =
         m_cartBloc.cartStream(m_cartType).subscribe(this, [this](const CartModel &cart) { showCart(cart); });
 }
@@ -208,6 +211,7 @@ void SalesCart::showCart(const CartModel &cart)
             line, [this, line] { increment(line); }, [this, line] { decrement(line); }, serialChips(line),
             notesView(line, cart), [this, line] { askToRemove(line); }, {}, quantity, false, m_store, m_list);
         tile->setProperty("lineKey", key);
+        tile->nameConditionsFrom(m_conditionNames);
         m_lines->addWidget(tile);
     }
     m_lines->addStretch(1);

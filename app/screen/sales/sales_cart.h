@@ -25,6 +25,8 @@ namespace pos {
 
 class CartBloc;
 class CartItemModel;
+class ProductConditionChoices;
+class QueryListener;
 
 // One discount note under a line's name: a plain text, or an applied offer's chip with the offer it takes off.
 struct SalesLineDiscountNote
@@ -40,8 +42,9 @@ class SalesCart : public QWidget
 {
     Q_OBJECT
 public:
+    // The lines name their batches' conditions from `conditions`' list (none: their ids).
     SalesCart(StoreModel store, StaffModel staff, TerminalModel terminal, InvoiceType invoiceType, CartType cartType,
-              CartBloc &cartBloc, QWidget *parent = nullptr);
+              CartBloc &cartBloc, QWidget *parent = nullptr, QueryListener *conditions = nullptr);
 
     // The discount notes under a line's name, in order (the offer chips read "title - amount").
     static QList<SalesLineDiscountNote> discountNotes(const CartItemModel &line, const CartModel &cart,
@@ -72,6 +75,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_lines = nullptr;
+    ProductConditionChoices *m_conditionNames = nullptr;
     QPointer<CustomAlertDialog> m_removeDialog;
     StreamSubscription m_subscription;
 };

@@ -587,7 +587,7 @@ QCoro::Task<void> SalesProductListingSection::handleScans()
         const QString staffRole = m_options.staffRole;
         try {
             co_await BarcodeScanner::onBarcodeScanned(cartBloc, *cart, cartType, this, next.first, store, next.second,
-                                                      staffRole);
+                                                      staffRole, m_options.conditions);
         } catch (const std::exception &error) {
             toast(QString::fromStdString(error.what()));
         }

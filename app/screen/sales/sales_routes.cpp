@@ -86,7 +86,7 @@ KioskSalesParts kioskSalesParts(const ScreenContext &context)
         if (!shared->cartBloc)
             return new LoadingWidget(parent);
         return new SalesCart(store, staff, terminal, InvoiceType::Sales, CartType::guest_sales, *shared->cartBloc,
-                             parent);
+                             parent, shared->queryListener);
     };
     parts.productListing = [shared](const StoreModel &store, QWidget *parent) -> QWidget * {
         if (!shared->cartBloc)
@@ -114,7 +114,7 @@ KioskSalesParts kioskSalesParts(const ScreenContext &context)
         CartBloc &cartBloc = *shared->cartBloc;
         const CartModel cart = cartBloc.currentCart(CartType::guest_sales);
         co_await BarcodeScanner::onBarcodeScanned(cartBloc, cart, CartType::guest_sales, context, barcode, store, true,
-                                                  role);
+                                                  role, shared->queryListener);
     };
     return parts;
 }

@@ -88,7 +88,7 @@ SalesReturnBillingSection::SalesReturnBillingSection(StoreModel store, StaffMode
     column->addWidget(new ColoredTabBar(QColor(0xf5, 0xf5, 0xf5), m_tabs, std::nullopt, this));
 
     m_body = new QStackedWidget(this);
-    m_cart = new SalesReturnCart(m_cartType, m_store, m_cartBloc, m_body);
+    m_cart = new SalesReturnCart(m_cartType, m_store, m_cartBloc, m_body, context.queryListener);
     m_body->addWidget(m_cart);
     m_customer = new SalesReturnUserSearch(m_store, context.session, m_body);
     m_body->addWidget(m_customer);

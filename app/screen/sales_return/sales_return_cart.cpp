@@ -13,6 +13,7 @@
 #include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/clear_layout.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/flow_layout.h"
@@ -76,7 +77,8 @@ ReturnQuantityRule CartCounterWidget::quantityRule(const SaleModel &sold, const 
 
 // ---- SalesReturnCart ----
 
-SalesReturnCart::SalesReturnCart(CartType cartType, StoreModel store, CartBloc &cartBloc, QWidget *parent)
+SalesReturnCart::SalesReturnCart(CartType cartType, StoreModel store, CartBloc &cartBloc, QWidget *parent,
+                                 QueryListener *conditions)
     : QWidget(parent)
     , m_cartType(cartType)
     , m_store(std::move(store))
@@ -101,6 +103,8 @@ SalesReturnCart::SalesReturnCart(CartType cartType, StoreModel store, CartBloc &
     m_lines->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
+    if (conditions)
+        m_conditionNames = new ProductConditionChoices(conditions, this);
     const ValueStreamView<CartModel> stream = salesReturnCartStream(m_cartBloc, m_cartType);
     m_subscription = stream.subscribe(this, [this, stream](const CartModel &) {
         m_cart = stream.valuePointer();
@@ -165,6 +169,7 @@ void SalesReturnCart::showCart(const CartModel &cart)
             line, [this, id] { plus(id); }, [this, id] { minus(id); }, serialView(line), discountView(line, cart),
             [this, id] { askToRemove(id); }, {}, quantity, false, m_store, m_list);
         tile->setProperty("lineKey", key);
+        tile->nameConditionsFrom(m_conditionNames);
         m_lines->addWidget(tile);
     }
     m_lines->addStretch(1);

@@ -24,6 +24,8 @@ namespace pos {
 
 class CartBloc;
 class CartItemTile;
+class ProductConditionChoices;
+class QueryListener;
 
 // The quantity of a return line: the shared return quantity control with the sold line's rule. A tap opens "Edit
 // Quantity" unless the sold line has serial numbers, whose count is the quantity; the typed number replaces the
@@ -46,7 +48,9 @@ class SalesReturnCart : public QWidget
 {
     Q_OBJECT
 public:
-    SalesReturnCart(CartType cartType, StoreModel store, CartBloc &cartBloc, QWidget *parent = nullptr);
+    // The lines name their conditions from `conditions`' list (none: their ids).
+    SalesReturnCart(CartType cartType, StoreModel store, CartBloc &cartBloc, QWidget *parent = nullptr,
+                    QueryListener *conditions = nullptr);
 
     QList<CartItemTile *> tiles() const;
     // The line actions, by the line's key.
@@ -78,6 +82,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_lines = nullptr;
+    ProductConditionChoices *m_conditionNames = nullptr;
     QPointer<CustomAlertDialog> m_removeDialog;
     StreamSubscription m_subscription;
 };

@@ -12,6 +12,7 @@
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
 #include "screen/self_checkout/ai_assistant/self_checkout_ai_panel.h"
 #include "screen/self_checkout/kiosk_footer.h"
+#include "util/api/refusal_text.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/responsive_breakpoints.h"
@@ -398,18 +399,24 @@ QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
     QPointer<SelfCheckoutScreen> self(this);
     AppRouter *router = m_context.router;
     QPointer<AppRouter> routerGuard(router);
+    QPointer<AuthenticationProvider> session(m_context.session);
+    bool loggedOut = false;
     try {
-        const AuthenticationProvider *session = m_context.session;
         if (!session || !session->terminal() || !session->staff())
             throw std::runtime_error("The session has no terminal or staff member");
         const ApiResponse reply = co_await api::putLogoutTerminal(session->terminal()->id, session->staff()->id);
-        if (reply.isSuccess())
+        loggedOut = reply.isSuccess();
+        if (loggedOut)
             toast(QStringLiteral("Terminal logged out"), 3, true);
         else
-            toast(reply.message);
+            toast(api::refusalText(reply, QStringLiteral("Logged out on this terminal only")));
     } catch (const std::exception &error) {
         toast(QStringLiteral("Logout failed: ") + errorMessage(error));
     }
+    // A logout the backend refused (or never heard) still ends the session on this machine: the kiosk must not
+    // stay open for a staff member whose token is no longer accepted.
+    if (!loggedOut && session)
+        session->endStaffSessionLocally();
     if (dialog)
         dialog->close();
     // The redirect rules choose what shows: the kiosk again while the session still holds its staff member.

@@ -1,4 +1,5 @@
 #include "widget/purchase/purchase_cart.h"
+#include "widget/product_condition/product_condition_choices.h"
 
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
@@ -76,6 +77,8 @@ PurchaseCartView::PurchaseCartView(const PurchaseFlow &flow, StoreModel store, S
     m_lines->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
+    if (m_context.queryListener)
+        m_conditionNames = new ProductConditionChoices(m_context.queryListener, this);
     m_subscription =
         m_cartBloc.cartStream(m_flow.cartType).subscribe(this, [this](const CartModel &cart) { showCart(cart); });
 }
@@ -197,9 +200,9 @@ CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel
     if (m_flow.quantityControl)
         control = m_flow.quantityControl(line, m_cartBloc);
     else if (line.product)
-        control = quantity = new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product,
-                                                                line.productBatch, m_flow.cartType, std::nullopt,
-                                                                line, m_cartBloc);
+        control = quantity =
+            new CartItemCounterTextFieldWidget(line.quantity.toDouble(), *line.product, line.productBatch,
+                                               m_flow.cartType, std::nullopt, line, m_cartBloc);
     // The actions act on the line the card shows when pressed: a card is redrawn in place as its line changes.
     const auto act = [this, key](void (PurchaseCartView::*action)(const CartItemModel &)) {
         return [this, key, action] {
@@ -216,6 +219,7 @@ CartItemTile *PurchaseCartView::makeTile(const QString &key, const CartItemModel
         },
         control, true, m_store, m_list);
     tile->setProperty("lineKey", key);
+    tile->nameConditionsFrom(m_conditionNames);
     return tile;
 }
 

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace pos {
 
 class CartBloc;
+class ProductConditionChoices;
 
 class PurchaseCartView : public QWidget
 {
@@ -82,6 +83,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_lines = nullptr;
+    ProductConditionChoices *m_conditionNames = nullptr;
     QHash<QString, ShownTile> m_tiles;
     QPointer<CustomAlertDialog> m_removeDialog;
     StreamSubscription m_subscription;

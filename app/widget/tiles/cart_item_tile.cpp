@@ -10,6 +10,7 @@
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/controls/responsive_helper.h"
 #include "widget/network_image.h"
+#include "widget/product_condition/product_condition_choices.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -189,6 +190,28 @@ QString CartItemTile::conditionOf(const CartItemModel &line)
     return QString();
 }
 
+QString CartItemTile::conditionNameOf(const CartItemModel &line, const ProductConditionChoices *names)
+{
+    const QString id = conditionOf(line);
+    if (names && !id.isEmpty()) {
+        const std::optional<ProductConditionModel> named = names->byId(id);
+        if (named && !named->name.isEmpty())
+            return named->name;
+    }
+    return id;
+}
+
+void CartItemTile::nameConditionsFrom(ProductConditionChoices *names)
+{
+    if (m_conditionNames)
+        disconnect(m_conditionNames, nullptr, this, nullptr);
+    m_conditionNames = names;
+    const auto show = [this] { m_condition->setText(conditionNameOf(m_line, m_conditionNames)); };
+    if (names)
+        connect(names, &ProductConditionChoices::changed, this, show);
+    show();
+}
+
 QString CartItemTile::imageOf(const CartItemModel &line)
 {
     if (line.sales)
@@ -320,6 +343,7 @@ CartItemTile::CartItemTile(CartItemModel line, CartItemAction increment, CartIte
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     details->addWidget(name);
     auto *condition = new QLabel(conditionOf(m_line), card);
+    m_condition = condition;
     condition->setObjectName(QStringLiteral("cartItemCondition"));
     QColor tint = primary;
     tint.setAlpha(28);

@@ -10,6 +10,7 @@
 #include "model/store.h"
 #include "util/value_stream.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,8 @@
 class QLabel;
 
 namespace pos {
+
+class ProductConditionChoices;
 
 using CartItemAction = std::function<void()>;
 
@@ -36,7 +39,10 @@ public:
 
     // What the card shows, chosen from the line's records.
     static QString nameOf(const CartItemModel &line);
+    // The id of the line's condition.
     static QString conditionOf(const CartItemModel &line);
+    // The name `names` give that condition; the id when they don't know it (or there are none).
+    static QString conditionNameOf(const CartItemModel &line, const ProductConditionChoices *names);
     // The address of the picture (empty: the placeholder).
     static QString imageOf(const CartItemModel &line);
     // "exchange item" or "return item" in title case; empty for a sold line.
@@ -58,6 +64,8 @@ public:
     // The same card showing `line`'s figures (see canRedrawInPlace). A large cart changes one line's quantity far
     // more often than anything else, and a new card among many costs a layout of them all.
     void redraw(CartItemModel line);
+    // Shows the condition by its name in `names`, following them as they change; without them the id shows.
+    void nameConditionsFrom(ProductConditionChoices *names);
 
 private:
     void showPriceLine();
@@ -70,6 +78,8 @@ private:
     CartItemAction m_remove;
     CartItemAction m_edit;
     QLabel *m_price = nullptr;
+    QLabel *m_condition = nullptr;
+    QPointer<ProductConditionChoices> m_conditionNames;
 };
 
 // Centred: a large grey cart and "Add the first product to the cart".

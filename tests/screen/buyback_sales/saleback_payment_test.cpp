@@ -632,20 +632,23 @@ TEST_F(SalebackPaymentTest, AnAcceptedPostingIsNeverPostedTwiceWhicheverWayItsDi
     {
         SaleBackPaymentType mode;
         QString path;
+        qint64 pledgedAgo = 10 * kDay;
     };
-    enum class End { cancel, escape, windowClosed, logOut };
+    enum class End { cancel, escape, windowClosed, inactivityPrompt, logOut };
+    // The commission falls due once the pledge's 30 days are over.
     const QList<Mode> modes = {{SaleBackPaymentType::checkout, "/buy-back/v2/sales"},
                                {SaleBackPaymentType::extend, "/buy-back/v2/extend/77"},
-                               {SaleBackPaymentType::advance, "/buy-back/collect/advance/77"}};
+                               {SaleBackPaymentType::advance, "/buy-back/collect/advance/77"},
+                               {SaleBackPaymentType::settleCommition, "/buy-back/commission/77", 40 * kDay}};
     Json customer = loadModelJson("customer.json");
     customer["_id"] = "c1";
     for (const Mode &m : modes) {
         serve(m.path);
-        for (const End end : {End::cancel, End::escape, End::windowClosed, End::logOut}) {
+        for (const End end : {End::cancel, End::escape, End::windowClosed, End::inactivityPrompt, End::logOut}) {
             SCOPED_TRACE(enumName(m.mode).toStdString() + " " + std::to_string(int(end)));
             apiServer.clearRequests();
             runTask(session->setupCustomer(CustomerModel::fromJson(customer)));
-            putPledge();
+            putPledge(1, m.pledgedAgo);
             setPayments(CartType::saleback, {{"Cash", 20}});
             QPointer<SaleBackPaymentHomeScreen> screen = openScreen(m.mode);
             runTask(screen->keypad()->pay());
@@ -662,6 +665,19 @@ TEST_F(SalebackPaymentTest, AnAcceptedPostingIsNeverPostedTwiceWhicheverWayItsDi
             case End::windowClosed:
                 dialog->close();
                 break;
+            case End::inactivityPrompt: {
+                // The shell's question, modal over the print dialog; unanswered, the time-out takes the screen.
+                auto *prompt = new CustomAlertDialog({}, QStringLiteral("You're currently logged in as Sam"),
+                                                     QStringLiteral("If this isn't you please logout"), nullptr,
+                                                     QColor(), QIcon(), {}, true, screen->window());
+                prompt->setAttribute(Qt::WA_DeleteOnClose);
+                prompt->open();
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == prompt; }));
+                Navigator::closeScreen(screen);
+                ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
+                prompt->closeWithoutValue();
+                break;
+            }
             case End::logOut:
                 logOutOnTerminal();
                 Navigator::closeScreen(screen);
@@ -686,6 +702,7 @@ TEST_F(SalebackPaymentTest, AnAcceptedPostingIsNeverPostedTwiceWhicheverWayItsDi
     }
 
     // A settled commission takes its payments off the cart when the backend accepts it, before any dialog.
+    apiServer.clearRequests();
     putPledge(1, 40 * kDay);
     serve("/buy-back/commission/77");
     setPayments(CartType::saleback, {{"Cash", 1}});

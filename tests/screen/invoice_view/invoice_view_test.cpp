@@ -228,8 +228,11 @@ TEST_F(InvoiceViewTest, ThePageShowsItsCardsAndIsWhiteOnlyWhileTheSessionHoldsAT
     EXPECT_FALSE(page.autoFillBackground());
     EXPECT_EQ(page.palette().color(QPalette::Window).alpha(), 0);
 
-    // A page opened while its session has no terminal yet turns white as soon as the terminal is linked.
+    // A page opened while its session has no terminal yet turns white as soon as the terminal is linked. Dropping
+    // the terminal removed st1's token; linked here again with st1 logged in, the login keeps its token as a real
+    // one does (a start never takes on a login whose token is gone).
     writeBoundTerminal();
+    runTask(preferences->setStaffToken(QStringLiteral("staff-token")));
     AuthenticationProvider loading(sessionServices());
     ASSERT_FALSE(loading.terminal().has_value());
     ScreenContext early = context;

@@ -10,6 +10,7 @@
 #include "model/model_fixture.h"
 #include "platform/speech_recognizer.h"
 #include "provider/authentication.h"
+#include "route/route_paths.h"
 #include "screen/sales/sales_routes.h"
 #include "screen/self_checkout/ai_assistant/ai_chat_dialog.h"
 #include "screen/self_checkout/ai_assistant/assistant_reply_reader.h"
@@ -266,20 +267,23 @@ TEST_F(KioskTest, AWrongPinShowsItsErrorAndTheExitDialogAlsoToastsIt)
     EXPECT_EQ(toasts.messages().size(), shown) << "the settings dialog shows no toast";
 }
 
-TEST_F(KioskTest, LogoutPutsTheTerminalsLogoutAndNavigatesWhateverTheReply)
+TEST_F(KioskTest, LogoutPutsTheTerminalsLogoutAndARefusedOneEndsTheSessionHere)
 {
     struct Row
     {
         const char *name;
         ScriptedReply reply;
         QString toast;
+        bool endsHere; // refused or unanswered: the staff member goes on this machine
     };
     const Row rows[] = {
-        {"success", ScriptedReply::json(200, resultReply("ok")), QStringLiteral("Terminal logged out")},
-        {"refusal", ScriptedReply::json(422, resultReply("Terminal is busy")), QStringLiteral("Terminal is busy")},
-        {"failure", ScriptedReply::json(200, "not json"), QStringLiteral("Logout failed: ")},
+        {"success", ScriptedReply::json(200, resultReply("ok")), QStringLiteral("Terminal logged out"), false},
+        {"refusal", ScriptedReply::json(422, resultReply("Terminal is busy")), QStringLiteral("Terminal is busy"),
+         true},
+        {"failure", ScriptedReply::json(200, "not json"), QStringLiteral("Logout failed: "), true},
     };
     TerminalRoot &root = bindKiosk();
+    qint64 shift = QDateTime::currentMSecsSinceEpoch(); // a shift under way, not one past its limit
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"), row.reply);
@@ -299,7 +303,18 @@ TEST_F(KioskTest, LogoutPutsTheTerminalsLogoutAndNavigatesWhateverTheReply)
         EXPECT_EQ(puts.constFirst().method, QStringLiteral("PUT"));
         EXPECT_EQ(Json::parse(puts.constFirst().body.toStdString()), (Json{{"inUseBy", "st1"}}));
         EXPECT_TRUE(toasts.messages().last().startsWith(row.toast)) << toasts.messages().last().toStdString();
-        // The session still holds the kiosk's staff member: the kiosk shows again.
+        if (!row.endsHere) {
+            // Accepted: the backend's document change ends the session; until then the kiosk shows again.
+            EXPECT_TRUE(settlesAt(root, QStringLiteral("/kiosk/self-checkout")));
+            ASSERT_TRUE(waitUntil([&] { return window->findChild<SelfCheckoutScreen *>() != nullptr; }));
+            continue;
+        }
+        // The document still names st1, yet nobody is logged in here: the staff login shows.
+        EXPECT_FALSE(context.session->staff());
+        EXPECT_TRUE(settlesAt(root, paths::staffLogin));
+        // The next login brings the kiosk back.
+        runTask(context.session->storeStaffToken(QStringLiteral("staff-token")));
+        runTask(database->updateDocument(QStringLiteral("Terminal/t1"), Json{{"shiftStartTime", ++shift}}));
         EXPECT_TRUE(settlesAt(root, QStringLiteral("/kiosk/self-checkout")));
         ASSERT_TRUE(waitUntil([&] { return window->findChild<SelfCheckoutScreen *>() != nullptr; }));
     }
@@ -332,6 +347,14 @@ TEST_F(KioskTest, TheSlipReachesThePrinterOnceAndEmptiesTheCart)
                 lines.join('\n').contains(QStringLiteral("SELF CHECKOUT SLIP")));
     EXPECT_FALSE(footer->isPrinting());
     ASSERT_TRUE(waitUntil([&] { return footer->openDialog() == nullptr; }));
+
+    // Checkout again: the emptied cart opens no dialog and prints no second slip.
+    footer->_suspend();
+    EXPECT_EQ(footer->openDialog(), nullptr);
+    footer->printInvoice();
+    QTest::qWait(300);
+    EXPECT_EQ(printer.connections().size(), 1);
+    EXPECT_TRUE(guestCart().items.isEmpty());
 }
 
 TEST_F(KioskTest, APrinterThatRefusesKeepsTheCart)

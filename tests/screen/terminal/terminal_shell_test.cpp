@@ -302,7 +302,8 @@ TEST_F(TerminalShellTest, TheInactivityLogoutClearsTheDialogAndARefusalStillEnds
     waitUntil([] { return false; }, std::chrono::milliseconds(1500));
     EXPECT_FALSE(session.staff().has_value()) << "the ended login is not taken on again";
     EXPECT_EQ(shownRoot->router()->location(), QStringLiteral("/staff-login"));
-    // The next login (a new shift) is.
+    // The next login (its token kept, then a new shift) is.
+    runTask(session.storeStaffToken(QStringLiteral("staff-token-2")));
     change(QStringLiteral("Terminal/t1"), {{"shiftStartTime", QDateTime::currentMSecsSinceEpoch() + 1}});
     EXPECT_TRUE(waitUntil([&] { return session.staff().has_value(); }));
 }

@@ -2,6 +2,7 @@
 // and query values, transport failures and the masked debug log.
 
 #include "util/api/api_core.h"
+#include "util/api/refusal_text.h"
 
 #include "emulators/auth_emulator.h"
 #include "platform/cloud_auth_rest.h"
@@ -117,6 +118,30 @@ TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
     // Redirects are not followed.
     for (const RecordedRequest &request : server.requests())
         EXPECT_EQ(request.path, "/items");
+}
+
+TEST(ApiResponseRefusal, ShowsTheMessageElseTheRepliesOwnMessageElseThePlainTextNeverNull)
+{
+    struct Case
+    {
+        QString message;
+        Json data;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Terminal not found", Json{{"result", "Terminal not found"}}, "Terminal not found"},
+        {"null", Json{{"message", "Terminal is not in use"}}, "Terminal is not in use"},
+        {"null", Json{{"message", "  "}}, "Refused"},
+        {"null", Json{{"message", 7}}, "Refused"},
+        {"null", Json::object(), "Refused"},
+        {"", nullptr, "Refused"},
+    };
+    for (const Case &c : cases) {
+        ApiResponse response;
+        response.message = c.message;
+        response.data = c.data;
+        EXPECT_EQ(api::refusalText(response, QStringLiteral("Refused")), c.shown) << c.data.dump();
+    }
 }
 
 TEST_F(ApiCoreTest, ARepliesBodyThatIsNoJsonObjectThrowsWhateverTheStatus)
