@@ -64,8 +64,12 @@ void addTimeline(Call &call, const Json &job, const QString &type, const QString
                {"image", image},
                {"staff", text(call.caller.staff)},
                {"terminal", text(call.caller.terminal)},
+               {"deleted", false},
+               {"blocked", false},
                {"createdOn", nowMs()}};
     call.store.put(QStringLiteral("JobTimeline"), id, entry);
+    // The job screen follows the job's timeline in the document database.
+    call.changed(QStringLiteral("JobTimeline"), id);
 }
 
 void saveJob(Call &call, Json &job)

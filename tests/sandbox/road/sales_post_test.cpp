@@ -10,6 +10,7 @@
 // goes back on sale. A transfer sent from one store is received in the other, and what is cancelled goes back.
 
 #include "model/cart.h"
+#include "model/document_snapshot.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
 #include "model/invoice_return.h"
@@ -695,6 +696,19 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     // The job's document follows, as the job screens read it.
     EXPECT_EQ(JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id)).status,
               QStringLiteral("inProgress"));
+    // So does its timeline, which the job screen asks for live: the entries not deleted or blocked of the job.
+    QStringList timeline;
+    for (const Json &entry : server->store().all(QStringLiteral("JobTimeline"))) {
+        if (entry.value("job", std::string()) != job.id.toStdString())
+            continue;
+        const DocumentSnapshot document = runTask(database->getDocument(
+            QStringLiteral("JobTimeline/") + QString::fromStdString(entry.value("_id", std::string()))));
+        ASSERT_TRUE(document.exists());
+        EXPECT_EQ(document.data().value("deleted", true), false);
+        EXPECT_EQ(document.data().value("blocked", true), false);
+        timeline.append(QString::fromStdString(document.data().value("comment", std::string())));
+    }
+    EXPECT_TRUE(timeline.contains(QStringLiteral("Glass ordered"))) << timeline.join(QLatin1Char('|')).toStdString();
 
     // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
     CartModel cart = salesCart();
@@ -783,6 +797,22 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     ASSERT_EQ(afterExtension.purchases.size(), 1);
     EXPECT_EQ(afterExtension.purchases[0].buyBackExpireOn.value_or(0), expiry + 7 * 86400000LL);
     EXPECT_DOUBLE_EQ(afterExtension.invoice.buyBackCommissionPaidTillNow.value_or(0), 14);
+    // Each fee payment is named on the invoice: its receipt prints it and the extension document opens by it.
+    const auto feePayment = [&](const SalesModelAPI &bundle) {
+        const std::optional<Json> entry =
+            server->store().get(QStringLiteral("Ledger"), bundle.invoice.transaction.value_or(QString()));
+        return entry ? *entry : Json::object();
+    };
+    EXPECT_EQ(feePayment(afterExtension).value("type", std::string()), "BuyBackExtension");
+    EXPECT_DOUBLE_EQ(feePayment(afterExtension).value("credit", 0.0), 14);
+    // An advance counts in what has been paid on the pledge so far, as the advance receipt shows it.
+    back.paymentMethods.insert(QStringLiteral("Card"), Number(6.0));
+    const ApiResponse advanced = runTask(postBuyBackCollectAdvance(back, pledge.invoice.number, sandbox::kStoreId));
+    ASSERT_EQ(advanced.status, ApiResponseStatus::success) << advanced.message.toStdString();
+    const SalesModelAPI afterAdvance = SalesModelAPI::fromJson(advanced.data.get());
+    EXPECT_DOUBLE_EQ(afterAdvance.invoice.buyBackCommissionPaidTillNow.value_or(0), 20);
+    EXPECT_EQ(feePayment(afterAdvance).value("type", std::string()), "BuyBackAdvance");
+    back.paymentMethods.clear();
 
     back.paymentMethods.insert(QStringLiteral("Card"), Number(300.0));
     EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("The saleback is not paid in full"));
