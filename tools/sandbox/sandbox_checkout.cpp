@@ -216,6 +216,18 @@ Reply postSales(Call &call)
         return Reply::failure(422, QStringLiteral("Discounts and offers can't take the sale to 0 or below"));
 
     const Payments payments = paymentsOf(cart);
+    if (isJob) {
+        // A deposit on a job's cart is the one taken when the job was booked in (then paid into the till), no more.
+        const Json job = records.ofCallersStore(caller, QStringLiteral("Job"), *cart.job, QStringLiteral("job"));
+        double deposits = 0;
+        for (auto it = payments.map.begin(); it != payments.map.end(); ++it) {
+            if (QString::fromStdString(it.key()).contains(QLatin1String("deposit"), Qt::CaseInsensitive))
+                deposits += it->get<double>();
+        }
+        const double advance = job.value("advance", Json()).is_number() ? job["advance"].get<double>() : 0.0;
+        if (money(deposits) > money(advance) + 0.5 / money.scale)
+            return Reply::failure(422, QStringLiteral("The deposit on the cart is more than was taken for the job"));
+    }
     const double left = money(total - payments.total);
     if (left > 0 && (!customer || isJob))
         return Reply::failure(422, QStringLiteral("The sale is not paid in full"));

@@ -711,6 +711,12 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     EXPECT_TRUE(timeline.contains(QStringLiteral("Glass ordered"))) << timeline.join(QLatin1Char('|')).toStdString();
 
     // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
+    // Before anything is saved, the cart is an empty one of the job's.
+    const ApiResponse fresh = runTask(getJobCart(job.id));
+    ASSERT_EQ(fresh.status, ApiResponseStatus::success) << fresh.message.toStdString();
+    const CartModel empty = CartModel::fromJson(fresh.data.get());
+    EXPECT_TRUE(empty.items.isEmpty());
+    EXPECT_EQ(empty.job, job.id);
     CartModel cart = salesCart();
     cart.type = QStringLiteral("Service");
     cart.job = job.id;
@@ -740,6 +746,63 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
     EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
               QStringLiteral("Job 1 is completed"));
+}
+
+// A deposit taken at the booking in goes into the till then, rides on the job's cart (whatever a saved cart sends)
+// and counts once at the checkout: the till does not take it a second time, and no cart can claim a larger one.
+TEST_F(SandboxSalesPostAuthEmulator, AJobsDepositIsTakenAtTheBookingInAndCountsOnceAtItsCheckout)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const double cashBefore = terminalDocument().cashInTill;
+    JobModel intake;
+    intake.job = QStringLiteral("Water damage, clean and test");
+    intake.customer = QStringLiteral("cu-robin");
+    intake.estimatedDateOfCompletion = 1;
+    intake.estimatedCostForService = 59;
+    intake.advance = 20;
+    intake.advancePaymentMethod = QStringLiteral("Cash");
+    intake.store = sandbox::kStoreId;
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 20);
+    const auto deposit = [](const CartModel &cart) {
+        return cart.paymentMethods.value(QStringLiteral("Deposit (Cash)"), Number(0.0)).toDouble();
+    };
+    const ApiResponse kept = runTask(getJobCart(job.id));
+    ASSERT_EQ(kept.status, ApiResponseStatus::success) << kept.message.toStdString();
+    EXPECT_DOUBLE_EQ(deposit(CartModel::fromJson(kept.data.get())), 20);
+
+    // The repair, saved with a deposit the till never took: the server keeps its own.
+    CartModel cart = salesCart();
+    cart.type = QStringLiteral("Service");
+    cart.job = job.id;
+    cart.customer = job.customer;
+    CartItemModel repair;
+    repair.product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-screen-repair")));
+    repair.id = QStringLiteral("p-screen-repair");
+    repair.quantity = Number(1);
+    repair.createdOn = 1;
+    add(cart, repair);
+    cart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(500.0));
+    const ApiResponse saved = runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId));
+    ASSERT_EQ(saved.status, ApiResponseStatus::success) << saved.message.toStdString();
+    EXPECT_DOUBLE_EQ(deposit(CartModel::fromJson(saved.data.get())), 20);
+    EXPECT_EQ(runTask(postSales(cart)).message,
+              QStringLiteral("The deposit on the cart is more than was taken for the job"));
+
+    // Paid: the deposit and the rest in cash; only the rest comes into the till now.
+    cart.paymentMethods.clear();
+    cart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(20.0));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(39.0));
+    const ApiResponse paid = runTask(postSales(cart));
+    ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    EXPECT_DOUBLE_EQ(invoice.totalPrice, 59);
+    EXPECT_DOUBLE_EQ(invoice.totalBalance, 0);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 20 + 39);
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAndACancelledOneGoesOnSale)
