@@ -6,6 +6,7 @@
 #include "model/job_model.h"
 #include "model/staff.h"
 #include "sandbox_routes.h"
+#include "sandbox_seed.h"
 #include "sandbox_store.h"
 
 #include <QDateTime>
@@ -393,6 +394,57 @@ Reply saveJobCart(Call &call)
 }
 
 } // namespace
+
+// A repair job in progress: booked in yesterday by the cashier with its quote, given to the technician.
+void seedJobs(SandboxStore &store, qint64 nowMs)
+{
+    constexpr qint64 kDayMs = 86400000;
+    const qint64 bookedIn = nowMs - kDayMs;
+    const int number = int(store.next(QStringLiteral("jobNumber"), 1));
+    JobModel job;
+    job.id = QStringLiteral("job-%1").arg(number);
+    job.jobId = number;
+    job.job = QStringLiteral("Aurora X 128GB: charging port loose, replace the port");
+    job.serialNumber = QStringLiteral("356938035643809");
+    job.type = QStringLiteral("Repair");
+    job.location = QStringLiteral("Workbench");
+    job.status = QStringLiteral("inProgress");
+    job.estimatedCostForService = 79;
+    job.estimatedDateOfCompletion = nowMs + 2 * kDayMs;
+    job.customer = QStringLiteral("cu-sam");
+    job.store = kStoreId;
+    job.terminal = kTerminalId;
+    job.jobCreatedBy = QStringLiteral("st-blair");
+    job.createdBy = job.jobCreatedBy;
+    job.jobAssignedTo = QStringList{QStringLiteral("st-casey")};
+    job.createdOn = bookedIn;
+    job.updatedOn = bookedIn;
+    job.serverTimestamp = bookedIn;
+    job.env = QStringLiteral("productionRelease");
+    store.put(kJobs, job.id, job.toJson());
+    const struct
+    {
+        const char *type, *comment, *staff;
+        qint64 at;
+    } timeline[] = {{"created", "Job taken in", "st-blair", bookedIn},
+                    {"status", "inProgress", "st-casey", bookedIn + 3600000},
+                    {"comment", "Port ordered, due tomorrow", "st-casey", bookedIn + 4 * 3600000}};
+    for (const auto &entry : timeline) {
+        const QString id = QStringLiteral("jt-%1").arg(store.next(QStringLiteral("jobTimeline")));
+        store.put(QStringLiteral("JobTimeline"), id,
+                  Json{{"_id", text(id)},
+                       {"job", text(job.id)},
+                       {"store", text(kStoreId)},
+                       {"type", entry.type},
+                       {"comment", entry.comment},
+                       {"image", nullptr},
+                       {"staff", entry.staff},
+                       {"terminal", text(kTerminalId)},
+                       {"deleted", false},
+                       {"blocked", false},
+                       {"createdOn", entry.at}});
+    }
+}
 
 void addJobRoutes(RouteTable &routes)
 {

@@ -659,19 +659,22 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     intake.estimatedDateOfCompletion = 1;
     intake.estimatedCostForService = 60;
     intake.store = sandbox::kStoreId;
-    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
-    const ApiResponse created = runTask(postJob(intake));
-    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
-    const JobModel job = JobModel::fromJson(created.data.get());
-    EXPECT_EQ(job.jobId, 1);
-    EXPECT_EQ(job.status, QStringLiteral("onHold"));
-
     const auto listed = [&](const QString &status, const QString &query = QString()) {
         const ApiResponse reply = runTask(getJob(0, query, false, QString(), status, sandbox::kStoreId));
         EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
         return JobsModel::fromJson(reply.data.get()).jobs;
     };
-    EXPECT_EQ(listed(QStringLiteral("all")).size(), 1);
+    // The seed's job in progress is there already.
+    const QList<JobModel> seeded = listed(QStringLiteral("all"));
+    ASSERT_EQ(seeded.size(), 1);
+    EXPECT_EQ(seeded[0].status, QStringLiteral("inProgress"));
+    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_EQ(job.jobId, seeded[0].jobId.value_or(0) + 1);
+    EXPECT_EQ(job.status, QStringLiteral("onHold"));
+    EXPECT_EQ(listed(QStringLiteral("all")).size(), 2);
     EXPECT_EQ(listed(QStringLiteral("all"), QStringLiteral("cracked glass")).size(), 1);
     EXPECT_TRUE(listed(QStringLiteral("all"), QStringLiteral("battery")).isEmpty());
 
@@ -690,7 +693,9 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
             .status,
         ApiResponseStatus::success);
     const QList<JobModel> inProgress = listed(QStringLiteral("inProgress"));
-    ASSERT_EQ(inProgress.size(), 1);
+    ASSERT_EQ(inProgress.size(), 2);
+    // Newest first.
+    EXPECT_EQ(inProgress[0].id, job.id);
     EXPECT_DOUBLE_EQ(inProgress[0].estimatedCostForService, 75);
     EXPECT_EQ(inProgress[0].jobAssignedTo, QStringList{QStringLiteral("st-casey")});
     // The job's document follows, as the job screens read it.
@@ -745,7 +750,7 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     EXPECT_EQ(done.invoice, invoice.id);
     EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
     EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
-              QStringLiteral("Job 1 is completed"));
+              QStringLiteral("Job %1 is completed").arg(job.jobId.value_or(0)));
 }
 
 // A deposit taken at the booking in goes into the till then, rides on the job's cart (whatever a saved cart sends)
