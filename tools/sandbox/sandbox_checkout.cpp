@@ -393,6 +393,26 @@ Reply postSales(Call &call)
         bundleReply(db, bundle, cart.staff, cart.terminal, cart.customer, payments, invoice.totalPaid, left));
 }
 
+// The payments of a return, kept as the till sends them: what the store pays out on a refund (amounts from 0), or
+// what the customer pays for an exchange worth more than the return, which the till sends as amounts below 0. The
+// totals count their magnitudes.
+Payments returnPaymentsOf(const CartModel &cart, double net)
+{
+    Payments payments;
+    for (auto it = cart.paymentMethods.begin(); it != cart.paymentMethods.end(); ++it) {
+        const double amount = it->second.toDouble();
+        if (!std::isfinite(amount) || std::abs(amount) > 1e9)
+            refuse(422, QStringLiteral("The payment by %1 is not valid").arg(it->first));
+        if (net >= 0 && amount < 0)
+            refuse(422, QStringLiteral("The return is refunded: the payment by %1 can't be below 0").arg(it->first));
+        payments.total += std::abs(amount);
+        if (it->first.compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0)
+            payments.cash += std::abs(amount);
+        payments.map[text(it->first)] = amount;
+    }
+    return payments;
+}
+
 // A sales return, a walk-in one too: each returned line checked against the stored sale (what is left to return,
 // the serials sold on it), its units put back into the batch the cart names (another condition of the same
 // product) or else the one they were sold from, exchange lines sold as a sale sells them, the refund or the amount
@@ -575,10 +595,8 @@ Reply postSalesReturn(Call &call)
         return Reply::failure(422, QStringLiteral("The discounts come to more than the return"));
     // Above 0 the store refunds, below 0 the customer pays for the exchange.
     const double net = money(returns - discounts - exchangeValue + fees);
-    const Payments payments = paymentsOf(cart);
-    double moved = 0;
-    for (auto it = payments.map.begin(); it != payments.map.end(); ++it)
-        moved += it->get<double>();
+    const Payments payments = returnPaymentsOf(cart, net);
+    const double moved = payments.total;
     if (net >= 0 && money(moved) > net)
         return Reply::failure(422, QStringLiteral("The refund is more than the return is worth"));
     if (net < 0 && money(moved) < -net)

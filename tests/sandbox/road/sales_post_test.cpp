@@ -473,6 +473,8 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     // More than the return is worth is refused, and stores nothing.
     const ApiResponse greedy = runTask(postSalesReturn(returnCart(1, {kUsedAurora}, 500)));
     EXPECT_EQ(greedy.message, QStringLiteral("The refund is more than the return is worth"));
+    EXPECT_EQ(runTask(postSalesReturn(returnCart(1, {kUsedAurora}, -5))).message,
+              QStringLiteral("The return is refunded: the payment by Cash can't be below 0"));
     EXPECT_FALSE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
     EXPECT_TRUE(server->store().all(QStringLiteral("InvoiceReturn")).isEmpty());
 
@@ -497,6 +499,28 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     EXPECT_EQ(runTask(postSalesReturn(returnCart(2, {}, 19.98))).message,
               QStringLiteral("Only 1 of USB-C Cable 1m is left to return"));
     EXPECT_EQ(server->store().all(QStringLiteral("InvoiceReturn")).size(), 1);
+
+    // The other cable exchanged for a charger: the customer pays the difference, which the till sends as an amount
+    // below 0; it comes into the till.
+    const ProductScanModel charger = stocked(QStringLiteral("p-charger-20w"));
+    ASSERT_TRUE(charger.productBatch);
+    const double chargersBefore = charger.productBatch->remainingStock;
+    const double cashBeforeExchange = terminalDocument().cashInTill;
+    const double difference = round2(charger.productBatch->price - 9.99);
+    const auto exchangeCart = [&](double cash) {
+        CartModel exchange = returnCart(1, {}, 0);
+        exchange.paymentMethods.clear();
+        exchange.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        CartItemModel swap = line(charger, 1);
+        swap.lineType = CartItemType::exchange;
+        add(exchange, swap);
+        return exchange;
+    };
+    const ApiResponse exchanged = runTask(postSalesReturn(exchangeCart(-difference)));
+    ASSERT_EQ(exchanged.status, ApiResponseStatus::success) << exchanged.message.toStdString();
+    EXPECT_DOUBLE_EQ(SalesModelAPI::fromJson(exchanged.data.get()).invoiceReturn->totalPrice, -difference);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, round2(cashBeforeExchange + difference));
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-charger-20w")).productBatch->remainingStock, chargersBefore - 1);
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInTheLedger)
