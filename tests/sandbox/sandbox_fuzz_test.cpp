@@ -1,6 +1,11 @@
 // Malformed input never brings the sandbox down: a few hundred random paths and bodies, with and without a
 // credential, each answered with a 4xx, the sandbox still serving afterwards, and no PIN, password or token in its log.
 
+#include "model/cart.h"
+#include "model/job_model.h"
+#include "model/product/product_model.h"
+#include "model/product_batch_model.h"
+#include "model/sales_model_api.h"
 #include "sandbox/sandbox_fixture.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
@@ -436,6 +441,277 @@ TEST_F(SandboxFuzzAuthEmulator, BadStockTakeCallsAreRefusedWithTheirTextAndStore
     for (const QString &secret :
          {QStringLiteral("1111"), QStringLiteral("1112"), QStringLiteral("5555"), QString::fromLatin1(idToken)})
         EXPECT_FALSE(logged.contains(secret)) << secret.toStdString() << " in " << logged.toStdString();
+}
+
+// The checkout and job calls a backend refuses, each with the text the application shows: none of them stores
+// anything, not even an invoice, return or job number, and the till's cash stays where it was.
+TEST_F(SandboxFuzzAuthEmulator, BadCheckoutAndJobCallsAreRefusedWithTheirTextAndStoreNothing)
+{
+    signInAdministrator();
+    const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
+    ASSERT_EQ(send("PUT", QStringLiteral("api/terminals/setup/") + sandbox::kTerminalId,
+                   R"({"startingBalanceInfo":{"20":5},"deviceId":"fuzz-machine","deviceInfo":{}})", idToken, "id_token")
+                  .status,
+              200);
+    const Answer login =
+        send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
+             QByteArray::fromStdString(Json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
+    ASSERT_EQ(login.status, 200) << login.body.toStdString();
+    const QByteArray token =
+        QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
+    sandbox::SandboxStore &store = server->store();
+
+    const ProductModel cable =
+        ProductModel::fromJson(*store.get(QStringLiteral("Product"), QStringLiteral("p-usb-c-cable")));
+    ProductBatchModel batch;
+    for (const Json &record : store.all(QStringLiteral("ProductBatch"))) {
+        if (record.value("product", std::string()) == "p-usb-c-cable")
+            batch = ProductBatchModel::fromJson(record);
+    }
+    ASSERT_FALSE(batch.id.isEmpty());
+    const auto cart = [&](const char *type, double quantity, double cash) {
+        CartModel c;
+        c.store = sandbox::kStoreId;
+        c.terminal = sandbox::kTerminalId;
+        c.staff = QStringLiteral("st-blair");
+        c.type = QString::fromLatin1(type);
+        c.createdOn = 1;
+        CartItemModel item;
+        item.id = cable.id;
+        item.product = cable;
+        item.productBatch = batch;
+        item.quantity = Number(quantity);
+        item.createdOn = 1;
+        c.items.insert(item.id, item);
+        if (cash > 0)
+            c.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return c;
+    };
+    const auto envelope = [](const CartModel &c) {
+        return QByteArray::fromStdString(Json{{"path", nullptr}, {"data", c.toJson()}}.dump());
+    };
+    const auto post = [&](const char *method, const QString &path, const QByteArray &body) {
+        const Answer answer = send(method, path, body, token, "jwt");
+        EXPECT_EQ(answer.status, 200) << path.toStdString() << " -> " << answer.body.toStdString();
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        return reply.is_object() ? reply.value("result", Json()) : Json();
+    };
+
+    // A job as the intake screen sends it: the record's writer without its id.
+    const auto jobOf = [](const char *what, double advance) {
+        JobModel j;
+        j.job = QString::fromLatin1(what);
+        j.store = sandbox::kStoreId;
+        j.estimatedDateOfCompletion = 1;
+        j.estimatedCostForService = 30;
+        j.advance = advance;
+        Json json = j.toJson();
+        json.erase("_id");
+        return QByteArray::fromStdString(json.dump());
+    };
+
+    // What the refused calls name: a sale, a reserve, a purchase, a pledge of two and a job.
+    const SalesModelAPI sale =
+        SalesModelAPI::fromJson(post("POST", QStringLiteral("api/sales/v3"), envelope(cart("Sales", 1, 9.99))));
+    CartModel reserveCart = cart("Sales", 1, 2);
+    reserveCart.customer = QStringLiteral("cu-sam");
+    const SalesModelAPI reserve =
+        SalesModelAPI::fromJson(post("POST", QStringLiteral("api/sales/v3"), envelope(reserveCart)));
+    CartModel purchaseCart = cart("Purchase", 2, 2.5);
+    purchaseCart.supplier = sandbox::kSupplierId;
+    const SalesModelAPI purchase =
+        SalesModelAPI::fromJson(post("POST", QStringLiteral("api/purchase"), envelope(purchaseCart)));
+    CartModel pledgeCart = cart("BuyBackPurchase", 2, 5);
+    pledgeCart.customer = QStringLiteral("cu-sam");
+    const SalesModelAPI pledge =
+        SalesModelAPI::fromJson(post("POST", QStringLiteral("api/buy-back/purchase"), envelope(pledgeCart)));
+    const JobModel job = JobModel::fromJson(post("POST", QStringLiteral("api/jobs"), jobOf("New battery", 0)));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(sale.sales.isEmpty());
+    ASSERT_FALSE(purchase.purchases.isEmpty());
+    ASSERT_FALSE(pledge.purchases.isEmpty());
+
+    // The bad calls.
+    const auto returnOf = [&](double quantity, double refund, bool namesInvoice = true) {
+        CartModel c = cart("SalesReturn", quantity, refund);
+        if (namesInvoice)
+            c.invoice = sale;
+        CartItemModel &item = c.items[cable.id];
+        item.lineType = CartItemType::returnItem;
+        item.sales = sale.sales.first();
+        return envelope(c);
+    };
+    const auto purchaseReturnOf = [&](const QString &purchaseId, double quantity) {
+        CartModel c = cart("PurchaseReturn", quantity, 0);
+        PurchaseModel line = purchase.purchases.first();
+        line.id = purchaseId;
+        c.items[cable.id].purchase = line;
+        return envelope(c);
+    };
+    const auto salebackOf = [&](double quantity, double cash) {
+        CartModel c = cart("BuyBackSales", quantity, cash);
+        c.customer = QStringLiteral("cu-sam");
+        c.invoice = pledge;
+        c.items[cable.id].purchase = pledge.purchases.first();
+        return envelope(c);
+    };
+    const auto fee = [&](double cash, const Json &feeValue) {
+        return QByteArray::fromStdString(Json{{"paymentMethods", Json{{"Cash", cash}}},
+                                              {"staff", "st-blair"},
+                                              {"cartPath", nullptr},
+                                              {"terminal", "t-demo"},
+                                              {"fee", feeValue},
+                                              {"discount", 0.0},
+                                              {"data", cart("BuyBackPurchase", 1, 0).toJson()}}
+                                             .dump());
+    };
+    const auto cancelOf = [&](const char *staff, int quantity) {
+        return QByteArray::fromStdString(Json{
+            {"serialNumbers",
+             Json::array({Json{{"purchase", pledge.purchases.first().id.value_or(QString()).toStdString()},
+                               {"serialNumbers", Json::array()},
+                               {"quantity", quantity}}})},
+            {"staff", staff},
+            {"terminal", "t-demo"}}.dump());
+    };
+    const auto settle = [](const char *staff, double cash) {
+        return QByteArray::fromStdString(Json{
+            {"terminal", "t-demo"},
+            {"staff", staff},
+            {"paymentMethods", Json{{"Cash", cash}}},
+            {"reference", ""},
+            {"notes", ""}}.dump());
+    };
+    const auto jobBody = [](Json body) { return QByteArray::fromStdString(body.dump()); };
+    CartModel unpaidFromCustomer = cart("PurchaseCustomer", 1, 1);
+    unpaidFromCustomer.customer = QStringLiteral("cu-sam");
+    CartModel noSupplier = cart("Purchase", 1, 1);
+    CartModel overpaid = cart("Purchase", 1, 50);
+    overpaid.supplier = sandbox::kSupplierId;
+    CartModel noCustomerPledge = cart("BuyBackPurchase", 1, 2.5);
+    CartModel otherStoreCart = cart("Service", 1, 0);
+    otherStoreCart.store = sandbox::kSecondStoreId;
+    const QString jobId = job.id;
+    const QString number = QString::number(pledge.invoice.number);
+    const QString pledgeQuery = number + QStringLiteral("?store=s-demo");
+    struct Case
+    {
+        const char *method;
+        QString path;
+        QByteArray body;
+        int status;
+        QString text;
+        bool asAdministrator = false;
+    };
+    const QList<Case> cases = {
+        {"POST", QStringLiteral("api/sales/return/v4"), returnOf(1, 9.99, false), 422,
+         QStringLiteral("names no invoice")},
+        {"POST", QStringLiteral("api/sales/return/v4"), returnOf(3, 9.99), 422, QStringLiteral("Only 1 of")},
+        {"POST", QStringLiteral("api/sales/return/v4"), returnOf(1, 20), 422,
+         QStringLiteral("more than the return is worth")},
+        {"POST", QStringLiteral("api/purchase"), envelope(overpaid), 422,
+         QStringLiteral("more than the purchase comes to")},
+        {"POST", QStringLiteral("api/purchase"), envelope(noSupplier), 422, QStringLiteral("Pick the supplier")},
+        {"POST", QStringLiteral("api/purchase/customer"), envelope(unpaidFromCustomer), 422,
+         QStringLiteral("Balance needs to be settled")},
+        {"POST", QStringLiteral("api/purchase/return/v2"), purchaseReturnOf(QStringLiteral("purchase-nope"), 1), 404,
+         QStringLiteral("purchased line")},
+        {"POST", QStringLiteral("api/purchase/return/v2"),
+         purchaseReturnOf(purchase.purchases.first().id.value_or(QString()), 3), 422, QStringLiteral("Only 2 of")},
+        {"POST", QStringLiteral("api/purchase/settle-due/") + purchase.invoice.id, settle("st-blair", 10), 422,
+         QStringLiteral("more than is owed")},
+        {"POST", QStringLiteral("api/sales/settle-due/") + sale.invoice.id, settle("st-blair", 1), 422,
+         QStringLiteral("Nothing is owed")},
+        {"POST", QStringLiteral("api/sales/settle-due/") + reserve.invoice.id, settle("st-alex", 1), 403,
+         QStringLiteral("another terminal or staff member")},
+        {"POST", QStringLiteral("api/buy-back/purchase"), envelope(noCustomerPledge), 422,
+         QStringLiteral("Pick the customer")},
+        {"POST", QStringLiteral("api/buy-back/v2/extend/") + pledgeQuery, fee(0, 0.0), 422,
+         QStringLiteral("Please add an amount")},
+        {"POST", QStringLiteral("api/buy-back/commission/") + pledgeQuery, fee(1, "1"), 422,
+         QStringLiteral("\"fee\" must be a number")},
+        {"POST", QStringLiteral("api/buy-back/commission/99999?store=s-demo"), fee(1, 0.0), 404,
+         QStringLiteral("No buyback numbered 99999")},
+        {"POST", QStringLiteral("api/buy-back/collect/advance/") + pledgeQuery, envelope(cart("BuyBackPurchase", 1, 0)),
+         422, QStringLiteral("Please add an amount")},
+        {"POST", QStringLiteral("api/buy-back/v2/sales"), salebackOf(1, 1), 422, QStringLiteral("not paid in full")},
+        {"POST", QStringLiteral("api/buy-back/v2/sales"), salebackOf(3, 100), 422, QStringLiteral("Only 2 of")},
+        {"PUT", QStringLiteral("api/buy-back/purchase/cancel"), cancelOf("st-blair", 5), 422,
+         QStringLiteral("Only 2 of")},
+        {"PUT", QStringLiteral("api/buy-back/purchase/cancel"), cancelOf("st-alex", 1), 403,
+         QStringLiteral("another staff member or terminal")},
+        {"POST", QStringLiteral("api/jobs"), jobOf(" ", 0), 422, QStringLiteral("Say what is to be done")},
+        {"POST", QStringLiteral("api/jobs"), jobOf("Glass", -5), 422, QStringLiteral("amounts from 0")},
+        {"PUT", QStringLiteral("api/jobs/status/") + jobId,
+         jobBody({{"status", "fixed"}, {"staff", "st-blair"}, {"terminal", "t-demo"}}), 422,
+         QStringLiteral("is not a status")},
+        {"PUT", QStringLiteral("api/jobs/status/") + jobId,
+         jobBody({{"status", "inProgress"}, {"staff", "st-alex"}, {"terminal", "t-demo"}}), 403,
+         QStringLiteral("another staff member")},
+        {"PUT", QStringLiteral("api/jobs/status/") + jobId,
+         jobBody({{"status", "inProgress"}, {"staff", "st-blair"}, {"terminal", "t-demo"}}), 403,
+         QStringLiteral("from a terminal"), true},
+        {"PUT", QStringLiteral("api/jobs/estimated-cost/") + jobId,
+         jobBody({{"estimatedCostForService", -5}, {"staff", "st-blair"}, {"terminal", "t-demo"}}), 422,
+         QStringLiteral("an amount from 0")},
+        {"PUT", QStringLiteral("api/jobs/assign/st-dana/") + jobId,
+         jobBody({{"staff", "st-blair"}, {"terminal", "t-demo"}}), 422, QStringLiteral("does not work in this store")},
+        {"PUT", QStringLiteral("api/jobs/assign/st-casey/job-404"),
+         jobBody({{"staff", "st-blair"}, {"terminal", "t-demo"}}), 404, QStringLiteral("job")},
+        {"POST", QStringLiteral("api/jobs/timeline/") + jobId,
+         jobBody({{"type", "comment"},
+                  {"comment", " "},
+                  {"image", nullptr},
+                  {"staff", "st-blair"},
+                  {"terminal", "t-demo"}}),
+         422, QStringLiteral("The comment is empty")},
+        {"PUT", QStringLiteral("api/jobs/cancel/") + jobId,
+         jobBody({{"cancelReason", ""}, {"cancelledBy", "st-blair"}, {"terminal", "t-demo"}}), 422,
+         QStringLiteral("Give a reason")},
+        {"PUT", QStringLiteral("api/jobs/cart/") + jobId,
+         QByteArray::fromStdString(
+             Json{{"staff", "st-blair"}, {"terminal", "t-demo"}, {"cart", otherStoreCart.toJson()}}.dump()),
+         422, QStringLiteral("another store")},
+    };
+    const QStringList collections = {
+        QStringLiteral("Invoice"),      QStringLiteral("InvoiceReturn"), QStringLiteral("Sale"),
+        QStringLiteral("SaleReturn"),   QStringLiteral("Purchase"),      QStringLiteral("PurchaseReturn"),
+        QStringLiteral("ProductBatch"), QStringLiteral("Product"),       QStringLiteral("Ledger"),
+        QStringLiteral("Terminal"),     QStringLiteral("Customer"),      QStringLiteral("Job"),
+        QStringLiteral("JobTimeline"),  QStringLiteral("JobCart")};
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const QString &collection : collections) {
+            for (const Json &record : store.all(collection))
+                all.append(QString::fromStdString(record.dump()));
+        }
+        return all;
+    };
+    const QStringList before = snapshot();
+    for (const Case &c : cases) {
+        const Answer answer = c.asAdministrator ? send(c.method, c.path, c.body, idToken, "id_token")
+                                                : send(c.method, c.path, c.body, token, "jwt");
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        const QString shown =
+            reply.is_object() ? QString::fromStdString(reply.value("result", std::string())) : QString();
+        EXPECT_EQ(answer.status, c.status) << c.method << " " << c.path.toStdString() << " " << c.body.toStdString()
+                                           << " -> " << answer.body.toStdString();
+        EXPECT_TRUE(shown.contains(c.text, Qt::CaseInsensitive))
+            << c.path.toStdString() << ": \"" << shown.toStdString() << "\" does not hold \"" << c.text.toStdString()
+            << "\"";
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // The numbers the refused calls would have drawn are the next calls' own.
+    const SalesModelAPI next =
+        SalesModelAPI::fromJson(post("POST", QStringLiteral("api/sales/v3"), envelope(cart("Sales", 1, 9.99))));
+    EXPECT_EQ(next.invoice.number, pledge.invoice.number + 1);
+    const SalesModelAPI returned =
+        SalesModelAPI::fromJson(post("POST", QStringLiteral("api/sales/return/v4"), returnOf(1, 9.99)));
+    ASSERT_TRUE(returned.invoiceReturn.has_value());
+    EXPECT_EQ(returned.invoiceReturn->returnNumber, 5001);
+    const JobModel nextJob = JobModel::fromJson(post("POST", QStringLiteral("api/jobs"), jobOf("Cracked back", 0)));
+    EXPECT_EQ(nextJob.jobId.value_or(0), job.jobId.value_or(0) + 1);
 }
 
 TEST_F(SandboxFuzzAuthEmulator, ABodyOverTheLimitIsRefusedAndNothingIsStored)

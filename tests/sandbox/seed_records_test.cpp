@@ -3,6 +3,7 @@
 
 #include "model/business.h"
 #include "model/customer.h"
+#include "model/job_model.h"
 #include "model/payment_methord_model.h"
 #include "model/product/category_model.h"
 #include "model/product/offer.h"
@@ -61,6 +62,7 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
         {"Reconciliation", 3, [](const Json &j) { (void)ReconciliationModel::fromJson(j); }},
         {"ReconciliationItem", 12, [](const Json &j) { (void)ReconciliationItemModel::fromJson(j); }},
         {"ReconciliationScanHistory", 3, [](const Json &j) { (void)ReconciliationScanHistoryModel::fromJson(j); }},
+        {"Job", 1, [](const Json &j) { (void)JobModel::fromJson(j); }},
     };
     for (const auto &row : apiRecords) {
         const QList<Json> records = server->store().all(QString::fromLatin1(row.collection));
@@ -85,6 +87,15 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
         {"StoreType", [](const DocumentSnapshot &d) { (void)StoreTypeModel(d); }},
         {"StaffRole", [](const DocumentSnapshot &d) { (void)StaffRoleModel(d); }},
         {"ProductCondition", [](const DocumentSnapshot &d) { (void)ProductConditionModel(d); }},
+        // The job screen reads a job and its timeline from their documents.
+        {"Job", [](const DocumentSnapshot &d) { (void)JobModel::fromJson(d.data()); }},
+        {"JobTimeline",
+         [](const DocumentSnapshot &d) {
+             if (!d.data().value("comment", Json()).is_string() ||
+                 !d.data().value("createdOn", Json()).is_number_integer() || d.data().value("deleted", true) ||
+                 d.data().value("blocked", true))
+                 throw std::runtime_error("not an entry the job screen shows");
+         }},
     };
     for (const auto &row : documents) {
         const QList<DocumentSnapshot> found =

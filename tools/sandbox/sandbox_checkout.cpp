@@ -216,6 +216,18 @@ Reply postSales(Call &call)
         return Reply::failure(422, QStringLiteral("Discounts and offers can't take the sale to 0 or below"));
 
     const Payments payments = paymentsOf(cart);
+    if (isJob) {
+        // A deposit on a job's cart is the one taken when the job was booked in (then paid into the till), no more.
+        const Json job = records.ofCallersStore(caller, QStringLiteral("Job"), *cart.job, QStringLiteral("job"));
+        double deposits = 0;
+        for (auto it = payments.map.begin(); it != payments.map.end(); ++it) {
+            if (QString::fromStdString(it.key()).contains(QLatin1String("deposit"), Qt::CaseInsensitive))
+                deposits += it->get<double>();
+        }
+        const double advance = job.value("advance", Json()).is_number() ? job["advance"].get<double>() : 0.0;
+        if (money(deposits) > money(advance) + 0.5 / money.scale)
+            return Reply::failure(422, QStringLiteral("The deposit on the cart is more than was taken for the job"));
+    }
     const double left = money(total - payments.total);
     if (left > 0 && (!customer || isJob))
         return Reply::failure(422, QStringLiteral("The sale is not paid in full"));
@@ -380,6 +392,26 @@ Reply postSales(Call &call)
                                 << store.currencyCode;
     return Reply::result(
         bundleReply(db, bundle, cart.staff, cart.terminal, cart.customer, payments, invoice.totalPaid, left));
+}
+
+// The payments of a return, kept as the till sends them: what the store pays out on a refund (amounts from 0), or
+// what the customer pays for an exchange worth more than the return, which the till sends as amounts below 0. The
+// totals count their magnitudes.
+Payments returnPaymentsOf(const CartModel &cart, double net)
+{
+    Payments payments;
+    for (auto it = cart.paymentMethods.begin(); it != cart.paymentMethods.end(); ++it) {
+        const double amount = it->second.toDouble();
+        if (!std::isfinite(amount) || std::abs(amount) > 1e9)
+            refuse(422, QStringLiteral("The payment by %1 is not valid").arg(it->first));
+        if (net >= 0 && amount < 0)
+            refuse(422, QStringLiteral("The return is refunded: the payment by %1 can't be below 0").arg(it->first));
+        payments.total += std::abs(amount);
+        if (it->first.compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0)
+            payments.cash += std::abs(amount);
+        payments.map[text(it->first)] = amount;
+    }
+    return payments;
 }
 
 // A sales return, a walk-in one too: each returned line checked against the stored sale (what is left to return,
@@ -566,10 +598,8 @@ Reply postSalesReturn(Call &call)
         return Reply::failure(422, QStringLiteral("The discounts come to more than the return"));
     // Above 0 the store refunds, below 0 the customer pays for the exchange.
     const double net = money(returns - discounts - exchangeValue + fees);
-    const Payments payments = paymentsOf(cart);
-    double moved = 0;
-    for (auto it = payments.map.begin(); it != payments.map.end(); ++it)
-        moved += it->get<double>();
+    const Payments payments = returnPaymentsOf(cart, net);
+    const double moved = payments.total;
     if (net >= 0 && money(moved) > net)
         return Reply::failure(422, QStringLiteral("The refund is more than the return is worth"));
     if (net < 0 && money(moved) < -net)

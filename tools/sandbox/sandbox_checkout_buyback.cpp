@@ -95,8 +95,13 @@ Json bundleOfPledge(SandboxStore &db, const Json &pledge, const Payments &paymen
     SalesModelAPI bundle;
     bundle.invoice = InvoiceModel::fromJson(pledge);
     bundle.purchases = pledgedLines(db, bundle.invoice.id);
-    return bundleReply(db, bundle, qtext(pledge.value("staff", Json())), qtext(pledge.value("terminal", Json())),
-                       bundle.invoice.customer, payments, paid, 0);
+    Json reply = bundleReply(db, bundle, qtext(pledge.value("staff", Json())), qtext(pledge.value("terminal", Json())),
+                             bundle.invoice.customer, payments, paid, 0);
+    // The invoice's writer leaves out the payment that the backend adds: the fee payment's record, which the
+    // receipt prints and the extension document is opened by.
+    if (pledge.contains("transaction") && reply.contains("invoice") && reply["invoice"].is_object())
+        reply["invoice"]["transaction"] = pledge["transaction"];
+    return reply;
 }
 
 // The pledge: units bought from the customer into the batches the batch dialog made, held for the customer, paid
@@ -468,11 +473,13 @@ Reply payCommission(Call &call)
     json["totalDiscountAppliedSoFar"] = money(pledge.totalDiscountAppliedSoFar + payment.discount);
     json["totalFeeAppliedSoFar"] = money(pledge.totalFeeAppliedSoFar + payment.fee);
     json["updatedOn"] = now;
-    call.store.put(QStringLiteral("Invoice"), pledge.id, json);
+    // The fee payment's own record: the receipt and the extension document name it.
     if (pledge.customer)
-        addLedgerEntry(call.store, "customer", *pledge.customer, pledge.store.value_or(QString()), pledge.id,
-                       QStringLiteral("BuyBackCommission"), paid, paid, payment.payments.map, call.caller.staff,
-                       call.caller.terminal, now);
+        json["transaction"] =
+            text(addLedgerEntry(call.store, "customer", *pledge.customer, pledge.store.value_or(QString()), pledge.id,
+                                QStringLiteral("BuyBackCommission"), paid, paid, payment.payments.map,
+                                call.caller.staff, call.caller.terminal, now));
+    call.store.put(QStringLiteral("Invoice"), pledge.id, json);
     return Reply::result(bundleOfPledge(call.store, json, payment.payments, paid));
 }
 
@@ -507,11 +514,12 @@ Reply extendPledge(Call &call)
     json["totalDiscountAppliedSoFar"] = money(pledge.totalDiscountAppliedSoFar + payment.discount);
     json["totalFeeAppliedSoFar"] = money(pledge.totalFeeAppliedSoFar + payment.fee);
     json["updatedOn"] = now;
-    call.store.put(QStringLiteral("Invoice"), pledge.id, json);
     if (pledge.customer)
-        addLedgerEntry(call.store, "customer", *pledge.customer, pledge.store.value_or(QString()), pledge.id,
-                       QStringLiteral("BuyBackExtension"), paid, paid, payment.payments.map, call.caller.staff,
-                       call.caller.terminal, now);
+        json["transaction"] =
+            text(addLedgerEntry(call.store, "customer", *pledge.customer, pledge.store.value_or(QString()), pledge.id,
+                                QStringLiteral("BuyBackExtension"), paid, paid, payment.payments.map, call.caller.staff,
+                                call.caller.terminal, now));
+    call.store.put(QStringLiteral("Invoice"), pledge.id, json);
     return Reply::result(bundleOfPledge(call.store, json, payment.payments, paid));
 }
 
@@ -531,12 +539,15 @@ Reply collectAdvance(Call &call)
         metadata = Json::object();
     metadata["advancePaid"] = money(metadata.value("advancePaid", 0.0) + paid);
     pledge["metadata"] = metadata;
+    // The advance receipt shows what has been paid on the pledge so far.
+    pledge["buyBackCommissionPaidTillNow"] = money(pledge.value("buyBackCommissionPaidTillNow", 0.0) + paid);
     pledge["updatedOn"] = nowMs();
     const QString id = qtext(pledge.value("_id", Json()));
-    call.store.put(QStringLiteral("Invoice"), id, pledge);
     const QString customer = qtext(pledge.value("customer", Json()));
-    addLedgerEntry(call.store, "customer", customer, start.cart.store, id, QStringLiteral("BuyBackAdvance"), 0, paid,
-                   payments.map, call.caller.staff, call.caller.terminal, nowMs());
+    pledge["transaction"] =
+        text(addLedgerEntry(call.store, "customer", customer, start.cart.store, id, QStringLiteral("BuyBackAdvance"), 0,
+                            paid, payments.map, call.caller.staff, call.caller.terminal, nowMs()));
+    call.store.put(QStringLiteral("Invoice"), id, pledge);
     return Reply::result(bundleOfPledge(call.store, pledge, payments, paid));
 }
 

@@ -168,13 +168,14 @@ qint64 numberArg(const Call &call)
     return number;
 }
 
-Json byNumber(Call &call, const QString &collection, const QString &what)
+// The store's live record of the collection whose `numberKey` holds the number the path names.
+Json byNumber(Call &call, const QString &collection, const QString &what, const char *numberKey = "number")
 {
     const QString storeId = call.query("store");
     requireStore(call.store, call.caller, storeId);
     const qint64 number = numberArg(call);
     for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") == storeId && record.value("number", qint64(-1)) == number &&
+        if (idAt(record, "store") == storeId && record.value(numberKey, qint64(-1)) == number &&
             !flag(record, "deleted"))
             return record;
     }
@@ -203,7 +204,8 @@ Json returnBundle(Call &call, const Json &document)
 
 Reply returnByNumber(Call &call)
 {
-    return Reply::result(returnBundle(call, byNumber(call, kInvoiceReturn, QStringLiteral("return"))));
+    // A return keeps its own number under "returnNumber".
+    return Reply::result(returnBundle(call, byNumber(call, kInvoiceReturn, QStringLiteral("return"), "returnNumber")));
 }
 
 Reply returnById(Call &call)

@@ -163,12 +163,12 @@ int nextInvoiceNumber(SandboxStore &store)
     return int(store.next(QStringLiteral("invoiceNumber"), 1001));
 }
 
-void addLedgerEntry(SandboxStore &store, const char *partyKey, const QString &partyId, const QString &storeId,
-                    const QString &invoiceId, const QString &type, double debit, double credit, const Json &payments,
-                    const QString &staff, const QString &terminal, qint64 now)
+QString addLedgerEntry(SandboxStore &store, const char *partyKey, const QString &partyId, const QString &storeId,
+                       const QString &invoiceId, const QString &type, double debit, double credit, const Json &payments,
+                       const QString &staff, const QString &terminal, qint64 now)
 {
     if (partyId.isEmpty())
-        return;
+        return {};
     LedgerModel entry;
     entry.id = QStringLiteral("ledger-%1").arg(store.next(QStringLiteral("ledger")));
     entry.secondId = entry.id;
@@ -189,6 +189,7 @@ void addLedgerEntry(SandboxStore &store, const char *partyKey, const QString &pa
     Json json = entry.toJson();
     json[partyKey] = text(partyId);
     store.put(QStringLiteral("Ledger"), entry.id, json);
+    return entry.id;
 }
 
 Payments paymentsOf(const CartModel &cart)

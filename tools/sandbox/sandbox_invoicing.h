@@ -53,10 +53,11 @@ void putBackInStock(SandboxStore &store, ProductBatchModel &batch, double quanti
 int nextInvoiceNumber(SandboxStore &store);
 
 // A party's ledger entry for a document: what it owes (`debit`) and what it paid (`credit`). `partyKey` is
-// "customer" or "supplier". Kept in the "Ledger" collection, one record per entry, written by LedgerModel.
-void addLedgerEntry(SandboxStore &store, const char *partyKey, const QString &partyId, const QString &storeId,
-                    const QString &invoiceId, const QString &type, double debit, double credit, const Json &payments,
-                    const QString &staff, const QString &terminal, qint64 now);
+// "customer" or "supplier". Kept in the "Ledger" collection, one record per entry, written by LedgerModel. Returns
+// the entry's id (empty when there is no party).
+QString addLedgerEntry(SandboxStore &store, const char *partyKey, const QString &partyId, const QString &storeId,
+                       const QString &invoiceId, const QString &type, double debit, double credit, const Json &payments,
+                       const QString &staff, const QString &terminal, qint64 now);
 
 // The payment map of a cart: each amount checked, with its total and the cash part.
 struct Payments

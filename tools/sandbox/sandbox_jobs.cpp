@@ -6,6 +6,7 @@
 #include "model/job_model.h"
 #include "model/staff.h"
 #include "sandbox_routes.h"
+#include "sandbox_seed.h"
 #include "sandbox_store.h"
 
 #include <QDateTime>
@@ -64,8 +65,12 @@ void addTimeline(Call &call, const Json &job, const QString &type, const QString
                {"image", image},
                {"staff", text(call.caller.staff)},
                {"terminal", text(call.caller.terminal)},
+               {"deleted", false},
+               {"blocked", false},
                {"createdOn", nowMs()}};
     call.store.put(QStringLiteral("JobTimeline"), id, entry);
+    // The job screen follows the job's timeline in the document database.
+    call.changed(QStringLiteral("JobTimeline"), id);
 }
 
 void saveJob(Call &call, Json &job)
@@ -75,6 +80,44 @@ void saveJob(Call &call, Json &job)
     const QString id = qtext(job.value("_id", Json()));
     call.store.put(kJobs, id, job);
     call.changed(kJobs, id);
+}
+
+bool isDeposit(const QString &paymentName)
+{
+    return paymentName.contains(QLatin1String("deposit"), Qt::CaseInsensitive);
+}
+
+// The deposit taken when a job is booked in: paid into the till when in cash, and kept on the job's cart as a
+// "Deposit (method)" payment, so that the job's checkout counts it towards what is paid.
+void takeDeposit(Call &call, JobModel &job, Json terminal)
+{
+    const QString method = job.advancePaymentMethod.value_or(QString()).trimmed().isEmpty()
+                               ? QStringLiteral("Cash")
+                               : job.advancePaymentMethod->trimmed();
+    if (isDeposit(method))
+        refuse(422, QStringLiteral("\"%1\" is not a payment method").arg(method));
+    job.advancePaymentMethod = method;
+    if (method.compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0) {
+        if (terminal.value("lock", true))
+            refuse(422, QStringLiteral("The till is closed"));
+        terminal["cashInTill"] = terminal.value("cashInTill", 0.0) + job.advance;
+        terminal["updatedOn"] = nowMs();
+        call.store.put(QStringLiteral("Terminal"), call.caller.terminal, terminal);
+        call.changed(QStringLiteral("Terminal"), call.caller.terminal);
+    }
+    CartModel cart;
+    cart.id = job.id;
+    cart.store = job.store.value_or(QString());
+    cart.terminal = call.caller.terminal;
+    cart.staff = call.caller.staff;
+    cart.type = QStringLiteral("Service");
+    cart.job = job.id;
+    cart.customer = job.customer;
+    cart.createdOn = job.createdOn;
+    cart.paymentMethods.insert(QStringLiteral("Deposit (%1)").arg(method), Number(job.advance));
+    Json json = cart.toJson();
+    json["_id"] = text(job.id);
+    call.store.put(QStringLiteral("JobCart"), job.id, json);
 }
 
 Reply createJob(Call &call)
@@ -113,6 +156,8 @@ Reply createJob(Call &call)
     job.blocked = false;
     if (const std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), call.caller.staff))
         job.jobCreatedByData = StaffModel::fromJson(*staff);
+    if (job.advance > 0)
+        takeDeposit(call, job, terminal.value_or(Json::object()));
     Json json = job.toJson();
     call.store.put(kJobs, job.id, json);
     call.changed(kJobs, job.id);
@@ -304,6 +349,9 @@ Reply jobCart(Call &call)
     empty.store = qtext(job.value("store", Json()));
     empty.type = QStringLiteral("Service");
     empty.job = call.args[0];
+    // The cart's reader needs its staff member and terminal: the caller's, else the job's own.
+    empty.staff = !call.caller.staff.isEmpty() ? call.caller.staff : qtext(job.value("jobCreatedBy", Json()));
+    empty.terminal = !call.caller.terminal.isEmpty() ? call.caller.terminal : qtext(job.value("terminal", Json()));
     empty.customer =
         job.value("customer", Json()).is_string() ? std::optional<QString>(qtext(job["customer"])) : std::nullopt;
     empty.createdOn = job.value("createdOn", qint64(0));
@@ -324,6 +372,20 @@ Reply saveJobCart(Call &call)
         return Reply::failure(422, QStringLiteral("The cart belongs to another job"));
     cart.job = call.args[0];
     cart.type = QStringLiteral("Service");
+    // The deposit entries are the ones taken at the booking in, whatever the cart sent.
+    OrderedMap<QString, Number> payments;
+    for (auto it = cart.paymentMethods.begin(); it != cart.paymentMethods.end(); ++it) {
+        if (!isDeposit(it->first))
+            payments.insert(it->first, it->second);
+    }
+    if (const std::optional<Json> kept = call.store.get(QStringLiteral("JobCart"), call.args[0])) {
+        const CartModel before = CartModel::fromJson(*kept);
+        for (auto it = before.paymentMethods.begin(); it != before.paymentMethods.end(); ++it) {
+            if (isDeposit(it->first))
+                payments.insert(it->first, it->second);
+        }
+    }
+    cart.paymentMethods = payments;
     Json json = cart.toJson();
     json["_id"] = text(call.args[0]);
     (void)CartModel::fromJson(json);
@@ -332,6 +394,57 @@ Reply saveJobCart(Call &call)
 }
 
 } // namespace
+
+// A repair job in progress: booked in yesterday by the cashier with its quote, given to the technician.
+void seedJobs(SandboxStore &store, qint64 nowMs)
+{
+    constexpr qint64 kDayMs = 86400000;
+    const qint64 bookedIn = nowMs - kDayMs;
+    const int number = int(store.next(QStringLiteral("jobNumber"), 1));
+    JobModel job;
+    job.id = QStringLiteral("job-%1").arg(number);
+    job.jobId = number;
+    job.job = QStringLiteral("Aurora X 128GB: charging port loose, replace the port");
+    job.serialNumber = QStringLiteral("356938035643809");
+    job.type = QStringLiteral("Repair");
+    job.location = QStringLiteral("Workbench");
+    job.status = QStringLiteral("inProgress");
+    job.estimatedCostForService = 79;
+    job.estimatedDateOfCompletion = nowMs + 2 * kDayMs;
+    job.customer = QStringLiteral("cu-sam");
+    job.store = kStoreId;
+    job.terminal = kTerminalId;
+    job.jobCreatedBy = QStringLiteral("st-blair");
+    job.createdBy = job.jobCreatedBy;
+    job.jobAssignedTo = QStringList{QStringLiteral("st-casey")};
+    job.createdOn = bookedIn;
+    job.updatedOn = bookedIn;
+    job.serverTimestamp = bookedIn;
+    job.env = QStringLiteral("productionRelease");
+    store.put(kJobs, job.id, job.toJson());
+    const struct
+    {
+        const char *type, *comment, *staff;
+        qint64 at;
+    } timeline[] = {{"created", "Job taken in", "st-blair", bookedIn},
+                    {"status", "inProgress", "st-casey", bookedIn + 3600000},
+                    {"comment", "Port ordered, due tomorrow", "st-casey", bookedIn + 4 * 3600000}};
+    for (const auto &entry : timeline) {
+        const QString id = QStringLiteral("jt-%1").arg(store.next(QStringLiteral("jobTimeline")));
+        store.put(QStringLiteral("JobTimeline"), id,
+                  Json{{"_id", text(id)},
+                       {"job", text(job.id)},
+                       {"store", text(kStoreId)},
+                       {"type", entry.type},
+                       {"comment", entry.comment},
+                       {"image", nullptr},
+                       {"staff", entry.staff},
+                       {"terminal", text(kTerminalId)},
+                       {"deleted", false},
+                       {"blocked", false},
+                       {"createdOn", entry.at}});
+    }
+}
 
 void addJobRoutes(RouteTable &routes)
 {

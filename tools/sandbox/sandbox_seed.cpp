@@ -210,7 +210,7 @@ const QStringList &documentCollections()
         QStringLiteral("StoreType"),         QStringLiteral("StaffRole"), QStringLiteral("ProductCondition"),
         QStringLiteral("PaymentMethod"),     QStringLiteral("Business"),  QStringLiteral("Store"),
         QStringLiteral("Terminal"),          QStringLiteral("Staff"),     QStringLiteral("User"),
-        QStringLiteral("StoreNotification"),
+        QStringLiteral("StoreNotification"), QStringLiteral("Job"),       QStringLiteral("JobTimeline"),
     };
     return collections;
 }
@@ -410,6 +410,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         seedSelling(store, nowMs);
         seedBackOffice(store, nowMs);
         seedStockTakes(store, nowMs);
+        seedJobs(store, nowMs);
     });
 }
 

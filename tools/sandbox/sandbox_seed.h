@@ -44,6 +44,8 @@ void seedSelling(SandboxStore &store, qint64 nowMs);
 // The stock-takes (sandbox_seed_stock_takes.cpp): a completed one, one in progress, and one just opened in the
 // second store.
 void seedStockTakes(SandboxStore &store, qint64 nowMs);
+// A repair job in progress with its quote and timeline (sandbox_jobs.cpp).
+void seedJobs(SandboxStore &store, qint64 nowMs);
 // Counts units of the batch lost (out of the stock for sale), with their serial numbers (sandbox_stock.cpp).
 void markLost(SandboxStore &store, const QString &batchId, double quantity, const QStringList &serials);
 

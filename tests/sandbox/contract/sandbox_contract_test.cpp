@@ -84,21 +84,6 @@ using namespace pos::api;
 // The operations the sandbox does not serve yet. Take an operation off when it is served; the test fails for one
 // that is served and still listed, and for one that is neither served nor listed.
 const QSet<QString> kNotYetServed = {
-    // checkout
-    QStringLiteral("postPurchase"),
-    QStringLiteral("postCustomerPurchase"),
-    QStringLiteral("postBuyBackPurchase"),
-    QStringLiteral("postPurchaseReturn"),
-    QStringLiteral("postSalesReturn"),
-    QStringLiteral("postBuyBackSaleV2"),
-    QStringLiteral("postBuyBackCommision"),
-    QStringLiteral("postExtendBuyBackV2"),
-    QStringLiteral("postBuyBackCollectAdvance"),
-    QStringLiteral("putBuyBackPurchaseCancel"),
-    QStringLiteral("postSalesSettleDue"),
-    QStringLiteral("postPurchaseSettleDue"),
-    QStringLiteral("getJobCart"),
-    QStringLiteral("putJobCart"),
     // terminals and the account
     QStringLiteral("getSaleStatusStaff"),
     // customers, suppliers, ledgers
@@ -106,21 +91,6 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("getPostalCodeAddressById"),
     // invoices, reports, logs
     QStringLiteral("getTransactionLogs"),
-    // served, but the seed holds no return, buyback extension or job for them to fetch yet
-    QStringLiteral("getReturnInvoiceByNumber"),
-    QStringLiteral("getInvoiceReturnDetailById"),
-    QStringLiteral("openInvoiceReturnPDFLink"),
-    QStringLiteral("openBuyBackExtensionPDFLink"),
-    QStringLiteral("openJobQuotePDFLink"),
-    // jobs
-    QStringLiteral("postJob"),
-    QStringLiteral("putUpdateJobStatus"),
-    QStringLiteral("putCancelJob"),
-    QStringLiteral("putEstimatedJobCost"),
-    QStringLiteral("putJobStaffAssign"),
-    QStringLiteral("putRemoveJobStaffAssign"),
-    QStringLiteral("postJobsTimeLine"),
-    QStringLiteral("postRecordOpenJob"),
     // transfers
     QStringLiteral("putAcceptStockTransfer"),
     QStringLiteral("putcancelStockTransfer"),
@@ -228,6 +198,11 @@ struct Contract
     QString transactionId;
     QString pausedCartId;
     QString pledgeLineId = QStringLiteral("missing");
+    // What the till's posts made, for the calls that follow them.
+    SalesModelAPI sold;
+    SalesModelAPI bought;
+    SalesModelAPI pledge;
+    QString extensionId;
     QDateTime from = QDateTime::currentDateTimeUtc().addDays(-40);
     QDateTime to = QDateTime::currentDateTimeUtc().addDays(1);
 
@@ -291,6 +266,15 @@ struct Contract
         entry.purchase = pledgeLineId;
         entry.quantity = 1;
         return {entry};
+    }
+    // The cart of a payment on the pledge: the pledge's bundle, paid in cash.
+    CartModel pledgeCart(double cash) const
+    {
+        CartModel c = cart(QStringLiteral("BuyBackPurchase"));
+        c.customer = customer.id;
+        c.invoice = pledge;
+        c.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        return c;
     }
     // A cart of one accessory, paid in cash.
     CartModel paidCart(const QString &type) const
@@ -811,12 +795,6 @@ QList<Operation> operations()
          CALL(getReserve(c.fromMs(), InvoiceType::Sales, false, 0, QString(), QString(), c.store.id, c.toMs())),
          {},
          one<InvoicesModel>()},
-        {"getReturnInvoiceByNumber",
-         admin,
-         CALL(getReturnInvoiceByNumber(c.returnNumber, c.store.id)),
-         {},
-         one<SalesModelAPI>()},
-        {"getInvoiceReturnDetailById", admin, CALL(getInvoiceReturnDetailById(c.returnId)), {}, one<SalesModelAPI>()},
         {"getActiveBuybackByCustomerId",
          admin,
          CALL(getActiveBuybackByCustomerId(c.customer.id, c.store)),
@@ -870,9 +848,6 @@ QList<Operation> operations()
          {},
          LINK(downloadLostStockByStore(QString(), QString(), c.store, QStringLiteral("Europe/London"))),
          none},
-        {"openInvoiceReturnPDFLink", admin, {}, LINK(openInvoiceReturnPDFLink(c.returnId)), none},
-        {"openBuyBackExtensionPDFLink", admin, {}, LINK(openBuyBackExtensionPDFLink(c.transactionId)), none},
-        {"openJobQuotePDFLink", admin, {}, LINK(openJobQuotePDFLink(c.job.id)), none},
 
         // Repair jobs.
         {"getJob",
@@ -885,38 +860,6 @@ QList<Operation> operations()
          CALL(getJobsByStaff(c.fromMs(), c.toMs(), QStringLiteral("all"), c.store)),
          {},
          page<JobModel>("jobs")},
-        {"postJob",
-         admin,
-         CALL(postJob([&c] {
-             JobModel job = c.job;
-             job.id.clear();
-             return job;
-         }())),
-         {},
-         one<JobModel>()},
-        {"putUpdateJobStatus",
-         admin,
-         CALL(putUpdateJobStatus(c.job.id, c.technician.id, QStringLiteral("In Progress"), c.terminal.id)),
-         {},
-         none},
-        {"putEstimatedJobCost",
-         admin,
-         CALL(putEstimatedJobCost(c.job.id, c.technician.id, c.terminal.id, 89.0)),
-         {},
-         none},
-        {"putJobStaffAssign", admin, CALL(putJobStaffAssign(c.job, c.manager, c.technician, c.terminal)), {}, none},
-        {"putRemoveJobStaffAssign",
-         admin,
-         CALL(putRemoveJobStaffAssign(c.job, c.manager, c.technician, c.terminal)),
-         {},
-         none},
-        {"postJobsTimeLine",
-         admin,
-         CALL(postJobsTimeLine(QStringLiteral("Screen ordered"), std::nullopt, c.job.id, c.technician.id,
-                               c.terminal.id)),
-         {},
-         none},
-        {"postRecordOpenJob", admin, CALL(postRecordOpenJob(c.job.id, c.technician.id)), {}, none},
 
         // Stock-takes and transfers.
         {"getReconciliations",
@@ -1284,68 +1227,155 @@ QList<Operation> operations()
          one<SalesModelAPI>(),
          false,
          [](Contract &c, const ApiResponse &reply) {
-             c.invoice = InvoiceModel::fromJson(reply.data.get()["invoice"]);
+             c.sold = SalesModelAPI::fromJson(reply.data.get());
+             c.invoice = c.sold.invoice;
          }},
         {"getInvoiceByNumber", staff, CALL(getInvoiceByNumber(c.invoice.number, c.store.id)), {}, one<SalesModelAPI>()},
         {"getInvoiceDetailById", staff, CALL(getInvoiceDetailById(c.invoice.id)), {}, one<SalesModelAPI>()},
         {"openInvoicePDFLink", staff, {}, LINK(openInvoicePDFLink(c.invoice.id)), none},
+        // A line of the sale taken back, refunded in cash; the return is then read back and printed.
         {"postSalesReturn",
          staff,
-         CALL(postSalesReturn(c.paidCart(QStringLiteral("SalesReturn")))),
+         [](Contract &c) -> QCoro::Task<ApiResponse> {
+             CartModel cart = c.cart(QStringLiteral("SalesReturn"));
+             cart.invoice = c.sold;
+             CartItemModel item = c.line(c.accessory, c.accessoryBatch, 1);
+             item.lineType = CartItemType::returnItem;
+             if (!c.sold.sales.isEmpty())
+                 item.sales = c.sold.sales.first();
+             cart.items.insert(item.id, item);
+             const double refund = item.sales ? item.sales->soldValue : 0.0;
+             cart.paymentMethods.insert(QStringLiteral("Cash"), Number(refund));
+             co_return co_await postSalesReturn(cart);
+         },
+         {},
+         one<SalesModelAPI>(),
+         false,
+         [](Contract &c, const ApiResponse &reply) {
+             const SalesModelAPI bundle = SalesModelAPI::fromJson(reply.data.get());
+             if (bundle.invoiceReturn) {
+                 c.returnId = bundle.invoiceReturn->id;
+                 c.returnNumber = bundle.invoiceReturn->returnNumber;
+             }
+         }},
+        {"getReturnInvoiceByNumber",
+         staff,
+         CALL(getReturnInvoiceByNumber(c.returnNumber, c.store.id)),
          {},
          one<SalesModelAPI>()},
+        {"getInvoiceReturnDetailById", staff, CALL(getInvoiceReturnDetailById(c.returnId)), {}, one<SalesModelAPI>()},
+        {"openInvoiceReturnPDFLink", staff, {}, LINK(openInvoiceReturnPDFLink(c.returnId)), none},
+        // Two of the accessory bought from the supplier, paid for one: the rest is owed, and settled below.
         {"postPurchase",
          staff,
-         CALL(
-             postPurchase([&c] {
-                 CartModel cart = c.paidCart(QStringLiteral("Purchase"));
-                 cart.customer.reset();
-                 cart.supplier = c.supplier.id;
-                 return cart;
-             }())),
+         [](Contract &c) -> QCoro::Task<ApiResponse> {
+             CartModel cart = c.cart(QStringLiteral("Purchase"));
+             cart.supplier = c.supplier.id;
+             const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 2);
+             cart.items.insert(item.id, item);
+             cart.paymentMethods.insert(QStringLiteral("Cash"), Number(c.accessoryBatch.costPrice));
+             co_return co_await postPurchase(cart);
+         },
          {},
-         one<SalesModelAPI>()},
+         one<SalesModelAPI>(),
+         false,
+         [](Contract &c, const ApiResponse &reply) { c.bought = SalesModelAPI::fromJson(reply.data.get()); }},
         {"postPurchaseReturn",
          staff,
-         CALL(
-             postPurchaseReturn([&c] {
-                 CartModel cart = c.paidCart(QStringLiteral("PurchaseReturn"));
-                 cart.customer.reset();
-                 cart.supplier = c.supplier.id;
-                 return cart;
-             }())),
+         [](Contract &c) -> QCoro::
+                             Task<ApiResponse> {
+                                 CartModel cart = c.cart(QStringLiteral("PurchaseReturn"));
+                                 cart.supplier = c.supplier.id;
+                                 cart.invoice = c.bought;
+                                 CartItemModel item = c.line(c.accessory, c.accessoryBatch, 1);
+                                 item.lineType = CartItemType::returnItem;
+                                 if (!c.bought.purchases.isEmpty())
+                                     item.purchase = c.bought.purchases.first();
+                                 cart.items.insert(item.id, item);
+                                 cart.paymentMethods.insert(QStringLiteral("Cash"), Number(c.accessoryBatch.costPrice));
+                                 co_return co_await postPurchaseReturn(cart);
+                             },
          {},
          one<SalesModelAPI>()},
+        {"postPurchaseSettleDue",
+         staff,
+         CALL(postPurchaseSettleDue(c.bought.invoice.id, QString(), paidCash(c.bought.invoice.totalBalance), QString(),
+                                    c.manager.id, c.terminal.id)),
+         {},
+         none},
         {"postCustomerPurchase",
          staff,
-         CALL(postCustomerPurchase(c.paidCart(QStringLiteral("PurchaseCustomer")))),
+         [](Contract &c) -> QCoro::
+                             Task<ApiResponse> {
+                                 CartModel cart = c.cart(QStringLiteral("PurchaseCustomer"));
+                                 cart.customer = c.customer.id;
+                                 const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 1);
+                                 cart.items.insert(item.id, item);
+                                 cart.paymentMethods.insert(QStringLiteral("Cash"), Number(c.accessoryBatch.costPrice));
+                                 co_return co_await postCustomerPurchase(cart);
+                             },
          {},
          one<SalesModelAPI>()},
+        // A pledge of two: its commission, an extension and an advance paid, one sold back, the other left to the
+        // store.
         {"postBuyBackPurchase",
          staff,
-         CALL(postBuyBackPurchase(c.paidCart(QStringLiteral("BuyBackPurchase")))),
+         [](Contract &c) -> QCoro::Task<ApiResponse> {
+             CartModel cart = c.cart(QStringLiteral("BuyBackPurchase"));
+             cart.customer = c.customer.id;
+             const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 2);
+             cart.items.insert(item.id, item);
+             cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * c.accessoryBatch.costPrice));
+             co_return co_await postBuyBackPurchase(cart);
+         },
          {},
-         one<SalesModelAPI>()},
+         one<SalesModelAPI>(),
+         false,
+         [](Contract &c, const ApiResponse &reply) {
+             c.pledge = SalesModelAPI::fromJson(reply.data.get());
+             if (!c.pledge.purchases.isEmpty())
+                 c.pledgeLineId = c.pledge.purchases.first().id.value_or(QString());
+         }},
         {"postBuyBackCommision",
          staff,
-         CALL(postBuyBackCommision(c.paidCart(QStringLiteral("BuyBackPurchase")), c.invoice.number, cashOf(10),
-                                   c.manager.id, c.store.id, c.terminal.id, 0, 0)),
+         CALL(postBuyBackCommision(c.pledgeCart(5), c.pledge.invoice.number, cashOf(5), c.manager.id, c.store.id,
+                                   c.terminal.id, 0, 0)),
          {},
          one<SalesModelAPI>()},
         {"postExtendBuyBackV2",
          staff,
-         CALL(postExtendBuyBackV2(c.paidCart(QStringLiteral("BuyBackPurchase")), c.invoice.number, cashOf(5),
-                                  c.manager.id, c.store.id, c.terminal.id, 0, 0)),
+         CALL(postExtendBuyBackV2(c.pledgeCart(5), c.pledge.invoice.number, cashOf(5), c.manager.id, c.store.id,
+                                  c.terminal.id, 0, 0)),
          {},
-         one<SalesModelAPI>()},
+         one<SalesModelAPI>(),
+         false,
+         [](Contract &c, const ApiResponse &reply) {
+             c.extensionId = SalesModelAPI::fromJson(reply.data.get()).invoice.transaction.value_or(QString());
+         }},
+        {"openBuyBackExtensionPDFLink", staff, {}, LINK(openBuyBackExtensionPDFLink(c.extensionId)), none},
         {"postBuyBackCollectAdvance",
          staff,
-         CALL(postBuyBackCollectAdvance(c.paidCart(QStringLiteral("BuyBackPurchase")), c.invoice.number, c.store.id)),
+         CALL(postBuyBackCollectAdvance(c.pledgeCart(5), c.pledge.invoice.number, c.store.id)),
          {},
          one<SalesModelAPI>()},
         {"postBuyBackSaleV2",
          staff,
-         CALL(postBuyBackSaleV2(c.paidCart(QStringLiteral("BuyBackSales")))),
+         [](Contract &c) -> QCoro::
+                             Task<ApiResponse> {
+                                 CartModel cart = c.cart(QStringLiteral("BuyBackSales"));
+                                 cart.customer = c.customer.id;
+                                 cart.invoice = c.pledge;
+                                 CartItemModel item = c.line(c.accessory, c.accessoryBatch, 1);
+                                 if (!c.pledge.purchases.isEmpty())
+                                     item.purchase = c.pledge.purchases.first();
+                                 cart.items.insert(item.id, item);
+                                 // What the store paid plus the commission, in cash rounded up (the change comes back).
+                                 const double rate = c.pledge.invoice.buyBackCommissionRate.value_or(0);
+                                 cart.paymentMethods.insert(
+                                     QStringLiteral("Cash"),
+                                     Number(std::ceil(c.accessoryBatch.costPrice * (1 + rate / 100))));
+                                 co_return co_await postBuyBackSaleV2(cart);
+                             },
          {},
          one<SalesModelAPI>()},
         {"putBuyBackPurchaseCancel",
@@ -1353,22 +1383,81 @@ QList<Operation> operations()
          CALL(putBuyBackPurchaseCancel(c.cancelEntries(), c.manager.id, c.terminal.id)),
          {},
          none},
+        // A reserve: the customer takes the accessory paying part of it, and settles the rest.
         {"postSalesSettleDue",
          staff,
-         CALL(postSalesSettleDue(c.reserved.id, QString(), paidCash(10), QString(), c.manager.id, c.terminal.id)),
+         [](Contract &c) -> QCoro::
+                             Task<ApiResponse> {
+                                 CartModel cart = c.cart(QStringLiteral("Sales"));
+                                 cart.customer = c.customer.id;
+                                 const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 1);
+                                 cart.items.insert(item.id, item);
+                                 cart.paymentMethods.insert(QStringLiteral("Cash"), Number(1.0));
+                                 const ApiResponse reserve = co_await postSales(cart);
+                                 if (!reserve.isSuccess())
+                                     co_return reserve;
+                                 c.reserved = InvoiceModel::fromJson(reserve.data.get()["invoice"]);
+                                 co_return co_await postSalesSettleDue(c.reserved.id, QString(),
+                                                                       paidCash(c.reserved.totalBalance), QString(),
+                                                                       c.manager.id, c.terminal.id);
+                             },
          {},
          none},
-        {"postPurchaseSettleDue",
+
+        // A repair job taken in at the till, moved through its day, its cart kept, then cancelled.
+        {"postJob",
          staff,
-         CALL(postPurchaseSettleDue(c.reserved.id, QString(), paidCash(10), QString(), c.manager.id, c.terminal.id)),
+         [](Contract &c) -> QCoro::Task<ApiResponse> {
+             JobModel job;
+             job.job = QStringLiteral("Replace the cracked screen");
+             job.store = c.store.id;
+             job.customer = c.customer.id;
+             job.serialNumber = QStringLiteral("356938035643809");
+             job.estimatedCostForService = 79;
+             job.createdOn = QDateTime::currentMSecsSinceEpoch();
+             co_return co_await postJob(job);
+         },
+         {},
+         one<JobModel>(),
+         false,
+         [](Contract &c, const ApiResponse &reply) { c.job = JobModel::fromJson(reply.data.get()); }},
+        {"openJobQuotePDFLink", staff, {}, LINK(openJobQuotePDFLink(c.job.id)), none},
+        {"putUpdateJobStatus",
+         staff,
+         CALL(putUpdateJobStatus(c.job.id, c.manager.id, QStringLiteral("inProgress"), c.terminal.id)),
          {},
          none},
-        {"getJobCart", staff, CALL(getJobCart(c.job.id)), {}, one<CartModel>()},
+        {"putEstimatedJobCost",
+         staff,
+         CALL(putEstimatedJobCost(c.job.id, c.manager.id, c.terminal.id, 89.0)),
+         {},
+         none},
+        {"putJobStaffAssign", staff, CALL(putJobStaffAssign(c.job, c.manager, c.technician, c.terminal)), {}, none},
+        {"putRemoveJobStaffAssign",
+         staff,
+         CALL(putRemoveJobStaffAssign(c.job, c.manager, c.technician, c.terminal)),
+         {},
+         none},
+        {"postJobsTimeLine",
+         staff,
+         CALL(postJobsTimeLine(QStringLiteral("Screen ordered"), std::nullopt, c.job.id, c.manager.id, c.terminal.id)),
+         {},
+         none},
+        {"postRecordOpenJob", staff, CALL(postRecordOpenJob(c.job.id, c.manager.id)), {}, none},
         {"putJobCart",
          staff,
-         CALL(putJobCart(c.cart(QStringLiteral("Service")), c.job.id, c.manager.id, c.terminal.id)),
+         [](Contract &c) -> QCoro::
+                             Task<ApiResponse> {
+                                 CartModel cart = c.cart(QStringLiteral("Service"));
+                                 cart.job = c.job.id;
+                                 cart.customer = c.customer.id;
+                                 const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 1);
+                                 cart.items.insert(item.id, item);
+                                 co_return co_await putJobCart(cart, c.job.id, c.manager.id, c.terminal.id);
+                             },
          {},
          one<CartModel>()},
+        {"getJobCart", staff, CALL(getJobCart(c.job.id)), {}, one<CartModel>()},
         {"putCancelJob",
          staff,
          CALL(putCancelJob(c.job.id, QStringLiteral("Customer changed their mind"), c.manager.id, c.terminal.id)),
@@ -1467,7 +1556,7 @@ protected:
             QStringLiteral("Invoice"), [](const Json &record) { return record.value("totalBalance", 0.0) > 0; }));
         if (const std::optional<Json> returned = c.ofStore(QStringLiteral("InvoiceReturn"))) {
             c.returnId = QString::fromStdString(returned->value("_id", std::string()));
-            c.returnNumber = returned->value("number", qint64(0));
+            c.returnNumber = returned->value("returnNumber", qint64(0));
         } else {
             c.returnId = QStringLiteral("missing");
         }

@@ -10,6 +10,7 @@
 // goes back on sale. A transfer sent from one store is received in the other, and what is cancelled goes back.
 
 #include "model/cart.h"
+#include "model/document_snapshot.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
 #include "model/invoice_return.h"
@@ -477,6 +478,8 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     // More than the return is worth is refused, and stores nothing.
     const ApiResponse greedy = runTask(postSalesReturn(returnCart(1, {kUsedAurora}, 500)));
     EXPECT_EQ(greedy.message, QStringLiteral("The refund is more than the return is worth"));
+    EXPECT_EQ(runTask(postSalesReturn(returnCart(1, {kUsedAurora}, -5))).message,
+              QStringLiteral("The return is refunded: the payment by Cash can't be below 0"));
     EXPECT_FALSE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
     EXPECT_TRUE(server->store().all(QStringLiteral("InvoiceReturn")).isEmpty());
 
@@ -507,6 +510,28 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     EXPECT_EQ(runTask(postSalesReturn(returnCart(2, {}, 19.98))).message,
               QStringLiteral("Only 1 of USB-C Cable 1m is left to return"));
     EXPECT_EQ(server->store().all(QStringLiteral("InvoiceReturn")).size(), 1);
+
+    // The other cable exchanged for a charger: the customer pays the difference, which the till sends as an amount
+    // below 0; it comes into the till.
+    const ProductScanModel charger = stocked(QStringLiteral("p-charger-20w"));
+    ASSERT_TRUE(charger.productBatch);
+    const double chargersBefore = charger.productBatch->remainingStock;
+    const double cashBeforeExchange = terminalDocument().cashInTill;
+    const double difference = round2(charger.productBatch->price - 9.99);
+    const auto exchangeCart = [&](double cash) {
+        CartModel exchange = returnCart(1, {}, 0);
+        exchange.paymentMethods.clear();
+        exchange.paymentMethods.insert(QStringLiteral("Cash"), Number(cash));
+        CartItemModel swap = line(charger, 1);
+        swap.lineType = CartItemType::exchange;
+        add(exchange, swap);
+        return exchange;
+    };
+    const ApiResponse exchanged = runTask(postSalesReturn(exchangeCart(-difference)));
+    ASSERT_EQ(exchanged.status, ApiResponseStatus::success) << exchanged.message.toStdString();
+    EXPECT_DOUBLE_EQ(SalesModelAPI::fromJson(exchanged.data.get()).invoiceReturn->totalPrice, -difference);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, round2(cashBeforeExchange + difference));
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-charger-20w")).productBatch->remainingStock, chargersBefore - 1);
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInTheLedger)
@@ -669,19 +694,22 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     intake.estimatedDateOfCompletion = 1;
     intake.estimatedCostForService = 60;
     intake.store = sandbox::kStoreId;
-    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
-    const ApiResponse created = runTask(postJob(intake));
-    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
-    const JobModel job = JobModel::fromJson(created.data.get());
-    EXPECT_EQ(job.jobId, 1);
-    EXPECT_EQ(job.status, QStringLiteral("onHold"));
-
     const auto listed = [&](const QString &status, const QString &query = QString()) {
         const ApiResponse reply = runTask(getJob(0, query, false, QString(), status, sandbox::kStoreId));
         EXPECT_EQ(reply.status, ApiResponseStatus::success) << reply.message.toStdString();
         return JobsModel::fromJson(reply.data.get()).jobs;
     };
-    EXPECT_EQ(listed(QStringLiteral("all")).size(), 1);
+    // The seed's job in progress is there already.
+    const QList<JobModel> seeded = listed(QStringLiteral("all"));
+    ASSERT_EQ(seeded.size(), 1);
+    EXPECT_EQ(seeded[0].status, QStringLiteral("inProgress"));
+    EXPECT_EQ(runTask(postJob(JobModel())).message, QStringLiteral("Say what is to be done"));
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_EQ(job.jobId, seeded[0].jobId.value_or(0) + 1);
+    EXPECT_EQ(job.status, QStringLiteral("onHold"));
+    EXPECT_EQ(listed(QStringLiteral("all")).size(), 2);
     EXPECT_EQ(listed(QStringLiteral("all"), QStringLiteral("cracked glass")).size(), 1);
     EXPECT_TRUE(listed(QStringLiteral("all"), QStringLiteral("battery")).isEmpty());
 
@@ -700,14 +728,35 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
             .status,
         ApiResponseStatus::success);
     const QList<JobModel> inProgress = listed(QStringLiteral("inProgress"));
-    ASSERT_EQ(inProgress.size(), 1);
+    ASSERT_EQ(inProgress.size(), 2);
+    // Newest first.
+    EXPECT_EQ(inProgress[0].id, job.id);
     EXPECT_DOUBLE_EQ(inProgress[0].estimatedCostForService, 75);
     EXPECT_EQ(inProgress[0].jobAssignedTo, QStringList{QStringLiteral("st-casey")});
     // The job's document follows, as the job screens read it.
     EXPECT_EQ(JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id)).status,
               QStringLiteral("inProgress"));
+    // So does its timeline, which the job screen asks for live: the entries not deleted or blocked of the job.
+    QStringList timeline;
+    for (const Json &entry : server->store().all(QStringLiteral("JobTimeline"))) {
+        if (entry.value("job", std::string()) != job.id.toStdString())
+            continue;
+        const DocumentSnapshot document = runTask(database->getDocument(
+            QStringLiteral("JobTimeline/") + QString::fromStdString(entry.value("_id", std::string()))));
+        ASSERT_TRUE(document.exists());
+        EXPECT_EQ(document.data().value("deleted", true), false);
+        EXPECT_EQ(document.data().value("blocked", true), false);
+        timeline.append(QString::fromStdString(document.data().value("comment", std::string())));
+    }
+    EXPECT_TRUE(timeline.contains(QStringLiteral("Glass ordered"))) << timeline.join(QLatin1Char('|')).toStdString();
 
     // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
+    // Before anything is saved, the cart is an empty one of the job's.
+    const ApiResponse fresh = runTask(getJobCart(job.id));
+    ASSERT_EQ(fresh.status, ApiResponseStatus::success) << fresh.message.toStdString();
+    const CartModel empty = CartModel::fromJson(fresh.data.get());
+    EXPECT_TRUE(empty.items.isEmpty());
+    EXPECT_EQ(empty.job, job.id);
     CartModel cart = salesCart();
     cart.type = QStringLiteral("Service");
     cart.job = job.id;
@@ -736,7 +785,64 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     EXPECT_EQ(done.invoice, invoice.id);
     EXPECT_EQ(runTask(postSales(cart)).message, QStringLiteral("The job is already completed"));
     EXPECT_EQ(runTask(putUpdateJobStatus(job.id, kStaff, QStringLiteral("onHold"), sandbox::kTerminalId)).message,
-              QStringLiteral("Job 1 is completed"));
+              QStringLiteral("Job %1 is completed").arg(job.jobId.value_or(0)));
+}
+
+// A deposit taken at the booking in goes into the till then, rides on the job's cart (whatever a saved cart sends)
+// and counts once at the checkout: the till does not take it a second time, and no cart can claim a larger one.
+TEST_F(SandboxSalesPostAuthEmulator, AJobsDepositIsTakenAtTheBookingInAndCountsOnceAtItsCheckout)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const double cashBefore = terminalDocument().cashInTill;
+    JobModel intake;
+    intake.job = QStringLiteral("Water damage, clean and test");
+    intake.customer = QStringLiteral("cu-robin");
+    intake.estimatedDateOfCompletion = 1;
+    intake.estimatedCostForService = 59;
+    intake.advance = 20;
+    intake.advancePaymentMethod = QStringLiteral("Cash");
+    intake.store = sandbox::kStoreId;
+    const ApiResponse created = runTask(postJob(intake));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+    const JobModel job = JobModel::fromJson(created.data.get());
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 20);
+    const auto deposit = [](const CartModel &cart) {
+        return cart.paymentMethods.value(QStringLiteral("Deposit (Cash)"), Number(0.0)).toDouble();
+    };
+    const ApiResponse kept = runTask(getJobCart(job.id));
+    ASSERT_EQ(kept.status, ApiResponseStatus::success) << kept.message.toStdString();
+    EXPECT_DOUBLE_EQ(deposit(CartModel::fromJson(kept.data.get())), 20);
+
+    // The repair, saved with a deposit the till never took: the server keeps its own.
+    CartModel cart = salesCart();
+    cart.type = QStringLiteral("Service");
+    cart.job = job.id;
+    cart.customer = job.customer;
+    CartItemModel repair;
+    repair.product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-screen-repair")));
+    repair.id = QStringLiteral("p-screen-repair");
+    repair.quantity = Number(1);
+    repair.createdOn = 1;
+    add(cart, repair);
+    cart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(500.0));
+    const ApiResponse saved = runTask(putJobCart(cart, job.id, kStaff, sandbox::kTerminalId));
+    ASSERT_EQ(saved.status, ApiResponseStatus::success) << saved.message.toStdString();
+    EXPECT_DOUBLE_EQ(deposit(CartModel::fromJson(saved.data.get())), 20);
+    EXPECT_EQ(runTask(postSales(cart)).message,
+              QStringLiteral("The deposit on the cart is more than was taken for the job"));
+
+    // Paid: the deposit and the rest in cash; only the rest comes into the till now.
+    cart.paymentMethods.clear();
+    cart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(20.0));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(39.0));
+    const ApiResponse paid = runTask(postSales(cart));
+    ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
+    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    EXPECT_DOUBLE_EQ(invoice.totalPrice, 59);
+    EXPECT_DOUBLE_EQ(invoice.totalBalance, 0);
+    EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 20 + 39);
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAndACancelledOneGoesOnSale)
@@ -794,6 +900,22 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     ASSERT_EQ(afterExtension.purchases.size(), 1);
     EXPECT_EQ(afterExtension.purchases[0].buyBackExpireOn.value_or(0), expiry + 7 * 86400000LL);
     EXPECT_DOUBLE_EQ(afterExtension.invoice.buyBackCommissionPaidTillNow.value_or(0), 14);
+    // Each fee payment is named on the invoice: its receipt prints it and the extension document opens by it.
+    const auto feePayment = [&](const SalesModelAPI &bundle) {
+        const std::optional<Json> entry =
+            server->store().get(QStringLiteral("Ledger"), bundle.invoice.transaction.value_or(QString()));
+        return entry ? *entry : Json::object();
+    };
+    EXPECT_EQ(feePayment(afterExtension).value("type", std::string()), "BuyBackExtension");
+    EXPECT_DOUBLE_EQ(feePayment(afterExtension).value("credit", 0.0), 14);
+    // An advance counts in what has been paid on the pledge so far, as the advance receipt shows it.
+    back.paymentMethods.insert(QStringLiteral("Card"), Number(6.0));
+    const ApiResponse advanced = runTask(postBuyBackCollectAdvance(back, pledge.invoice.number, sandbox::kStoreId));
+    ASSERT_EQ(advanced.status, ApiResponseStatus::success) << advanced.message.toStdString();
+    const SalesModelAPI afterAdvance = SalesModelAPI::fromJson(advanced.data.get());
+    EXPECT_DOUBLE_EQ(afterAdvance.invoice.buyBackCommissionPaidTillNow.value_or(0), 20);
+    EXPECT_EQ(feePayment(afterAdvance).value("type", std::string()), "BuyBackAdvance");
+    back.paymentMethods.clear();
 
     back.paymentMethods.insert(QStringLiteral("Card"), Number(300.0));
     EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("The saleback is not paid in full"));
