@@ -1,22 +1,33 @@
 #include "e2e/e2e_fixture.h"
 
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "route/app_router.h"
 #include "sandbox_store.h"
+#include "screen/payment/cart_payment_screen.h"
+#include "screen/payment/payment_entry.h"
+#include "screen/payment/payment_keypad.h"
+#include "screen/payment/show_print_dialog.h"
 #include "screen/terminal/list_terminal_screen.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_staff_auth_screen.h"
 #include "screen/terminal/till_config_alert_dialog.h"
 #include "shell/app.h"
 #include "support/screenshot.h"
+#include "widget/cart_action_buttons/cart_action_buttons.h"
+#include "widget/payment/payment_shared.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/gradient_card.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace pos::test {
 
@@ -86,7 +97,14 @@ void ApplicationRoadTest::chooseMethod(QWidget *screen, const QString &name)
         methods = shown<QComboBox>(screen, QStringLiteral("paymentOption"));
         return methods && methods->findText(name) >= 0;
     })) << name.toStdString()
-        << " is not offered; " << where();
+        << " is not offered but " <<
+        [&] {
+            QStringList offered;
+            for (int i = 0; methods && i < methods->count(); ++i)
+                offered.append(methods->itemText(i));
+            return offered.join(QStringLiteral(", ")).toStdString();
+        }()
+        << "; " << where();
     chooseInComboBox(methods, name);
 }
 
@@ -110,6 +128,60 @@ QPushButton *ApplicationRoadTest::dialogButton(QWidget *dialog, const QString &n
     return dialog ? dialog->findChild<QPushButton *>(name) : nullptr;
 }
 
+void ApplicationRoadTest::openSection(const QString &label)
+{
+    // A window of this width keeps the menu in the drawer that the title bar's button opens.
+    const auto entryShown = [&] {
+        for (QLabel *text : window->findChildren<QLabel *>(QStringLiteral("drawerEntryLabel"))) {
+            if (text->isVisible() && text->text() == label)
+                return true;
+        }
+        return false;
+    };
+    if (!entryShown()) {
+        if (QWidget *open = shown<QWidget>(window.get(), QStringLiteral("openMenuDrawer")))
+            click(open);
+    }
+    QWidget *entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel *text : window->findChildren<QLabel *>(QStringLiteral("drawerEntryLabel"))) {
+            if (text->isVisible() && text->text() == label)
+                entry = text->parentWidget();
+        }
+        return entry != nullptr;
+    })) << label.toStdString()
+        << " is not in the menu; " << where();
+    click(entry);
+}
+
+QStringList ApplicationRoadTest::shownTableRows(QWidget *scope)
+{
+    QStringList rows;
+    if (!scope)
+        return rows;
+    for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!view->isVisible() || !model || qobject_cast<QComboBox *>(view->parentWidget()))
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells.append(model->index(row, column).data(Qt::DisplayRole).toString());
+            rows.append(cells.join(QStringLiteral(" | ")));
+        }
+    }
+    return rows;
+}
+
+bool ApplicationRoadTest::showsRowWith(QWidget *scope, const QStringList &texts)
+{
+    for (const QString &row : shownTableRows(scope)) {
+        if (std::all_of(texts.begin(), texts.end(), [&row](const QString &text) { return row.contains(text); }))
+            return true;
+    }
+    return false;
+}
+
 int ApplicationRoadTest::invoicesPosted() const
 {
     return int(server->store().all(QStringLiteral("Invoice")).size());
@@ -123,6 +195,139 @@ ProductBatchModel ApplicationRoadTest::batchOf(const QString &productId) const
     }
     ADD_FAILURE() << "no batch of " << productId.toStdString();
     return ProductBatchModel();
+}
+
+void ApplicationRoadTest::chooseSupplier(const QString &search)
+{
+    openSection(QStringLiteral("Supplier"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/supplier"))) << where();
+    GradientCard *searchTile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (searchTile = menuTile(QStringLiteral("Search\nSupplier"))) != nullptr; }))
+        << where();
+    click(searchTile);
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/supplier/listing"))) << where();
+    QLineEdit *field = shownSoon<QLineEdit>(window.get(), QStringLiteral("partySearch"));
+    ASSERT_NE(field, nullptr) << where();
+    click(field);
+    type(field, search);
+    QTest::keyClick(field, Qt::Key_Return);
+    // One row left: the supplier searched for.
+    QList<QPushButton *> selects;
+    ASSERT_TRUE(waitUntil([&] {
+        selects.clear();
+        for (QPushButton *button : window->findChildren<QPushButton *>(QStringLiteral("selectParty")))
+            if (button->isVisible())
+                selects.append(button);
+        return selects.size() == 1;
+    })) << where();
+    click(selects.front());
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/supplier/dashboard"))) << where();
+}
+
+void ApplicationRoadTest::openPartyAction(const QString &title)
+{
+    GradientCard *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tile = menuTile(title)) != nullptr; })) << title.toStdString() << where();
+    click(tile);
+}
+
+void ApplicationRoadTest::addBatch(const QString &code, const QString &condition, const QString &cost,
+                                   const QString &price, const QStringList &serials)
+{
+    ASSERT_TRUE(waitUntil([&] { return shown<QLineEdit>(window.get(), QStringLiteral("searchProducts")); }))
+        << "the buying screen shows; " << where();
+    QTest::qWait(200);
+    scan(code);
+    QWidget *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = shown<QWidget>(window.get(), QStringLiteral("createProductBatch"))); }))
+        << "the batch form opens; " << where();
+    auto *conditions = shownSoon<QComboBox>(form, QStringLiteral("conditionDropDown"));
+    ASSERT_TRUE(waitUntil([&] { return conditions && conditions->findText(condition) >= 0; })) << where();
+    chooseInComboBox(conditions, condition);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto fill = [&](const QString &name, const QString &text) {
+        QLineEdit *field = shownSoon<QLineEdit>(form, name);
+        ASSERT_NE(field, nullptr) << name.toStdString() << "; " << where();
+        click(field);
+        field->selectAll();
+        type(field, text);
+    };
+    fill(QStringLiteral("purchaseBeforeTaxField"), cost);
+    fill(QStringLiteral("sellAfterTaxField"), price);
+    fill(QStringLiteral("quantityField"), QString::number(serials.size()));
+    for (qsizetype i = 0; i < serials.size(); ++i)
+        fill(QStringLiteral("serialField:%1").arg(i), serials.at(i));
+    ASSERT_FALSE(HasFatalFailure());
+    shoot(window.get(), QStringLiteral("e2e_batch_form"));
+    click(shown<QPushButton>(form, QStringLiteral("addToCartButton")));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(window.get(), QStringLiteral("createProductBatch")); }, 20s))
+        << where();
+}
+
+InvoiceModel ApplicationRoadTest::checkOut(const QString &method)
+{
+    QSet<std::string> before;
+    for (const Json &invoice : server->store().all(QStringLiteral("Invoice")))
+        before.insert(invoice.value("_id", std::string()));
+    CheckoutCartButton *checkout = shownSoon<CheckoutCartButton>(window.get());
+    if (!checkout) {
+        ADD_FAILURE() << "no checkout button; " << where();
+        return InvoiceModel();
+    }
+    click(checkout);
+    CartPaymentScreen *payment = nullptr;
+    if (!waitUntil([&] { return (payment = shown<CartPaymentScreen>(window.get())) != nullptr; })) {
+        ADD_FAILURE() << "the payment screen shows; " << where();
+        return InvoiceModel();
+    }
+    chooseMethod(payment, method);
+    QPushButton *due = nullptr;
+    if (HasFatalFailure() || !waitUntil([&] { return (due = shown<QPushButton>(payment->quickAmounts())); })) {
+        ADD_FAILURE() << "no quick amount; " << where();
+        return InvoiceModel();
+    }
+    click(due);
+    click(shownSoon<QPushButton>(payment, QStringLiteral("addPayment")));
+    if (!waitUntil([&] { return payment->entries()->tileTexts().size() == 1; })) {
+        ADD_FAILURE() << "the cash payment is listed; " << where();
+        return InvoiceModel();
+    }
+    shoot(window.get(), QStringLiteral("e2e_payment"));
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    QPointer<CustomAlertDialog> printDialog;
+    bool confirmed = false;
+    const auto printed = [&] {
+        // A card payment is confirmed first.
+        auto *confirmation = qobject_cast<CardPaymentConfirmationAlertDailog *>(QApplication::activeModalWidget());
+        if (!confirmed && confirmation && confirmation->isVisible()) {
+            confirmed = true;
+            click(dialogButton(confirmation, QStringLiteral("proceed")));
+        }
+        return (printDialog = ShowPrintDialog::openDialog()) && printDialog->isVisible();
+    };
+    if (!waitUntil(printed, 20s)) {
+        ADD_FAILURE() << "the print dialog shows; " << where();
+        return InvoiceModel();
+    }
+    QPushButton *cancel = dialogButton(printDialog, QStringLiteral("cancel"));
+    waitUntil([&] { return cancel && cancel->isEnabled(); });
+    click(cancel);
+    waitUntil([&] { return !printDialog || !printDialog->isVisible(); });
+    for (const Json &invoice : server->store().all(QStringLiteral("Invoice"))) {
+        if (!before.contains(invoice.value("_id", std::string())))
+            return InvoiceModel::fromJson(invoice);
+    }
+    ADD_FAILURE() << "no invoice stored; " << where();
+    return InvoiceModel();
+}
+
+void ApplicationRoadTest::openPartyLedger()
+{
+    QPushButton *ledger = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ledger = shown<QPushButton>(window.get(), QStringLiteral("viewLedger"))); }))
+        << where();
+    click(ledger);
 }
 
 void ApplicationRoadTest::startApplication()

@@ -5,6 +5,7 @@
 // administrator's sign-in, linking this computer as the store's terminal, a staff member's PIN login) taken with the
 // mouse and the keyboard on what the screens show.
 
+#include "model/invoice.h"
 #include "model/product_batch_model.h"
 #include "sandbox/road/road_fixture.h"
 #include "support/loopback_printer.h"
@@ -67,6 +68,13 @@ protected:
     template<typename T = QWidget>
     static T *shownDialog(const QString &name = QString());
 
+    // Opens the terminal menu's section of that label ("Supplier", "Inventory", ...) with a click.
+    void openSection(const QString &label);
+    // The rows of every table shown inside `scope`, each row's cell texts joined with " | ".
+    static QStringList shownTableRows(QWidget *scope);
+    // Whether a row shown inside `scope` holds every one of the texts.
+    static bool showsRowWith(QWidget *scope, const QStringList &texts);
+
     int invoicesPosted() const;
     ProductBatchModel batchOf(const QString &productId) const;
 
@@ -80,6 +88,20 @@ protected:
     void staffLogsIn(const QString &staffId, const QString &pin);
     // All of the above, up to the shell with the staff member logged in.
     void openTerminalAs(const QString &staffId, const QString &pin);
+
+    // The supplier found by the search text becomes the session's; its dashboard shows.
+    void chooseSupplier(const QString &search);
+    // The chosen party's dashboard tile of that title ("PURCHASE", "RETURN", ...) opens its page.
+    void openPartyAction(const QString &title);
+    // On a buying screen: the product's code scanned, then in the batch form the condition chosen, the prices typed
+    // (before and after tax) and one serial per unit entered; "Add to cart" files the line.
+    void addBatch(const QString &code, const QString &condition, const QString &cost, const QString &price,
+                  const QStringList &serials);
+    // Checks the cart out, pays what is due by the method ("Cash", "Card") from the first quick amount, confirms a
+    // card payment and closes the print dialog; the invoice the sandbox stored for it.
+    InvoiceModel checkOut(const QString &method);
+    // The chosen party's ledger, from its dashboard's "View Ledger".
+    void openPartyLedger();
 
     LoopbackPrinter printer;
     App *root = nullptr;

@@ -108,6 +108,15 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
         return names;
     }();
     EXPECT_EQ(methods, (QStringList{QStringLiteral("Bank Direct"), QStringLiteral("Card"), QStringLiteral("Cash")}));
+    // The conditions as the drop-downs ask for them (live ones, by position): all of them, in the seed's order.
+    QStringList conditionNames;
+    DocumentQuery liveConditions(QStringLiteral("ProductCondition"));
+    liveConditions.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
+    liveConditions.orderedBy(QStringLiteral("position"));
+    for (const DocumentSnapshot &d : runTask(database->runQuery(liveConditions)))
+        conditionNames.append(ProductConditionModel(d).name);
+    EXPECT_EQ(conditionNames,
+              (QStringList{QStringLiteral("New"), QStringLiteral("Used - Grade A"), QStringLiteral("Used - Grade B")}));
     for (const DocumentSnapshot &d : runTask(database->runQuery(DocumentQuery(QStringLiteral("Terminal"))))) {
         const TerminalModel terminal = TerminalModel::fromDocumentSnapshot(d);
         EXPECT_EQ(terminal.receiptThermalPrinterIP, QStringLiteral("127.0.0.1"));

@@ -234,9 +234,13 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
             store.put(QStringLiteral("StoreType"), QString::fromLatin1(type.id), namedDocument(type.id, type.name));
         for (const Named &role : kStaffRoles)
             store.put(QStringLiteral("StaffRole"), QString::fromLatin1(role.id), namedDocument(role.id, role.name));
-        for (const Named &condition : kConditions)
-            store.put(QStringLiteral("ProductCondition"), QString::fromLatin1(condition.id),
-                      namedDocument(condition.id, condition.name));
+        // The drop-downs list the conditions by `position`: a document without one is never listed.
+        int position = 0;
+        for (const Named &condition : kConditions) {
+            Json document = namedDocument(condition.id, condition.name);
+            document["position"] = position++;
+            store.put(QStringLiteral("ProductCondition"), QString::fromLatin1(condition.id), document);
+        }
         for (const Named &method : kPaymentMethods)
             store.put(QStringLiteral("PaymentMethod"), QString::fromLatin1(method.id),
                       namedDocument(method.id, method.name));
