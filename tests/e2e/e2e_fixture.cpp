@@ -355,6 +355,11 @@ void ApplicationRoadTest::signInAsAdministrator()
 void ApplicationRoadTest::linkTerminal()
 {
     click(shown<QWidget>(currentScreen(), "storeTile"));
+    linkTerminalFromStore();
+}
+
+void ApplicationRoadTest::linkTerminalFromStore()
+{
     QPushButton *pointOfSales = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (pointOfSales = shown<QPushButton>(currentScreen(), "pointOfSalesEntry")); }))
         << where();

@@ -84,6 +84,8 @@ protected:
     void signInAsAdministrator();
     // From the store list: the store's "Point of Sales" page sets this computer up as its terminal, with a count.
     void linkTerminal();
+    // The same from the store's own pages.
+    void linkTerminalFromStore();
     // On the staff PIN pad: the staff member picks themself and types the PIN; the shell's customer page shows.
     void staffLogsIn(const QString &staffId, const QString &pin);
     // All of the above, up to the shell with the staff member logged in.
