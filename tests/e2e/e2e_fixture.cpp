@@ -81,6 +81,23 @@ int ApplicationRoadTest::shownLines() const
     return count;
 }
 
+void ApplicationRoadTest::tap(QWidget *widget)
+{
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "nothing to tap: " << (widget ? widget->objectName().toStdString() : "none");
+        return;
+    }
+    const QPoint middle = widget->rect().center();
+    QWidget *under = widget->childAt(middle);
+    // Labels and pictures let the press through to what is beneath them.
+    while (under && under != widget && under->testAttribute(Qt::WA_TransparentForMouseEvents))
+        under = under->parentWidget();
+    QWidget *target = under ? under : widget;
+    if (QApplication::activeWindow() != widget->window())
+        QApplication::setActiveWindow(widget->window());
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, middle));
+}
+
 GradientCard *ApplicationRoadTest::menuTile(const QString &title) const
 {
     for (GradientCard *card : window->findChildren<GradientCard *>()) {
@@ -182,6 +199,35 @@ bool ApplicationRoadTest::showsRowWith(QWidget *scope, const QStringList &texts)
     return false;
 }
 
+QWidget *ApplicationRoadTest::cellWidgetOfRow(QWidget *scope, const QString &keyColumn, const QString &key,
+                                              const QString &column)
+{
+    if (!scope)
+        return nullptr;
+    for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!view->isVisible() || !model)
+            continue;
+        int keyAt = -1;
+        int columnAt = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            keyAt = header == keyColumn ? c : keyAt;
+            columnAt = header == column ? c : columnAt;
+        }
+        if (keyAt < 0 || columnAt < 0)
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, keyAt).data(Qt::DisplayRole).toString() != key)
+                continue;
+            const QModelIndex cell = model->index(row, columnAt);
+            view->scrollTo(cell);
+            return view->indexWidget(cell);
+        }
+    }
+    return nullptr;
+}
+
 int ApplicationRoadTest::invoicesPosted() const
 {
     return int(server->store().all(QStringLiteral("Invoice")).size());
@@ -267,31 +313,37 @@ void ApplicationRoadTest::addBatch(const QString &code, const QString &condition
 
 InvoiceModel ApplicationRoadTest::checkOut(const QString &method)
 {
+    const Json stored = checkOutRecord(method, QStringLiteral("Invoice"));
+    return stored.is_object() ? InvoiceModel::fromJson(stored) : InvoiceModel();
+}
+
+Json ApplicationRoadTest::checkOutRecord(const QString &method, const QString &collection)
+{
     QSet<std::string> before;
-    for (const Json &invoice : server->store().all(QStringLiteral("Invoice")))
+    for (const Json &invoice : server->store().all(collection))
         before.insert(invoice.value("_id", std::string()));
     CheckoutCartButton *checkout = shownSoon<CheckoutCartButton>(window.get());
     if (!checkout) {
         ADD_FAILURE() << "no checkout button; " << where();
-        return InvoiceModel();
+        return Json();
     }
     click(checkout);
     CartPaymentScreen *payment = nullptr;
     if (!waitUntil([&] { return (payment = shown<CartPaymentScreen>(window.get())) != nullptr; })) {
         ADD_FAILURE() << "the payment screen shows; " << where();
-        return InvoiceModel();
+        return Json();
     }
     chooseMethod(payment, method);
     QPushButton *due = nullptr;
     if (HasFatalFailure() || !waitUntil([&] { return (due = shown<QPushButton>(payment->quickAmounts())); })) {
         ADD_FAILURE() << "no quick amount; " << where();
-        return InvoiceModel();
+        return Json();
     }
     click(due);
     click(shownSoon<QPushButton>(payment, QStringLiteral("addPayment")));
     if (!waitUntil([&] { return payment->entries()->tileTexts().size() == 1; })) {
         ADD_FAILURE() << "the cash payment is listed; " << where();
-        return InvoiceModel();
+        return Json();
     }
     shoot(window.get(), QStringLiteral("e2e_payment"));
     click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
@@ -308,18 +360,31 @@ InvoiceModel ApplicationRoadTest::checkOut(const QString &method)
     };
     if (!waitUntil(printed, 20s)) {
         ADD_FAILURE() << "the print dialog shows; " << where();
-        return InvoiceModel();
+        return Json();
     }
     QPushButton *cancel = dialogButton(printDialog, QStringLiteral("cancel"));
     waitUntil([&] { return cancel && cancel->isEnabled(); });
     click(cancel);
     waitUntil([&] { return !printDialog || !printDialog->isVisible(); });
-    for (const Json &invoice : server->store().all(QStringLiteral("Invoice"))) {
+    // The flow then leaves for its start page: the next step begins once the location has stayed put a moment.
+    QString last = location();
+    QElapsedTimer still;
+    still.start();
+    waitUntil(
+        [&] {
+            if (location() != last) {
+                last = location();
+                still.restart();
+            }
+            return still.elapsed() > 700;
+        },
+        10s);
+    for (const Json &invoice : server->store().all(collection)) {
         if (!before.contains(invoice.value("_id", std::string())))
-            return InvoiceModel::fromJson(invoice);
+            return invoice;
     }
-    ADD_FAILURE() << "no invoice stored; " << where();
-    return InvoiceModel();
+    ADD_FAILURE() << "nothing stored in " << collection.toStdString() << "; " << where();
+    return Json();
 }
 
 void ApplicationRoadTest::openPartyLedger()

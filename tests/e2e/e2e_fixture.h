@@ -57,6 +57,9 @@ protected:
     // The line of the product shown in a cart on screen, and how many lines show.
     CartItemTile *shownLine(const QString &productId) const;
     int shownLines() const;
+    // A press and release at the middle of `widget` on whatever is drawn there, as the window system delivers it
+    // (a tile's own ink well under its texts takes the tap).
+    static void tap(QWidget *widget);
     // The terminal menu's tile of that title, when shown.
     GradientCard *menuTile(const QString &title) const;
     // Once the method is offered: opens the drop-down with a click and clicks the method in its list.
@@ -74,6 +77,11 @@ protected:
     static QStringList shownTableRows(QWidget *scope);
     // Whether a row shown inside `scope` holds every one of the texts.
     static bool showsRowWith(QWidget *scope, const QStringList &texts);
+
+    // In a table shown inside `scope`: the widget in the `column` cell of the row whose `keyColumn` cell reads
+    // `key` (columns named by their headers), or null.
+    static QWidget *cellWidgetOfRow(QWidget *scope, const QString &keyColumn, const QString &key,
+                                    const QString &column);
 
     int invoicesPosted() const;
     ProductBatchModel batchOf(const QString &productId) const;
@@ -102,6 +110,8 @@ protected:
     // Checks the cart out, pays what is due by the method ("Cash", "Card") from the first quick amount, confirms a
     // card payment and closes the print dialog; the invoice the sandbox stored for it.
     InvoiceModel checkOut(const QString &method);
+    // The same for a flow that stores its document in another collection ("InvoiceReturn"): the record stored.
+    Json checkOutRecord(const QString &method, const QString &collection);
     // The chosen party's ledger, from its dashboard's "View Ledger".
     void openPartyLedger();
 

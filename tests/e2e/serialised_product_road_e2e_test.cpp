@@ -4,14 +4,21 @@
 // scanning it again is refused; a guest return takes it back; then the invoice reports list the sale and the
 // return, and the batch's timeline shows both.
 
+#include "bloc/cart_bloc.h"
 #include "e2e/e2e_fixture.h"
 #include "model/product/product_model.h"
 #include "route/app_router.h"
 #include "sandbox_store.h"
 #include "screen/sales/sales_home_screen.h"
+#include "screen/sales_return/sales_return_home_screen.h"
+#include "screen/sales_return/sales_return_product_listing_sction.h"
+#include "screen/sales_return/sales_return_reason_alert_dialog.h"
 #include "shell/app.h"
+#include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
+#include "widget/returns/return_button.h"
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/gradient_card.h"
+#include "widget/tiles/return_product_listing_item_tile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -213,6 +221,87 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     QTest::qWait(200);
     EXPECT_EQ(shownLine(product->id), nullptr);
     EXPECT_EQ(invoicesPosted(), 2) << "the purchase and the sale";
+
+    // 5. A guest return of the sale: its row's "Return" in the list of walk-in sales, the line tapped, the reason
+    // given, the unit ticked, and the refund paid in cash.
+    openSection(QStringLiteral("Customer"));
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer"))) << where();
+    GradientCard *guestReturn = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (guestReturn = menuTile(QStringLiteral("Guest\nReturn"))) != nullptr; }))
+        << where();
+    click(guestReturn);
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/guest-sales-list"))) << where();
+    QPushButton *returnSale = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QWidget *cell = cellWidgetOfRow(window.get(), QStringLiteral("Invoice"), QString::number(sale.number),
+                                            QStringLiteral("Return Invoice"));
+            returnSale = cell ? cell->findChild<QPushButton *>() : nullptr;
+            return returnSale && returnSale->isVisible();
+        },
+        20s))
+        << shownTableRows(window.get()).join(QLatin1Char('\n')).toStdString() << "; " << where();
+    shoot(window.get(), QStringLiteral("e2e_serialised_sales_for_return"));
+    click(returnSale);
+    SalesReturnHomeScreen *returns = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (returns = shown<SalesReturnHomeScreen>(window.get())) != nullptr; }, 20s))
+        << where();
+    ASSERT_TRUE(waitUntil([&] { return returns->listing()->soldLineTiles().size() == 1; })) << where();
+    tap(returns->listing()->soldLineTiles().front());
+    SalesReturnReasonDialog *reason = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (reason = shownDialog<SalesReturnReasonDialog>()) != nullptr; })) << where();
+    click(reason->reasonField());
+    type(reason->reasonField(), QStringLiteral("changed their mind"));
+    click(reason->saveButton());
+    ImeiOrSnNumberSelectorAlertDialogForSalesReturn *selector = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (selector = shownDialog<ImeiOrSnNumberSelectorAlertDialogForSalesReturn>()) != nullptr;
+    })) << where();
+    auto *units = selector->findChild<QListWidget *>(QStringLiteral("serialList"));
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->count(), 1);
+    EXPECT_EQ(units->item(0)->text(), kImei);
+    QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualItemRect(units->item(0)).center());
+    if (units->item(0)->checkState() != Qt::Checked)
+        QTest::keyClick(units, Qt::Key_Space);
+    ASSERT_EQ(units->item(0)->checkState(), Qt::Checked);
+    click(selector->findChild<QPushButton *>(QStringLiteral("addToCart")));
+    ASSERT_TRUE(waitUntil([&] {
+        const CartModel cart = root->cartBloc()->currentCart(CartType::guest_sales_return);
+        return cart.items.size() == 1 && cart.items.begin()->second.sn == QStringList{kImei};
+    })) << where();
+    shoot(window.get(), QStringLiteral("e2e_serialised_return_cart"));
+    const Json refund = checkOutRecord(QStringLiteral("Cash"), QStringLiteral("InvoiceReturn"));
+    ASSERT_FALSE(HasFatalFailure());
+    const ProductBatchModel returned = batchOf(product->id);
+    EXPECT_TRUE(returned.isSerialNumberSellable(kImei)) << "the unit is back on sale";
+    EXPECT_DOUBLE_EQ(returned.remainingStock, 1);
+    ASSERT_TRUE(refund.is_object());
+    const int returnNumber = refund.value("returnNumber", 0);
+    EXPECT_GT(returnNumber, 0);
+
+    // 6. The invoice reports: the sale among the sales, its return among the sales returns.
+    const auto report = [&](const QString &tile, const QStringList &texts, const QString &shot) {
+        openSection(QStringLiteral("Reports"));
+        ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/reports"))) << where();
+        GradientCard *invoices = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (invoices = menuTile(QStringLiteral("Invoices"))) != nullptr; })) << where();
+        click(invoices);
+        GradientCard *kind = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (kind = menuTile(tile)) != nullptr; })) << where();
+        click(kind);
+        ASSERT_TRUE(waitUntil([&] { return showsRowWith(window.get(), texts); }, 20s))
+            << texts.join(QStringLiteral(", ")).toStdString() << " not in\n"
+            << shownTableRows(window.get()).join(QLatin1Char('\n')).toStdString() << "\n"
+            << where();
+        shoot(window.get(), shot);
+    };
+    report(QStringLiteral("Sales"), {QString::number(sale.number), QStringLiteral("399")},
+           QStringLiteral("e2e_serialised_sales_report"));
+    ASSERT_FALSE(HasFatalFailure());
+    report(QStringLiteral("Sales\nReturn"), {QString::number(returnNumber)},
+           QStringLiteral("e2e_serialised_returns_report"));
+    ASSERT_FALSE(HasFatalFailure());
     (void)purchase;
 }
 

@@ -342,7 +342,8 @@ Reply postSales(Call &call)
         sale.customer = cart.customer;
         sale.createdOn = now;
         sale.serialNumberSold = line.item.sn;
-        sale.serialNumberRemaining = batch.serialNumberRemaining;
+        // The line's own units not yet returned (a return offers these), not what the batch has left.
+        sale.serialNumberRemaining = line.item.sn;
         sale.enablePartialQuantity = batch.enablePartialQuantity;
         sale.returned = false;
         if (productDiscounts[i] > 0) {
