@@ -228,6 +228,35 @@ QWidget *ApplicationRoadTest::cellWidgetOfRow(QWidget *scope, const QString &key
     return nullptr;
 }
 
+bool ApplicationRoadTest::clickCell(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column)
+{
+    if (!scope)
+        return false;
+    for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!view->isVisible() || !model)
+            continue;
+        int keyAt = -1;
+        int columnAt = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            keyAt = header == keyColumn ? c : keyAt;
+            columnAt = header == column ? c : columnAt;
+        }
+        if (keyAt < 0 || columnAt < 0)
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, keyAt).data(Qt::DisplayRole).toString() != key)
+                continue;
+            const QModelIndex cell = model->index(row, columnAt);
+            view->scrollTo(cell);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            return true;
+        }
+    }
+    return false;
+}
+
 int ApplicationRoadTest::invoicesPosted() const
 {
     return int(server->store().all(QStringLiteral("Invoice")).size());

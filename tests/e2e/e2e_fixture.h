@@ -83,6 +83,9 @@ protected:
     static QWidget *cellWidgetOfRow(QWidget *scope, const QString &keyColumn, const QString &key,
                                     const QString &column);
 
+    // Clicks the middle of that cell (found as cellWidgetOfRow finds it), as a user presses a button drawn there.
+    static bool clickCell(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column);
+
     int invoicesPosted() const;
     ProductBatchModel batchOf(const QString &productId) const;
 

@@ -19,6 +19,8 @@
 #include "widget/tiles/cart_item_tile.h"
 #include "widget/tiles/gradient_card.h"
 #include "widget/tiles/return_product_listing_item_tile.h"
+#include "widget/timeline_history/timeline_entries.h"
+#include "widget/timeline_history/timeline_history_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -302,7 +304,45 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     report(QStringLiteral("Sales\nReturn"), {QString::number(returnNumber)},
            QStringLiteral("e2e_serialised_returns_report"));
     ASSERT_FALSE(HasFatalFailure());
+
+    // 7. The batch's timeline, from the product batches' list: the purchase, the sale and the return.
+    openSection(QStringLiteral("Inventory"));
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/inventory"))) << where();
+    GradientCard *batches = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (batches = menuTile(QStringLiteral("Product\nBatches"))) != nullptr; }))
+        << where();
+    click(batches);
+    const ProductBatchModel batch = batchOf(product->id);
+    ASSERT_TRUE(waitUntil([&] { return showsRowWith(window.get(), {kName}); }, 20s))
+        << shownTableRows(window.get()).join(QLatin1Char('\n')).toStdString() << "\n"
+        << where();
+    shoot(window.get(), QStringLiteral("e2e_serialised_batches"));
+    const QStringList row = [&] {
+        for (const QString &shownRow : shownTableRows(window.get()))
+            if (shownRow.contains(kName))
+                return shownRow.split(QStringLiteral(" | "));
+        return QStringList();
+    }();
+    ASSERT_FALSE(row.isEmpty());
+    ASSERT_TRUE(clickCell(window.get(), QStringLiteral("Product"), kName, QStringLiteral("View")))
+        << row.join(QStringLiteral(" | ")).toStdString();
+    TimelineHistoryWidget *timeline = nullptr;
+    QStringList kinds;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            timeline = shown<TimelineHistoryWidget>(window.get());
+            kinds.clear();
+            for (const ProductBatchTimelineEntryModel &entry :
+                 timeline ? timeline->entries() : QList<ProductBatchTimelineEntryModel>())
+                kinds.append(timelineTitle(entry));
+            return kinds.contains(QStringLiteral("SALE")) && kinds.contains(QStringLiteral("SALES RETURN"));
+        },
+        20s))
+        << kinds.join(QStringLiteral(", ")).toStdString() << "; " << where();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("PURCHASE"))) << kinds.join(QStringLiteral(", ")).toStdString();
+    shoot(window.get(), QStringLiteral("e2e_serialised_timeline"));
     (void)purchase;
+    (void)batch;
 }
 
 } // namespace
