@@ -274,14 +274,26 @@ ProductBatchModel ApplicationRoadTest::batchOf(const QString &productId) const
 
 void ApplicationRoadTest::chooseSupplier(const QString &search)
 {
-    openSection(QStringLiteral("Supplier"));
+    chooseParty(QStringLiteral("Supplier"), QStringLiteral("Search\nSupplier"), QStringLiteral("/terminal/supplier"),
+                search);
+}
+
+void ApplicationRoadTest::chooseCustomer(const QString &search)
+{
+    chooseParty(QStringLiteral("Customer"), QStringLiteral("Search\nCustomer"), QStringLiteral("/terminal/customer"),
+                search);
+}
+
+void ApplicationRoadTest::chooseParty(const QString &section, const QString &tile, const QString &branch,
+                                      const QString &search)
+{
+    openSection(section);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/supplier"))) << where();
+    ASSERT_TRUE(settlesAt(branch)) << where();
     GradientCard *searchTile = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (searchTile = menuTile(QStringLiteral("Search\nSupplier"))) != nullptr; }))
-        << where();
+    ASSERT_TRUE(waitUntil([&] { return (searchTile = menuTile(tile)) != nullptr; })) << where();
     click(searchTile);
-    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/supplier/listing"))) << where();
+    ASSERT_TRUE(settlesAt(branch + QStringLiteral("/listing"))) << where();
     QLineEdit *field = shownSoon<QLineEdit>(window.get(), QStringLiteral("partySearch"));
     ASSERT_NE(field, nullptr) << where();
     click(field);
@@ -297,7 +309,7 @@ void ApplicationRoadTest::chooseSupplier(const QString &search)
         return selects.size() == 1;
     })) << where();
     click(selects.front());
-    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/supplier/dashboard"))) << where();
+    ASSERT_TRUE(settlesAt(branch + QStringLiteral("/dashboard"))) << where();
 }
 
 void ApplicationRoadTest::openPartyAction(const QString &title)

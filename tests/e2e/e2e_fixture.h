@@ -102,8 +102,9 @@ protected:
     // All of the above, up to the shell with the staff member logged in.
     void openTerminalAs(const QString &staffId, const QString &pin);
 
-    // The supplier found by the search text becomes the session's; its dashboard shows.
+    // The supplier (customer) found by the search text becomes the session's; its dashboard shows.
     void chooseSupplier(const QString &search);
+    void chooseCustomer(const QString &search);
     // The chosen party's dashboard tile of that title ("PURCHASE", "RETURN", ...) opens its page.
     void openPartyAction(const QString &title);
     // On a buying screen: the product's code scanned, then in the batch form the condition chosen, the prices typed
@@ -119,6 +120,11 @@ protected:
     void openPartyLedger();
 
     LoopbackPrinter printer;
+
+private:
+    void chooseParty(const QString &section, const QString &tile, const QString &branch, const QString &search);
+
+protected:
     App *root = nullptr;
 };
 
