@@ -10,10 +10,10 @@
 
 #include "bloc/cart_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "e2e/e2e_fixture.h"
 #include "model/invoice.h"
 #include "model/product_batch_model.h"
 #include "route/app_router.h"
-#include "sandbox/road/road_fixture.h"
 #include "sandbox_store.h"
 #include "screen/payment/cart_payment_bloc.h"
 #include "screen/payment/cart_payment_screen.h"
@@ -58,45 +58,9 @@ const QString kImei = QStringLiteral("356938035643817");
 const QString kPhone = QStringLiteral("p-aurora-128");
 const QString kCable = QStringLiteral("p-usb-c-cable");
 
-class MainRoadE2EAuthEmulator : public SandboxScreenRoadTest
+class MainRoadE2EAuthEmulator : public ApplicationRoadTest
 {
 protected:
-    void SetUp() override
-    {
-        SandboxScreenRoadTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The terminal's printers on this test's loopback printer, which keeps each document's bytes.
-        sandbox::pointPrintersAt(server->store(), printer.port());
-        runTask(server->writeDocument(QStringLiteral("Terminal"), sandbox::kTerminalId));
-    }
-
-    QWidget *currentScreen() const { return root->router()->view()->currentWidget(); }
-    // For a failed step: a picture of the window, the location and the toasts.
-    std::string where()
-    {
-        saveScreenshot(window.get(), QStringLiteral("e2e_failed_step"));
-        return "at " + root->router()->location().toStdString() + "; toasts: " + shownToasts().toStdString();
-    }
-    bool settlesAt(const QString &location, std::chrono::milliseconds within = 20s)
-    {
-        return waitUntil([&] { return root->router()->location() == location; }, within);
-    }
-    // Spins the event loop, looking every millisecond, until the predicate holds or the limit passes.
-    template<typename Predicate>
-    static bool waitUntilEvery(Predicate predicate, std::chrono::milliseconds limit)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!predicate()) {
-            if (clock.elapsed() > limit.count())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            QTest::qSleep(1);
-        }
-        return true;
-    }
-
     // Types the code as the scanner does; the milliseconds from its Enter to the product's line on the screen, -1
     // when none shows.
     qint64 scanAndTime(const QString &code, const QString &productId)
@@ -115,67 +79,6 @@ protected:
             return -1;
         return clock.elapsed();
     }
-
-    // The line of the product shown in the billing section's cart.
-    CartItemTile *shownLine(const QString &productId) const
-    {
-        for (CartItemTile *tile : window->findChildren<CartItemTile *>()) {
-            if (tile->isVisible() && tile->line().product && tile->line().product->id == productId)
-                return tile;
-        }
-        return nullptr;
-    }
-    int shownLines() const
-    {
-        int count = 0;
-        for (CartItemTile *tile : window->findChildren<CartItemTile *>())
-            count += tile->isVisible() && tile->line().product ? 1 : 0;
-        return count;
-    }
-    GradientCard *menuTile(const QString &title) const
-    {
-        for (GradientCard *card : window->findChildren<GradientCard *>()) {
-            if (card->isVisible() && card->title() == title)
-                return card;
-        }
-        return nullptr;
-    }
-    // Once the live methods are offered: opens the drop-down with a click and clicks the method in its list.
-    void chooseMethod(QWidget *screen, const QString &name)
-    {
-        QComboBox *methods = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            methods = shown<QComboBox>(screen, QStringLiteral("paymentOption"));
-            return methods && methods->findText(name) >= 0;
-        })) << name.toStdString()
-            << " is not offered; " << where();
-        click(methods);
-        QAbstractItemView *list = methods->view();
-        ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down opens";
-        // The list takes no release for a double-click's time after it opens, as for a person's click.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QModelIndex index = list->model()->index(methods->findText(name), methods->modelColumn());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
-        ASSERT_EQ(methods->currentText(), name);
-    }
-    QPushButton *dialogButton(QWidget *dialog, const QString &name) const
-    {
-        return dialog ? dialog->findChild<QPushButton *>(name) : nullptr;
-    }
-    int invoicesPosted() const { return int(server->store().all(QStringLiteral("Invoice")).size()); }
-    ProductBatchModel batchOf(const QString &productId) const
-    {
-        for (const Json &batch : server->store().all(QStringLiteral("ProductBatch"))) {
-            if (batch.value("product", std::string()) == productId.toStdString())
-                return ProductBatchModel::fromJson(batch);
-        }
-        ADD_FAILURE() << "no batch of " << productId.toStdString();
-        return ProductBatchModel();
-    }
-
-    LoopbackPrinter printer;
-    App *root = nullptr;
 };
 
 TEST_F(MainRoadE2EAuthEmulator, OneSaleFromTheAdministratorsSignInToThePrintedReceipt)

@@ -7,9 +7,9 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/terminal/terminal_auth_bloc.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "e2e/e2e_fixture.h"
 #include "platform/preferences.h"
 #include "route/app_router.h"
-#include "sandbox/road/road_fixture.h"
 #include "sandbox_store.h"
 #include "screen/payment/cart_payment_screen.h"
 #include "screen/payment/payment_entry.h"
@@ -45,7 +45,7 @@ using namespace std::chrono_literals;
 
 const QString kCable = QStringLiteral("p-usb-c-cable");
 
-class MainRoadWithoutSecretStore : public SandboxScreenRoadTest
+class MainRoadWithoutSecretStore : public ApplicationRoadTest
 {
 protected:
     // Points this process at a secret store that can't be used, before anything reaches for one.
@@ -56,93 +56,21 @@ protected:
         makeSecretStoreUnavailable();
         if (HasFatalFailure())
             return;
-        SandboxScreenRoadTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        sandbox::pointPrintersAt(server->store(), printer.port());
-        runTask(server->writeDocument(QStringLiteral("Terminal"), sandbox::kTerminalId));
+        ApplicationRoadTest::SetUp();
     }
 
-    QWidget *currentScreen() const { return root->router()->view()->currentWidget(); }
-    std::string where()
-    {
-        return "at " + root->router()->location().toStdString() + "; toasts: " + shownToasts().toStdString();
-    }
-    bool settlesAt(const QString &location, std::chrono::milliseconds within = 20s)
-    {
-        return waitUntil([&] { return root->router()->location() == location; }, within);
-    }
-    GradientCard *menuTile(const QString &title) const
-    {
-        for (GradientCard *card : window->findChildren<GradientCard *>()) {
-            if (card->isVisible() && card->title() == title)
-                return card;
-        }
-        return nullptr;
-    }
-    void chooseMethod(QWidget *screen, const QString &name)
-    {
-        QComboBox *methods = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            methods = shown<QComboBox>(screen, QStringLiteral("paymentOption"));
-            return methods && methods->findText(name) >= 0;
-        })) << name.toStdString()
-            << " is not offered; " << where();
-        click(methods);
-        QAbstractItemView *list = methods->view();
-        ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down opens";
-        // The list takes no release for a double-click's time after it opens, as for a person's click.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QModelIndex index = list->model()->index(methods->findText(name), methods->modelColumn());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
-        ASSERT_EQ(methods->currentText(), name);
-    }
     void walk();
-
-    LoopbackPrinter printer;
-    App *root = nullptr;
 };
 
 void MainRoadWithoutSecretStore::walk()
 {
-    root = showRoot(window.get());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(settlesAt(QStringLiteral("/login"))) << root->router()->location().toStdString();
-
+    startApplication();
+    ASSERT_FALSE(HasFatalFailure());
     // The administrator signs in (the sign-in can't be kept either) and links this computer.
-    QWidget *signIn = currentScreen();
-    QLineEdit *email = shownSoon<QLineEdit>(signIn, QStringLiteral("emailField"));
-    click(email);
-    type(email, adminEmail);
-    QLineEdit *password = shown<QLineEdit>(signIn, QStringLiteral("passwordField"));
-    click(password);
-    type(password, kAdminPassword);
-    click(shown<QPushButton>(signIn, QStringLiteral("submitButton")));
-    QWidget *storeTile = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (storeTile = shown<QWidget>(currentScreen(), "storeTile")) != nullptr; }, 20s))
-        << where();
-    click(storeTile);
-    QPushButton *pointOfSales = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (pointOfSales = shown<QPushButton>(currentScreen(), "pointOfSalesEntry")); }));
-    click(pointOfSales);
-    ListTerminalScreen *terminals = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            terminals = shown<ListTerminalScreen>(currentScreen());
-            return terminals && terminals->cards().size() == 1;
-        },
-        20s))
-        << where();
-    QPushButton *setUp = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (setUp = shown<QPushButton>(terminals->cards().at(0), "setupButton")); }));
-    click(setUp);
-    auto *setUpDialog = terminals->findChild<TillConfigAlertDialog *>();
-    ASSERT_NE(setUpDialog, nullptr);
-    countAndConfirm(setUpDialog, {{QStringLiteral("20"), QStringLiteral("5")}});
-    ASSERT_TRUE(settlesAt(QStringLiteral("/staff-login"))) << where();
+    signInAsAdministrator();
+    ASSERT_FALSE(HasFatalFailure());
+    linkTerminal();
+    ASSERT_FALSE(HasFatalFailure());
 
     // The staff member logs in: told once that the login won't be remembered, and then in the shell.
     TerminalStaffAuthScreen *login = nullptr;

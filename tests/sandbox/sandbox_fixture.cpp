@@ -59,6 +59,8 @@ void SandboxTest::SetUp()
     setEnvironment("POS_API_BASE_URL", server->apiUrl().toUtf8());
     setEnvironment("POS_DEDICATED_SERVER_URL", server->dedicatedServerUrl().toUtf8());
     setEnvironment("POS_STORAGE_BASE_URL", server->storageUrl().toUtf8());
+    // A bucket name, as tools/run-app gives one: the uploads go to the sandbox's storage whatever it is.
+    setEnvironment("POS_FIREBASE_STORAGE_BUCKET", projectId.toUtf8() + ".appspot.com");
     setEnvironment("POS_CRASH_REPORT_DSN", server->crashReportDsn().toUtf8());
 
     DocumentDatabaseOptions documents;

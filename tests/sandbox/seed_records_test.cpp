@@ -105,19 +105,6 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
             EXPECT_NO_THROW(row.read(document)) << document.path().toStdString() << ": " << document.data().dump();
     }
 
-    // The conditions as the condition drop-downs ask for them: not deleted, ordered by position. The emulator
-    // leaves out a document without the ordering field, so every one must have it.
-    {
-        DocumentQuery conditionQuery(QStringLiteral("ProductCondition"));
-        conditionQuery.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
-        conditionQuery.orderedBy(QStringLiteral("position"));
-        QStringList names;
-        for (const DocumentSnapshot &d : runTask(database->runQuery(conditionQuery)))
-            names.append(ProductConditionModel(d).name);
-        EXPECT_EQ(names, (QStringList{QStringLiteral("New"), QStringLiteral("Used - Grade A"),
-                                      QStringLiteral("Used - Grade B")}));
-    }
-
     // The store the administrator's list shows: theirs, live, in pounds to 2 decimals, with 127.0.0.1 printers only.
     const StoreModel store =
         StoreModel::fromDocumentSnapshot(runTask(database->getDocument(QStringLiteral("Store/") + sandbox::kStoreId)));
@@ -132,6 +119,15 @@ TEST_F(SandboxSeedAuthEmulator, EverySeededRecordPassesTheApplicationsReaders)
         return names;
     }();
     EXPECT_EQ(methods, (QStringList{QStringLiteral("Bank Direct"), QStringLiteral("Card"), QStringLiteral("Cash")}));
+    // The conditions as the drop-downs ask for them (live ones, by position): all of them, in the seed's order.
+    QStringList conditionNames;
+    DocumentQuery liveConditions(QStringLiteral("ProductCondition"));
+    liveConditions.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false));
+    liveConditions.orderedBy(QStringLiteral("position"));
+    for (const DocumentSnapshot &d : runTask(database->runQuery(liveConditions)))
+        conditionNames.append(ProductConditionModel(d).name);
+    EXPECT_EQ(conditionNames,
+              (QStringList{QStringLiteral("New"), QStringLiteral("Used - Grade A"), QStringLiteral("Used - Grade B")}));
     for (const DocumentSnapshot &d : runTask(database->runQuery(DocumentQuery(QStringLiteral("Terminal"))))) {
         const TerminalModel terminal = TerminalModel::fromDocumentSnapshot(d);
         EXPECT_EQ(terminal.receiptThermalPrinterIP, QStringLiteral("127.0.0.1"));

@@ -303,10 +303,24 @@ Reply listBatches(Call &call)
     const QString product = call.args.size() > 1 ? call.args[1] : QString();
     if (!product.isEmpty())
         (void)Records{call.store}.ofCallersStore(call.caller, kProduct, product, QStringLiteral("product"));
+    // A batch's stock code (the store's prefix and the batch number, as its label prints it) finds that batch, also
+    // one bought in under the product's own barcode.
+    const QString search = call.query("query");
+    const std::optional<Json> storeRecord = call.store.get(QStringLiteral("Store"), call.args[0]);
+    const QString prefix = storeRecord ? qtext(storeRecord->value("barcodeSuffix", Json())) : QString();
+    const auto skuOf = [&prefix](const Json &batch) { return ProductBatchModel::fromJson(batch).skuCode(prefix); };
+    bool bySku = false;
+    for (const Json &batch : call.store.all(kBatch))
+        bySku = bySku || (qtext(batch.value("store", Json())) == call.args[0] && !search.isEmpty() &&
+                          skuOf(batch).compare(search, Qt::CaseInsensitive) == 0);
+    QUrlQuery query = call.request.query;
+    if (bySku)
+        query.removeAllQueryItems(QStringLiteral("query"));
     return Reply::result(storeListing(
-        call.store, call.caller, call.args[0], call.request.query, kBatch,
+        call.store, call.caller, call.args[0], query, kBatch,
         {"name", "barcode", "eanOrUpc", "condition", "serialNumberIndexes"}, "productBatches", [&](const Json &batch) {
-            return (product.isEmpty() || qtext(batch.value("product", Json())) == product) &&
+            return (!bySku || skuOf(batch).compare(search, Qt::CaseInsensitive) == 0) &&
+                   (product.isEmpty() || qtext(batch.value("product", Json())) == product) &&
                    (category.isEmpty() || textList(batch, "categories").contains(category)) &&
                    (type.isEmpty() || type == QLatin1String("all") || qtext(batch.value("type", Json())) == type) &&
                    (status != QLatin1String("inStock") || batchInStock(batch)) &&

@@ -196,6 +196,8 @@ TEST_F(SandboxMainRoadAuthEmulator, CheckoutNumbersTheInvoiceLowersTheStockAndSe
     EXPECT_DOUBLE_EQ(bundle.invoice.totalPrice, total);
     ASSERT_EQ(bundle.sales.size(), 2);
     EXPECT_EQ(bundle.sales[1].serialNumberSold, QStringList{imei});
+    // The line's units not yet returned: the one sold, which a return then offers.
+    EXPECT_EQ(bundle.sales[1].serialNumberRemaining, QStringList{imei});
     ASSERT_EQ(bundle.productBatches.size(), 2);
     EXPECT_FALSE(bundle.productBatches[1].isSerialNumberSellable(imei));
     EXPECT_DOUBLE_EQ(bundle.totalPaid, total);
