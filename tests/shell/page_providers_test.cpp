@@ -343,8 +343,13 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
     int pagesOpened = 0;
     for (const std::string &name : everyDeclaredKey()) {
         const StorePageFactory *factory = registry->find(PageKey<StorePageFactory>{name.c_str()});
-        if (!factory || !*factory)
+        if (!factory)
             continue;
+        // Provided, but with nothing to call: the page would open nothing at the press that asks for it.
+        if (!*factory) {
+            ADD_FAILURE() << "the page " << name << " is provided without a factory";
+            continue;
+        }
         std::unique_ptr<QWidget> page((*factory)(store, nullptr));
         ASSERT_NE(page, nullptr) << "the page " << name;
         page->resize(1280, 720);
