@@ -1,6 +1,7 @@
 #include "platform/auto_updater.h"
 
 #include "config/build_config.h"
+#include "platform/dialog_wait.h"
 #include "platform/update_signature.h"
 #include "util/reply_size_limit.h"
 
@@ -19,7 +20,6 @@
 #include <QTemporaryFile>
 
 #include <QCoroNetworkReply>
-#include <QCoroSignal>
 
 #include <climits>
 #include <utility>
@@ -200,8 +200,7 @@ QCoro::Task<bool> MessageBoxUpdatePrompt::askToInstall(const AppcastItem &item, 
     later->setObjectName(QStringLiteral("notNowButton"));
     box->setDefaultButton(install);
     box->setEscapeButton(later);
-    box->open();
-    co_await qCoro(box.get(), &QMessageBox::finished);
+    co_await openDialogAndWait(box.get());
     co_return box->clickedButton() == install;
 }
 

@@ -5,6 +5,7 @@
 #include "model/customer.h"
 #include "model/invoice.h"
 #include "model/invoice_return.h"
+#include "model/job_model.h"
 #include "model/model_fixture.h"
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
@@ -47,11 +48,13 @@
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
 #include "util/enum/enums.h"
+#include "widget/job/job_screen_values.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDialog>
 #include <QTest>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -151,13 +154,16 @@ QString deadEndOf(QWidget *screen)
     if (!screen)
         return QStringLiteral("no screen");
     const QString name = screen->objectName();
-    if (name == QLatin1String("loadingPage") || name == QLatin1String("loadingWidget"))
+    // The page a route shows while the session lacks what the screen needs is a busy page too.
+    if (name == QLatin1String("loadingPage") || name == QLatin1String("loadingWidget") ||
+        name == QLatin1String("sessionWaitPage"))
         return QStringLiteral("the busy page");
     if (name == QLatin1String("standInScreen") || name == QLatin1String("pendingScreen"))
         return QStringLiteral("a stand-in for ") + screen->property("standsFor").toString();
     for (QWidget *child : screen->findChildren<QWidget *>()) {
         if (child->objectName() == QLatin1String("standInScreen") ||
-            child->objectName() == QLatin1String("loadingPage"))
+            child->objectName() == QLatin1String("loadingPage") ||
+            child->objectName() == QLatin1String("sessionWaitPage"))
             return QStringLiteral("a stand-in inside: ") + child->objectName();
     }
     return QString();
@@ -288,9 +294,18 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
     const StoreModel store = *root.session().store();
     AppRouter *router = root.router();
     ASSERT_NE(router, nullptr);
-    // The pages of a chosen customer, with one chosen.
+    // The pages of a chosen customer with one chosen, then those of a chosen supplier with one chosen (choosing
+    // a supplier puts the customer aside).
     runTask(root.session().setupCustomer(CustomerModel::fromJson(loadModelJson("customer.json"))));
     ASSERT_TRUE(root.session().customer().has_value());
+    const auto supplierPage = [](const QString &pattern) {
+        return pattern.startsWith(QLatin1String("/terminal/supplier"));
+    };
+    QList<RouteEntry> routes = router->allRoutes();
+    std::stable_partition(routes.begin(), routes.end(),
+                          [&](const RouteEntry &route) { return !supplierPage(route.pattern); });
+    // The job's page opens with the job its opener hands over.
+    const QVariant job = QVariant::fromValue(JobScreenRequest{JobModel::fromJson(loadModelJson("job.json")), false});
     // Paths that only lead elsewhere or are shown for a state this session is not in.
     const QStringList elsewhere{QStringLiteral("/"), QStringLiteral("/not-supported"), QStringLiteral("/login"),
                                 QStringLiteral("/terminal-timeout"), QStringLiteral("/open-terminal"),
@@ -298,15 +313,22 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
                                 // The action groups, whose own location is their branch's top.
                                 paths::customerAction, paths::supplierAction};
     int opened = 0;
-    for (const RouteEntry &route : router->allRoutes()) {
+    for (const RouteEntry &route : routes) {
         if (elsewhere.contains(route.pattern) || route.pattern.contains(QLatin1Char(':')))
             continue;
         if (!route.factory)
             continue;
+        if (supplierPage(route.pattern) && !root.session().supplier()) {
+            runTask(root.session().setupSupplier(SupplierModel::fromJson(loadModelJson("supplier.json"))));
+            ASSERT_TRUE(root.session().supplier().has_value());
+        }
+        const QVariant extra = route.pattern == paths::repairJobManage ? job : QVariant();
         std::unique_ptr<QWidget> screen(
-            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, {}}));
-        if (!screen)
+            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, extra}));
+        if (!screen) {
+            ADD_FAILURE() << "the path " << route.pattern.toStdString() << " opened nothing";
             continue;
+        }
         screen->resize(1280, 720);
         screen->show();
         QTest::qWait(50);
@@ -321,8 +343,13 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
     int pagesOpened = 0;
     for (const std::string &name : everyDeclaredKey()) {
         const StorePageFactory *factory = registry->find(PageKey<StorePageFactory>{name.c_str()});
-        if (!factory || !*factory)
+        if (!factory)
             continue;
+        // Provided, but with nothing to call: the page would open nothing at the press that asks for it.
+        if (!*factory) {
+            ADD_FAILURE() << "the page " << name << " is provided without a factory";
+            continue;
+        }
         std::unique_ptr<QWidget> page((*factory)(store, nullptr));
         ASSERT_NE(page, nullptr) << "the page " << name;
         page->resize(1280, 720);

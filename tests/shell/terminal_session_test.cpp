@@ -20,6 +20,7 @@
 #include "screen/reserves/reserve_report.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/sales/batch_selector_for_sales.h"
+#include "screen/sales/sales_home_screen.h"
 #include "screen/supplier/supplier_screen.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_timeout_screen.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include "model/json.h"
@@ -459,6 +461,70 @@ TEST_F(TerminalSessionTest, TheKiosksScanAndCartLinesNameTheConditions)
     EXPECT_FALSE(shows(QStringLiteral("used-a")));
     selector->close();
     delete cart;
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// The sales screen as its route makes it, not as a test constructs it: the empty states' buttons open the
+// catalogue's own pages from the context the screen was handed, and Back returns to the sales screen, whose lists
+// then show what was added. The screen must keep the root's context, not one that died with the factory that made
+// it.
+TEST_F(TerminalSessionTest, TheSalesScreenOpenedThroughItsRouteOpensTheCataloguePagesOfItsEmptyStates)
+{
+    const auto page = [](const char *field, Json items) {
+        return ScriptedReply::json(
+            200, QByteArray::fromStdString(
+                     Json{{"result", Json{{field, std::move(items)}, {"page", 0}, {"itemsPerPage", 20}}}}.dump()));
+    };
+    apiServer.on("GET", "/categories/trending", page("categories", Json::array()));
+    apiServer.on("GET", "/products", page("products", Json::array()));
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    AppRouter *router = root.router();
+
+    router->go(paths::customerGuest);
+    ASSERT_EQ(router->location(), paths::customerGuest);
+    QPointer<SalesHomeScreen> sales;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *shown = shownPage(root);
+        return shown &&
+               ((sales = qobject_cast<SalesHomeScreen *>(shown)) || (sales = shown->findChild<SalesHomeScreen *>()));
+    })) << shownPage(root)->metaObject()->className();
+    const auto backOnTheSalesScreen = [&] {
+        return waitUntil([&] { return sales && (shownPage(root) == sales || shownPage(root)->isAncestorOf(sales)); });
+    };
+
+    // No category yet: the button opens the create-category page.
+    QPushButton *create = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return sales && (create = sales->findChild<QPushButton *>("createFirstCategory")); }));
+    EXPECT_EQ(create->text(), QStringLiteral("TAP HERE TO CREATE YOUR FIRST CATEGORY"));
+    create->click();
+    ASSERT_TRUE(waitUntil([&] { return shownPage(root)->objectName() == QLatin1String("CreateCategoryScreen"); }))
+        << shownPage(root)->metaObject()->className();
+
+    // Back with a category made: its tab shows, and its empty product list offers to add a product.
+    Json phones = loadModelJson("category.json");
+    phones["_id"] = "cat1";
+    phones["name"] = "Phones";
+    phones["image"] = "";
+    apiServer.on("GET", "/categories/trending", page("categories", Json::array({phones})));
+    router->pop();
+    ASSERT_TRUE(backOnTheSalesScreen()) << "Back returns to the sales screen";
+    QPushButton *add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return sales && (add = sales->findChild<QPushButton *>("noProductFound")); }));
+    ASSERT_NE(sales->findChild<QTabBar *>("categoryTabs"), nullptr);
+    EXPECT_EQ(add->text(), QStringLiteral("No product found!\nClick to add product here."));
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return shownPage(root)->objectName() == QLatin1String("AddProductScreen"); }))
+        << shownPage(root)->metaObject()->className();
+    EXPECT_NE(shownPage(root)->findChild<QWidget *>("addProductForm"), nullptr) << "the catalogue's own form";
+    router->pop();
+    EXPECT_TRUE(backOnTheSalesScreen()) << "Back returns to the sales screen";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The idiom checker on two small trees: one that awaits dialogs only through the helper, lists and checks every page
-# key and keeps the screen context by pointer passes; one with a raw await on a dialog's finished signal, a page key
-# missing from its header's list, a list no test checks, a context kept by value as a member and as a local, and a
-# file still listed as keeping a copy that keeps none fails, naming each.
+# key and keeps the screen context by pointer passes; one with a raw await on a dialog's finished signal and one on
+# a message box's over two lines, a page key missing from its header's list, a list no test checks, a context kept
+# by value as a member and as a local, and a file still listed as keeping a copy that keeps none fails, naming each.
 set -u
 checker=$1
 trees=$2
@@ -17,6 +17,8 @@ rc=$?
 [ $rc -eq 1 ] || fail "the bad tree gave exit code $rc, not 1: $out"
 grep -q "screen/beta/beta.cpp:4: awaits a dialog's finished signal; use openDialogAndWait" <<<"$out" ||
   fail "the raw await is not named with its file and line: $out"
+grep -q "screen/beta/beta.cpp:16: awaits a dialog's finished signal; use openDialogAndWait" <<<"$out" ||
+  fail "the raw await on a message box, over two lines, is not named: $out"
 grep -q "route/pages/alpha_pages.h: the page key alphaView is missing from the header's list" <<<"$out" ||
   fail "the unlisted key is not named: $out"
 grep -q "route/pages/gamma_pages.h: the list gammaPageKeys is not checked by" <<<"$out" ||
@@ -27,7 +29,7 @@ grep -q "screen/beta/beta.cpp:9: keeps a copy of the screen context (shared)" <<
   fail "the local copy of the context is not named: $out"
 grep -q "tools/context-copies-left.txt: screen/beta/gone.h keeps no copy of the screen context any more" <<<"$out" ||
   fail "the stale entry of the list of copies is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 6 ] || fail "the bad tree should have exactly six breaches: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 7 ] || fail "the bad tree should have exactly seven breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

@@ -22,7 +22,8 @@ class SalesHomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `context` must hold the cart owner; the session may be missing (no customer then).
+    // `context` must hold the cart owner and outlive the screen (its listing keeps a pointer to it: hand it the
+    // root's context, never a copy made for the call); the session may be missing (no customer then).
     SalesHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal, InvoiceType invoiceType,
                     CartType cartType, const ScreenContext &context, QWidget *parent = nullptr);
 

@@ -9,3 +9,10 @@ void addBetaRoutes(AppRouter &router, const ScreenContext &context)
     const ScreenContext shared = context;
     router.setRoute("/beta", [shared](const RouteMatch &) { return new BetaScreen(shared); });
 }
+
+QCoro::Task<void> confirm(QMessageBox *box)
+{
+    box->open();
+    co_await qCoro(box,
+                   &QMessageBox::finished);
+}
