@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -654,17 +655,44 @@ void JsonElement::index() const
         m_members.emplace_back(member.key, JsonElement(rawOf(member.value)));
     if (m_members.size() <= kScannedMembers)
         return;
-    m_sorted.resize(m_members.size());
-    for (std::uint32_t i = 0; i < m_sorted.size(); ++i)
-        m_sorted[i] = i;
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return keyBefore(m_members[a].first, m_members[b].first);
-    });
-    for (std::size_t i = 1; i < m_sorted.size(); ++i) {
-        if (m_members[m_sorted[i - 1]].first == m_members[m_sorted[i]].first) {
-            m_repeats = true;
-            break;
+    // Ordered by length, then by the first eight bytes as one number, then by the rest and by place: the few keys
+    // that share their length and first eight bytes are the only ones compared in full.
+    struct SortKey
+    {
+        std::uint64_t head;
+        std::uint32_t size;
+        std::uint32_t at;
+    };
+    thread_local std::vector<SortKey> keys;
+    keys.clear();
+    keys.reserve(m_members.size());
+    for (std::uint32_t i = 0; i < m_members.size(); ++i) {
+        const std::string_view key = m_members[i].first;
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        keys.push_back(SortKey{head, std::uint32_t(key.size()), i});
+    }
+    const auto before = [this](const SortKey &a, const SortKey &b) {
+        if (a.size != b.size)
+            return a.size < b.size;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.size > 8) {
+            const int rest =
+                std::memcmp(m_members[a.at].first.data() + 8, m_members[b.at].first.data() + 8, a.size - 8);
+            if (rest != 0)
+                return rest < 0;
         }
+        return a.at < b.at;
+    };
+    std::sort(keys.begin(), keys.end(), before);
+    m_sorted.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        m_sorted[i] = keys[i].at;
+        if (i > 0 && !m_repeats && keys[i - 1].size == keys[i].size && keys[i - 1].head == keys[i].head &&
+            m_members[keys[i - 1].at].first == m_members[keys[i].at].first)
+            m_repeats = true;
     }
 }
 
@@ -684,8 +712,13 @@ const JsonElement *JsonElement::find(std::string_view key) const
     }
     // Readers mostly ask for the keys in the order they were written: the one after the last found is tried
     // first.
-    if (!m_repeats && m_next < n && m_members[m_next].first == key)
-        return &m_members[m_next++].second;
+    if (!m_repeats) {
+        if (m_next < n && m_members[m_next].first == key)
+            return &m_members[m_next++].second;
+        // The same key asked again (whether it is there, then its value).
+        if (m_next > 0 && m_members[m_next - 1].first == key)
+            return &m_members[m_next - 1].second;
+    }
     const auto after =
         std::upper_bound(m_sorted.begin(), m_sorted.end(), key, [this](std::string_view wanted, std::uint32_t at) {
             return keyBefore(wanted, m_members[at].first);
