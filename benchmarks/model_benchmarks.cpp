@@ -74,7 +74,21 @@ CartModel cart(int lines)
     return c;
 }
 
+// The reply read as the bundle, in place from simdjson's parse.
 void BM_ReadPostedBundle(benchmark::State &state)
+{
+    const std::string text = bundleText(int(state.range(0)));
+    for (auto _ : state) {
+        SalesModelAPI bundle = SalesModelAPI::fromJsonText(text);
+        benchmark::DoNotOptimize(bundle);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+// The same through the JSON tree: parsed into `Json`, then read.
+void BM_ReadPostedBundleThroughTree(benchmark::State &state)
 {
     const std::string text = bundleText(int(state.range(0)));
     for (auto _ : state) {
@@ -148,6 +162,18 @@ void BM_ReadProductPage(benchmark::State &state)
 {
     const std::string text = productPageText(int(state.range(0)));
     for (auto _ : state) {
+        ProductsModel page = ProductsModel::fromJsonText(text);
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+    state.counters["products/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadProductPageThroughTree(benchmark::State &state)
+{
+    const std::string text = productPageText(int(state.range(0)));
+    for (auto _ : state) {
         ProductsModel page = ProductsModel::fromJson(parseJson(text));
         benchmark::DoNotOptimize(page);
     }
@@ -196,11 +222,13 @@ void BM_WriteCartJsonOnly(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleParsed)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundleWithLibrary)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProductPageThroughTree)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPageParsed)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCart)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -212,5 +240,7 @@ BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(11);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(1);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(11);
+BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(11);
 
 BENCHMARK_MAIN();

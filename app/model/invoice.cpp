@@ -6,7 +6,10 @@
 
 namespace pos {
 
-InvoiceModel InvoiceModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+InvoiceModel readInvoice(const V &json)
 {
     read::requireObject(json, "InvoiceModel");
     InvoiceModel i;
@@ -74,6 +77,18 @@ InvoiceModel InvoiceModel::fromJson(const Json &json)
     i.sales = read::optionalRecordList<SaleModel>(json, "sales");
     i.buyBackPurchaseInvoiceData = read::optionalMap(json, "buyBackPurchaseInvoiceData");
     return i;
+}
+
+} // namespace
+
+InvoiceModel InvoiceModel::fromJson(const Json &json)
+{
+    return readInvoice(json);
+}
+
+InvoiceModel InvoiceModel::fromJson(const JsonElement &json)
+{
+    return readInvoice(json);
 }
 
 InvoiceModel InvoiceModel::fromInvoiceReturn(const InvoiceReturnModel &invoiceReturn)

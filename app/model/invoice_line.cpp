@@ -9,7 +9,8 @@ namespace pos {
 namespace {
 
 // Missing or null is `unit` without the parse; anything else must be a text.
-ProductUnitType readUnitType(const Json &json)
+template<read::JsonSource V>
+ProductUnitType readUnitType(const V &json)
 {
     const std::optional<QString> text = read::optional<QString>(json, "productUnitType");
     return text ? CartItemModel::_parseProductUnitType(*text) : ProductUnitType::unit;
@@ -22,7 +23,10 @@ Json qualifiedUnitType(ProductUnitType unit)
 
 } // namespace
 
-SaleModel SaleModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+SaleModel readSale(const V &json)
 {
     read::requireObject(json, "SaleModel");
     SaleModel s;
@@ -103,6 +107,18 @@ SaleModel SaleModel::fromJson(const Json &json)
     s.buyBackSerialNumberCancelled = read::orDefault<QStringList>(json, "buyBackSerialNumberCancelled", {});
     s.buyBackSerialNumberRemaining = read::orDefault<QStringList>(json, "buyBackSerialNumberRemaining", {});
     return s;
+}
+
+} // namespace
+
+SaleModel SaleModel::fromJson(const Json &json)
+{
+    return readSale(json);
+}
+
+SaleModel SaleModel::fromJson(const JsonElement &json)
+{
+    return readSale(json);
 }
 
 bool SaleModel::operator==(const SaleModel &) const = default;

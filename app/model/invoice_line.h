@@ -25,6 +25,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class SaleModel
 {
 public:
@@ -116,6 +118,8 @@ public:
     QStringList buyBackSerialNumberRemaining;
 
     static SaleModel fromJson(const Json &json);
+    // The same read from parsed reply text in place (model/json_element.h).
+    static SaleModel fromJson(const JsonElement &json);
     Json toJson() const;
 
     // Defined with the records, since an invoice and its lines compare through each other.

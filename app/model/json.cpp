@@ -1,9 +1,12 @@
 #include "model/json.h"
 
+#include "model/json_element.h"
+
 #include <QRandomGenerator>
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -13,6 +16,7 @@
 #include <iterator>
 #include <locale.h>
 #include <string>
+#include <type_traits>
 
 namespace pos {
 
@@ -339,49 +343,86 @@ Json parseWithLibrary(std::string_view text)
 // their buffers: a parser holds about 15 bytes for each byte of the longest text it has read.
 constexpr std::size_t kKeptParserLimit = 2u << 20;
 
-// simdjson counts the document itself as a level; the tree builder counts only objects and lists, and refuses past
-// kMaxJsonDepth before simdjson would.
-constexpr std::size_t kParserDepth = std::size_t(kMaxJsonDepth) + 2;
+// simdjson refuses a text nested deeper than this many objects and lists, where the tree builder would: a text read
+// in place is held to the same limit as one built.
+constexpr std::size_t kParserDepth = std::size_t(kMaxJsonDepth);
 
-Json parseText(std::string_view text)
+// The parser and buffer kept for the next reply of this thread, while no text read in place holds them.
+struct KeptParser
+{
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
+    std::unique_ptr<simdjson::dom::parser> parser;
+    bool busy = false;
+};
+
+KeptParser &keptParser()
+{
+    thread_local KeptParser kept;
+    return kept;
+}
+
+std::unique_ptr<simdjson::dom::parser> newParser()
+{
+    auto parser = std::make_unique<simdjson::dom::parser>();
+    if (parser->allocate(64u << 10, kParserDepth) != simdjson::SUCCESS)
+        throw std::bad_alloc();
+    return parser;
+}
+
+} // namespace
+
+// The parser and buffer one parsed text uses: the thread's kept ones, or its own.
+struct ParsedJsonText::Storage
+{
+    std::unique_ptr<char[]> ownBuffer;
+    std::unique_ptr<simdjson::dom::parser> ownParser;
+    bool leased = false;
+
+    Storage() = default;
+    Storage(const Storage &) = delete;
+    Storage &operator=(const Storage &) = delete;
+    ~Storage()
+    {
+        if (leased)
+            keptParser().busy = false;
+    }
+};
+
+namespace {
+
+// simdjson's reading of the text into `root`; false when the text is one parseJson reads with the library instead
+// (`text` is then without its byte-order mark). Refuses as parseJson refuses.
+bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simdjson::dom::element &root)
 {
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
         text.remove_prefix(3);
 
-    thread_local std::unique_ptr<char[]> keptBuffer;
-    thread_local std::size_t keptCapacity = 0;
-    thread_local std::unique_ptr<simdjson::dom::parser> keptParser;
-    const bool large = text.size() > kKeptParserLimit;
+    KeptParser &kept = keptParser();
+    const bool own = text.size() > kKeptParserLimit || kept.busy;
     const std::size_t capacity = text.size() + simdjson::SIMDJSON_PADDING;
-    std::unique_ptr<char[]> ownBuffer;
     char *buffer = nullptr;
-    if (large) {
-        ownBuffer.reset(new char[capacity]);
-        buffer = ownBuffer.get();
+    if (own) {
+        storage.ownBuffer.reset(new char[capacity]);
+        buffer = storage.ownBuffer.get();
+        storage.ownParser = newParser();
     } else {
-        if (keptCapacity < capacity) {
-            keptCapacity = std::max(capacity, std::size_t(64) << 10);
-            keptBuffer.reset(new char[keptCapacity]);
+        if (kept.capacity < capacity) {
+            kept.buffer.reset();
+            kept.capacity = 0;
+            kept.buffer.reset(new char[std::max(capacity, std::size_t(64) << 10)]);
+            kept.capacity = std::max(capacity, std::size_t(64) << 10);
         }
-        buffer = keptBuffer.get();
+        if (!kept.parser)
+            kept.parser = newParser();
+        buffer = kept.buffer.get();
+        kept.busy = true;
+        storage.leased = true;
     }
     std::memcpy(buffer, text.data(), text.size());
     std::memset(buffer + text.size(), ' ', capacity - text.size());
+    simdjson::dom::parser &parser = own ? *storage.ownParser : *kept.parser;
 
-    std::unique_ptr<simdjson::dom::parser> ownParser;
-    auto newParser = [] {
-        auto parser = std::make_unique<simdjson::dom::parser>();
-        if (parser->allocate(64u << 10, kParserDepth) != simdjson::SUCCESS)
-            throw std::bad_alloc();
-        return parser;
-    };
-    if (large)
-        ownParser = newParser();
-    else if (!keptParser)
-        keptParser = newParser();
-    simdjson::dom::parser &parser = large ? *ownParser : *keptParser;
-
-    simdjson::dom::element root;
     if (const simdjson::error_code error = parser.parse(buffer, text.size(), false).get(root)) {
         switch (error) {
         case simdjson::DEPTH_ERROR:
@@ -389,7 +430,7 @@ Json parseText(std::string_view text)
         case simdjson::NUMBER_ERROR:
             // A whole number too long for 64 bits, which the library reads as a double, or one too large for a
             // double, which the library refuses with its own message.
-            return parseWithLibrary(text);
+            return false;
         case simdjson::MEMALLOC:
             throw std::bad_alloc();
         default:
@@ -397,9 +438,23 @@ Json parseText(std::string_view text)
         }
     }
     if (mayHoldNegativeZero(text) && holdsNegativeZero(parser, buffer))
-        return parseWithLibrary(text);
+        return false;
+    return true;
+}
+
+TreeBuilder &treeBuilder()
+{
     thread_local TreeBuilder builder;
-    return builder.build(root, 0);
+    return builder;
+}
+
+Json parseText(std::string_view text)
+{
+    ParsedJsonText::Storage storage;
+    simdjson::dom::element root;
+    if (!parseInPlace(text, storage, root))
+        return parseWithLibrary(text);
+    return treeBuilder().build(root, 0);
 }
 
 } // namespace
@@ -412,6 +467,283 @@ JsonNestingError::JsonNestingError()
 Json parseJson(std::string_view text)
 {
     return parseText(text);
+}
+
+ParsedJsonText::~ParsedJsonText() = default;
+
+namespace {
+
+Json::value_t kindOf(const simdjson::dom::element &element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT:
+        return Json::value_t::object;
+    case simdjson::dom::element_type::ARRAY:
+        return Json::value_t::array;
+    case simdjson::dom::element_type::STRING:
+        return Json::value_t::string;
+    case simdjson::dom::element_type::INT64:
+        // As the tree builder keeps them: a whole number is unsigned unless it is negative.
+        return element.get_int64().value_unsafe() >= 0 ? Json::value_t::number_unsigned : Json::value_t::number_integer;
+    case simdjson::dom::element_type::UINT64:
+        return Json::value_t::number_unsigned;
+    case simdjson::dom::element_type::DOUBLE:
+        return Json::value_t::number_float;
+    case simdjson::dom::element_type::BOOL:
+        return Json::value_t::boolean;
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return Json::value_t::null;
+}
+
+// Maps up to this size are scanned for a key: ordering their keys costs more than a few comparisons.
+constexpr std::size_t kScannedMembers = 8;
+
+bool keyBefore(std::string_view a, std::string_view b)
+{
+    // By length first: most keys of a record differ in length, which is one comparison.
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
+} // namespace
+
+static_assert(!std::is_convertible_v<JsonElement, Json>, "a JsonElement must never become a Json unasked");
+static_assert(!std::is_convertible_v<Json, JsonElement>, "a Json must never become a JsonElement unasked");
+
+namespace {
+
+template<typename T>
+JsonElement::Raw rawOf(const T &held)
+{
+    static_assert(sizeof(T) == sizeof(JsonElement::Raw) && std::is_trivially_copyable_v<T> &&
+                  alignof(T) <= alignof(JsonElement::Raw));
+    JsonElement::Raw raw;
+    std::memcpy(raw.bytes, &held, sizeof(T));
+    return raw;
+}
+
+template<typename T>
+T heldOf(const JsonElement::Raw &raw)
+{
+    T held;
+    std::memcpy(&held, raw.bytes, sizeof(T));
+    return held;
+}
+
+simdjson::dom::element elementOf(const JsonElement::Raw &raw)
+{
+    return heldOf<simdjson::dom::element>(raw);
+}
+
+} // namespace
+
+JsonElement::JsonElement(const Raw &element) noexcept
+    : m_element(element)
+    , m_type(kindOf(elementOf(element)))
+{
+}
+
+std::string_view JsonElement::text() const
+{
+    return std::string_view(elementOf(m_element).get_string().value_unsafe());
+}
+
+JsonElement JsonElement::Elements::iterator::operator*() const
+{
+    return JsonElement(rawOf(*heldOf<simdjson::dom::array::iterator>(m_at)));
+}
+
+JsonElement::Elements::iterator &JsonElement::Elements::iterator::operator++()
+{
+    auto at = heldOf<simdjson::dom::array::iterator>(m_at);
+    ++at;
+    m_at = rawOf(at);
+    return *this;
+}
+
+bool JsonElement::Elements::iterator::operator!=(const iterator &other) const
+{
+    return heldOf<simdjson::dom::array::iterator>(m_at) != heldOf<simdjson::dom::array::iterator>(other.m_at);
+}
+
+JsonElement::Elements::iterator JsonElement::Elements::begin() const
+{
+    return iterator(rawOf(elementOf(m_list).get_array().value_unsafe().begin()));
+}
+
+JsonElement::Elements::iterator JsonElement::Elements::end() const
+{
+    return iterator(rawOf(elementOf(m_list).get_array().value_unsafe().end()));
+}
+
+template<>
+bool JsonElement::get<bool>() const
+{
+    return elementOf(m_element).get_bool().value_unsafe();
+}
+
+template<>
+std::int64_t JsonElement::get<std::int64_t>() const
+{
+    if (elementOf(m_element).is_int64())
+        return elementOf(m_element).get_int64().value_unsafe();
+    if (elementOf(m_element).is_uint64())
+        return std::int64_t(elementOf(m_element).get_uint64().value_unsafe());
+    if (elementOf(m_element).is_double())
+        return std::int64_t(elementOf(m_element).get_double().value_unsafe());
+    return 0;
+}
+
+template<>
+long long JsonElement::get<long long>() const
+{
+    return static_cast<long long>(get<std::int64_t>());
+}
+
+template<>
+std::uint64_t JsonElement::get<std::uint64_t>() const
+{
+    if (elementOf(m_element).is_uint64())
+        return elementOf(m_element).get_uint64().value_unsafe();
+    if (elementOf(m_element).is_int64())
+        return std::uint64_t(elementOf(m_element).get_int64().value_unsafe());
+    if (elementOf(m_element).is_double())
+        return std::uint64_t(elementOf(m_element).get_double().value_unsafe());
+    return 0;
+}
+
+template<>
+unsigned long long JsonElement::get<unsigned long long>() const
+{
+    return static_cast<unsigned long long>(get<std::uint64_t>());
+}
+
+template<>
+double JsonElement::get<double>() const
+{
+    if (elementOf(m_element).is_double())
+        return elementOf(m_element).get_double().value_unsafe();
+    if (elementOf(m_element).is_int64())
+        return double(elementOf(m_element).get_int64().value_unsafe());
+    if (elementOf(m_element).is_uint64())
+        return double(elementOf(m_element).get_uint64().value_unsafe());
+    return 0;
+}
+
+std::size_t JsonElement::size() const
+{
+    if (m_type == Json::value_t::array)
+        return elementOf(m_element).get_array().value_unsafe().size();
+    if (m_type == Json::value_t::object) {
+        index();
+        return m_members.size();
+    }
+    return 0;
+}
+
+void JsonElement::index() const
+{
+    if (m_indexed)
+        return;
+    m_indexed = true;
+    const simdjson::dom::object members = elementOf(m_element).get_object().value_unsafe();
+    m_members.reserve(members.size());
+    for (const simdjson::dom::key_value_pair member : members)
+        m_members.emplace_back(member.key, JsonElement(rawOf(member.value)));
+    if (m_members.size() <= kScannedMembers)
+        return;
+    // Ordered by length, then by the first eight bytes as one number, then by the rest and by place: the few keys
+    // that share their length and first eight bytes are the only ones compared in full.
+    struct SortKey
+    {
+        std::uint64_t head;
+        std::uint32_t size;
+        std::uint32_t at;
+    };
+    thread_local std::vector<SortKey> keys;
+    keys.clear();
+    keys.reserve(m_members.size());
+    for (std::uint32_t i = 0; i < m_members.size(); ++i) {
+        const std::string_view key = m_members[i].first;
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        keys.push_back(SortKey{head, std::uint32_t(key.size()), i});
+    }
+    const auto before = [this](const SortKey &a, const SortKey &b) {
+        if (a.size != b.size)
+            return a.size < b.size;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.size > 8) {
+            const int rest =
+                std::memcmp(m_members[a.at].first.data() + 8, m_members[b.at].first.data() + 8, a.size - 8);
+            if (rest != 0)
+                return rest < 0;
+        }
+        return a.at < b.at;
+    };
+    std::sort(keys.begin(), keys.end(), before);
+    m_sorted.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        m_sorted[i] = keys[i].at;
+        if (i > 0 && !m_repeats && keys[i - 1].size == keys[i].size && keys[i - 1].head == keys[i].head &&
+            m_members[keys[i - 1].at].first == m_members[keys[i].at].first)
+            m_repeats = true;
+    }
+}
+
+const JsonElement *JsonElement::find(std::string_view key) const
+{
+    if (m_type != Json::value_t::object)
+        return nullptr;
+    index();
+    const std::size_t n = m_members.size();
+    if (m_sorted.empty()) {
+        // Scanned from the end: a key given twice is read with its last value, as the tree keeps it.
+        for (std::size_t i = n; i-- > 0;) {
+            if (m_members[i].first == key)
+                return &m_members[i].second;
+        }
+        return nullptr;
+    }
+    // Readers mostly ask for the keys in the order they were written: the one after the last found is tried
+    // first.
+    if (!m_repeats) {
+        if (m_next < n && m_members[m_next].first == key)
+            return &m_members[m_next++].second;
+        // The same key asked again (whether it is there, then its value).
+        if (m_next > 0 && m_members[m_next - 1].first == key)
+            return &m_members[m_next - 1].second;
+    }
+    const auto after =
+        std::upper_bound(m_sorted.begin(), m_sorted.end(), key, [this](std::string_view wanted, std::uint32_t at) {
+            return keyBefore(wanted, m_members[at].first);
+        });
+    if (after == m_sorted.begin() || m_members[*std::prev(after)].first != key)
+        return nullptr;
+    // The last of the equal keys, which kept their order among themselves.
+    const std::uint32_t at = *std::prev(after);
+    m_next = std::size_t(at) + 1;
+    return &m_members[at].second;
+}
+
+Json JsonElement::toJson() const
+{
+    return treeBuilder().build(elementOf(m_element), 0);
+}
+
+ParsedJsonText::ParsedJsonText(std::string_view text)
+    : m_storage(std::make_unique<Storage>())
+{
+    simdjson::dom::element root;
+    if (parseInPlace(text, *m_storage, root))
+        m_root = std::make_unique<JsonElement>(rawOf(root));
+    else
+        m_tree = parseWithLibrary(text);
 }
 
 Json parseJsonOrDiscarded(std::string_view text)

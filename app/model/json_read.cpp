@@ -1,5 +1,7 @@
 #include "model/json_read.h"
 
+#include "model/json_element.h"
+
 #include "util/clock.h"
 #include "util/helper.h"
 
@@ -30,7 +32,8 @@ QString keyText(std::string_view key)
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
-QString typeOf(const Json &value)
+template<JsonSource V>
+QString typeOf(const V &value)
 {
     switch (value.type()) {
     case Json::value_t::null:
@@ -53,7 +56,8 @@ QString typeOf(const Json &value)
     }
 }
 
-[[noreturn]] void wrongType(std::string_view key, const char *expected, const Json &value)
+template<JsonSource V>
+[[noreturn]] void wrongType(std::string_view key, const char *expected, const V &value)
 {
     fail(key, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), typeOf(value)));
 }
@@ -82,7 +86,55 @@ QString realText(double value)
     return text;
 }
 
+std::string_view stringOf(const Json &value)
+{
+    return value.get_ref<const std::string &>();
+}
+
+std::string_view stringOf(const JsonElement &value)
+{
+    return value.text();
+}
+
+JsonValue heldOf(const Json &value)
+{
+    return JsonValue(value);
+}
+
+JsonValue heldOf(const JsonElement &value)
+{
+    return JsonValue(value.toJson());
+}
+
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 } // namespace
+
+QString textForm(const JsonElement &value)
+{
+    switch (value.type()) {
+    case Json::value_t::object:
+    case Json::value_t::array:
+        return textForm(value.toJson());
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::string:
+        return textOf(value.text());
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+        return realText(value.get<double>());
+    default:
+        return QStringLiteral("null");
+    }
+}
 
 QString textForm(const Json &value)
 {
@@ -117,6 +169,17 @@ const Json *find(const Json &object, std::string_view key)
     return &*it;
 }
 
+const JsonElement *find(const JsonElement &object, std::string_view key)
+{
+    return object.find(key);
+}
+
+bool isMissing(const JsonElement &object, std::string_view key)
+{
+    const JsonElement *value = find(object, key);
+    return value == nullptr || value->is_null();
+}
+
 bool isMissing(const Json &object, std::string_view key)
 {
     const Json *value = find(object, key);
@@ -134,37 +197,45 @@ void requireObject(const Json &object, std::string_view what)
         fail(what, QStringLiteral("expected a map, got %1").arg(typeOf(object)));
 }
 
-template<>
-QString as<QString>(const Json &value, std::string_view key)
+void requireObject(const JsonElement &object, std::string_view what)
+{
+    if (!object.is_object())
+        fail(what, QStringLiteral("expected a map, got %1").arg(typeOf(object)));
+}
+
+namespace {
+
+template<JsonSource V>
+QString asText(const V &value, std::string_view key)
 {
     if (!value.is_string())
         wrongType(key, "a text", value);
-    return QString::fromStdString(value.get_ref<const std::string &>());
+    return textOf(stringOf(value));
 }
 
-template<>
-bool as<bool>(const Json &value, std::string_view key)
+template<JsonSource V>
+bool asBool(const V &value, std::string_view key)
 {
     if (!value.is_boolean())
         wrongType(key, "a bool", value);
-    return value.get<bool>();
+    return value.template get<bool>();
 }
 
-template<>
-qint64 as<qint64>(const Json &value, std::string_view key)
+template<JsonSource V>
+qint64 asInt64(const V &value, std::string_view key)
 {
     if (value.is_number_unsigned()) {
-        if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        if (value.template get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
             fail(key, QStringLiteral("integer out of range"));
-        return qint64(value.get<quint64>());
+        return qint64(value.template get<quint64>());
     }
     if (!value.is_number_integer())
         wrongType(key, "an integer", value);
-    return value.get<qint64>();
+    return value.template get<qint64>();
 }
 
-template<>
-int as<int>(const Json &value, std::string_view key)
+template<JsonSource V>
+int asInt(const V &value, std::string_view key)
 {
     const qint64 wide = as<qint64>(value, key);
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
@@ -172,62 +243,64 @@ int as<int>(const Json &value, std::string_view key)
     return int(wide);
 }
 
-template<>
-double as<double>(const Json &value, std::string_view key)
+template<JsonSource V>
+double asDouble(const V &value, std::string_view key)
 {
     if (!value.is_number())
         wrongType(key, "a number", value);
-    return finite(value.get<double>(), key);
+    return finite(value.template get<double>(), key);
 }
 
-template<>
-JsonValue as<JsonValue>(const Json &value, std::string_view)
+template<JsonSource V>
+JsonValue asHeld(const V &value, std::string_view)
 {
-    return JsonValue(value);
+    return heldOf(value);
 }
 
-template<>
-QStringList as<QStringList>(const Json &value, std::string_view key)
+template<JsonSource V>
+QStringList asTexts(const V &value, std::string_view key)
 {
     if (!value.is_array())
         wrongType(key, "a list of texts", value);
     QStringList texts;
     texts.reserve(qsizetype(value.size()));
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const Json &text = value[i];
+    std::size_t i = 0;
+    for (const auto &text : elementsOf(value)) {
         // The element's own key is spelt out only when it fails: lists of serial numbers are long.
         if (!text.is_string())
             wrongType((keyText(key) + QStringLiteral("[%1]").arg(i)).toStdString(), "a text", text);
-        texts.append(QString::fromStdString(text.get_ref<const std::string &>()));
+        texts.append(textOf(stringOf(text)));
+        ++i;
     }
     return texts;
 }
 
-template<>
-Number as<Number>(const Json &value, std::string_view key)
+template<JsonSource V>
+Number asNumber(const V &value, std::string_view key)
 {
     if (value.is_number_float())
-        return Number(finite(value.get<double>(), key));
+        return Number(finite(value.template get<double>(), key));
     if (!value.is_number())
         wrongType(key, "a number", value);
     return Number(as<qint64>(value, key));
 }
 
-template<>
-QList<JsonValue> as<QList<JsonValue>>(const Json &value, std::string_view key)
+template<JsonSource V>
+QList<JsonValue> asHeldList(const V &value, std::string_view key)
 {
     if (!value.is_array())
         wrongType(key, "a list", value);
     QList<JsonValue> values;
     values.reserve(qsizetype(value.size()));
-    for (const Json &element : value)
-        values.append(JsonValue(element));
+    for (const auto &element : elementsOf(value))
+        values.append(heldOf(element));
     return values;
 }
 
-QString requiredTextForm(const Json &object, std::string_view key)
+template<JsonSource V>
+QString requiredTextFormIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr)
         fail(key, QStringLiteral("is required"));
     if (value->is_null())
@@ -235,31 +308,35 @@ QString requiredTextForm(const Json &object, std::string_view key)
     return textForm(*value);
 }
 
-std::optional<QString> optionalTextForm(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<QString> optionalTextFormIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     return textForm(*value);
 }
 
-bool trueOnly(const Json &object, std::string_view key)
+template<JsonSource V>
+bool trueOnlyIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
-    return value != nullptr && value->is_boolean() && value->get<bool>();
+    const V *value = find(object, key);
+    return value != nullptr && value->is_boolean() && value->template get<bool>();
 }
 
-JsonValue mapOrEmpty(const Json &object, std::string_view key)
+template<JsonSource V>
+JsonValue mapOrEmptyIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return JsonValue::emptyObject();
     if (!value->is_object())
         wrongType(key, "a map", *value);
-    return JsonValue(*value);
+    return heldOf(*value);
 }
 
-QString upperCased(const Json &object, std::string_view key)
+template<JsonSource V>
+QString upperCasedIn(const V &object, std::string_view key)
 {
     return required<QString>(object, key).toUpper();
 }
@@ -269,16 +346,17 @@ namespace {
 // A JSON number as the parsed and lenient terms read it, without the round trip through its text form (which reads
 // back to the same double: the shortest form for reals, the digits for integers). None for a text, and for a
 // non-finite real, which the text form's own path refuses.
-std::optional<double> numberAsParsed(const Json &value)
+template<JsonSource V>
+std::optional<double> numberAsParsed(const V &value)
 {
     switch (value.type()) {
     case Json::value_t::number_integer:
-        return double(value.get<qint64>());
+        return double(value.template get<qint64>());
     case Json::value_t::number_unsigned:
-        return double(value.get<quint64>());
+        return double(value.template get<quint64>());
     case Json::value_t::number_float:
-        if (std::isfinite(value.get<double>()))
-            return value.get<double>();
+        if (std::isfinite(value.template get<double>()))
+            return value.template get<double>();
         return std::nullopt;
     default:
         return std::nullopt;
@@ -294,6 +372,8 @@ bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+} // namespace
 
 } // namespace
 
@@ -345,15 +425,18 @@ std::optional<double> realFromText(std::string_view text)
     return tryParseDouble(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-double parsed(const Json &object, std::string_view key)
+namespace {
+
+template<JsonSource V>
+double parsedIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value != nullptr) {
         if (const std::optional<double> number = numberAsParsed(*value))
             return *number;
         if (value->is_string()) {
             // A number held as text, read without making a QString of it.
-            const std::optional<double> number = realFromText(value->get_ref<const std::string &>());
+            const std::optional<double> number = realFromText(stringOf(*value));
             if (!number || !std::isfinite(*number))
                 fail(key, QStringLiteral("\"%1\" is not a number").arg(textForm(*value)));
             return *number;
@@ -368,31 +451,34 @@ double parsed(const Json &object, std::string_view key)
     return *number;
 }
 
-double parsed(const Json &object, std::string_view key, double fallback)
+template<JsonSource V>
+double parsedIn(const V &object, std::string_view key, double fallback)
 {
     if (isMissing(object, key))
         return fallback;
     return parsed(object, key);
 }
 
-std::optional<double> parsedOptional(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<double> parsedOptionalIn(const V &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
     return parsed(object, key);
 }
 
-double lenient(const Json &object, std::string_view key)
+template<JsonSource V>
+double lenientIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr)
         return 0.0;
     if (value->is_number_float())
-        finite(value->get<double>(), key);
+        finite(value->template get<double>(), key);
     if (const std::optional<double> number = numberAsParsed(*value))
         return *number;
     if (value->is_string())
-        return realFromText(value->get_ref<const std::string &>()).value_or(0.0);
+        return realFromText(stringOf(*value)).value_or(0.0);
     return convertToDouble(textForm(*value));
 }
 
@@ -409,24 +495,27 @@ int wholeInt(double real, std::string_view key)
 
 } // namespace
 
-int truncated(const Json &object, std::string_view key)
+template<JsonSource V>
+int truncatedIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value != nullptr && (value->is_number_integer() || value->is_number_unsigned()))
         return as<int>(*value, key);
     return wholeInt(required<double>(object, key), key);
 }
 
-std::optional<int> optionalTruncated(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<int> optionalTruncatedIn(const V &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
     return truncated(object, key);
 }
 
-qint64 integerText(const Json &object, std::string_view key)
+template<JsonSource V>
+qint64 integerTextIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
     if (value->is_number_integer() || value->is_number_unsigned())
@@ -441,6 +530,8 @@ qint64 integerText(const Json &object, std::string_view key)
     return number;
 }
 
+} // namespace
+
 qint64 whole(const Number &number, std::string_view key)
 {
     if (!number.fitsInteger())
@@ -448,46 +539,54 @@ qint64 whole(const Number &number, std::string_view key)
     return number.toInteger();
 }
 
-int parsedTruncated(const Json &object, std::string_view key)
+namespace {
+
+template<JsonSource V>
+int parsedTruncatedIn(const V &object, std::string_view key)
 {
     return wholeInt(parsed(object, key), key);
 }
 
-std::optional<JsonValue> optionalMap(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<JsonValue> optionalMapIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (!value->is_object())
         wrongType(key, "a map", *value);
-    return JsonValue(*value);
+    return heldOf(*value);
 }
 
-double parsedIfPresent(const Json &object, std::string_view key, double fallback)
+template<JsonSource V>
+double parsedIfPresentIn(const V &object, std::string_view key, double fallback)
 {
     if (find(object, key) == nullptr)
         return fallback;
     return parsed(object, key);
 }
 
-std::optional<double> lenientIfPresent(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<double> lenientIfPresentIn(const V &object, std::string_view key)
 {
     if (find(object, key) == nullptr)
         return std::nullopt;
     return lenient(object, key);
 }
 
-std::optional<JsonValue> mapIfMap(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<JsonValue> mapIfMapIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || !value->is_object())
         return std::nullopt;
-    return JsonValue(*value);
+    return heldOf(*value);
 }
 
-std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key)
+template<JsonSource V>
+std::optional<QString> idOfIdOrRecordIn(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (value->is_object()) {
@@ -502,11 +601,312 @@ std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key)
     return as<QString>(*value, key);
 }
 
-qint64 orNow(const Json &object, std::string_view key)
+template<JsonSource V>
+qint64 orNowIn(const V &object, std::string_view key)
 {
     if (std::optional<qint64> moment = optional<qint64>(object, key))
         return *moment;
     return Clock::nowMs();
+}
+
+} // namespace
+
+template<>
+QString as<QString>(const Json &value, std::string_view key)
+{
+    return asText(value, key);
+}
+
+template<>
+QString as<QString>(const JsonElement &value, std::string_view key)
+{
+    return asText(value, key);
+}
+
+template<>
+bool as<bool>(const Json &value, std::string_view key)
+{
+    return asBool(value, key);
+}
+
+template<>
+bool as<bool>(const JsonElement &value, std::string_view key)
+{
+    return asBool(value, key);
+}
+
+template<>
+qint64 as<qint64>(const Json &value, std::string_view key)
+{
+    return asInt64(value, key);
+}
+
+template<>
+qint64 as<qint64>(const JsonElement &value, std::string_view key)
+{
+    return asInt64(value, key);
+}
+
+template<>
+int as<int>(const Json &value, std::string_view key)
+{
+    return asInt(value, key);
+}
+
+template<>
+int as<int>(const JsonElement &value, std::string_view key)
+{
+    return asInt(value, key);
+}
+
+template<>
+double as<double>(const Json &value, std::string_view key)
+{
+    return asDouble(value, key);
+}
+
+template<>
+double as<double>(const JsonElement &value, std::string_view key)
+{
+    return asDouble(value, key);
+}
+
+template<>
+JsonValue as<JsonValue>(const Json &value, std::string_view key)
+{
+    return asHeld(value, key);
+}
+
+template<>
+JsonValue as<JsonValue>(const JsonElement &value, std::string_view key)
+{
+    return asHeld(value, key);
+}
+
+template<>
+QStringList as<QStringList>(const Json &value, std::string_view key)
+{
+    return asTexts(value, key);
+}
+
+template<>
+QStringList as<QStringList>(const JsonElement &value, std::string_view key)
+{
+    return asTexts(value, key);
+}
+
+template<>
+Number as<Number>(const Json &value, std::string_view key)
+{
+    return asNumber(value, key);
+}
+
+template<>
+Number as<Number>(const JsonElement &value, std::string_view key)
+{
+    return asNumber(value, key);
+}
+
+template<>
+QList<JsonValue> as<QList<JsonValue>>(const Json &value, std::string_view key)
+{
+    return asHeldList(value, key);
+}
+
+template<>
+QList<JsonValue> as<QList<JsonValue>>(const JsonElement &value, std::string_view key)
+{
+    return asHeldList(value, key);
+}
+
+QString requiredTextForm(const Json &object, std::string_view key)
+{
+    return requiredTextFormIn(object, key);
+}
+
+QString requiredTextForm(const JsonElement &object, std::string_view key)
+{
+    return requiredTextFormIn(object, key);
+}
+
+std::optional<QString> optionalTextForm(const Json &object, std::string_view key)
+{
+    return optionalTextFormIn(object, key);
+}
+
+std::optional<QString> optionalTextForm(const JsonElement &object, std::string_view key)
+{
+    return optionalTextFormIn(object, key);
+}
+
+bool trueOnly(const Json &object, std::string_view key)
+{
+    return trueOnlyIn(object, key);
+}
+
+bool trueOnly(const JsonElement &object, std::string_view key)
+{
+    return trueOnlyIn(object, key);
+}
+
+JsonValue mapOrEmpty(const Json &object, std::string_view key)
+{
+    return mapOrEmptyIn(object, key);
+}
+
+JsonValue mapOrEmpty(const JsonElement &object, std::string_view key)
+{
+    return mapOrEmptyIn(object, key);
+}
+
+QString upperCased(const Json &object, std::string_view key)
+{
+    return upperCasedIn(object, key);
+}
+
+QString upperCased(const JsonElement &object, std::string_view key)
+{
+    return upperCasedIn(object, key);
+}
+
+double parsed(const Json &object, std::string_view key)
+{
+    return parsedIn(object, key);
+}
+
+double parsed(const JsonElement &object, std::string_view key)
+{
+    return parsedIn(object, key);
+}
+
+double parsed(const Json &object, std::string_view key, double fallback)
+{
+    return parsedIn(object, key, fallback);
+}
+
+double parsed(const JsonElement &object, std::string_view key, double fallback)
+{
+    return parsedIn(object, key, fallback);
+}
+
+std::optional<double> parsedOptional(const Json &object, std::string_view key)
+{
+    return parsedOptionalIn(object, key);
+}
+
+std::optional<double> parsedOptional(const JsonElement &object, std::string_view key)
+{
+    return parsedOptionalIn(object, key);
+}
+
+double lenient(const Json &object, std::string_view key)
+{
+    return lenientIn(object, key);
+}
+
+double lenient(const JsonElement &object, std::string_view key)
+{
+    return lenientIn(object, key);
+}
+
+int truncated(const Json &object, std::string_view key)
+{
+    return truncatedIn(object, key);
+}
+
+int truncated(const JsonElement &object, std::string_view key)
+{
+    return truncatedIn(object, key);
+}
+
+std::optional<int> optionalTruncated(const Json &object, std::string_view key)
+{
+    return optionalTruncatedIn(object, key);
+}
+
+std::optional<int> optionalTruncated(const JsonElement &object, std::string_view key)
+{
+    return optionalTruncatedIn(object, key);
+}
+
+qint64 integerText(const Json &object, std::string_view key)
+{
+    return integerTextIn(object, key);
+}
+
+qint64 integerText(const JsonElement &object, std::string_view key)
+{
+    return integerTextIn(object, key);
+}
+
+int parsedTruncated(const Json &object, std::string_view key)
+{
+    return parsedTruncatedIn(object, key);
+}
+
+int parsedTruncated(const JsonElement &object, std::string_view key)
+{
+    return parsedTruncatedIn(object, key);
+}
+
+std::optional<JsonValue> optionalMap(const Json &object, std::string_view key)
+{
+    return optionalMapIn(object, key);
+}
+
+std::optional<JsonValue> optionalMap(const JsonElement &object, std::string_view key)
+{
+    return optionalMapIn(object, key);
+}
+
+double parsedIfPresent(const Json &object, std::string_view key, double fallback)
+{
+    return parsedIfPresentIn(object, key, fallback);
+}
+
+double parsedIfPresent(const JsonElement &object, std::string_view key, double fallback)
+{
+    return parsedIfPresentIn(object, key, fallback);
+}
+
+std::optional<double> lenientIfPresent(const Json &object, std::string_view key)
+{
+    return lenientIfPresentIn(object, key);
+}
+
+std::optional<double> lenientIfPresent(const JsonElement &object, std::string_view key)
+{
+    return lenientIfPresentIn(object, key);
+}
+
+std::optional<JsonValue> mapIfMap(const Json &object, std::string_view key)
+{
+    return mapIfMapIn(object, key);
+}
+
+std::optional<JsonValue> mapIfMap(const JsonElement &object, std::string_view key)
+{
+    return mapIfMapIn(object, key);
+}
+
+std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key)
+{
+    return idOfIdOrRecordIn(object, key);
+}
+
+std::optional<QString> idOfIdOrRecord(const JsonElement &object, std::string_view key)
+{
+    return idOfIdOrRecordIn(object, key);
+}
+
+qint64 orNow(const Json &object, std::string_view key)
+{
+    return orNowIn(object, key);
+}
+
+qint64 orNow(const JsonElement &object, std::string_view key)
+{
+    return orNowIn(object, key);
 }
 
 } // namespace read

@@ -27,6 +27,7 @@
 // Include this only from .cpp files: it brings in the whole JSON library.
 
 #include "model/json.h"
+#include "model/json_element.h"
 #include "model/json_value.h"
 #include "model/number.h"
 #include "model/record_read_error.h"
@@ -37,6 +38,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -45,48 +47,86 @@ namespace pos {
 
 namespace read {
 
+// What a record reader reads: the JSON tree, or a value of parsed reply text read in place (model/json_element.h).
+// Every helper takes either and reads them alike.
+template<typename V>
+concept JsonSource = std::is_same_v<V, Json> || std::is_same_v<V, JsonElement>;
+
 // The value's text form, as the parsed and lenient terms see it: a text as itself, numbers in their shortest
 // decimal form (a real always with a point: 5.0), true/false, "null" for null or an absent key.
 QString textForm(const Json &value);
+QString textForm(const JsonElement &value);
 
 // The value under `key`, or nullptr when the key is absent (a null value is returned as it is).
 const Json *find(const Json &object, std::string_view key);
+const JsonElement *find(const JsonElement &object, std::string_view key);
 
 // True when the key is absent or null.
 bool isMissing(const Json &object, std::string_view key);
+bool isMissing(const JsonElement &object, std::string_view key);
 
 [[noreturn]] void fail(std::string_view key, const QString &reason);
 
 // Checks that `value` can be read as T; throws naming `key` otherwise.
 template<typename T>
 T as(const Json &value, std::string_view key);
+template<typename T>
+T as(const JsonElement &value, std::string_view key);
 
-template<>
-QString as<QString>(const Json &value, std::string_view key);
-template<>
-bool as<bool>(const Json &value, std::string_view key);
-template<>
-qint64 as<qint64>(const Json &value, std::string_view key);
-template<>
-int as<int>(const Json &value, std::string_view key);
-template<>
-double as<double>(const Json &value, std::string_view key);
-template<>
-JsonValue as<JsonValue>(const Json &value, std::string_view key);
-template<>
-QStringList as<QStringList>(const Json &value, std::string_view key);
-template<>
-Number as<Number>(const Json &value, std::string_view key);
-template<>
-QList<JsonValue> as<QList<JsonValue>>(const Json &value, std::string_view key);
+#define POS_READ_AS(T)                                                                                                 \
+    template<>                                                                                                         \
+    T as<T>(const Json &value, std::string_view key);                                                                  \
+    template<>                                                                                                         \
+    T as<T>(const JsonElement &value, std::string_view key);
+POS_READ_AS(QString)
+POS_READ_AS(bool)
+POS_READ_AS(qint64)
+POS_READ_AS(int)
+POS_READ_AS(double)
+POS_READ_AS(JsonValue)
+POS_READ_AS(QStringList)
+POS_READ_AS(Number)
+POS_READ_AS(QList<JsonValue>)
+#undef POS_READ_AS
 
 // The object being read must be a map.
 void requireObject(const Json &object, std::string_view what);
+void requireObject(const JsonElement &object, std::string_view what);
 
-template<typename T>
-T required(const Json &object, std::string_view key)
+// The elements of a list, for a range-for.
+template<JsonSource V>
+decltype(auto) elementsOf(const V &list)
 {
-    const Json *value = find(object, key);
+    if constexpr (std::is_same_v<V, Json>)
+        return (list);
+    else
+        return list.elements();
+}
+
+// `reader(value)`, with the value built as `Json` first when the reader reads only that.
+template<typename F, JsonSource V>
+decltype(auto) readWith(F &&reader, const V &value)
+{
+    if constexpr (std::is_invocable_v<F, const V &>)
+        return std::invoke(std::forward<F>(reader), value);
+    else
+        return std::invoke(std::forward<F>(reader), value.toJson());
+}
+
+// R::fromJson(value), with the value built as `Json` first when R reads only that.
+template<typename R, JsonSource V>
+R readRecord(const V &value)
+{
+    if constexpr (requires { R::fromJson(value); })
+        return R::fromJson(value);
+    else
+        return R::fromJson(value.toJson());
+}
+
+template<typename T, JsonSource V>
+T required(const V &object, std::string_view key)
+{
+    const V *value = find(object, key);
     if (value == nullptr)
         fail(key, QStringLiteral("is required"));
     if (value->is_null() && !std::is_same_v<T, JsonValue>)
@@ -94,122 +134,128 @@ T required(const Json &object, std::string_view key)
     return as<T>(*value, key);
 }
 
-template<typename T>
-std::optional<T> optional(const Json &object, std::string_view key)
+template<typename T, JsonSource V>
+std::optional<T> optional(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     return as<T>(*value, key);
 }
 
-template<typename T>
-T orDefault(const Json &object, std::string_view key, const T &fallback)
+template<typename T, JsonSource V>
+T orDefault(const V &object, std::string_view key, const T &fallback)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return fallback;
     return as<T>(*value, key);
 }
 
 // Read and checked, nothing kept.
-template<typename T>
-void check(const Json &object, std::string_view key)
+template<typename T, JsonSource V>
+void check(const V &object, std::string_view key)
 {
     (void)required<T>(object, key);
 }
 
 // Read only when the key is present: an absent key is `fallback`; a present value, null included, must be a T.
-template<typename T>
-T ifPresent(const Json &object, std::string_view key, const T &fallback)
+template<typename T, JsonSource V>
+T ifPresent(const V &object, std::string_view key, const T &fallback)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr)
         return fallback;
     return as<T>(*value, key);
 }
 
-QString upperCased(const Json &object, std::string_view key);
+#define POS_READ_BOTH(R, NAME, ...)                                                                                    \
+    R NAME(const Json &object, std::string_view key __VA_OPT__(, ) __VA_ARGS__);                                       \
+    R NAME(const JsonElement &object, std::string_view key __VA_OPT__(, ) __VA_ARGS__);
+
+POS_READ_BOTH(QString, upperCased)
 
 // Required (absent or null fails); any other value is taken in its text form (a number as "12", a text as itself).
-QString requiredTextForm(const Json &object, std::string_view key);
+POS_READ_BOTH(QString, requiredTextForm)
 
 // "read as its text": absent or null is none; any other value is taken in its text form (a number as "12").
-std::optional<QString> optionalTextForm(const Json &object, std::string_view key);
+POS_READ_BOTH(std::optional<QString>, optionalTextForm)
 
 // "true only when the bool true": anything else (absent, null, the text "true") is false. Never fails.
-bool trueOnly(const Json &object, std::string_view key);
+POS_READ_BOTH(bool, trueOnly)
 
 // A map held as it came: absent or null reads as the empty map; any other value must be a map.
-JsonValue mapOrEmpty(const Json &object, std::string_view key);
+POS_READ_BOTH(JsonValue, mapOrEmpty)
 
 // A text read as the parsed term reads it (util/helper's tryParseDouble: ASCII white space around an optional sign,
 // digits with an optional point and exponent), straight from its UTF-8 bytes; none when it is not a number.
 std::optional<double> realFromText(std::string_view text);
 
 // The text form parsed as a real; fails when it is not a number (null and absent included).
-double parsed(const Json &object, std::string_view key);
+POS_READ_BOTH(double, parsed)
 // The same, with absent or null replaced by `fallback` first.
-double parsed(const Json &object, std::string_view key, double fallback);
+POS_READ_BOTH(double, parsed, double fallback)
 // Absent or null reads as none; anything else is parsed.
-std::optional<double> parsedOptional(const Json &object, std::string_view key);
+POS_READ_BOTH(std::optional<double>, parsedOptional)
 
 // The text form through convertToDouble: anything that is not a number reads as 0.
-double lenient(const Json &object, std::string_view key);
+POS_READ_BOTH(double, lenient)
 
 // A number cut to its integer part, toward zero (an integer stays as it is); fails when the result does not fit an
 // int. The optional form reads absent or null as none.
-int truncated(const Json &object, std::string_view key);
-std::optional<int> optionalTruncated(const Json &object, std::string_view key);
+POS_READ_BOTH(int, truncated)
+POS_READ_BOTH(std::optional<int>, optionalTruncated)
 // Parsed (see above), then cut toward zero; fails when the result does not fit an int.
-int parsedTruncated(const Json &object, std::string_view key);
+POS_READ_BOTH(int, parsedTruncated)
 
 // "integer text": the value's text form must be a whole number ("5" and 5 read as 5; 5.0, "5.5", absent, null and
 // anything else fail).
-qint64 integerText(const Json &object, std::string_view key);
+POS_READ_BOTH(qint64, integerText)
 
 // A number read under `key`, cut toward zero to an integer; fails naming the key when it does not fit (1e19).
 qint64 whole(const Number &number, std::string_view key);
 
 // A map held as it came that may be missing: absent or null is none; any other value must be a map.
-std::optional<JsonValue> optionalMap(const Json &object, std::string_view key);
+POS_READ_BOTH(std::optional<JsonValue>, optionalMap)
 
 // Read only when the key is present: an absent key is `fallback`; a present value, null included, is parsed (so a
 // present null fails).
-double parsedIfPresent(const Json &object, std::string_view key, double fallback);
+POS_READ_BOTH(double, parsedIfPresent, double fallback)
 // Read only when the key is present: an absent key is none; a present value, null included, is read leniently.
-std::optional<double> lenientIfPresent(const Json &object, std::string_view key);
+POS_READ_BOTH(std::optional<double>, lenientIfPresent)
 
 // A map kept only when the value is one: anything else (absent, null, a list, a number, a text) is none, and never
 // fails the read.
-std::optional<JsonValue> mapIfMap(const Json &object, std::string_view key);
+POS_READ_BOTH(std::optional<JsonValue>, mapIfMap)
 
 // Id or record, keeping only the id: a text is the id; a map gives its "_id" text (none when it has none); absent
 // or null is none; any other value fails.
-std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key);
+POS_READ_BOTH(std::optional<QString>, idOfIdOrRecord)
 
 // "default now": absent or null reads as Clock::nowMs(), taken only then; a present value must be an integer.
-qint64 orNow(const Json &object, std::string_view key);
+POS_READ_BOTH(qint64, orNow)
+
+#undef POS_READ_BOTH
 
 // A nested record: a required map read with R::fromJson; a failure inside names the whole key path.
-template<typename R>
-R record(const Json &object, std::string_view key)
+template<typename R, JsonSource V>
+R record(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
     if (!value->is_object())
         fail(key, QStringLiteral("must be a map"));
     try {
-        return R::fromJson(*value);
+        return readRecord<R>(*value);
     } catch (const RecordReadError &error) {
         throw error.nestedIn(QString::fromUtf8(key.data(), qsizetype(key.size())));
     }
 }
 
 // A nested record that may be absent or null.
-template<typename R>
-std::optional<R> optionalRecord(const Json &object, std::string_view key)
+template<typename R, JsonSource V>
+std::optional<R> optionalRecord(const V &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
@@ -218,32 +264,35 @@ std::optional<R> optionalRecord(const Json &object, std::string_view key)
 
 // A nested record read with a reader other than R::fromJson (reader: const Json & -> R); absent or null
 // is none, anything else must be a map, and a failure inside names the whole key path.
-template<typename F>
-auto optionalRecordWith(const Json &object, std::string_view key, F &&reader)
-    -> std::optional<std::decay_t<decltype(reader(object))>>
+template<typename F, JsonSource V>
+auto optionalRecordWith(const V &object, std::string_view key, F &&reader)
+    -> std::optional<std::decay_t<decltype(readWith(reader, object))>>
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (!value->is_object())
         fail(key, QStringLiteral("must be a map"));
     try {
-        return reader(*value);
+        return readWith(reader, *value);
     } catch (const RecordReadError &error) {
         throw error.nestedIn(QString::fromUtf8(key.data(), qsizetype(key.size())));
     }
 }
 
-// A list of records: every element must be a map, read with R::fromJson.
-template<typename R>
-QList<R> recordListOf(const Json &list, std::string_view key)
+// A list of records: every element must be a map, read with R::fromJson. With `skipNulls`, null elements are left
+// out (and the others counted without them).
+template<typename R, JsonSource V>
+QList<R> recordListOf(const V &list, std::string_view key, bool skipNulls = false)
 {
     if (!list.is_array())
         fail(key, QStringLiteral("must be a list"));
     QList<R> records;
     records.reserve(qsizetype(list.size()));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const Json &element = list[i];
+    std::size_t i = 0;
+    for (const auto &element : elementsOf(list)) {
+        if (skipNulls && element.is_null())
+            continue;
         // Spelt out only for an error.
         const auto path = [&] {
             return QString::fromUtf8(key.data(), qsizetype(key.size())) + QStringLiteral("[%1]").arg(i);
@@ -251,26 +300,27 @@ QList<R> recordListOf(const Json &list, std::string_view key)
         if (!element.is_object())
             fail(path().toStdString(), QStringLiteral("must be a map"));
         try {
-            records.append(R::fromJson(element));
+            records.append(readRecord<R>(element));
         } catch (const RecordReadError &error) {
             throw error.nestedIn(path());
         }
+        ++i;
     }
     return records;
 }
 
-template<typename R>
-QList<R> recordList(const Json &object, std::string_view key)
+template<typename R, JsonSource V>
+QList<R> recordList(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
     return recordListOf<R>(*value, key);
 }
 
 // Absent or null reads as the empty list.
-template<typename R>
-QList<R> optionalRecordList(const Json &object, std::string_view key)
+template<typename R, JsonSource V>
+QList<R> optionalRecordList(const V &object, std::string_view key)
 {
     if (isMissing(object, key))
         return {};
@@ -279,42 +329,31 @@ QList<R> optionalRecordList(const Json &object, std::string_view key)
 
 // A list of records read only when the key is present: absent is the empty list; a present value, null included,
 // must be a list of maps.
-template<typename R>
-QList<R> recordListIfPresent(const Json &object, std::string_view key)
+template<typename R, JsonSource V>
+QList<R> recordListIfPresent(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr)
         return {};
     return recordListOf<R>(*value, key);
 }
 
 // A page of records whose null elements are skipped (the backend sends them for records it could not populate).
-template<typename R>
-QList<R> recordListSkippingNulls(const Json &object, std::string_view key)
+template<typename R, JsonSource V>
+QList<R> recordListSkippingNulls(const V &object, std::string_view key)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         fail(key, QStringLiteral("is required"));
-    if (!value->is_array())
-        fail(key, QStringLiteral("must be a list"));
-    // A page without nulls, the usual one, is read where it stands: copying a page of records costs as much as
-    // reading it.
-    if (std::none_of(value->begin(), value->end(), [](const Json &element) { return element.is_null(); }))
-        return recordListOf<R>(*value, key);
-    Json kept = Json::array();
-    for (const Json &element : *value) {
-        if (!element.is_null())
-            kept.push_back(element);
-    }
-    return recordListOf<R>(kept, key);
+    return recordListOf<R>(*value, key, true);
 }
 
 // Id or record: a text is the linked record's id, a map is the record itself (whose id is taken from R::id()).
 // Absent or null gives neither. Any other value fails.
-template<typename R>
-void idOrRecord(const Json &object, std::string_view key, QString &id, std::optional<R> &linked)
+template<typename R, JsonSource V>
+void idOrRecord(const V &object, std::string_view key, QString &id, std::optional<R> &linked)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null())
         return;
     if (value->is_string()) {
@@ -329,11 +368,11 @@ void idOrRecord(const Json &object, std::string_view key, QString &id, std::opti
 }
 
 // An enumeration by name: exactly, or ignoring case. A text that names no value fails, unless a fallback is given.
-template<PosEnum E>
-E enumByName(const Json &object, std::string_view key, std::optional<E> fallback = std::nullopt,
+template<PosEnum E, JsonSource V>
+E enumByName(const V &object, std::string_view key, std::optional<E> fallback = std::nullopt,
              Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    const Json *value = find(object, key);
+    const V *value = find(object, key);
     if (value == nullptr || value->is_null()) {
         if (fallback)
             return *fallback;

@@ -4,7 +4,10 @@
 
 namespace pos {
 
-SalesModelAPI SalesModelAPI::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+SalesModelAPI readBundle(const V &json)
 {
     read::requireObject(json, "SalesModelAPI");
     SalesModelAPI b;
@@ -27,6 +30,23 @@ SalesModelAPI SalesModelAPI::fromJson(const Json &json)
     b.totalBalance = read::lenient(json, "totalBalance");
     b.productBatches = read::recordListIfPresent<ProductBatchModel>(json, "productBatches");
     return b;
+}
+
+} // namespace
+
+SalesModelAPI SalesModelAPI::fromJson(const Json &json)
+{
+    return readBundle(json);
+}
+
+SalesModelAPI SalesModelAPI::fromJsonText(std::string_view text)
+{
+    return readJsonText<SalesModelAPI>(text);
+}
+
+SalesModelAPI SalesModelAPI::fromJson(const JsonElement &json)
+{
+    return readBundle(json);
 }
 
 Json SalesModelAPI::toJson() const

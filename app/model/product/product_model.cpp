@@ -35,12 +35,22 @@ QString ProductDiscountModel::toString() const
 
 namespace {
 
-ProductDiscountMap readDiscountMap(const Json &json)
+template<read::JsonSource V>
+ProductDiscountMap readDiscountMap(const V &json)
 {
     ProductDiscountMap discounts;
     if (read::isMissing(json, "discount"))
         return discounts;
-    const Json &map = *read::find(json, "discount");
+    // Read from the tree: a map of a few conditions, walked by key.
+    Json held;
+    const Json &map = [&]() -> const Json & {
+        if constexpr (std::is_same_v<V, Json>) {
+            return *read::find(json, "discount");
+        } else {
+            held = read::find(json, "discount")->toJson();
+            return held;
+        }
+    }();
     read::requireObject(map, "discount");
     for (auto it = map.begin(); it != map.end(); ++it) {
         try {
@@ -61,7 +71,8 @@ Json writeDiscountMap(const ProductDiscountMap &discounts)
 }
 
 // The backend may name a batch more than once; each is kept once, at its first place.
-QList<JsonValue> distinctList(const Json &json, std::string_view key)
+template<read::JsonSource V>
+QList<JsonValue> distinctList(const V &json, std::string_view key)
 {
     QList<JsonValue> distinct;
     for (const JsonValue &element : read::orDefault<QList<JsonValue>>(json, key, {})) {
@@ -73,7 +84,10 @@ QList<JsonValue> distinctList(const Json &json, std::string_view key)
 
 } // namespace
 
-ProductModel ProductModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+ProductModel readProduct(const V &json)
 {
     read::requireObject(json, "ProductModel");
     ProductModel p;
@@ -124,6 +138,18 @@ ProductModel ProductModel::fromJson(const Json &json)
     if (const std::optional<QString> unit = read::optional<QString>(json, "productUnitType"))
         p.productUnitType = CartItemModel::_parseProductUnitType(*unit);
     return p;
+}
+
+} // namespace
+
+ProductModel ProductModel::fromJson(const Json &json)
+{
+    return readProduct(json);
+}
+
+ProductModel ProductModel::fromJson(const JsonElement &json)
+{
+    return readProduct(json);
 }
 
 Json ProductModel::toJson() const
@@ -185,7 +211,10 @@ std::optional<ProductDiscountModel> ProductModel::discountFor(const QString &con
     return std::nullopt;
 }
 
-ProductsModel ProductsModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+ProductsModel readProductPage(const V &json)
 {
     read::requireObject(json, "ProductsModel");
     ProductsModel page;
@@ -195,6 +224,23 @@ ProductsModel ProductsModel::fromJson(const Json &json)
     if (!read::isMissing(json, "products"))
         page.products = read::recordListSkippingNulls<ProductModel>(json, "products");
     return page;
+}
+
+} // namespace
+
+ProductsModel ProductsModel::fromJson(const Json &json)
+{
+    return readProductPage(json);
+}
+
+ProductsModel ProductsModel::fromJsonText(std::string_view text)
+{
+    return readJsonText<ProductsModel>(text);
+}
+
+ProductsModel ProductsModel::fromJson(const JsonElement &json)
+{
+    return readProductPage(json);
 }
 
 Json ProductsModel::toJson() const

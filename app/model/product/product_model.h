@@ -11,9 +11,12 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace pos {
+
+class JsonElement;
 
 // A product's discount for one batch condition.
 class ProductDiscountModel
@@ -89,6 +92,8 @@ public:
     ProductUnitType productUnitType = ProductUnitType::unit;
 
     static ProductModel fromJson(const Json &json);
+    // The same read from parsed reply text in place (model/json_element.h).
+    static ProductModel fromJson(const JsonElement &json);
     Json toJson() const;
 
     // The discount for a batch condition, if the product has one.
@@ -106,6 +111,10 @@ public:
     QList<ProductModel> products;
 
     static ProductsModel fromJson(const Json &json);
+    // The same read from parsed reply text in place (model/json_element.h).
+    static ProductsModel fromJson(const JsonElement &json);
+    // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
+    static ProductsModel fromJsonText(std::string_view text);
     Json toJson() const;
 
     bool operator==(const ProductsModel &other) const = default;

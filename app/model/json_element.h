@@ -1,0 +1,180 @@
+#pragma once
+
+// A value of reply text as simdjson's parser left it, read in place. The readers of the bulk replies (a posted
+// bundle and its lines, a page of products) read these directly, through the same read helpers as `Json`, so that
+// a reply of a thousand lines is not first built as a JSON tree and then freed again. Whatever a reader keeps as
+// held JSON (a line's metadata, a nested record without a reader of its own) is built as `Json` from the element.
+//
+// A reply read this way gives the same records, and fails with the same errors, as the same text read with
+// parseJson and then the `Json` readers: the values, the kinds of numbers, the key given twice (its last value
+// wins) and the nesting limit are all as parseJson has them.
+//
+// Include this only from .cpp files: it brings in the whole JSON library. simdjson itself stays in model/json.cpp.
+
+#include "model/json.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pos {
+
+class JsonElement
+{
+public:
+    // simdjson's element (a place in its parsed document), kept as its bytes.
+    struct Raw
+    {
+        alignas(std::uintptr_t) unsigned char bytes[2 * sizeof(std::uintptr_t)];
+    };
+
+    explicit JsonElement(const Raw &element) noexcept;
+    // A copy views the same value; it finds its keys again on its own.
+    JsonElement(const JsonElement &other) noexcept
+        : m_element(other.m_element)
+        , m_type(other.m_type)
+    {
+    }
+    JsonElement &operator=(const JsonElement &other) noexcept
+    {
+        m_element = other.m_element;
+        m_type = other.m_type;
+        m_members.clear();
+        m_sorted.clear();
+        m_indexed = false;
+        return *this;
+    }
+    JsonElement(JsonElement &&other) noexcept = default;
+    JsonElement &operator=(JsonElement &&other) noexcept = default;
+    ~JsonElement() = default;
+
+    // The kind of value as `Json` would hold it: a whole number is unsigned unless it is negative.
+    Json::value_t type() const { return m_type; }
+    bool is_null() const { return m_type == Json::value_t::null; }
+    bool is_boolean() const { return m_type == Json::value_t::boolean; }
+    bool is_string() const { return m_type == Json::value_t::string; }
+    bool is_object() const { return m_type == Json::value_t::object; }
+    bool is_array() const { return m_type == Json::value_t::array; }
+    bool is_number_unsigned() const { return m_type == Json::value_t::number_unsigned; }
+    bool is_number_integer() const
+    {
+        return m_type == Json::value_t::number_integer || m_type == Json::value_t::number_unsigned;
+    }
+    bool is_number_float() const { return m_type == Json::value_t::number_float; }
+    bool is_number() const { return is_number_integer() || is_number_float(); }
+
+    // The value converted as `Json::get` converts it (a number to any number type); only for a value of that kind.
+    template<typename T>
+    T get() const;
+
+    // A text's UTF-8 bytes, valid while the parsed reply is.
+    std::string_view text() const;
+
+    // The count of a list's elements or a map's keys.
+    std::size_t size() const;
+
+    // The value under `key` of a map (when the key is given twice, the last one), or nullptr. The result lives as
+    // long as this element.
+    const JsonElement *find(std::string_view key) const;
+
+    // The elements of a list, in order.
+    class Elements
+    {
+    public:
+        class iterator
+        {
+        public:
+            explicit iterator(const Raw &at)
+                : m_at(at)
+            {
+            }
+            JsonElement operator*() const;
+            iterator &operator++();
+            bool operator!=(const iterator &other) const;
+            bool operator==(const iterator &other) const { return !(*this != other); }
+
+        private:
+            Raw m_at;
+        };
+
+        explicit Elements(const JsonElement &list)
+            : m_list(list.m_element)
+        {
+        }
+        iterator begin() const;
+        iterator end() const;
+
+    private:
+        Raw m_list;
+    };
+    // Only for a list.
+    Elements elements() const { return Elements(*this); }
+
+    // The value built as `Json`, as parseJson would have built it.
+    Json toJson() const;
+
+private:
+    void index() const;
+
+    Raw m_element;
+    Json::value_t m_type;
+    // A map's keys, found on the first lookup: the pairs in the text's order and, for a larger map, their
+    // positions ordered by key (so that no choice of keys slows a lookup down, and a key given twice is seen).
+    mutable std::vector<std::pair<std::string_view, JsonElement>> m_members;
+    mutable std::vector<std::uint32_t> m_sorted;
+    mutable std::size_t m_next = 0;
+    mutable bool m_indexed = false;
+    mutable bool m_repeats = false;
+};
+
+template<>
+bool JsonElement::get<bool>() const;
+template<>
+std::int64_t JsonElement::get<std::int64_t>() const;
+template<>
+long long JsonElement::get<long long>() const;
+template<>
+std::uint64_t JsonElement::get<std::uint64_t>() const;
+template<>
+unsigned long long JsonElement::get<unsigned long long>() const;
+template<>
+double JsonElement::get<double>() const;
+
+// Reply text parsed for reading in place. Parsing fails as parseJson fails (Json::parse_error, JsonNestingError).
+// The few texts simdjson does not read as parseJson does (a whole number it cannot hold, "-0") are built as `Json`
+// instead, so a reader takes whichever `root()` or `tree()` gives.
+class ParsedJsonText
+{
+public:
+    explicit ParsedJsonText(std::string_view text);
+    ~ParsedJsonText();
+    ParsedJsonText(const ParsedJsonText &) = delete;
+    ParsedJsonText &operator=(const ParsedJsonText &) = delete;
+
+    // The parsed value, or nullptr when the text was built as `Json`.
+    const JsonElement *root() const { return m_root.get(); }
+    // The built value when root() is nullptr.
+    const Json &tree() const { return m_tree; }
+
+    // What holds the parsed text (model/json.cpp).
+    struct Storage;
+
+private:
+    std::unique_ptr<Storage> m_storage;
+    std::unique_ptr<JsonElement> m_root;
+    Json m_tree;
+};
+
+// Text read as the record R, with R::fromJson for a JsonElement where the text allows, for `Json` otherwise.
+template<typename R>
+R readJsonText(std::string_view text)
+{
+    const ParsedJsonText parsed(text);
+    if (const JsonElement *root = parsed.root())
+        return R::fromJson(*root);
+    return R::fromJson(parsed.tree());
+}
+
+} // namespace pos

@@ -1,0 +1,219 @@
+// The bulk replies (a posted bundle, a page of products) are read in place from simdjson's parse, without the JSON
+// tree. Whatever the text, that read must give what parsing it and reading the tree gives: the same record, or the
+// same failure with the same message.
+
+#include "model_fixture.h"
+
+#include "model/json.h"
+#include "model/json_element.h"
+#include "model/product/product_model.h"
+#include "model/sales_model_api.h"
+#include "util/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using namespace pos;
+
+namespace {
+
+class FixedClock
+{
+public:
+    FixedClock() { Clock::setNowMsForTesting(1'700'000'000'000); }
+    ~FixedClock() { Clock::setNowMsForTesting(std::nullopt); }
+};
+
+// The outcome of a read: the record's JSON text, or the failure's type and message.
+template<typename F>
+std::string outcome(F &&read)
+{
+    try {
+        return "read " + read().toJson().dump();
+    } catch (const std::exception &error) {
+        return std::string("failed ") + typeid(error).name() + ": " + error.what();
+    }
+}
+
+template<typename R>
+void expectSameRead(const std::string &text)
+{
+    const std::string fromTree = outcome([&] { return R::fromJson(parseJson(text)); });
+    const std::string inPlace = outcome([&] { return R::fromJsonText(text); });
+    ASSERT_EQ(inPlace, fromTree) << text.substr(0, 400);
+}
+
+// Values of every kind, put in place of a record's values one key at a time.
+const std::vector<Json> &replacements()
+{
+    static const std::vector<Json> values = {nullptr,
+                                             true,
+                                             Json(std::uint64_t(5)),
+                                             Json(std::int64_t(-5)),
+                                             2.5,
+                                             Json(std::uint64_t(1) << 63),
+                                             "text",
+                                             "12.5",
+                                             " 7 ",
+                                             "",
+                                             Json::array(),
+                                             Json::array({"a", 1}),
+                                             Json::object(),
+                                             Json::object({{"_id", "x"}, {"value", 3}})};
+    return values;
+}
+
+// For every key of `record` (a pointer into `root`): the text with the key removed and with each replacement.
+void forEachChangedKey(Json &root, Json &record, const std::function<void(const std::string &)> &check)
+{
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : record.items())
+        keys.push_back(key);
+    for (const std::string &key : keys) {
+        SCOPED_TRACE(key);
+        const Json kept = record[key];
+        record.erase(key);
+        check(root.dump());
+        record[key] = kept;
+        for (const Json &value : replacements()) {
+            record[key] = value;
+            check(root.dump());
+        }
+        record[key] = kept;
+    }
+}
+
+} // namespace
+
+TEST(JsonElementRead, TheFixturesReadAsFromTheTree)
+{
+    const FixedClock clock;
+    const std::string bundle = test::loadModelJson("posted_bundle.json").dump();
+    const std::string page = test::loadModelJson("products_page.json").dump();
+    expectSameRead<SalesModelAPI>(bundle);
+    expectSameRead<ProductsModel>(page);
+    // Read in place, not built: the fixtures are texts simdjson reads as parseJson does.
+    EXPECT_NE(ParsedJsonText(bundle).root(), nullptr);
+    EXPECT_TRUE(SalesModelAPI::fromJsonText(bundle) == SalesModelAPI::fromJson(parseJson(bundle)));
+    EXPECT_TRUE(ProductsModel::fromJsonText(page) == ProductsModel::fromJson(parseJson(page)));
+}
+
+// Every key of a line, of its original invoice, of the bundle and of a product, removed or given a value of every
+// other kind: the read in place fails or succeeds exactly as the tree's.
+TEST(JsonElementRead, EveryKeyChangedReadsAsFromTheTree)
+{
+    const FixedClock clock;
+    Json bundle = test::loadModelJson("posted_bundle.json");
+    const auto checkBundle = [](const std::string &text) { expectSameRead<SalesModelAPI>(text); };
+    forEachChangedKey(bundle, bundle, checkBundle);
+    forEachChangedKey(bundle, bundle["sales"][0], checkBundle);
+    forEachChangedKey(bundle, bundle["sales"][0]["originalInvoice"], checkBundle);
+    forEachChangedKey(bundle, bundle["invoice"], checkBundle);
+
+    Json page = test::loadModelJson("products_page.json");
+    const auto checkPage = [](const std::string &text) { expectSameRead<ProductsModel>(text); };
+    forEachChangedKey(page, page, checkPage);
+    forEachChangedKey(page, page["products"][0], checkPage);
+}
+
+// Texts with bytes changed, inserted or dropped: refused alike, or read alike.
+TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
+{
+    const FixedClock clock;
+    const std::string texts[] = {test::loadModelJson("posted_bundle.json").dump(),
+                                 test::loadModelJson("products_page.json").dump()};
+    std::mt19937 random(20261217);
+    const std::string interesting = "{}[]\",:\\u0123456789eE.-+ tfn\x01\x7F\x80\xBF\xC2\xE0\xED\xF0\xF4\xFF";
+    for (int which = 0; which < 2; ++which) {
+        for (int round = 0; round < 300; ++round) {
+            std::string text = texts[which];
+            for (int edits = 1 + int(random() % 3); edits > 0 && !text.empty(); --edits) {
+                const std::size_t at = random() % text.size();
+                const char c = interesting[random() % interesting.size()];
+                switch (random() % 3) {
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(text.begin() + std::ptrdiff_t(at), c);
+                    break;
+                default:
+                    text.erase(at, 1);
+                }
+            }
+            if (which == 0)
+                expectSameRead<SalesModelAPI>(text);
+            else
+                expectSameRead<ProductsModel>(text);
+        }
+    }
+}
+
+// A key given twice keeps its last value, in a large map (ordered for lookup) and a small one (scanned); keys that
+// share a length and differ late are told apart.
+TEST(JsonElementRead, AKeyGivenTwiceReadsItsLastValue)
+{
+    const FixedClock clock;
+    Json page = test::loadModelJson("products_page.json");
+    const std::string product = page["products"][0].dump();
+    const std::string prefix = page.dump().substr(0, page.dump().find(product));
+    const std::string suffix = page.dump().substr(page.dump().find(product) + product.size());
+    for (const char *twice : {R"("name":"first","name":"second",)", R"("price":1,"price":"2.5",)",
+                              R"("deleted":"no","deleted":false,)", R"("_id":"a","_id":"b","_iD":"c",)"}) {
+        SCOPED_TRACE(twice);
+        const std::string text = prefix + "{" + twice + product.substr(1) + suffix;
+        expectSameRead<ProductsModel>(text);
+    }
+    const ProductsModel read =
+        ProductsModel::fromJsonText(prefix + "{" + R"("name":"first","name":"second",)" + product.substr(1) + suffix);
+    ASSERT_EQ(read.products.size(), 1);
+    EXPECT_EQ(read.products[0].name, page["products"][0]["name"].get<std::string>().c_str());
+
+    const std::string small = R"({"itemsPerPage":1,"page":2,"page":3,"products":[]})";
+    expectSameRead<ProductsModel>(small);
+    EXPECT_EQ(ProductsModel::fromJsonText(small).page, 3);
+}
+
+// The nesting limit holds for a text read in place as for one built: the deepest accepted, one more refused.
+TEST(JsonElementRead, TheNestingLimitHolds)
+{
+    const auto nested = [](int depth) {
+        return R"({"itemsPerPage":1,"page":1,"products":[],"x":)" + std::string(std::size_t(depth - 1), '[') +
+               std::string(std::size_t(depth - 1), ']') + "}";
+    };
+    EXPECT_NO_THROW(ProductsModel::fromJsonText(nested(kMaxJsonDepth)));
+    EXPECT_THROW(ProductsModel::fromJsonText(nested(kMaxJsonDepth + 1)), JsonNestingError);
+    EXPECT_THROW(ProductsModel::fromJson(parseJson(nested(kMaxJsonDepth + 1))), JsonNestingError);
+}
+
+// Texts simdjson reads otherwise than parseJson ("-0", a whole number past 64 bits) are built instead, and read
+// the same.
+TEST(JsonElementRead, TextsSimdjsonReadsOtherwiseAreBuilt)
+{
+    for (const std::string text : {R"({"itemsPerPage":-0,"page":1,"products":[]})",
+                                   R"({"itemsPerPage":1,"page":1,"products":[],"x":123456789012345678901234})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParsedJsonText(text).root(), nullptr);
+        expectSameRead<ProductsModel>(text);
+    }
+}
+
+// A second text parsed while the first is still being read does not disturb it.
+TEST(JsonElementRead, TwoTextsReadAtOnceKeepTheirOwnValues)
+{
+    const ParsedJsonText first(R"({"a":"one","b":[1,2,3]})");
+    const ParsedJsonText second(R"({"a":"two","b":[4]})");
+    const Json firstAgain = parseJson(R"({"a":"three"})");
+    ASSERT_NE(first.root(), nullptr);
+    ASSERT_NE(second.root(), nullptr);
+    EXPECT_EQ(first.root()->find("a")->text(), "one");
+    EXPECT_EQ(second.root()->find("a")->text(), "two");
+    EXPECT_EQ(first.root()->find("b")->toJson().dump(), "[1,2,3]");
+    EXPECT_EQ(firstAgain.dump(), R"({"a":"three"})");
+}
