@@ -86,7 +86,7 @@ InvoiceModel InvoiceModel::fromJson(const Json &json)
     return readInvoice(json);
 }
 
-InvoiceModel InvoiceModel::fromJson(const JsonElement &json)
+InvoiceModel InvoiceModel::fromElement(const JsonElement &json)
 {
     return readInvoice(json);
 }

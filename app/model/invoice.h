@@ -106,7 +106,7 @@ public:
 
     static InvoiceModel fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
-    static InvoiceModel fromJson(const JsonElement &json);
+    static InvoiceModel fromElement(const JsonElement &json);
     // A return document shown with the invoice views: its return number is the number shown and its settlement
     // figures (metaData) are the metadata.
     static InvoiceModel fromInvoiceReturn(const InvoiceReturnModel &invoiceReturn);

@@ -116,7 +116,7 @@ SaleModel SaleModel::fromJson(const Json &json)
     return readSale(json);
 }
 
-SaleModel SaleModel::fromJson(const JsonElement &json)
+SaleModel SaleModel::fromElement(const JsonElement &json)
 {
     return readSale(json);
 }

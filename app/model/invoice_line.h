@@ -119,7 +119,7 @@ public:
 
     static SaleModel fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
-    static SaleModel fromJson(const JsonElement &json);
+    static SaleModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     // Defined with the records, since an invoice and its lines compare through each other.

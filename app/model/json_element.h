@@ -167,13 +167,13 @@ private:
     Json m_tree;
 };
 
-// Text read as the record R, with R::fromJson for a JsonElement where the text allows, for `Json` otherwise.
+// Text read as the record R, with R::fromElement where the text allows, with R::fromJson otherwise.
 template<typename R>
 R readJsonText(std::string_view text)
 {
     const ParsedJsonText parsed(text);
     if (const JsonElement *root = parsed.root())
-        return R::fromJson(*root);
+        return R::fromElement(*root);
     return R::fromJson(parsed.tree());
 }
 

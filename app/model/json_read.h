@@ -113,11 +113,16 @@ decltype(auto) readWith(F &&reader, const V &value)
         return std::invoke(std::forward<F>(reader), value.toJson());
 }
 
-// R::fromJson(value), with the value built as `Json` first when R reads only that.
+// R::fromJson(value) (R::fromElement for a record that reads a parsed element in place), with the value built as
+// `Json` first when R reads only that. The element reader has its own name: an overload of fromJson taking an
+// element would make every `fromJson(json)` ask the JSON library whether Json converts to the element, which
+// fails to compile wherever the element's type is only declared.
 template<typename R, JsonSource V>
 R readRecord(const V &value)
 {
-    if constexpr (requires { R::fromJson(value); })
+    if constexpr (requires { R::fromElement(value); })
+        return R::fromElement(value);
+    else if constexpr (requires { R::fromJson(value); })
         return R::fromJson(value);
     else
         return R::fromJson(value.toJson());

@@ -44,7 +44,7 @@ SalesModelAPI SalesModelAPI::fromJsonText(std::string_view text)
     return readJsonText<SalesModelAPI>(text);
 }
 
-SalesModelAPI SalesModelAPI::fromJson(const JsonElement &json)
+SalesModelAPI SalesModelAPI::fromElement(const JsonElement &json)
 {
     return readBundle(json);
 }

@@ -56,7 +56,7 @@ public:
 
     static SalesModelAPI fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
-    static SalesModelAPI fromJson(const JsonElement &json);
+    static SalesModelAPI fromElement(const JsonElement &json);
     // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
     static SalesModelAPI fromJsonText(std::string_view text);
     // The staff member and the terminal are written without their PIN-password and till PIN.

@@ -147,7 +147,7 @@ ProductModel ProductModel::fromJson(const Json &json)
     return readProduct(json);
 }
 
-ProductModel ProductModel::fromJson(const JsonElement &json)
+ProductModel ProductModel::fromElement(const JsonElement &json)
 {
     return readProduct(json);
 }
@@ -238,7 +238,7 @@ ProductsModel ProductsModel::fromJsonText(std::string_view text)
     return readJsonText<ProductsModel>(text);
 }
 
-ProductsModel ProductsModel::fromJson(const JsonElement &json)
+ProductsModel ProductsModel::fromElement(const JsonElement &json)
 {
     return readProductPage(json);
 }

@@ -93,7 +93,7 @@ public:
 
     static ProductModel fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
-    static ProductModel fromJson(const JsonElement &json);
+    static ProductModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     // The discount for a batch condition, if the product has one.
@@ -112,7 +112,7 @@ public:
 
     static ProductsModel fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
-    static ProductsModel fromJson(const JsonElement &json);
+    static ProductsModel fromElement(const JsonElement &json);
     // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
     static ProductsModel fromJsonText(std::string_view text);
     Json toJson() const;
