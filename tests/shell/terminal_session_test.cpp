@@ -106,6 +106,29 @@ TEST_F(TerminalSessionTest, TheTerminalsDocumentMovesTheScreenByItself)
     EXPECT_FALSE(root.session().staff());
 }
 
+// A start after a run whose staff token was kept in memory only: the terminal's document still names st1, but no
+// request of st1's could be made here. The shell shows the staff login, never a staff member who can neither work
+// nor log out; the next login is taken on.
+TEST_F(TerminalSessionTest, AStartWithoutTheStaffTokenOfTheLoginTheTerminalNamesShowsTheStaffLogin)
+{
+    writeBoundTerminal({{"shiftStartTime", 1000}});
+    preferences->token.clear();
+    App &root = showBoundRoot(false);
+    const QString notKept = QStringLiteral("Your login was not kept on this machine: please log in again");
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(notKept); }))
+        << toasts.messages().join(" | ").toStdString();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/staff-login")));
+    QTest::qWait(200);
+    EXPECT_EQ(root.router()->location(), QStringLiteral("/staff-login"));
+    EXPECT_FALSE(root.session().staff());
+    EXPECT_EQ(root.session().terminal()->inUseBy, QStringLiteral("st1"));
+
+    runTask(root.session().storeStaffToken(QStringLiteral("token-again")));
+    change(QStringLiteral("Terminal/t1"), {{"shiftStartTime", 2000}});
+    EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    EXPECT_TRUE(root.session().staff());
+}
+
 TEST_F(TerminalSessionTest, ThePrinterConfigurationTakesItsPlaceInTheSettingsBranch)
 {
     writeBoundTerminal();

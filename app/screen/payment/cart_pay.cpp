@@ -11,6 +11,7 @@
 #include "screen/payment/payment_entry.h"
 #include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
+#include "util/api/refusal_text.h"
 #include "util/money.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
@@ -160,7 +161,8 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
         }
         if (flow.sentryTag && !isBackendRefusal(response))
             reportMessageToSentry(response.message, QString::fromUtf8(flow.sentryTag));
-        toast(response.message);
+        // A refusal without a result of its own says why in its message, or in a plain text: never "null".
+        toast(api::refusalText(response, api::genericFailureMessage()));
         co_return;
     } catch (const std::exception &error) {
         if (bloc)

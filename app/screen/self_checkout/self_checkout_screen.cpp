@@ -409,7 +409,8 @@ QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
         if (loggedOut)
             toast(QStringLiteral("Terminal logged out"), 3, true);
         else
-            toast(api::refusalText(reply, QStringLiteral("Logged out on this terminal only")));
+            toast(QStringLiteral("Logged out on this terminal only. ") +
+                  api::refusalText(reply, QStringLiteral("The logout was refused.")));
     } catch (const std::exception &error) {
         toast(QStringLiteral("Logout failed: ") + errorMessage(error));
     }

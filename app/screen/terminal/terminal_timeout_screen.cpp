@@ -6,6 +6,7 @@
 #include "provider/authentication.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_icons.h"
+#include "util/api/refusal_text.h"
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
@@ -123,10 +124,13 @@ QCoro::Task<void> TerminalTimeoutScreen::logout()
         const QString staffId = session->staff()->id;
         started = true;
         const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
-        // The reply's message: "Success" for every success.
-        toast(reply.message, 3, reply.isSuccess());
-        if (reply.isSuccess())
+        if (reply.isSuccess()) {
+            // The reply's message: "Success" for every success.
+            toast(reply.message, 3, true);
             co_return;
+        }
+        toast(QStringLiteral("Logged out on this terminal only. ") +
+              api::refusalText(reply, QStringLiteral("The logout was refused.")));
     } catch (const CloudError &error) {
         toast(error.message());
     } catch (const std::exception &error) {

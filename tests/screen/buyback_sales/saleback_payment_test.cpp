@@ -19,6 +19,7 @@
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "util/api/api_core.h"
 #include "util/clock.h"
 #include "widget/payment/payment_shared.h"
 
@@ -378,9 +379,20 @@ TEST_F(SalebackPaymentTest, RefusalsFailuresAndOnePostingPerPress)
     EXPECT_FALSE(bloc.loading().value());
     EXPECT_FALSE(bloc.salesModelAPI().value().has_value());
     EXPECT_EQ(bloc.fee().value(), "");
+    // A refusal that gives its reason as a message, or none, is shown in words.
+    for (const auto &[reply, shown] :
+         {std::pair<QByteArray, QString>{R"({"message":"Pledge already sold"})", "Pledge already sold"},
+          {R"({"result":null})", api::genericFailureMessage()}}) {
+        apiServer.on("POST", "/buy-back/v2/sales", ScriptedReply::json(422, reply));
+        toasts.clear();
+        runTask(SalebackPay::checkout(session.get(), cartBloc.get(), cart(CartType::saleback), &bloc));
+        EXPECT_EQ(toasts.messages(), QStringList{shown}) << reply.toStdString();
+    }
     apiServer.on("POST", "/buy-back/v2/sales", ScriptedReply::json(200, QByteArray("<html>gateway</html>")));
+    toasts.clear();
     runTask(SalebackPay::checkout(session.get(), cartBloc.get(), cart(CartType::saleback), &bloc));
     EXPECT_FALSE(bloc.loading().value()) << "a reply that is not JSON does not leave the screen busy";
+    ASSERT_EQ(toasts.messages().size(), 1);
     EXPECT_FALSE(toasts.messages().last().isEmpty());
 
     // "Pay" on the checkout: both entries replaced (0 when empty); a discount above the charge refused; the card

@@ -14,6 +14,7 @@
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/show_print_dialog.h"
 #include "support/run_task.h"
+#include "util/api/api_core.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -171,6 +172,33 @@ TEST_F(CheckoutTest, RefusalsAreShownNeverReportedAndServerFaultsOfSalesWalkInSa
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_TRUE(reports.requests().isEmpty());
     setCrashReporter(nullptr);
+}
+
+// A refusal whose reply carries its reason as a message, or no reason at all, is shown in words, never as "null".
+TEST_F(CheckoutTest, ARefusalWithoutAResultIsShownInWordsInEveryFlow)
+{
+    const QList<QPair<CartType, QString>> flows = {{CartType::guest_sales, "/sales/v3"},
+                                                   {CartType::purchase, "/purchase"},
+                                                   {CartType::sales_return, "/sales/return/v4"}};
+    const QList<QPair<const char *, QString>> replies = {
+        {R"({"message":"Serial number already sold"})", "Serial number already sold"},
+        {R"({"result":null})", api::genericFailureMessage()},
+    };
+    for (const auto &[cartType, path] : flows) {
+        for (const auto &[reply, shown] : replies) {
+            SCOPED_TRACE((enumName(cartType) + QLatin1Char(' ') + QString::fromUtf8(reply)).toStdString());
+            apiServer.on("POST", path, ScriptedReply::json(422, reply));
+            toasts.clear();
+            CartPaymentBloc bloc;
+            payWith(cartType, 10, bloc,
+                    cartType == CartType::sales_return ? CartItemType::returnItem : CartItemType::sale);
+            EXPECT_EQ(toasts.messages(), QStringList{shown});
+            EXPECT_EQ(cart(cartType).items.size(), 1) << "a refused cart stays to be mended";
+            CartModel reset = cart(cartType);
+            reset.items.clear();
+            cartBloc->commitCartUpdate(reset, cartType);
+        }
+    }
 }
 
 TEST_F(CheckoutTest, AnExceptionIsShownInEveryFlowAndReportedForTheWalkInSaleOnly)

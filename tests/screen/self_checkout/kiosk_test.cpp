@@ -278,8 +278,10 @@ TEST_F(KioskTest, LogoutPutsTheTerminalsLogoutAndARefusedOneEndsTheSessionHere)
     };
     const Row rows[] = {
         {"success", ScriptedReply::json(200, resultReply("ok")), QStringLiteral("Terminal logged out"), false},
-        {"refusal", ScriptedReply::json(422, resultReply("Terminal is busy")), QStringLiteral("Terminal is busy"),
-         true},
+        {"refusal", ScriptedReply::json(422, resultReply("Terminal is busy")),
+         QStringLiteral("Logged out on this terminal only. Terminal is busy"), true},
+        {"refusal without a reason", ScriptedReply::json(403, "{}"),
+         QStringLiteral("Logged out on this terminal only. The logout was refused."), true},
         {"failure", ScriptedReply::json(200, "not json"), QStringLiteral("Logout failed: "), true},
     };
     TerminalRoot &root = bindKiosk();

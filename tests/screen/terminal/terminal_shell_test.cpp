@@ -481,6 +481,41 @@ TEST_F(TerminalScreenTest, TheTimedOutAndClosedTillPagesOfferTheirWaysOut)
     EXPECT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("You successfully logged out")); }));
 }
 
+// A logout the backend refuses from the timed-out page ends the login here all the same, and says so in the
+// backend's words, or a plain text where it gave none.
+TEST_F(TerminalScreenTest, ARefusedLogoutFromTheTimedOutPageEndsTheLoginHereAndSaysSo)
+{
+    const struct
+    {
+        const char *reply;
+        const char *shown;
+    } rows[] = {
+        {R"({"result":"Please sign in again"})", "Logged out on this terminal only. Please sign in again"},
+        {R"({"message":"Not your terminal"})", "Logged out on this terminal only. Not your terminal"},
+        {R"({})", "Logged out on this terminal only. The logout was refused."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.reply);
+        const qint64 shift = QDateTime::currentMSecsSinceEpoch();
+        writeBoundTerminal({{"timeout", true}, {"shiftStartTime", shift}});
+        preferences->token = QStringLiteral("staff-token");
+        toasts.clear();
+        TerminalRoot &root = showBoundRoot();
+        ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal-timeout")));
+        QWidget *timeout = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (timeout = window->findChild<QWidget *>("terminalTimeoutScreen")) != nullptr; }));
+        apiServer.on(QStringLiteral("PUT"), QStringLiteral("/logout/terminal/t1"), ScriptedReply::json(403, row.reply));
+        timeout->findChild<QPushButton *>(QStringLiteral("timeoutLogout"))->click();
+        EXPECT_TRUE(waitUntil([&] { return toasts.messages().contains(QString::fromUtf8(row.shown)); }))
+            << toasts.messages().join(" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !root.session().staff(); }));
+        EXPECT_TRUE(settlesAt(root, QStringLiteral("/staff-login")));
+        EXPECT_TRUE(waitUntil([&] { return preferences->token.isEmpty(); })) << "the staff token goes with it";
+        shownRoot.reset();
+    }
+}
+
 TEST_F(TerminalScreenTest, ALogoutSeenInTheDocumentTakesTheTokenButNotTheNextLoginsToken)
 {
     writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});

@@ -5,7 +5,9 @@
 #include "model/json.h"
 #include "provider/authentication.h"
 #include "screen/buyback_sales/payments/payment_bloc.h"
+#include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
+#include "util/api/refusal_text.h"
 #include "util/helper.h"
 #include "util/money.h"
 #include "util/toast.h"
@@ -154,6 +156,12 @@ void publishFailure(SaleBackPaymentBloc *bloc, bool allTexts, const QString &mes
     toast(message);
 }
 
+// The backend's reason for a refusal, or a plain text where its reply gave none: never "null".
+QString refusal(const ApiResponse &response)
+{
+    return api::refusalText(response, api::genericFailureMessage());
+}
+
 QString errorText(const std::exception &error)
 {
     return QString::fromStdString(error.what());
@@ -179,7 +187,7 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
     try {
         const ApiResponse response = co_await api::postBuyBackSaleV2(cart);
         if (!response.isSuccess()) {
-            publishFailure(bloc, true, response.message);
+            publishFailure(bloc, true, refusal(response));
             co_return;
         }
         // Bought back: the cart goes now, with the session the post was made for, whatever comes next (a log-out
@@ -237,7 +245,7 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
         const ApiResponse response = co_await api::postBuyBackCommision(
             cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
         if (!response.isSuccess()) {
-            publishFailure(bloc, true, response.message);
+            publishFailure(bloc, true, refusal(response));
             co_return;
         }
         takePaymentsOff(cartBloc, cartBlocAlive);
@@ -276,7 +284,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
         const ApiResponse response = co_await api::postExtendBuyBackV2(
             cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
         if (!response.isSuccess()) {
-            publishFailure(bloc, true, response.message);
+            publishFailure(bloc, true, refusal(response));
             co_return;
         }
         takePaymentsOff(cartBloc, cartBlocAlive);
@@ -309,7 +317,7 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
     try {
         const ApiResponse response = co_await api::postBuyBackCollectAdvance(cart, *number, parts->store.id);
         if (!response.isSuccess()) {
-            publishFailure(bloc, false, response.message);
+            publishFailure(bloc, false, refusal(response));
             co_return;
         }
         takePaymentsOff(cartBloc, cartBlocAlive);
