@@ -111,3 +111,16 @@ function(pos_feature name)
   set_property(GLOBAL PROPERTY POS_FEATURE_${name}_LINKS ${ARG_LINKS})
   set_property(GLOBAL PROPERTY POS_FEATURE_${name}_TEST_LINKS ${ARG_TEST_LINKS})
 endfunction()
+
+# Unity builds: the files of a target are compiled a few at a time as one unit, so that Qt, GoogleTest and the JSON
+# library are parsed once for the batch rather than once a file. Off for one-file rebuilds while editing.
+option(POS_UNITY_BUILD "Compile the test executables in batches of files (unity builds)" ON)
+set(POS_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one unit of a unity build")
+
+# pos_unity(<target>): <target> compiles in unity batches when POS_UNITY_BUILD is on. A file that cannot share a
+# unit carries SKIP_UNITY_BUILD_INCLUSION, with the reason beside it.
+function(pos_unity target)
+  if(POS_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POS_UNITY_BATCH_SIZE})
+  endif()
+endfunction()

@@ -67,9 +67,9 @@ TEST_F(CartTest, InitAllCartsGivesEveryFlowAnEmptyCartOfItsTypeAndFetchesTheStor
         EXPECT_FALSE(cart.customer || cart.supplier || cart.invoice || cart.job || cart.appliedOffers ||
                      cart.reference || cart.notes || cart.customerData);
     }
-    ASSERT_EQ(api.requests().size(), 1);
-    EXPECT_EQ(api.requests().constFirst().method, "GET");
-    EXPECT_EQ(api.requests().constFirst().path, "/products/offer/available/T");
+    ASSERT_EQ(apiServer.requests().size(), 1);
+    EXPECT_EQ(apiServer.requests().constFirst().method, "GET");
+    EXPECT_EQ(apiServer.requests().constFirst().path, "/products/offer/available/T");
 }
 
 TEST_F(CartTest, EveryStaffSessionStartsWithoutAnythingOfThePreviousOne)

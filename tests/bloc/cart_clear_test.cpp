@@ -63,7 +63,7 @@ protected:
     qsizetype offerFetches() const
     {
         qsizetype fetches = 0;
-        for (const RecordedRequest &request : api.requests())
+        for (const RecordedRequest &request : apiServer.requests())
             fetches += request.path == QStringLiteral("/products/offer/available/T2") ? 1 : 0;
         return fetches;
     }
@@ -206,7 +206,8 @@ TEST_F(CartClearTest, AfterAnyClearOfASalesCartARemovedOfferCanApplyAgain)
     const OfferModel offer = autoOffer(QStringLiteral("o1"), 10, {QStringLiteral("phone")});
     // The clears fetch the offers of the store they are given.
     const Json body = {{"result", Json::array({offer.toJson()})}};
-    api.on("GET", "/products/offer/available/T2", ScriptedReply::json(200, QByteArray::fromStdString(body.dump())));
+    apiServer.on("GET", "/products/offer/available/T2",
+                 ScriptedReply::json(200, QByteArray::fromStdString(body.dump())));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         serveOffers({offer});

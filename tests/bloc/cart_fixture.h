@@ -6,15 +6,11 @@
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
-#include "emulators/auth_emulator.h"
-#include "support/recording_http_server.h"
-#include "support/recording_toast_sink.h"
+#include "support/isolated/isolated_test.h"
 #include "support/run_task.h"
 #include "util/clock.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -80,31 +76,25 @@ inline OfferModel autoOffer(const QString &id, double percent, const QStringList
     return offer;
 }
 
-class CartTest : public ::testing::Test
+class CartTest : public IsolatedTest
 {
 protected:
     void SetUp() override
     {
+        IsolatedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Clock::setNowMsForTesting(kNow);
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
-        // No secret service: the staff token reads as none.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        ASSERT_NE(api.start(), 0);
-        qputenv("POS_API_BASE_URL", api.baseUrl().toUtf8());
-        CloudAuth::setDefaultInstance(&auth);
-        api.setDefaultReply(ScriptedReply::json(200, R"({"result":[]})"));
+        apiServer.setDefaultReply(ScriptedReply::json(200, R"({"result":[]})"));
         offerListener = bloc.activeOffersInStore().subscribe(&context, [this](const auto &) { ++offersPublished; });
     }
 
     void TearDown() override
     {
         // Let a fetch still on its way finish while the bloc is alive.
-        waitUntil([this] { return api.requests().size() >= expectedFetches; }, std::chrono::seconds(5));
+        waitUntil([this] { return apiServer.requests().size() >= expectedFetches; }, std::chrono::seconds(5));
         QCoreApplication::processEvents();
-        CloudAuth::setDefaultInstance(nullptr);
-        Clock::setNowMsForTesting(std::nullopt);
+        IsolatedTest::TearDown();
     }
 
     // Initialises every cart for staff S, store T and terminal U and waits for the store's offers to arrive.
@@ -124,7 +114,8 @@ protected:
         for (const OfferModel &offer : offers)
             list.push_back(offer.toJson());
         const Json body = {{"result", list}};
-        api.on("GET", "/products/offer/available/T", ScriptedReply::json(200, QByteArray::fromStdString(body.dump())));
+        apiServer.on("GET", "/products/offer/available/T",
+                     ScriptedReply::json(200, QByteArray::fromStdString(body.dump())));
         ++expectedFetches;
         runTask(bloc.fetchOfferActiveOffers(QStringLiteral("T")));
         toasts.clear();
@@ -132,10 +123,6 @@ protected:
 
     const CartModel &sales() const { return bloc.salesCart().value(); }
 
-    QTemporaryDir home;
-    RecordingHttpServer api;
-    RestCloudAuth auth{inMemoryAuthOptions()};
-    RecordingToastSink toasts;
     CartBloc bloc;
     QObject context;
     StreamSubscription offerListener;

@@ -62,19 +62,19 @@ TEST_F(CartOffersTest, TheStoreOffersComeFromTheBackendAndAFailureKeepsTheLastGo
     serveOffers({autoOffer("o1", 10, {"phone"})});
     ASSERT_EQ(bloc.getActiveOffersInStore().size(), 1);
     EXPECT_EQ(bloc.getActiveOffersInStore().constFirst().id, "o1");
-    EXPECT_EQ(api.requests().constLast().path, "/products/offer/available/T");
+    EXPECT_EQ(apiServer.requests().constLast().path, "/products/offer/available/T");
 
-    api.on("GET", "/products/offer/available/T%2F2", ScriptedReply::json(404, R"({"result":"Store not found"})"));
+    apiServer.on("GET", "/products/offer/available/T%2F2", ScriptedReply::json(404, R"({"result":"Store not found"})"));
     ++expectedFetches;
     runTask(bloc.fetchOfferActiveOffers(QStringLiteral("T/2")));
-    EXPECT_EQ(api.requests().constLast().path, "/products/offer/available/T%2F2");
+    EXPECT_EQ(apiServer.requests().constLast().path, "/products/offer/available/T%2F2");
     EXPECT_EQ(toasts.messages(), QStringList{"Store not found"});
     EXPECT_EQ(toasts.shown().constFirst().toast.type, CustomToastType::error);
     EXPECT_EQ(bloc.getActiveOffersInStore().size(), 1);
 
     // A reply that is no list of offers is an error too, never a crash.
     toasts.clear();
-    api.on("GET", "/products/offer/available/T", ScriptedReply::json(200, R"({"result":{"offers":1}})"));
+    apiServer.on("GET", "/products/offer/available/T", ScriptedReply::json(200, R"({"result":{"offers":1}})"));
     ++expectedFetches;
     runTask(bloc.fetchOfferActiveOffers(QStringLiteral("T")));
     EXPECT_EQ(toasts.messages().size(), 1);

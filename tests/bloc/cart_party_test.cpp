@@ -296,7 +296,7 @@ protected:
     QList<RecordedRequest> jobRequests() const
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest &request : api.requests()) {
+        for (const RecordedRequest &request : apiServer.requests()) {
             if (request.path.startsWith(QStringLiteral("/jobs/cart/")))
                 found.append(request);
         }
@@ -350,7 +350,7 @@ TEST_F(JobCartSyncTest, ASyncSendsTheJobCartAndTakesTheServersAnswer)
     bloc.updateJobCartWithAPIcart(serverJobCart(QStringLiteral("local")));
     const CartModel local = current(CartType::job);
     const CartModel answer = serverJobCart(QStringLiteral("answer"));
-    api.on("PUT", "/jobs/cart/J1", ScriptedReply::json(200, resultBody(answer)));
+    apiServer.on("PUT", "/jobs/cart/J1", ScriptedReply::json(200, resultBody(answer)));
 
     runTask(bloc.updateLocalCartWithServerCart());
 
@@ -378,7 +378,7 @@ TEST_F(JobCartSyncTest, ARefusedOrUnreadableAnswerKeepsTheLocalCartWithAToast)
     };
     for (const ScriptedReply &reply : replies) {
         SCOPED_TRACE(reply.body.toStdString());
-        api.on("PUT", "/jobs/cart/J1", reply);
+        apiServer.on("PUT", "/jobs/cart/J1", reply);
         toasts.clear();
         runTask(bloc.updateLocalCartWithServerCart());
         EXPECT_EQ(current(CartType::job), local);
@@ -400,10 +400,10 @@ TEST_F(JobCartSyncTest, AnAnswerThatALaterSyncOvertookIsDropped)
     ScriptedReply slow = ScriptedReply::json(200, resultBody(serverJobCart(QStringLiteral("first"))));
     slow.delay = std::chrono::milliseconds(400);
     const ScriptedReply fast = ScriptedReply::json(200, resultBody(serverJobCart(QStringLiteral("second"))));
-    api.onSequence("PUT", "/jobs/cart/J1", {slow, fast});
+    apiServer.onSequence("PUT", "/jobs/cart/J1", {slow, fast});
 
     auto first = bloc.updateLocalCartWithServerCart();
-    ASSERT_TRUE(api.waitForRequests(int(api.requests().size()) + 1));
+    ASSERT_TRUE(apiServer.waitForRequests(int(apiServer.requests().size()) + 1));
     runTask(bloc.updateLocalCartWithServerCart());
     EXPECT_EQ(current(CartType::job).notes, QStringLiteral("second"));
     runTask(std::move(first));
@@ -442,10 +442,10 @@ TEST_F(JobCartSyncTest, ANewOrClearedJobCartIsNotOverwrittenByAnOlderSync)
         bloc.updateJobCartWithAPIcart(serverJobCart(QStringLiteral("local")));
         ScriptedReply slow = ScriptedReply::json(200, resultBody(serverJobCart(QStringLiteral("stale"))));
         slow.delay = std::chrono::milliseconds(300);
-        api.on("PUT", "/jobs/cart/J1", slow);
-        const qsizetype before = api.requests().size();
+        apiServer.on("PUT", "/jobs/cart/J1", slow);
+        const qsizetype before = apiServer.requests().size();
         auto sync = bloc.updateLocalCartWithServerCart();
-        ASSERT_TRUE(api.waitForRequests(int(before) + 1));
+        ASSERT_TRUE(apiServer.waitForRequests(int(before) + 1));
         row.change();
         runTask(std::move(sync));
         EXPECT_EQ(current(CartType::job).notes.value_or(QString()), row.expectedNotes);
@@ -463,7 +463,7 @@ TEST_F(JobCartSyncTest, AnAnswerArrivingAfterTheBlocWentOrClosedIsIgnored)
         owner->updateJobCartWithAPIcart(serverJobCart(QStringLiteral("local")));
         ScriptedReply slow = ScriptedReply::json(200, resultBody(serverJobCart(QStringLiteral("late"))));
         slow.delay = std::chrono::milliseconds(200);
-        api.on("PUT", "/jobs/cart/J1", slow);
+        apiServer.on("PUT", "/jobs/cart/J1", slow);
         auto sync = owner->updateLocalCartWithServerCart();
         if (destroyed)
             owner.reset();
@@ -475,7 +475,7 @@ TEST_F(JobCartSyncTest, AnAnswerArrivingAfterTheBlocWentOrClosedIsIgnored)
             EXPECT_EQ(owner->jobCart().value().notes, QStringLiteral("local"));
         }
         // Let its offer fetch end while it is still here.
-        waitUntil([&] { return api.requests().size() >= expectedFetches; });
+        waitUntil([&] { return apiServer.requests().size() >= expectedFetches; });
         QCoreApplication::processEvents();
     }
 }

@@ -8,6 +8,7 @@
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
 #include "provider/user_activity.h"
+#include "support/isolated/isolated_test.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,18 +34,16 @@ namespace {
 
 // A screen with the session objects above it, as the application root places them: signed out, an empty
 // preferences file (so nothing is read from the database) and a store given directly.
-class DialogTest : public ::testing::Test
+class DialogTest : public IsolatedTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        CloudAuthOptions authOptions;
-        authOptions.persistSession = false;
-        auth = std::make_unique<RestCloudAuth>(authOptions);
+        IsolatedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AuthenticationServices services;
-        services.auth = auth.get();
+        services.auth = &auth;
         DocumentDatabaseOptions options;
         options.projectId = QStringLiteral("demo-dialog");
         options.emulatorHost = QStringLiteral("127.0.0.1:1");
@@ -60,7 +59,11 @@ protected:
         screen->show();
     }
 
-    void TearDown() override { screen.reset(); }
+    void TearDown() override
+    {
+        screen.reset();
+        IsolatedTest::TearDown();
+    }
 
     void giveStore(int timeoutSeconds)
     {
@@ -89,8 +92,6 @@ protected:
         return dialog->findChild<QPushButton *>(QStringLiteral("dialogButton%1").arg(index));
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<RestCloudAuth> auth;
     std::unique_ptr<QWidget> screen;
     AuthenticationProvider *session = nullptr;
     UserActivityProvider *activity = nullptr;

@@ -15,7 +15,7 @@
 namespace pos::test {
 namespace {
 
-Json keysOf(const Json &object)
+Json insightKeys(const Json &object)
 {
     Json keys = Json::array();
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -30,7 +30,7 @@ Json staffQuick()
                 {"totalPendingReserves", 3}, {"totalServices", 4}};
 }
 
-Json product()
+Json insightProduct()
 {
     return loadModelJson("products_page.json")["products"][0];
 }
@@ -183,11 +183,12 @@ TEST(InsightRecordsTest, EachRuleAcceptsAndRefusesWhatItSays)
         {"quantitySold cut",
          [] {
              for (const Json &sold : {Json(7.8), Json("7.8")})
-                 EXPECT_EQ(
-                     MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", sold}, {"product", product()}})
-                         .quantitySold,
-                     7);
-             EXPECT_EQ(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", "many"}, {"product", product()}})
+                 EXPECT_EQ(MostSoldProductsModel::fromJson(
+                               {{"_id", "m"}, {"quantitySold", sold}, {"product", insightProduct()}})
+                               .quantitySold,
+                           7);
+             EXPECT_EQ(MostSoldProductsModel::fromJson(
+                           {{"_id", "m"}, {"quantitySold", "many"}, {"product", insightProduct()}})
                            .quantitySold,
                        0);
          },
@@ -246,13 +247,13 @@ TEST(InsightRecordsTest, AStoreInsightsReplyNeedsEveryListAndItsFrequency)
 TEST(InsightRecordsTest, WritersKeepTheirKeyOrder)
 {
     Json quick = staffQuick();
-    EXPECT_EQ(keysOf(StaffQuickInsightsModel::fromJson(quick).toJson()),
+    EXPECT_EQ(insightKeys(StaffQuickInsightsModel::fromJson(quick).toJson()),
               Json::parse(R"(["totalSales","totalSalesReturns","totalPurchases","totalPurchaseReturns",
                   "totalBuyBacks","totalSaleBacks","totalPendingReserves","totalServices","lastTransaction"])"));
     EXPECT_TRUE(StaffQuickInsightsModel::fromJson(quick).toJson()["lastTransaction"].is_null());
 
     const Json method = NetPaymentMethodInfo::fromJson({{"totalIn", 3}, {"_id", "Cash"}, {"total", 2.5}}).toJson();
-    EXPECT_EQ(keysOf(method), Json::parse(R"(["_id","total","count","inCount","outCount","refundCount","totalIn",
+    EXPECT_EQ(insightKeys(method), Json::parse(R"(["_id","total","count","inCount","outCount","refundCount","totalIn",
                                               "totalOut","totalRefund"])"));
     // Written as held: 3 stays whole, 2.5 a real, absent ones null.
     EXPECT_TRUE(method["totalIn"].is_number_integer());
@@ -260,26 +261,28 @@ TEST(InsightRecordsTest, WritersKeepTheirKeyOrder)
     EXPECT_TRUE(method["count"].is_null());
 
     const Json invoice = InvoiceInsightsModel::fromJson(invoiceInsights()).toJson();
-    EXPECT_EQ(keysOf(invoice), Json::parse(R"(["salesCount","sales","salesReturn","netSales","purchaseCount","purchase",
+    EXPECT_EQ(insightKeys(invoice),
+              Json::parse(R"(["salesCount","sales","salesReturn","netSales","purchaseCount","purchase",
                   "purchaseReturn","netPurchase","salesCountCompare","salesCompare","salesReturnCompare",
                   "netSalesCompare","purchaseCountCompare","purchaseCompare","purchaseReturnCompare",
                   "netPurchaseCompare","from","to","compareFrom","compareTo"])"));
     EXPECT_TRUE(invoice["salesCount"].is_number_integer());
     EXPECT_TRUE(invoice["salesReturn"].is_number_float());
 
-    EXPECT_EQ(keysOf(DateId::fromJson({{"year", 2024}, {"day", 5}}).toJson()),
+    EXPECT_EQ(insightKeys(DateId::fromJson({{"year", 2024}, {"day", 5}}).toJson()),
               Json::parse(R"(["hour","week","day","month","year"])"));
     EXPECT_EQ(DateId::fromJson({{"year", 2024}, {"day", 5}}).toJson()["hour"], nullptr);
 
     Json entry = {{"_id", {{"year", 2024}}}, {"count", 2}};
-    EXPECT_EQ(keysOf(SalesVsExpenseEntry::fromJson(entry).toJson()),
+    EXPECT_EQ(insightKeys(SalesVsExpenseEntry::fromJson(entry).toJson()),
               Json::parse(R"(["_id","count","totalSales","totalSalesReturn","totalIncome","totalExpense"])"));
-    EXPECT_EQ(keysOf(StoreInsightsModel::fromJson(
-                         {{"categories", 1}, {"products", 2}, {"staffs", 3}, {"suppliers", 4}, {"customers", 5}})
-                         .toJson()),
+    EXPECT_EQ(insightKeys(StoreInsightsModel::fromJson(
+                              {{"categories", 1}, {"products", 2}, {"staffs", 3}, {"suppliers", 4}, {"customers", 5}})
+                              .toJson()),
               Json::parse(R"(["categories","products","staffs","suppliers","customers"])"));
     EXPECT_EQ(
-        keysOf(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", 2}, {"product", product()}}).toJson()),
+        insightKeys(MostSoldProductsModel::fromJson({{"_id", "m"}, {"quantitySold", 2}, {"product", insightProduct()}})
+                        .toJson()),
         Json::parse(R"(["_id","quantitySold","product"])"));
 }
 

@@ -1,14 +1,9 @@
 #pragma once
 
-// Fixtures of the invoice, line and posted-bundle tests, and their golden files.
-//
-// POS_UPDATE_GOLDENS=1 rewrites the golden files from the writers instead of comparing; review the diff.
+// Fixtures of the invoice, line and posted-bundle tests; their golden files are compared by golden_file.h.
 
+#include "golden_file.h"
 #include "model_fixture.h"
-
-#include <QtGlobal>
-
-#include <fstream>
 
 namespace pos::test {
 
@@ -40,17 +35,6 @@ inline Json minimalInvoiceJson()
                               "totalGst", "totalSgst", "totalCgst", "totalIgst", "totalUtgst"})
         json[total] = 0;
     return json;
-}
-
-// Compares a writer's output with its golden file, key order, nulls and integer-or-real included.
-inline void expectGolden(const Json &written, const std::string &golden)
-{
-    SCOPED_TRACE(golden);
-    if (qEnvironmentVariableIsSet("POS_UPDATE_GOLDENS")) {
-        std::ofstream(modelDataPath(golden)) << written.dump(2) << '\n';
-        return;
-    }
-    EXPECT_EQ(written.dump(2), loadModelJson(golden).dump(2));
 }
 
 } // namespace pos::test

@@ -10,20 +10,8 @@ using json = Json;
 
 namespace {
 
-const json absent = json(json::value_t::discarded);
-
-json withOrWithout(const json &base, const std::string &key, const json &value)
-{
-    return value.is_discarded() ? without(base, key) : with(base, key, value);
-}
-
-std::string describe(const std::string &key, const json &value)
-{
-    return key + " " + (value.is_discarded() ? std::string("absent") : value.dump());
-}
-
 // The category fixture carries the id under the writer's key.
-json categoryJson()
+json lineCategoryJson()
 {
     json category = loadModelJson("category.json");
     category["_id"] = category["id"];
@@ -86,11 +74,11 @@ TEST(SaleModel, RequiredParsedAndPresenceKeysFailNamingTheKey)
         std::string failsOn;
     };
     std::vector<Case> cases = {
-        {"categories", absent, "categories"},
+        {"categories", kAbsent, "categories"},
         {"categories", nullptr, "categories"},
         {"categories", "cat-1", "categories"},
         {"categories", json::array({1}), "categories[0]"},
-        {"name", absent, "name"},
+        {"name", kAbsent, "name"},
         {"quantitySold", nullptr, "quantitySold"},
         {"quantitySold", "two", "quantitySold"},
         {"quantityReturned", nullptr, "quantityReturned"},
@@ -114,7 +102,7 @@ TEST(SaleModel, RequiredParsedAndPresenceKeysFailNamingTheKey)
     };
     for (const char *required :
          {"costPrice", "totalCostPrice", "price", "vat", "gst", "sgst", "cgst", "igst", "utgst"}) {
-        cases.push_back({required, absent, required});
+        cases.push_back({required, kAbsent, required});
         cases.push_back({required, nullptr, required});
     }
     for (const Case &c : cases) {
@@ -174,7 +162,8 @@ TEST(SaleModel, DefaultsAndAlternativeForms)
     ASSERT_TRUE(fromReturnData.invoiceReturnData);
     EXPECT_EQ(fromReturnData.invoiceReturnData->id, "ret-1");
 
-    const SaleModel withCategories = SaleModel::fromJson(with(line, "categoriesData", json::array({categoryJson()})));
+    const SaleModel withCategories =
+        SaleModel::fromJson(with(line, "categoriesData", json::array({lineCategoryJson()})));
     ASSERT_EQ(withCategories.categoriesData.size(), 1);
     EXPECT_EQ(withCategories.categoriesData[0].id, "cat-1");
     EXPECT_TRUE(SaleModel::fromJson(with(line, "categoriesData", nullptr)).categoriesData.isEmpty());
@@ -211,7 +200,7 @@ TEST(PurchaseModel, ReadRulesThatDifferFromTheSoldLine)
     EXPECT_TRUE(PurchaseModel::fromJson(with(line, "categories", json::array())).categories.isEmpty());
     // The populated batch and categories are checked but not kept.
     EXPECT_EQ(PurchaseModel::fromJson(with(with(line, "productBatchData", loadModelJson("product_batch.json")),
-                                           "categoriesData", json::array({categoryJson()}))),
+                                           "categoriesData", json::array({lineCategoryJson()}))),
               p);
     const json invoice = with(minimalInvoiceJson(), "number", 9);
     const PurchaseModel populated = PurchaseModel::fromJson(with(line, "invoiceData", invoice));
@@ -225,9 +214,9 @@ TEST(PurchaseModel, ReadRulesThatDifferFromTheSoldLine)
         std::string failsOn;
     };
     std::vector<Case> cases = {
-        {"categories", absent, "categories"},
+        {"categories", kAbsent, "categories"},
         {"categories", nullptr, "categories"},
-        {"name", absent, "name"},
+        {"name", kAbsent, "name"},
         {"quantitySold", "one", "quantitySold"},
         {"productBatch", {{"_id", "batch-7"}}, "productBatch"},
         {"batchId", 42, "batchId"},
@@ -240,12 +229,12 @@ TEST(PurchaseModel, ReadRulesThatDifferFromTheSoldLine)
         {"productBatchData", "batch-7", "productBatchData"},
         {"productBatchData", without(loadModelJson("product_batch.json"), "name"), "productBatchData.name"},
         {"categoriesData", json::array({"cat-1"}), "categoriesData[0]"},
-        {"categoriesData", json::array({without(categoryJson(), "_id")}), "categoriesData[0]._id"},
+        {"categoriesData", json::array({without(lineCategoryJson(), "_id")}), "categoriesData[0]._id"},
         {"invoiceData", "inv-1", "invoiceData"},
         {"invoiceReturnData", without(loadModelJson("invoice_return.json"), "invoice"), "invoiceReturnData.invoice"},
     };
     for (const char *required : {"costPrice", "totalCostPrice", "price", "vat", "gst", "sgst", "cgst", "igst", "utgst"})
-        cases.push_back({required, absent, required});
+        cases.push_back({required, kAbsent, required});
     for (const Case &c : cases) {
         SCOPED_TRACE(describe(c.key, c.value));
         const json input = withOrWithout(line, c.key, c.value);
@@ -261,7 +250,7 @@ TEST(InvoiceLines, UnitTypeIsParsedAndWrittenQualifiedAndReadsBack)
         ProductUnitType reads;
     };
     const std::vector<Case> cases = {
-        {absent, ProductUnitType::unit},
+        {kAbsent, ProductUnitType::unit},
         {nullptr, ProductUnitType::unit},
         {"kilogram", ProductUnitType::kilogram},
         {"Kilogram", ProductUnitType::kilogram},

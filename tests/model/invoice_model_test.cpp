@@ -11,18 +11,6 @@ using json = Json;
 
 namespace {
 
-const json absent = json(json::value_t::discarded);
-
-json withOrWithout(const json &base, const std::string &key, const json &value)
-{
-    return value.is_discarded() ? without(base, key) : with(base, key, value);
-}
-
-std::string describe(const std::string &key, const json &value)
-{
-    return key + " " + (value.is_discarded() ? std::string("absent") : value.dump());
-}
-
 } // namespace
 
 TEST(InvoiceModel, ReadsTheHeaderFixture)
@@ -67,9 +55,9 @@ TEST(InvoiceModel, RequiredParsedAndTypedKeysFailNamingTheKey)
         std::string failsOn;
     };
     std::vector<Case> cases = {
-        {"_id", absent, "_id"},
+        {"_id", kAbsent, "_id"},
         {"_id", 7, "_id"},
-        {"createdOn", absent, "createdOn"},
+        {"createdOn", kAbsent, "createdOn"},
         {"createdOn", 1714000000000.0, "createdOn"},
         {"createdOn", "1714000000000", "createdOn"},
         {"number", "1042", "number"},
@@ -95,7 +83,7 @@ TEST(InvoiceModel, RequiredParsedAndTypedKeysFailNamingTheKey)
     };
     for (const char *total : {"totalPaid", "totalBalance", "totalCostPrice", "totalBasePrice", "totalPrice", "totalVat",
                               "totalGst", "totalSgst", "totalCgst", "totalIgst", "totalUtgst"}) {
-        cases.push_back({total, absent, total});
+        cases.push_back({total, kAbsent, total});
         cases.push_back({total, nullptr, total});
         cases.push_back({total, "12,5", total});
     }
@@ -155,7 +143,7 @@ TEST(InvoiceModel, DefaultsAndKeysReadByPresence)
         std::optional<double> reads;
     };
     for (const Term &t : std::vector<Term>{
-             {absent, std::nullopt}, {nullptr, 0.0}, {"thirty", 0.0}, {"30", 30.0}, {45, 45.0}, {true, 0.0}}) {
+             {kAbsent, std::nullopt}, {nullptr, 0.0}, {"thirty", 0.0}, {"30", 30.0}, {45, 45.0}, {true, 0.0}}) {
         SCOPED_TRACE(describe("buyBackDuration", t.value));
         const InvoiceModel i = InvoiceModel::fromJson(withOrWithout(bare, "buyBackDuration", t.value));
         EXPECT_EQ(i.buyBackDuration, t.reads);

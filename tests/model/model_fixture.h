@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
 
 #include <fstream>
@@ -58,6 +59,33 @@ inline Json without(Json json, const std::string &key)
 {
     json.erase(key);
     return json;
+}
+
+// A discarded value: given for a key, the helpers below leave that key out.
+inline const Json kAbsent = Json(Json::value_t::discarded);
+
+// `base` with `key` set to `value`, or without `key` when value is kAbsent.
+inline Json withOrWithout(const Json &base, const std::string &key, const Json &value)
+{
+    return value.is_discarded() ? without(base, key) : with(base, key, value);
+}
+
+// `base` with each key of `changes` set to its value, or removed when the value is kAbsent.
+inline Json withKeys(Json base, const QList<std::pair<const char *, Json>> &changes)
+{
+    for (const auto &[key, value] : changes) {
+        if (value.is_discarded())
+            base.erase(key);
+        else
+            base[key] = value;
+    }
+    return base;
+}
+
+// A case's name: the key and its value, or "absent".
+inline std::string describe(const std::string &key, const Json &value)
+{
+    return key + " " + (value.is_discarded() ? std::string("absent") : value.dump());
 }
 
 } // namespace pos::test

@@ -15,19 +15,6 @@ json batchJson()
     return loadModelJson("product_batch.json");
 }
 
-const json kAbsent = json(json::value_t::discarded);
-
-json withKeys(json base, const QList<std::pair<const char *, json>> &changes)
-{
-    for (const auto &[key, value] : changes) {
-        if (value.is_discarded())
-            base.erase(key);
-        else
-            base[key] = value;
-    }
-    return base;
-}
-
 } // namespace
 
 TEST(ProductBatchModel, AvailableToSalePrecedence)
@@ -229,5 +216,6 @@ TEST(ProductBatchModel, ReadsBatchSkus)
     batch.batchId = 77;
     EXPECT_EQ(readBatchSku(batch.unitSkuCode(QStringLiteral("Ab"), 3).toUpper(), QStringLiteral("Ab")),
               (BatchSkuParts{77, 3}));
-    EXPECT_EQ(readBatchSku(batch.skuCode(QStringLiteral("Ab")), QStringLiteral("Ab")), (BatchSkuParts{77, std::nullopt}));
+    EXPECT_EQ(readBatchSku(batch.skuCode(QStringLiteral("Ab")), QStringLiteral("Ab")),
+              (BatchSkuParts{77, std::nullopt}));
 }

@@ -11,7 +11,7 @@ using json = Json;
 
 namespace {
 
-json product()
+json historyProduct()
 {
     return loadModelJson("products_page.json")["products"][0];
 }
@@ -22,7 +22,7 @@ json trend()
                 {"salesTransactions", 3},
                 {"totalQuantitySold", "5"},
                 {"totalQuantityReturned", 1.0},
-                {"product", product()}};
+                {"product", historyProduct()}};
 }
 
 json quickInsight()
@@ -50,7 +50,7 @@ json updateLog()
 json transferLine()
 {
     json l = loadModelJson("stock_transfer_item.json");
-    l["fromProduct"] = product();
+    l["fromProduct"] = historyProduct();
     l["fromProductBatch"] = loadModelJson("product_batch.json");
     l["fromInChargeStaff"] = loadModelJson("staff.json");
     l["fromStore"] = loadModelJson("store.json");
@@ -58,7 +58,7 @@ json transferLine()
     return l;
 }
 
-json history()
+json insightHistory()
 {
     return json{{"purchases", json::array({smallLine("pl-1")})},
                 {"sales", json::array({smallLine("sl-1"), smallLine("sl-2")})},
@@ -85,7 +85,7 @@ TEST(ProductTrendsModel, CountsAreLenientAndTheProductRequired)
         EXPECT_EQ(ProductTrendsModel::fromJson(input).totalQuantitySold, c.reads);
     }
     const ProductTrendsModel t = ProductTrendsModel::fromJson(trend());
-    EXPECT_EQ(t.product.id, product()["_id"].get<std::string>().c_str());
+    EXPECT_EQ(t.product.id, historyProduct()["_id"].get<std::string>().c_str());
     EXPECT_EQ(t.toJson()["salesTransactions"].dump(), "3.0");
     EXPECT_EQ(failedKey([] { return ProductTrendsModel::fromJson(without(trend(), "product")); }), "product");
     EXPECT_EQ(failedKey([] { return ProductTrendsModel::fromJson(with(trend(), "product", "prod-1")); }), "product");
@@ -206,7 +206,7 @@ TEST(ProductBatchUpdateLogModel, DefaultsAndRequiredQuantities)
 
 TEST(ProductBatchTimeLineHistoryModel, MissingListsAreEmptyExceptTheTransferLists)
 {
-    const ProductBatchTimeLineHistoryModel h = ProductBatchTimeLineHistoryModel::fromJson(history());
+    const ProductBatchTimeLineHistoryModel h = ProductBatchTimeLineHistoryModel::fromJson(insightHistory());
     EXPECT_EQ(h.purchases.size(), 1);
     EXPECT_TRUE(h.purchaseReturns.isEmpty());
     EXPECT_EQ(h.sales.size(), 2);
@@ -224,16 +224,16 @@ TEST(ProductBatchTimeLineHistoryModel, MissingListsAreEmptyExceptTheTransferList
         const char *failsOn;
     };
     const std::vector<Case> cases = {
-        {without(history(), "stockTransferItemsSend"), "stockTransferItemsSend"},
-        {with(history(), "stockTransferItemsReceived", nullptr), "stockTransferItemsReceived"},
-        {with(history(), "purchases", nullptr), "purchases"},
-        {with(history(), "productBatchUpdateLogs", nullptr), "productBatchUpdateLogs"},
-        {with(history(), "sales", json::array({smallLine("sl-1"), nullptr})), "sales[1]"},
-        {with(history(), "sales", json::array({without(smallLine("sl-1"), "name")})), "sales[0].name"},
-        {with(history(), "reconciliationTasks",
+        {without(insightHistory(), "stockTransferItemsSend"), "stockTransferItemsSend"},
+        {with(insightHistory(), "stockTransferItemsReceived", nullptr), "stockTransferItemsReceived"},
+        {with(insightHistory(), "purchases", nullptr), "purchases"},
+        {with(insightHistory(), "productBatchUpdateLogs", nullptr), "productBatchUpdateLogs"},
+        {with(insightHistory(), "sales", json::array({smallLine("sl-1"), nullptr})), "sales[1]"},
+        {with(insightHistory(), "sales", json::array({without(smallLine("sl-1"), "name")})), "sales[0].name"},
+        {with(insightHistory(), "reconciliationTasks",
               json::array({without(loadModelJson("reconciliation_task.json"), "staffData")})),
          "reconciliationTasks[0].staffData"},
-        {with(history(), "stockTransferItemsSend", json::array({without(transferLine(), "toStore")})),
+        {with(insightHistory(), "stockTransferItemsSend", json::array({without(transferLine(), "toStore")})),
          "stockTransferItemsSend[0].toStore"},
     };
     for (const Case &c : cases) {

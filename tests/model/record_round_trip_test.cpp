@@ -25,7 +25,7 @@ using json = Json;
 
 namespace {
 
-struct Family
+struct RecordFamily
 {
     std::string fixture;
     // Reads the fixture, writes it, reads the written JSON again and writes that; returns both writes, and whether
@@ -56,7 +56,7 @@ std::string goldenName(const std::string &fixture)
 
 TEST(RecordRoundTrip, WritersMatchTheirGoldenFilesAndReadBack)
 {
-    const std::vector<Family> families = {
+    const std::vector<RecordFamily> families = {
         {"terminal.json", roundTripOf<TerminalModel>([](TerminalModel &t) {
              t.startTime.reset();
              t.closeTime.reset();
@@ -71,7 +71,7 @@ TEST(RecordRoundTrip, WritersMatchTheirGoldenFilesAndReadBack)
         {"buyback_purchase_cancel_item.json", roundTripOf<BuybackPurchaseCancelItemModel>()},
     };
     const bool update = qEnvironmentVariableIsSet("POS_UPDATE_GOLDENS");
-    for (const Family &family : families) {
+    for (const RecordFamily &family : families) {
         SCOPED_TRACE(family.fixture);
         const auto [written, rewritten, equal] = family.roundTrip(loadModelJson(family.fixture));
         EXPECT_TRUE(equal);

@@ -10,13 +10,6 @@ using json = Json;
 
 namespace {
 
-const json absent = json(json::value_t::discarded);
-
-json withOrWithout(const json &base, const std::string &key, const json &value)
-{
-    return value.is_discarded() ? without(base, key) : with(base, key, value);
-}
-
 json onlyInvoice()
 {
     return json{{"invoice", minimalInvoiceJson()}};
@@ -95,7 +88,7 @@ TEST(SalesModelAPI, PartsAndListsByPresenceFailNamingTheKey)
         std::string failsOn;
     };
     const std::vector<Case> cases = {
-        {"invoice", absent, "invoice"},
+        {"invoice", kAbsent, "invoice"},
         {"invoice", nullptr, "invoice"},
         {"invoice", "inv-1", "invoice"},
         {"invoice", without(minimalInvoiceJson(), "createdOn"), "invoice.createdOn"},
@@ -139,7 +132,7 @@ TEST(SalesModelAPI, PaymentOfTheOperationByPresence)
         double reads;
     };
     for (const Case &c :
-         std::vector<Case>{{absent, 0.0}, {nullptr, 0.0}, {"25.5", 25.5}, {"n/a", 0.0}, {25, 25.0}, {-3.25, -3.25}}) {
+         std::vector<Case>{{kAbsent, 0.0}, {nullptr, 0.0}, {"25.5", 25.5}, {"n/a", 0.0}, {25, 25.0}, {-3.25, -3.25}}) {
         SCOPED_TRACE(c.value.is_discarded() ? std::string("absent") : c.value.dump());
         EXPECT_EQ(SalesModelAPI::fromJson(withOrWithout(onlyInvoice(), "totalPaid", c.value)).totalPaid, c.reads);
         EXPECT_EQ(SalesModelAPI::fromJson(withOrWithout(onlyInvoice(), "totalBalance", c.value)).totalBalance, c.reads);

@@ -11,7 +11,7 @@ using json = Json;
 
 namespace {
 
-json product()
+json scanProduct()
 {
     return loadModelJson("products_page.json")["products"][0];
 }
@@ -91,7 +91,7 @@ TEST(ProductScanModel, ReadsTheRecordsOfEveryFormWhateverTheKind)
 {
     const json sku = json{{"barcode", "SKU42SN1"},
                           {"resultType", "SKU"},
-                          {"product", product()},
+                          {"product", scanProduct()},
                           {"productBatch", loadModelJson("product_batch.json")},
                           {"serialNumberSelected", "IMEI-B"},
                           {"serialNumberIndex", 1}};

@@ -16,16 +16,16 @@ json transfer()
     return loadModelJson("stock_transfer.json");
 }
 
-json product()
+json transferProduct()
 {
     return loadModelJson("products_page.json")["products"][0];
 }
 
 // A line with every populated record it needs.
-json line()
+json transferItem()
 {
     json l = loadModelJson("stock_transfer_item.json");
-    l["fromProduct"] = product();
+    l["fromProduct"] = transferProduct();
     l["fromProductBatch"] = loadModelJson("product_batch.json");
     l["fromInChargeStaff"] = loadModelJson("staff.json");
     l["fromStore"] = loadModelJson("store.json");
@@ -115,7 +115,7 @@ TEST(StockTransferModel, MalformedTransfersFailNamingTheKey)
 
 TEST(StockTransferItemModel, ReadsTheKeptFieldsAndTheOptionalOnes)
 {
-    const StockTransferItemModel i = StockTransferItemModel::fromJson(line());
+    const StockTransferItemModel i = StockTransferItemModel::fromJson(transferItem());
     EXPECT_EQ(i.id, "sti-1");
     EXPECT_EQ(i.costPrice, 10.0);
     EXPECT_EQ(i.quantityToTransfer, 1);
@@ -125,13 +125,13 @@ TEST(StockTransferItemModel, ReadsTheKeptFieldsAndTheOptionalOnes)
     EXPECT_FALSE(i.serialNumber);
     EXPECT_FALSE(i.toProduct);
     EXPECT_FALSE(i.toInChargeStaff);
-    EXPECT_EQ(StockTransferItemModel::fromJson(without(line(), "eanOrUpc")), i);
-    EXPECT_EQ(StockTransferItemModel::fromJson(with(line(), "stockTransfer", nullptr)), i);
+    EXPECT_EQ(StockTransferItemModel::fromJson(without(transferItem(), "eanOrUpc")), i);
+    EXPECT_EQ(StockTransferItemModel::fromJson(with(transferItem(), "stockTransfer", nullptr)), i);
 
-    json received = line();
+    json received = transferItem();
     received["toSku"] = "SKU88";
     received["serialNumber"] = "IMEI-B";
-    received["toProduct"] = product();
+    received["toProduct"] = transferProduct();
     received["toInChargeStaff"] = without(loadModelJson("staff.json"), "password");
     received["toProductBatch"] = loadModelJson("product_batch.json");
     received["stockTransfer"] = transfer();
@@ -170,16 +170,17 @@ TEST(StockTransferItemModel, EveryRequiredKeyIsCheckedKeptOrNot)
                             "updated",
                             "created",
                             "quantityToTransfer"})
-        cases.push_back({without(line(), key), key});
-    cases.push_back({with(line(), "categories", json::array({"cat-1", 2})), "categories[1]"});
-    cases.push_back({with(line(), "cess", "0"), "cess"});
-    cases.push_back({with(line(), "quantityToTransfer", 1.5), "quantityToTransfer"});
-    cases.push_back({with(line(), "eanOrUpc", 123), "eanOrUpc"});
-    cases.push_back({with(line(), "expireOn", "2025-01-01"), "expireOn"});
-    cases.push_back({with(line(), "stockTransfer", without(transfer(), "transferId")), "stockTransfer.transferId"});
-    cases.push_back({with(line(), "stockTransfer", "st-1"), "stockTransfer"});
-    cases.push_back({with(line(), "toProduct", "prod-1"), "toProduct"});
-    cases.push_back({with(line(), "fromProductBatch", without(loadModelJson("product_batch.json"), "_id")),
+        cases.push_back({without(transferItem(), key), key});
+    cases.push_back({with(transferItem(), "categories", json::array({"cat-1", 2})), "categories[1]"});
+    cases.push_back({with(transferItem(), "cess", "0"), "cess"});
+    cases.push_back({with(transferItem(), "quantityToTransfer", 1.5), "quantityToTransfer"});
+    cases.push_back({with(transferItem(), "eanOrUpc", 123), "eanOrUpc"});
+    cases.push_back({with(transferItem(), "expireOn", "2025-01-01"), "expireOn"});
+    cases.push_back(
+        {with(transferItem(), "stockTransfer", without(transfer(), "transferId")), "stockTransfer.transferId"});
+    cases.push_back({with(transferItem(), "stockTransfer", "st-1"), "stockTransfer"});
+    cases.push_back({with(transferItem(), "toProduct", "prod-1"), "toProduct"});
+    cases.push_back({with(transferItem(), "fromProductBatch", without(loadModelJson("product_batch.json"), "_id")),
                      "fromProductBatch._id"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.failsOn);
@@ -193,12 +194,12 @@ TEST(StockTransferPages, SkipNullElements)
         StockTransfersModel::fromJson(json{{"stockTransfers", json::array({transfer(), nullptr})}, {"page", 0}});
     ASSERT_EQ(transfers.stockTransfers.size(), 1);
     const StockTransferItemsModel items =
-        StockTransferItemsModel::fromJson(json{{"stockTransferItems", json::array({nullptr, line()})}});
+        StockTransferItemsModel::fromJson(json{{"stockTransferItems", json::array({nullptr, transferItem()})}});
     ASSERT_EQ(items.stockTransferItems.size(), 1);
     EXPECT_EQ(items.stockTransferItems[0].id, "sti-1");
     EXPECT_EQ(failedKey([] {
                   return StockTransferItemsModel::fromJson(
-                      json{{"stockTransferItems", json::array({without(line(), "price")})}});
+                      json{{"stockTransferItems", json::array({without(transferItem(), "price")})}});
               }),
               "stockTransferItems[0].price");
 }

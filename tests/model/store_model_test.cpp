@@ -11,22 +11,9 @@ using json = Json;
 
 namespace {
 
-const json kAbsent = json(json::value_t::discarded);
-
 json storeJson()
 {
     return loadModelJson("store.json");
-}
-
-json withKeys(json base, const QList<std::pair<const char *, json>> &changes)
-{
-    for (const auto &[key, value] : changes) {
-        if (value.is_discarded())
-            base.erase(key);
-        else
-            base[key] = value;
-    }
-    return base;
 }
 
 // The store's document: its id is the path's last segment, and the data carries no "_id".

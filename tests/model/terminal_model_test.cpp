@@ -75,7 +75,7 @@ const std::vector<std::string> kTerminalKeys = {
     "labelPaperSize",
 };
 
-std::vector<std::string> keysOf(const json &object)
+std::vector<std::string> terminalKeys(const json &object)
 {
     std::vector<std::string> keys;
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -107,11 +107,11 @@ DocumentSnapshot terminalSnapshot(const json &data)
     return DocumentSnapshot(QStringLiteral("Terminal/doc-7"), JsonValue(data));
 }
 
-class FixedClock
+class TerminalClock
 {
 public:
-    explicit FixedClock(qint64 now) { Clock::setNowMsForTesting(now); }
-    ~FixedClock() { Clock::setNowMsForTesting(std::nullopt); }
+    explicit TerminalClock(qint64 now) { Clock::setNowMsForTesting(now); }
+    ~TerminalClock() { Clock::setNowMsForTesting(std::nullopt); }
 };
 
 } // namespace
@@ -153,7 +153,7 @@ TEST(TerminalModel, MinimalJsonCarriesEveryDefaultAndWritesTheFiftyEightKeys)
     EXPECT_FALSE(t.startTime);
 
     const json written = t.toJson();
-    EXPECT_EQ(keysOf(written), kTerminalKeys);
+    EXPECT_EQ(terminalKeys(written), kTerminalKeys);
     EXPECT_TRUE(written["customZPLLabel"].is_null());
     EXPECT_TRUE(written["receiptPrinterType"].is_null());
     EXPECT_TRUE(written["receiptThermalPrinterPort"].is_number_integer());
@@ -211,7 +211,7 @@ TEST(TerminalModel, JsonReadRulesAndFailures)
 
 TEST(TerminalModel, DocumentPresentFieldsAndDefaults)
 {
-    const FixedClock clock(1'234'567'890'123);
+    const TerminalClock clock(1'234'567'890'123);
     json data = terminalDocument();
     data["_id"] = "ignored";
     const TerminalModel t = TerminalModel::fromDocumentSnapshot(terminalSnapshot(data));

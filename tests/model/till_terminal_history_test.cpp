@@ -14,12 +14,12 @@ using json = Json;
 
 namespace {
 
-json history()
+json tillHistory()
 {
     return loadModelJson("terminal_history.json");
 }
 
-json user()
+json tillUser()
 {
     return json{{"location", json{{"coordinates", json::array({-0.12, 51.5})}}},
                 {"verified", true},
@@ -88,10 +88,10 @@ TEST(TillCount, MalformedCountsReadAsZero)
 
 TEST(TerminalHistory, ReadsTheEntryAndWritesItsTwentyThreeKeys)
 {
-    json input = history();
+    json input = tillHistory();
     input["terminalData"] = loadModelJson("terminal.json");
     input["staffData"] = without(loadModelJson("staff.json"), "password");
-    input["discrepancyConfirmedByData"] = user();
+    input["discrepancyConfirmedByData"] = tillUser();
     const TerminalHistory h = TerminalHistory::fromJson(input);
     EXPECT_EQ(h.cashInTill, 150.25);
     EXPECT_EQ(h.closingBalance, 140.75);
@@ -111,7 +111,7 @@ TEST(TerminalHistory, ReadsTheEntryAndWritesItsTwentyThreeKeys)
     EXPECT_TRUE(written["cashInTill"].is_number_float());
 
     // Without a starting count the key is left out; null reads as none.
-    const TerminalHistory bare = TerminalHistory::fromJson(with(history(), "startingBalanceInfo", nullptr));
+    const TerminalHistory bare = TerminalHistory::fromJson(with(tillHistory(), "startingBalanceInfo", nullptr));
     EXPECT_FALSE(bare.startingBalanceInfo);
     EXPECT_FALSE(bare.toJson().contains("startingBalanceInfo"));
     EXPECT_EQ(bare.toJson().size(), 22u);
@@ -121,29 +121,29 @@ TEST(TerminalHistory, TheConfirmingAdministratorReadsWithoutAccountKeysButNotWit
 {
     // Populated without "location" and "verified", the administrator still gives the report a name.
     const json bare{{"_id", "user-1"}, {"username", "owner"}, {"name", "Sam Lee"}};
-    const TerminalHistory h = TerminalHistory::fromJson(with(history(), "discrepancyConfirmedByData", bare));
+    const TerminalHistory h = TerminalHistory::fromJson(with(tillHistory(), "discrepancyConfirmedByData", bare));
     ASSERT_TRUE(h.discrepancyConfirmedByData);
     EXPECT_EQ(h.discrepancyConfirmedByData->name, "Sam Lee");
     EXPECT_EQ(h.discrepancyConfirmedByData->username, "owner");
     // Present but of the wrong type, they still fail the read, naming the key.
     EXPECT_EQ(failedKey([&] {
                   return TerminalHistory::fromJson(
-                      with(history(), "discrepancyConfirmedByData", with(bare, "verified", "yes")));
+                      with(tillHistory(), "discrepancyConfirmedByData", with(bare, "verified", "yes")));
               }),
               "discrepancyConfirmedByData.verified");
     EXPECT_EQ(failedKey([&] {
                   return TerminalHistory::fromJson(
-                      with(history(), "discrepancyConfirmedByData", with(bare, "location", "London")));
+                      with(tillHistory(), "discrepancyConfirmedByData", with(bare, "location", "London")));
               }),
               "discrepancyConfirmedByData.location");
     // A user's own profile document still needs both.
     EXPECT_EQ(failedKey([&] { return UserModel::fromJson(bare); }), "location");
-    EXPECT_EQ(failedKey([&] { return UserModel::fromJson(with(user(), "verified", nullptr)); }), "verified");
+    EXPECT_EQ(failedKey([&] { return UserModel::fromJson(with(tillUser(), "verified", nullptr)); }), "verified");
 }
 
 TEST(TerminalHistory, AmountsDefaultToZeroAndTheCountedAmountFollowsTheAction)
 {
-    json input = history();
+    json input = tillHistory();
     for (const char *key : {"deposit", "cashInTill", "startingBalance", "closingBalance"})
         input.erase(key);
     input["discrepancyConfirmed"] = nullptr;
@@ -155,7 +155,7 @@ TEST(TerminalHistory, AmountsDefaultToZeroAndTheCountedAmountFollowsTheAction)
     EXPECT_EQ(zero.closingBalance, 0.0);
     EXPECT_FALSE(zero.discrepancyConfirmed);
     EXPECT_EQ(zero.discrepancyConfirmNote, "");
-    EXPECT_EQ(TerminalHistory::fromJson(with(history(), "deposit", nullptr)).deposit, 0.0);
+    EXPECT_EQ(TerminalHistory::fromJson(with(tillHistory(), "deposit", nullptr)).deposit, 0.0);
 
     struct Case
     {
@@ -171,7 +171,7 @@ TEST(TerminalHistory, AmountsDefaultToZeroAndTheCountedAmountFollowsTheAction)
                                            {"safe-to-till", 140.75, -9.5},
                                            {"Open", 140.75, -9.5}}) {
         SCOPED_TRACE(c.type);
-        const TerminalHistory h = TerminalHistory::fromJson(with(history(), "type", c.type));
+        const TerminalHistory h = TerminalHistory::fromJson(with(tillHistory(), "type", c.type));
         EXPECT_DOUBLE_EQ(h.countedAmount(), c.counted);
         EXPECT_DOUBLE_EQ(h.discrepancyAmount(), c.discrepancy);
     }
@@ -185,22 +185,22 @@ TEST(TerminalHistory, MalformedEntriesFailNamingTheKey)
         const char *failsOn;
     };
     const std::vector<Case> cases = {
-        {without(history(), "deleted"), "deleted"},
-        {without(history(), "blocked"), "blocked"},
-        {without(history(), "synced"), "synced"},
-        {without(history(), "_id"), "_id"},
-        {without(history(), "terminal"), "terminal"},
-        {without(history(), "type"), "type"},
-        {without(history(), "createdOn"), "createdOn"},
-        {with(history(), "createdOn", "1700000000000"), "createdOn"},
-        {with(history(), "cashInTill", "lots"), "cashInTill"},
-        {with(history(), "closingBalance", "n/a"), "closingBalance"},
-        {with(history(), "startingBalanceInfo", "4"), "startingBalanceInfo"},
-        {with(history(), "closingBalanceInfo", json::array()), "closingBalanceInfo"},
-        {with(history(), "discrepancy", "yes"), "discrepancy"},
-        {with(history(), "staffData", "staff-1"), "staffData"},
-        {with(history(), "terminalData", without(loadModelJson("terminal.json"), "_id")), "terminalData._id"},
-        {with(history(), "discrepancyConfirmedByData", without(user(), "username")),
+        {without(tillHistory(), "deleted"), "deleted"},
+        {without(tillHistory(), "blocked"), "blocked"},
+        {without(tillHistory(), "synced"), "synced"},
+        {without(tillHistory(), "_id"), "_id"},
+        {without(tillHistory(), "terminal"), "terminal"},
+        {without(tillHistory(), "type"), "type"},
+        {without(tillHistory(), "createdOn"), "createdOn"},
+        {with(tillHistory(), "createdOn", "1700000000000"), "createdOn"},
+        {with(tillHistory(), "cashInTill", "lots"), "cashInTill"},
+        {with(tillHistory(), "closingBalance", "n/a"), "closingBalance"},
+        {with(tillHistory(), "startingBalanceInfo", "4"), "startingBalanceInfo"},
+        {with(tillHistory(), "closingBalanceInfo", json::array()), "closingBalanceInfo"},
+        {with(tillHistory(), "discrepancy", "yes"), "discrepancy"},
+        {with(tillHistory(), "staffData", "staff-1"), "staffData"},
+        {with(tillHistory(), "terminalData", without(loadModelJson("terminal.json"), "_id")), "terminalData._id"},
+        {with(tillHistory(), "discrepancyConfirmedByData", without(tillUser(), "username")),
          "discrepancyConfirmedByData.username"},
     };
     for (const Case &c : cases) {
@@ -211,7 +211,7 @@ TEST(TerminalHistory, MalformedEntriesFailNamingTheKey)
 
 TEST(TerminalHistory, PageSkipsNullEntriesAndFailsOnABadOne)
 {
-    const json page{{"terminalHistories", json::array({history(), nullptr, with(history(), "_id", "hist-2")})},
+    const json page{{"terminalHistories", json::array({tillHistory(), nullptr, with(tillHistory(), "_id", "hist-2")})},
                     {"page", 2}};
     const TerminalHistoriesModel read = TerminalHistoriesModel::fromJson(page);
     ASSERT_EQ(read.terminalHistories.size(), 2);
@@ -219,7 +219,7 @@ TEST(TerminalHistory, PageSkipsNullEntriesAndFailsOnABadOne)
     EXPECT_EQ(read.page, 2);
     EXPECT_EQ(failedKey([&] {
                   return TerminalHistoriesModel::fromJson(
-                      json{{"terminalHistories", json::array({history(), without(history(), "type")})}});
+                      json{{"terminalHistories", json::array({tillHistory(), without(tillHistory(), "type")})}});
               }),
               "terminalHistories[1].type");
 }
@@ -228,7 +228,7 @@ TEST(TerminalHistory, APageReadsEachDistinctPopulatedRecordOnceAndStillRefusesAB
 {
     const json terminal = loadModelJson("terminal.json");
     const json staff = without(loadModelJson("staff.json"), "password");
-    json entry = history();
+    json entry = tillHistory();
     entry["terminalData"] = terminal;
     entry["staffData"] = staff;
     const auto page = [](json entries) { return json{{"terminalHistories", std::move(entries)}, {"page", 2}}; };
@@ -286,7 +286,7 @@ TEST(SharedRecord, HoldsItsOwnRecordOrOneInsideAnotherAndComparesByValue)
     const SharedRecord<TerminalModel> own(front);
     EXPECT_EQ(own->name, QStringLiteral("Front till"));
 
-    auto history = std::make_shared<const ProductBatchTimeLineHistoryModel>();
+    auto tillHistory = std::make_shared<const ProductBatchTimeLineHistoryModel>();
     auto owner = std::make_shared<const std::optional<TerminalModel>>(front);
     const SharedRecord<TerminalModel> inside = SharedRecord<TerminalModel>::inside(owner, *owner);
     EXPECT_EQ(&*inside, &**owner);
@@ -295,7 +295,7 @@ TEST(SharedRecord, HoldsItsOwnRecordOrOneInsideAnotherAndComparesByValue)
     EXPECT_EQ(inside, own);
 
     const SharedRecord<TerminalModel> none =
-        SharedRecord<TerminalModel>::inside(history, std::optional<TerminalModel>());
+        SharedRecord<TerminalModel>::inside(tillHistory, std::optional<TerminalModel>());
     EXPECT_FALSE(none.has_value());
     EXPECT_THROW(none.value(), std::bad_optional_access);
     EXPECT_NE(none, own);

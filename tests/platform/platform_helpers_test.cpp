@@ -24,15 +24,15 @@ namespace pos {
 namespace {
 
 // Collects debug-log lines while alive.
-class DebugLog
+class HelperDebugLog
 {
 public:
-    DebugLog()
+    HelperDebugLog()
     {
         s_lines.clear();
-        m_previous = qInstallMessageHandler(&DebugLog::handle);
+        m_previous = qInstallMessageHandler(&HelperDebugLog::handle);
     }
-    ~DebugLog() { qInstallMessageHandler(m_previous); }
+    ~HelperDebugLog() { qInstallMessageHandler(m_previous); }
     static const QStringList &lines() { return s_lines; }
     static bool contains(const QString &text)
     {
@@ -106,16 +106,16 @@ TEST(OpenUrlTest, OpensOnlyWebAddressesAndTakesASchemelessOneAsHttps)
 
 TEST(OpenUrlTest, NeverFailsAndLogsNoCredentialOfARefusedAddress)
 {
-    DebugLog log;
+    HelperDebugLog log;
     RecordingUrlOpener opener;
     opener.openable = false;
     EXPECT_NO_THROW(
         openUrl(QStringLiteral("https://reports.example/pdf?authorization=secret-token&authorizationMode=staff")));
     EXPECT_TRUE(opener.opened.isEmpty());
-    ASSERT_TRUE(
-        DebugLog::contains(QStringLiteral("Could not launch https://reports.example/pdf?authorization=[Filtered]")))
-        << DebugLog::lines().join('\n').toStdString();
-    EXPECT_FALSE(DebugLog::lines().join('\n').contains(QStringLiteral("secret-token")));
+    ASSERT_TRUE(HelperDebugLog::contains(
+        QStringLiteral("Could not launch https://reports.example/pdf?authorization=[Filtered]")))
+        << HelperDebugLog::lines().join('\n').toStdString();
+    EXPECT_FALSE(HelperDebugLog::lines().join('\n').contains(QStringLiteral("secret-token")));
 
     opener.throws = true;
     EXPECT_NO_THROW(openUrl(QStringLiteral("https://example.com")));
@@ -179,12 +179,12 @@ TEST(TapSoundTest, ShipsAShortPcmWaveAndLogsAPlaybackError)
     EXPECT_GT(seconds, 0.005);
     EXPECT_LT(seconds, 0.3) << "a tap is short";
 
-    DebugLog log;
+    HelperDebugLog log;
     EXPECT_NO_THROW(playAsset());
     playSound(QUrl(QStringLiteral("qrc:/assets/no-such-sound.wav")));
     EXPECT_TRUE(test::waitUntil([] {
-        return DebugLog::contains(QStringLiteral("Could not play qrc:/assets/no-such-sound.wav"));
-    })) << DebugLog::lines().join('\n').toStdString();
+        return HelperDebugLog::contains(QStringLiteral("Could not play qrc:/assets/no-such-sound.wav"));
+    })) << HelperDebugLog::lines().join('\n').toStdString();
     // A wave whose chunk claims more bytes than the file holds is refused, never read past its end.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -194,10 +194,10 @@ TEST(TapSoundTest, ShipsAShortPcmWaveAndLogsAPlaybackError)
     broken.close();
     const QUrl brokenUrl = QUrl::fromLocalFile(broken.fileName());
     playSound(brokenUrl);
-    EXPECT_TRUE(DebugLog::contains(QStringLiteral("Could not play %1").arg(brokenUrl.toString())));
+    EXPECT_TRUE(HelperDebugLog::contains(QStringLiteral("Could not play %1").arg(brokenUrl.toString())));
     // The asset itself loads: no error for it, given time to load.
     EXPECT_FALSE(
-        test::waitUntil([] { return DebugLog::contains(QStringLiteral("Could not play qrc:/assets/ontap.wav")); },
+        test::waitUntil([] { return HelperDebugLog::contains(QStringLiteral("Could not play qrc:/assets/ontap.wav")); },
                         std::chrono::milliseconds(300)));
 }
 

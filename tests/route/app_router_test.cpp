@@ -14,7 +14,7 @@ using namespace pos;
 
 namespace {
 
-constexpr qint64 kSetupTime = 1700000000000;
+constexpr qint64 kRouterSetupTime = 1700000000000;
 
 // Stands in for the session object: holds what the rules read and announces changes the same way.
 class SessionState : public QObject
@@ -40,9 +40,9 @@ void linkTerminal(RedirectInput &input)
 {
     TerminalModel terminal;
     terminal.id = "t1";
-    terminal.setupTime = kSetupTime;
+    terminal.setupTime = kRouterSetupTime;
     input.terminal = terminal;
-    input.storedSetupTime = kSetupTime;
+    input.storedSetupTime = kRouterSetupTime;
     input.hasStore = true;
 }
 

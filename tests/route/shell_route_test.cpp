@@ -19,7 +19,7 @@ using namespace pos;
 
 namespace {
 
-std::optional<QString> stay(const QString &)
+std::optional<QString> stayPut(const QString &)
 {
     return std::nullopt;
 }
@@ -69,7 +69,7 @@ QStringList stackOf(const AppRouter &router, int branch)
 TEST(ShellRoute, TakesThePlaceOfTheFlatTerminalRoutesAndShowsTheChainOfAChildRoute)
 {
     int shells = 0;
-    AppRouter router(AppRouter::defaultRoutes(), stay);
+    AppRouter router(AppRouter::defaultRoutes(), stayPut);
     router.setShellRoute(twoBranches(&shells));
     EXPECT_FALSE(router.match(QStringLiteral("/terminal/inventory"))) << "the flat shell routes are gone";
     EXPECT_EQ(router.match(QStringLiteral("/terminal/customer/action/y"))->fullPath, "/terminal/customer/action/y");
@@ -99,7 +99,7 @@ TEST(ShellRoute, TakesThePlaceOfTheFlatTerminalRoutesAndShowsTheChainOfAChildRou
 TEST(ShellRoute, BranchesKeepTheirStacksAndTheMenuCanResetOne)
 {
     int shells = 0;
-    AppRouter router(AppRouter::defaultRoutes(), stay);
+    AppRouter router(AppRouter::defaultRoutes(), stayPut);
     router.setShellRoute(twoBranches(&shells));
     router.go(QStringLiteral("/terminal/customer/x"));
     QWidget *customerTop = router.shellBranches()->navigator(1)->pages().at(0).widget;
@@ -122,7 +122,7 @@ TEST(ShellRoute, BranchesKeepTheirStacksAndTheMenuCanResetOne)
     EXPECT_EQ(stackOf(router, 0), QStringList({"/terminal", "/terminal/a"}));
 
     // A branch never shown starts at its top route.
-    AppRouter fresh(AppRouter::defaultRoutes(), stay);
+    AppRouter fresh(AppRouter::defaultRoutes(), stayPut);
     fresh.setShellRoute(twoBranches(&shells));
     fresh.go(QStringLiteral("/terminal"));
     fresh.goBranch(1);
@@ -139,7 +139,7 @@ TEST(ShellRoute, BranchesKeepTheirStacksAndTheMenuCanResetOne)
 TEST(ShellRoute, PagesOfTheShellFadeInOver300MsAndOutOver600Ms)
 {
     int shells = 0;
-    AppRouter router(AppRouter::defaultRoutes(), stay);
+    AppRouter router(AppRouter::defaultRoutes(), stayPut);
     router.setShellRoute(twoBranches(&shells));
     router.view()->resize(400, 300);
     router.view()->show();
@@ -192,7 +192,7 @@ TEST(ShellRoute, RulesStillDecideInsideTheShell)
 TEST(Navigator, OpenScreenCompletesWithTheValueThePageClosesWith)
 {
     int shells = 0;
-    AppRouter router(AppRouter::defaultRoutes(), stay);
+    AppRouter router(AppRouter::defaultRoutes(), stayPut);
     router.setShellRoute(twoBranches(&shells));
     router.go(QStringLiteral("/terminal/customer"));
     QWidget *page = router.shellBranches()->navigator(1)->currentWidget();
@@ -218,7 +218,7 @@ TEST(Navigator, OpenScreenCompletesWithTheValueThePageClosesWith)
 TEST(Navigator, OpenScreenCompletesWhenTheNavigatorGoesWithTheScreenOpen)
 {
     int shells = 0;
-    auto router = std::make_unique<AppRouter>(AppRouter::defaultRoutes(), stay);
+    auto router = std::make_unique<AppRouter>(AppRouter::defaultRoutes(), stayPut);
     router->setShellRoute(twoBranches(&shells));
     router->go(QStringLiteral("/terminal/customer"));
     QWidget *page = router->shellBranches()->navigator(1)->currentWidget();
@@ -237,7 +237,7 @@ TEST(Navigator, OpenScreenCompletesWhenTheNavigatorGoesWithTheScreenOpen)
 TEST(ShellRoute, ScreensGivenToShellPathsShowInTheirBranchWhicheverComesFirst)
 {
     int shells = 0;
-    AppRouter router(AppRouter::defaultRoutes(), stay);
+    AppRouter router(AppRouter::defaultRoutes(), stayPut);
     const auto screen = [](const QString &name) {
         return [name](const RouteMatch &) {
             auto *page = new QWidget;

@@ -2,9 +2,8 @@
 
 // The tests' shared set-ups, one base for each need.
 //
-// IsolatedTest: an isolated home folder and environment (put back as they were afterwards), no secret service (a
-// private, unreachable D-Bus session address), the backend API on a loopback server, the real sign-in layer with its
-// session in memory as the default instance, and the toasts recorded. For tests that need no emulator.
+// IsolatedTest (support/isolated/isolated_test.h): an isolated home folder and environment, no secret service, the
+// backend API on a loopback server and the sign-in layer in memory. For tests that need no emulator.
 //
 // SessionFixture, the one emulator-backed session fixture: the above, and each test's own project on the run's
 // document database emulator, read through the real client and followed by the real polling listener; the
@@ -21,6 +20,7 @@
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
 #include "support/backend_replies.h"
+#include "support/isolated/isolated_test.h"
 #include "support/recording_http_server.h"
 #include "support/recording_toast_sink.h"
 
@@ -73,26 +73,6 @@ public:
     QString token = QStringLiteral("staff-token");
     int writes = 0;
     int removals = 0;
-};
-
-class IsolatedTest : public ::testing::Test
-{
-protected:
-    IsolatedTest();
-    ~IsolatedTest() override;
-    void SetUp() override;
-    void TearDown() override;
-
-    // Sets a variable for this test only.
-    void setEnvironment(const char *name, const QByteArray &value);
-
-    QTemporaryDir home;
-    RestCloudAuth auth; // its session in memory only
-    RecordingHttpServer apiServer;
-    RecordingToastSink toasts;
-
-private:
-    QList<QPair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
 };
 
 class SessionFixture : public IsolatedTest

@@ -29,6 +29,8 @@ void SignInScreenTest::SetUp()
 void SignInScreenTest::TearDown()
 {
     setMessagingTokenSource(nullptr);
+    // The customer a session chose outlives it.
+    setActiveCustomer(std::nullopt);
     IsolatedTest::TearDown();
 }
 

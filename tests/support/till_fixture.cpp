@@ -87,6 +87,8 @@ void TillTest::SetUp()
 void TillTest::TearDown()
 {
     cartBloc.reset();
+    // The customer a session chose outlives it.
+    setActiveCustomer(std::nullopt);
     IsolatedTest::TearDown();
 }
 

@@ -13,11 +13,12 @@ using namespace pos;
 
 namespace {
 
-constexpr qint64 kHour = 3600000;
-constexpr qint64 kMinute = 60000;
+constexpr qint64 kOneHour = 3600000;
+constexpr qint64 kOneMinute = 60000;
 
 // Runs `body` with the process's local zone set to `zone`, then puts the old one back.
-template<typename Body> void withLocalZone(const QByteArray &zone, Body body)
+template<typename Body>
+void withLocalZone(const QByteArray &zone, Body body)
 {
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
     const QByteArray previous = qgetenv("TZ");
@@ -39,7 +40,7 @@ TEST(TimeZone, TableHasOneNamePerListedOffset)
     EXPECT_EQ(names.size(), 37);
     EXPECT_EQ(&names, &timezoneNames()); // built once
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        EXPECT_EQ(it.key() % (15 * kMinute), 0) << it.value().toStdString();
+        EXPECT_EQ(it.key() % (15 * kOneMinute), 0) << it.value().toStdString();
         EXPECT_TRUE(QTimeZone(it.value().toUtf8()).isValid()) << it.value().toStdString();
     }
 
@@ -50,16 +51,16 @@ TEST(TimeZone, TableHasOneNamePerListedOffset)
     };
     const QList<Case> cases{
         {0, "UTC"},
-        {3 * kHour, "Indian/Mayotte"},
-        {1 * kHour, "Europe/London"},
-        {-4 * kHour, "US/Eastern"},
-        {-(2 * kHour + 30 * kMinute), "Canada/Newfoundland"},
-        {5 * kHour + 45 * kMinute, "Asia/Kathmandu"},
-        {13 * kHour + 45 * kMinute, "Pacific/Chatham"},
-        {-(9 * kHour + 30 * kMinute), "Pacific/Marquesas"},
-        {-11 * kHour, "Pacific/Pago_Pago"},
-        {9 * kHour + 15 * kMinute, std::nullopt},
-        {-12 * kHour, std::nullopt},
+        {3 * kOneHour, "Indian/Mayotte"},
+        {1 * kOneHour, "Europe/London"},
+        {-4 * kOneHour, "US/Eastern"},
+        {-(2 * kOneHour + 30 * kOneMinute), "Canada/Newfoundland"},
+        {5 * kOneHour + 45 * kOneMinute, "Asia/Kathmandu"},
+        {13 * kOneHour + 45 * kOneMinute, "Pacific/Chatham"},
+        {-(9 * kOneHour + 30 * kOneMinute), "Pacific/Marquesas"},
+        {-11 * kOneHour, "Pacific/Pago_Pago"},
+        {9 * kOneHour + 15 * kOneMinute, std::nullopt},
+        {-12 * kOneHour, std::nullopt},
         {1, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -70,12 +71,12 @@ TEST(TimeZone, TableHasOneNamePerListedOffset)
 
 TEST(TimeZone, BackendGetsTheSystemZoneWhenThereIsOne)
 {
-    EXPECT_EQ(timeZoneNameForBackend("America/New_York", -5 * kHour), "America/New_York");
-    EXPECT_EQ(timeZoneNameForBackend("Europe/Paris", 1 * kHour), "Europe/Paris");
+    EXPECT_EQ(timeZoneNameForBackend("America/New_York", -5 * kOneHour), "America/New_York");
+    EXPECT_EQ(timeZoneNameForBackend("Europe/Paris", 1 * kOneHour), "Europe/Paris");
     // No usable system id: the listed name for the offset, then London.
-    EXPECT_EQ(timeZoneNameForBackend("", 3 * kHour), "Indian/Mayotte");
-    EXPECT_EQ(timeZoneNameForBackend("Not/A_Zone", -4 * kHour), "US/Eastern");
-    EXPECT_EQ(timeZoneNameForBackend("", 9 * kHour + 15 * kMinute), "Europe/London");
+    EXPECT_EQ(timeZoneNameForBackend("", 3 * kOneHour), "Indian/Mayotte");
+    EXPECT_EQ(timeZoneNameForBackend("Not/A_Zone", -4 * kOneHour), "US/Eastern");
+    EXPECT_EQ(timeZoneNameForBackend("", 9 * kOneHour + 15 * kOneMinute), "Europe/London");
 }
 
 TEST(TimeZone, CurrentOffsetAndSystemZoneOfTheComputer)
@@ -83,12 +84,12 @@ TEST(TimeZone, CurrentOffsetAndSystemZoneOfTheComputer)
     // A fixed instant in January: Kolkata is +05:30 all year, New York -05:00 in winter.
     Clock::setNowMsForTesting(QDateTime(QDate(2025, 1, 15), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
     withLocalZone("Asia/Kolkata", [] {
-        EXPECT_EQ(currentUtcOffsetMs(), 5 * kHour + 30 * kMinute);
+        EXPECT_EQ(currentUtcOffsetMs(), 5 * kOneHour + 30 * kOneMinute);
         EXPECT_EQ(currentTimeZoneName(), "Asia/Kolkata");
         EXPECT_EQ(timeZoneNameForBackend(), "Asia/Kolkata");
     });
     withLocalZone("America/New_York", [] {
-        EXPECT_EQ(currentUtcOffsetMs(), -5 * kHour);
+        EXPECT_EQ(currentUtcOffsetMs(), -5 * kOneHour);
         EXPECT_EQ(currentTimeZoneName(), "US/Central"); // the table's one name for -05:00
         EXPECT_EQ(timeZoneNameForBackend(), "America/New_York");
     });

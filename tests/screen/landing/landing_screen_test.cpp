@@ -1,19 +1,15 @@
 #include "screen/landing/landing_screen.h"
 
-#include "emulators/auth_emulator.h"
-#include "platform/cloud_auth_rest.h"
 #include "platform/document_database.h"
 #include "platform/document_listener.h"
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
+#include "support/isolated/isolated_test.h"
 #include "support/recording_http_server.h"
-#include "support/recording_toast_sink.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,15 +19,14 @@ namespace {
 
 // The session restores a terminal binding on every load: each load reads the terminal's document, which this
 // loopback stand-in for the document database refuses.
-class LandingScreenTest : public ::testing::Test
+class LandingScreenTest : public IsolatedTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        IsolatedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(documents.start(), 0);
         documents.setDefaultReply(
             ScriptedReply::json(404, R"({"error": {"code": 404, "message": "missing", "status": "NOT_FOUND"}})"));
@@ -60,10 +55,13 @@ protected:
         return reads;
     }
 
-    QTemporaryDir home;
+    void TearDown() override
+    {
+        session.reset();
+        IsolatedTest::TearDown();
+    }
+
     RecordingHttpServer documents;
-    RecordingToastSink toasts;
-    RestCloudAuth auth{inMemoryAuthOptions()};
     std::shared_ptr<RestDocumentDatabase> database;
     std::unique_ptr<AuthenticationProvider> session;
 };

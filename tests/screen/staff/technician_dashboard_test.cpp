@@ -33,7 +33,7 @@
 namespace pos::test {
 namespace {
 
-qint64 local(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
+qint64 localTime(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms)).toMSecsSinceEpoch();
 }
@@ -46,21 +46,21 @@ TEST_F(TechnicianPeriodsTest, PresetsCountLocalCalendarDays)
 {
     setEnvironment("TZ", "Europe/London");
     // Wednesday 17 December 2025, 15:00.
-    const qint64 wednesday = local(2025, 12, 17, 15);
-    EXPECT_EQ(technicianPresetPeriod(2, wednesday), (TechnicianPeriod{local(2025, 12, 15), wednesday, "weekly"}));
+    const qint64 wednesday = localTime(2025, 12, 17, 15);
+    EXPECT_EQ(technicianPresetPeriod(2, wednesday), (TechnicianPeriod{localTime(2025, 12, 15), wednesday, "weekly"}));
     // 30 March 2025: the clocks go forward, the day is 23 hours long and still ends at 23:59:59.999.
-    const qint64 clockChange = local(2025, 3, 30, 12);
+    const qint64 clockChange = localTime(2025, 3, 30, 12);
     EXPECT_EQ(technicianPresetPeriod(0, clockChange),
-              (TechnicianPeriod{local(2025, 3, 30), local(2025, 3, 30, 23, 59, 59, 999), "hourly"}));
+              (TechnicianPeriod{localTime(2025, 3, 30), localTime(2025, 3, 30, 23, 59, 59, 999), "hourly"}));
     EXPECT_EQ(technicianPresetPeriod(1, clockChange),
-              (TechnicianPeriod{local(2025, 3, 29), local(2025, 3, 29, 23, 59, 59, 999), "hourly"}));
-    EXPECT_EQ(technicianPresetPeriod(5, local(2026, 3, 10, 9)),
-              (TechnicianPeriod{local(2026, 2, 1), local(2026, 2, 28, 23, 59, 59, 999), "daily"}));
-    EXPECT_EQ(technicianPresetPeriod(7, local(2026, 6, 1, 9)),
-              (TechnicianPeriod{local(2025, 1, 1), local(2025, 12, 31, 23, 59, 59, 999), "monthly"}));
+              (TechnicianPeriod{localTime(2025, 3, 29), localTime(2025, 3, 29, 23, 59, 59, 999), "hourly"}));
+    EXPECT_EQ(technicianPresetPeriod(5, localTime(2026, 3, 10, 9)),
+              (TechnicianPeriod{localTime(2026, 2, 1), localTime(2026, 2, 28, 23, 59, 59, 999), "daily"}));
+    EXPECT_EQ(technicianPresetPeriod(7, localTime(2026, 6, 1, 9)),
+              (TechnicianPeriod{localTime(2025, 1, 1), localTime(2025, 12, 31, 23, 59, 59, 999), "monthly"}));
     EXPECT_EQ(technicianPresetPeriod(6, wednesday)->to, wednesday);
     EXPECT_EQ(technicianPresetPeriod(3, wednesday),
-              (TechnicianPeriod{local(2025, 12, 8), local(2025, 12, 14, 23, 59, 59, 999), "weekly"}));
+              (TechnicianPeriod{localTime(2025, 12, 8), localTime(2025, 12, 14, 23, 59, 59, 999), "weekly"}));
     EXPECT_FALSE(technicianPresetPeriod(8, wednesday).has_value());
 
     struct Case
@@ -74,11 +74,11 @@ TEST_F(TechnicianPeriodsTest, PresetsCountLocalCalendarDays)
                               Case{32, "daily"}, Case{33, "monthly"}, Case{367, "monthly"}, Case{368, "yearly"}}) {
             const TechnicianPeriod period = technicianCustomPeriod(first, first.addDays(c.days - 1));
             EXPECT_EQ(period.frequency, c.frequency) << first.toString(Qt::ISODate).toStdString() << " " << c.days;
-            EXPECT_EQ(period.from, local(first.year(), first.month(), first.day()));
+            EXPECT_EQ(period.from, localTime(first.year(), first.month(), first.day()));
         }
     }
     EXPECT_EQ(technicianCustomPeriod(QDate(2025, 10, 26), QDate(2025, 10, 26)).to,
-              local(2025, 10, 26, 23, 59, 59, 999));
+              localTime(2025, 10, 26, 23, 59, 59, 999));
 }
 
 TEST_F(TechnicianPeriodsTest, ChartLabelsByTheRepliesFrequency)
@@ -140,7 +140,7 @@ protected:
         startBoundSession();
         ASSERT_TRUE(session->staff().has_value());
         // Wednesday 17 December 2025, 15:00.
-        now = local(2025, 12, 17, 15);
+        now = localTime(2025, 12, 17, 15);
         Clock::setNowMsForTesting(now);
         QList<RouteEntry> routes;
         routes.append({QStringLiteral("/host"), [](const RouteMatch &) -> QWidget * { return new QLabel("host"); }});
@@ -222,12 +222,12 @@ TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryCome
             << chips[i]->label().toStdString();
     }
     EXPECT_EQ(dashboard->frequency(), "weekly");
-    EXPECT_EQ(dashboard->from(), local(2025, 12, 15));
+    EXPECT_EQ(dashboard->from(), localTime(2025, 12, 15));
     EXPECT_EQ(dashboard->to(), now);
     ASSERT_TRUE(waitUntil([&] { return dashboard->summaryValues().first() == "4"; }));
     EXPECT_EQ(dashboard->summaryValues(), (QStringList{"4", "2", "2", "2", "2"}));
 
-    const QString range = QStringLiteral("from=%1&to=%2").arg(local(2025, 12, 15)).arg(now);
+    const QString range = QStringLiteral("from=%1&to=%2").arg(localTime(2025, 12, 15)).arg(now);
     ASSERT_EQ(requestsTo("/insights/job/s1").size(), 1);
     EXPECT_EQ(requestsTo("/insights/job/s1").first().query, range + "&staff=st1");
     ASSERT_TRUE(waitUntil([&] { return dashboard->chart()->hasChart(); }));
@@ -252,8 +252,8 @@ TEST_F(TechnicianDashboardTest, AskesForThisWeekAndShowsZerosUntilTheSummaryCome
     dashboard->choosePreset(0);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/jobs/staff/s1").size() == 3; }));
     EXPECT_EQ(requestsTo("/jobs/staff/s1").last().query, QStringLiteral("from=%1&to=%2&staff=&status=hold")
-                                                             .arg(local(2025, 12, 17))
-                                                             .arg(local(2025, 12, 17, 23, 59, 59, 999)));
+                                                             .arg(localTime(2025, 12, 17))
+                                                             .arg(localTime(2025, 12, 17, 23, 59, 59, 999)));
     EXPECT_EQ(dashboard->frequency(), "hourly");
     EXPECT_EQ(dashboard->presetBox()->currentIndex(), 0);
 }

@@ -42,7 +42,7 @@ QString queryValue(const RecordedRequest &request, const QString &key)
 }
 
 // An extension payment of pledge `number` (none: no invoice), paid `paid` with `balance` left.
-Json transactionJson(const QString &id, std::optional<int> number, double paid = 12.5, double balance = 12.5)
+Json extendTransactionJson(const QString &id, std::optional<int> number, double paid = 12.5, double balance = 12.5)
 {
     Json json = loadModelJson("transaction.json");
     json["_id"] = id.toStdString();
@@ -189,12 +189,12 @@ TEST_F(BuyBackExtendTest, SearchByEmptiesTheQueryAndUnsetsTheFilters)
 
 TEST_F(BuyBackExtendTest, RowsReadTheirPaymentAndPledgeAndLoadMoreDropsRepeats)
 {
-    Json bare = transactionJson("t2", std::nullopt);
+    Json bare = extendTransactionJson("t2", std::nullopt);
     bare.erase("staffData");
     bare.erase("terminalData");
     apiServer.onSequence("GET", "/transactions/s1",
-                         {ScriptedReply::json(200, transactionsPage({transactionJson("t1", 701), bare}, 1)),
-                          ScriptedReply::json(200, transactionsPage({bare, transactionJson("t3", 703)}, 2))});
+                         {ScriptedReply::json(200, transactionsPage({extendTransactionJson("t1", 701), bare}, 1)),
+                          ScriptedReply::json(200, transactionsPage({bare, extendTransactionJson("t3", 703)}, 2))});
     BuyBackExtendTransactionHistoryHomeScreen *home = openHistory();
     BuyBackExtendTransactionHistoryLogsDataGridSource *source = home->logs()->dataSource();
     ASSERT_NE(source, nullptr);
@@ -223,7 +223,7 @@ TEST_F(BuyBackExtendTest, RowsReadTheirPaymentAndPledgeAndLoadMoreDropsRepeats)
 
 TEST_F(BuyBackExtendTest, ReprintOpensThePdfOrPrintsThisPaymentsReceipt)
 {
-    const TransactionModel transaction = TransactionModel::fromJson(transactionJson("t9", 709, 12.5, 12.5));
+    const TransactionModel transaction = TransactionModel::fromJson(extendTransactionJson("t9", 709, 12.5, 12.5));
     const Json bundle =
         pledgeBundleJson(pledgeInvoiceJson(709, kNow - 40 * kDay, 30, 10, {pledgedLineJson("l1", 10, 1, kNow + kDay)}));
     apiServer.on("GET", "/invoice/detail/byId/inv-709", ScriptedReply::json(200, resultReply(bundle)));

@@ -18,8 +18,6 @@ using namespace pos::test;
 
 namespace {
 
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
-
 Json withoutId(Json json)
 {
     json.erase("_id");

@@ -14,11 +14,8 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
 const QString kCartId = QStringLiteral("cart/1 #");
 const QString kEncodedCartId = QStringLiteral("cart%2F1%20%23");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
 CartModel sampleCart()
 {

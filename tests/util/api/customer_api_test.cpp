@@ -19,14 +19,11 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
 const QString kPartyId = QStringLiteral("p/1 #");
 const QString kEncodedPartyId = QStringLiteral("p%2F1%20%23");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 const QString kWholeRangeEnd = QStringLiteral("99999999999999999999999");
 
-StoreModel sampleStore()
+StoreModel sampleCustomerStore()
 {
     StoreModel store;
     store.id = kStoreId;
@@ -54,7 +51,7 @@ SupplierModel sampleSupplier()
     return supplier;
 }
 
-StaffModel sampleStaff()
+StaffModel sampleCustomerStaff()
 {
     StaffModel staff;
     staff.id = QStringLiteral("staff 1");
@@ -62,7 +59,7 @@ StaffModel sampleStaff()
     return staff;
 }
 
-TerminalModel sampleTerminal()
+TerminalModel sampleCustomerTerminal()
 {
     TerminalModel terminal;
     terminal.id = QStringLiteral("till=1");
@@ -70,7 +67,7 @@ TerminalModel sampleTerminal()
     return terminal;
 }
 
-Json withoutId(Json json)
+Json customerWithoutId(Json json)
 {
     EXPECT_TRUE(json.contains("_id")) << "the writer has no _id, so its removal proves nothing";
     json.erase("_id");
@@ -117,7 +114,7 @@ std::vector<WireCase> familyRows(const Family &f)
         {r + " autocomplete", f.autocomplete, "GET", Server::api, r + "/autocomplete",
          QueryItems{{"query", kSearch}, {"store", kStoreId}}, ExpectedBody::none()},
         {r + " by id", f.byId, "GET", Server::api, r + "/detail/" + kEncodedPartyId, {}, ExpectedBody::none()},
-        {r + " create", f.post, "POST", Server::api, r, {}, ExpectedBody::exactJson(withoutId(f.written))},
+        {r + " create", f.post, "POST", Server::api, r, {}, ExpectedBody::exactJson(customerWithoutId(f.written))},
         {r + " change", f.put, "PUT", Server::api, r + "/" + kEncodedPartyId, {}, ExpectedBody::exactJson(f.written)},
         {r + " delete", f.remove, "DELETE", Server::api, r + "/" + kEncodedPartyId, {}, ExpectedBody::exact("{}")},
         {r + " blacklist with staff and terminal",
@@ -181,11 +178,11 @@ class CustomerApiTest : public EndpointTest
 
 TEST_F(CustomerApiTest, EveryOperationSendsItsWireForm)
 {
-    const StoreModel store = sampleStore();
+    const StoreModel store = sampleCustomerStore();
     const CustomerModel customer = sampleCustomer();
     const SupplierModel supplier = sampleSupplier();
-    const StaffModel staff = sampleStaff();
-    const TerminalModel terminal = sampleTerminal();
+    const StaffModel staff = sampleCustomerStaff();
+    const TerminalModel terminal = sampleCustomerTerminal();
     const QString comment = QStringLiteral("Rude & loud");
     const QString note = QStringLiteral("Called back");
 
@@ -263,7 +260,7 @@ TEST_F(CustomerApiTest, ASearchTextArrivesAsOneValueAndTheWholeLedgerRangeAsType
     RecordedCall call = callAndRecord([&] { return getSupplier("name", 0, kSearch, "desc", kStoreId, false); });
     EXPECT_EQ(call.request.query.toStdString(),
               "query=a%26b%3Dc%23d%2Fe%20f&page=0&store=store%261&orderBy=name&sortBy=desc&disableFuzzy=false");
-    const StoreModel store = sampleStore();
+    const StoreModel store = sampleCustomerStore();
     call = callAndRecord([&] { return getCustomerLedger(kPartyId, 3, store); });
     EXPECT_EQ(call.request.path.toStdString(), "/customers/ledger/p%2F1%20%23");
     EXPECT_EQ(call.request.query.toStdString(), "store=store%261&query=&page=3&from=0&to=99999999999999999999999");

@@ -60,28 +60,13 @@ ExpectedBody ExpectedBody::exactJson(const Json &json)
     return exact(QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
-EndpointTest::EndpointTest()
-    : auth(inMemoryAuthOptions())
-{
-}
-
 void EndpointTest::SetUp()
 {
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    // No secret service in this process: the staff token reads as none, quickly and the same on every machine.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    ASSERT_NE(apiServer.start(), 0);
+    IsolatedTest::SetUp();
+    if (HasFatalFailure())
+        return;
     ASSERT_NE(dedicatedServer.start(), 0);
-    qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8());
-    qputenv("POS_DEDICATED_SERVER_URL", dedicatedServer.baseUrl().toUtf8());
-    CloudAuth::setDefaultInstance(&auth);
-}
-
-void EndpointTest::TearDown()
-{
-    CloudAuth::setDefaultInstance(nullptr);
+    setEnvironment("POS_DEDICATED_SERVER_URL", dedicatedServer.baseUrl().toUtf8());
 }
 
 RecordedCall EndpointTest::callAndRecord(const std::function<QCoro::Task<ApiResponse>()> &call)

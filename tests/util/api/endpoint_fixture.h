@@ -1,10 +1,11 @@
 #pragma once
 
-// The set-up shared by the endpoint tests: two loopback servers standing in for the API host and the dedicated
-// server, an isolated home folder, no secret service (the staff token reads as none) and no signed-in cloud user.
+// The set-up shared by the endpoint tests: the isolated set-up (an isolated home folder and environment, no secret
+// service so the staff token reads as none, no signed-in cloud user) with its API server, and a second loopback
+// server standing in for the dedicated server.
 // Each test runs real endpoint operations through the real request core and checks what reached which server.
 
-#include "platform/cloud_auth_rest.h"
+#include "support/isolated/isolated_test.h"
 #include "support/recording_http_server.h"
 #include "util/api/api_response.h"
 
@@ -13,7 +14,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "model/json_fwd.h"
 #include <QCoroTask>
@@ -23,6 +23,11 @@
 #include <vector>
 
 namespace pos::test {
+
+// The store id and search text the endpoint tests send: both need percent-encoding in a path or a query.
+inline const QString kStoreId = QStringLiteral("store&1");
+inline const QString kEncodedStoreId = QStringLiteral("store%261");
+inline const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
 // Which loopback server received a call.
 enum class Server { none, api, dedicated };
@@ -68,12 +73,10 @@ struct WireCase
     ExpectedBody body;
 };
 
-class EndpointTest : public ::testing::Test
+class EndpointTest : public IsolatedTest
 {
 protected:
-    EndpointTest();
     void SetUp() override;
-    void TearDown() override;
 
     // Runs one operation to completion and returns the one request it sent. A call that reaches no server or more
     // than one request fails the test (the result then names Server::none). Exceptions of the call pass through.
@@ -84,10 +87,7 @@ protected:
     void expectWire(const WireCase &row);
     void expectWireTable(const std::vector<WireCase> &rows);
 
-    QTemporaryDir home;
-    RecordingHttpServer apiServer;
     RecordingHttpServer dedicatedServer;
-    RestCloudAuth auth; // signed out, its session in memory only
 };
 
 // The top-level keys of a JSON object's text, in order; empty when it is no object.

@@ -25,8 +25,6 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
 constexpr qint64 kFrom = 1700000000000;
 constexpr qint64 kTo = 1702591999999;
 

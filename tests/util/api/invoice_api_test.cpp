@@ -24,17 +24,14 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 const qint64 kDay = 1700000000000;
 
-QDateTime utc(qint64 ms)
+QDateTime invoiceUtc(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-StoreModel sampleStore()
+StoreModel sampleInvoiceStore()
 {
     StoreModel store;
     store.id = kStoreId;
@@ -105,7 +102,7 @@ protected:
 
 TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
 {
-    const StoreModel store = sampleStore();
+    const StoreModel store = sampleInvoiceStore();
     const LogParties none;
     const LogParties all = everyParty();
     const QString encodedId = QStringLiteral("inv%2F1%20%23");
@@ -204,8 +201,8 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
          ExpectedBody::none()},
         {"getSalesTransactionLogs: location All is emptied, no party record sends empty ids",
          [&] {
-             return getSalesTransactionLogs("Online", "All", none, utc(kDay + 123), utc(kDay + 5000), 3, kSearch,
-                                            "name", store);
+             return getSalesTransactionLogs("Online", "All", none, invoiceUtc(kDay + 123), invoiceUtc(kDay + 5000), 3,
+                                            kSearch, "name", store);
          },
          "GET",
          Server::api,
@@ -226,7 +223,7 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
          ExpectedBody::none()},
         {"getSalesTransactionLogs: exact All only, flags and every party",
          [&] {
-             return getSalesTransactionLogs("All", "all", all, utc(kDay), utc(kDay), 0, "", "", store,
+             return getSalesTransactionLogs("All", "all", all, invoiceUtc(kDay), invoiceUtc(kDay), 0, "", "", store,
                                             {.buyBack = true, .job = true});
          },
          "GET",
@@ -248,8 +245,8 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
          ExpectedBody::none()},
         {"getSalesReturnTransactionLogs",
          [&] {
-             return getSalesReturnTransactionLogs("All", "Shop", all, utc(kDay), utc(kDay + 1), 1, kSearch, "name",
-                                                  store);
+             return getSalesReturnTransactionLogs("All", "Shop", all, invoiceUtc(kDay), invoiceUtc(kDay + 1), 1,
+                                                  kSearch, "name", store);
          },
          "GET",
          Server::api,
@@ -267,7 +264,9 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
           {"channel", ""}},
          ExpectedBody::none()},
         {"getPurchaseTransactionLogs without flags",
-         [&] { return getPurchaseTransactionLogs(false, none, utc(kDay), utc(kDay + 9), 0, "", "", store); },
+         [&] {
+             return getPurchaseTransactionLogs(false, none, invoiceUtc(kDay), invoiceUtc(kDay + 9), 0, "", "", store);
+         },
          "GET",
          Server::api,
          "purchase/v2/" + kEncodedStoreId,
@@ -289,8 +288,8 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
          ExpectedBody::none()},
         {"getPurchaseTransactionLogs for the expiring buyback report",
          [&] {
-             return getPurchaseTransactionLogs(true, all, utc(kDay), utc(kDay + 9), 2, kSearch, "number", store,
-                                               {.buyBackExpiring = true, .buyBackExpiringIn = 5});
+             return getPurchaseTransactionLogs(true, all, invoiceUtc(kDay), invoiceUtc(kDay + 9), 2, kSearch, "number",
+                                               store, {.buyBackExpiring = true, .buyBackExpiringIn = 5});
          },
          "GET",
          Server::api,
@@ -314,7 +313,7 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
         {"getPurchaseTransactionLogs with the other buyback flags",
          [&] {
              return getPurchaseTransactionLogs(
-                 true, none, utc(kDay), utc(kDay), 0, "", "", store,
+                 true, none, invoiceUtc(kDay), invoiceUtc(kDay), 0, "", "", store,
                  {.buyBackActive = true, .buyBackCancelled = true, .buyBackExpired = true});
          },
          "GET",
@@ -337,7 +336,10 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
           {"terminal", ""}},
          ExpectedBody::none()},
         {"getPurchaseReturnTransactionLogs",
-         [&] { return getPurchaseReturnTransactionLogs(all, utc(kDay), utc(kDay + 1), 4, kSearch, "name", store); },
+         [&] {
+             return getPurchaseReturnTransactionLogs(all, invoiceUtc(kDay), invoiceUtc(kDay + 1), 4, kSearch, "name",
+                                                     store);
+         },
          "GET",
          Server::api,
          "purchase/return/v2/" + kEncodedStoreId,
@@ -353,8 +355,8 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
          ExpectedBody::none()},
         {"getTransactionLogs with the supplier by default empty",
          [&] {
-             return getTransactionLogs(store, 0, "BuyBackPurchase Extend", "number", utc(kDay), utc(kDay + 1), kSearch,
-                                       "cus 1", "staff=3", "till/4");
+             return getTransactionLogs(store, 0, "BuyBackPurchase Extend", "number", invoiceUtc(kDay),
+                                       invoiceUtc(kDay + 1), kSearch, "cus 1", "staff=3", "till/4");
          },
          "GET",
          Server::api,
@@ -371,7 +373,9 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
           {"terminal", "till/4"}},
          ExpectedBody::none()},
         {"getTransactionLogs with a supplier",
-         [&] { return getTransactionLogs(store, 1, "", "", utc(kDay), utc(kDay), "", "", "", "", "sup&2"); },
+         [&] {
+             return getTransactionLogs(store, 1, "", "", invoiceUtc(kDay), invoiceUtc(kDay), "", "", "", "", "sup&2");
+         },
          "GET",
          Server::api,
          "transactions/" + kEncodedStoreId,
@@ -391,9 +395,10 @@ TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
 
 TEST_F(InvoiceApiTest, ALogSearchArrivesAsOneValue)
 {
-    const StoreModel store = sampleStore();
-    const RecordedCall call = callAndRecord(
-        [&] { return getPurchaseReturnTransactionLogs({}, utc(kDay), utc(kDay), 0, kSearch, "name", store); });
+    const StoreModel store = sampleInvoiceStore();
+    const RecordedCall call = callAndRecord([&] {
+        return getPurchaseReturnTransactionLogs({}, invoiceUtc(kDay), invoiceUtc(kDay), 0, kSearch, "name", store);
+    });
     EXPECT_EQ(call.request.query.toStdString(),
               "page=0&searchField=name&from=1700000000000&to=1700000000000&query=a%26b%3Dc%23d%2Fe%20f&customer=&"
               "supplier=&staff=&terminal=");
@@ -401,7 +406,7 @@ TEST_F(InvoiceApiTest, ALogSearchArrivesAsOneValue)
 
 TEST_F(InvoiceApiTest, BrowserLinksCarryTheCredentialInTheirPlaceOnTheirHost)
 {
-    const StoreModel store = sampleStore();
+    const StoreModel store = sampleInvoiceStore();
     const QString zone = QStringLiteral("Europe/London");
     // Signed out and no staff token: the link still goes out, with an empty credential in the staff mode.
     const QString credential = QStringLiteral("authorization=&authorizationMode=jwt");
@@ -451,7 +456,7 @@ TEST_F(InvoiceApiTest, ADownloadWhoseCredentialCantBeHadShowsAnErrorToastButAPdf
 {
     UnrestorableCloudAuth broken;
     CloudAuth::setDefaultInstance(&broken);
-    const StoreModel store = sampleStore();
+    const StoreModel store = sampleInvoiceStore();
     RecordingUrlOpener opener;
     RecordingToastSink toasts;
 
@@ -488,7 +493,7 @@ TEST_F(InvoiceApiAuthEmulatorTest, ALinkCarriesTheSignedInUsersTokenThatTheLogNe
     ApiLogCapture log("pos.api", ApiLogCapture::EveryLine);
     RecordingUrlOpener opener;
     runTask(openJobQuotePDFLink(QStringLiteral("job 4")));
-    runTask(downloadInventoryInfo(sampleStore(), QStringLiteral("Europe/London")));
+    runTask(downloadInventoryInfo(sampleInvoiceStore(), QStringLiteral("Europe/London")));
     EXPECT_EQ(opener.opened,
               (QStringList{api() + "invoice/print/job/byId/job%204?authorization=" + encodedToken +
                                "&authorizationMode=id_token",

@@ -18,11 +18,8 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
 const QString kJobId = QStringLiteral("job/7 #");
 const QString kEncodedJobId = QStringLiteral("job%2F7%20%23");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
 JobModel sampleJob()
 {

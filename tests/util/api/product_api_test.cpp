@@ -16,15 +16,12 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
 const QString kProductId = QStringLiteral("p/1 #");
 const QString kEncodedProductId = QStringLiteral("p%2F1%20%23");
 const QString kBatchId = QStringLiteral("b?2");
 const QString kEncodedBatchId = QStringLiteral("b%3F2");
 const QString kCategoryId = QStringLiteral("c=3");
 const QString kEncodedCategoryId = QStringLiteral("c%3D3");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
 ProductModel sampleProduct()
 {

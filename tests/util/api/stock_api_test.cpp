@@ -25,15 +25,12 @@ using namespace pos::test;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
 const QString kReconciliationId = QStringLiteral("rec/1 #");
 const QString kEncodedReconciliationId = QStringLiteral("rec%2F1%20%23");
 const QString kItemId = QStringLiteral("item?2");
 const QString kEncodedItemId = QStringLiteral("item%3F2");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
-QDateTime utc(qint64 ms)
+QDateTime stockUtc(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
@@ -85,8 +82,8 @@ TEST_F(StockApiTest, EveryOperationSendsItsWireForm)
     const StaffModel staff = staffWithId(QStringLiteral("staff=7"));
     TerminalModel terminal;
     terminal.id = QStringLiteral("till/1");
-    const QDateTime from = utc(1700000000123);
-    const QDateTime to = utc(1700086399999);
+    const QDateTime from = stockUtc(1700000000123);
+    const QDateTime to = stockUtc(1700086399999);
 
     const Json sendItems =
         Json::parse(R"([{"sku":"SKU12","productBatchId":"b1","quantityToTransfer":2,"serialNumber":null},)"
@@ -267,7 +264,8 @@ TEST_F(StockApiTest, ASearchTextArrivesAsOneValueAndTheSentSearchStartsWithAnEmp
     EXPECT_EQ(call.request.query.toStdString(),
               "&page=0&status=all&type=all&orderBy=created&sortBy=desc&fromStore=store%261&toStore=&"
               "fromInChargeStaff=&toInChargeStaff=&transferId=a%26b%3Dc%23d%2Fe%20f");
-    call = callAndRecord([&] { return getReconciliations(utc(0), 0, kSearch, QString(), store, utc(1), QString()); });
+    call = callAndRecord(
+        [&] { return getReconciliations(stockUtc(0), 0, kSearch, QString(), store, stockUtc(1), QString()); });
     EXPECT_EQ(call.request.query.toStdString(), "page=0&type=&searchField=&from=0&to=1&query=a%26b%3Dc%23d%2Fe%20f");
 }
 

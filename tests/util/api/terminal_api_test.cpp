@@ -26,9 +26,6 @@ namespace {
 // Ids holding the marks that must not break a path segment.
 const QString kTerminalId = QStringLiteral("t/1 #?");
 const QString kEncodedTerminalId = QStringLiteral("t%2F1%20%23%3F");
-const QString kStoreId = QStringLiteral("store&1");
-const QString kEncodedStoreId = QStringLiteral("store%261");
-const QString kSearch = QStringLiteral("a&b=c#d/e f");
 
 TerminalModel sampleTerminal()
 {
@@ -59,7 +56,7 @@ ClosingBalanceInfoModel closingCount()
     return count;
 }
 
-Json withoutId(Json json)
+Json terminalWithoutId(Json json)
 {
     json.erase("_id");
     return json;
@@ -98,7 +95,7 @@ TEST_F(TerminalApiTest, EveryOperationSendsItsWireForm)
          Server::api,
          "terminals",
          {},
-         ExpectedBody::exactJson(withoutId(terminal.toJson()))},
+         ExpectedBody::exactJson(terminalWithoutId(terminal.toJson()))},
         {"putTerminal",
          [&] { return putTerminal(terminal); },
          "PUT",
@@ -279,17 +276,17 @@ TEST_F(TerminalApiTest, ASearchTextAndAnIdArriveEncodedAsOneValue)
 namespace {
 
 // Sets the process's zone for one test and puts the previous one back.
-class ZoneScope
+class TerminalZoneScope
 {
 public:
-    explicit ZoneScope(const QByteArray &zone)
+    explicit TerminalZoneScope(const QByteArray &zone)
         : m_had(qEnvironmentVariableIsSet("TZ"))
         , m_previous(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
         tzset();
     }
-    ~ZoneScope()
+    ~TerminalZoneScope()
     {
         if (m_had)
             qputenv("TZ", m_previous);
@@ -313,7 +310,7 @@ qint64 utcMs(int year, int month, int day, int hour, int minute)
 
 TEST_F(TerminalApiTest, TheStaffSalesDayEndsAtTheNextLocalMidnight)
 {
-    const ZoneScope zone("Europe/London");
+    const TerminalZoneScope zone("Europe/London");
     struct Case
     {
         const char *name;

@@ -17,6 +17,7 @@
 #include "platform/preferences.h"
 #include "provider/authentication.h"
 #include "provider/session_preferences.h"
+#include "support/isolated/isolated_test.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -154,18 +155,16 @@ TEST(TextButtonWidgetTest, PressingRunsTheCallbackAndWithoutOneTheButtonIsDisabl
 }
 
 // A session signed out, with empty preferences (nothing is read from the database) and a store given directly.
-class PricePrefixTest : public ::testing::Test
+class PricePrefixTest : public IsolatedTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        CloudAuthOptions authOptions;
-        authOptions.persistSession = false;
-        auth = std::make_unique<RestCloudAuth>(authOptions);
+        IsolatedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AuthenticationServices services;
-        services.auth = auth.get();
+        services.auth = &auth;
         DocumentDatabaseOptions options;
         options.projectId = QStringLiteral("demo-controls");
         options.emulatorHost = QStringLiteral("127.0.0.1:1");
@@ -177,10 +176,12 @@ protected:
         session = std::make_unique<AuthenticationProvider>(std::move(services));
     }
 
-    void TearDown() override { session.reset(); }
+    void TearDown() override
+    {
+        session.reset();
+        IsolatedTest::TearDown();
+    }
 
-    QTemporaryDir home;
-    std::unique_ptr<RestCloudAuth> auth;
     std::unique_ptr<AuthenticationProvider> session;
 };
 

@@ -22,7 +22,7 @@
 namespace pos::test {
 namespace {
 
-StoreModel poundStore()
+StoreModel feeScreenStore()
 {
     StoreModel store;
     store.id = QStringLiteral("T");
@@ -103,7 +103,7 @@ protected:
 
     void open(CartType type)
     {
-        screen = std::make_unique<DiscountAndFeeHomeScreen>(type, bloc, poundStore());
+        screen = std::make_unique<DiscountAndFeeHomeScreen>(type, bloc, feeScreenStore());
         screen->resize(1280, 720);
         screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
@@ -413,7 +413,7 @@ class DiscountAndFeeWithoutCartTest : public CartTest
 
 TEST_F(DiscountAndFeeWithoutCartTest, UpdateTotalWaitsForTheCart)
 {
-    auto screen = std::make_unique<DiscountAndFeeHomeScreen>(CartType::sales, bloc, poundStore());
+    auto screen = std::make_unique<DiscountAndFeeHomeScreen>(CartType::sales, bloc, feeScreenStore());
     screen->resize(1280, 720);
     screen->show();
     QSignalSpy closed(screen.get(), &DiscountAndFeeHomeScreen::closed);

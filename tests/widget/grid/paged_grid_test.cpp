@@ -167,7 +167,7 @@ TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server.on("GET", "/items", c.reply);
+        apiServer.on("GET", "/items", c.reply);
         load(holder);
         EXPECT_TRUE(holder.isLoading());
         ASSERT_TRUE(test::waitUntil([&] { return !holder.isLoading(); }));
@@ -181,7 +181,7 @@ TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
     }
 
     // Two loads: the slow first answer is not drawn over the second.
-    server.on("GET", "/items", [&](const test::RecordedRequest &request) {
+    apiServer.on("GET", "/items", [&](const test::RecordedRequest &request) {
         const bool first = request.queryItems().first().second == "1";
         test::ScriptedReply reply = test::ScriptedReply::json(200, itemsPage(items(first ? 0 : 100, 3), 1));
         if (first)
@@ -199,7 +199,7 @@ TEST_F(PagedGridTest, TheFirstPageShowsBusyThenFailureEmptyOrRows)
 TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
 {
     int further = 0;
-    server.on("GET", "/items", [&](const test::RecordedRequest &request) {
+    apiServer.on("GET", "/items", [&](const test::RecordedRequest &request) {
         if (request.queryItems().first().second == "0")
             return test::ScriptedReply::json(200, itemsPage(items(0, 30), 1));
         ++further;
@@ -218,28 +218,28 @@ TEST_F(PagedGridTest, MoreRowsComeOnlyAtTheEndAndNoRowTwice)
     QScrollBar *bar = grid->table()->verticalScrollBar();
     ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
     QTest::qWait(100);
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(apiServer.requests().size(), 1);
     // Widths keep to their columns' limits.
     EXPECT_GE(grid->table()->columnWidth(0), 120);
     EXPECT_LE(grid->table()->columnWidth(0), 200);
 
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_TRUE(grid->loadMoreBar()->isVisibleTo(grid));
-    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 2 && !source->isLoadingMore(); }));
-    EXPECT_EQ(server.requests().at(1).queryItems().first().second, "1");
+    ASSERT_TRUE(test::waitUntil([&] { return apiServer.requests().size() == 2 && !source->isLoadingMore(); }));
+    EXPECT_EQ(apiServer.requests().at(1).queryItems().first().second, "1");
     // Asked as every call is: with the request core's credential headers.
-    EXPECT_EQ(server.requests().at(1).header("AuthorizationMode"), "jwt");
+    EXPECT_EQ(apiServer.requests().at(1).header("AuthorizationMode"), "jwt");
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->row(30).id, "i30");
     EXPECT_EQ(source->nextPage(), 4);
     EXPECT_FALSE(grid->loadMoreBar()->isVisibleTo(grid));
     // The bar hiding moves the position back onto the end: no request of its own.
     QTest::qWait(150);
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(apiServer.requests().size(), 2);
 
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
-    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 3 && !source->isLoadingMore(); }));
-    EXPECT_EQ(server.requests().at(2).queryItems().first().second, "4");
+    ASSERT_TRUE(test::waitUntil([&] { return apiServer.requests().size() == 3 && !source->isLoadingMore(); }));
+    EXPECT_EQ(apiServer.requests().at(2).queryItems().first().second, "4");
     EXPECT_EQ(toasts.messages(), QStringList({"Page refused"}));
     EXPECT_EQ(source->rowCount(), 31);
     EXPECT_EQ(source->nextPage(), 4);

@@ -15,22 +15,12 @@
 
 namespace pos::test {
 
-PickerTest::PickerTest()
-    : auth(inMemoryAuthOptions())
-{
-}
-
 void PickerTest::SetUp()
 {
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    // No secret service: the staff token reads as none, quickly.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    ASSERT_NE(server.start(), 0);
-    qputenv("POS_API_BASE_URL", server.baseUrl().toUtf8());
-    qputenv("POS_DEDICATED_SERVER_URL", server.baseUrl().toUtf8());
-    CloudAuth::setDefaultInstance(&auth);
+    IsolatedTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    setEnvironment("POS_DEDICATED_SERVER_URL", apiServer.baseUrl().toUtf8());
     window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("screen"));
     window->resize(1280, 720);
@@ -41,7 +31,7 @@ void PickerTest::SetUp()
 void PickerTest::TearDown()
 {
     window.reset();
-    CloudAuth::setDefaultInstance(nullptr);
+    IsolatedTest::TearDown();
 }
 
 StoreModel PickerTest::store()

@@ -1,16 +1,16 @@
 #pragma once
 
-// What the picker tests share: a loopback server standing in for the backend API, no signed-in cloud user and no
-// staff token, a window of a realistic size to open the pickers over, and reply bodies built from records.
+// What the picker tests share: the isolated set-up (a loopback server standing in for the backend API, no signed-in
+// cloud user and no staff token), a window of a realistic size to open the pickers over, and reply bodies built from
+// records.
 
-#include "platform/cloud_auth_rest.h"
+#include "support/isolated/isolated_test.h"
 #include "support/recording_http_server.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include "model/json_fwd.h"
@@ -25,7 +25,7 @@ class StoreModel;
 
 namespace pos::test {
 
-class PickerTest : public ::testing::Test
+class PickerTest : public IsolatedTest
 {
 public:
     static StoreModel store();
@@ -35,20 +35,16 @@ public:
                          const QString &postalCode = {});
 
 protected:
-    PickerTest();
     void SetUp() override;
     void TearDown() override;
 
     // Shows the dialog over the window (the test keeps ownership).
     void open(SearchAlertDialog *dialog);
-    bool waitForRequests(int count) { return server.waitForRequests(count); }
+    bool waitForRequests(int count) { return apiServer.waitForRequests(count); }
     // The names on the rows shown, top to bottom.
     static QStringList rowNames(const SearchAlertDialog *dialog);
     static QString queryValue(const RecordedRequest &request, const QString &key);
 
-    QTemporaryDir home;
-    RecordingHttpServer server;
-    RestCloudAuth auth;
     std::unique_ptr<QWidget> window;
 };
 

@@ -183,20 +183,20 @@ TEST_F(PickerTest, OpeningEachPickerSendsPageZeroWithAnEmptyQueryAndListsTheRepl
 {
     for (const PickerCase &row : pickerCases()) {
         SCOPED_TRACE(row.name);
-        server.clearRequests();
-        server.on(QStringLiteral("GET"), row.path, page(namedPage(row.listKey, {row.record()})));
+        apiServer.clearRequests();
+        apiServer.on(QStringLiteral("GET"), row.path, page(namedPage(row.listKey, {row.record()})));
         std::unique_ptr<SearchAlertDialog> dialog(row.make(window.get()));
         open(dialog.get());
         ASSERT_TRUE(waitForRequests(1));
         ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
-        const RecordedRequest &request = server.requests().constFirst();
+        const RecordedRequest &request = apiServer.requests().constFirst();
         EXPECT_EQ(request.path, row.path);
         EXPECT_EQ(request.queryItems(), row.openingQuery) << request.query.toStdString();
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), row.title);
         EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("pickerSearchField"))->placeholderText(),
                   QStringLiteral("Search here..."));
         EXPECT_EQ(dialog->panelSize(), QSize(qRound(1280 * row.widthFactor), 540));
-        EXPECT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(apiServer.requests().size(), 1);
         // The panel follows a resized window (1000 wide is "LAPTOP": the till-dialog rule gives half of it).
         window->resize(1000, 800);
         const QWidget *panel = dialog->findChild<QWidget *>(QStringLiteral("pickerPanel"));
@@ -211,8 +211,8 @@ TEST_F(PickerTest, AnEmptyReplyShowsThePickersEmptyTextAndAFailureAnEmptyArea)
 {
     for (const PickerCase &row : pickerCases()) {
         SCOPED_TRACE(row.name);
-        server.clearRequests();
-        server.onSequence(
+        apiServer.clearRequests();
+        apiServer.onSequence(
             QStringLiteral("GET"), row.path,
             {page(namedPage(row.listKey, {})), page(nullptr), page(namedPage(row.listKey, {row.record()})),
              ScriptedReply::json(500, R"({"message":"down"})"), page(namedPage(row.listKey, {row.record()}))});
@@ -238,14 +238,14 @@ TEST_F(PickerTest, AnEmptyReplyShowsThePickersEmptyTextAndAFailureAnEmptyArea)
         EXPECT_TRUE(field->isEnabled());
         QTest::keyClicks(field, QStringLiteral("z"));
         ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
-        EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QStringLiteral("wxyz"));
+        EXPECT_EQ(queryValue(apiServer.requests().constLast(), QStringLiteral("query")), QStringLiteral("wxyz"));
     }
 }
 
 TEST_F(PickerTest, NoConnectionAtAllLeavesTheAreaEmptyAndTheFieldUsable)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/products"),
-              page(namedPage("products", {productJson("p1", "Phone X")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
+                 page(namedPage("products", {productJson("p1", "Phone X")})));
     ProductSearchAlertDialog dialog(store(), QStringLiteral("lostStock"), window.get());
     open(&dialog);
     ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 1; }));
@@ -261,7 +261,7 @@ TEST_F(PickerTest, NoConnectionAtAllLeavesTheAreaEmptyAndTheFieldUsable)
 
 TEST_F(PickerTest, ThreeKeystrokesSendThreeRequestsAndTheNewestReplyWinsEvenWhenTheFirstArrivesLast)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/customers"), [](const RecordedRequest &request) {
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/customers"), [](const RecordedRequest &request) {
         const QString query = queryValue(request, QStringLiteral("query"));
         if (query == QStringLiteral("a"))
             return page(customersPage({customer("1", "ANNE")}), 900ms);
@@ -279,7 +279,7 @@ TEST_F(PickerTest, ThreeKeystrokesSendThreeRequestsAndTheNewestReplyWinsEvenWhen
     ASSERT_TRUE(waitForRequests(4));
     // Sent one after the other, they may reach the server in any order.
     QStringList queries;
-    for (const RecordedRequest &request : server.requests())
+    for (const RecordedRequest &request : apiServer.requests())
         queries.append(queryValue(request, QStringLiteral("query")));
     queries.sort();
     EXPECT_EQ(queries, (QStringList{QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}));
@@ -292,7 +292,7 @@ TEST_F(PickerTest, ThreeKeystrokesSendThreeRequestsAndTheNewestReplyWinsEvenWhen
 
 TEST_F(PickerTest, WhileTheNewestRequestIsOutstandingThePreviousListStaysAndClearingShowsTheFirstPageAgain)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/customers"), [](const RecordedRequest &request) {
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/customers"), [](const RecordedRequest &request) {
         const QString query = queryValue(request, QStringLiteral("query"));
         if (query.isEmpty())
             return page(customersPage({customer("1", "ANNE"), customer("2", "BEN")}));
@@ -313,15 +313,15 @@ TEST_F(PickerTest, WhileTheNewestRequestIsOutstandingThePreviousListStaysAndClea
 
     QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_TRUE(waitForRequests(3));
-    EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QString());
+    EXPECT_EQ(queryValue(apiServer.requests().constLast(), QStringLiteral("query")), QString());
     ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 2; }));
 }
 
 TEST_F(PickerTest, PartyRowsShowPhoneAndEmailThenAddressAndPostCodeOnlyWhenGiven)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/customers"),
-              page(customersPage({customer("1", "ANNE"),
-                                  customer("2", "BEN", QStringLiteral("1 Long Road"), QStringLiteral("AB1 2CD"))})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/customers"),
+                 page(customersPage({customer("1", "ANNE"),
+                                     customer("2", "BEN", QStringLiteral("1 Long Road"), QStringLiteral("AB1 2CD"))})));
     CustomerSearchAlertDialog dialog(store(), window.get());
     open(&dialog);
     ASSERT_TRUE(waitUntil([&] { return dialog.rowCount() == 2; }));
@@ -347,12 +347,12 @@ TEST_F(PickerTest, PartyRowsShowPhoneAndEmailThenAddressAndPostCodeOnlyWhenGiven
 
 TEST_F(PickerTest, CategoryAndProductRowsAlwaysLoadTheirPictureAndTerminalRowsShowTheNameAlone)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/categories"),
-              page(namedPage("categories", {categoryJson("c1", "Phones")})));
-    server.on(QStringLiteral("GET"), QStringLiteral("/products"),
-              page(namedPage("products", {productJson("p1", "Phone X")})));
-    server.on(QStringLiteral("GET"), QStringLiteral("/terminals"),
-              page(namedPage("terminals", {terminalJson("t1", "Till 1")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/categories"),
+                 page(namedPage("categories", {categoryJson("c1", "Phones")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products"),
+                 page(namedPage("products", {productJson("p1", "Phone X")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals"),
+                 page(namedPage("terminals", {terminalJson("t1", "Till 1")})));
     const std::vector<std::pair<std::function<SearchAlertDialog *(QWidget *)>, bool>> cases = {
         {[](QWidget *w) { return new CategorySearchAlertDialog(PickerTest::store(), w); }, true},
         {[](QWidget *w) { return new ProductSearchAlertDialog(PickerTest::store(), QString(), w); }, true},
@@ -378,8 +378,8 @@ TEST_F(PickerTest, CategoryAndProductRowsAlwaysLoadTheirPictureAndTerminalRowsSh
 
 TEST_F(PickerTest, TappingARowReturnsItsRecordAndClosingReturnsNothing)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/suppliers"),
-              page(namedPage("suppliers", {supplierJson("s1", "ACME"), supplierJson("s2", "PARTS LTD")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/suppliers"),
+                 page(namedPage("suppliers", {supplierJson("s1", "ACME"), supplierJson("s2", "PARTS LTD")})));
 
     // A tap on the second row.
     auto chosen = std::make_shared<std::optional<SupplierModel>>();
@@ -423,14 +423,14 @@ TEST_F(PickerTest, TappingARowReturnsItsRecordAndClosingReturnsNothing)
         EXPECT_FALSE(chosen->has_value());
     }
     // Each opening starts afresh: every one sent an empty query.
-    for (const RecordedRequest &request : server.requests())
+    for (const RecordedRequest &request : apiServer.requests())
         EXPECT_EQ(queryValue(request, QStringLiteral("query")), QString());
 }
 
 TEST_F(PickerTest, APickerWhoseScreenGoesAwayCompletesWithNothing)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/terminals"),
-              page(namedPage("terminals", {terminalJson("t1", "Till 1")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals"),
+                 page(namedPage("terminals", {terminalJson("t1", "Till 1")})));
     auto finished = std::make_shared<bool>(false);
     auto chosen = std::make_shared<std::optional<TerminalModel>>(TerminalModel());
     auto run = [&]() -> QCoro::Task<void> {
@@ -446,8 +446,8 @@ TEST_F(PickerTest, APickerWhoseScreenGoesAwayCompletesWithNothing)
 
 TEST_F(PickerTest, TheCallerMayCloseItsScreenAsSoonAsTheChoiceArrives)
 {
-    server.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
-              page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
+                 page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
     auto chosen = std::make_shared<QString>();
     auto run = [&]() -> QCoro::Task<void> {
         const std::optional<StaffModel> staff = co_await StaffSearchAlertDialog::pick(window.get(), store());
@@ -475,10 +475,10 @@ TEST_F(PickerTest, RowsShowTheRecordsPictureInACircle)
     ScriptedReply image;
     image.body = png;
     image.contentType = "image/png";
-    server.on(QStringLiteral("GET"), QStringLiteral("/ada.png"), image);
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/ada.png"), image);
     Json withPicture = customer("1", "ANNE");
-    withPicture["image"] = (server.baseUrl() + QStringLiteral("ada.png")).toStdString();
-    server.on(
+    withPicture["image"] = (apiServer.baseUrl() + QStringLiteral("ada.png")).toStdString();
+    apiServer.on(
         QStringLiteral("GET"), QStringLiteral("/customers"),
         page(customersPage({withPicture, customer("2", "BEN", QStringLiteral("1 Long Road"), QStringLiteral("AB1 2CD")),
                             customer("3", "CARA")})));
@@ -499,9 +499,9 @@ TEST_F(PickerTest, RowsShowTheRecordsPictureInACircle)
 TEST_F(PickerTest, TheRepairJobCopiesSearchFromTheFirstCharacterAndKeepTheirListOnARefusal)
 {
     RecordingToastSink toasts;
-    server.on(QStringLiteral("GET"), QStringLiteral("/customers"), page(customersPage({customer("1", "ANNE")})));
-    server.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
-              page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/customers"), page(customersPage({customer("1", "ANNE")})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/staffs"),
+                 page(namedPage("staffs", {staffJson("m1", "MIA", QStringLiteral("0711"))})));
     const std::vector<std::tuple<std::function<SearchAlertDialog *(QWidget *)>, QString, QString>> cases = {
         {[](QWidget *w) { return new job::CustomerSearchAlertDialog(PickerTest::store(), nullptr, w); },
          QStringLiteral("Search Customer Profile"), QStringLiteral("/customers")},
@@ -510,7 +510,7 @@ TEST_F(PickerTest, TheRepairJobCopiesSearchFromTheFirstCharacterAndKeepTheirList
     };
     for (const auto &[make, title, path] : cases) {
         SCOPED_TRACE(title.toStdString());
-        server.clearRequests();
+        apiServer.clearRequests();
         std::unique_ptr<SearchAlertDialog> dialog(make(window.get()));
         open(dialog.get());
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), title);
@@ -518,13 +518,13 @@ TEST_F(PickerTest, TheRepairJobCopiesSearchFromTheFirstCharacterAndKeepTheirList
         EXPECT_EQ(field->placeholderText(), QStringLiteral("Please enter 3 or more characters"));
         // Nothing before the first change of the field.
         QTest::qWait(100);
-        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_TRUE(apiServer.requests().isEmpty());
         QTest::keyClicks(field, QStringLiteral("a"));
         ASSERT_TRUE(waitForRequests(1));
-        EXPECT_EQ(queryValue(server.requests().constFirst(), QStringLiteral("query")), QStringLiteral("a"));
+        EXPECT_EQ(queryValue(apiServer.requests().constFirst(), QStringLiteral("query")), QStringLiteral("a"));
         ASSERT_TRUE(waitUntil([&] { return dialog->rowCount() == 1; }));
         // A refusal is toasted and the list stays.
-        server.on(QStringLiteral("GET"), path, ScriptedReply::json(422, R"({"result":"Search refused"})"));
+        apiServer.on(QStringLiteral("GET"), path, ScriptedReply::json(422, R"({"result":"Search refused"})"));
         QTest::keyClicks(field, QStringLiteral("n"));
         ASSERT_TRUE(waitForRequests(2));
         ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Search refused")); }));
@@ -532,10 +532,10 @@ TEST_F(PickerTest, TheRepairJobCopiesSearchFromTheFirstCharacterAndKeepTheirList
         // Clearing the field searches the empty text.
         field->clear();
         ASSERT_TRUE(waitForRequests(3));
-        EXPECT_EQ(queryValue(server.requests().constLast(), QStringLiteral("query")), QString());
+        EXPECT_EQ(queryValue(apiServer.requests().constLast(), QStringLiteral("query")), QString());
         toasts.clear();
     }
-    server.on(QStringLiteral("GET"), QStringLiteral("/staffs"), page(namedPage("staffs", {})));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/staffs"), page(namedPage("staffs", {})));
     job::StaffSearchAlertDialog staff(PickerTest::store(), window.get());
     open(&staff);
     QTest::keyClicks(staff.findChild<QLineEdit *>(QStringLiteral("pickerSearchField")), QStringLiteral("z"));

@@ -374,7 +374,7 @@ TEST_F(CartItemQuantityTest, TheRepairJobDialogWaitsForTheSync)
     body["result"] = answer.toJson();
     ScriptedReply slow = ScriptedReply::json(200, QByteArray::fromStdString(body.dump()));
     slow.delay = std::chrono::milliseconds(300);
-    api.on("PUT", "/jobs/cart/J1", slow);
+    apiServer.on("PUT", "/jobs/cart/J1", slow);
 
     field->tap();
     typeQuantity(QStringLiteral("5"));
@@ -399,12 +399,12 @@ TEST_F(CartItemQuantityTest, ThePictureFadesInOverThePlaceholder)
     ScriptedReply pictureReply;
     pictureReply.body = png;
     pictureReply.contentType = "image/png";
-    api.on("GET", "/pictures/lot.png", pictureReply);
+    apiServer.on("GET", "/pictures/lot.png", pictureReply);
     NetworkImageCache::instance().setDiskCacheDirectory(home.filePath(QStringLiteral("pictures")));
 
     ProductModel phone = product(QStringLiteral("phone"), 300);
     ProductBatchModel lot = batch(QStringLiteral("lot"), 300);
-    lot.image = api.baseUrl() + QStringLiteral("/pictures/lot.png");
+    lot.image = apiServer.baseUrl() + QStringLiteral("/pictures/lot.png");
     auto tile = tileOf(line(phone, lot, 1));
     tile->show();
     auto *picture = tile->findChild<QWidget *>(QStringLiteral("cartItemPicture"));

@@ -27,7 +27,7 @@ InvoiceModel invoiceOfType(const QString &type, double balance = 0)
     return invoice;
 }
 
-SaleModel saleLine(const QString &type, qint64 time, double balance = 0)
+SaleModel timelineSaleLine(const QString &type, qint64 time, double balance = 0)
 {
     SaleModel line;
     line.invoiceData = invoiceOfType(type, balance);
@@ -38,7 +38,7 @@ SaleModel saleLine(const QString &type, qint64 time, double balance = 0)
     return line;
 }
 
-PurchaseModel purchaseLine(const QString &type, qint64 time)
+PurchaseModel timelinePurchaseLine(const QString &type, qint64 time)
 {
     PurchaseModel line;
     line.invoiceData = invoiceOfType(type);
@@ -60,7 +60,7 @@ StockTransferItemModel transfer(std::optional<QString> serial, qint64 time)
     return item;
 }
 
-StoreModel poundStore(int decimals = 2)
+StoreModel timelineStore(int decimals = 2)
 {
     StoreModel store;
     store.currencySymbol = QStringLiteral("£");
@@ -87,9 +87,9 @@ TEST(TimelineEntries, LinesTakeTheirKindFromTheInvoiceType)
     for (const Case &c : cases) {
         ProductBatchTimeLineHistoryModel history;
         if (c.sale)
-            history.sales << saleLine(c.type, 1);
+            history.sales << timelineSaleLine(c.type, 1);
         else
-            history.purchases << purchaseLine(c.type, 1);
+            history.purchases << timelinePurchaseLine(c.type, 1);
         const auto entries = mergeTimelineEntries(history);
         ASSERT_EQ(entries.size(), 1) << qPrintable(c.type);
         EXPECT_EQ(entries.first().kind, c.kind) << qPrintable(c.type);
@@ -99,7 +99,7 @@ TEST(TimelineEntries, LinesTakeTheirKindFromTheInvoiceType)
 TEST(TimelineEntries, ABuybackLineAddsTheWholePartsOfBothQuantities)
 {
     ProductBatchTimeLineHistoryModel history;
-    PurchaseModel line = purchaseLine(QStringLiteral("BuyBackPurchase"), 5);
+    PurchaseModel line = timelinePurchaseLine(QStringLiteral("BuyBackPurchase"), 5);
     line.quantitySold = 1.7;
     line.buyBackQuantitySold = 2.9;
     history.purchases << line;
@@ -113,8 +113,8 @@ TEST(TimelineEntries, ABuybackLineAddsTheWholePartsOfBothQuantities)
 TEST(TimelineEntries, EntriesOfEveryListComeOldestFirst)
 {
     ProductBatchTimeLineHistoryModel history;
-    history.sales << saleLine(QStringLiteral("Sales"), 300);
-    history.purchases << purchaseLine(QStringLiteral("Purchase"), 100);
+    history.sales << timelineSaleLine(QStringLiteral("Sales"), 300);
+    history.purchases << timelinePurchaseLine(QStringLiteral("Purchase"), 100);
     history.stockTransferItemsReceived << transfer(std::nullopt, 400);
     ProductBatchUpdateLogModel log;
     log.createdOn = 200;
@@ -133,9 +133,9 @@ TEST(TimelineEntries, EntriesOfEveryListComeOldestFirst)
 TEST(TimelineEntries, AUnitTimelineKeepsOnlyWhatMovedThatUnit)
 {
     ProductBatchTimeLineHistoryModel history;
-    SaleModel sold = saleLine(QStringLiteral("Sales"), 1);
+    SaleModel sold = timelineSaleLine(QStringLiteral("Sales"), 1);
     sold.serialNumberSold = {QStringLiteral("SN-A")};
-    history.sales << sold << saleLine(QStringLiteral("Sales"), 2);
+    history.sales << sold << timelineSaleLine(QStringLiteral("Sales"), 2);
     // A transfer belongs only to the unit it moved; one without a serial number to none.
     history.stockTransferItemsSend << transfer(QStringLiteral("SN-A"), 3) << transfer(QStringLiteral("SN-B"), 4)
                                    << transfer(std::nullopt, 5);
@@ -162,18 +162,18 @@ TEST(TimelineEntries, AUnitTimelineKeepsOnlyWhatMovedThatUnit)
 TEST(TimelineEntries, TitlesAndTheBalanceChip)
 {
     ProductBatchTimeLineHistoryModel history;
-    history.sales << saleLine(QStringLiteral("Sales"), 1) << saleLine(QStringLiteral("Sales"), 2, 12.5)
-                  << saleLine(QStringLiteral("BuyBackSales"), 3, 4);
-    history.purchases << purchaseLine(QStringLiteral("PurchaseCustomer"), 4);
+    history.sales << timelineSaleLine(QStringLiteral("Sales"), 1) << timelineSaleLine(QStringLiteral("Sales"), 2, 12.5)
+                  << timelineSaleLine(QStringLiteral("BuyBackSales"), 3, 4);
+    history.purchases << timelinePurchaseLine(QStringLiteral("PurchaseCustomer"), 4);
     const auto entries = mergeTimelineEntries(history);
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(timelineTitle(entries[0]), QStringLiteral("SALE"));
     EXPECT_EQ(timelineTitle(entries[1]), QStringLiteral("SALE RESERVE"));
-    EXPECT_EQ(timelineCardContent(entries[1], poundStore()).balanceChip, QStringLiteral("Balance: £12.50"));
+    EXPECT_EQ(timelineCardContent(entries[1], timelineStore()).balanceChip, QStringLiteral("Balance: £12.50"));
     EXPECT_EQ(timelineTitle(entries[2]), QStringLiteral("SALEBACK"));
-    EXPECT_EQ(timelineCardContent(entries[2], poundStore()).balanceChip, QStringLiteral("Balance: £4.00"));
+    EXPECT_EQ(timelineCardContent(entries[2], timelineStore()).balanceChip, QStringLiteral("Balance: £4.00"));
     EXPECT_EQ(timelineTitle(entries[3]), QStringLiteral("CUSTOMER PURCHASE"));
-    EXPECT_TRUE(timelineCardContent(entries[0], poundStore()).balanceChip.isEmpty());
+    EXPECT_TRUE(timelineCardContent(entries[0], timelineStore()).balanceChip.isEmpty());
 
     const auto link = timelineLink(entries[0]);
     ASSERT_TRUE(link);
@@ -212,11 +212,11 @@ TEST(TimelineEntries, MarkAsFoundShowsTheMovedCountAndSerials)
 
     // Equal prices and no affected serial numbers leave their pieces out.
     log.priceBeforeAction = log.priceAfterAction = 10;
-    EXPECT_TRUE(priceChange(log, poundStore()).isEmpty());
+    EXPECT_TRUE(priceChange(log, timelineStore()).isEmpty());
     EXPECT_TRUE(actionDate(log).isEmpty());
     log.priceAfterAction = 12;
     EXPECT_TRUE(
-        plainText(priceChange(log, poundStore())).startsWith(QStringLiteral("Price : 10.00 12.00 Updated On ")));
+        plainText(priceChange(log, timelineStore())).startsWith(QStringLiteral("Price : 10.00 12.00 Updated On ")));
     EXPECT_EQ(plainText(staffPart(log)), QStringLiteral(" By ADMIN"));
     log.action = QStringLiteral("Note");
     EXPECT_EQ(plainText(staffPart(log)), QStringLiteral("Added By Admin"));
@@ -245,26 +245,26 @@ TEST(TimelineEntries, SubtitlesNameTheDirectionAndTheParty)
     const auto entries = mergeTimelineEntries(history);
     ASSERT_EQ(entries.size(), 2);
 
-    const QString returnLine = plainText(singleUnitSubtitle(entries[0], poundStore()));
+    const QString returnLine = plainText(singleUnitSubtitle(entries[0], timelineStore()));
     EXPECT_TRUE(returnLine.startsWith(QStringLiteral("Carried out by ANNA In  On ")));
     EXPECT_TRUE(returnLine.endsWith(QStringLiteral(" From Guest Customer \nReason : Broken")))
         << qPrintable(returnLine);
 
-    const QString taskLine = plainText(singleUnitSubtitle(entries[1], poundStore()));
+    const QString taskLine = plainText(singleUnitSubtitle(entries[1], timelineStore()));
     EXPECT_TRUE(taskLine.startsWith(QStringLiteral("Reconciliation Carried out by ANNA On ")));
     // No terminal and no party for a stock-take.
     EXPECT_FALSE(taskLine.contains(QStringLiteral(" From ")) || taskLine.contains(QStringLiteral(" To ")));
     EXPECT_TRUE(taskLine.contains(QStringLiteral(" \nReconciliation Id: 4 \nIn Stock: 2, In Reserve: 0")));
     EXPECT_TRUE(taskLine.endsWith(QStringLiteral(" \nQuantity Marked as Lost Stock: 1")));
-    const TimelineCardContent card = timelineCardContent(entries[1], poundStore());
+    const TimelineCardContent card = timelineCardContent(entries[1], timelineStore());
     EXPECT_FALSE(card.terminalName);
     EXPECT_EQ(card.reconciliationLines.first(), QStringLiteral("Reconciliation ID: 4"));
 }
 
 TEST(TimelineEntries, MoneyAndTimeFormats)
 {
-    EXPECT_EQ(timelineMoneyText(5, poundStore(0)), QStringLiteral("£5"));
-    EXPECT_EQ(timelineMoneyText(5, poundStore(3)), QStringLiteral("£5.000"));
+    EXPECT_EQ(timelineMoneyText(5, timelineStore(0)), QStringLiteral("£5"));
+    EXPECT_EQ(timelineMoneyText(5, timelineStore(3)), QStringLiteral("£5.000"));
     const qint64 fivePast = QDateTime(QDate(2024, 3, 5), QTime(0, 5)).toMSecsSinceEpoch();
     EXPECT_EQ(timelineTimeText(fivePast), QStringLiteral("05 March 2024, 12:05 AM"));
     const qint64 halfPastNoon = QDateTime(QDate(2024, 3, 5), QTime(12, 30)).toMSecsSinceEpoch();
@@ -274,13 +274,13 @@ TEST(TimelineEntries, MoneyAndTimeFormats)
 TEST(TimelineEntries, SaleChipsShowADiscountOnlyWhenTheLineHasOne)
 {
     ProductBatchTimeLineHistoryModel history;
-    SaleModel line = saleLine(QStringLiteral("Sales"), 1);
+    SaleModel line = timelineSaleLine(QStringLiteral("Sales"), 1);
     line.totalDiscount = 3;
     line.condition = QStringLiteral("Used");
     line.imeiOrSn = QStringLiteral("3569");
     line.description = QStringLiteral("NULL");
     history.sales << line;
-    const TimelineCardContent card = timelineCardContent(mergeTimelineEntries(history).first(), poundStore());
+    const TimelineCardContent card = timelineCardContent(mergeTimelineEntries(history).first(), timelineStore());
     EXPECT_EQ(card.figureChips, (QStringList{QStringLiteral("Qty: 1"), QStringLiteral("Unit: £12.50"),
                                              QStringLiteral("Total: £12.50"), QStringLiteral("Condition: Used")}));
     EXPECT_EQ(card.productChips, QStringList{QStringLiteral("IMEI/SN: 3569")});
@@ -293,7 +293,7 @@ TEST(TimelineEntries, ATransferCardSetsItsLabelsApartFromItsValues)
 {
     ProductBatchTimeLineHistoryModel history;
     history.stockTransferItemsSend << transfer(QStringLiteral("sn-a"), 1);
-    const StyledText text = timelineCardContent(mergeTimelineEntries(history).first(), poundStore()).text;
+    const StyledText text = timelineCardContent(mergeTimelineEntries(history).first(), timelineStore()).text;
     ASSERT_GE(text.size(), 4);
     EXPECT_EQ(text[0], (TextPiece{QStringLiteral("Stock Transfer Created By "), TextTone::label}));
     EXPECT_EQ(text[1], (TextPiece{QStringLiteral("BEN"), TextTone::value}));
