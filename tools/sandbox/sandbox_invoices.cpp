@@ -406,10 +406,112 @@ QCoro::Task<Reply> lostStockReport(Call &call)
     co_return co_await storeReport(call, QStringLiteral("Lost stock"), QStringLiteral("ProductBatch"));
 }
 
+// The store's transaction log: every money-moving document of the period (invoices, returns, and the ledger
+// entries no invoice stands behind, such as a manual wallet credit), newest first, with the documents and people
+// populated on the page sent only.
+Reply transactionLog(Call &call)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    struct Row
+    {
+        Json record;
+        const char *dataKey;
+        qint64 createdOn;
+    };
+    QList<Row> rows;
+    const auto keep = [&](const Json &record) {
+        return !flag(record, "deleted") && typeMatches(call, record) && invoiceSearch(call, record) &&
+               partyMatches(call, record, "customer", "customer") &&
+               partyMatches(call, record, "supplier", "supplier") && partyMatches(call, record, "staff", "staff") &&
+               partyMatches(call, record, "terminal", "terminal");
+    };
+    const auto collect = [&](const QString &collection, const char *dataKey) {
+        for (Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
+            if (collection == QLatin1String("Ledger")) {
+                if (!idAt(record, "invoice").isEmpty())
+                    continue; // the invoice's own row stands for it
+                if (record.value("staff", Json()).is_null())
+                    record["staff"] = record.value("staffInCharge", Json());
+            }
+            if (keep(record)) {
+                const qint64 at = record.value("createdOn", qint64(0));
+                rows.append(Row{std::move(record), dataKey, at});
+            }
+        }
+    };
+    collect(kInvoice, "invoiceData");
+    collect(kInvoiceReturn, "invoiceReturnData");
+    collect(QStringLiteral("Ledger"), "ledgerData");
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.createdOn > b.createdOn; });
+
+    const int page = pageOf(call.request.query);
+    const qsizetype first = qsizetype(page) * kItemsPerPage;
+    QHash<QString, std::optional<Json>> looked;
+    const auto lookUp = [&](const QString &collection, const QString &id) -> std::optional<Json> {
+        if (id.isEmpty())
+            return std::nullopt;
+        const QString key = collection + QLatin1Char('/') + id;
+        auto it = looked.find(key);
+        if (it == looked.end()) {
+            std::optional<Json> record = call.store.get(collection, id);
+            if (record && collection == QLatin1String("Staff"))
+                (*record)["password"] = "";
+            it = looked.insert(key, record);
+        }
+        return *it;
+    };
+    Json list = Json::array();
+    for (qsizetype i = first; i < rows.size() && i < first + kItemsPerPage; ++i) {
+        const Json &record = rows[i].record;
+        const bool ledger = qstrcmp(rows[i].dataKey, "ledgerData") == 0;
+        Json row = Json::object();
+        row["_id"] = text(QStringLiteral("tx-") + qtext(record.value("_id", Json())));
+        row["type"] = record.value("type", Json());
+        row["store"] = text(storeId);
+        for (const char *key : {"customer", "supplier", "staff", "terminal"}) {
+            const QString id = idAt(record, key);
+            if (!id.isEmpty())
+                row[key] = text(id);
+        }
+        if (ledger) {
+            row["ledger"] = record.value("_id", Json());
+            const double credit = record.value("credit", 0.0);
+            const double debit = record.value("debit", 0.0);
+            row["totalPaid"] = credit > 0 ? credit : debit;
+            row["totalBalance"] = 0.0;
+        } else {
+            row["totalPaid"] = record.value("totalPaid", 0.0);
+            row["totalBalance"] = record.value("totalBalance", 0.0);
+        }
+        row["createdOn"] = rows[i].createdOn;
+        const Json payments = record.value("paymentMethods", Json::object());
+        row["paymentMethods"] = payments.is_object() ? payments : Json::object();
+        row[rows[i].dataKey] = record;
+        if (const auto customer = lookUp(QStringLiteral("Customer"), idAt(record, "customer")))
+            row["customerData"] = *customer;
+        if (const auto supplier = lookUp(QStringLiteral("Supplier"), idAt(record, "supplier")))
+            row["supplierData"] = *supplier;
+        if (const auto staff = lookUp(QStringLiteral("Staff"), idAt(record, "staff")))
+            row["staffData"] = *staff;
+        if (const auto terminal = lookUp(QStringLiteral("Terminal"), idAt(record, "terminal")))
+            row["terminalData"] = *terminal;
+        list.push_back(row);
+    }
+    Json reply = Json::object();
+    reply["itemsPerPage"] = kItemsPerPage;
+    reply["page"] = first + kItemsPerPage < rows.size() ? page + 1 : page;
+    reply["transactions"] = list;
+    return Reply::result(reply);
+}
+
 } // namespace
 
 void addInvoiceRoutes(RouteTable &routes)
 {
+    routes.add("GET", "transactions/*", transactionLog);
     routes.add("GET", "invoice/*", listInvoices);
     routes.add("GET", "invoice/return/*", listReturns);
     routes.add("GET", "invoice/reserve/*", listReserves);

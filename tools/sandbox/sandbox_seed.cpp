@@ -406,6 +406,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         seedSelling(store, nowMs);
         seedBackOffice(store, nowMs);
         seedStockTakes(store, nowMs);
+        seedStockTransfers(store, nowMs);
     });
 }
 

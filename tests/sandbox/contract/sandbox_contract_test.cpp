@@ -99,13 +99,6 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("postPurchaseSettleDue"),
     QStringLiteral("getJobCart"),
     QStringLiteral("putJobCart"),
-    // terminals and the account
-    QStringLiteral("getSaleStatusStaff"),
-    // customers, suppliers, ledgers
-    QStringLiteral("getPostalCodeAddressAutocomplete"),
-    QStringLiteral("getPostalCodeAddressById"),
-    // invoices, reports, logs
-    QStringLiteral("getTransactionLogs"),
     // served, but the seed holds no return, buyback extension or job for them to fetch yet
     QStringLiteral("getReturnInvoiceByNumber"),
     QStringLiteral("getInvoiceReturnDetailById"),
@@ -121,20 +114,6 @@ const QSet<QString> kNotYetServed = {
     QStringLiteral("putRemoveJobStaffAssign"),
     QStringLiteral("postJobsTimeLine"),
     QStringLiteral("postRecordOpenJob"),
-    // transfers
-    QStringLiteral("putAcceptStockTransfer"),
-    QStringLiteral("putcancelStockTransfer"),
-    // the assistant and picture upload
-    QStringLiteral("postUploadImage"),
-    // insights
-    QStringLiteral("getStoreInsights"),
-    QStringLiteral("getCashInsights"),
-    QStringLiteral("getJobInsight"),
-    QStringLiteral("getJobsSalesVSexpenses"),
-    QStringLiteral("getInvoiceInsights"),
-    QStringLiteral("getStoreDashboard"),
-    QStringLiteral("getProductTrendInsights"),
-    QStringLiteral("getProductQuickInsightsForPurchase"),
 };
 
 // The text with which the sandbox answers an address it has no route for.
