@@ -537,7 +537,13 @@ Reply storeInsights(Call &call)
         point.totalPrice = money(point.totalPrice);
         insight.salesInvoiceDataForBarChart.append(point);
     }
-    return Reply::result(insight.toJson());
+    Json reply = insight.toJson();
+    // A category's writer names its id "id", its reader "_id": the stored record goes out as it is kept.
+    for (Json &entry : reply["topSellingCategories"]) {
+        if (const std::optional<Json> category = call.store.get(QStringLiteral("Category"), qtext(entry["_id"])))
+            entry["category"] = *category;
+    }
+    return Reply::result(reply);
 }
 
 // The cash position of one of the store's tills over the period: what each payment method took in, paid out and
