@@ -102,13 +102,14 @@ Figures figuresOf(Call &call, Subject subject)
     const auto inScope = [&](const Json &record) {
         return idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to);
     };
-    for (const Json &line : call.store.all(QStringLiteral("Sale"))) {
+    // Read through the store-and-date index: only this store's lines of the period are parsed.
+    for (const Json &line : call.store.ofStorePeriod(QStringLiteral("Sale"), storeId, from, to)) {
         if (inScope(line) && !flag(line, "returned") && lineIsSubjects(line, subject, id)) {
             figures.sales.append(line);
             invoiceIds.insert(idAt(line, "invoice"));
         }
     }
-    for (const Json &line : call.store.all(QStringLiteral("Purchase"))) {
+    for (const Json &line : call.store.ofStorePeriod(QStringLiteral("Purchase"), storeId, from, to)) {
         if (inScope(line) && lineIsSubjects(line, subject, id)) {
             figures.purchases.append(line);
             invoiceIds.insert(idAt(line, "invoice"));
@@ -116,7 +117,7 @@ Figures figuresOf(Call &call, Subject subject)
     }
     const bool byLines = subject == Subject::category || subject == Subject::product;
     for (const QString &collectionName : {QStringLiteral("Invoice"), QStringLiteral("InvoiceReturn")}) {
-        for (const Json &invoice : call.store.all(collectionName)) {
+        for (const Json &invoice : call.store.ofStorePeriod(collectionName, storeId, from, to)) {
             const QString invoiceId = qtext(invoice.value("_id", Json()));
             const bool ofSubject = byLines
                                        ? invoiceIds.contains(invoiceId) || invoiceIds.contains(idAt(invoice, "invoice"))

@@ -63,10 +63,10 @@ QList<Json> inStorePeriod(Call &call, const QString &collection, const std::func
     requireStore(call.store, call.caller, storeId);
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    // Only this store's records of the period are read (through the store-and-date index).
     QList<Json> found;
-    for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to) &&
-            keep(record))
+    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
+        if (!flag(record, "deleted") && keep(record))
             found.append(record);
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
@@ -119,7 +119,10 @@ Reply listReserves(Call &call)
 Json linesOf(SandboxStore &store, const QString &collection, const char *key, const QString &id)
 {
     Json list = Json::array();
-    for (const Json &line : store.all(collection)) {
+    // An invoice's lines through the invoice index; a return's by reading them all (returns are few).
+    const QList<Json> lines =
+        qstrcmp(key, "invoice") == 0 ? store.withValue(collection, "invoice", id) : store.all(collection);
+    for (const Json &line : lines) {
         if (idAt(line, key) == id)
             list.push_back(line);
     }
@@ -173,7 +176,7 @@ Json byNumber(Call &call, const QString &collection, const QString &what)
     const QString storeId = call.query("store");
     requireStore(call.store, call.caller, storeId);
     const qint64 number = numberArg(call);
-    for (const Json &record : call.store.all(collection)) {
+    for (const Json &record : call.store.withValue(collection, "number", number)) {
         if (idAt(record, "store") == storeId && record.value("number", qint64(-1)) == number &&
             !flag(record, "deleted"))
             return record;

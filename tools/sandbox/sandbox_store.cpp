@@ -69,6 +69,9 @@ SandboxStore::SandboxStore(const QString &fileName)
                        "json_extract(body, '$.product'))"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_invoice ON records (collection, "
                        "json_extract(body, '$.invoice'))"),
+        // An invoice asked for by its number.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_number ON records (collection, "
+                       "json_extract(body, '$.number'))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, staff TEXT NOT NULL, "
                        "terminal TEXT NOT NULL)"),
@@ -149,17 +152,22 @@ QList<Json> SandboxStore::ofStorePeriod(const QString &collection, const QString
 
 QList<Json> SandboxStore::withValue(const QString &collection, const char *key, const QString &value) const
 {
+    return withBoundValue(collection, key, value);
+}
+
+QList<Json> SandboxStore::withValue(const QString &collection, const char *key, qint64 value) const
+{
+    return withBoundValue(collection, key, value);
+}
+
+QList<Json> SandboxStore::withBoundValue(const QString &collection, const char *key, const QVariant &value) const
+{
     // Only the indexed keys: the expression must be the index's own for SQLite to use it.
-    QString sql;
-    if (qstrcmp(key, "product") == 0)
-        sql = QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, '$.product') = ? "
-                             "ORDER BY id");
-    else if (qstrcmp(key, "invoice") == 0)
-        sql = QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, '$.invoice') = ? "
-                             "ORDER BY id");
-    else
+    if (qstrcmp(key, "product") != 0 && qstrcmp(key, "invoice") != 0 && qstrcmp(key, "number") != 0)
         throw StoreError(std::string("The sandbox database has no index for ") + key);
-    QSqlQuery query = prepared(m_connection, sql);
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
+                                                            "json_extract(body, '$.%1') = ? ORDER BY id")
+                                                 .arg(QLatin1String(key)));
     query.setForwardOnly(true);
     query.addBindValue(collection);
     query.addBindValue(value);

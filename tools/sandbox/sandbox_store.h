@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 class QSqlQuery;
+class QVariant;
 
 namespace pos::sandbox {
 
@@ -50,8 +51,10 @@ public:
     // The live and deleted records of `collection` whose "store" is `storeId` and whose "createdOn" lies in
     // [from, to], oldest first: read through an index, so one store's period never parses every record.
     QList<pos::Json> ofStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to) const;
-    // The records of `collection` whose `key` ("product" or "invoice", each indexed) holds `value`, in id order.
+    // The records of `collection` whose `key` ("product", "invoice" or "number", each indexed) holds `value`, in id
+    // order.
     QList<pos::Json> withValue(const QString &collection, const char *key, const QString &value) const;
+    QList<pos::Json> withValue(const QString &collection, const char *key, qint64 value) const;
     // How many live records of `collection` belong to `storeId`.
     qint64 countOfStore(const QString &collection, const QString &storeId) const;
     void put(const QString &collection, const QString &id, const pos::Json &record);
@@ -98,6 +101,7 @@ public:
 
 private:
     friend class BulkWriter;
+    QList<pos::Json> withBoundValue(const QString &collection, const char *key, const QVariant &value) const;
     void begin();
     void commit();
     void rollback();
