@@ -352,6 +352,34 @@ QList<Json> live(SandboxStore &store, const QString &collection, const Period &p
     return live(store, collection, period, period.from, period.to);
 }
 
+// The fields the figures need of the store's live documents of the period (always with "_id", "createdOn" and
+// "deleted"), picked out by the database.
+QList<Json> slim(SandboxStore &store, const QString &collection, const Period &period, qint64 from, qint64 to,
+                 std::initializer_list<const char *> fields)
+{
+    QList<Json> records = store.fieldsOfStorePeriod(collection, period.storeId, from, to, fields);
+    records.removeIf([](const Json &record) { return flag(record, "deleted"); });
+    return records;
+}
+
+const std::initializer_list<const char *> kInvoiceFields = {
+    "_id",      "deleted",    "createdOn",      "type",           "staff",
+    "terminal", "totalPrice", "totalCostPrice", "paymentMethods", "totalPriceBeforeAdjustments"};
+const std::initializer_list<const char *> kLineFields = {"_id",          "deleted",          "createdOn",
+                                                         "invoice",      "product",          "categories",
+                                                         "quantitySold", "quantityReturned", "totalSoldValue"};
+
+// The whole records of the newest `count` slim ones.
+QList<Json> latestWhole(SandboxStore &store, const QString &collection, const QList<Json> &slimRecords, int count)
+{
+    QList<Json> records;
+    for (qsizetype i = slimRecords.size() - 1; i >= 0 && records.size() < count; --i) {
+        if (std::optional<Json> record = store.get(collection, qtext(slimRecords[i].value("_id", Json()))))
+            records.append(*record);
+    }
+    return records;
+}
+
 QTimeZone zoneOf(const Call &call)
 {
     const QByteArray name = call.query("timezone").toUtf8();
@@ -426,9 +454,10 @@ Reply storeInsights(Call &call)
     const Period period = periodOf(call, call.args[0]);
     const QString frequency = frequencyOf(call);
     const QTimeZone zone = zoneOf(call);
-    const QList<Json> invoices = live(call.store, QStringLiteral("Invoice"), period);
+    const QList<Json> invoices =
+        slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields);
     const QList<Json> returns = live(call.store, QStringLiteral("InvoiceReturn"), period);
-    const QList<Json> sold = live(call.store, QStringLiteral("Sale"), period);
+    const QList<Json> sold = slim(call.store, QStringLiteral("Sale"), period, period.from, period.to, kLineFields);
     const QList<Json> returnedLines = live(call.store, QStringLiteral("SaleReturn"), period);
 
     StoreDailyInsightModel insight;
@@ -484,7 +513,7 @@ Reply storeInsights(Call &call)
                           &insight.purchaseReturnTotalCostPrice})
         *total = money(*total);
 
-    for (const Json &line : latest(sold, 10))
+    for (const Json &line : latestWhole(call.store, QStringLiteral("Sale"), sold, 10))
         insight.recentSales.append(SaleModel::fromJson(line));
     for (const Json &line : latest(returnedLines, 10))
         insight.recentSalesReturn.append(SaleModel::fromJson(line));
@@ -600,7 +629,8 @@ Reply cashInsights(Call &call)
     };
     // In time order, so the last cash movements are the latest.
     QList<QPair<qint64, std::pair<Json, int>>> documents;
-    for (const Json &invoice : live(call.store, QStringLiteral("Invoice"), period)) {
+    for (const Json &invoice :
+         slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields)) {
         if (idAt(invoice, "terminal") == terminalId)
             documents.append(
                 {invoice.value("createdOn", qint64(0)), {invoice, kPurchaseTypes.contains(typeOf(invoice)) ? -1 : 1}});
@@ -693,7 +723,8 @@ Reply jobInsight(Call &call)
             jobInvoices.insert(invoice);
     }
     QSet<QString> serviceInvoices;
-    for (const Json &invoice : live(call.store, QStringLiteral("Invoice"), period)) {
+    for (const Json &invoice :
+         slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields)) {
         const QString id = qtext(invoice.value("_id", Json()));
         if (typeOf(invoice) != QLatin1String("Service") ||
             !(staffId.isEmpty() || idAt(invoice, "staff") == staffId || jobInvoices.contains(id)))
@@ -737,7 +768,8 @@ Reply jobsSalesVsExpense(Call &call)
             entryAt(job.value("createdOn", qint64(0))).count += 1;
     }
     QSet<QString> serviceInvoices;
-    for (const Json &invoice : live(call.store, QStringLiteral("Invoice"), period)) {
+    for (const Json &invoice :
+         slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields)) {
         if (typeOf(invoice) != QLatin1String("Service") || !(staffId.isEmpty() || idAt(invoice, "staff") == staffId))
             continue;
         serviceInvoices.insert(qtext(invoice.value("_id", Json())));
@@ -778,7 +810,7 @@ Reply invoiceInsights(Call &call)
     const auto totalsOf = [&](qint64 from, qint64 to) {
         Totals totals;
         QMap<QString, Payment> payments;
-        for (const Json &invoice : live(call.store, QStringLiteral("Invoice"), period, from, to)) {
+        for (const Json &invoice : slim(call.store, QStringLiteral("Invoice"), period, from, to, kInvoiceFields)) {
             const QString type = typeOf(invoice);
             if (kSalesTypes.contains(type)) {
                 totals.salesCount += 1;
@@ -868,7 +900,7 @@ Reply productTrends(Call &call)
         double returned = 0;
     };
     QHash<QString, Trend> trends;
-    for (const Json &line : live(call.store, QStringLiteral("Sale"), period)) {
+    for (const Json &line : slim(call.store, QStringLiteral("Sale"), period, period.from, period.to, kLineFields)) {
         const QString product = idAt(line, "product");
         if (product.isEmpty())
             continue;

@@ -79,16 +79,65 @@ bool invoiceSearch(const Call &call, const Json &invoice)
                          {"number", "reference", "notes", "customer", "supplier", "staff", "type"});
 }
 
+double amountOf(const Json &record, const char *key)
+{
+    const Json value = record.value(key, Json());
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+// The fields an invoice is filtered and searched by: a month of a big store's invoices is sifted on these alone,
+// and only the page sent is read whole.
+const std::initializer_list<const char *> kInvoiceFilterFields = {
+    "_id",      "deleted",  "createdOn", "type",     "number",       "reference", "notes",
+    "customer", "supplier", "staff",     "terminal", "totalBalance", "totalPaid", "paymentMethods"};
+
+QList<Json> slimInStorePeriod(Call &call, const QString &collection, const std::function<bool(const Json &)> &keep)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    QList<Json> found;
+    for (Json &record : call.store.fieldsOfStorePeriod(collection, storeId, from, to, kInvoiceFilterFields)) {
+        if (!flag(record, "deleted") && keep(record))
+            found.append(std::move(record));
+    }
+    // Oldest first from the database: newest first here, ties by id as the lists sort them.
+    std::stable_sort(found.begin(), found.end(), [](const Json &a, const Json &b) {
+        const qint64 at = a.value("createdOn", qint64(0));
+        const qint64 bt = b.value("createdOn", qint64(0));
+        return at != bt ? at > bt : qtext(a.value("_id", Json())) < qtext(b.value("_id", Json()));
+    });
+    return found;
+}
+
+// One page of the sifted records, each read whole.
+Json wholePage(SandboxStore &store, const QString &collection, const QList<Json> &found, int page, int perPage,
+               const char *key)
+{
+    Json list = Json::array();
+    const qsizetype first = qsizetype(page) * perPage;
+    for (qsizetype i = first; i < found.size() && i < first + perPage; ++i) {
+        if (std::optional<Json> record = store.get(collection, qtext(found[i].value("_id", Json()))))
+            list.push_back(std::move(*record));
+    }
+    Json reply = Json::object();
+    reply["itemsPerPage"] = perPage;
+    reply["page"] = first + perPage < found.size() ? page + 1 : page;
+    reply[key] = list;
+    return reply;
+}
+
 Reply listInvoices(Call &call)
 {
     const bool guestsOnly = call.query("showOnlyGuest") == QLatin1String("true");
-    const QList<Json> found = inStorePeriod(call, kInvoice, [&](const Json &invoice) {
+    const QList<Json> found = slimInStorePeriod(call, kInvoice, [&](const Json &invoice) {
         return typeMatches(call, invoice) && invoiceSearch(call, invoice) &&
                partyMatches(call, invoice, "customer", "customer") &&
                partyMatches(call, invoice, "supplier", "supplier") &&
                (!guestsOnly || idAt(invoice, "customer").isEmpty());
     });
-    return Reply::result(pageOfRecords(found, pageOf(call.request.query), "invoices"));
+    return Reply::result(wholePage(call.store, kInvoice, found, pageOf(call.request.query), kItemsPerPage, "invoices"));
 }
 
 Reply listReturns(Call &call)
@@ -102,18 +151,12 @@ Reply listReturns(Call &call)
 // Open reserves: invoices of the type that still owe.
 Reply listReserves(Call &call)
 {
-    const QList<Json> found = inStorePeriod(call, kInvoice, [&](const Json &invoice) {
-        return typeMatches(call, invoice) && invoiceSearch(call, invoice) && invoice.value("totalBalance", 0.0) > 0.005;
+    const QList<Json> found = slimInStorePeriod(call, kInvoice, [&](const Json &invoice) {
+        return typeMatches(call, invoice) && invoiceSearch(call, invoice) && amountOf(invoice, "totalBalance") > 0.005;
     });
     const int perPage =
         call.query("loadAll") == QLatin1String("true") ? int(std::max<qsizetype>(1, found.size())) : kItemsPerPage;
-    const int page = pageOf(call.request.query);
-    Json list = Json::array();
-    for (qsizetype i = qsizetype(page) * perPage; i < found.size() && i < qsizetype(page + 1) * perPage; ++i)
-        list.push_back(found[i]);
-    return Reply::result(Json{{"itemsPerPage", perPage},
-                              {"page", qsizetype(page + 1) * perPage < found.size() ? page + 1 : page},
-                              {"invoices", list}});
+    return Reply::result(wholePage(call.store, kInvoice, found, pageOf(call.request.query), perPage, "invoices"));
 }
 
 Json linesOf(SandboxStore &store, const QString &collection, const char *key, const QString &id)
@@ -432,7 +475,11 @@ Reply transactionLog(Call &call)
                partyMatches(call, record, "terminal", "terminal");
     };
     const auto collect = [&](const QString &collection, const char *dataKey) {
-        for (Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
+        // Invoices are many: sifted on their filter fields, and read whole for the page sent only.
+        QList<Json> records = collection == kInvoice
+                                  ? call.store.fieldsOfStorePeriod(collection, storeId, from, to, kInvoiceFilterFields)
+                                  : call.store.ofStorePeriod(collection, storeId, from, to);
+        for (Json &record : records) {
             if (collection == QLatin1String("Ledger")) {
                 if (!idAt(record, "invoice").isEmpty())
                     continue; // the invoice's own row stands for it
@@ -468,6 +515,10 @@ Reply transactionLog(Call &call)
     };
     Json list = Json::array();
     for (qsizetype i = first; i < rows.size() && i < first + kItemsPerPage; ++i) {
+        if (qstrcmp(rows[i].dataKey, "invoiceData") == 0) {
+            if (std::optional<Json> whole = call.store.get(kInvoice, qtext(rows[i].record.value("_id", Json()))))
+                rows[i].record = std::move(*whole);
+        }
         const Json &record = rows[i].record;
         const bool ledger = qstrcmp(rows[i].dataKey, "ledgerData") == 0;
         Json row = Json::object();

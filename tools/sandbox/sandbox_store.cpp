@@ -150,6 +150,32 @@ QList<Json> SandboxStore::ofStorePeriod(const QString &collection, const QString
     return records;
 }
 
+QList<Json> SandboxStore::fieldsOfStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                                              std::initializer_list<const char *> fields) const
+{
+    QStringList picked;
+    for (const char *field : fields) {
+        // Field names are the callers' own constants, never request text.
+        const QLatin1String name(field);
+        picked.append(QStringLiteral("'%1', body -> '$.%1'").arg(name));
+    }
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT json_object(%1) FROM records WHERE collection = ? "
+                                                            "AND json_extract(body, '$.store') = ? AND "
+                                                            "json_extract(body, '$.createdOn') BETWEEN ? AND ? "
+                                                            "ORDER BY json_extract(body, '$.createdOn'), id")
+                                                 .arg(picked.join(QStringLiteral(", "))));
+    query.setForwardOnly(true);
+    query.addBindValue(collection);
+    query.addBindValue(storeId);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    run(query);
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
 QList<Json> SandboxStore::withValue(const QString &collection, const char *key, const QString &value) const
 {
     return withBoundValue(collection, key, value);

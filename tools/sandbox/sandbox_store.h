@@ -8,6 +8,7 @@
 
 #include "model/json_fwd.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -51,6 +52,10 @@ public:
     // The live and deleted records of `collection` whose "store" is `storeId` and whose "createdOn" lies in
     // [from, to], oldest first: read through an index, so one store's period never parses every record.
     QList<pos::Json> ofStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to) const;
+    // As ofStorePeriod, each record cut down to `fields` (absent ones null) by the database itself: a month of a big
+    // store's documents is summed without parsing every whole record.
+    QList<pos::Json> fieldsOfStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                                         std::initializer_list<const char *> fields) const;
     // The records of `collection` whose `key` ("product", "invoice" or "number", each indexed) holds `value`, in id
     // order.
     QList<pos::Json> withValue(const QString &collection, const char *key, const QString &value) const;
