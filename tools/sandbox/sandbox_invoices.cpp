@@ -91,14 +91,15 @@ const std::initializer_list<const char *> kInvoiceFilterFields = {
     "_id",      "deleted",  "createdOn", "type",     "number",       "reference", "notes",
     "customer", "supplier", "staff",     "terminal", "totalBalance", "totalPaid", "paymentMethods"};
 
-QList<Json> slimInStorePeriod(Call &call, const QString &collection, const std::function<bool(const Json &)> &keep)
+QList<Json> slimInStorePeriod(Call &call, const QString &collection, const std::function<bool(const Json &)> &keep,
+                              std::initializer_list<const char *> fields = kInvoiceFilterFields)
 {
     const QString storeId = call.args[0];
     requireStore(call.store, call.caller, storeId);
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QList<Json> found;
-    for (Json &record : call.store.fieldsOfStorePeriod(collection, storeId, from, to, kInvoiceFilterFields)) {
+    for (Json &record : call.store.fieldsOfStorePeriod(collection, storeId, from, to, fields)) {
         if (!flag(record, "deleted") && keep(record))
             found.append(std::move(record));
     }
@@ -284,16 +285,21 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
 {
     const QString location = call.query("location");
     const QString channel = call.query("channel");
-    const QList<Json> found = inStorePeriod(call, collection, [&](const Json &line) {
-        return (!keep || keep(line)) && partyMatches(call, line, "customer", "customer") &&
-               partyMatches(call, line, "supplier", "supplier") && partyMatches(call, line, "staff", "staff") &&
-               partyMatches(call, line, "terminal", "terminal") &&
-               (location.isEmpty() || qtext(line.value("location", Json())) == location) &&
-               (channel.isEmpty() || qtext(line.value("channel", Json())) == channel) &&
-               matchesSearch(line, call.query("query"), call.query("searchField"),
-                             {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
-    });
-    return Reply::result(pageOfRecords(found, pageOf(call.request.query), listKey));
+    // Sifted on the fields filtered and searched by; only the page sent is read whole.
+    const QList<Json> found = slimInStorePeriod(
+        call, collection,
+        [&](const Json &line) {
+            return (!keep || keep(line)) && partyMatches(call, line, "customer", "customer") &&
+                   partyMatches(call, line, "supplier", "supplier") && partyMatches(call, line, "staff", "staff") &&
+                   partyMatches(call, line, "terminal", "terminal") &&
+                   (location.isEmpty() || qtext(line.value("location", Json())) == location) &&
+                   (channel.isEmpty() || qtext(line.value("channel", Json())) == channel) &&
+                   matchesSearch(line, call.query("query"), call.query("searchField"),
+                                 {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+        },
+        {"_id", "deleted", "createdOn", "invoice", "customer", "supplier", "staff", "terminal", "location", "channel",
+         "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+    return Reply::result(wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey));
 }
 
 QString invoiceTypeOf(SandboxStore &store, const Json &line)
@@ -307,6 +313,9 @@ Reply salesLog(Call &call)
     const bool buyBack = call.query("buyBack") == QLatin1String("true");
     const bool job = call.query("job") == QLatin1String("true");
     return lineLog(call, QStringLiteral("Sale"), "sales", [&](const Json &line) {
+        // The invoice is looked up only when its type is asked about.
+        if (!buyBack && !job)
+            return true;
         const QString type = invoiceTypeOf(call.store, line);
         return (!buyBack || type == QLatin1String("BuyBackSales")) && (!job || type == QLatin1String("Service"));
     });
