@@ -101,7 +101,7 @@ QList<Asked> replies()
         {"sales return log month", QStringLiteral("sales/return/v2/%1?page=0&%2").arg(s, month)},
         {"purchase log month", QStringLiteral("purchase/v2/%1?page=0&buyBack=false&%2").arg(s, month)},
         {"invoice by number", QStringLiteral("invoice/detail/1500?store=%1").arg(s)},
-        {"till history month", QStringLiteral("terminals/t-demo/history?page=0&%1").arg(month)},
+        {"till history month", QStringLiteral("terminals/%1/history?page=0&terminal=t-demo&%2").arg(s, month)},
         // Lists.
         {"product list", QStringLiteral("products?store=%1&page=0").arg(s)},
         {"product search", QStringLiteral("products?store=%1&page=0&query=Aurora%20Case").arg(s)},
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
                                      [path = asked.path](benchmark::State &state) { timeReply(state, path); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
+            ->Iterations(1)
             ->Repetitions(5)
             ->ComputeStatistics("min",
                                 [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
