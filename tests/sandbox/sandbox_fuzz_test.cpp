@@ -158,6 +158,8 @@ TEST_F(SandboxFuzzAuthEmulator, RandomPathsAndBodiesGetA4xxAndTheSandboxKeepsSer
                             "api/stock/transfer/s-demo",
                             "api/stock/transfer/accept",
                             "api/stock/transfer/cancel",
+                            "dedicated/staffs/upload-image",
+                            "dedicated/staffs/upload-image?authorization=forged&authorizationMode=jwt",
                             "api/jobs/status/job-1",
                             "api/jobs/assign/st-casey/job-1",
                             "api/jobs/cart/job-1",
@@ -712,6 +714,189 @@ TEST_F(SandboxFuzzAuthEmulator, BadCheckoutAndJobCallsAreRefusedWithTheirTextAnd
     EXPECT_EQ(returned.invoiceReturn->returnNumber, 5001);
     const JobModel nextJob = JobModel::fromJson(post("POST", QStringLiteral("api/jobs"), jobOf("Cracked back", 0)));
     EXPECT_EQ(nextJob.jobId.value_or(0), job.jobId.value_or(0) + 1);
+}
+
+TEST_F(SandboxFuzzAuthEmulator, BadInsightLookupTransferAndUploadCallsAreRefusedWithTheirTextAndStoreNothing)
+{
+    signInAdministrator();
+    const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
+    ASSERT_EQ(send("PUT", QStringLiteral("api/terminals/setup/") + sandbox::kTerminalId,
+                   R"({"startingBalanceInfo":{"20":5},"deviceId":"fuzz-machine","deviceInfo":{}})", idToken, "id_token")
+                  .status,
+              200);
+    const Answer login =
+        send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
+             QByteArray::fromStdString(Json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
+    ASSERT_EQ(login.status, 200) << login.body.toStdString();
+    const QByteArray staffToken =
+        QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
+    sandbox::SandboxStore &store = server->store();
+    const std::optional<Json> item = store.get(QStringLiteral("StockTransferItem"), QStringLiteral("tr-1-1"));
+    ASSERT_TRUE(item) << "the seed has no transfer on its way";
+    const auto accept = [](const Json &quantity) {
+        return QByteArray::fromStdString(
+            Json{{"staffInCharge", "st-dana"},
+                 {"terminalInUse", "t-north"},
+                 {"items", Json::array({Json{{"stockTransferItemId", "tr-1-1"}, {"quantityToAccept", quantity}}})}}
+                .dump());
+    };
+    const auto cancel = [](const std::string &reason, const Json &quantity) {
+        return QByteArray::fromStdString(
+            Json{{"staffInCharge", "st-alex"},
+                 {"cancelReason", reason},
+                 {"items", Json::array({Json{{"stockTransferId", "tr-1-1"}, {"quantityToCancel", quantity}}})}}
+                .dump());
+    };
+    enum Who { nobody, staff, administrator };
+    struct Case
+    {
+        const char *method;
+        QString path;
+        QByteArray body;
+        Who who;
+        int status;
+        QString text;
+    };
+    const Case cases[] = {
+        {"GET",
+         QStringLiteral("api/insights/s-demo?from=soon"),
+         {},
+         administrator,
+         422,
+         QStringLiteral("milliseconds")},
+        {"GET",
+         QStringLiteral("api/insights/s-demo?frequency=fortnightly"),
+         {},
+         administrator,
+         422,
+         QStringLiteral("frequency")},
+        {"GET",
+         QStringLiteral("api/insights/s-demo?from=10&to=5"),
+         {},
+         administrator,
+         422,
+         QStringLiteral("ends before")},
+        {"GET", QStringLiteral("api/insights/s-nowhere"), {}, administrator, 404, QStringLiteral("No store")},
+        {"GET", QStringLiteral("api/insights/s-north"), {}, staff, 403, QStringLiteral("no access")},
+        {"GET", QStringLiteral("api/insights/job/s-demo"), {}, nobody, 403, QStringLiteral("sign in")},
+        {"GET", QStringLiteral("api/insights/s-demo/cash"), {}, administrator, 422, QStringLiteral("terminal")},
+        {"GET",
+         QStringLiteral("api/insights/s-demo/cash?terminal=t-north"),
+         {},
+         administrator,
+         404,
+         QStringLiteral("not one of this store")},
+        {"GET",
+         QStringLiteral("api/invoice/insights/s-demo?compareFrom=5&compareTo=1"),
+         {},
+         administrator,
+         422,
+         QStringLiteral("comparison")},
+        {"GET", QStringLiteral("api/stores/dashboard/s-north"), {}, staff, 403, QStringLiteral("no access")},
+        {"GET",
+         QStringLiteral("api/products/insights/quick/purchase/p-nowhere"),
+         {},
+         administrator,
+         404,
+         QStringLiteral("No product")},
+        {"GET",
+         QStringLiteral("api/staffs/status/st-blair?from=today"),
+         {},
+         staff,
+         422,
+         QStringLiteral("milliseconds")},
+        {"GET", QStringLiteral("api/staffs/status/st-dana"), {}, staff, 403, QStringLiteral("no access")},
+        {"GET", QStringLiteral("api/transactions/s-north"), {}, staff, 403, QStringLiteral("no access")},
+        {"GET", QStringLiteral("api/transactions/s-demo?to=later"), {}, staff, 422, QStringLiteral("milliseconds")},
+        {"GET",
+         QStringLiteral("api/customers/address_lookup/by_id/addr-99?store=s-demo"),
+         {},
+         administrator,
+         404,
+         QStringLiteral("No address")},
+        {"GET",
+         QStringLiteral("api/customers/address_lookup/autocomplete/High"),
+         {},
+         administrator,
+         422,
+         QStringLiteral("store")},
+        {"PUT", QStringLiteral("api/stock/transfer/accept"), accept(5), administrator, 422,
+         QStringLiteral("still on its way")},
+        {"PUT", QStringLiteral("api/stock/transfer/accept"), accept("2"), administrator, 422,
+         QStringLiteral("whole number")},
+        {"PUT", QStringLiteral("api/stock/transfer/cancel"), cancel("  ", 1), administrator, 422,
+         QStringLiteral("reason")},
+        {"PUT", QStringLiteral("api/stock/transfer/cancel"), cancel("Sent by mistake", 3), administrator, 422,
+         QStringLiteral("still on its way")},
+        {"POST", QStringLiteral("dedicated/staffs/upload-image"), R"({"image":"x"})", nobody, 403,
+         QStringLiteral("sign in")},
+        {"POST", QStringLiteral("dedicated/staffs/upload-image?authorization=forged&authorizationMode=jwt"),
+         R"({"image":"x"})", nobody, 403, QStringLiteral("sign in")},
+        {"POST",
+         QStringLiteral("dedicated/staffs/upload-image?authorization=%1&authorizationMode=jwt")
+             .arg(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(staffToken)))),
+         R"({"image":"x"})", nobody, 400, QStringLiteral("no picture")},
+    };
+    const QStringList collections = {QStringLiteral("StockTransfer"), QStringLiteral("StockTransferItem"),
+                                     QStringLiteral("ProductBatch"),  QStringLiteral("Product"),
+                                     QStringLiteral("StorageObject"), QStringLiteral("Invoice")};
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const QString &collection : collections) {
+            for (const Json &record : store.all(collection))
+                all.append(QString::fromStdString(record.dump()));
+        }
+        return all;
+    };
+    const QStringList before = snapshot();
+    LogCapture log("pos.sandbox", LogCapture::EveryLine);
+    for (const Case &c : cases) {
+        const Answer answer = c.who == nobody  ? send(c.method, c.path, c.body)
+                              : c.who == staff ? send(c.method, c.path, c.body, staffToken, "jwt")
+                                               : send(c.method, c.path, c.body, idToken, "id_token");
+        const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+        const QString text =
+            reply.is_object() ? QString::fromStdString(reply.value("result", std::string())) : QString();
+        EXPECT_EQ(answer.status, c.status) << c.method << " " << c.path.toStdString() << " " << c.body.toStdString()
+                                           << " -> " << answer.body.toStdString();
+        EXPECT_TRUE(text.contains(c.text, Qt::CaseInsensitive))
+            << c.path.toStdString() << ": \"" << text.toStdString() << "\" does not hold \"" << c.text.toStdString()
+            << "\"";
+    }
+
+    // A form whose part is not the picture is refused too; the picture itself is kept and read back at the address
+    // the reply gives.
+    const auto upload = [&](const QByteArray &partName, const QByteArray &bytes) {
+        const QByteArray boundary = "fuzz-boundary-7";
+        const QByteArray form = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + partName +
+                                "\"; filename=\"a.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" + bytes + "\r\n--" +
+                                boundary + "--\r\n";
+        QNetworkRequest request(QUrl(server->baseUrl() +
+                                     QStringLiteral("dedicated/staffs/upload-image?authorization=") +
+                                     QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(staffToken))) +
+                                     QStringLiteral("&authorizationMode=jwt")));
+        request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        std::unique_ptr<QNetworkReply> reply(network.post(request, form));
+        waitUntil([&] { return reply->isFinished(); });
+        return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    };
+    const QByteArray picture("\xff\xd8\xff\xe0 a picture\r\n of a phone", 31);
+    EXPECT_EQ(upload("file", picture).status, 400);
+    EXPECT_EQ(snapshot(), before);
+
+    const Answer stored = upload("image", picture);
+    ASSERT_EQ(stored.status, 200) << stored.body.toStdString();
+    const QString address =
+        QString::fromStdString(Json::parse(stored.body.toStdString()).value("result", std::string()));
+    ASSERT_TRUE(address.startsWith(server->storageUrl())) << address.toStdString();
+    std::unique_ptr<QNetworkReply> read(network.get(QNetworkRequest(QUrl(address))));
+    waitUntil([&] { return read->isFinished(); });
+    EXPECT_EQ(read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(read->readAll(), picture);
+
+    const QString logged = log.all();
+    EXPECT_FALSE(logged.contains(QString::fromLatin1(staffToken))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QString::fromLatin1(idToken)));
 }
 
 TEST_F(SandboxFuzzAuthEmulator, ABodyOverTheLimitIsRefusedAndNothingIsStored)

@@ -59,6 +59,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("The SQLite database file."),
                                       QStringLiteral("file"), pos::sandbox::SandboxOptions::defaultDatabaseFile());
     const QCommandLineOption resetOption(QStringLiteral("reset"), QStringLiteral("Forget all state and seed afresh."));
+    const QCommandLineOption largeOption(
+        QStringLiteral("large"),
+        QStringLiteral("Seed a big store's scale (10,000 products, 50,000 invoices) when seeding afresh."));
     const QCommandLineOption printerOption(QStringLiteral("printer-port"),
                                            QStringLiteral("Port of the loopback printer (default: any free one)."),
                                            QStringLiteral("port"), QStringLiteral("0"));
@@ -70,8 +73,8 @@ int main(int argc, char *argv[])
                                             QStringLiteral("file"));
     const QCommandLineOption credentialsOption(QStringLiteral("demo-credentials"),
                                                QStringLiteral("Print the demo account and staff PINs, then exit."));
-    parser.addOptions(
-        {portOption, dbOption, resetOption, printerOption, printerDirOption, portFileOption, credentialsOption});
+    parser.addOptions({portOption, dbOption, resetOption, largeOption, printerOption, printerDirOption, portFileOption,
+                       credentialsOption});
     parser.process(app);
 
     pos::sandbox::SandboxOptions options = pos::sandbox::SandboxOptions::fromEnvironment();
@@ -100,6 +103,7 @@ int main(int argc, char *argv[])
     options.databaseFile = parser.value(dbOption);
     options.printerOutputDir = parser.value(printerDirOption);
     options.reset = parser.isSet(resetOption);
+    options.large = parser.isSet(largeOption);
 
     pos::sandbox::SandboxServer server(options);
     QTimer::singleShot(0, &app, [&server, &parser, &portFileOption] { run(&server, parser.value(portFileOption)); });

@@ -1,11 +1,17 @@
 // The assistant: no model, a plain search of the store's own catalogue. The question's words are matched against
 // the store's products (name, description, codes and category names); the products matching the most words are the
 // answer, in the reply shape the staff chat and the kiosk read: the answer text under "response", and the products
-// as the output of the plan's last step.
+// as the output of the plan's last step. Beside it, the picture upload of a caller without a cloud user: the picture
+// goes into the sandbox's picture storage and the reply names the address it is read back from.
 
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
+#include "sandbox_server.h"
 #include "sandbox_store.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -113,11 +119,90 @@ Reply ask(Call &call)
     return Reply::result(reply);
 }
 
+// The bytes of the form's part named `name`, or none when the body is no multipart form holding one.
+std::optional<QByteArray> formPart(const QByteArray &body, const QByteArray &contentType, const QByteArray &name)
+{
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0)
+        return std::nullopt;
+    QByteArray boundary = contentType.mid(at + 9).trimmed();
+    if (const qsizetype end = boundary.indexOf(';'); end >= 0)
+        boundary.truncate(end);
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+        boundary = boundary.mid(1, boundary.size() - 2);
+    if (boundary.isEmpty())
+        return std::nullopt;
+    const QByteArray marker = "--" + boundary;
+    qsizetype from = body.indexOf(marker);
+    while (from >= 0) {
+        const qsizetype start = from + marker.size();
+        const qsizetype end = body.indexOf(marker, start);
+        if (end < 0)
+            return std::nullopt;
+        const QByteArray part = body.mid(start, end - start);
+        const qsizetype headersEnd = part.indexOf("\r\n\r\n");
+        if (headersEnd >= 0) {
+            const QByteArray headers = part.left(headersEnd).toLower();
+            if (headers.contains("name=\"" + name.toLower() + "\"")) {
+                QByteArray bytes = part.mid(headersEnd + 4);
+                if (bytes.endsWith("\r\n"))
+                    bytes.chop(2);
+                return bytes;
+            }
+        }
+        from = end;
+    }
+    return std::nullopt;
+}
+
+constexpr qsizetype kMaxPictureBytes = 2 * 1024 * 1024;
+const QString kUploadBucket = QStringLiteral("sandbox-uploads");
+
+// The upload carries its credential in the query (a form post has no room for the usual headers): a staff token
+// this sandbox issued, or an ID token of the sign-in emulator.
+QCoro::Task<Reply> uploadImage(Call &call)
+{
+    const QString token = call.query("authorization");
+    const QString mode = call.query("authorizationMode");
+    bool known = false;
+    if (!token.isEmpty() && mode == QLatin1String("jwt")) {
+        known = call.store.token(token).has_value();
+    } else if (!token.isEmpty() && mode == QLatin1String("id_token")) {
+        QPointer<SandboxServer> server(&call.server);
+        const QString uid = co_await call.server.verifyIdToken(token);
+        if (!server)
+            co_return Reply::failure(503, QStringLiteral("The sandbox is stopping"));
+        known = !uid.isEmpty();
+    }
+    if (!known)
+        co_return Reply::failure(403, QStringLiteral("Please sign in again"));
+    if (call.request.rawBody.size() > kMaxPictureBytes)
+        co_return Reply::failure(413, QStringLiteral("The picture is too large"));
+    const std::optional<QByteArray> bytes = formPart(call.request.rawBody, call.request.contentType, "image");
+    if (!bytes || bytes->isEmpty())
+        co_return Reply::failure(400, QStringLiteral("The upload holds no picture"));
+    const QString name = QStringLiteral("staff-uploads/%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString downloadToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Json object{{"name", text(name)},
+                      {"bucket", text(kUploadBucket)},
+                      {"contentType", "image/jpeg"},
+                      {"size", std::to_string(bytes->size())},
+                      {"downloadTokens", text(downloadToken)},
+                      {"data", bytes->toBase64().toStdString()}};
+    call.store.transaction(
+        [&] { call.store.put(QStringLiteral("StorageObject"), kUploadBucket + QLatin1Char('/') + name, object); });
+    const QString address = call.server.storageUrl() +
+                            QStringLiteral("b/%1/o/%2?alt=media&token=%3")
+                                .arg(kUploadBucket, QString::fromLatin1(QUrl::toPercentEncoding(name)), downloadToken);
+    co_return Reply::json(200, Json{{"result", text(address)}});
+}
+
 } // namespace
 
 void addAssistantRoutes(RouteTable &routes)
 {
     routes.add("POST", "chatbot/v4", ask);
+    routes.add("POST", "staffs/upload-image", uploadImage, Access::anyone);
 }
 
 } // namespace pos::sandbox

@@ -2,6 +2,7 @@
 
 #include "model/customer.h"
 #include "model/ledger_model.h"
+#include "model/postal_code_address.h"
 #include "model/supplier.h"
 #include "sandbox_invoicing.h"
 #include "sandbox_query.h"
@@ -323,10 +324,97 @@ Reply manualLedger(Call &call, const Party &party)
 
 #define PARTY_ROUTE(name, party) [](Call &call) { return name(call, party); }
 
+// The address lookup answers from a small table of its own: the sandbox never asks a service outside this machine.
+struct KnownAddress
+{
+    const char *id;
+    const char *buildingNumber;
+    const char *street;
+    const char *town;
+    const char *county;
+    const char *postcode;
+    double latitude;
+    double longitude;
+};
+
+constexpr KnownAddress kKnownAddresses[] = {
+    {"addr-1", "1", "High Street", "Exampleton", "Westshire", "EX1 1AA", 51.5007, -0.1246},
+    {"addr-2", "12", "High Street", "Exampleton", "Westshire", "EX1 1AB", 51.5010, -0.1250},
+    {"addr-3", "4", "Dock Road", "Leeds", "West Yorkshire", "LS1 4AB", 53.7960, -1.5470},
+    {"addr-4", "27", "Market Square", "Northbridge", "Eastshire", "NB2 3CD", 52.6309, 1.2974},
+    {"addr-5", "8", "Station Approach", "Exampleton", "Westshire", "EX2 5EF", 51.4980, -0.1300},
+};
+
+PostalCodeAddressModel addressOf(const KnownAddress &known)
+{
+    PostalCodeAddressModel address;
+    address.postcode = QString::fromUtf8(known.postcode);
+    address.latitude = known.latitude;
+    address.longitude = known.longitude;
+    address.thoroughfare = QString::fromUtf8(known.street);
+    address.building_number = QString::fromUtf8(known.buildingNumber);
+    address.line_1 = address.building_number + QLatin1Char(' ') + address.thoroughfare;
+    address.town_or_city = QString::fromUtf8(known.town);
+    address.county = QString::fromUtf8(known.county);
+    address.district = address.town_or_city;
+    address.country = QStringLiteral("England");
+    address.formatted_address = {address.line_1, QString(), QString(), address.town_or_city, address.county};
+    address.residential = true;
+    return address;
+}
+
+QString oneLine(const KnownAddress &known)
+{
+    return QStringLiteral("%1 %2, %3, %4")
+        .arg(QString::fromUtf8(known.buildingNumber), QString::fromUtf8(known.street), QString::fromUtf8(known.town),
+             QString::fromUtf8(known.postcode));
+}
+
+void requireStoreOfQuery(const Call &call)
+{
+    const QString storeId = call.query("store");
+    if (storeId.isEmpty())
+        refuse(422, QStringLiteral("Choose a store"));
+    Records{call.store}.required(QStringLiteral("Store"), storeId, QStringLiteral("store"));
+    requireStore(call.store, call.caller, storeId);
+}
+
+Reply addressSuggestions(Call &call)
+{
+    requireStoreOfQuery(call);
+    const QString typed = call.args[0].simplified();
+    Json suggestions = Json::array();
+    for (const KnownAddress &known : kKnownAddresses) {
+        const QString line = oneLine(known);
+        if (!matchesWords(Json{{"address", text(line)}}, typed, {"address"}))
+            continue;
+        suggestions.push_back(Json{{"address", text(line)},
+                                   {"url", text(QStringLiteral("/get/") + QLatin1String(known.id))},
+                                   {"id", known.id}});
+    }
+    return Reply::result(Json{{"suggestions", suggestions}});
+}
+
+Reply addressById(Call &call)
+{
+    requireStoreOfQuery(call);
+    for (const KnownAddress &known : kKnownAddresses) {
+        if (call.args[0] == QLatin1String(known.id))
+            return Reply::result(Json{{"_id", known.id},
+                                      {"query", known.id},
+                                      {"data", addressOf(known).toJson()},
+                                      {"deleted", false},
+                                      {"blocked", false}});
+    }
+    return Reply::failure(404, QStringLiteral("No address was found for this suggestion"));
+}
+
 } // namespace
 
 void addCustomerRoutes(RouteTable &routes)
 {
+    routes.add("GET", "customers/address_lookup/autocomplete/*", addressSuggestions);
+    routes.add("GET", "customers/address_lookup/by_id/*", addressById);
     routes.add("GET", "customers", listCustomers);
     routes.add("GET", "customers/detail/*", customerDetail);
     routes.add("GET", "customers/autocomplete", PARTY_ROUTE(autocompleteParty, kCustomerParty));

@@ -63,10 +63,10 @@ QList<Json> inStorePeriod(Call &call, const QString &collection, const std::func
     requireStore(call.store, call.caller, storeId);
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    // Only this store's records of the period are read (through the store-and-date index).
     QList<Json> found;
-    for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to) &&
-            keep(record))
+    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
+        if (!flag(record, "deleted") && keep(record))
             found.append(record);
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
@@ -79,16 +79,66 @@ bool invoiceSearch(const Call &call, const Json &invoice)
                          {"number", "reference", "notes", "customer", "supplier", "staff", "type"});
 }
 
+double amountOf(const Json &record, const char *key)
+{
+    const Json value = record.value(key, Json());
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+// The fields an invoice is filtered and searched by: a month of a big store's invoices is sifted on these alone,
+// and only the page sent is read whole.
+const std::initializer_list<const char *> kInvoiceFilterFields = {
+    "_id",      "deleted",  "createdOn", "type",     "number",       "reference", "notes",
+    "customer", "supplier", "staff",     "terminal", "totalBalance", "totalPaid", "paymentMethods"};
+
+QList<Json> slimInStorePeriod(Call &call, const QString &collection, const std::function<bool(const Json &)> &keep,
+                              std::initializer_list<const char *> fields = kInvoiceFilterFields)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    QList<Json> found;
+    for (Json &record : call.store.fieldsOfStorePeriod(collection, storeId, from, to, fields)) {
+        if (!flag(record, "deleted") && keep(record))
+            found.append(std::move(record));
+    }
+    // Oldest first from the database: newest first here, ties by id as the lists sort them.
+    std::stable_sort(found.begin(), found.end(), [](const Json &a, const Json &b) {
+        const qint64 at = a.value("createdOn", qint64(0));
+        const qint64 bt = b.value("createdOn", qint64(0));
+        return at != bt ? at > bt : qtext(a.value("_id", Json())) < qtext(b.value("_id", Json()));
+    });
+    return found;
+}
+
+// One page of the sifted records, each read whole.
+Json wholePage(SandboxStore &store, const QString &collection, const QList<Json> &found, int page, int perPage,
+               const char *key)
+{
+    Json list = Json::array();
+    const qsizetype first = qsizetype(page) * perPage;
+    for (qsizetype i = first; i < found.size() && i < first + perPage; ++i) {
+        if (std::optional<Json> record = store.get(collection, qtext(found[i].value("_id", Json()))))
+            list.push_back(std::move(*record));
+    }
+    Json reply = Json::object();
+    reply["itemsPerPage"] = perPage;
+    reply["page"] = first + perPage < found.size() ? page + 1 : page;
+    reply[key] = list;
+    return reply;
+}
+
 Reply listInvoices(Call &call)
 {
     const bool guestsOnly = call.query("showOnlyGuest") == QLatin1String("true");
-    const QList<Json> found = inStorePeriod(call, kInvoice, [&](const Json &invoice) {
+    const QList<Json> found = slimInStorePeriod(call, kInvoice, [&](const Json &invoice) {
         return typeMatches(call, invoice) && invoiceSearch(call, invoice) &&
                partyMatches(call, invoice, "customer", "customer") &&
                partyMatches(call, invoice, "supplier", "supplier") &&
                (!guestsOnly || idAt(invoice, "customer").isEmpty());
     });
-    return Reply::result(pageOfRecords(found, pageOf(call.request.query), "invoices"));
+    return Reply::result(wholePage(call.store, kInvoice, found, pageOf(call.request.query), kItemsPerPage, "invoices"));
 }
 
 Reply listReturns(Call &call)
@@ -102,24 +152,21 @@ Reply listReturns(Call &call)
 // Open reserves: invoices of the type that still owe.
 Reply listReserves(Call &call)
 {
-    const QList<Json> found = inStorePeriod(call, kInvoice, [&](const Json &invoice) {
-        return typeMatches(call, invoice) && invoiceSearch(call, invoice) && invoice.value("totalBalance", 0.0) > 0.005;
+    const QList<Json> found = slimInStorePeriod(call, kInvoice, [&](const Json &invoice) {
+        return typeMatches(call, invoice) && invoiceSearch(call, invoice) && amountOf(invoice, "totalBalance") > 0.005;
     });
     const int perPage =
         call.query("loadAll") == QLatin1String("true") ? int(std::max<qsizetype>(1, found.size())) : kItemsPerPage;
-    const int page = pageOf(call.request.query);
-    Json list = Json::array();
-    for (qsizetype i = qsizetype(page) * perPage; i < found.size() && i < qsizetype(page + 1) * perPage; ++i)
-        list.push_back(found[i]);
-    return Reply::result(Json{{"itemsPerPage", perPage},
-                              {"page", qsizetype(page + 1) * perPage < found.size() ? page + 1 : page},
-                              {"invoices", list}});
+    return Reply::result(wholePage(call.store, kInvoice, found, pageOf(call.request.query), perPage, "invoices"));
 }
 
 Json linesOf(SandboxStore &store, const QString &collection, const char *key, const QString &id)
 {
     Json list = Json::array();
-    for (const Json &line : store.all(collection)) {
+    // An invoice's lines through the invoice index; a return's by reading them all (returns are few).
+    const QList<Json> lines =
+        qstrcmp(key, "invoice") == 0 ? store.withValue(collection, "invoice", id) : store.all(collection);
+    for (const Json &line : lines) {
         if (idAt(line, key) == id)
             list.push_back(line);
     }
@@ -174,7 +221,10 @@ Json byNumber(Call &call, const QString &collection, const QString &what, const 
     const QString storeId = call.query("store");
     requireStore(call.store, call.caller, storeId);
     const qint64 number = numberArg(call);
-    for (const Json &record : call.store.all(collection)) {
+    // Only "number" is indexed; a return keeps its number under `returnNumber`.
+    const QList<Json> candidates = qstrcmp(numberKey, "number") == 0 ? call.store.withValue(collection, "number", number)
+                                                                     : call.store.all(collection);
+    for (const Json &record : candidates) {
         if (idAt(record, "store") == storeId && record.value(numberKey, qint64(-1)) == number &&
             !flag(record, "deleted"))
             return record;
@@ -240,16 +290,21 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
 {
     const QString location = call.query("location");
     const QString channel = call.query("channel");
-    const QList<Json> found = inStorePeriod(call, collection, [&](const Json &line) {
-        return (!keep || keep(line)) && partyMatches(call, line, "customer", "customer") &&
-               partyMatches(call, line, "supplier", "supplier") && partyMatches(call, line, "staff", "staff") &&
-               partyMatches(call, line, "terminal", "terminal") &&
-               (location.isEmpty() || qtext(line.value("location", Json())) == location) &&
-               (channel.isEmpty() || qtext(line.value("channel", Json())) == channel) &&
-               matchesSearch(line, call.query("query"), call.query("searchField"),
-                             {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
-    });
-    return Reply::result(pageOfRecords(found, pageOf(call.request.query), listKey));
+    // Sifted on the fields filtered and searched by; only the page sent is read whole.
+    const QList<Json> found = slimInStorePeriod(
+        call, collection,
+        [&](const Json &line) {
+            return (!keep || keep(line)) && partyMatches(call, line, "customer", "customer") &&
+                   partyMatches(call, line, "supplier", "supplier") && partyMatches(call, line, "staff", "staff") &&
+                   partyMatches(call, line, "terminal", "terminal") &&
+                   (location.isEmpty() || qtext(line.value("location", Json())) == location) &&
+                   (channel.isEmpty() || qtext(line.value("channel", Json())) == channel) &&
+                   matchesSearch(line, call.query("query"), call.query("searchField"),
+                                 {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+        },
+        {"_id", "deleted", "createdOn", "invoice", "customer", "supplier", "staff", "terminal", "location", "channel",
+         "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+    return Reply::result(wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey));
 }
 
 QString invoiceTypeOf(SandboxStore &store, const Json &line)
@@ -263,6 +318,9 @@ Reply salesLog(Call &call)
     const bool buyBack = call.query("buyBack") == QLatin1String("true");
     const bool job = call.query("job") == QLatin1String("true");
     return lineLog(call, QStringLiteral("Sale"), "sales", [&](const Json &line) {
+        // The invoice is looked up only when its type is asked about.
+        if (!buyBack && !job)
+            return true;
         const QString type = invoiceTypeOf(call.store, line);
         return (!buyBack || type == QLatin1String("BuyBackSales")) && (!job || type == QLatin1String("Service"));
     });
@@ -408,10 +466,120 @@ QCoro::Task<Reply> lostStockReport(Call &call)
     co_return co_await storeReport(call, QStringLiteral("Lost stock"), QStringLiteral("ProductBatch"));
 }
 
+// The store's transaction log: every money-moving document of the period (invoices, returns, and the ledger
+// entries no invoice stands behind, such as a manual wallet credit), newest first, with the documents and people
+// populated on the page sent only.
+Reply transactionLog(Call &call)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    struct Row
+    {
+        Json record;
+        const char *dataKey;
+        qint64 createdOn;
+    };
+    QList<Row> rows;
+    const auto keep = [&](const Json &record) {
+        return !flag(record, "deleted") && typeMatches(call, record) && invoiceSearch(call, record) &&
+               partyMatches(call, record, "customer", "customer") &&
+               partyMatches(call, record, "supplier", "supplier") && partyMatches(call, record, "staff", "staff") &&
+               partyMatches(call, record, "terminal", "terminal");
+    };
+    const auto collect = [&](const QString &collection, const char *dataKey) {
+        // Invoices are many: sifted on their filter fields, and read whole for the page sent only.
+        QList<Json> records = collection == kInvoice
+                                  ? call.store.fieldsOfStorePeriod(collection, storeId, from, to, kInvoiceFilterFields)
+                                  : call.store.ofStorePeriod(collection, storeId, from, to);
+        for (Json &record : records) {
+            if (collection == QLatin1String("Ledger")) {
+                if (!idAt(record, "invoice").isEmpty())
+                    continue; // the invoice's own row stands for it
+                if (record.value("staff", Json()).is_null())
+                    record["staff"] = record.value("staffInCharge", Json());
+            }
+            if (keep(record)) {
+                const qint64 at = record.value("createdOn", qint64(0));
+                rows.append(Row{std::move(record), dataKey, at});
+            }
+        }
+    };
+    collect(kInvoice, "invoiceData");
+    collect(kInvoiceReturn, "invoiceReturnData");
+    collect(QStringLiteral("Ledger"), "ledgerData");
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.createdOn > b.createdOn; });
+
+    const int page = pageOf(call.request.query);
+    const qsizetype first = qsizetype(page) * kItemsPerPage;
+    QHash<QString, std::optional<Json>> looked;
+    const auto lookUp = [&](const QString &collection, const QString &id) -> std::optional<Json> {
+        if (id.isEmpty())
+            return std::nullopt;
+        const QString key = collection + QLatin1Char('/') + id;
+        auto it = looked.find(key);
+        if (it == looked.end()) {
+            std::optional<Json> record = call.store.get(collection, id);
+            if (record && collection == QLatin1String("Staff"))
+                (*record)["password"] = "";
+            it = looked.insert(key, record);
+        }
+        return *it;
+    };
+    Json list = Json::array();
+    for (qsizetype i = first; i < rows.size() && i < first + kItemsPerPage; ++i) {
+        if (qstrcmp(rows[i].dataKey, "invoiceData") == 0) {
+            if (std::optional<Json> whole = call.store.get(kInvoice, qtext(rows[i].record.value("_id", Json()))))
+                rows[i].record = std::move(*whole);
+        }
+        const Json &record = rows[i].record;
+        const bool ledger = qstrcmp(rows[i].dataKey, "ledgerData") == 0;
+        Json row = Json::object();
+        row["_id"] = text(QStringLiteral("tx-") + qtext(record.value("_id", Json())));
+        row["type"] = record.value("type", Json());
+        row["store"] = text(storeId);
+        for (const char *key : {"customer", "supplier", "staff", "terminal"}) {
+            const QString id = idAt(record, key);
+            if (!id.isEmpty())
+                row[key] = text(id);
+        }
+        if (ledger) {
+            row["ledger"] = record.value("_id", Json());
+            const double credit = record.value("credit", 0.0);
+            const double debit = record.value("debit", 0.0);
+            row["totalPaid"] = credit > 0 ? credit : debit;
+            row["totalBalance"] = 0.0;
+        } else {
+            row["totalPaid"] = record.value("totalPaid", 0.0);
+            row["totalBalance"] = record.value("totalBalance", 0.0);
+        }
+        row["createdOn"] = rows[i].createdOn;
+        const Json payments = record.value("paymentMethods", Json::object());
+        row["paymentMethods"] = payments.is_object() ? payments : Json::object();
+        row[rows[i].dataKey] = record;
+        if (const auto customer = lookUp(QStringLiteral("Customer"), idAt(record, "customer")))
+            row["customerData"] = *customer;
+        if (const auto supplier = lookUp(QStringLiteral("Supplier"), idAt(record, "supplier")))
+            row["supplierData"] = *supplier;
+        if (const auto staff = lookUp(QStringLiteral("Staff"), idAt(record, "staff")))
+            row["staffData"] = *staff;
+        if (const auto terminal = lookUp(QStringLiteral("Terminal"), idAt(record, "terminal")))
+            row["terminalData"] = *terminal;
+        list.push_back(row);
+    }
+    Json reply = Json::object();
+    reply["itemsPerPage"] = kItemsPerPage;
+    reply["page"] = first + kItemsPerPage < rows.size() ? page + 1 : page;
+    reply["transactions"] = list;
+    return Reply::result(reply);
+}
+
 } // namespace
 
 void addInvoiceRoutes(RouteTable &routes)
 {
+    routes.add("GET", "transactions/*", transactionLog);
     routes.add("GET", "invoice/*", listInvoices);
     routes.add("GET", "invoice/return/*", listReturns);
     routes.add("GET", "invoice/reserve/*", listReserves);

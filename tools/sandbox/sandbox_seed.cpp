@@ -411,6 +411,7 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         seedBackOffice(store, nowMs);
         seedStockTakes(store, nowMs);
         seedJobs(store, nowMs);
+        seedStockTransfers(store, nowMs);
     });
 }
 

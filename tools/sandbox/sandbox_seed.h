@@ -46,6 +46,11 @@ void seedSelling(SandboxStore &store, qint64 nowMs);
 void seedStockTakes(SandboxStore &store, qint64 nowMs);
 // A repair job in progress with its quote and timeline (sandbox_jobs.cpp).
 void seedJobs(SandboxStore &store, qint64 nowMs);
+// A transfer on its way from the demo store to the second one (sandbox_stock_transfers.cpp).
+void seedStockTransfers(SandboxStore &store, qint64 nowMs);
+// A big store's scale on top of the first state (sandbox_seed_large.cpp): 10,000 products with a batch each and
+// 50,000 invoices of the last month with their lines, in the caller's transaction.
+void seedLarge(SandboxStore &store, qint64 nowMs);
 // Counts units of the batch lost (out of the stock for sale), with their serial numbers (sandbox_stock.cpp).
 void markLost(SandboxStore &store, const QString &batchId, double quantity, const QStringList &serials);
 

@@ -186,9 +186,12 @@ QCoro::Task<void> SandboxServer::start()
             throw SandboxError("The loopback printer could not listen on 127.0.0.1");
         if (m_options.reset)
             m_store->clear();
-        if (m_store->isEmpty())
-            seed(*m_store, nowMs(), m_printer->port());
-        else
+        if (m_store->isEmpty()) {
+            const qint64 now = nowMs();
+            seed(*m_store, now, m_printer->port());
+            if (m_options.large)
+                m_store->transaction([&] { seedLarge(*m_store, now); });
+        } else
             pointPrintersAt(*m_store, m_printer->port());
     } catch (const StoreError &error) {
         throw SandboxError(error.what());
@@ -384,7 +387,10 @@ QCoro::Task<Reply> SandboxServer::dispatch(std::shared_ptr<Request> in)
     if (area == QLatin1String("api") || area == QLatin1String("dedicated")) {
         if (in->rawBody.size() > kMaxApiBodyBytes)
             refuse(413, QStringLiteral("The request is too large"));
-        if (!in->rawBody.isEmpty() || (in->method != QLatin1String("GET") && in->method != QLatin1String("OTHER"))) {
+        // A picture upload is a multipart form, which its route reads itself; every other body is a JSON object.
+        const bool form = in->contentType.trimmed().startsWith("multipart/form-data");
+        if (!form &&
+            (!in->rawBody.isEmpty() || (in->method != QLatin1String("GET") && in->method != QLatin1String("OTHER")))) {
             const QByteArray &raw = in->rawBody;
             in->body = raw.isEmpty() ? Json::object() : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
             if (in->body.is_discarded() || !in->body.is_object())

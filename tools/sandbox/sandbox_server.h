@@ -49,6 +49,7 @@ struct SandboxOptions
 {
     QString databaseFile;     // the SQLite file
     bool reset = false;       // forget the state and seed afresh
+    bool large = false;       // a fresh seed also holds a big store's scale (seedLarge)
     quint16 port = 0;         // 0: any free port
     quint16 printerPort = 0;  // the loopback printer's; 0: any free port
     QString printerOutputDir; // where printed documents are saved; beside the database when empty

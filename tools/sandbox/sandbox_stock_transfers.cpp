@@ -10,6 +10,7 @@
 #include "model/stock_transfer/stock_transfer_model.h"
 #include "model/store.h"
 #include "sandbox_routes.h"
+#include "sandbox_seed.h"
 #include "sandbox_store.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@
 #include <cmath>
 
 namespace pos::sandbox {
+
+Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body);
 
 namespace {
 
@@ -65,6 +68,16 @@ Reply sendTransfer(Call &call)
     const QString staffId = requiredText(body, "staff");
     if (call.caller.kind == Caller::Kind::staff && staffId != call.caller.staff)
         return Reply::failure(403, QStringLiteral("The transfer names another staff member"));
+    return sendFrom(db, fromId, body);
+}
+
+} // namespace
+
+// Sends the body's items from the store `fromId`: they leave its stock for sale and wait in transfer.
+Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body)
+{
+    const QString toId = requiredText(body, "to");
+    const QString staffId = requiredText(body, "staff");
     Records records{db};
     const Json fromStore = records.required(QStringLiteral("Store"), fromId, QStringLiteral("store"));
     const Json toStore = records.required(QStringLiteral("Store"), toId, QStringLiteral("store"));
@@ -198,6 +211,8 @@ Reply sendTransfer(Call &call)
     db.put(kTransfers, transfer.id, transfer.toJson());
     return Reply::result(nullptr);
 }
+
+namespace {
 
 // The transfer's own status from its lines: pending while any line waits, else transferred or cancelled.
 void updateTransferStatus(SandboxStore &db, const QString &transferId, const QString &staffId, qint64 now)
@@ -490,6 +505,44 @@ Reply autocomplete(Call &call)
 }
 
 } // namespace
+
+void seedStockTransfers(SandboxStore &store, qint64)
+{
+    // Two cases of an accessory on their way from the demo store to the north one, sent by its manager.
+    for (const Json &batch : store.all(QStringLiteral("ProductBatch"))) {
+        if (qtext(batch.value("store", Json())) != kStoreId || batch.value("availableStock", 0.0) < 4)
+            continue;
+        const std::optional<Json> product = store.get(QStringLiteral("Product"), qtext(batch.value("product", Json())));
+        if (!product || isTrue(*product, "enableSerialNumber"))
+            continue;
+        Json items = Json::array();
+        items.push_back(Json{{"sku", batch.value("barcode", Json())},
+                             {"productBatchId", batch.value("_id", Json())},
+                             {"quantityToTransfer", 2},
+                             {"serialNumber", nullptr}});
+        // The stores have no administrator until the first sign-in: the copies the transfer's lines carry name the
+        // seed as their creator, and the stores themselves are left as they were.
+        QList<Json> stores;
+        for (const QString &id : {kStoreId, kSecondStoreId}) {
+            const std::optional<Json> record = store.get(QStringLiteral("Store"), id);
+            if (!record)
+                return;
+            stores.append(*record);
+            Json named = *record;
+            if (qtext(named.value("creatorUid", Json())).isEmpty())
+                named["creatorUid"] = "sandbox-seed";
+            store.put(QStringLiteral("Store"), id, named);
+        }
+        const Reply sent =
+            sendFrom(store, kStoreId,
+                     Json{{"to", text(kSecondStoreId)}, {"staff", text(demoStaff().first().id)}, {"items", items}});
+        for (const Json &record : stores)
+            store.put(QStringLiteral("Store"), qtext(record.value("_id", Json())), record);
+        if (sent.status >= 400)
+            throw StoreError("The seed's transfer was refused: " + sent.body.toStdString());
+        return;
+    }
+}
 
 void addStockTransferRoutes(RouteTable &routes)
 {

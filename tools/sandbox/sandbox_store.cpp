@@ -61,6 +61,17 @@ SandboxStore::SandboxStore(const QString &fileName)
     const QStringList schema = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                        "body TEXT NOT NULL, PRIMARY KEY (collection, id))"),
+        // The reports and insights read one store's documents of a period.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_store ON records (collection, "
+                       "json_extract(body, '$.store'), json_extract(body, '$.createdOn'))"),
+        // A product's lines, and an invoice's.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_product ON records (collection, "
+                       "json_extract(body, '$.product'))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_invoice ON records (collection, "
+                       "json_extract(body, '$.invoice'))"),
+        // An invoice asked for by its number.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_number ON records (collection, "
+                       "json_extract(body, '$.number'))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, staff TEXT NOT NULL, "
                        "terminal TEXT NOT NULL)"),
@@ -121,6 +132,89 @@ QList<Json> SandboxStore::all(const QString &collection) const
     return records;
 }
 
+QList<Json> SandboxStore::ofStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to) const
+{
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
+                                                            "json_extract(body, '$.store') = ? AND "
+                                                            "json_extract(body, '$.createdOn') BETWEEN ? AND ? "
+                                                            "ORDER BY json_extract(body, '$.createdOn'), id"));
+    query.setForwardOnly(true);
+    query.addBindValue(collection);
+    query.addBindValue(storeId);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    run(query);
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
+QList<Json> SandboxStore::fieldsOfStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                                              std::initializer_list<const char *> fields) const
+{
+    QStringList picked;
+    for (const char *field : fields) {
+        // Field names are the callers' own constants, never request text.
+        const QLatin1String name(field);
+        picked.append(QStringLiteral("'%1', body -> '$.%1'").arg(name));
+    }
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT json_object(%1) FROM records WHERE collection = ? "
+                                                            "AND json_extract(body, '$.store') = ? AND "
+                                                            "json_extract(body, '$.createdOn') BETWEEN ? AND ? "
+                                                            "ORDER BY json_extract(body, '$.createdOn'), id")
+                                                 .arg(picked.join(QStringLiteral(", "))));
+    query.setForwardOnly(true);
+    query.addBindValue(collection);
+    query.addBindValue(storeId);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    run(query);
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
+QList<Json> SandboxStore::withValue(const QString &collection, const char *key, const QString &value) const
+{
+    return withBoundValue(collection, key, value);
+}
+
+QList<Json> SandboxStore::withValue(const QString &collection, const char *key, qint64 value) const
+{
+    return withBoundValue(collection, key, value);
+}
+
+QList<Json> SandboxStore::withBoundValue(const QString &collection, const char *key, const QVariant &value) const
+{
+    // Only the indexed keys: the expression must be the index's own for SQLite to use it.
+    if (qstrcmp(key, "product") != 0 && qstrcmp(key, "invoice") != 0 && qstrcmp(key, "number") != 0)
+        throw StoreError(std::string("The sandbox database has no index for ") + key);
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
+                                                            "json_extract(body, '$.%1') = ? ORDER BY id")
+                                                 .arg(QLatin1String(key)));
+    query.setForwardOnly(true);
+    query.addBindValue(collection);
+    query.addBindValue(value);
+    run(query);
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
+qint64 SandboxStore::countOfStore(const QString &collection, const QString &storeId) const
+{
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT COUNT(*) FROM records WHERE collection = ? AND "
+                                                            "json_extract(body, '$.store') = ? AND "
+                                                            "coalesce(json_extract(body, '$.deleted'), 0) = 0"));
+    query.addBindValue(collection);
+    query.addBindValue(storeId);
+    run(query);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
 void SandboxStore::put(const QString &collection, const QString &id, const Json &record)
 {
     QSqlQuery query = prepared(
@@ -157,6 +251,18 @@ qint64 SandboxStore::next(const QString &counter, qint64 start)
     return value;
 }
 
+qint64 SandboxStore::reserve(const QString &counter, qint64 count, qint64 start)
+{
+    const qint64 first = next(counter, start);
+    if (count > 1) {
+        QSqlQuery write = prepared(m_connection, QStringLiteral("UPDATE counters SET value = ? WHERE name = ?"));
+        write.addBindValue(first + count - 1);
+        write.addBindValue(counter);
+        run(write);
+    }
+    return first;
+}
+
 void SandboxStore::saveToken(const QString &token, const IssuedToken &issued)
 {
     QSqlQuery query = prepared(
@@ -185,6 +291,23 @@ void SandboxStore::revokeTokens(const QString &staff, const QString &terminal)
     query.addBindValue(staff);
     query.addBindValue(terminal);
     run(query);
+}
+
+BulkWriter::BulkWriter(SandboxStore &store)
+    : m_query(std::make_unique<QSqlQuery>(
+          prepared(store.m_connection,
+                   QStringLiteral("INSERT OR REPLACE INTO records (collection, id, body) VALUES (?, ?, ?)"))))
+{
+}
+
+BulkWriter::~BulkWriter() = default;
+
+void BulkWriter::put(const QString &collection, const QString &id, const Json &record)
+{
+    m_query->bindValue(0, collection);
+    m_query->bindValue(1, id);
+    m_query->bindValue(2, QString::fromStdString(record.dump()));
+    run(*m_query);
 }
 
 void SandboxStore::begin()

@@ -8,8 +8,13 @@
 
 #include "model/json_fwd.h"
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QSqlQuery;
+class QVariant;
 
 namespace pos::sandbox {
 
@@ -44,11 +49,26 @@ public:
     std::optional<pos::Json> get(const QString &collection, const QString &id) const;
     // In id order.
     QList<pos::Json> all(const QString &collection) const;
+    // The live and deleted records of `collection` whose "store" is `storeId` and whose "createdOn" lies in
+    // [from, to], oldest first: read through an index, so one store's period never parses every record.
+    QList<pos::Json> ofStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to) const;
+    // As ofStorePeriod, each record cut down to `fields` (absent ones null) by the database itself: a month of a big
+    // store's documents is summed without parsing every whole record.
+    QList<pos::Json> fieldsOfStorePeriod(const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                                         std::initializer_list<const char *> fields) const;
+    // The records of `collection` whose `key` ("product", "invoice" or "number", each indexed) holds `value`, in id
+    // order.
+    QList<pos::Json> withValue(const QString &collection, const char *key, const QString &value) const;
+    QList<pos::Json> withValue(const QString &collection, const char *key, qint64 value) const;
+    // How many live records of `collection` belong to `storeId`.
+    qint64 countOfStore(const QString &collection, const QString &storeId) const;
     void put(const QString &collection, const QString &id, const pos::Json &record);
     void remove(const QString &collection, const QString &id);
 
     // The counter's next value (the first is `start`).
     qint64 next(const QString &counter, qint64 start = 1);
+    // Takes `count` values of the counter at once; returns the first.
+    qint64 reserve(const QString &counter, qint64 count, qint64 start = 1);
 
     void saveToken(const QString &token, const IssuedToken &issued);
     std::optional<IssuedToken> token(const QString &token) const;
@@ -85,6 +105,8 @@ public:
     }
 
 private:
+    friend class BulkWriter;
+    QList<pos::Json> withBoundValue(const QString &collection, const char *key, const QVariant &value) const;
     void begin();
     void commit();
     void rollback();
@@ -92,6 +114,20 @@ private:
     QString m_fileName;
     QString m_connection;
     int m_depth = 0;
+};
+
+// Puts many records through one prepared statement (a seed of thousands), inside the caller's transaction.
+class BulkWriter
+{
+public:
+    explicit BulkWriter(SandboxStore &store);
+    ~BulkWriter();
+    BulkWriter(const BulkWriter &) = delete;
+    BulkWriter &operator=(const BulkWriter &) = delete;
+    void put(const QString &collection, const QString &id, const pos::Json &record);
+
+private:
+    std::unique_ptr<QSqlQuery> m_query;
 };
 
 // The text kept for a PIN or password: a salted PBKDF2 digest, never the secret itself.

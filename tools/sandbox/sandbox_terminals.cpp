@@ -1,11 +1,14 @@
 // The terminal group: the administrator's sign-in and profile, terminals and their set-up, the staff PIN login,
 // unlock and logout, and the till's counts.
 
+#include "model/staff_sales_status_model.h"
+#include "sandbox_query.h"
 #include "sandbox_routes.h"
 #include "sandbox_server.h"
 #include "sandbox_store.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pos::sandbox {
 
@@ -295,10 +298,44 @@ Reply safeToTill(Call &call)
     return till(call, QLatin1String("safe-to-till"));
 }
 
+// What a staff member sold in the period the terminal asks for (its day): the count and the total of their sales.
+Reply staffSalesStatus(Call &call)
+{
+    const QString staffId = call.args[0];
+    const Json staff = Records{call.store}.required(QStringLiteral("Staff"), staffId, QStringLiteral("staff member"));
+    const QString storeId = qtext(staff.value("store", Json()));
+    requireStore(call.store, call.caller, storeId);
+    qint64 bounds[2] = {0, std::numeric_limits<qint64>::max()};
+    const char *keys[2] = {"from", "to"};
+    for (int i = 0; i < 2; ++i) {
+        const QString value = call.query(keys[i]);
+        bool ok = value.isEmpty();
+        if (!ok)
+            bounds[i] = value.toLongLong(&ok);
+        if (!ok)
+            return Reply::failure(422,
+                                  QStringLiteral("\"%1\" must be milliseconds since 1970").arg(QLatin1String(keys[i])));
+    }
+    StaffSalesStatusModel status;
+    status.id = staffId;
+    double total = 0;
+    for (const Json &invoice : call.store.ofStorePeriod(QStringLiteral("Invoice"), storeId, bounds[0], bounds[1])) {
+        const Json by = invoice.value("staff", Json());
+        if (flag(invoice, "deleted") || !by.is_string() || qtext(by) != staffId ||
+            invoice.value("type", std::string()) != "Sales")
+            continue;
+        status.count += 1;
+        total += invoice.value("totalPrice", 0.0);
+    }
+    status.totalPrice = std::round(total * 100) / 100;
+    return Reply::result(status.toJson());
+}
+
 } // namespace
 
 void addTerminalRoutes(RouteTable &routes)
 {
+    routes.add("GET", "staffs/status/*", staffSalesStatus);
     routes.add("PUT", "login/terminal/*", loginTerminal, Access::anyone);
     routes.add("POST", "login", adminLogin);
     routes.add("PUT", "users/profile", createProfile);

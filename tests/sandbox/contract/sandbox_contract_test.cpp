@@ -84,27 +84,6 @@ using namespace pos::api;
 // The operations the sandbox does not serve yet. Take an operation off when it is served; the test fails for one
 // that is served and still listed, and for one that is neither served nor listed.
 const QSet<QString> kNotYetServed = {
-    // terminals and the account
-    QStringLiteral("getSaleStatusStaff"),
-    // customers, suppliers, ledgers
-    QStringLiteral("getPostalCodeAddressAutocomplete"),
-    QStringLiteral("getPostalCodeAddressById"),
-    // invoices, reports, logs
-    QStringLiteral("getTransactionLogs"),
-    // transfers
-    QStringLiteral("putAcceptStockTransfer"),
-    QStringLiteral("putcancelStockTransfer"),
-    // the assistant and picture upload
-    QStringLiteral("postUploadImage"),
-    // insights
-    QStringLiteral("getStoreInsights"),
-    QStringLiteral("getCashInsights"),
-    QStringLiteral("getJobInsight"),
-    QStringLiteral("getJobsSalesVSexpenses"),
-    QStringLiteral("getInvoiceInsights"),
-    QStringLiteral("getStoreDashboard"),
-    QStringLiteral("getProductTrendInsights"),
-    QStringLiteral("getProductQuickInsightsForPurchase"),
 };
 
 // The text with which the sandbox answers an address it has no route for.
@@ -1753,6 +1732,87 @@ TEST_F(SandboxContractAuthEmulator, InsightsAreWorkedOutFromTheStoredSales)
     const CustomerSalesInsightsModel sales = CustomerSalesInsightsModel::fromJson(mostSold.data.get());
     ASSERT_FALSE(sales.mostSoldProducts.isEmpty());
     EXPECT_EQ(sales.mostSoldProducts.first().product.id, c.accessory.id);
+}
+
+TEST_F(SandboxContractAuthEmulator, TheStoresOwnInsightsTheTillsCashAndTheLogFollowASale)
+{
+    Contract &c = contract;
+    signInAdministrator();
+    ASSERT_TRUE(runTask(putSetupTerminal(count(2, 0), c.terminal.id)).isSuccess());
+    runTask(auth.signOut());
+    const ApiResponse login = runTask(putLoginTerminal(c.managerPin, c.manager.id, c.terminal.id));
+    ASSERT_TRUE(login.isSuccess()) << login.message.toStdString();
+    runTask(Preferences().setStaffToken(QString::fromStdString(login.data.get()["token"].get<std::string>())));
+
+    struct Figures
+    {
+        StoreDailyInsightModel store;
+        InvoiceInsightsModel invoices;
+        double accessorySold = 0;
+        StaffSalesStatusModel day;
+        double cashIn = 0;
+    };
+    const auto figures = [&] {
+        const ApiResponse store = runTask(getStoreInsights(QStringLiteral("daily"), c.from, c.store, c.to));
+        const ApiResponse invoices = runTask(getInvoiceInsights(0, 1, c.fromMs(), c.store.id, c.toMs()));
+        const ApiResponse trends = runTask(getProductTrendInsights(c.from, c.store, c.to));
+        const ApiResponse day = runTask(getSaleStatusStaff(c.manager.id));
+        const ApiResponse cash = runTask(getCashInsights(c.from, c.store, c.terminal, c.to));
+        for (const ApiResponse *reply : {&store, &invoices, &trends, &day, &cash})
+            EXPECT_TRUE(reply->isSuccess()) << reply->message.toStdString();
+        Figures f;
+        f.store = StoreDailyInsightModel::fromJson(store.data.get());
+        f.invoices = InvoiceInsightsModel::fromJson(invoices.data.get());
+        for (const ProductTrendsModel &trend : ProductTrendsListModel::fromJson(trends.data.get()).productTrends) {
+            if (trend.id == c.accessory.id)
+                f.accessorySold = trend.totalQuantitySold;
+        }
+        f.day = StaffSalesStatusModel::fromJson(day.data.get());
+        for (const NetPaymentMethodInfo &method : CashInsightsModel::fromJson(cash.data.get()).netPaymentMethodInfo) {
+            if (method.id == QStringLiteral("Cash") && method.totalIn)
+                f.cashIn = method.totalIn->toDouble();
+        }
+        return f;
+    };
+    const Figures before = figures();
+
+    CartModel cart = c.cart(QStringLiteral("Sales"));
+    const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 2);
+    cart.items.insert(item.id, item);
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * c.accessoryBatch.price));
+    const ApiResponse sold = runTask(postSales(cart));
+    ASSERT_TRUE(sold.isSuccess()) << sold.message.toStdString();
+    const InvoiceModel invoice = InvoiceModel::fromJson(sold.data.get()["invoice"]);
+
+    const Figures after = figures();
+    EXPECT_NEAR(after.store.salesTotalPrice - before.store.salesTotalPrice, invoice.totalPrice, 0.005);
+    double chartBefore = 0;
+    double chartAfter = 0;
+    for (const SalesInvoiceDataForBarChartModel &point : before.store.salesInvoiceDataForBarChart)
+        chartBefore += point.totalPrice;
+    for (const SalesInvoiceDataForBarChartModel &point : after.store.salesInvoiceDataForBarChart)
+        chartAfter += point.totalPrice;
+    EXPECT_NEAR(chartAfter - chartBefore, invoice.totalPrice, 0.005);
+    ASSERT_FALSE(after.store.recentSales.isEmpty());
+    EXPECT_EQ(after.store.recentSales.first().invoice, invoice.id);
+    ASSERT_FALSE(after.store.mostStaffSalesInvoices.isEmpty());
+    EXPECT_EQ(after.invoices.salesCount, before.invoices.salesCount + 1);
+    EXPECT_NEAR(after.invoices.sales - before.invoices.sales, invoice.totalPrice, 0.005);
+    EXPECT_DOUBLE_EQ(after.accessorySold, before.accessorySold + 2);
+    EXPECT_EQ(after.day.count, before.day.count + 1);
+    EXPECT_NEAR(after.day.totalPrice - before.day.totalPrice, invoice.totalPrice, 0.005);
+    EXPECT_NEAR(after.cashIn - before.cashIn, invoice.totalPrice, 0.005);
+
+    // The log's newest row is the sale, with its invoice and staff member.
+    const ApiResponse log = runTask(getTransactionLogs(c.store, 0, QStringLiteral("all"), QString(), c.from, c.to,
+                                                       QString(), QString(), QString(), QString()));
+    ASSERT_TRUE(log.isSuccess()) << log.message.toStdString();
+    const TransactionsModel rows = TransactionsModel::fromJson(log.data.get());
+    ASSERT_FALSE(rows.transactions.isEmpty());
+    ASSERT_TRUE(rows.transactions.first().invoiceData);
+    EXPECT_EQ(rows.transactions.first().invoiceData->id, invoice.id);
+    ASSERT_TRUE(rows.transactions.first().staffData);
+    EXPECT_EQ(rows.transactions.first().staffData->id, c.manager.id);
 }
 
 } // namespace

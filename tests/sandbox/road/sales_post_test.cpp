@@ -41,6 +41,7 @@
 
 #include "model/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1017,8 +1018,11 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
     EXPECT_FALSE(scan(imei).productBatch->isSerialNumberSellable(imei));
     const ApiResponse sent = runTask(getSendStockTransferSearch(demo, 0, QString()));
     ASSERT_EQ(sent.status, ApiResponseStatus::success) << sent.message.toStdString();
-    const QList<StockTransferModel> transfers = StockTransfersModel::fromJson(sent.data.get()).stockTransfers;
-    ASSERT_EQ(transfers.size(), 1);
+    QList<StockTransferModel> transfers = StockTransfersModel::fromJson(sent.data.get()).stockTransfers;
+    // The seed's own transfer is on its way too: this one is the newest.
+    std::sort(transfers.begin(), transfers.end(),
+              [](const StockTransferModel &a, const StockTransferModel &b) { return a.transferId > b.transferId; });
+    ASSERT_EQ(transfers.size(), 2);
     EXPECT_EQ(transfers[0].status, QStringLiteral("pending"));
 
     // The other store's manager logs in at its till and receives two cables and the phone, then cancels the third
