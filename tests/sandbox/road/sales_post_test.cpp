@@ -935,6 +935,14 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
         StockTransferModel::fromJson(*server->store().get(QStringLiteral("StockTransfer"), transfers[0].id)).status,
         QStringLiteral("transferred"));
 
+    // A count the sandbox keeps as a real (the receiving batch's stock) goes out whole, as the backend writes it.
+    const Json &northBatch = northScan.data.get().at("productBatch");
+    ASSERT_TRUE(server->store()
+                    .get(QStringLiteral("ProductBatch"), QString::fromStdString(northBatch.value("_id", std::string())))
+                    ->at("availableStock")
+                    .is_number_float());
+    EXPECT_TRUE(northBatch.at("availableStock").is_number_integer()) << northBatch.at("availableStock").dump();
+
     // Both lists name the two stores and the cost of what was sent.
     const ApiResponse inbound = runTask(getReceivedStockTransferSearch(north, 0, QString()));
     ASSERT_EQ(inbound.status, ApiResponseStatus::success) << inbound.message.toStdString();
