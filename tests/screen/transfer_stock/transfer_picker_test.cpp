@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,15 @@ TEST_F(TransferPickerTest, BadgeCountsUpTo999)
     EXPECT_EQ(screen->proceedButton()->badgeText(), "999");
     bloc->addToList(batch, QStringLiteral("AB900SN999"));
     EXPECT_EQ(screen->proceedButton()->badgeText(), "999+");
+    // The whole label shows beside the widest badge.
+    QLabel *label = nullptr;
+    for (QLabel *child : screen->proceedButton()->findChildren<QLabel *>()) {
+        if (child->text() == QLatin1String("Proceed transfer"))
+            label = child;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_TRUE(screen->proceedButton()->rect().contains(label->geometry()));
     QTest::mouseClick(screen->proceedButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(location(), paths::stockTransferCreate);
