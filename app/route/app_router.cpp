@@ -48,6 +48,16 @@ AppRouter::AppRouter(QList<RouteEntry> routes, RedirectFunction redirect, QObjec
     , m_view(new Navigator)
 {
     m_view->setObjectName(QStringLiteral("routerView"));
+    followPops(m_view);
+}
+
+void AppRouter::followPops(Navigator *stack)
+{
+    // A page may close itself (its back button) without the router: what shows then is a location of its own.
+    connect(stack, &Navigator::pagePopped, this, [this] {
+        announce();
+        runOnTop();
+    });
 }
 
 AppRouter::~AppRouter()
@@ -341,6 +351,8 @@ void AppRouter::ensureShell()
     else if (!branches->parentWidget())
         branches->setParent(screen);
     screen->setObjectName(screen->objectName().isEmpty() ? QStringLiteral("shellScreen") : screen->objectName());
+    for (int i = 0; i < branches->branchCount(); ++i)
+        followPops(branches->navigator(i));
     m_branches = branches;
     m_shellScreen = screen;
     m_view->pushPage(screen, QString());
@@ -458,11 +470,9 @@ void AppRouter::openScreen(const QString &location, const QVariant &extra)
 
 void AppRouter::pop()
 {
-    Navigator *stack = currentStack();
-    if (!stack || !stack->pop())
-        return;
-    announce();
-    runOnTop();
+    // The stack's pagePopped announces the page now shown.
+    if (Navigator *stack = currentStack())
+        stack->pop();
 }
 
 void AppRouter::goBranch(int index, bool initialLocation)

@@ -154,6 +154,7 @@ private:
     void pushRootPage(const Resolution &resolution, const QVariant &extra);
     void announce();
     void runOnTop();
+    void followPops(Navigator *stack);
     Navigator *currentStack() const;
 
     QList<RouteEntry> m_routes;

@@ -6,6 +6,7 @@
 #include "shell/error_hand_off.h"
 #include "shell/supported_locales.h"
 #include "widget/app_theme.h"
+#include "widget/controls/wheel_focus_guard.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -70,6 +71,7 @@ StartUp *startApplication(QMainWindow *window, StartUpOptions options)
         applyAppTheme(*app);
     window->setWindowTitle(kAppTitle);
     startUp->m_scrolling = new CustomScrollBehavior(startUp);
+    new WheelFocusGuard(startUp);
     startUp->m_translator = installToolkitTranslations(startUp);
     startUp->m_steps << QStringLiteral("ui");
 

@@ -17,6 +17,7 @@
 #include "screen/customer/customer_screen.h"
 #include "screen/invoice_view/sales_report_detailed_view_screen.h"
 #include "screen/reserves/customer_unpaid_invoices_screen.h"
+#include "screen/reserves/reserve_payment_screen.h"
 #include "screen/reserves/reserve_report.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "screen/sales/batch_selector_for_sales.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "model/json.h"
 #include <gtest/gtest.h>
@@ -256,6 +258,51 @@ TEST_F(TerminalSessionTest, TheApplicationsOwnWiringReachesTheUnpaidInvoicesAndT
         return (invoicePage = dynamic_cast<SalesReportDetailedViewScreen *>(shownPage(root)));
     })) << shownPage(root)->metaObject()->className();
     EXPECT_EQ(invoicePage->findChild<QLabel *>(QStringLiteral("number"))->text(), QStringLiteral("#1009"));
+}
+
+TEST_F(TerminalSessionTest, LeavingTheUnpaidInvoicesByItsBackOrAfterTheBulkSettleLandsOnTheCustomersDashboard)
+{
+    Json invoice = loadModelJson("invoice.json");
+    invoice["_id"] = "inv-9";
+    invoice["number"] = 1009;
+    invoice["totalBalance"] = 25;
+    invoice["customerData"] = loadModelJson("customer.json");
+    invoice["sales"] = Json::array();
+    Json page = Json::object();
+    page["invoices"] = Json::array({invoice});
+    page["page"] = 1;
+    page["itemsPerPage"] = 20;
+    Json reply = Json::object();
+    reply["result"] = page;
+    apiServer.on("GET", "/invoice/reserve/s1", ScriptedReply::json(200, QByteArray::fromStdString(reply.dump())));
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    ASSERT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
+    runTask(root.session().setupCustomer(CustomerModel::fromJson(loadModelJson("customer.json"))));
+
+    // The page's own back button closes it without the router: the page below only leads on.
+    QStringList announced;
+    QObject::connect(root.router(), &AppRouter::locationChanged, root.router(),
+                     [&](const QString &at) { announced.append(at); });
+    root.router()->go(paths::customerSettleDue);
+    CustomerUnpaidInvoicesScreen *unpaid = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (unpaid = dynamic_cast<CustomerUnpaidInvoicesScreen *>(shownPage(root))); }));
+    QTest::mouseClick(unpaid->findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+    ASSERT_TRUE(settlesAt(root, paths::customerDashboard)) << root.router()->location().toStdString();
+    EXPECT_TRUE(announced.contains(paths::customerAction)) << "the closed page's location is announced";
+    EXPECT_NE(shownPage(root)->objectName(), QStringLiteral("loadingPage"));
+
+    // The bulk settle screen closing takes the list with it, to the same place.
+    root.router()->go(paths::customerSettleDue);
+    ASSERT_TRUE(waitUntil([&] { return (unpaid = dynamic_cast<CustomerUnpaidInvoicesScreen *>(shownPage(root))); }));
+    ASSERT_TRUE(waitUntil([&] { return unpaid->grid()->dataSet() && unpaid->grid()->dataSet()->rowCount() == 1; }));
+    unpaid->grid()->dataSet()->setData(unpaid->grid()->dataSet()->index(0, 0), int(Qt::Checked), Qt::CheckStateRole);
+    ASSERT_EQ(unpaid->grid()->dataSet()->tickedInvoices().size(), 1);
+    QTest::mouseClick(unpaid->settleDueButton(), Qt::LeftButton);
+    ReservePaymentScreenInBulk *bulk = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (bulk = dynamic_cast<ReservePaymentScreenInBulk *>(shownPage(root))); }));
+    Navigator::closeScreen(bulk, true);
+    ASSERT_TRUE(settlesAt(root, paths::customerDashboard)) << root.router()->location().toStdString();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <cmath>
+
 namespace pos::sandbox {
 
 void refuse(int status, const QString &text)
@@ -14,9 +16,32 @@ void refuse(int status, const QString &text)
     throw Refusal(status, text);
 }
 
+namespace {
+
+// A whole real goes out as an integer, as the backend's JSON writes every number: a count of 1 reads "1", not
+// "1.0". Fractions, and wholes beyond what a double holds exactly, stay as they are.
+void wholeRealsAsIntegers(Json &value)
+{
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        constexpr double kExact = 9007199254740992.0; // 2^53
+        if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) <= kExact)
+            value = Json(static_cast<qint64>(number));
+        return;
+    }
+    if (value.is_structured()) {
+        for (Json &element : value)
+            wholeRealsAsIntegers(element);
+    }
+}
+
+} // namespace
+
 Reply Reply::json(int status, const Json &value)
 {
-    return {status, QByteArray::fromStdString(value.dump()), "application/json"};
+    Json sent = value;
+    wholeRealsAsIntegers(sent);
+    return {status, QByteArray::fromStdString(sent.dump()), "application/json"};
 }
 
 Reply Reply::result(const Json &value)

@@ -443,6 +443,27 @@ bool matchesTransferId(const Json &record, const QString &wanted, const char *id
            QString::number(record.value("transferId", 0)) == number.trimmed();
 }
 
+// A transfer as the lists show it: with its two stores and the cost of every unit sent (waiting, accepted or
+// cancelled), which the stored record leaves out.
+Json listedTransfer(SandboxStore &db, Json transfer)
+{
+    for (const auto &[idKey, recordKey] : {std::pair{"fromStoreId", "fromStore"}, std::pair{"toStoreId", "toStore"}}) {
+        const std::optional<Json> store = db.get(QStringLiteral("Store"), qtext(transfer.value(idKey, Json())));
+        transfer[recordKey] = store ? *store : Json();
+    }
+    const QString id = qtext(transfer.value("_id", Json()));
+    double cost = 0;
+    for (const Json &item : db.all(kItems)) {
+        if (transferOfItem(item) != id)
+            continue;
+        const double units = item.value("quantityToTransfer", 0.0) + item.value("quantityTransferred", 0.0) +
+                             item.value("quantityCancelled", 0.0);
+        cost += item.value("costPrice", 0.0) * units;
+    }
+    transfer["totalCostPrice"] = cost;
+    return transfer;
+}
+
 // The transfers the store sent or received, newest first.
 Reply listTransfers(Call &call)
 {
@@ -455,7 +476,7 @@ Reply listTransfers(Call &call)
                           qtext(transfer.value("toStoreId", Json())) == storeId;
         if (ours && matchesParties(transfer, call, "fromStoreId", "toStoreId") &&
             matchesTransferId(transfer, wanted, "_id"))
-            found.prepend(transfer);
+            found.prepend(listedTransfer(call.store, transfer));
     }
     return Reply::result(pageOfRecords(found, pageOf(call.request.query), "stockTransfers"));
 }

@@ -92,9 +92,14 @@ ManageReconciliationScreen::ManageReconciliationScreen(ReconciliationModel recon
         add(QStringLiteral("View Completion Notes"),
             [this] { showNotes(m_reconciliation.completionNote.value_or(QString())); });
     if (inProgress) {
+        // The finished or cancelled stock-take's page goes from its stack first, so no branch keeps it to return to.
         const auto goHome = [self] {
-            if (self && self->m_goHome)
-                self->m_goHome();
+            if (!self)
+                return;
+            const std::function<void()> goHome = self->m_goHome;
+            Navigator::closeScreen(self);
+            if (goHome)
+                goHome();
         };
         add(QStringLiteral("Cancel Reconciliation"), [this, goHome] {
             openDialog(new CancelReconciliationAlertDialog(m_store, m_reconciliation, goHome, window()));

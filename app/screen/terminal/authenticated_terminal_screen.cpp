@@ -176,7 +176,8 @@ SelectedUserUiInTerminal::SelectedUserUiInTerminal(ScreenContext services, QWidg
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("selectedUserUi"));
-    new QHBoxLayout(this);
+    // Tight around the panel, so that a party leaves the title bar as high as it is without one.
+    (new QHBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
     rebuild();
     if (m_services.session)
         connect(m_services.session, &AuthenticationProvider::changed, this, &SelectedUserUiInTerminal::rebuild);
@@ -200,11 +201,13 @@ void SelectedUserUiInTerminal::rebuild()
     panel->setObjectName(QStringLiteral("partyPanel"));
     panel->setStyleSheet(QStringLiteral("#partyPanel { border: 1px solid grey; border-radius: 10px; }"));
     auto *panelRow = new QHBoxLayout(panel);
+    panelRow->setContentsMargins(8, 2, 8, 2);
     const auto photo = [panel, panelRow](const std::optional<QString> &image) {
         if (image && !image->isEmpty())
             panelRow->addWidget(makeStaffPhoto(*image, 18, panel));
     };
     auto *column = new QVBoxLayout;
+    column->setSpacing(0);
     if (const auto &customer = session->customer()) {
         photo(customer->image);
         auto *name = boldLabel(customer->name, panel);

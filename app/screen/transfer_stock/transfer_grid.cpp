@@ -199,4 +199,11 @@ QString CountBadgeButton::labelText() const
     return m_label->text();
 }
 
+QSize CountBadgeButton::sizeHint() const
+{
+    // The labels' bold style sheet decides their width: polished first.
+    ensurePolished();
+    return layout()->sizeHint().expandedTo(minimumSize());
+}
+
 } // namespace pos

@@ -76,6 +76,8 @@ public:
     void setCount(qsizetype count);
     QString badgeText() const;
     QString labelText() const;
+    // Wide enough for the badge and the whole label.
+    QSize sizeHint() const override;
 
 private:
     QLabel *m_badge;

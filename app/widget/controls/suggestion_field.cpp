@@ -4,11 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QCompleter>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QStringListModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <utility>
@@ -31,10 +33,14 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // The row's background and focus from the style, without its text: the base class would fill the text in
+        // again from the index and draw it under the highlighted one.
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
-        QStyledItemDelegate::paint(painter, background, index);
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
         const QString typed = m_field ? m_field->text() : QString();
         painter->save();
         painter->setFont(option.font);

@@ -563,6 +563,7 @@ namespace {
 QStringList figureChips(const ProductBatchTimelineEntryModel &entry, const StoreModel &store)
 {
     QStringList chips;
+    // Amounts as money; the VAT is a rate and shows as its plain number.
     const auto money = [&store](double amount) { return timelineMoneyText(amount, store); };
     switch (entry.kind) {
     case Kind::Sale:
@@ -574,7 +575,7 @@ QStringList figureChips(const ProductBatchTimelineEntryModel &entry, const Store
                 chips << QStringLiteral("Discount: ") + money(sale->totalDiscount);
             chips << QStringLiteral("Total: ") + money(sale->totalSoldValue);
             if (sale->vat > 0)
-                chips << QStringLiteral("VAT: ") + money(sale->vat);
+                chips << QStringLiteral("VAT: ") + toCleanString(sale->vat);
             if (hasText(sale->condition))
                 chips << QStringLiteral("Condition: ") + *sale->condition;
         }
@@ -595,7 +596,7 @@ QStringList figureChips(const ProductBatchTimelineEntryModel &entry, const Store
             if (line->totalCostPrice > 0)
                 chips << QStringLiteral("Total Cost: ") + money(line->totalCostPrice);
             if (line->vat > 0)
-                chips << QStringLiteral("VAT: ") + money(line->vat);
+                chips << QStringLiteral("VAT: ") + toCleanString(line->vat);
             if (hasText(line->condition))
                 chips << QStringLiteral("Condition: ") + *line->condition;
         }

@@ -1071,6 +1071,33 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
     EXPECT_EQ(
         StockTransferModel::fromJson(*server->store().get(QStringLiteral("StockTransfer"), transfers[0].id)).status,
         QStringLiteral("transferred"));
+
+    // A count the sandbox keeps as a real (the receiving batch's stock) goes out whole, as the backend writes it.
+    const Json &northBatch = northScan.data.get().at("productBatch");
+    ASSERT_TRUE(server->store()
+                    .get(QStringLiteral("ProductBatch"), QString::fromStdString(northBatch.value("_id", std::string())))
+                    ->at("availableStock")
+                    .is_number_float());
+    EXPECT_TRUE(northBatch.at("availableStock").is_number_integer()) << northBatch.at("availableStock").dump();
+
+    // Both lists name the two stores and the cost of what was sent.
+    const ApiResponse inbound = runTask(getReceivedStockTransferSearch(north, 0, QString()));
+    ASSERT_EQ(inbound.status, ApiResponseStatus::success) << inbound.message.toStdString();
+    for (const ApiResponse *reply : {&sent, &inbound}) {
+        bool listed = false;
+        for (const StockTransferModel &listedTransfer :
+             StockTransfersModel::fromJson(reply->data.get()).stockTransfers) {
+            if (listedTransfer.id != transfers[0].id)
+                continue;
+            listed = true;
+            ASSERT_TRUE(listedTransfer.fromStore && listedTransfer.toStore);
+            EXPECT_EQ(listedTransfer.fromStore->name, demo.name);
+            EXPECT_EQ(listedTransfer.toStore->name, north.name);
+            EXPECT_DOUBLE_EQ(listedTransfer.totalCostPrice.toDouble(),
+                             3 * cable.productBatch->costPrice + phone.productBatch->costPrice);
+        }
+        EXPECT_TRUE(listed);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -312,7 +313,7 @@ TEST_F(ReconciliationItemsTest, DownloadReportOpensTheLinkWithTheZone)
     EXPECT_TRUE(waitUntil([] { return !visibleTopLevel<CustomAlertDialog>("notesDialog"); }));
 }
 
-TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsLeaveForTheStartRouteCancelButtonsStay)
+TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsCloseThePageForTheStartRouteCancelButtonsStay)
 {
     serveItems({});
     apiServer.on(
@@ -333,11 +334,14 @@ TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsLeaveForTheStartRoute
         EXPECT_EQ(wentHome, 0);
         screen->footerButton(label)->click();
         ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(name)); }));
+        QPointer<ManageReconciliationScreen> guard(screen);
+        const qsizetype below = navigator->pages().size() - 1;
         dialog->findChild<QToolButton *>("closeIcon")->click();
         EXPECT_TRUE(waitUntil([&] { return !dialogNamed(name); }));
         EXPECT_EQ(wentHome, 1);
-        Navigator::closeScreen(screen);
-        settle();
+        // The page leaves its stack: nothing can go back to a stock-take that is over.
+        EXPECT_EQ(navigator->pages().size(), below);
+        EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
     }
 }
 

@@ -220,5 +220,51 @@ TEST_F(SalesReturnCartTest, RemoveAsksWithTheSoldLinesNameAndTheLastLineTakesThe
     EXPECT_EQ(SalesReturnCart::removeName(named), QStringLiteral("Bought"));
 }
 
+TEST_F(SalesReturnCartTest, AReturnedLineCarriesItsOwnOfferAndAShareOfTheInvoiceWideDiscountOnly)
+{
+    // A phone at 699.00 and two accessories whose lines carry an offer of 10 % (1.25 and 2.00), booked on the sale
+    // as one offer entry of 3.25; in the second case with a flat 10 by hand besides.
+    struct Case
+    {
+        const char *name;
+        double manual;
+        QString phone;
+        QString charger;
+    };
+    const QList<Case> cases = {
+        {"offer only", 0, QString(), QStringLiteral("• Discount: £2.00")},
+        {"offer and a flat 10", 10, QStringLiteral("• Discount: £9.56"), QStringLiteral("• Discount: £2.27")},
+    };
+    Json phone = saleJson("phone", 1, 0, 699);
+    phone.erase("metadata");
+    const auto withOffer = [](Json line, double perUnit) {
+        line["metadata"] = {{"offer", {{"perUnitDiscount", perUnit}, {"applied", {{{"title", "10% off"}}}}}}};
+        return line;
+    };
+    for (const Case &edge : cases) {
+        SCOPED_TRACE(edge.name);
+        Json offerEntry = feeOrDiscountJson("discount", "fixed", 3.25);
+        offerEntry["reason"] = "OFFER_WISE_DISCOUNT";
+        Json entries = Json::array({offerEntry});
+        if (edge.manual > 0)
+            entries.push_back(feeOrDiscountJson("discount", "fixed", edge.manual));
+        startReturn(CartType::sales_return, bundleJson({.customer = true,
+                                                        .sales = {phone, withOffer(saleJson("case", 1, 0, 12.5), 1.25),
+                                                                  withOffer(saleJson("charger", 1, 0, 19.99), 2)},
+                                                        .totalPriceBeforeAdjustments = 731.49,
+                                                        .feeOrDiscount = entries}));
+        putReturn(0, 1);
+        putReturn(2, 1);
+        SalesReturnCart list(CartType::sales_return, store, *cartBloc, &screen);
+        ASSERT_EQ(list.tiles().size(), 2);
+        const auto shareText = [](CartItemTile *tile) {
+            const auto *share = tile->findChild<QLabel *>("lineDiscount");
+            return share ? share->text() : QString();
+        };
+        EXPECT_EQ(shareText(list.tiles().at(0)), edge.phone) << "the phone carries none of the accessories' offer";
+        EXPECT_EQ(shareText(list.tiles().at(1)), edge.charger);
+    }
+}
+
 } // namespace
 } // namespace pos::test::returns

@@ -12,6 +12,7 @@
 #include "support/storage_uploads.h"
 #include "util/input_validators/job_input_validator.h"
 #include "widget/busy_indicator.h"
+#include "widget/controls/wheel_focus_guard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,8 +22,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace pos::test::services {
 namespace {
@@ -313,6 +317,35 @@ TEST_F(AddJobScreenTest, TheDialogPrintsTheQuoteWithOneDrawerKickAndClosingEndsT
     QTest::mouseClick(dialogButton(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !session->customer().has_value(); }));
     EXPECT_EQ(jobCreatedDialog(), nullptr);
+}
+
+TEST_F(AddJobScreenTest, TheWheelScrollsTheFormOverTheDepositTypeUntilTheTypeHasFocus)
+{
+    WheelFocusGuard wheelGuard;
+    AddJobScreen *screen = open();
+    auto *type = screen->findChild<QComboBox *>(QStringLiteral("jobPaymentMethod"));
+    auto *area = screen->findChild<QScrollArea *>();
+    ASSERT_TRUE(type && area);
+    area->ensureWidgetVisible(type);
+    QApplication::processEvents();
+    const QString before = type->currentText();
+    const int scrolled = area->verticalScrollBar()->value();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the form scrolls at 1280 x 720";
+    const auto wheelDown = [type] {
+        const QPointF at = QPointF(type->rect().center());
+        QWheelEvent wheel(at, type->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(type, &wheel);
+    };
+    wheelDown();
+    EXPECT_EQ(type->currentText(), before) << "the wheel over the form does not choose a type";
+    EXPECT_FALSE(type->hasFocus());
+    EXPECT_NE(area->verticalScrollBar()->value(), scrolled) << "it scrolls the form";
+
+    // Chosen by the user first: then the wheel steps through the types.
+    type->setFocus();
+    wheelDown();
+    EXPECT_NE(type->currentText(), before);
 }
 
 TEST_F(AddJobScreenTest, ACardDepositsQuoteOpensNoDrawer)

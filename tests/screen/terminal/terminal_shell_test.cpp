@@ -24,6 +24,7 @@
 #include "widget/network_image.h"
 #include "widget/tiles/gradient_card.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDialog>
@@ -168,8 +169,17 @@ TEST_F(TerminalShellTest, TheTitleBarShowsTheStaffPhotoTheirSalesAndTheCurrentPa
     const auto partyHas = [&](const char *name) {
         return party() && party()->findChild<QWidget *>(QString::fromLatin1(name)) != nullptr;
     };
+    const auto titleBarHeight = [&] {
+        QApplication::processEvents();
+        auto *bar = shell->findChild<QWidget *>(QStringLiteral("shellTitleBar"));
+        return bar ? bar->height() : -1;
+    };
+    const int plainHeight = titleBarHeight();
+    ASSERT_GT(plainHeight, 0);
     runTask(session.setupCustomer(customer("PREMIUM", 120)));
     ASSERT_TRUE(waitUntil([&] { return partyText("partyAccessText") == "Full Access"; }));
+    // The panel fits the title bar: the page below keeps its height at 720 pixels.
+    EXPECT_EQ(titleBarHeight(), plainHeight);
     EXPECT_EQ(partyText("partyName"), QStringLiteral("MIA STONE")) << "names read upper-cased";
     EXPECT_TRUE(partyHas("partyPremiumIcon"));
     EXPECT_TRUE(partyHas("partyWalletIcon"));
@@ -177,8 +187,11 @@ TEST_F(TerminalShellTest, TheTitleBarShowsTheStaffPhotoTheirSalesAndTheCurrentPa
     QTest::qWait(400);
     EXPECT_FALSE(saveScreenshot(window.get(), QStringLiteral("terminal_shell_party")).isEmpty());
 
-    runTask(session.setupCustomer(customer("BASIC", 0)));
+    Json unnamed = customer("BASIC", 0).toJson();
+    unnamed["name"] = "";
+    runTask(session.setupCustomer(CustomerModel::fromJson(unnamed)));
     ASSERT_TRUE(waitUntil([&] { return partyText("partyAccessText") == "Limited Access"; }));
+    EXPECT_EQ(titleBarHeight(), plainHeight) << "a customer without a name too";
     EXPECT_TRUE(partyHas("partyTickIcon"));
     EXPECT_FALSE(partyHas("partyWalletIcon")) << "no points, no wallet";
 

@@ -12,6 +12,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFont>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,16 @@ TEST_F(TransferPickerTest, TickBoxGuardsAndSelectAllSkipsRefusedRowsWithOneToast
 
 TEST_F(TransferPickerTest, BadgeCountsUpTo999)
 {
+    // In a till's larger type the button must grow with its label.
+    QLabel *label = nullptr;
+    for (QLabel *child : screen->proceedButton()->findChildren<QLabel *>()) {
+        if (child->text() == QLatin1String("Proceed transfer"))
+            label = child;
+    }
+    ASSERT_NE(label, nullptr);
+    QFont large = label->font();
+    large.setPixelSize(22);
+    label->setFont(large);
     const ProductBatchModel batch = ProductBatchModel::fromJson(batchJson("b9", 900));
     QList<std::pair<QString, ProductBatchModel>> rows;
     for (int i = 0; i < 999; ++i)
@@ -117,6 +129,9 @@ TEST_F(TransferPickerTest, BadgeCountsUpTo999)
     EXPECT_EQ(screen->proceedButton()->badgeText(), "999");
     bloc->addToList(batch, QStringLiteral("AB900SN999"));
     EXPECT_EQ(screen->proceedButton()->badgeText(), "999+");
+    // The whole label shows beside the widest badge.
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_TRUE(screen->proceedButton()->rect().contains(label->geometry()));
     QTest::mouseClick(screen->proceedButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(location(), paths::stockTransferCreate);

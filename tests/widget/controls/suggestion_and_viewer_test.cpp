@@ -68,6 +68,35 @@ TEST(SuggestionFieldTest, OnlyTheNewestTextsSuggestionsShowAndAChoiceFillsTheFie
     EXPECT_FALSE(field.isPopupVisible());
 }
 
+TEST(SuggestionFieldTest, EachSuggestionIsDrawnOnceInItsHighlight)
+{
+    SuggestionField field([](QString) -> QCoro::Task<QStringList> { co_return QStringList{QStringLiteral("Nimbus")}; });
+    field.resize(300, 40);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "Nimbus");
+    ASSERT_TRUE(test::waitUntil([&] { return field.isPopupVisible() && field.suggestions().size() == 1; }));
+    QAbstractItemView *popup = field.completer()->popup();
+    const QRect row = popup->visualRect(popup->model()->index(0, 0));
+    ASSERT_FALSE(row.isEmpty());
+    // The whole name is the typed text, so every stroke of it is red: a dark stroke is a second, plain copy.
+    const QImage picture = popup->viewport()->grab(row).toImage();
+    int red = 0;
+    int dark = 0;
+    // Inside the row's frame, where only the name is drawn.
+    for (int y = 3; y < picture.height() - 3; ++y) {
+        for (int x = 4; x < picture.width() - 4; ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (pixel.red() > 150 && pixel.green() < 120 && pixel.blue() < 120)
+                ++red;
+            else if (pixel.red() < 100 && pixel.green() < 100 && pixel.blue() < 100)
+                ++dark;
+        }
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(dark, 0);
+}
+
 TEST(SuggestionFieldTest, AnswersStillOnTheirWayAfterAChoiceAreNotShown)
 {
     // The third letter's answer is slow.

@@ -271,18 +271,21 @@ TEST(TimelineEntries, MoneyAndTimeFormats)
     EXPECT_EQ(timelineTimeText(halfPastNoon), QStringLiteral("05 March 2024, 12:30 PM"));
 }
 
-TEST(TimelineEntries, SaleChipsShowADiscountOnlyWhenTheLineHasOne)
+TEST(TimelineEntries, SaleChipsShowADiscountOnlyWhenTheLineHasOneAndTheVatAsARate)
 {
     ProductBatchTimeLineHistoryModel history;
     SaleModel line = timelineSaleLine(QStringLiteral("Sales"), 1);
     line.totalDiscount = 3;
+    line.vat = 20;
     line.condition = QStringLiteral("Used");
     line.imeiOrSn = QStringLiteral("3569");
     line.description = QStringLiteral("NULL");
     history.sales << line;
     const TimelineCardContent card = timelineCardContent(mergeTimelineEntries(history).first(), timelineStore());
-    EXPECT_EQ(card.figureChips, (QStringList{QStringLiteral("Qty: 1"), QStringLiteral("Unit: £12.50"),
-                                             QStringLiteral("Total: £12.50"), QStringLiteral("Condition: Used")}));
+    EXPECT_EQ(card.figureChips,
+              (QStringList{QStringLiteral("Qty: 1"), QStringLiteral("Unit: £12.50"), QStringLiteral("Total: £12.50"),
+                           QStringLiteral("VAT: 20"), QStringLiteral("Condition: Used")}))
+        << "the VAT rate is a plain number, not money";
     EXPECT_EQ(card.productChips, QStringList{QStringLiteral("IMEI/SN: 3569")});
     EXPECT_TRUE(card.description.isEmpty());
     EXPECT_EQ(card.staffName, QStringLiteral("ANNA"));
