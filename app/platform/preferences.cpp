@@ -114,8 +114,10 @@ QCoro::Task<void> Preferences::setStaffToken(QString token) const
 {
     KnownStaffTokens &known = knownStaffTokens();
     const QString service = m_secrets.service();
+    // The requests of the new login carry its token at once: the store may take long to answer (or ask the user
+    // for a password first), and a request sent meanwhile with no token, or the one before, would be refused.
     ++known.writes;
-    known.tokens.remove(service);
+    known.tokens.insert(service, token);
     try {
         co_await m_secrets.write(kTokenKey, token);
     } catch (const SecretStoreError &) {

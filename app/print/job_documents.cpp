@@ -4,6 +4,7 @@
 #include "print/printer_transport.h"
 #include "print/zpl_labels.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
 
@@ -102,14 +103,15 @@ LabelDocuments buildJobLabel(const CustomerModel &customer, const JobModel &job,
     out.escPos += g.text(trimLabel(job.job));
     out.escPos += g.text(capitalizeFirstChar(type));
     out.escPos += g.text(QStringLiteral("IMEI/SN : ") + job.serialNumber.value_or(QString()));
-    out.escPos += g.text(trimLabel(customer.name + QLatin1Char(' ') + customer.phone));
+    out.escPos += g.text(trimLabel(personName(customer.name, customer.firstName, customer.lastName) + QLatin1Char(' ') +
+                                   customer.phone));
     out.escPos += g.text(trimLabel(customer.email));
 
     const QString pattern = QStringLiteral("d/M/yyyy hh:mm AP");
     JobLabelInput zpl{created,
                       completion,
                       customer.phone,
-                      customer.name,
+                      personName(customer.name, customer.firstName, customer.lastName),
                       created.toString(pattern),
                       completion.toString(pattern),
                       job.job,
@@ -158,7 +160,7 @@ QByteArray buildJobQuote(const CustomerModel &customer, const JobModel &job, con
         return g.row(
             {Column{label, 5, boldLeft()}, Column{QStringLiteral(":"), 1, Styles()}, Column{value, 6, boldLeft()}});
     };
-    out += party(QStringLiteral("Customer"), customer.name);
+    out += party(QStringLiteral("Customer"), personName(customer.name, customer.firstName, customer.lastName));
     out += party(QStringLiteral("Customer Phone"), customer.phone);
     if (!customer.phone.isEmpty()) {
         out += g.hr(QLatin1Char(' '));

@@ -4,6 +4,7 @@
 #include "print/printer_transport.h"
 #include "print/zpl_labels.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
 
@@ -192,7 +193,7 @@ LabelDocuments generateBuyBackLabel(const SalesModelAPI &bundle, const StoreMode
                 infoBlock(terminal, line.name, condition, date, serialTail(serial), store.currencySymbol, zero, sku);
             BuyBackLabelInput zpl{QString::number(bundle.invoice.number),
                                   customer.phone,
-                                  customer.name,
+                                  personName(customer.name, customer.firstName, customer.lastName),
                                   requiredDate(line.buyBackExpireOn, line.name),
                                   line.name,
                                   serial,

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include "model/json.h"
+#include "util/person_name.h"
 
 namespace pos {
 
@@ -19,9 +20,8 @@ namespace {
 
 using escpos::Align;
 using escpos::Column;
-using escpos::Styles;
 using escpos::style;
-
+using escpos::Styles;
 
 QString itemName(const QString &name)
 {
@@ -150,7 +150,8 @@ QCoro::Task<void> printCustomerPurchaseQuote(CartModel cart, CustomerModel custo
                                              TerminalModel terminal)
 {
     const QByteArray document =
-        buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"), customer.name, customer.phone);
+        buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
+                           personName(customer.name, customer.firstName, customer.lastName), customer.phone);
     co_await printNetworkPrinter(document, terminal, getPaperSize(terminal.receiptPaperSize), PrinterPurpose::Reciept);
 }
 

@@ -4,6 +4,7 @@
 #include "print/sales_receipts.h"
 #include "util/clock.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "util/toast.h"
 
 #include <algorithm>
@@ -116,7 +117,8 @@ void purchaseInvoiceBody(ReceiptBuilder &r, const SalesModelAPI &bundle, Party p
     }
     r.referenceAndNotes(invoice.reference, invoice.notes);
     if (seller)
-        r.partyBlock(QStringLiteral("Customer"), seller->name, seller->phone);
+        r.partyBlock(QStringLiteral("Customer"), personName(seller->name, seller->firstName, seller->lastName),
+                     seller->phone);
     else if (bundle.supplier)
         r.partyBlock(QStringLiteral("Supplier"), bundle.supplier->name, bundle.supplier->phone);
 
@@ -131,7 +133,7 @@ void purchaseInvoiceBody(ReceiptBuilder &r, const SalesModelAPI &bundle, Party p
 
 void signatureBlock(ReceiptBuilder &r, const CustomerModel &customer)
 {
-    r.boldLeft(QStringLiteral("I, ") + customer.name.toUpper() +
+    r.boldLeft(QStringLiteral("I, ") + personName(customer.name, customer.firstName, customer.lastName).toUpper() +
                QStringLiteral(" understand and agree to the terms and conditions mentioned above."));
     r.emptyLines(2);
     r.rule();
@@ -151,7 +153,7 @@ QByteArray purchaseReturn(const SalesModelAPI &bundle, Party party, const StoreM
     QString phone;
     if (party == Party::customer) {
         const CustomerModel &customer = bundleCustomer(bundle);
-        name = customer.name;
+        name = personName(customer.name, customer.firstName, customer.lastName);
         phone = customer.phone;
     } else {
         if (!bundle.supplier)
@@ -282,7 +284,8 @@ QByteArray buildBuyBackPurchaseInvoice(const SalesModelAPI &bundle, bool withSig
             r.labelRow(QStringLiteral("BuyBack Expire"), receipt::dateValue(*expiry));
     }
     r.referenceAndNotes(invoice.reference, invoice.notes);
-    r.partyBlock(QStringLiteral("Customer"), customer.name, customer.phone);
+    r.partyBlock(QStringLiteral("Customer"), personName(customer.name, customer.firstName, customer.lastName),
+                 customer.phone);
 
     r.itemHeader(ItemColumns::buyback);
     int number = 0;

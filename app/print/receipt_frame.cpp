@@ -13,6 +13,7 @@
 
 #include "model/json.h"
 #include "model/json_read.h"
+#include "util/person_name.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,7 +256,8 @@ void ReceiptBuilder::referenceAndNotes(const std::optional<QString> &reference, 
 
 void ReceiptBuilder::customerBlock(const std::optional<CustomerModel> &customer)
 {
-    labelRow(QStringLiteral("Customer"), customer ? customer->name : QStringLiteral("Guest"));
+    labelRow(QStringLiteral("Customer"),
+             customer ? personName(customer->name, customer->firstName, customer->lastName) : QStringLiteral("Guest"));
     if (customer) {
         labelRow(QStringLiteral("Customer Phone"), customer->phone);
         if (!customer->company.isEmpty())

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include "model/json.h"
+#include "util/person_name.h"
 
 #include <cmath>
 
@@ -128,7 +129,7 @@ void buyBackFeeHead(ReceiptBuilder &r, const SalesModelAPI &bundle, bool singleI
         r.labelRow(QStringLiteral("BuyBack Expire"), expiry(bundle.purchases.first()));
     }
     r.rule();
-    r.labelRow(QStringLiteral("Customer"), customer.name);
+    r.labelRow(QStringLiteral("Customer"), personName(customer.name, customer.firstName, customer.lastName));
     r.labelRow(QStringLiteral("Customer Phone"), customer.phone);
     r.rule();
 

@@ -224,6 +224,7 @@ void AuthenticationProvider::forgetBinding()
     m_terminal.reset();
     m_store.reset();
     m_staff.reset();
+    dropParties();
     try {
         m_preferences->forgetTerminal();
     } catch (const std::exception &error) {
@@ -263,7 +264,8 @@ void AuthenticationProvider::endStaffSessionLocally()
         m_endedLogin = EndedLogin{m_staff->id, m_terminal ? m_terminal->shiftStartTime : std::nullopt};
     const bool hadStaff = m_staff.has_value();
     m_staff.reset();
-    if (hadStaff)
+    const bool hadParty = dropParties();
+    if (hadStaff || hadParty)
         notify();
     forgetStaffTokenLater();
 }
@@ -345,6 +347,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 const bool newerLogin = m_staffTokenWrites != m_staffTokenWritesAtLogin;
                 m_terminal = next;
                 m_staff.reset();
+                dropParties();
                 notify();
                 if (newerLogin)
                     qCDebug(lcSession) << "A logout seen after a newer login: the newer staff token is kept";
@@ -403,6 +406,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
             }
             m_staff = std::move(staff);
             m_staffTokenWritesAtLogin = m_staffTokenWrites;
+            dropParties();
             notify();
         }
 
@@ -449,6 +453,15 @@ QCoro::Task<bool> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreM
     // A failed read of the documents is shown by init and followed up by the listener: the binding stands.
     co_await init();
     co_return true;
+}
+
+bool AuthenticationProvider::dropParties()
+{
+    const bool hadParty = m_customer.has_value() || m_supplier.has_value() || activeCustomer().has_value();
+    m_customer.reset();
+    m_supplier.reset();
+    setActiveCustomer(std::nullopt);
+    return hadParty;
 }
 
 QCoro::Task<void> AuthenticationProvider::clearUsers()

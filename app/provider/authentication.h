@@ -89,7 +89,8 @@ public:
     QCoro::Task<bool> setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal);
 
     // The party of the current cart: at most one of customer and supplier. Setting one notifies twice: once
-    // cleared, once set.
+    // cleared, once set. The party goes with the staff member who chose it (a logout of any kind, the binding
+    // ended, another member taken on).
     QCoro::Task<void> setupCustomer(CustomerModel customer);
     QCoro::Task<void> setupSupplier(SupplierModel supplier);
     QCoro::Task<void> clearUsers();
@@ -138,6 +139,9 @@ private:
     // Whether this machine is still the one the terminal is set up on, with the set-up time stored here.
     bool isBoundHere(const TerminalModel &terminal) const;
     void forgetBinding();
+    // The customer or supplier chosen by the staff member who goes: the next one starts with empty carts, and the
+    // session's party must be the one those carts post. True when there was one (the caller notifies).
+    bool dropParties();
 
     QPointer<CloudAuth> m_auth;
     std::shared_ptr<DocumentDatabase> m_database;

@@ -289,6 +289,26 @@ TEST_F(CreateProductBatchTest, BuybackSendsTheBuybackPriceAsCostAndTheSalebackAs
     EXPECT_TRUE(line->sn.isEmpty());
 }
 
+TEST_F(CreateProductBatchTest, AStoreWithoutConditionsIsToldSoInPlaceOfTheDropDown)
+{
+    open(CartType::purchase);
+    auto *box = page->findChild<QComboBox *>("conditionDropDown");
+    ASSERT_TRUE(waitUntil([&] { return box->count() == 2; }));
+    auto *notice = page->findChild<QLabel *>("noConditionsText");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible()) << "conditions to choose from";
+
+    // The last conditions deleted while the page is open: the live list empties.
+    write(QStringLiteral("ProductCondition/c-new"), {{"name", "New"}, {"position", 0}, {"deleted", true}});
+    write(QStringLiteral("ProductCondition/c-used"), {{"name", "Used"}, {"position", 1}, {"deleted", true}});
+    ASSERT_TRUE(waitUntil([&] { return box->count() == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return shownText(page, "noConditionsText") == "No product conditions are set up for this store";
+    })) << shownText(page, "noConditionsText").toStdString();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(shownText(page, "noConditionText"), "Please select product condition !");
+}
+
 TEST_F(CreateProductBatchTest, InsightsOfAConditionFillThePanelsAndAFailedOneClearsThem)
 {
     const qint64 day = 24LL * 60 * 60 * 1000;

@@ -148,6 +148,28 @@ TEST_F(TerminalLoginTest, TheFourthDigitSendsOneLoginThenKeepsTheTokenAndGivesTh
     EXPECT_TRUE(apiServer.waitForRequests(3));
 }
 
+TEST_F(TerminalLoginTest, ALoginStartsWithNoCustomerAsItsCartsDo)
+{
+    apiServer.on(QStringLiteral("PUT"), QStringLiteral("/login/terminal/t1"),
+                 ScriptedReply::json(200, R"({"result":{"token":"staff-jwt-1"}})"));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/terminals/detail/t1"),
+                 ScriptedReply::json(200, terminalJson(QStringLiteral("t1"), QStringLiteral("s1"))));
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/products/offer/available/s1"),
+                 ScriptedReply::json(200, R"({"result":[]})"));
+    // A customer the member before chose, still held when this login comes.
+    CustomerModel customer;
+    customer.id = QStringLiteral("cus-1");
+    customer.firstName = QStringLiteral("SAM");
+    runTask(session->setupCustomer(customer));
+
+    enter({1, 2, 3, 4});
+    ASSERT_TRUE(waitUntil([&] { return carts.salesCart().hasValue(); }));
+    EXPECT_FALSE(carts.salesCart().value().customer);
+    EXPECT_FALSE(session->customer()) << "the screens show the carts' customer: none";
+    EXPECT_FALSE(activeCustomer());
+    EXPECT_TRUE(apiServer.waitForRequests(3));
+}
+
 TEST_F(TerminalLoginTest, DigitsWhileALoginIsInFlightAreNotStoredAndSendNothing)
 {
     ScriptedReply slow = ScriptedReply::json(403, R"({"result":"Wrong PIN"})");

@@ -102,3 +102,17 @@ TEST_F(PreferencesTest, WithoutASecretStoreTheStaffTokenIsRefusedNotWrittenInCle
     EXPECT_THROW(pos::test::runTask(preferences.sessionStaffToken()), SecretStoreError);
     EXPECT_FALSE(fileBytes(preferences.fileName()).contains("staff-token-value"));
 }
+
+TEST_F(PreferencesTest, ARequestSentWhileTheLoginsTokenIsBeingStoredCarriesThatToken)
+{
+    // No session bus: the store's answer comes late and is a refusal, as on a desktop whose store first asks for
+    // a password that is never given.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    qunsetenv("DISPLAY");
+    Preferences preferences;
+    QCoro::Task<void> storing = preferences.setStaffToken(QStringLiteral("new-login-token"));
+    ASSERT_FALSE(storing.isReady()) << "the store answers later";
+    EXPECT_EQ(pos::test::runTask(preferences.sessionStaffToken()), QStringLiteral("new-login-token"));
+    EXPECT_THROW(pos::test::runTask(std::move(storing)), SecretStoreError);
+    EXPECT_EQ(pos::test::runTask(preferences.sessionStaffToken()), QStringLiteral("new-login-token"));
+}

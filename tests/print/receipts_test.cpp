@@ -801,6 +801,34 @@ TEST_F(ReceiptTest, PurchaseReturnVariantsDifferOnlyInTheirPartyRows)
     EXPECT_THROW(buildPurchaseReturnInvoice(bundle, store(), loopbackTerminal(), PrintOccasion::checkout), PrintError);
 }
 
+TEST_F(ReceiptTest, ACustomerWithoutAOneFieldNamePrintsFirstAndLastName)
+{
+    // Customers made at the till give first and last names and leave `name` empty.
+    CustomerModel madeHere;
+    madeHere.firstName = QStringLiteral("SAM");
+    madeHere.lastName = QStringLiteral("TAYLOR");
+    madeHere.phone = QStringLiteral("07000 000001");
+    SalesModelAPI reserve = saleBundle();
+    reserve.invoice.totalBalance = 6.25;
+    reserve.customer = madeHere;
+    SalesModelAPI purchase = purchaseBundle();
+    purchase.customer = madeHere;
+    purchase.supplier.reset();
+    const QList<std::pair<const char *, QByteArray>> documents = {
+        {"sales reserve",
+         buildSalesInvoice(reserve, store(), loopbackTerminal(), PrintOccasion::checkout, SalesInvoiceFlags{})},
+        {"purchase from the customer, signed copy",
+         buildPurchaseInvoiceCustomerCopy(purchase, true, store(), loopbackTerminal(), PrintOccasion::checkout)},
+    };
+    for (const auto &[name, bytes] : documents) {
+        const QStringList lines = printedLines(bytes);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Customer |  :  | SAM TAYLOR"))) << name;
+        EXPECT_TRUE(lines.contains(QStringLiteral("Customer Phone |  :  | 07000 000001"))) << name;
+    }
+    EXPECT_TRUE(printedLines(documents.at(1).second).join('\n').contains(QStringLiteral("I, SAM TAYLOR understand")))
+        << "the declaration names the customer too";
+}
+
 TEST(PurchaseVatTest, TotalsAndLineVat)
 {
     const auto line = [](double quantity, double cost, double total, double vat) {
@@ -905,8 +933,9 @@ TEST_F(ReceiptTest, AReturnedUnitLabelPrintsWithoutASymbolItsTableLacksAndCapsIt
     SalesModelAPI huge = returnedUnits();
     huge.salesReturn[0].quantityReturned = 1e12;
     runTask(printSalesReturnProductLabel(huge, store(), terminal));
-    EXPECT_EQ(toasts.messages(), QStringList({QStringLiteral("The item 'Clear Case!' has too many units to label (1000000000000): "
-                                                             "at most 1000 labels print at a time")}));
+    EXPECT_EQ(toasts.messages(),
+              QStringList({QStringLiteral("The item 'Clear Case!' has too many units to label (1000000000000): "
+                                          "at most 1000 labels print at a time")}));
     EXPECT_FALSE(printer.waitForConnections(2, std::chrono::milliseconds(300)));
 }
 

@@ -605,5 +605,42 @@ TEST_F(SessionTest, ForgettingTheStaffTokenSaysWhenTheSecretStoreCannotBeWritten
     EXPECT_TRUE(preferences->token.isEmpty());
 }
 
+TEST_F(SessionTest, TheCustomerOrSupplierChosenGoesWithTheStaffMemberWhateverEndsTheirSession)
+{
+    writeBoundTerminal();
+    write(QStringLiteral("Staff/st2"), staffDocument(QStringLiteral("john")));
+    bindPreferences(QStringLiteral("t1"));
+    AuthenticationProvider &s = startBoundSession();
+    CustomerModel customer;
+    customer.id = QStringLiteral("cus-1");
+    customer.firstName = QStringLiteral("SAM");
+    SupplierModel supplier;
+    supplier.id = QStringLiteral("sup-1");
+    const auto partyGone = [&] { return !s.customer() && !s.supplier() && !activeCustomer(); };
+
+    // The logout the terminal's document shows (Log Out, the inactivity prompt, a shift or till closed).
+    runTask(s.setupCustomer(customer));
+    ASSERT_EQ(activeCustomer(), customer);
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", ""}});
+    ASSERT_FALSE(s.staff());
+    EXPECT_TRUE(partyGone()) << "a logout seen on the terminal";
+
+    // Another member taken on without a logout seen between.
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st1"}});
+    ASSERT_TRUE(waitUntil([&] { return s.staff() && s.staff()->id == "st1"; }));
+    runTask(s.setupSupplier(supplier));
+    change(QStringLiteral("Terminal/t1"), {{"inUseBy", "st2"}});
+    ASSERT_TRUE(waitUntil([&] { return s.staff() && s.staff()->id == "st2"; }));
+    EXPECT_TRUE(partyGone()) << "the next member starts with no party";
+
+    // A session ended on this machine only (a refused logout, a time-out, a shift over its limit).
+    runTask(s.setupCustomer(customer));
+    notifications = 0;
+    s.endStaffSessionLocally();
+    EXPECT_FALSE(s.staff());
+    EXPECT_TRUE(partyGone()) << "a session ended here";
+    EXPECT_GE(notifications, 1);
+}
+
 } // namespace
 } // namespace pos::test

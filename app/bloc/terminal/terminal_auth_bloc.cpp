@@ -112,6 +112,10 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProv
                 toast(notRememberedText());
             if (detail.isSuccess()) {
                 const TerminalModel linked = TerminalModel::fromJson(detail.data.get());
+                // The carts start empty: so does the session's customer or supplier, which the screens show as
+                // the carts' own.
+                if (sessionAlive)
+                    sessionAlive->clearUsers();
                 // Not awaited: the toast may come before the carts are ready.
                 m_cartBloc->initAllCarts(staffId, linked.store, linked.id);
                 toast(QStringLiteral("You successfully logged in"), 3, true);

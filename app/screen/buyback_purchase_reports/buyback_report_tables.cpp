@@ -9,6 +9,7 @@
 #include "util/api/invoice_api.h"
 #include "util/clock.h"
 #include "util/day_texts.h"
+#include "util/person_name.h"
 #include "widget/grid/grid_cell_widgets.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
 
@@ -173,7 +174,10 @@ QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleM
         if (withAction())
             row.cells << QStringLiteral("Update");
         row.cells << QString::number(wholeOf(pledge ? quantity : line.quantitySold))
-                  << (invoice && invoice->customerData ? invoice->customerData->name : kNone)
+                  << (invoice && invoice->customerData
+                          ? personName(invoice->customerData->name, invoice->customerData->firstName,
+                                       invoice->customerData->lastName)
+                          : kNone)
                   << (invoice && invoice->terminalData ? invoice->terminalData->name : kNone);
         rows.append(std::move(row));
     }

@@ -6,6 +6,7 @@
 #include "util/api/invoice_api.h"
 #include "util/date_presets.h"
 #include "util/enum/enum_traits.h"
+#include "util/person_name.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
 #include "widget/invoice_buttons/report_grid_cells.h"
 #include "widget/returns/return_button.h"
@@ -72,7 +73,9 @@ GridRow rowFor(const InvoiceModel &invoice, const StoreModel &store, InvoiceType
     if (type == InvoiceType::Purchase)
         row.cells << (invoice.supplierData ? invoice.supplierData->name : QStringLiteral("-"));
     if (type == InvoiceType::Sales || type == InvoiceType::PurchaseCustomer)
-        row.cells << (invoice.customerData ? invoice.customerData->name : QStringLiteral("Guest"));
+        row.cells << (invoice.customerData ? personName(invoice.customerData->name, invoice.customerData->firstName,
+                                                        invoice.customerData->lastName)
+                                           : QStringLiteral("Guest"));
     // A document read without its staff member or terminal shows a dash.
     row.cells << (invoice.staffData ? invoice.staffData->name : QStringLiteral("-"))
               << (invoice.terminalData ? invoice.terminalData->name : QStringLiteral("-"));

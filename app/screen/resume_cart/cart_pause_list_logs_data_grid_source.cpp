@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 
 #include "model/json.h"
+#include "util/person_name.h"
 
 namespace pos {
 
@@ -135,7 +136,9 @@ GridRow CartPauseListLogsDataGridSource::rowOf(const CartModel &cart) const
     QString party;
     QString partyEmail;
     if (m_isCustomer) {
-        party = cart.customerData ? cart.customerData->name : none;
+        party = cart.customerData
+                    ? personName(cart.customerData->name, cart.customerData->firstName, cart.customerData->lastName)
+                    : none;
         partyEmail = cart.customerData ? cart.customerData->email : none;
     } else {
         party = cart.supplierData ? cart.supplierData->name : none;

@@ -3,6 +3,7 @@
 #include "platform/platform_helpers.h"
 #include "screen/resume_cart/cart_pause_list_datagrid_screen.h"
 #include "screen/resume_cart/pause_cart_types.h"
+#include "util/person_name.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/network_image.h"
 #include "widget/pickers/job_search_alert_dialogs.h"
@@ -140,7 +141,7 @@ PauseCartListingScreen::PauseCartListingScreen(bool isCustomer, StoreModel store
 QString PauseCartListingScreen::chosenPartyName() const
 {
     if (m_customer)
-        return m_customer->name;
+        return personName(m_customer->name, m_customer->firstName, m_customer->lastName);
     if (m_supplier)
         return m_supplier->name;
     if (m_staff)

@@ -1,6 +1,7 @@
 #include "screen/services/services_home_screen.h"
 
 #include "screen/services/services_data_grid.h"
+#include "util/person_name.h"
 #include "util/toast.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/line_icons.h"
@@ -144,7 +145,10 @@ void ServicesHomeScreen::getSearchFeild()
                 avatar->setCircular(true);
                 row->addWidget(avatar);
             }
-            auto *name = new QLabel(byCustomer ? m_customer->name : m_chosenStaff->name, chip);
+            auto *name =
+                new QLabel(byCustomer ? personName(m_customer->name, m_customer->firstName, m_customer->lastName)
+                                      : m_chosenStaff->name,
+                           chip);
             name->setObjectName(QStringLiteral("jobSearchChipName"));
             row->addWidget(name);
             auto *remove = new QToolButton(chip);

@@ -41,6 +41,7 @@
 #include <QWidgetAction>
 
 #include "model/json.h"
+#include "util/person_name.h"
 
 #include <algorithm>
 #include <limits>
@@ -210,7 +211,7 @@ void SelectedUserUiInTerminal::rebuild()
     column->setSpacing(0);
     if (const auto &customer = session->customer()) {
         photo(customer->image);
-        auto *name = boldLabel(customer->name, panel);
+        auto *name = boldLabel(personName(customer->name, customer->firstName, customer->lastName), panel);
         name->setObjectName(QStringLiteral("partyName"));
         name->setStyleSheet(QStringLiteral("color: white;"));
         column->addWidget(name);

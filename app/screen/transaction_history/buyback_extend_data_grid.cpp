@@ -8,6 +8,7 @@
 #include "util/api/invoice_api.h"
 #include "util/date_presets.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "widget/grid/grid_cell_widgets.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
 
@@ -71,7 +72,11 @@ QList<GridRow> BuyBackExtendTransactionHistoryLogsDataGridSource::buildPaginated
                   << amountText(transaction.totalPaid, m_filters.store)
                   << amountText(transaction.totalBalance, m_filters.store)
                   << (transaction.invoiceData ? QString::number(transaction.invoiceData->number) : kNone)
-                  << quickInfo(transaction) << (transaction.customerData ? transaction.customerData->name : kNone)
+                  << quickInfo(transaction)
+                  << (transaction.customerData
+                          ? personName(transaction.customerData->name, transaction.customerData->firstName,
+                                       transaction.customerData->lastName)
+                          : kNone)
                   << (transaction.staffData ? transaction.staffData->name : kNone)
                   << (transaction.initialStaffData ? transaction.initialStaffData->name : QString())
                   << (transaction.terminalData ? transaction.terminalData->name : kNone) << transaction.id;

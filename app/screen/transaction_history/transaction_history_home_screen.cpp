@@ -5,6 +5,7 @@
 #include "util/api/invoice_api.h"
 #include "util/clock.h"
 #include "util/date_presets.h"
+#include "util/person_name.h"
 #include "util/time_zone.h"
 #include "util/toast.h"
 #include "widget/clear_layout.h"
@@ -266,7 +267,9 @@ void TransactionHistoryHomeScreen::redrawParties()
         m_partyRow->addWidget(widget);
     };
     control(QStringLiteral("customer"), QStringLiteral("Filter Customer"),
-            m_customer ? std::optional<QString>(m_customer->name) : std::nullopt,
+            m_customer
+                ? std::optional<QString>(personName(m_customer->name, m_customer->firstName, m_customer->lastName))
+                : std::nullopt,
             m_customer ? m_customer->image.value_or(QString()) : QString(), true);
     control(QStringLiteral("supplier"), QStringLiteral("Filter Supplier"),
             m_supplier ? std::optional<QString>(m_supplier->name) : std::nullopt,

@@ -7,6 +7,7 @@
 #include "route/navigator.h"
 #include "route/route_paths.h"
 #include "util/api/customer_api.h"
+#include "util/person_name.h"
 #include "util/toast.h"
 #include "widget/busy_spinner.h"
 
@@ -60,7 +61,9 @@ QString BlackListParty::id() const
 
 QString BlackListParty::name() const
 {
-    return customer ? customer->name : supplier ? supplier->name : QString();
+    return customer   ? personName(customer->name, customer->firstName, customer->lastName)
+           : supplier ? supplier->name
+                      : QString();
 }
 
 Alert::Alert(bool, QString title, QString submitText, BlackListParty party, std::optional<StaffModel> staff,

@@ -66,6 +66,8 @@ namespace pos {
 
 namespace {
 
+const QString kNoConditionsText = QStringLiteral("No product conditions are set up for this store");
+
 constexpr int kTabletMaxWidth = 991;
 
 QString taxLabel(const StoreModel &store)
@@ -275,6 +277,13 @@ QWidget *CreateProductBatch::_firstPart()
             selectCondition(id);
     });
     conditionRow->addWidget(new DropDownWidget(m_conditionBox, QStringLiteral("Product Condition")), 1);
+    // A store without any condition could never buy in: say so rather than leave the form waiting for a choice.
+    m_noConditions = new QLabel(kNoConditionsText, m_conditionRow);
+    m_noConditions->setObjectName(QStringLiteral("noConditionsText"));
+    m_noConditions->setWordWrap(true);
+    m_noConditions->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_noConditions->hide();
+    conditionRow->addWidget(m_noConditions, 1);
     m_stockCard = new QWidget(m_conditionRow);
     conditionRow->addWidget(m_stockCard);
     column->addWidget(m_conditionRow);
@@ -498,8 +507,9 @@ QWidget *CreateProductBatch::_secondPart()
 void CreateProductBatch::rebuildConditions()
 {
     const QList<ProductConditionModel> &conditions = m_conditions->conditions();
-    // Nothing in its place until conditions arrive.
+    // Nothing in its place until conditions arrive; a result without any is said.
     m_conditionBox->parentWidget()->setVisible(!conditions.isEmpty());
+    m_noConditions->setVisible(m_conditions->hasResult() && conditions.isEmpty());
     m_conditionBox->blockSignals(true);
     m_conditionBox->clear();
     for (const ProductConditionModel &condition : conditions)

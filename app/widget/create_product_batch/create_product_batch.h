@@ -137,6 +137,7 @@ private:
     QWidget *m_insightBlock = nullptr; // sales history, days to sell, purchase table (first half)
     QWidget *m_averageBlock = nullptr; // the two average cards (second half)
     QWidget *m_noCondition = nullptr;  // "Please select product condition !"
+    QLabel *m_noConditions = nullptr;  // the store has no condition at all
     QWidget *m_priceBlock = nullptr;   // the rest of the second half
     QVBoxLayout *m_insightLayout = nullptr;
     QVBoxLayout *m_averageLayout = nullptr;

@@ -2,6 +2,7 @@
 
 #include "print/job_documents.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "widget/job/job_rules.h"
 
 #include <QColor>
@@ -115,7 +116,9 @@ GridRow JobGridSource::buildRow(const JobModel &job) const
         else if (key == QLatin1String("job"))
             cell = job.job;
         else if (key == QLatin1String("client"))
-            cell = job.customerData ? job.customerData->name : QString();
+            cell = job.customerData
+                       ? personName(job.customerData->name, job.customerData->firstName, job.customerData->lastName)
+                       : QString();
         else if (key == QLatin1String("phone"))
             cell = job.customerData ? job.customerData->phone : QString();
         else if (key == QLatin1String("location"))

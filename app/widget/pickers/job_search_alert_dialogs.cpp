@@ -6,6 +6,7 @@
 #include "util/api/customer_api.h"
 
 #include "model/json.h"
+#include "util/person_name.h"
 
 #include <QLineEdit>
 
@@ -85,7 +86,7 @@ int CustomerSearchAlertDialog::readPage(const JsonValue &data)
 PickerRow *CustomerSearchAlertDialog::createRow(int index, QWidget *parent)
 {
     const CustomerModel &customer = records().at(index);
-    return recordRow(parent, customer.image, customer.name,
+    return recordRow(parent, customer.image, personName(customer.name, customer.firstName, customer.lastName),
                      partyContactLines(customer.phone, customer.email, customer.address, customer.postalCode));
 }
 

@@ -1,6 +1,7 @@
 #include "widget/pickers/party_filter_button.h"
 
 #include "platform/platform_helpers.h"
+#include "util/person_name.h"
 #include "util/toast.h"
 #include "widget/network_image.h"
 #include "widget/pickers/search_alert_dialogs.h"
@@ -101,7 +102,7 @@ void PartyFilterButton::showButton()
 void PartyFilterButton::setCustomer(const CustomerModel &customer)
 {
     m_customer = customer;
-    showChip(customer.name, customer.image);
+    showChip(personName(customer.name, customer.firstName, customer.lastName), customer.image);
     emit changed();
 }
 

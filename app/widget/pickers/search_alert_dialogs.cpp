@@ -7,6 +7,7 @@
 #include "util/api/terminal_api.h"
 
 #include "model/json.h"
+#include "util/person_name.h"
 
 namespace pos {
 
@@ -99,7 +100,7 @@ int CustomerSearchAlertDialog::readPage(const JsonValue &data)
 PickerRow *CustomerSearchAlertDialog::createRow(int index, QWidget *parent)
 {
     const CustomerModel &customer = records().at(index);
-    return recordRow(parent, customer.image, customer.name,
+    return recordRow(parent, customer.image, personName(customer.name, customer.firstName, customer.lastName),
                      partyContactLines(customer.phone, customer.email, customer.address, customer.postalCode));
 }
 

@@ -9,6 +9,7 @@
 #include "route/loading_widget.h"
 #include "route/navigator.h"
 #include "util/api/checkout_api.h"
+#include "util/person_name.h"
 #include "util/toast.h"
 #include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
@@ -378,8 +379,9 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
         if (response.isSuccess()) {
             if (customer && self) {
                 try {
-                    const QByteArray copy = buildPurchaseQuote(cart, staff, store, terminal, QStringLiteral("Customer"),
-                                                               customer->name, customer->phone);
+                    const QByteArray copy = buildPurchaseQuote(
+                        cart, staff, store, terminal, QStringLiteral("Customer"),
+                        personName(customer->name, customer->firstName, customer->lastName), customer->phone);
                     printNetworkPrinter(copy + copy, terminal, getPaperSize(terminal.receiptPaperSize),
                                         PrinterPurpose::Reciept);
                 } catch (const std::exception &error) {

@@ -1,6 +1,7 @@
 #include "widget/session/current_customer_panel.h"
 
 #include "provider/authentication.h"
+#include "util/person_name.h"
 #include "widget/customer_insights/customer_quick_insights.h"
 
 namespace pos {
@@ -29,9 +30,7 @@ QString CurrentCustomerPanel::partyName() const
 {
     // Customers made on these screens carry first and last names and leave the one-field name empty.
     const CustomerModel &customer = *m_shownCustomer;
-    return !customer.name.trimmed().isEmpty()
-               ? customer.name
-               : QStringList{customer.firstName, customer.lastName}.join(QLatin1Char(' ')).trimmed();
+    return personName(customer.name, customer.firstName, customer.lastName);
 }
 
 QString CurrentCustomerPanel::partyImage() const

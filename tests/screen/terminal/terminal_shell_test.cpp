@@ -194,6 +194,15 @@ TEST_F(TerminalShellTest, TheTitleBarShowsTheStaffPhotoTheirSalesAndTheCurrentPa
     EXPECT_EQ(titleBarHeight(), plainHeight) << "a customer without a name too";
     EXPECT_TRUE(partyHas("partyTickIcon"));
     EXPECT_FALSE(partyHas("partyWalletIcon")) << "no points, no wallet";
+    // A customer made at the till: no one-field name, first and last names.
+    CustomerModel madeHere = customer("BASIC", 0);
+    madeHere.id = QStringLiteral("cus-made-here");
+    madeHere.name.clear();
+    madeHere.firstName = QStringLiteral("SAM");
+    madeHere.lastName = QStringLiteral("TAYLOR");
+    runTask(session.setupCustomer(madeHere));
+    EXPECT_TRUE(waitUntil([&] { return partyText("partyName") == QStringLiteral("SAM TAYLOR"); }))
+        << partyText("partyName").toStdString();
 
     Json supplier = loadModelJson("supplier.json");
     supplier["image"] = nullptr;

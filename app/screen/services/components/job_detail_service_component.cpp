@@ -18,6 +18,7 @@
 #include "util/api/job_api.h"
 #include "util/clock.h"
 #include "util/money.h"
+#include "util/person_name.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
@@ -184,8 +185,10 @@ void JobDetailServiceComponent::build()
     column->addWidget(line(QStringLiteral("Job Created by - ") + (m_creator ? m_creator->name : QString()), box,
                            QStringLiteral("jobCreatedBy")));
     column->addWidget(bold(QStringLiteral("Customer Info"), 16, box));
-    column->addWidget(line(QStringLiteral("Customer Name - ") + (m_customer ? m_customer->name : QString()), box,
-                           QStringLiteral("customerName")));
+    column->addWidget(
+        line(QStringLiteral("Customer Name - ") +
+                 (m_customer ? personName(m_customer->name, m_customer->firstName, m_customer->lastName) : QString()),
+             box, QStringLiteral("customerName")));
     column->addWidget(
         line(QStringLiteral("Customer Telephone Number - ") + (m_customer ? m_customer->phone : QString()), box,
              QStringLiteral("customerPhone")));

@@ -9,6 +9,7 @@
 #include "util/clock.h"
 #include "util/helper.h"
 #include "util/input_validators/job_input_validator.h"
+#include "util/person_name.h"
 #include "util/regx.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
@@ -274,7 +275,7 @@ AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel ter
         empty->setStyleSheet(QStringLiteral("border: 1px solid #bdbdbd; border-radius: 18px;"));
         footer->addWidget(empty);
     }
-    auto *customerName = new QLabel(m_customer.name, dateTime);
+    auto *customerName = new QLabel(personName(m_customer.name, m_customer.firstName, m_customer.lastName), dateTime);
     customerName->setObjectName(QStringLiteral("customerName"));
     footer->addWidget(customerName, 1);
     m_createButton = new QPushButton(QStringLiteral("Create Job"), dateTime);
