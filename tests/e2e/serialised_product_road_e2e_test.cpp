@@ -340,6 +340,15 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
         20s))
         << kinds.join(QStringLiteral(", ")).toStdString() << "; " << where();
     EXPECT_TRUE(kinds.contains(QStringLiteral("PURCHASE"))) << kinds.join(QStringLiteral(", ")).toStdString();
+    // The purchase and the sale each link their invoice ("#number"), which opens the document.
+    for (const ProductBatchTimelineEntryModel &entry : timeline->entries()) {
+        const QString title = timelineTitle(entry);
+        if (title == QLatin1String("PURCHASE") || title == QLatin1String("SALE")) {
+            const std::optional<TimelineLink> link = timelineLink(entry);
+            ASSERT_TRUE(link.has_value()) << title.toStdString();
+            EXPECT_TRUE(link->text.startsWith(QLatin1Char('#'))) << link->text.toStdString();
+        }
+    }
     shoot(window.get(), QStringLiteral("e2e_serialised_timeline"));
     (void)purchase;
     (void)batch;

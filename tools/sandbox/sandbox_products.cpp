@@ -591,15 +591,47 @@ QList<Json> linesOfBatch(SandboxStore &store, const QString &collection, const Q
     return out;
 }
 
+// A batch's lines with the document each belongs to, as the timeline reads them: the invoice (or return) under
+// `dataKey`, with its staff member, terminal and party records, so an entry names who and links its document.
+QList<Json> linesWithDocuments(SandboxStore &store, const QString &collection, const QString &batchId,
+                               const char *idKey, const QString &documents, const char *dataKey)
+{
+    QList<Json> lines = linesOfBatch(store, collection, batchId);
+    for (Json &line : lines) {
+        std::optional<Json> document = store.get(documents, qtext(line.value(idKey, Json())));
+        if (!document)
+            continue;
+        const auto populate = [&](const char *key, const QString &records, const char *into) {
+            if (std::optional<Json> record = store.get(records, qtext(document->value(key, Json())))) {
+                if (record->contains("password"))
+                    (*record)["password"] = "";
+                (*document)[into] = std::move(*record);
+            }
+        };
+        populate("staff", QStringLiteral("Staff"), "staffData");
+        populate("terminal", QStringLiteral("Terminal"), "terminalData");
+        populate("customer", QStringLiteral("Customer"), "customerData");
+        populate("supplier", QStringLiteral("Supplier"), "supplierData");
+        line[dataKey] = std::move(*document);
+    }
+    return lines;
+}
+
 Reply batchHistory(Call &call)
 {
     const QString id = call.args[0];
     (void)Records{call.store}.ofCallersStore(call.caller, kBatch, id, QStringLiteral("batch"));
+    const QString invoices = QStringLiteral("Invoice");
+    const QString returns = QStringLiteral("InvoiceReturn");
     Json history = Json::object();
-    history["purchases"] = jsonList(linesOfBatch(call.store, QStringLiteral("Purchase"), id));
-    history["purchaseReturns"] = jsonList(linesOfBatch(call.store, QStringLiteral("PurchaseReturn"), id));
-    history["sales"] = jsonList(linesOfBatch(call.store, QStringLiteral("Sale"), id));
-    history["salesReturns"] = jsonList(linesOfBatch(call.store, QStringLiteral("SaleReturn"), id));
+    history["purchases"] =
+        jsonList(linesWithDocuments(call.store, QStringLiteral("Purchase"), id, "invoice", invoices, "invoiceData"));
+    history["purchaseReturns"] = jsonList(linesWithDocuments(call.store, QStringLiteral("PurchaseReturn"), id,
+                                                             "invoiceReturn", returns, "invoiceReturnData"));
+    history["sales"] =
+        jsonList(linesWithDocuments(call.store, QStringLiteral("Sale"), id, "invoice", invoices, "invoiceData"));
+    history["salesReturns"] = jsonList(linesWithDocuments(call.store, QStringLiteral("SaleReturn"), id, "invoiceReturn",
+                                                          returns, "invoiceReturnData"));
     history["reconciliationTasks"] = jsonList(linesOfBatch(call.store, QStringLiteral("ReconciliationTask"), id));
     QList<Json> sent;
     QList<Json> received;
