@@ -92,9 +92,15 @@ ManageReconciliationScreen::ManageReconciliationScreen(ReconciliationModel recon
         add(QStringLiteral("View Completion Notes"),
             [this] { showNotes(m_reconciliation.completionNote.value_or(QString())); });
     if (inProgress) {
+        // A stock-take closed here is no longer counted: its screen leaves the section's stack before the start
+        // route shows, so that returning to the section shows the list, not this stock-take as still open.
         const auto goHome = [self] {
-            if (self && self->m_goHome)
-                self->m_goHome();
+            if (!self)
+                return;
+            const std::function<void()> goHome = self->m_goHome;
+            Navigator::closeScreen(self);
+            if (goHome)
+                goHome();
         };
         add(QStringLiteral("Cancel Reconciliation"), [this, goHome] {
             openDialog(new CancelReconciliationAlertDialog(m_store, m_reconciliation, goHome, window()));

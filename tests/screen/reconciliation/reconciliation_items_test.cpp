@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -322,6 +323,7 @@ TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsLeaveForTheStartRoute
         SCOPED_TRACE(label);
         wentHome = 0;
         ManageReconciliationScreen *screen = openManage();
+        QPointer<ManageReconciliationScreen> guarded(screen);
         const QString name = QString::fromLatin1(label) == "Cancel Reconciliation"
                                  ? QStringLiteral("CancelReconciliationAlertDialog")
                                  : QStringLiteral("MarkReconciliationCompleteAlertDialog");
@@ -336,7 +338,10 @@ TEST_F(ReconciliationItemsTest, CancelAndCompleteCloseIconsLeaveForTheStartRoute
         dialog->findChild<QToolButton *>("closeIcon")->click();
         EXPECT_TRUE(waitUntil([&] { return !dialogNamed(name); }));
         EXPECT_EQ(wentHome, 1);
-        Navigator::closeScreen(screen);
+        // The stock-take's screen leaves the stack with it: back in the section, the list shows, not a stale count.
+        EXPECT_TRUE(waitUntil([&] { return !guarded; }));
+        if (guarded)
+            Navigator::closeScreen(guarded);
         settle();
     }
 }
