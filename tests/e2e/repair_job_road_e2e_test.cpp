@@ -235,6 +235,9 @@ TEST_F(RepairJobRoadE2EAuthEmulator, ARepairJobIsTakenInWithItsLabelMovedOnCompl
     EXPECT_TRUE(showsRowWith(repairs, {number, QStringLiteral("Completed")}) ||
                 showsRowWith(repairs, {number, QStringLiteral("completed")}))
         << shownTableRows(repairs).join(QLatin1Char('\n')).toStdString();
+    // The client is named on the job's row.
+    EXPECT_TRUE(showsRowWith(repairs, {number, QStringLiteral("07000 000001")}))
+        << shownTableRows(repairs).join(QLatin1Char('\n')).toStdString();
     shoot(window.get(), QStringLiteral("e2e_job_completed"));
 }
 
