@@ -136,9 +136,12 @@ Reply createJob(Call &call)
     if (!std::isfinite(job.estimatedCostForService) || job.estimatedCostForService < 0 || !std::isfinite(job.advance) ||
         job.advance < 0)
         return Reply::failure(422, QStringLiteral("The cost and the advance must be amounts from 0"));
+    // The job carries its customer's record as it carries its creator's: the job lists and screens show the
+    // client's name and phone from it.
+    std::optional<Json> customer;
     if (job.customer && !job.customer->isEmpty())
-        (void)Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Customer"), *job.customer,
-                                                 QStringLiteral("customer"));
+        customer = Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Customer"), *job.customer,
+                                                      QStringLiteral("customer"));
     const qint64 now = nowMs();
     const int number = int(call.store.next(QStringLiteral("jobNumber"), 1));
     job.id = QStringLiteral("job-%1").arg(number);
@@ -159,6 +162,8 @@ Reply createJob(Call &call)
     if (job.advance > 0)
         takeDeposit(call, job, terminal.value_or(Json::object()));
     Json json = job.toJson();
+    if (customer)
+        json["customerData"] = *customer;
     call.store.put(kJobs, job.id, json);
     call.changed(kJobs, job.id);
     addTimeline(call, json, QStringLiteral("created"), QStringLiteral("Job taken in"), nullptr);
@@ -421,7 +426,10 @@ void seedJobs(SandboxStore &store, qint64 nowMs)
     job.updatedOn = bookedIn;
     job.serverTimestamp = bookedIn;
     job.env = QStringLiteral("productionRelease");
-    store.put(kJobs, job.id, job.toJson());
+    Json json = job.toJson();
+    if (const std::optional<Json> customer = store.get(QStringLiteral("Customer"), *job.customer))
+        json["customerData"] = *customer;
+    store.put(kJobs, job.id, json);
     const struct
     {
         const char *type, *comment, *staff;

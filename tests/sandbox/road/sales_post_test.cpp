@@ -710,6 +710,15 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     const JobModel job = JobModel::fromJson(created.data.get());
     EXPECT_EQ(job.jobId, seeded[0].jobId.value_or(0) + 1);
     EXPECT_EQ(job.status, QStringLiteral("onHold"));
+    // Listed with its customer's name and phone, as the seed's job is.
+    EXPECT_EQ(seeded[0].customerData.value_or(CustomerModel()).id, QStringLiteral("cu-sam"));
+    for (const JobModel &listedJob : listed(QStringLiteral("all"))) {
+        if (listedJob.id != job.id)
+            continue;
+        ASSERT_TRUE(listedJob.customerData.has_value());
+        EXPECT_EQ(listedJob.customerData->id, QStringLiteral("cu-robin"));
+        EXPECT_FALSE(listedJob.customerData->phone.isEmpty());
+    }
     EXPECT_EQ(listed(QStringLiteral("all")).size(), 2);
     EXPECT_EQ(listed(QStringLiteral("all"), QStringLiteral("cracked glass")).size(), 1);
     EXPECT_TRUE(listed(QStringLiteral("all"), QStringLiteral("battery")).isEmpty());
