@@ -157,7 +157,13 @@ Reply listReserves(Call &call)
     });
     const int perPage =
         call.query("loadAll") == QLatin1String("true") ? int(std::max<qsizetype>(1, found.size())) : kItemsPerPage;
-    return Reply::result(wholePage(call.store, kInvoice, found, pageOf(call.request.query), perPage, "invoices"));
+    Json reply = wholePage(call.store, kInvoice, found, pageOf(call.request.query), perPage, "invoices");
+    // The unpaid invoices' list names each reserve's customer from its populated record.
+    for (Json &invoice : reply["invoices"]) {
+        if (std::optional<Json> customer = call.store.get(QStringLiteral("Customer"), idAt(invoice, "customer")))
+            invoice["customerData"] = std::move(*customer);
+    }
+    return Reply::result(reply);
 }
 
 Json linesOf(SandboxStore &store, const QString &collection, const char *key, const QString &id)
@@ -222,8 +228,9 @@ Json byNumber(Call &call, const QString &collection, const QString &what, const 
     requireStore(call.store, call.caller, storeId);
     const qint64 number = numberArg(call);
     // Only "number" is indexed; a return keeps its number under `returnNumber`.
-    const QList<Json> candidates = qstrcmp(numberKey, "number") == 0 ? call.store.withValue(collection, "number", number)
-                                                                     : call.store.all(collection);
+    const QList<Json> candidates = qstrcmp(numberKey, "number") == 0
+                                       ? call.store.withValue(collection, "number", number)
+                                       : call.store.all(collection);
     for (const Json &record : candidates) {
         if (idAt(record, "store") == storeId && record.value(numberKey, qint64(-1)) == number &&
             !flag(record, "deleted"))

@@ -30,11 +30,13 @@
 #include "sandbox_store.h"
 #include "support/escpos_decoder.h"
 #include "util/api/checkout_api.h"
+#include "util/api/invoice_api.h"
 #include "util/api/job_api.h"
 #include "util/api/product_api.h"
 #include "util/api/stock_api.h"
 #include "util/offers/offer_engine.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -551,6 +553,19 @@ TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInT
     ASSERT_EQ(reserved.status, ApiResponseStatus::success) << reserved.message.toStdString();
     const InvoiceModel invoice = SalesModelAPI::fromJson(reserved.data.get()).invoice;
     EXPECT_DOUBLE_EQ(invoice.totalBalance, 349);
+    // The unpaid invoices list it with its customer's record, which names the customer in the list.
+    const ApiResponse open = runTask(getReserve(0, InvoiceType::Sales, true, 0, QString(), QString(), sandbox::kStoreId,
+                                                QDateTime::currentMSecsSinceEpoch() + 60000));
+    ASSERT_EQ(open.status, ApiResponseStatus::success) << open.message.toStdString();
+    bool listed = false;
+    for (const InvoiceModel &shown : InvoicesModel::fromJson(open.data.get()).invoices) {
+        if (shown.id != invoice.id)
+            continue;
+        listed = true;
+        ASSERT_TRUE(shown.customerData.has_value());
+        EXPECT_EQ(shown.customerData->id, customer);
+    }
+    EXPECT_TRUE(listed);
 
     const auto settle = [&](double cash) {
         PaidAmounts paid;
