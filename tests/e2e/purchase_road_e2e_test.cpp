@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kPhone = QStringLiteral("p-aurora-256");
+const QString kBoughtPhone = QStringLiteral("p-aurora-256");
 const QString kPhoneEan = QStringLiteral("5060000000028");
 const QString kNewImei = QStringLiteral("356938035649012");
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(PurchaseRoadE2EAuthEmulator, APurchaseFromASupplierRaisesTheStockAndShowsInTheSuppliersLedger)
 {
-    const double stockBefore = stockOf(kPhone);
+    const double stockBefore = stockOf(kBoughtPhone);
     openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
     ASSERT_FALSE(HasFatalFailure());
 
@@ -60,7 +60,7 @@ TEST_F(PurchaseRoadE2EAuthEmulator, APurchaseFromASupplierRaisesTheStockAndShows
     EXPECT_EQ(invoice.supplier, sandbox::kSupplierId);
     // The cost typed before tax; the batch costs it with the tax.
     EXPECT_DOUBLE_EQ(invoice.totalPrice, 480);
-    EXPECT_DOUBLE_EQ(stockOf(kPhone), stockBefore + 1);
+    EXPECT_DOUBLE_EQ(stockOf(kBoughtPhone), stockBefore + 1);
 
     // The supplier's ledger, the supplier chosen again, lists the purchase by its invoice number.
     chooseSupplier(QStringLiteral("Northgate"));
@@ -84,8 +84,8 @@ TEST_F(PurchaseRoadE2EAuthEmulator, APurchaseFromASupplierRaisesTheStockAndShows
     ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/guest"))) << where();
     ASSERT_NE(shownSoon<SalesHomeScreen>(window.get()), nullptr);
     scan(kNewImei);
-    ASSERT_TRUE(waitUntil([&] { return shownLine(kPhone) != nullptr; })) << where();
-    EXPECT_EQ(shownLine(kPhone)->line().sn, QStringList{kNewImei});
+    ASSERT_TRUE(waitUntil([&] { return shownLine(kBoughtPhone) != nullptr; })) << where();
+    EXPECT_EQ(shownLine(kBoughtPhone)->line().sn, QStringList{kNewImei});
     shoot(window.get(), QStringLiteral("e2e_purchase_unit_on_sale"));
 }
 

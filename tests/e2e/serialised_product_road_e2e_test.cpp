@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 
 const QString kName = QStringLiteral("Orbit S 64GB");
 const QString kBarcode = QStringLiteral("5060000000998");
-const QString kImei = QStringLiteral("356938035650011");
+const QString kNewProductImei = QStringLiteral("356938035650011");
 
 class SerialisedProductRoadE2EAuthEmulator : public ApplicationRoadTest
 {
@@ -184,12 +184,12 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     ASSERT_FALSE(HasFatalFailure());
     openPartyAction(QStringLiteral("PURCHASE"));
     ASSERT_FALSE(HasFatalFailure());
-    addBatch(kBarcode, QStringLiteral("New"), QStringLiteral("250"), QStringLiteral("399"), {kImei});
+    addBatch(kBarcode, QStringLiteral("New"), QStringLiteral("250"), QStringLiteral("399"), {kNewProductImei});
     ASSERT_FALSE(HasFatalFailure());
     const InvoiceModel purchase = checkOut(QStringLiteral("Bank Direct"));
     ASSERT_FALSE(HasFatalFailure());
     const ProductBatchModel bought = batchOf(product->id);
-    EXPECT_TRUE(bought.isSerialNumberSellable(kImei));
+    EXPECT_TRUE(bought.isSerialNumberSellable(kNewProductImei));
     EXPECT_DOUBLE_EQ(bought.remainingStock, 1);
 
     // 3. A walk-in sale of the unit by its IMEI, paid in cash.
@@ -201,13 +201,13 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/guest"))) << where();
     ASSERT_NE(shownSoon<SalesHomeScreen>(window.get()), nullptr);
     QTest::qWait(200);
-    scan(kImei);
+    scan(kNewProductImei);
     ASSERT_TRUE(waitUntil([&] { return shownLine(product->id) != nullptr; })) << where();
-    EXPECT_EQ(shownLine(product->id)->line().sn, QStringList{kImei});
+    EXPECT_EQ(shownLine(product->id)->line().sn, QStringList{kNewProductImei});
     const InvoiceModel sale = checkOut(QStringLiteral("Cash"));
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_DOUBLE_EQ(sale.totalPrice, 399);
-    EXPECT_FALSE(batchOf(product->id).isSerialNumberSellable(kImei));
+    EXPECT_FALSE(batchOf(product->id).isSerialNumberSellable(kNewProductImei));
     shoot(window.get(), QStringLiteral("e2e_serialised_sold"));
 
     // 4. Scanned again, the sold unit is refused and no line shows.
@@ -217,7 +217,7 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     ASSERT_NE(shownSoon<SalesHomeScreen>(window.get()), nullptr);
     QTest::qWait(200);
     toasts.clear();
-    scan(kImei);
+    scan(kNewProductImei);
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Product is out of stock")); }))
         << where();
     QTest::qWait(200);
@@ -262,7 +262,7 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     auto *units = selector->findChild<QListWidget *>(QStringLiteral("serialList"));
     ASSERT_NE(units, nullptr);
     ASSERT_EQ(units->count(), 1);
-    EXPECT_EQ(units->item(0)->text(), kImei);
+    EXPECT_EQ(units->item(0)->text(), kNewProductImei);
     QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualItemRect(units->item(0)).center());
     if (units->item(0)->checkState() != Qt::Checked)
         QTest::keyClick(units, Qt::Key_Space);
@@ -270,13 +270,13 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     click(selector->findChild<QPushButton *>(QStringLiteral("addToCart")));
     ASSERT_TRUE(waitUntil([&] {
         const CartModel cart = root->cartBloc()->currentCart(CartType::guest_sales_return);
-        return cart.items.size() == 1 && cart.items.begin()->second.sn == QStringList{kImei};
+        return cart.items.size() == 1 && cart.items.begin()->second.sn == QStringList{kNewProductImei};
     })) << where();
     shoot(window.get(), QStringLiteral("e2e_serialised_return_cart"));
     const Json refund = checkOutRecord(QStringLiteral("Cash"), QStringLiteral("InvoiceReturn"));
     ASSERT_FALSE(HasFatalFailure());
     const ProductBatchModel returned = batchOf(product->id);
-    EXPECT_TRUE(returned.isSerialNumberSellable(kImei)) << "the unit is back on sale";
+    EXPECT_TRUE(returned.isSerialNumberSellable(kNewProductImei)) << "the unit is back on sale";
     EXPECT_DOUBLE_EQ(returned.remainingStock, 1);
     ASSERT_TRUE(refund.is_object());
     const int returnNumber = refund.value("returnNumber", 0);
