@@ -9,6 +9,7 @@
 #include "model/product/product_model.h"
 #include "route/app_router.h"
 #include "sandbox_store.h"
+#include "screen/invoice_view/purchase_report_detailed_view_screen.h"
 #include "screen/sales/sales_home_screen.h"
 #include "screen/sales_return/sales_return_home_screen.h"
 #include "screen/sales_return/sales_return_product_listing_sction.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -350,6 +352,21 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
         }
     }
     shoot(window.get(), QStringLiteral("e2e_serialised_timeline"));
+
+    // 8. The purchase's link on its card opens the purchase document.
+    QLabel *purchaseLink = nullptr;
+    for (QWidget *card : timeline->findChildren<QWidget *>(QStringLiteral("timelineCard"))) {
+        const auto *title = card->findChild<QLabel *>(QStringLiteral("timelineTitle"));
+        if (title && title->text().contains(QLatin1String("PURCHASE")) &&
+            !title->text().contains(QLatin1String("RETURN")))
+            purchaseLink = card->findChild<QLabel *>(QStringLiteral("invoiceLink"));
+    }
+    ASSERT_NE(purchaseLink, nullptr);
+    emit purchaseLink->linkActivated(purchaseLink->text());
+    PurchaseReportDetailedViewScreen *document = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (document = shown<PurchaseReportDetailedViewScreen>(window.get())); }, 20s))
+        << where();
+    shoot(window.get(), QStringLiteral("e2e_serialised_timeline_purchase_document"));
     (void)purchase;
     (void)batch;
 }

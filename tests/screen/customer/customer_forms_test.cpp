@@ -656,7 +656,7 @@ TEST_F(EditCustomerTest, TheBlockDialogStaysWhileItsRequestRunsAndAPressOutsideI
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !context.session->customer().has_value(); }));
     EXPECT_EQ(router->location(), paths::terminalUsers);
-    EXPECT_EQ(toasts.messages().last(), "Successfully blocked ");
+    EXPECT_EQ(toasts.messages().last(), "Successfully blocked ALICE SMITH");
     EXPECT_EQ(requestsTo("PUT", "/customers/blacklist/cust-1").size(), 1);
 }
 
