@@ -9,7 +9,6 @@
 #include "model/product/product_model.h"
 #include "route/app_router.h"
 #include "sandbox_store.h"
-#include "screen/invoice_view/purchase_report_detailed_view_screen.h"
 #include "screen/sales/sales_home_screen.h"
 #include "screen/sales_return/sales_return_home_screen.h"
 #include "screen/sales_return/sales_return_product_listing_sction.h"
@@ -363,9 +362,15 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     }
     ASSERT_NE(purchaseLink, nullptr);
     emit purchaseLink->linkActivated(purchaseLink->text());
-    PurchaseReportDetailedViewScreen *document = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (document = shown<PurchaseReportDetailedViewScreen>(window.get())); }, 20s))
-        << where();
+    // The page is found by its name: the class declares no meta-object of its own, so a cast to it matches any widget.
+    const QString documentName = QStringLiteral("purchaseReportDetailedViewScreen");
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(window.get(), documentName) != nullptr; }, 20s)) << where();
+    // One document for one press, shown once its page transition is over.
+    QTest::qWait(600);
+    int documents = 0;
+    for (QWidget *page : window->findChildren<QWidget *>(documentName))
+        documents += page->isVisible() ? 1 : 0;
+    EXPECT_EQ(documents, 1);
     shoot(window.get(), QStringLiteral("e2e_serialised_timeline_purchase_document"));
     (void)purchase;
     (void)batch;
