@@ -189,8 +189,10 @@ TEST_F(InsightsScreenTest, PresetsAskForTheirPeriodAndFrequency)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
         screen->choosePreset(c.preset);
-        ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
-        EXPECT_EQ(queryOf(last(), "from"), QString::number(c.from));
+        // Settled on this preset's request, not still on the previous one's (a loaded machine answers late).
+        ASSERT_TRUE(waitUntil([&] {
+            return screen->hasSettled() && queryOf(last(), "from") == QString::number(c.from);
+        })) << queryOf(last(), "from").toStdString();
         EXPECT_EQ(queryOf(last(), "to"), QString::number(c.to));
         EXPECT_EQ(queryOf(last(), "frequency"), c.frequency);
         EXPECT_EQ(screen->titleText(), c.title);
