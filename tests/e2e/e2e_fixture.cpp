@@ -199,11 +199,11 @@ bool ApplicationRoadTest::showsRowWith(QWidget *scope, const QStringList &texts)
     return false;
 }
 
-QWidget *ApplicationRoadTest::cellWidgetOfRow(QWidget *scope, const QString &keyColumn, const QString &key,
-                                              const QString &column)
+ApplicationRoadTest::TableCell ApplicationRoadTest::cellOfRow(QWidget *scope, const QString &keyColumn,
+                                                              const QString &key, const QString &column)
 {
     if (!scope)
-        return nullptr;
+        return {};
     for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>()) {
         QAbstractItemModel *model = view->model();
         if (!view->isVisible() || !model)
@@ -218,43 +218,38 @@ QWidget *ApplicationRoadTest::cellWidgetOfRow(QWidget *scope, const QString &key
         if (keyAt < 0 || columnAt < 0)
             continue;
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, keyAt).data(Qt::DisplayRole).toString() != key)
-                continue;
-            const QModelIndex cell = model->index(row, columnAt);
-            view->scrollTo(cell);
-            return view->indexWidget(cell);
+            if (model->index(row, keyAt).data(Qt::DisplayRole).toString() == key)
+                return {view, model->index(row, columnAt)};
         }
     }
-    return nullptr;
+    return {};
+}
+
+QWidget *ApplicationRoadTest::cellWidgetOfRow(QWidget *scope, const QString &keyColumn, const QString &key,
+                                              const QString &column)
+{
+    const TableCell cell = cellOfRow(scope, keyColumn, key, column);
+    if (!cell.view)
+        return nullptr;
+    cell.view->scrollTo(cell.index);
+    return cell.view->indexWidget(cell.index);
+}
+
+QString ApplicationRoadTest::cellText(QWidget *scope, const QString &keyColumn, const QString &key,
+                                      const QString &column)
+{
+    const TableCell cell = cellOfRow(scope, keyColumn, key, column);
+    return cell.view ? cell.index.data(Qt::DisplayRole).toString() : QString();
 }
 
 bool ApplicationRoadTest::clickCell(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column)
 {
-    if (!scope)
+    const TableCell cell = cellOfRow(scope, keyColumn, key, column);
+    if (!cell.view)
         return false;
-    for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>()) {
-        QAbstractItemModel *model = view->model();
-        if (!view->isVisible() || !model)
-            continue;
-        int keyAt = -1;
-        int columnAt = -1;
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const QString header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            keyAt = header == keyColumn ? c : keyAt;
-            columnAt = header == column ? c : columnAt;
-        }
-        if (keyAt < 0 || columnAt < 0)
-            continue;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, keyAt).data(Qt::DisplayRole).toString() != key)
-                continue;
-            const QModelIndex cell = model->index(row, columnAt);
-            view->scrollTo(cell);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-            return true;
-        }
-    }
-    return false;
+    cell.view->scrollTo(cell.index);
+    QTest::mouseClick(cell.view->viewport(), Qt::LeftButton, {}, cell.view->visualRect(cell.index).center());
+    return true;
 }
 
 int ApplicationRoadTest::invoicesPosted() const

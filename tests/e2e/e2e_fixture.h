@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QModelIndex>
+
 // The roads through the application's real root offscreen against the sandbox and both emulators: the root shown in
 // the test's main window, the terminal's printers on a loopback printer, and the steps every road starts with (the
 // administrator's sign-in, linking this computer as the store's terminal, a staff member's PIN login) taken with the
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <string>
 
+class QAbstractItemView;
 class QComboBox;
 class QPushButton;
 
@@ -80,6 +83,15 @@ protected:
 
     // In a table shown inside `scope`: the widget in the `column` cell of the row whose `keyColumn` cell reads
     // `key` (columns named by their headers), or null.
+    // The cell of the `column` column in the row whose `keyColumn` cell reads `key`, in a table shown inside `scope`.
+    struct TableCell
+    {
+        QAbstractItemView *view = nullptr;
+        QModelIndex index;
+    };
+    static TableCell cellOfRow(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column);
+    // Its text, or empty when there is no such cell.
+    static QString cellText(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column);
     static QWidget *cellWidgetOfRow(QWidget *scope, const QString &keyColumn, const QString &key,
                                     const QString &column);
 

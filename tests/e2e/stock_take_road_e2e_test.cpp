@@ -69,30 +69,6 @@ protected:
         return -1;
     }
 
-    // The text of the `column` cell of the row whose `keyColumn` cell reads `key`, in a table shown inside `scope`.
-    static QString cellText(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column)
-    {
-        for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>()) {
-            QAbstractItemModel *model = view->model();
-            if (!view->isVisible() || !model)
-                continue;
-            int keyAt = -1;
-            int columnAt = -1;
-            for (int c = 0; c < model->columnCount(); ++c) {
-                const QString header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-                keyAt = header == keyColumn ? c : keyAt;
-                columnAt = header == column ? c : columnAt;
-            }
-            if (keyAt < 0 || columnAt < 0)
-                continue;
-            for (int row = 0; row < model->rowCount(); ++row) {
-                if (model->index(row, keyAt).data().toString() == key)
-                    return model->index(row, columnAt).data().toString();
-            }
-        }
-        return QString();
-    }
-
     static QPushButton *buttonWithText(QWidget *scope, const QString &text)
     {
         if (!scope)
