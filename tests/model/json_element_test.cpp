@@ -129,24 +129,9 @@ TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
     const std::string texts[] = {test::loadModelJson("posted_bundle.json").dump(),
                                  test::loadModelJson("products_page.json").dump()};
     std::mt19937 random(20261217);
-    const std::string interesting = "{}[]\",:\\u0123456789eE.-+ tfn\x01\x7F\x80\xBF\xC2\xE0\xED\xF0\xF4\xFF";
     for (int which = 0; which < 2; ++which) {
         for (int round = 0; round < 300; ++round) {
-            std::string text = texts[which];
-            for (int edits = 1 + int(random() % 3); edits > 0 && !text.empty(); --edits) {
-                const std::size_t at = random() % text.size();
-                const char c = interesting[random() % interesting.size()];
-                switch (random() % 3) {
-                case 0:
-                    text[at] = c;
-                    break;
-                case 1:
-                    text.insert(text.begin() + std::ptrdiff_t(at), c);
-                    break;
-                default:
-                    text.erase(at, 1);
-                }
-            }
+            const std::string text = mutatedText(texts[which], random);
             if (which == 0)
                 expectSameRead<SalesModelAPI>(text);
             else

@@ -215,27 +215,12 @@ TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
     ASSERT_GE(fixtures.size(), 20u);
 
     std::mt19937 random(20261215);
-    const std::string interesting = "{}[]\",:\\u0123456789eE.-+ tfn\x01\x7F\x80\xBF\xC2\xE0\xED\xF0\xF4\xFF";
     int refused = 0;
     int mutations = 0;
     for (const std::string &fixture : fixtures) {
         ASSERT_EQ(ourShape(fixture), libraryShape(fixture));
         for (int round = 0; round < 80; ++round) {
-            std::string text = fixture;
-            for (int edits = 1 + int(random() % 3); edits > 0 && !text.empty(); --edits) {
-                const std::size_t at = random() % text.size();
-                const char c = interesting[random() % interesting.size()];
-                switch (random() % 3) {
-                case 0:
-                    text[at] = c;
-                    break;
-                case 1:
-                    text.insert(text.begin() + std::ptrdiff_t(at), c);
-                    break;
-                default:
-                    text.erase(at, 1);
-                }
-            }
+            const std::string text = mutatedText(fixture, random);
             const std::string expected = libraryShape(text);
             ASSERT_EQ(ourShape(text), expected) << text;
             refused += expected == "refused";

@@ -12,7 +12,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <fstream>
+#include <random>
 #include <string>
 
 // Readable failure messages for texts.
@@ -86,6 +88,28 @@ inline Json withKeys(Json base, const QList<std::pair<const char *, Json>> &chan
 inline std::string describe(const std::string &key, const Json &value)
 {
     return key + " " + (value.is_discarded() ? std::string("absent") : value.dump());
+}
+
+// `text` with one to three bytes changed, inserted or dropped, drawn from the bytes that matter to a JSON reader
+// (structure, escapes, digits, literals' letters, control and UTF-8 lead and continuation bytes).
+inline std::string mutatedText(std::string text, std::mt19937 &random)
+{
+    static const std::string interesting = "{}[]\",:\\u0123456789eE.-+ tfn\x01\x7F\x80\xBF\xC2\xE0\xED\xF0\xF4\xFF";
+    for (int edits = 1 + int(random() % 3); edits > 0 && !text.empty(); --edits) {
+        const std::size_t at = random() % text.size();
+        const char c = interesting[random() % interesting.size()];
+        switch (random() % 3) {
+        case 0:
+            text[at] = c;
+            break;
+        case 1:
+            text.insert(text.begin() + std::ptrdiff_t(at), c);
+            break;
+        default:
+            text.erase(at, 1);
+        }
+    }
+    return text;
 }
 
 } // namespace pos::test
