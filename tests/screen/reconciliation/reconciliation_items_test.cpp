@@ -296,11 +296,13 @@ TEST_F(ReconciliationItemsTest, DownloadReportOpensTheLinkWithTheZone)
     EXPECT_TRUE(url.contains("/reconciliation/report/download/rec-1?&timezone=Europe%2FLondon&authorization="))
         << url.toStdString();
     EXPECT_TRUE(url.contains("authorizationMode=")) << url.toStdString();
-    settle();
-    bool empty = false;
-    for (QLabel *label : screen->findChildren<QLabel *>())
-        empty = empty || (label->isVisible() && label->text() == "No data present for selected duration !");
-    EXPECT_TRUE(empty);
+    // The items' reply may come after the link opened: wait for the empty state rather than for a fixed time.
+    EXPECT_TRUE(waitUntil([screen] {
+        for (QLabel *label : screen->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == "No data present for selected duration !")
+                return true;
+        return false;
+    }));
 
     screen->footerButton("View Completion Notes")->click();
     CustomAlertDialog *notes = nullptr;

@@ -27,7 +27,6 @@
 #include "model/json.h"
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <iostream>
 
@@ -35,15 +34,6 @@ namespace pos::test {
 namespace {
 
 using Items = QList<QPair<QString, QString>>;
-
-// The processor time this thread has used, in milliseconds: the machine the tests run on is shared, and a wall clock
-// would count the time other programs had.
-double threadMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
 
 // 1 January 2020 in London (GMT).
 constexpr qint64 kAllFrom = 1577836800000;
@@ -553,7 +543,9 @@ TEST_F(TransactionLogsTest, TheReturnLogsOpenTheReturnFromItsNumber)
     EXPECT_EQ(requestsTo("GET", "/invoice/return/detail/77").size(), 2);
 }
 
-TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)
+// How fast these go is measured by the transaction-log benchmarks; here, that a big grid builds, appends a page and
+// scrolls to its end.
+TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsAtTenThousandRows)
 {
     // Ten thousand lines as read from the backend.
     const QList<SaleModel> one = lines(Json::array({line("x")}));
@@ -566,10 +558,8 @@ TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)
     }
     TransactionLogFilters filters;
     filters.store = store;
-    double started = threadMs();
     QList<GridRow> rows =
         TransactionLogsDataGridSource::buildPaginatedDataGridRows(TransactionLogKind::sales, filters, many);
-    const double buildMs = threadMs() - started;
     ASSERT_EQ(rows.size(), 10000);
 
     Json next = Json::array();
@@ -581,43 +571,26 @@ TEST_F(TransactionLogsTest, TheSalesGridBuildsAppendsAndScrollsWithinItsTimes)
     window->resize(1400, 800);
     QApplication::processEvents();
     PagedGridSource *source = view->source();
-    // The append itself, once the reply has come: rows in, the grid told.
-    double appendMs = -1;
-    QObject::connect(source, &QAbstractItemModel::rowsAboutToBeInserted, source, [&] { started = threadMs(); });
+    bool appended = false;
     QObject::connect(
-        source, &QAbstractItemModel::rowsInserted, view, [&] { appendMs = threadMs() - started; },
-        Qt::QueuedConnection);
+        source, &QAbstractItemModel::rowsInserted, view, [&] { appended = true; }, Qt::QueuedConnection);
     runTask(static_cast<TransactionLogsDataGridSource *>(source)->handleLoadMoreRows());
-    ASSERT_TRUE(waitUntil([&] { return appendMs >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return appended; }));
     ASSERT_EQ(source->rowCount(), 10050);
 
-    // Each step of a scroll down the grid (three rows, as a turn of the wheel), drawn at once; and every tenth a
-    // jump of a whole screen, which brings only new rows into view.
+    // A scroll down the grid (three rows, as a turn of the wheel, and every tenth a jump of a whole screen) moves
+    // the view each time, and the last row can be scrolled to.
     QScrollBar *bar = view->table()->verticalScrollBar();
     const int rowHeight = view->table()->rowHeight(0);
-    double worstPaintMs = 0;
-    double worstJumpMs = 0;
     for (int step = 0; step < 60; ++step) {
-        started = threadMs();
+        const int before = bar->value();
         bar->setValue(bar->value() + (step % 10 == 9 ? view->table()->viewport()->height() : 3 * rowHeight));
         view->table()->viewport()->repaint();
-        const double took = threadMs() - started;
-        worstPaintMs = std::max(worstPaintMs, took);
-        if (step % 10 == 9)
-            worstJumpMs = std::max(worstJumpMs, took);
+        EXPECT_GT(bar->value(), before) << "step " << step;
     }
-    std::cout << "[ figures ] processor time: Sales rows for 10,000 lines " << buildMs
-              << " ms; a 50-line page appended at 10,000 rows " << appendMs << " ms; slowest scroll paint "
-              << worstPaintMs << " ms (a jump of a screen " << worstJumpMs << " ms)" << std::endl;
-#ifdef NDEBUG
-    constexpr double budget = 1;
-#else
-    // Unoptimised code (the test build) runs several times slower than the release; it keeps the proportions.
-    constexpr double budget = 4;
-#endif
-    EXPECT_LT(buildMs, 150 * budget);
-    EXPECT_LT(appendMs, 5 * budget);
-    EXPECT_LT(worstPaintMs, 16 * budget);
+    bar->setValue(bar->maximum());
+    view->table()->viewport()->repaint();
+    EXPECT_GE(view->table()->rowAt(view->table()->viewport()->height() - 1), 10000);
 }
 
 } // namespace
