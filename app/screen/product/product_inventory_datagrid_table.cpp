@@ -274,7 +274,7 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
                 if (self && self->m_context)
                     Navigator::openScreen(self->m_context,
                                           new CreateProductBatch(product, CartType::purchase, true, self->m_query.store,
-                                                                 self->m_query.staff, self->m_services));
+                                                                 self->m_query.staff, *self->m_services));
             },
             QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), kGreen),
         std::make_shared<AlertDialogCustomButton>(
@@ -282,7 +282,7 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
             [self, close, product] {
                 if (!self || !self->m_dialog)
                     return;
-                openBuyInPartyDialog(self->m_dialog, self->m_services, product, close);
+                openBuyInPartyDialog(self->m_dialog, *self->m_services, product, close);
             },
             shoppingCartIcon(Qt::white), kBlue),
     };

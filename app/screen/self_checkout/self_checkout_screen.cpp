@@ -438,10 +438,10 @@ void SelfCheckoutScreen::_openSettings()
                           const AuthenticationProvider *session = self->m_context->session;
                           if (!session || !session->store() || !session->terminal() || !session->staff())
                               throw std::runtime_error("The session has no store, terminal or staff member");
-                          if (!findPage(self->m_context, pages::printerConfigScreen) ||
-                              !*findPage(self->m_context, pages::printerConfigScreen))
+                          if (!findPage(*self->m_context, pages::printerConfigScreen) ||
+                              !*findPage(*self->m_context, pages::printerConfigScreen))
                               throw std::runtime_error("The printer settings are not available here");
-                          Navigator::openScreen(self, (*findPage(self->m_context, pages::printerConfigScreen))());
+                          Navigator::openScreen(self, (*findPage(*self->m_context, pages::printerConfigScreen))());
                       } catch (const std::exception &error) {
                           toast(QStringLiteral("Failed: ") + errorMessage(error));
                       }

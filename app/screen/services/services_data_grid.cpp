@@ -157,7 +157,7 @@ void ServicesDataGrid::refresh()
                 return nullptr;
             const qint64 now = self->m_context->nowMs ? self->m_context->nowMs() : Clock::nowMs();
             auto *source = new ServicesJobsSource(
-                self->m_store, self->m_staff, self->m_terminal, request, self->m_context,
+                self->m_store, self->m_staff, self->m_terminal, request, *self->m_context,
                 [self] {
                     if (self)
                         self->refresh();

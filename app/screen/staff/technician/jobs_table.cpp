@@ -96,7 +96,7 @@ void JobsDataGrid::refresh()
                            return nullptr;
                        const qint64 now = self->m_context->nowMs ? self->m_context->nowMs() : Clock::nowMs();
                        auto *source = new TechnicianJobsSource(
-                           self->m_store, self->m_status, self->m_staff, self->m_terminal, self->m_context,
+                           self->m_store, self->m_status, self->m_staff, self->m_terminal, *self->m_context,
                            [self] {
                                if (self)
                                    self->refresh();
