@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The idiom checker on two small trees: one that awaits dialogs only through the helper, lists and checks every page
 # key and keeps the screen context by pointer passes; one with a raw await on a dialog's finished signal and one on
-# a message box's over two lines, a page key missing from its header's list, a list no test checks, a context kept
-# by value as a member and as a local, and a file still listed as keeping a copy that keeps none fails, naming each.
+# a message box's over two lines, a page key missing from its header's list, a list no test checks, and a context
+# kept by value as a member, as a local and as a parameter over lines fails, naming each (words in comments and
+# texts are no breach).
 set -u
 checker=$1
 trees=$2
@@ -23,12 +24,12 @@ grep -q "route/pages/alpha_pages.h: the page key alphaView is missing from the h
   fail "the unlisted key is not named: $out"
 grep -q "route/pages/gamma_pages.h: the list gammaPageKeys is not checked by" <<<"$out" ||
   fail "the unchecked list is not named: $out"
-grep -q "screen/beta/beta.h:7: keeps a copy of the screen context (m_context)" <<<"$out" ||
+grep -q "screen/beta/beta.h:7: takes or keeps a copy of the screen context (m_context)" <<<"$out" ||
   fail "the member copy of the context is not named: $out"
-grep -q "screen/beta/beta.cpp:9: keeps a copy of the screen context (shared)" <<<"$out" ||
+grep -q "screen/beta/beta.cpp:9: takes or keeps a copy of the screen context (shared)" <<<"$out" ||
   fail "the local copy of the context is not named: $out"
-grep -q "tools/context-copies-left.txt: screen/beta/gone.h keeps no copy of the screen context any more" <<<"$out" ||
-  fail "the stale entry of the list of copies is not named: $out"
+grep -q "screen/beta/beta.cpp:22: takes or keeps a copy of the screen context (services)" <<<"$out" ||
+  fail "the parameter taken by value, over lines, is not named: $out"
 [ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 7 ] || fail "the bad tree should have exactly seven breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"

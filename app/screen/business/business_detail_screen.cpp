@@ -85,10 +85,10 @@ BusinessDetailScreen::BusinessDetailScreen(BusinessModel business, std::function
     column->addLayout(row, 1);
     m_pages->addWidget(m_content);
 
-    if (!m_services.context.listener)
+    if (!m_services.context->listener)
         return;
     QPointer<BusinessDetailScreen> self(this);
-    m_subscription = m_services.context.listener->listen(
+    m_subscription = m_services.context->listener->listen(
         QStringLiteral("Business/") + m_business.id,
         [self](const DocumentSnapshot &snapshot) {
             if (self)
@@ -285,10 +285,10 @@ void AboutBusinessScreen::followType()
     m_typeName = QStringLiteral("...");
     fill();
     // An id that is no single path segment names no type document.
-    if (m_followedType.isEmpty() || m_followedType.contains(QLatin1Char('/')) || !m_services.context.listener)
+    if (m_followedType.isEmpty() || m_followedType.contains(QLatin1Char('/')) || !m_services.context->listener)
         return;
     QPointer<AboutBusinessScreen> self(this);
-    m_typeSubscription = m_services.context.listener->listen(
+    m_typeSubscription = m_services.context->listener->listen(
         QStringLiteral("StoreType/") + m_followedType,
         [self](const DocumentSnapshot &snapshot) {
             if (!self)

@@ -300,7 +300,7 @@ QWidget *BusinessFormScreen::_buildTypeSelector()
             [this](int index) { m_type = m_typeSelector->itemData(index).toString(); });
     DocumentQuery query(QStringLiteral("StoreType"));
     query.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false)).orderedBy(QStringLiteral("name"));
-    m_types = new LiveQuery(m_services.context.queryListener, std::move(query), this, this);
+    m_types = new LiveQuery(m_services.context->queryListener, std::move(query), this, this);
     connect(m_types, &LiveQuery::resultChanged, this, &BusinessFormScreen::showTypes);
     return box;
 }
@@ -352,7 +352,7 @@ void BusinessFormScreen::showCountry()
 QCoro::Task<void> BusinessFormScreen::pickLogo()
 {
     QPointer<BusinessFormScreen> self(this);
-    auto outcome = co_await pickImageOver(m_services.context, this);
+    auto outcome = co_await pickImageOver(*m_services.context, this);
     if (!self || !outcome)
         co_return;
     // A cancelled or failed pick drops an earlier one.
@@ -438,7 +438,7 @@ QCoro::Task<QString> BusinessFormScreen::uploadedLogo()
         co_return QString(*m_uploadedLogo);
     QPointer<BusinessFormScreen> self(this);
     const ImageFile picked = *m_pickedLogo;
-    const QString address = co_await uploadPickedPicture(m_services.context, picked);
+    const QString address = co_await uploadPickedPicture(*m_services.context, picked);
     // A save that stops later sends the same address next time, while the same picture is picked.
     if (self && m_pickedLogo && m_pickedLogo->bytes == picked.bytes && m_pickedLogo->name == picked.name)
         m_uploadedLogo = address;
@@ -468,7 +468,7 @@ QCoro::Task<void> BusinessFormScreen::_createBusiness()
         const QString image = co_await uploadedLogo();
         if (!self)
             co_return;
-        const qint64 now = m_services.context.nowMs ? m_services.context.nowMs() : Clock::nowMs();
+        const qint64 now = m_services.context->nowMs ? m_services.context->nowMs() : Clock::nowMs();
         BusinessModel record;
         record.name = field(QStringLiteral("name"))->text();
         record.email = field(QStringLiteral("email"))->text();
@@ -534,7 +534,7 @@ QCoro::Task<void> BusinessFormScreen::_createStore()
         // The business as last read: what the form does not show (its lists, state, referral, creation fields,
         // barcode suffixes, rates and decimals) goes back as it is; the record's time stamp is that of this write.
         BusinessModel record = *m_business;
-        record.serverTimestamp = m_services.context.nowMs ? m_services.context.nowMs() : Clock::nowMs();
+        record.serverTimestamp = m_services.context->nowMs ? m_services.context->nowMs() : Clock::nowMs();
         record.name = field(QStringLiteral("name"))->text();
         record.email = field(QStringLiteral("email"))->text();
         record.phone = field(QStringLiteral("phone"))->text();

@@ -7,14 +7,14 @@ namespace pos {
 
 BusinessServices BusinessServices::fromContext(const ScreenContext &context)
 {
-    return BusinessServices{context, config::storeAccessAllowList()};
+    return BusinessServices{&context, config::storeAccessAllowList()};
 }
 
 QString BusinessServices::currentUserId() const
 {
-    if (!context.cloudAuth)
+    if (!context->cloudAuth)
         return {};
-    const auto user = context.cloudAuth->currentUser();
+    const auto user = context->cloudAuth->currentUser();
     return user ? user->uid : QString();
 }
 

@@ -13,7 +13,7 @@ namespace pos {
 
 struct BusinessServices
 {
-    ScreenContext context;
+    const ScreenContext *context = nullptr;
     // Pairs of a user id and the one store that user may open (config::storeAccessAllowed).
     QList<QPair<QString, QString>> storeAccessAllowList;
 

@@ -207,7 +207,7 @@ BusinessUsersAndPermissionsScreen::BusinessUsersAndPermissionsScreen(BusinessMod
     column->addWidget(divider);
 
     // The access list of now, for as long as the section is shown.
-    m_model = new BusinessUsersModel(m_services.context.queryListener, m_business.access, this, kInLimit, kPageSize);
+    m_model = new BusinessUsersModel(m_services.context->queryListener, m_business.access, this, kInLimit, kPageSize);
     m_grid = new PagedLiveGrid(
         m_model, [this](const DocumentSnapshot &document, QWidget *parent) { return makeTile(document, parent); },
         this);

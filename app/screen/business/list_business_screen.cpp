@@ -38,7 +38,7 @@ ListBusinessScreen::ListBusinessScreen(std::function<void(StoreModel)> onStoreSe
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new PagedLiveGrid(
-        m_services.context.queryListener, businessQuery(m_services.currentUserId()),
+        m_services.context->queryListener, businessQuery(m_services.currentUserId()),
         [this](const DocumentSnapshot &document, QWidget *parent) { return makeTile(document, parent); }, this);
     m_grid->setEmptyView([this](QWidget *parent) { return makeEmptyView(parent); });
     layout->addWidget(m_grid);

@@ -97,7 +97,7 @@ ListBusinessStoresScreen::ListBusinessStoresScreen(BusinessModel business,
     connect(m_create, &QPushButton::clicked, this, &ListBusinessStoresScreen::onBoardScreen);
     setBusiness(m_business);
 
-    m_live = new LiveQuery(m_services.context.queryListener, storesQuery(m_services.currentUserId(), m_business.id),
+    m_live = new LiveQuery(m_services.context->queryListener, storesQuery(m_services.currentUserId(), m_business.id),
                            this, this);
     connect(m_live, &LiveQuery::resultChanged, this, &ListBusinessStoresScreen::onResult);
     connect(m_live, &LiveQuery::failed, this, [this](const QString &message) {
@@ -194,7 +194,7 @@ void ListBusinessStoresScreen::placeCreateButton()
 
 void ListBusinessStoresScreen::onBoardScreen()
 {
-    const OnboardScreenFactory *factory = findPage(m_services.context, pages::onboardScreen);
+    const OnboardScreenFactory *factory = findPage(*m_services.context, pages::onboardScreen);
     if (!factory || !*factory)
         return;
     if (QWidget *wizard = (*factory)())

@@ -18,16 +18,14 @@
 
 namespace pos {
 
-BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen(InvoiceModel invoice,
-                                                                                 std::optional<SalesModelAPI> bundle,
-                                                                                 std::optional<TerminalModel> terminal,
-                                                                                 StoreModel store,
-                                                                                 ScreenContext context, QWidget *parent)
+BuyBackPurchaseReportDetailedViewScreen::BuyBackPurchaseReportDetailedViewScreen(
+    InvoiceModel invoice, std::optional<SalesModelAPI> bundle, std::optional<TerminalModel> terminal, StoreModel store,
+    const ScreenContext &context, QWidget *parent)
     : InvoiceDetailPage(QStringLiteral("BuyBack Purchase Invoice"), nullptr, parent)
     , m_invoice(std::move(invoice))
     , m_bundle(std::move(bundle))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buyBackPurchaseReportDetailedViewScreen"));
     followTerminalBackground(this, context.session);
@@ -62,7 +60,7 @@ QCoro::Task<void> BuyBackPurchaseReportDetailedViewScreen::reprintLabel()
         if (self)
             self->m_reprinting = false;
     });
-    QPointer<AuthenticationProvider> session(m_context.session);
+    QPointer<AuthenticationProvider> session(m_context->session);
     try {
         if (!session || !session->terminal()) {
             toast(QStringLiteral("Please login to a terminal to reprint the label!"));

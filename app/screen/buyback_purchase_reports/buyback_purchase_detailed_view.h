@@ -26,7 +26,7 @@ public:
     // `bundle`: the document when the opener fetched it; `terminal`: the one whose name the header shows.
     BuyBackPurchaseReportDetailedViewScreen(InvoiceModel invoice, std::optional<SalesModelAPI> bundle,
                                             std::optional<TerminalModel> terminal, StoreModel store,
-                                            ScreenContext context, QWidget *parent = nullptr);
+                                            const ScreenContext &context, QWidget *parent = nullptr);
 
     QPushButton *reprintButton() const { return m_reprint; }
     // While "Reprint Label" fetches or prints (a press then does nothing).
@@ -39,7 +39,7 @@ private:
     InvoiceModel m_invoice;
     std::optional<SalesModelAPI> m_bundle;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QPushButton *m_reprint = nullptr;
     ItemCardComponent *m_items = nullptr;
     bool m_reprinting = false;

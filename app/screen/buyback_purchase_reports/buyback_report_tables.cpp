@@ -113,13 +113,13 @@ QList<GridColumn> BuybackReportSource::columnsFor(BuybackReportKind kind, bool w
     return columns;
 }
 
-BuybackReportSource::BuybackReportSource(BuybackReportKind kind, BuybackReportFilters filters, ScreenContext context,
-                                         QList<SaleModel> firstPage, QObject *parent)
+BuybackReportSource::BuybackReportSource(BuybackReportKind kind, BuybackReportFilters filters,
+                                         const ScreenContext &context, QList<SaleModel> firstPage, QObject *parent)
     : KeyedPagedGridSource<BuybackReportLine>(
           columnsFor(kind, context.session && context.session->terminal().has_value()), parent)
     , m_kind(kind)
     , m_filters(std::move(filters))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setFirstPage(rowsOf(std::move(firstPage)));
 }
@@ -131,7 +131,7 @@ bool BuybackReportSource::withAction() const
 
 QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleModel> &lines) const
 {
-    const qint64 now = nowOf(m_context);
+    const qint64 now = nowOf(*m_context);
     const bool pledge = isPledgeKind(m_kind);
     QList<GridRow> rows;
     rows.reserve(lines.size());
@@ -245,10 +245,10 @@ QWidget *BuybackReportSource::cellWidget(int row, const QString &key, QWidget *p
         if (!line.invoiceData)
             return nullptr;
         std::optional<TerminalModel> terminal;
-        if (m_context.session && m_context.session->terminal())
-            terminal = *m_context.session->terminal();
+        if (m_context->session && m_context->session->terminal())
+            terminal = *m_context->session->terminal();
         return inGridCell(
-            new InvoiceOpenButton(QString::number(line.invoiceData->number), m_filters.store, terminal, m_context),
+            new InvoiceOpenButton(QString::number(line.invoiceData->number), m_filters.store, terminal, *m_context),
             parent);
     }
     if (key == QLatin1String("status")) {
@@ -256,7 +256,7 @@ QWidget *BuybackReportSource::cellWidget(int row, const QString &key, QWidget *p
         return statusChipCell(text, colour, parent);
     }
     if (key == QLatin1String("user-redirect"))
-        return inGridCell(new BuybackReportUserReDirectButton(line, m_context), parent);
+        return inGridCell(new BuybackReportUserReDirectButton(line, *m_context), parent);
     return nullptr;
 }
 
@@ -269,25 +269,24 @@ Qt::ItemFlags BuybackReportSource::flags(const QModelIndex &index) const
 
 BuyBackTransactionLogsDataGridSource::BuyBackTransactionLogsDataGridSource(BuybackReportKind kind,
                                                                            BuybackReportFilters filters,
-                                                                           ScreenContext context,
+                                                                           const ScreenContext &context,
                                                                            QList<SaleModel> firstPage, QObject *parent)
-    : BuybackReportSource(kind, std::move(filters), std::move(context), std::move(firstPage), parent)
+    : BuybackReportSource(kind, std::move(filters), context, std::move(firstPage), parent)
 {
 }
 
 SaleBackTransactionLogsDataGridSource::SaleBackTransactionLogsDataGridSource(BuybackReportFilters filters,
-                                                                             ScreenContext context,
+                                                                             const ScreenContext &context,
                                                                              QList<SaleModel> firstPage,
                                                                              QObject *parent)
-    : BuybackReportSource(BuybackReportKind::saleback, std::move(filters), std::move(context), std::move(firstPage),
-                          parent)
+    : BuybackReportSource(BuybackReportKind::saleback, std::move(filters), context, std::move(firstPage), parent)
 {
 }
 
-BuybackReportTable::BuybackReportTable(BuybackReportKind kind, ScreenContext context, QWidget *parent)
+BuybackReportTable::BuybackReportTable(BuybackReportKind kind, const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
     , m_kind(kind)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buybackReportTable"));
 }
@@ -295,7 +294,7 @@ BuybackReportTable::BuybackReportTable(BuybackReportKind kind, ScreenContext con
 void BuybackReportTable::build(const BuybackReportFilters &filters)
 {
     const BuybackReportKind kind = m_kind;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load([kind,
           filters]() -> QCoro::Task<ApiResponse> { co_return co_await BuybackReportSource::request(kind, filters, 0); },
          [kind, filters, context](const JsonValue &data) -> PagedGridSource * {
@@ -303,8 +302,8 @@ void BuybackReportTable::build(const BuybackReportFilters &filters)
              if (lines.isEmpty())
                  return nullptr;
              if (kind == BuybackReportKind::saleback)
-                 return new SaleBackTransactionLogsDataGridSource(filters, context, std::move(lines));
-             return new BuyBackTransactionLogsDataGridSource(kind, filters, context, std::move(lines));
+                 return new SaleBackTransactionLogsDataGridSource(filters, *context, std::move(lines));
+             return new BuyBackTransactionLogsDataGridSource(kind, filters, *context, std::move(lines));
          });
 }
 
@@ -313,44 +312,44 @@ BuybackReportSource *BuybackReportTable::dataSource() const
     return grid() ? qobject_cast<BuybackReportSource *>(grid()->source()) : nullptr;
 }
 
-BuybackActiveReportTable::BuybackActiveReportTable(ScreenContext context, QWidget *parent)
-    : BuybackReportTable(BuybackReportKind::active, std::move(context), parent)
+BuybackActiveReportTable::BuybackActiveReportTable(const ScreenContext &context, QWidget *parent)
+    : BuybackReportTable(BuybackReportKind::active, context, parent)
 {
 }
 
-BuybackExpiringInXDaysReportTable::BuybackExpiringInXDaysReportTable(ScreenContext context, QWidget *parent)
-    : BuybackReportTable(BuybackReportKind::expiring, std::move(context), parent)
+BuybackExpiringInXDaysReportTable::BuybackExpiringInXDaysReportTable(const ScreenContext &context, QWidget *parent)
+    : BuybackReportTable(BuybackReportKind::expiring, context, parent)
 {
 }
 
-BuybackExpiredReportTable::BuybackExpiredReportTable(ScreenContext context, QWidget *parent)
-    : BuybackReportTable(BuybackReportKind::expired, std::move(context), parent)
+BuybackExpiredReportTable::BuybackExpiredReportTable(const ScreenContext &context, QWidget *parent)
+    : BuybackReportTable(BuybackReportKind::expired, context, parent)
 {
 }
 
-BuybackCancelledReportTable::BuybackCancelledReportTable(ScreenContext context, QWidget *parent)
-    : BuybackReportTable(BuybackReportKind::cancelled, std::move(context), parent)
+BuybackCancelledReportTable::BuybackCancelledReportTable(const ScreenContext &context, QWidget *parent)
+    : BuybackReportTable(BuybackReportKind::cancelled, context, parent)
 {
 }
 
-SalebackReportTable::SalebackReportTable(ScreenContext context, QWidget *parent)
-    : BuybackReportTable(BuybackReportKind::saleback, std::move(context), parent)
+SalebackReportTable::SalebackReportTable(const ScreenContext &context, QWidget *parent)
+    : BuybackReportTable(BuybackReportKind::saleback, context, parent)
 {
 }
 
-BuybackReportTable *makeBuybackReportTable(BuybackReportKind kind, ScreenContext context, QWidget *parent)
+BuybackReportTable *makeBuybackReportTable(BuybackReportKind kind, const ScreenContext &context, QWidget *parent)
 {
     switch (kind) {
     case BuybackReportKind::active:
-        return new BuybackActiveReportTable(std::move(context), parent);
+        return new BuybackActiveReportTable(context, parent);
     case BuybackReportKind::expiring:
-        return new BuybackExpiringInXDaysReportTable(std::move(context), parent);
+        return new BuybackExpiringInXDaysReportTable(context, parent);
     case BuybackReportKind::expired:
-        return new BuybackExpiredReportTable(std::move(context), parent);
+        return new BuybackExpiredReportTable(context, parent);
     case BuybackReportKind::cancelled:
-        return new BuybackCancelledReportTable(std::move(context), parent);
+        return new BuybackCancelledReportTable(context, parent);
     case BuybackReportKind::saleback:
-        return new SalebackReportTable(std::move(context), parent);
+        return new SalebackReportTable(context, parent);
     }
     return nullptr;
 }

@@ -70,7 +70,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 protected:
-    BuybackReportSource(BuybackReportKind kind, BuybackReportFilters filters, ScreenContext context,
+    BuybackReportSource(BuybackReportKind kind, BuybackReportFilters filters, const ScreenContext &context,
                         QList<SaleModel> firstPage, QObject *parent);
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
@@ -81,7 +81,7 @@ private:
 
     BuybackReportKind m_kind;
     BuybackReportFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 // The source of the four pledge tables, given the table's kind.
@@ -89,8 +89,9 @@ class BuyBackTransactionLogsDataGridSource : public BuybackReportSource
 {
     Q_OBJECT
 public:
-    BuyBackTransactionLogsDataGridSource(BuybackReportKind kind, BuybackReportFilters filters, ScreenContext context,
-                                         QList<SaleModel> firstPage, QObject *parent = nullptr);
+    BuyBackTransactionLogsDataGridSource(BuybackReportKind kind, BuybackReportFilters filters,
+                                         const ScreenContext &context, QList<SaleModel> firstPage,
+                                         QObject *parent = nullptr);
 };
 
 // The saleback table's source.
@@ -98,7 +99,7 @@ class SaleBackTransactionLogsDataGridSource : public BuybackReportSource
 {
     Q_OBJECT
 public:
-    SaleBackTransactionLogsDataGridSource(BuybackReportFilters filters, ScreenContext context,
+    SaleBackTransactionLogsDataGridSource(BuybackReportFilters filters, const ScreenContext &context,
                                           QList<SaleModel> firstPage, QObject *parent = nullptr);
 };
 
@@ -107,7 +108,7 @@ class BuybackReportTable : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    BuybackReportTable(BuybackReportKind kind, ScreenContext context, QWidget *parent = nullptr);
+    BuybackReportTable(BuybackReportKind kind, const ScreenContext &context, QWidget *parent = nullptr);
 
     BuybackReportKind kind() const { return m_kind; }
     void build(const BuybackReportFilters &filters);
@@ -115,7 +116,7 @@ public:
 
 private:
     BuybackReportKind m_kind;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 // The five tables by name.
@@ -123,38 +124,38 @@ class BuybackActiveReportTable : public BuybackReportTable
 {
     Q_OBJECT
 public:
-    explicit BuybackActiveReportTable(ScreenContext context, QWidget *parent = nullptr);
+    explicit BuybackActiveReportTable(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 class BuybackExpiringInXDaysReportTable : public BuybackReportTable
 {
     Q_OBJECT
 public:
-    explicit BuybackExpiringInXDaysReportTable(ScreenContext context, QWidget *parent = nullptr);
+    explicit BuybackExpiringInXDaysReportTable(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 class BuybackExpiredReportTable : public BuybackReportTable
 {
     Q_OBJECT
 public:
-    explicit BuybackExpiredReportTable(ScreenContext context, QWidget *parent = nullptr);
+    explicit BuybackExpiredReportTable(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 class BuybackCancelledReportTable : public BuybackReportTable
 {
     Q_OBJECT
 public:
-    explicit BuybackCancelledReportTable(ScreenContext context, QWidget *parent = nullptr);
+    explicit BuybackCancelledReportTable(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 class SalebackReportTable : public BuybackReportTable
 {
     Q_OBJECT
 public:
-    explicit SalebackReportTable(ScreenContext context, QWidget *parent = nullptr);
+    explicit SalebackReportTable(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // The table of `kind`.
-BuybackReportTable *makeBuybackReportTable(BuybackReportKind kind, ScreenContext context, QWidget *parent);
+BuybackReportTable *makeBuybackReportTable(BuybackReportKind kind, const ScreenContext &context, QWidget *parent);
 
 } // namespace pos

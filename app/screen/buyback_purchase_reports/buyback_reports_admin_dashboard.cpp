@@ -16,17 +16,18 @@
 
 namespace pos {
 
-BuyBackAdminDashboardScreen::BuyBackAdminDashboardScreen(StoreModel store, ScreenContext context, QWidget *parent)
+BuyBackAdminDashboardScreen::BuyBackAdminDashboardScreen(StoreModel store, const ScreenContext &context,
+                                                         QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buyBackAdminDashboardScreen"));
     // "All Time": from 1 January 2020 to the moment the dashboard opened, for as long as it stays open.
     m_filters.store = m_store;
     m_filters.from = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-    m_filters.to = QDateTime::fromMSecsSinceEpoch(m_context.nowMs ? m_context.nowMs() : Clock::nowMs());
-    followTerminalBackground(this, m_context.session);
+    m_filters.to = QDateTime::fromMSecsSinceEpoch(m_context->nowMs ? m_context->nowMs() : Clock::nowMs());
+    followTerminalBackground(this, m_context->session);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -160,7 +161,7 @@ void BuyBackAdminDashboardScreen::chooseReport(BuybackReportKind kind)
 void BuyBackAdminDashboardScreen::_buildTransactionData()
 {
     if (!m_table) {
-        m_table = makeBuybackReportTable(m_selectedReport, m_context, this);
+        m_table = makeBuybackReportTable(m_selectedReport, *m_context, this);
         m_column->addWidget(m_table, 1);
     }
     m_table->build(m_filters);

@@ -22,7 +22,7 @@ class BuyBackAdminDashboardScreen : public QWidget
 {
     Q_OBJECT
 public:
-    BuyBackAdminDashboardScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    BuyBackAdminDashboardScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     // What the selected table is built with now.
     const BuybackReportFilters &filters() const { return m_filters; }
@@ -48,7 +48,7 @@ private:
     void filtersChanged();
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     BuybackReportKind m_selectedReport = BuybackReportKind::active;
     BuybackReportFilters m_filters;
     QVBoxLayout *m_column = nullptr;

@@ -13,10 +13,11 @@
 
 namespace pos {
 
-BuybackReportUserReDirectButton::BuybackReportUserReDirectButton(SaleModel line, ScreenContext context, QWidget *parent)
+BuybackReportUserReDirectButton::BuybackReportUserReDirectButton(SaleModel line, const ScreenContext &context,
+                                                                 QWidget *parent)
     : QPushButton(QStringLiteral("Update"), parent)
     , m_line(std::move(line))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buybackReportUserReDirectButton"));
     setStyleSheet(QStringLiteral("QPushButton { background: #eeeeee; color: black; font-weight: bold; border: none; "
@@ -33,9 +34,9 @@ QCoro::Task<void> BuybackReportUserReDirectButton::press()
         toast(QStringLiteral("This buyback has no customer to select"));
         co_return;
     }
-    QPointer<AuthenticationProvider> session(m_context.session);
-    QPointer<AppRouter> router(m_context.router);
-    CartBloc *cartBloc = m_context.cartBloc;
+    QPointer<AuthenticationProvider> session(m_context->session);
+    QPointer<AppRouter> router(m_context->router);
+    CartBloc *cartBloc = m_context->cartBloc;
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     if (router)
         router->go(paths::terminalCustomer);

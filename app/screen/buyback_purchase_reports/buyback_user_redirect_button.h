@@ -21,14 +21,14 @@ public:
     // Between clearing the session's party and setting the row's customer, so the customer screen has settled.
     static constexpr std::chrono::milliseconds kSettle{500};
 
-    BuybackReportUserReDirectButton(SaleModel line, ScreenContext context, QWidget *parent = nullptr);
+    BuybackReportUserReDirectButton(SaleModel line, const ScreenContext &context, QWidget *parent = nullptr);
 
     // The press. A row without a customer is refused with a toast and changes nothing.
     QCoro::Task<void> press();
 
 private:
     SaleModel m_line;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace pos

@@ -37,10 +37,10 @@ qint64 nowOf(const ScreenContext &context)
 } // namespace
 
 ActiveBuybackDataGridSource::ActiveBuybackDataGridSource(StoreModel store, QList<InvoiceModel> invoices,
-                                                         ScreenContext context, qint64 nowMs, QObject *parent)
+                                                         const ScreenContext &context, qint64 nowMs, QObject *parent)
     : KeyedPagedGridSource<InvoiceModel>(columns(), parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_nowMs(nowMs)
     , m_inFlight(new ReturnsInFlight(this))
 {
@@ -156,9 +156,10 @@ QWidget *ActiveBuybackDataGridSource::cellWidget(int row, const QString &key, QW
     const InvoiceModel &invoice = record(row);
     if (key == QLatin1String("invoice")) {
         std::optional<TerminalModel> terminal;
-        if (m_context.session && m_context.session->terminal())
-            terminal = *m_context.session->terminal();
-        return inGridCell(new InvoiceOpenButton(QString::number(invoice.number), m_store, terminal, m_context), parent);
+        if (m_context->session && m_context->session->terminal())
+            terminal = *m_context->session->terminal();
+        return inGridCell(new InvoiceOpenButton(QString::number(invoice.number), m_store, terminal, *m_context),
+                          parent);
     }
     if (key == QLatin1String("status")) {
         const QString name = enumName(_getBuybackStatus(invoice, m_nowMs));
@@ -166,7 +167,7 @@ QWidget *ActiveBuybackDataGridSource::cellWidget(int row, const QString &key, QW
             name.toUpper(), name.contains(QLatin1String("expire"), Qt::CaseInsensitive) ? kRed400 : kGreen400, parent);
     }
     if (key == QLatin1String("invoiceReturn"))
-        return inGridCell(new SalebackTableButton(invoice, m_context, m_inFlight), parent);
+        return inGridCell(new SalebackTableButton(invoice, *m_context, m_inFlight), parent);
     return nullptr;
 }
 
@@ -190,7 +191,7 @@ PagedGridSource::Page ActiveBuybackDataGridSource::readPage(const JsonValue &)
     return {};
 }
 
-ActiveBuyback::ActiveBuyback(StoreModel store, QString customerId, ScreenContext context, QWidget *parent)
+ActiveBuyback::ActiveBuyback(StoreModel store, QString customerId, const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
 {
     setObjectName(QStringLiteral("activeBuyback"));
@@ -198,7 +199,7 @@ ActiveBuyback::ActiveBuyback(StoreModel store, QString customerId, ScreenContext
         [store, customerId]() -> QCoro::Task<ApiResponse> {
             co_return co_await api::getActiveBuybackByCustomerId(customerId, store);
         },
-        [store, context](const JsonValue &data) -> PagedGridSource * {
+        [store, context = &context](const JsonValue &data) -> PagedGridSource * {
             const Json &json = data.get();
             if (!json.is_array())
                 throw std::runtime_error("The active buybacks are not a list");
@@ -209,7 +210,7 @@ ActiveBuyback::ActiveBuyback(StoreModel store, QString customerId, ScreenContext
                 return nullptr;
             std::stable_sort(invoices.begin(), invoices.end(),
                              [](const InvoiceModel &a, const InvoiceModel &b) { return a.number > b.number; });
-            return new ActiveBuybackDataGridSource(store, std::move(invoices), context, nowOf(context));
+            return new ActiveBuybackDataGridSource(store, std::move(invoices), *context, nowOf(*context));
         });
 }
 

@@ -22,8 +22,8 @@ class ActiveBuybackDataGridSource : public KeyedPagedGridSource<InvoiceModel>
     Q_OBJECT
 public:
     // The rows of `invoices` in the order given, read at `nowMs`.
-    ActiveBuybackDataGridSource(StoreModel store, QList<InvoiceModel> invoices, ScreenContext context, qint64 nowMs,
-                                QObject *parent = nullptr);
+    ActiveBuybackDataGridSource(StoreModel store, QList<InvoiceModel> invoices, const ScreenContext &context,
+                                qint64 nowMs, QObject *parent = nullptr);
 
     static QList<GridColumn> columns();
     QList<GridRow> buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices) const;
@@ -48,7 +48,7 @@ protected:
 
 private:
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     qint64 m_nowMs;
     ReturnsInFlight *m_inFlight = nullptr;
 };
@@ -59,7 +59,7 @@ class ActiveBuyback : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    ActiveBuyback(StoreModel store, QString customerId, ScreenContext context, QWidget *parent = nullptr);
+    ActiveBuyback(StoreModel store, QString customerId, const ScreenContext &context, QWidget *parent = nullptr);
 
     ActiveBuybackDataGridSource *dataSource() const;
 };

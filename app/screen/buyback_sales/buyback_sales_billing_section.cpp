@@ -55,7 +55,7 @@ BuyBackSalesBillingSection::BuyBackSalesBillingSection(StoreModel store, Termina
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
     , m_staff(std::move(staff))
-    , m_context(context)
+    , m_context(&context)
     , m_cartBloc(*context.cartBloc)
 {
     setObjectName(QStringLiteral("buyBackSalesBillingSection"));
@@ -159,7 +159,7 @@ BuyBackSalesBillingSection::BuyBackSalesBillingSection(StoreModel store, Termina
 void BuyBackSalesBillingSection::showCart(const CartModel *cart)
 {
     _getDates(cart);
-    const StoreModel store = m_context.session && m_context.session->store() ? *m_context.session->store() : m_store;
+    const StoreModel store = m_context->session && m_context->session->store() ? *m_context->session->store() : m_store;
     double subTotal = 0;
     double commission = 0;
     double total = 0;
@@ -221,7 +221,7 @@ void BuyBackSalesBillingSection::_getDates(const CartModel *cart)
 
 void BuyBackSalesBillingSection::openPayment(SaleBackPaymentType mode)
 {
-    Navigator::openScreen(this, new SaleBackPaymentHomeScreen(mode, m_context));
+    Navigator::openScreen(this, new SaleBackPaymentHomeScreen(mode, *m_context));
 }
 
 void BuyBackSalesBillingSection::_checkoutButton()
@@ -300,7 +300,7 @@ void BuyBackSalesBillingSection::_clearCartButton()
             const ValueStreamView<CartModel> stream = self->m_cartBloc.salebackCart();
             if (!stream.hasValue())
                 return closeQuestion();
-            const AuthenticationProvider *session = self->m_context.session;
+            const AuthenticationProvider *session = self->m_context->session;
             const StaffModel staff = session && session->staff() ? *session->staff() : self->m_staff;
             const StoreModel store = session && session->store() ? *session->store() : self->m_store;
             const TerminalModel terminal = session && session->terminal() ? *session->terminal() : self->m_terminal;

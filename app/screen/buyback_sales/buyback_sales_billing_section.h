@@ -62,7 +62,7 @@ private:
     StoreModel m_store;
     TerminalModel m_terminal;
     StaffModel m_staff;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartBloc &m_cartBloc;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_body = nullptr;

@@ -17,9 +17,9 @@ QPushButton *updateButton()
 
 } // namespace
 
-SalebackTableButton::SalebackTableButton(InvoiceModel invoice, ScreenContext context, ReturnsInFlight *inFlight,
+SalebackTableButton::SalebackTableButton(InvoiceModel invoice, const ScreenContext &context, ReturnsInFlight *inFlight,
                                          QWidget *parent)
-    : ReturnButton(std::move(invoice), false, std::move(context), inFlight, updateButton(), parent)
+    : ReturnButton(std::move(invoice), false, context, inFlight, updateButton(), parent)
 {
     setObjectName(QStringLiteral("salebackTableButton"));
     checkAreaBeforeLookup();

@@ -12,7 +12,7 @@ class SalebackTableButton : public ReturnButton
 {
     Q_OBJECT
 public:
-    SalebackTableButton(InvoiceModel invoice, ScreenContext context, ReturnsInFlight *inFlight = nullptr,
+    SalebackTableButton(InvoiceModel invoice, const ScreenContext &context, ReturnsInFlight *inFlight = nullptr,
                         QWidget *parent = nullptr);
 };
 

@@ -57,7 +57,8 @@ QWidget *BuyBackSalesReportDetailedViewScreen::buybackInformationBox(const Invoi
 }
 
 BuyBackSalesReportDetailedViewScreen::BuyBackSalesReportDetailedViewScreen(InvoiceModel invoice, StoreModel store,
-                                                                           ScreenContext context, QWidget *parent)
+                                                                           const ScreenContext &context,
+                                                                           QWidget *parent)
     : InvoiceDetailPage(QStringLiteral("Buyback Sales Invoice"), nullptr, parent)
     , m_invoice(std::move(invoice))
     , m_store(std::move(store))

@@ -15,7 +15,7 @@ class ItemCardComponent;
 class BuyBackSalesReportDetailedViewScreen : public InvoiceDetailPage
 {
 public:
-    BuyBackSalesReportDetailedViewScreen(InvoiceModel invoice, StoreModel store, ScreenContext context,
+    BuyBackSalesReportDetailedViewScreen(InvoiceModel invoice, StoreModel store, const ScreenContext &context,
                                          QWidget *parent = nullptr);
 
     ItemCardComponent *itemCard() const { return m_items; }

@@ -241,12 +241,13 @@ void CategorySalesInsightsComponent::showReply(const JsonValue &data)
 }
 
 CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreModel store,
-                                                 std::function<void()> refresh, ScreenContext services, QWidget *parent)
+                                                 std::function<void()> refresh, const ScreenContext &services,
+                                                 QWidget *parent)
     : QWidget(parent)
     , m_category(std::move(category))
     , m_store(std::move(store))
     , m_refresh(std::move(refresh))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("CategoryDashboardScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -291,7 +292,7 @@ CategoryDashboardScreen::CategoryDashboardScreen(CategoryModel category, StoreMo
 
 qint64 CategoryDashboardScreen::nowMs() const
 {
-    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 QList<CategoryInsightPanel *> CategoryDashboardScreen::panels() const
@@ -349,7 +350,7 @@ QCoro::Task<void> CategoryDashboardScreen::editCategory()
     // The edit page takes the dashboard's place; the list refreshes when it saved.
     QPointer<Navigator> navigator = Navigator::nearest(this);
     const std::function<void()> refresh = m_refresh;
-    auto *edit = new EditCategoryScreen(m_store, m_category, m_services);
+    auto *edit = new EditCategoryScreen(m_store, m_category, *m_services);
     Navigator::closeScreen(this);
     if (!navigator) {
         delete edit;

@@ -122,7 +122,7 @@ class CategoryDashboardScreen : public QWidget
     Q_OBJECT
 public:
     CategoryDashboardScreen(CategoryModel category, StoreModel store, std::function<void()> refresh,
-                            ScreenContext services, QWidget *parent = nullptr);
+                            const ScreenContext &services, QWidget *parent = nullptr);
 
     int periodValue() const;
     const DateRange &period() const;
@@ -142,7 +142,7 @@ private:
     CategoryModel m_category;
     StoreModel m_store;
     std::function<void()> m_refresh;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PeriodChoice *m_period = nullptr;
     QComboBox *m_periodBox = nullptr;
     QPushButton *m_edit = nullptr;

@@ -47,10 +47,10 @@ QFrame *card(QWidget *parent)
 
 } // namespace
 
-CategoryFormScreen::CategoryFormScreen(StoreModel store, bool editing, ScreenContext services, QWidget *parent)
+CategoryFormScreen::CategoryFormScreen(StoreModel store, bool editing, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_editing(editing)
 {
 }
@@ -252,7 +252,7 @@ void CategoryFormScreen::showPicture()
 QCoro::Task<void> CategoryFormScreen::pickPicture()
 {
     QPointer<CategoryFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     // A cancelled pick drops the one picked before.
@@ -299,13 +299,13 @@ QCoro::Task<void> CategoryFormScreen::_createCategory()
         values.mandatoryStock = m_stock->isChecked();
         values.mandatorySerialNumber = m_serial->isChecked();
         if (m_picked) {
-            values.image = co_await uploadPickedPicture(m_services, *m_picked);
+            values.image = co_await uploadPickedPicture(*m_services, *m_picked);
             if (!self)
                 co_return;
         } else {
             values.image = m_editing ? currentPicture() : m_store.image;
         }
-        values.now = m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+        values.now = m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
         co_await finishFormSave(this, send(record(values)), successText(), [this](bool busy) { setBusy(busy); });
         co_return;
     } catch (const std::exception &error) {
@@ -316,9 +316,9 @@ QCoro::Task<void> CategoryFormScreen::_createCategory()
     setBusy(false);
 }
 
-CreateCategoryScreen::CreateCategoryScreen(StoreModel store, std::optional<QString> firstName, ScreenContext services,
-                                           QWidget *parent)
-    : CategoryFormScreen(std::move(store), false, std::move(services), parent)
+CreateCategoryScreen::CreateCategoryScreen(StoreModel store, std::optional<QString> firstName,
+                                           const ScreenContext &services, QWidget *parent)
+    : CategoryFormScreen(std::move(store), false, services, parent)
 {
     setObjectName(QStringLiteral("CreateCategoryScreen"));
     build(firstName.value_or(QString()), false, false);
@@ -344,9 +344,9 @@ QCoro::Task<ApiResponse> CreateCategoryScreen::send(CategoryModel record)
     return api::postCategory(record);
 }
 
-EditCategoryScreen::EditCategoryScreen(StoreModel store, CategoryModel category, ScreenContext services,
+EditCategoryScreen::EditCategoryScreen(StoreModel store, CategoryModel category, const ScreenContext &services,
                                        QWidget *parent)
-    : CategoryFormScreen(std::move(store), true, std::move(services), parent)
+    : CategoryFormScreen(std::move(store), true, services, parent)
     , m_category(std::move(category))
 {
     setObjectName(QStringLiteral("EditCategoryScreen"));

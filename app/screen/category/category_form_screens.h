@@ -58,7 +58,7 @@ signals:
     void busyChanged(bool busy);
 
 protected:
-    CategoryFormScreen(StoreModel store, bool editing, ScreenContext services, QWidget *parent);
+    CategoryFormScreen(StoreModel store, bool editing, const ScreenContext &services, QWidget *parent);
     // The picture the card shows without a picked one; empty for none.
     virtual QString currentPicture() const = 0;
     // The record to send.
@@ -71,7 +71,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 
 private:
     QWidget *_info();
@@ -105,7 +105,7 @@ class CreateCategoryScreen : public CategoryFormScreen
 {
     Q_OBJECT
 public:
-    CreateCategoryScreen(StoreModel store, std::optional<QString> firstName, ScreenContext services,
+    CreateCategoryScreen(StoreModel store, std::optional<QString> firstName, const ScreenContext &services,
                          QWidget *parent = nullptr);
 
 protected:
@@ -119,7 +119,8 @@ class EditCategoryScreen : public CategoryFormScreen
 {
     Q_OBJECT
 public:
-    EditCategoryScreen(StoreModel store, CategoryModel category, ScreenContext services, QWidget *parent = nullptr);
+    EditCategoryScreen(StoreModel store, CategoryModel category, const ScreenContext &services,
+                       QWidget *parent = nullptr);
 
     const CategoryModel &category() const { return m_category; }
 

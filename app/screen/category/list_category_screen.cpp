@@ -47,12 +47,12 @@ enum Column { imageColumn, nameColumn, dashboardColumn, updateColumn };
 } // namespace
 
 CategoriesDataGridSource::CategoriesDataGridSource(CategoryListQuery query, QList<CategoryModel> categories,
-                                                   QWidget *context, ScreenContext services,
+                                                   QWidget *context, const ScreenContext &services,
                                                    std::function<void()> refresh, QObject *parent)
     : KeyedPagedGridSource(columns(), parent)
     , m_query(std::move(query))
     , m_context(context)
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_refresh(std::move(refresh))
 {
     keep(categories);
@@ -156,7 +156,7 @@ void CategoriesDataGridSource::activate(int row, const QString &key)
         if (!category.image.isEmpty())
             PictureViewer::open(category.image, m_context);
     } else if (key == QLatin1String("dashboard")) {
-        Navigator::openScreen(m_context, new CategoryDashboardScreen(category, m_query.store, m_refresh, m_services));
+        Navigator::openScreen(m_context, new CategoryDashboardScreen(category, m_query.store, m_refresh, *m_services));
     } else if (key == QLatin1String("update")) {
         UpdateCategoryActionButton(m_query.store, category, m_refresh).press(m_context, m_services);
     }
@@ -172,11 +172,11 @@ UpdateCategoryActionButton::UpdateCategoryActionButton(StoreModel store, Categor
 
 namespace {
 
-QCoro::Task<void> openEditPage(QWidget *context, ScreenContext services, StoreModel store, CategoryModel category,
-                               std::function<void()> refresh)
+QCoro::Task<void> openEditPage(QWidget *context, const ScreenContext *services, StoreModel store,
+                               CategoryModel category, std::function<void()> refresh)
 {
     const QVariant saved = co_await Navigator::openScreen(
-        context, new EditCategoryScreen(std::move(store), std::move(category), services));
+        context, new EditCategoryScreen(std::move(store), std::move(category), *services));
     // Only a saved edit reloads the grid.
     if (saved.toBool() && refresh)
         refresh();
@@ -184,14 +184,14 @@ QCoro::Task<void> openEditPage(QWidget *context, ScreenContext services, StoreMo
 
 } // namespace
 
-QCoro::Task<void> UpdateCategoryActionButton::press(QWidget *context, ScreenContext services) const
+QCoro::Task<void> UpdateCategoryActionButton::press(QWidget *context, const ScreenContext *services) const
 {
-    return openEditPage(context, std::move(services), m_store, m_category, m_refresh);
+    return openEditPage(context, services, m_store, m_category, m_refresh);
 }
 
-CategoryDataGridTable::CategoryDataGridTable(ScreenContext services, QWidget *parent)
+CategoryDataGridTable::CategoryDataGridTable(const ScreenContext &services, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("CategoryDataGridTable"));
 }
@@ -200,11 +200,11 @@ void CategoryDataGridTable::build(const CategoryListQuery &query)
 {
     m_query = query;
     QPointer<CategoryDataGridTable> self(this);
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     // The result is not awaited: the grid shows the empty result until it is rebuilt.
     setEmptyButton(QStringLiteral("categoryEmpty"), QStringLiteral("Create Category \"%1\"").arg(query.search),
                    [query, services](QWidget *holder) {
-                       Navigator::openScreen(holder, new CreateCategoryScreen(query.store, query.search, services));
+                       Navigator::openScreen(holder, new CreateCategoryScreen(query.store, query.search, *services));
                    });
     load(
         [query] {
@@ -219,7 +219,7 @@ void CategoryDataGridTable::build(const CategoryListQuery &query)
             if (page.categories.isEmpty() || !self)
                 return nullptr;
             QPointer<CategoryDataGridTable> table = self;
-            return new CategoriesDataGridSource(query, page.categories, self, services, [table] {
+            return new CategoriesDataGridSource(query, page.categories, self, *services, [table] {
                 if (table)
                     table->refresh();
             });
@@ -232,9 +232,10 @@ void CategoryDataGridTable::refresh()
 }
 
 ListCategoryScreen::ListCategoryScreen(StoreModel store, std::optional<StaffModel> staff,
-                                       std::optional<TerminalModel> terminal, ScreenContext services, QWidget *parent)
+                                       std::optional<TerminalModel> terminal, const ScreenContext &services,
+                                       QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
 {
@@ -246,7 +247,7 @@ ListCategoryScreen::ListCategoryScreen(StoreModel store, std::optional<StaffMode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(_headerSection());
-    m_grid = new CategoryDataGridTable(m_services, this);
+    m_grid = new CategoryDataGridTable(*m_services, this);
     layout->addWidget(m_grid, 1);
 
     m_debounce = new QTimer(this);
@@ -355,7 +356,7 @@ QCoro::Task<void> ListCategoryScreen::openCreate()
 {
     QPointer<ListCategoryScreen> self(this);
     const QVariant saved =
-        co_await Navigator::openScreen(this, new CreateCategoryScreen(m_query.store, std::nullopt, m_services));
+        co_await Navigator::openScreen(this, new CreateCategoryScreen(m_query.store, std::nullopt, *m_services));
     if (self && saved.toBool())
         rebuild();
 }

@@ -47,7 +47,7 @@ class CategoriesDataGridSource : public KeyedPagedGridSource<CategoryModel>
 public:
     // `context` is where the row's pages and the picture open; `refresh` reloads the grid.
     CategoriesDataGridSource(CategoryListQuery query, QList<CategoryModel> categories, QWidget *context,
-                             ScreenContext services, std::function<void()> refresh, QObject *parent = nullptr);
+                             const ScreenContext &services, std::function<void()> refresh, QObject *parent = nullptr);
 
     static QList<GridColumn> columns();
     // One row of nine cells a category, in list order.
@@ -72,7 +72,7 @@ private:
 
     CategoryListQuery m_query;
     QPointer<QWidget> m_context;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     std::function<void()> m_refresh;
 };
 
@@ -82,7 +82,7 @@ class UpdateCategoryActionButton
 public:
     UpdateCategoryActionButton(StoreModel store, CategoryModel category, std::function<void()> refresh);
     // The button's work runs on copies of what it was made with, so the button itself may go at once.
-    QCoro::Task<void> press(QWidget *context, ScreenContext services) const;
+    QCoro::Task<void> press(QWidget *context, const ScreenContext *services) const;
 
 private:
     StoreModel m_store;
@@ -95,7 +95,7 @@ class CategoryDataGridTable : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    CategoryDataGridTable(ScreenContext services, QWidget *parent = nullptr);
+    CategoryDataGridTable(const ScreenContext &services, QWidget *parent = nullptr);
 
     void build(const CategoryListQuery &query);
     // Fetches the first page again.
@@ -103,7 +103,7 @@ public:
     const CategoryListQuery &query() const { return m_query; }
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     CategoryListQuery m_query;
 };
 
@@ -114,7 +114,7 @@ public:
     static constexpr int kDebounceMs = 500;
 
     ListCategoryScreen(StoreModel store, std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
-                       ScreenContext services, QWidget *parent = nullptr);
+                       const ScreenContext &services, QWidget *parent = nullptr);
     ~ListCategoryScreen() override;
 
     const QString &searchText() const { return m_query.search; }
@@ -135,7 +135,7 @@ private:
     void rebuild();
     QCoro::Task<void> openCreate();
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     CategoryListQuery m_query;
     std::optional<StaffModel> m_staff;
     std::optional<TerminalModel> m_terminal;

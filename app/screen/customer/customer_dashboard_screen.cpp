@@ -30,8 +30,8 @@ const QList<PartyDashboardScreen::ActionTile> &CustomerDashboardScreen::customer
 
 CustomerDashboardScreen::CustomerDashboardScreen(CustomerModel customer, StoreModel store,
                                                  std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
-                                                 std::function<void()> onChange, bool viewOnly, ScreenContext services,
-                                                 QWidget *parent)
+                                                 std::function<void()> onChange, bool viewOnly,
+                                                 const ScreenContext &services, QWidget *parent)
     : PartyDashboardScreen(QStringLiteral("CustomerDashboardScreen"), QStringLiteral("customer"), customer.id,
                            std::move(store), std::move(staff), std::move(terminal), std::move(onChange), viewOnly,
                            services, parent)
@@ -54,8 +54,8 @@ bool CustomerDashboardScreen::partyBlacklisted() const
 bool CustomerDashboardScreen::sessionHoldsParty() const
 {
     // By `_id`: parties made here have no server id yet, so that would match any two of them.
-    return m_services.session && m_services.session->customer() &&
-           m_services.session->customer()->id == m_customerModel.id;
+    return m_services->session && m_services->session->customer() &&
+           m_services->session->customer()->id == m_customerModel.id;
 }
 
 bool CustomerDashboardScreen::tilesEnabled() const
@@ -79,7 +79,7 @@ QWidget *CustomerDashboardScreen::infoPanel(QWidget *parent)
 
 QWidget *CustomerDashboardScreen::countsPanel(QWidget *parent)
 {
-    return new CustomerQuickInsightsDashboardComponent(m_customerModel, m_store, period(), m_services, parent);
+    return new CustomerQuickInsightsDashboardComponent(m_customerModel, m_store, period(), *m_services, parent);
 }
 
 QList<QWidget *> CustomerDashboardScreen::figurePanels(QWidget *parent)
@@ -92,14 +92,14 @@ QList<QWidget *> CustomerDashboardScreen::figurePanels(QWidget *parent)
 
 const PartyLedgerFactory *CustomerDashboardScreen::ledgerFactory() const
 {
-    return findPage(m_services, pages::customerLedgerScreen);
+    return findPage(*m_services, pages::customerLedgerScreen);
 }
 
 QCoro::Task<void> CustomerDashboardScreen::runEdit()
 {
     QPointer<CustomerDashboardScreen> self(this);
     const QVariant saved =
-        co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customerModel, m_services));
+        co_await Navigator::openScreen(this, new EditCustomerScreen(m_store, m_customerModel, *m_services));
     // Only a saved edit asks for the record again.
     if (!self || !saved.toBool())
         co_return;
@@ -114,7 +114,7 @@ QCoro::Task<void> CustomerDashboardScreen::runEdit()
             co_return;
         }
         CustomerModel fresh = CustomerModel::fromJson(response.data.get());
-        AuthenticationProvider *session = m_services.session;
+        AuthenticationProvider *session = m_services->session;
         // In one step: a session seen without its customer would have the terminal's redirect make this screen
         // again, losing what was typed and chosen here.
         if (session && session->customer() && session->customer()->id == m_customerModel.id)

@@ -19,7 +19,7 @@ public:
 
     CustomerDashboardScreen(CustomerModel customer, StoreModel store, std::optional<StaffModel> staff,
                             std::optional<TerminalModel> terminal, std::function<void()> onChange, bool viewOnly,
-                            ScreenContext services, QWidget *parent = nullptr);
+                            const ScreenContext &services, QWidget *parent = nullptr);
 
     const CustomerModel &customerModel() const { return m_customerModel; }
 

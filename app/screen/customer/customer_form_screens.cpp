@@ -76,8 +76,8 @@ public:
 } // namespace
 
 CustomerFormScreen::CustomerFormScreen(StoreModel store, std::optional<CustomerModel> customer,
-                                       const QString &firstName, ScreenContext services, QWidget *parent)
-    : PartyFormScreen(std::move(store), std::move(services), customer.has_value(),
+                                       const QString &firstName, const ScreenContext &services, QWidget *parent)
+    : PartyFormScreen(std::move(store), services, customer.has_value(),
                       customer ? QStringLiteral("Update Customer Information") : QStringLiteral("Create Customer"),
                       parent)
     , m_customer(std::move(customer))
@@ -312,7 +312,7 @@ void CustomerFormScreen::removeStoredDocument(int index)
 QCoro::Task<void> CustomerFormScreen::pickDocument()
 {
     QPointer<CustomerFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome || !outcome->has_value())
         co_return;
     const ImageFile file = **outcome;
@@ -378,18 +378,18 @@ QCoro::Task<QStringList> CustomerFormScreen::uploadDocuments(QStringList stored)
 {
     QPointer<CustomerFormScreen> self(this);
     const QList<ImageFile> documents = m_documents;
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     for (const ImageFile &document : documents) {
-        stored.append(co_await uploadPickedPicture(services, document));
+        stored.append(co_await uploadPickedPicture(*services, document));
         if (!self)
             co_return stored;
     }
     co_return stored;
 }
 
-CreateCustomerScreen::CreateCustomerScreen(StoreModel store, const QString &firstName, ScreenContext services,
+CreateCustomerScreen::CreateCustomerScreen(StoreModel store, const QString &firstName, const ScreenContext &services,
                                            QWidget *parent)
-    : CustomerFormScreen(std::move(store), std::nullopt, firstName, std::move(services), parent)
+    : CustomerFormScreen(std::move(store), std::nullopt, firstName, services, parent)
 {
     setObjectName(QStringLiteral("CreateCustomerScreen"));
 }
@@ -411,7 +411,7 @@ QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
 {
     QPointer<CreateCustomerScreen> self(this);
     // Once the backend has the customer the till must get it too, even when the screen was closed meanwhile.
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     // Without a photo ID the customer has none (the store's picture is no ID).
     const std::optional<QString> image = co_await uploadPhoto(std::nullopt);
     if (!self)
@@ -432,30 +432,30 @@ QCoro::Task<void> CreateCustomerScreen::save(CustomerFormValues values)
         Navigator::closeScreen(this, true);
 }
 
-QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(ScreenContext services, CustomerModel customer)
+QCoro::Task<void> CreateCustomerScreen::_updateCartBloc(const ScreenContext *services, CustomerModel customer)
 {
     // In the administration home there is no terminal: no session party, cart or route to change.
-    AuthenticationProvider *session = services.session;
+    AuthenticationProvider *session = services->session;
     if (!session || !session->terminal())
         co_return;
     co_await session->setupCustomer(customer);
-    if (services.cartBloc) {
+    if (services->cartBloc) {
         for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
                               CartType::saleback, CartType::sales, CartType::sales_return, CartType::job})
-            services.cartBloc->changeCustomerForCart(type, customer);
+            services->cartBloc->changeCustomerForCart(type, customer);
     }
-    if (services.router)
-        services.router->go(paths::terminalCustomer);
+    if (services->router)
+        services->router->go(paths::terminalCustomer);
 }
 
-EditCustomerScreen::EditCustomerScreen(StoreModel store, CustomerModel customer, ScreenContext services,
+EditCustomerScreen::EditCustomerScreen(StoreModel store, CustomerModel customer, const ScreenContext &services,
                                        QWidget *parent)
-    : CustomerFormScreen(std::move(store), std::move(customer), QString(), std::move(services), parent)
+    : CustomerFormScreen(std::move(store), std::move(customer), QString(), services, parent)
 {
     setObjectName(QStringLiteral("EditCustomerScreen"));
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = m_services->session;
     m_blockTile = new BlackListUserSwitchTile(*m_customer, std::nullopt, session ? session->staff() : std::nullopt,
-                                              session ? session->terminal() : std::nullopt, m_services, this, this);
+                                              session ? session->terminal() : std::nullopt, *m_services, this, this);
     page()->setWideOnly(m_blockTile);
 }
 

@@ -54,7 +54,7 @@ public:
 
 protected:
     CustomerFormScreen(StoreModel store, std::optional<CustomerModel> customer, const QString &firstName,
-                       ScreenContext services, QWidget *parent);
+                       const ScreenContext &services, QWidget *parent);
 
     // Sends the record.
     virtual QCoro::Task<void> save(CustomerFormValues values) = 0;
@@ -88,7 +88,8 @@ class CreateCustomerScreen : public CustomerFormScreen
 {
     Q_OBJECT
 public:
-    CreateCustomerScreen(StoreModel store, const QString &firstName, ScreenContext services, QWidget *parent = nullptr);
+    CreateCustomerScreen(StoreModel store, const QString &firstName, const ScreenContext &services,
+                         QWidget *parent = nullptr);
 
     // True after a Full Access create was refused for want of a photo.
     bool isPhotoMissing() const;
@@ -100,14 +101,15 @@ protected:
 private:
     // On a terminal: the customer becomes the session's and the seven customer carts', and the terminal shows its
     // customer branch. Static: it runs on when the screen has gone.
-    static QCoro::Task<void> _updateCartBloc(ScreenContext services, CustomerModel customer);
+    static QCoro::Task<void> _updateCartBloc(const ScreenContext *services, CustomerModel customer);
 };
 
 class EditCustomerScreen : public CustomerFormScreen
 {
     Q_OBJECT
 public:
-    EditCustomerScreen(StoreModel store, CustomerModel customer, ScreenContext services, QWidget *parent = nullptr);
+    EditCustomerScreen(StoreModel store, CustomerModel customer, const ScreenContext &services,
+                       QWidget *parent = nullptr);
 
     const CustomerModel &customer() const { return *m_customer; }
     // Null at a tablet's width or narrower.

@@ -45,9 +45,9 @@ QString CustomerLedgerButton::text(const CustomerModel &customer, const StoreMod
 }
 
 QCoro::Task<void> CustomerLedgerButton::press(QWidget *view, CustomerModel customer, PartyListQuery query,
-                                              ScreenContext services, std::function<void()> refresh)
+                                              const ScreenContext *services, std::function<void()> refresh)
 {
-    const PartyLedgerFactory *factory = findPage(services, pages::customerLedgerScreen);
+    const PartyLedgerFactory *factory = findPage(*services, pages::customerLedgerScreen);
     if (!factory || !*factory)
         co_return;
     QWidget *ledger = (*factory)(customer.id, query.store, query.terminal, query.staff);
@@ -67,13 +67,13 @@ void ViewCustomerDashboardButton::press(QWidget *view, const CustomerModel &cust
 
 CustomerActionButtons::CustomerActionButtons(StoreModel store, CustomerModel customer, std::function<void()> refresh,
                                              std::optional<TerminalModel> terminal, bool offersSelect,
-                                             ScreenContext services, QWidget *parent)
+                                             const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_customer(std::move(customer))
     , m_refresh(std::move(refresh))
     , m_terminal(std::move(terminal))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("CustomerActionButtons"));
     auto *row = new QHBoxLayout(this);
@@ -119,27 +119,27 @@ bool CustomerActionButtons::isDeleting() const
 
 void CustomerActionButtons::select()
 {
-    if (m_services.session)
-        m_services.session->setupCustomer(m_customer);
-    if (m_services.cartBloc) {
+    if (m_services->session)
+        m_services->session->setupCustomer(m_customer);
+    if (m_services->cartBloc) {
         for (CartType type : {CartType::customer_purchase, CartType::customer_purchase_return, CartType::buyback,
                               CartType::sales, CartType::sales_return, CartType::saleback})
-            m_services.cartBloc->changeCustomerForCart(type, m_customer);
+            m_services->cartBloc->changeCustomerForCart(type, m_customer);
     }
-    if (m_services.router)
-        m_services.router->go(paths::terminalCustomer);
+    if (m_services->router)
+        m_services->router->go(paths::terminalCustomer);
 }
 
 QCoro::Task<void> CustomerActionButtons::edit()
 {
-    return openPartyEdit(this, new EditCustomerScreen(m_store, m_customer, m_services), m_refresh);
+    return openPartyEdit(this, new EditCustomerScreen(m_store, m_customer, *m_services), m_refresh);
 }
 
 CustomersDataGridSource::CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query,
-                                                 QString routePath, QWidget *context, ScreenContext services,
+                                                 QString routePath, QWidget *context, const ScreenContext &services,
                                                  std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), routePath, context,
-                                     std::move(services), std::move(refresh))
+    : PartyGridSource<CustomerModel>(columns(isListingRoute(routePath)), std::move(query), routePath, context, services,
+                                     std::move(refresh))
 {
     setParent(parent);
     QList<GridRow> rows = buildPaginatedDataGridRows(customers);
@@ -213,7 +213,7 @@ QWidget *CustomersDataGridSource::cellWidget(int row, const QString &key, QWidge
     if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
         return nullptr;
     return new CustomerActionButtons(m_query.store, customer(row), m_refresh, m_query.terminal,
-                                     isListingRoute(m_routePath), m_services, parent);
+                                     isListingRoute(m_routePath), *m_services, parent);
 }
 
 QCoro::Task<ApiResponse> CustomersDataGridSource::fetchPage(int page)
@@ -238,12 +238,12 @@ void CustomersDataGridSource::openLedger(const CustomerModel &customer)
 void CustomersDataGridSource::openDashboard(const CustomerModel &customer)
 {
     if (m_context)
-        ViewCustomerDashboardButton::press(m_context, customer, m_query, m_services, m_refresh);
+        ViewCustomerDashboardButton::press(m_context, customer, m_query, *m_services, m_refresh);
 }
 
-CustomerDataGridTable::CustomerDataGridTable(ScreenContext services, QWidget *parent)
+CustomerDataGridTable::CustomerDataGridTable(const ScreenContext &services, QWidget *parent)
     : PartyGridTable(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("CustomerDataGridTable"));
 }
@@ -257,7 +257,7 @@ void CustomerDataGridTable::build(const PartyListQuery &query)
 {
     m_query = query;
     buildPartyGrid<CustomersDataGridSource, CustomersModel>(
-        this, query, m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
+        this, query, *m_services, QStringLiteral("Create Customer \"%1\"").arg(query.query), paths::customerCreate,
         [query] { return fetchCustomers(0, query); }, &CustomersModel::customers);
 }
 
@@ -267,7 +267,7 @@ void CustomerDataGridTable::refresh()
 }
 
 CustomerScreen::CustomerScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
-                               ScreenContext services, QWidget *parent)
+                               const ScreenContext &services, QWidget *parent)
     : PartyListScreen(std::move(store), std::move(terminal), std::move(staff),
                       {QStringLiteral("CustomerScreen"),
                        QStringLiteral("Customers"),
@@ -289,10 +289,10 @@ CustomerScreen::CustomerScreen(StoreModel store, std::optional<TerminalModel> te
                            {QStringLiteral("Created on"), QStringLiteral("createdOn")},
                            {QStringLiteral("Updated on"), QStringLiteral("updatedOn")},
                        }},
-                      std::move(services), parent)
+                      services, parent)
 {
     searchField()->setPlaceholderText(QStringLiteral("Search Customer"));
-    m_grid = new CustomerDataGridTable(m_services, this);
+    m_grid = new CustomerDataGridTable(*m_services, this);
     setGrid(m_grid);
     rebuild();
 }
@@ -309,7 +309,7 @@ QCoro::Task<QStringList> CustomerScreen::suggest(QString text)
 
 QCoro::Task<bool> CustomerScreen::openCreate()
 {
-    return openCreatePage(new CreateCustomerScreen(query().store, QString(), m_services));
+    return openCreatePage(new CreateCustomerScreen(query().store, QString(), *m_services));
 }
 
 } // namespace pos

@@ -26,8 +26,8 @@ class CustomAlertDialog;
 struct CustomerLedgerButton
 {
     static QString text(const CustomerModel &customer, const StoreModel &store);
-    static QCoro::Task<void> press(QWidget *view, CustomerModel customer, PartyListQuery query, ScreenContext services,
-                                   std::function<void()> refresh);
+    static QCoro::Task<void> press(QWidget *view, CustomerModel customer, PartyListQuery query,
+                                   const ScreenContext *services, std::function<void()> refresh);
 };
 
 // The "View Dashboard" cell: opens the customer's dashboard over the list.
@@ -43,7 +43,7 @@ class CustomerActionButtons : public QWidget
     Q_OBJECT
 public:
     CustomerActionButtons(StoreModel store, CustomerModel customer, std::function<void()> refresh,
-                          std::optional<TerminalModel> terminal, bool offersSelect, ScreenContext services,
+                          std::optional<TerminalModel> terminal, bool offersSelect, const ScreenContext &services,
                           QWidget *parent = nullptr);
 
     QPushButton *selectButton() const { return m_select; }
@@ -62,7 +62,7 @@ private:
     CustomerModel m_customer;
     std::function<void()> m_refresh;
     std::optional<TerminalModel> m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QPushButton *m_select = nullptr;
     QToolButton *m_update = nullptr;
     QToolButton *m_delete = nullptr;
@@ -74,7 +74,7 @@ class CustomersDataGridSource : public PartyGridSource<CustomerModel>
     Q_OBJECT
 public:
     CustomersDataGridSource(QList<CustomerModel> customers, PartyListQuery query, QString routePath, QWidget *context,
-                            ScreenContext services, std::function<void()> refresh, QObject *parent = nullptr);
+                            const ScreenContext &services, std::function<void()> refresh, QObject *parent = nullptr);
 
     // The columns; "dashboard" only off the listing route.
     static QList<GridColumn> columns(bool onListingRoute);
@@ -102,14 +102,14 @@ class CustomerDataGridTable : public PartyGridTable
 {
     Q_OBJECT
 public:
-    explicit CustomerDataGridTable(ScreenContext services, QWidget *parent = nullptr);
+    explicit CustomerDataGridTable(const ScreenContext &services, QWidget *parent = nullptr);
 
     void build(const PartyListQuery &query);
     void refresh();
     CustomersDataGridSource *source() const;
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PartyListQuery m_query;
 };
 
@@ -118,7 +118,7 @@ class CustomerScreen : public PartyListScreen
     Q_OBJECT
 public:
     CustomerScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
-                   ScreenContext services, QWidget *parent = nullptr);
+                   const ScreenContext &services, QWidget *parent = nullptr);
 
     CustomerDataGridTable *grid() const { return m_grid; }
 

@@ -27,11 +27,11 @@ TerminalModel sessionTerminal(const ScreenContext &context)
 // The screen is made of the customer flow's own parts.
 PurchaseReturnScreenParts customerParts(const ScreenContext &context)
 {
-    return {[context](QWidget *parent) -> PurchaseReturnListing * {
-                return new CustomerPurchaseReturnProductListing(sessionStore(context), *context.cartBloc, parent);
+    return {[context = &context](QWidget *parent) -> PurchaseReturnListing * {
+                return new CustomerPurchaseReturnProductListing(sessionStore(*context), *context->cartBloc, parent);
             },
-            [context](QWidget *parent) -> PurchaseReturnBilling * {
-                return new CustomerPurchaseReturnBillingSection(context, parent);
+            [context = &context](QWidget *parent) -> PurchaseReturnBilling * {
+                return new CustomerPurchaseReturnBillingSection(*context, parent);
             }};
 }
 

@@ -207,7 +207,7 @@ QCoro::Task<void> StoreInsightDashboardComponent::load()
     m_settled = true;
 }
 
-DashboardScreen::DashboardScreen(StoreModel store, std::function<void(int)> switchPage, ScreenContext context,
+DashboardScreen::DashboardScreen(StoreModel store, std::function<void(int)> switchPage, const ScreenContext &context,
                                  QWidget *parent)
     : QWidget(parent)
 {

@@ -75,7 +75,7 @@ class DashboardScreen : public QWidget
 {
     Q_OBJECT
 public:
-    DashboardScreen(StoreModel store, std::function<void(int)> switchPage, ScreenContext context,
+    DashboardScreen(StoreModel store, std::function<void(int)> switchPage, const ScreenContext &context,
                     QWidget *parent = nullptr);
 
     StoreInfoDashboardComponent *storeInfo() const { return m_info; }

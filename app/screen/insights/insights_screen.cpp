@@ -158,10 +158,10 @@ QString InsightsScreen::rangeTitle(int preset, const DateRange &range)
     }
 }
 
-InsightsScreen::InsightsScreen(StoreModel store, ScreenContext context, QWidget *parent)
+InsightsScreen::InsightsScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : InsightPeriodPage(QStringLiteral("insightsPreset"), context.nowMs, parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("InsightsScreen"));
     refresh();

@@ -31,7 +31,7 @@ class InsightsScreen : public InsightPeriodPage
 public:
     enum class View { loading, failure, figures };
 
-    InsightsScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    InsightsScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     // The bucket size of a preset: hours for a day, days of a week, of a month, months of a year; custom for 8.
     static DateFrequency frequencyOf(int preset);
@@ -63,7 +63,7 @@ private:
     void showFailure(const QString &message);
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     DateFrequency m_frequency = DateFrequency::day;
     View m_view = View::loading;
     quint64 m_serial = 0;

@@ -189,11 +189,12 @@ GridRow returnRowFor(const InvoiceReturnModel &invoiceReturn, const InvoiceRepor
 }
 
 InvoiceReportsLogsDataGridSource::InvoiceReportsLogsDataGridSource(InvoiceReportFilters filters,
-                                                                   QList<InvoiceModel> firstPage, ScreenContext context,
+                                                                   QList<InvoiceModel> firstPage,
+                                                                   const ScreenContext &context,
                                                                    ReturnsInFlight *inFlight, QObject *parent)
     : KeyedPagedGridSource<InvoiceModel>(invoiceColumnsFor(filters.invoiceType, filters.allowReturns), parent)
     , m_filters(std::move(filters))
-    , m_context(context)
+    , m_context(&context)
     , m_inFlight(inFlight)
 {
     // The first page's ids count as shown too, so a later page repeating one adds nothing.
@@ -235,16 +236,17 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
     const InvoiceReportFilters &filters = m_filters;
     if (key == QLatin1String("invoice"))
         return controlInCell(
-            new InvoiceOpenButton(QString::number(invoice.number), filters.store, filters.terminal, m_context), parent);
+            new InvoiceOpenButton(QString::number(invoice.number), filters.store, filters.terminal, *m_context),
+            parent);
     if (key == QLatin1String("print"))
         return controlInCell(
-            new ReprintInvoice(invoice.number, invoice.id, filters.store, filters.invoiceType, m_context), parent);
+            new ReprintInvoice(invoice.number, invoice.id, filters.store, filters.invoiceType, *m_context), parent);
     if (key == QLatin1String("status"))
         return controlInCell(paymentStatusPill(statusOf(invoice), QStringLiteral("statusBadge")), parent);
     if (key == QLatin1String("action")) {
         if (!showsReturnButton(filters.invoiceType, filters.allowReturns))
             return nullptr;
-        return controlInCell(new ReturnButton(invoice, true, m_context, m_inFlight), parent);
+        return controlInCell(new ReturnButton(invoice, true, *m_context, m_inFlight), parent);
     }
     if (key == QLatin1String("cancel")) {
         if (invoice.type.value_or(QString()) != QLatin1String("BuyBackPurchase"))
@@ -254,13 +256,14 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
         cancel->setFlat(true);
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; font-weight: 600; }"));
-        const ScreenContext context = m_context;
+        const ScreenContext *context = m_context;
         QObject::connect(cancel, &QPushButton::clicked, cancel, [cancel, filters, invoice, context] {
             if (!filters.staff || !filters.terminal) {
                 toast(QStringLiteral("Please login to terminal to cancel BuyBack Purchase !"));
                 return;
             }
-            showBuyBackPurchaseCancelDialog(context, filters.store, *filters.terminal, invoice, *filters.staff, cancel);
+            showBuyBackPurchaseCancelDialog(*context, filters.store, *filters.terminal, invoice, *filters.staff,
+                                            cancel);
         });
         return controlInCell(cancel, parent);
     }
@@ -277,10 +280,11 @@ Qt::ItemFlags InvoiceReportsLogsDataGridSource::flags(const QModelIndex &index) 
 
 InvoiceReturnReportsLogsDataGridSource::InvoiceReturnReportsLogsDataGridSource(InvoiceReportFilters filters,
                                                                                QList<InvoiceReturnModel> firstPage,
-                                                                               ScreenContext context, QObject *parent)
+                                                                               const ScreenContext &context,
+                                                                               QObject *parent)
     : KeyedPagedGridSource<InvoiceReturnModel>(returnColumnsFor(filters.invoiceType), parent)
     , m_filters(std::move(filters))
-    , m_context(context)
+    , m_context(&context)
 {
     setFirstPage(rowsOf(std::move(firstPage)));
 }
@@ -320,20 +324,21 @@ QWidget *InvoiceReturnReportsLogsDataGridSource::cellWidget(int row, const QStri
     const InvoiceReportFilters &filters = m_filters;
     if (key == QLatin1String("invoiceReturn"))
         return controlInCell(
-            new InvoiceReturnOpenButton(QString::number(invoiceReturn.returnNumber), filters.store, m_context), parent);
+            new InvoiceReturnOpenButton(QString::number(invoiceReturn.returnNumber), filters.store, *m_context),
+            parent);
     if (key == QLatin1String("invoice")) {
         // A return that names no invoice has nothing to open.
         if (!invoiceReturn.invoiceNumber)
             return nullptr;
         return controlInCell(new InvoiceOpenButton(QString::number(*invoiceReturn.invoiceNumber), filters.store,
-                                                   std::nullopt, m_context),
+                                                   std::nullopt, *m_context),
                              parent);
     }
     if (key == QLatin1String("print")) {
         const InvoiceType printedAs =
             enumName(filters.invoiceType).contains(QLatin1String("Sales")) ? InvoiceType::Sales : InvoiceType::Purchase;
         return controlInCell(new ReprintInvoice(invoiceReturn.invoiceNumber.value_or(0), invoiceReturn.invoice,
-                                                filters.store, printedAs, m_context, invoiceReturn.id,
+                                                filters.store, printedAs, *m_context, invoiceReturn.id,
                                                 invoiceReturn.returnNumber),
                              parent);
     }
@@ -349,9 +354,9 @@ Qt::ItemFlags InvoiceReturnReportsLogsDataGridSource::flags(const QModelIndex &i
 
 } // namespace invoice_reports
 
-InvoiceReportsDatagridScreen::InvoiceReportsDatagridScreen(ScreenContext context, QWidget *parent)
+InvoiceReportsDatagridScreen::InvoiceReportsDatagridScreen(const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(context)
+    , m_context(&context)
     , m_returnsInFlight(new ReturnsInFlight(this))
 {
     setObjectName(QStringLiteral("InvoiceReportsDatagridScreen"));
@@ -365,7 +370,7 @@ InvoiceReportsDatagridScreen::InvoiceReportsDatagridScreen(ScreenContext context
 void InvoiceReportsDatagridScreen::build(const InvoiceReportFilters &filters)
 {
     m_filters = filters;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     const QPointer<ReturnsInFlight> inFlight = m_returnsInFlight;
     load(
         [filters]() -> QCoro::Task<ApiResponse> {
@@ -376,7 +381,7 @@ void InvoiceReportsDatagridScreen::build(const InvoiceReportFilters &filters)
             QList<InvoiceModel> invoices = InvoicesModel::fromJson(data.get()).invoices;
             if (invoices.isEmpty())
                 return nullptr;
-            return new invoice_reports::InvoiceReportsLogsDataGridSource(filters, std::move(invoices), context,
+            return new invoice_reports::InvoiceReportsLogsDataGridSource(filters, std::move(invoices), *context,
                                                                          inFlight);
         });
 }
@@ -387,9 +392,9 @@ invoice_reports::InvoiceReportsLogsDataGridSource *InvoiceReportsDatagridScreen:
     return view ? qobject_cast<invoice_reports::InvoiceReportsLogsDataGridSource *>(view->source()) : nullptr;
 }
 
-InvoiceReturnReportsDatagridScreen::InvoiceReturnReportsDatagridScreen(ScreenContext context, QWidget *parent)
+InvoiceReturnReportsDatagridScreen::InvoiceReturnReportsDatagridScreen(const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("InvoiceReturnReportsDatagridScreen"));
     connect(this, &PagedGridHolder::settled, this, [this] {
@@ -401,7 +406,7 @@ InvoiceReturnReportsDatagridScreen::InvoiceReturnReportsDatagridScreen(ScreenCon
 void InvoiceReturnReportsDatagridScreen::build(const InvoiceReportFilters &filters)
 {
     m_filters = filters;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load(
         [filters]() -> QCoro::Task<ApiResponse> {
             co_return co_await api::getInvoiceReturn(filters.from, filters.invoiceType, 0, filters.query,
@@ -411,7 +416,7 @@ void InvoiceReturnReportsDatagridScreen::build(const InvoiceReportFilters &filte
             QList<InvoiceReturnModel> returns = InvoiceReturnsModel::fromJson(data.get()).invoiceReturns;
             if (returns.isEmpty())
                 return nullptr;
-            return new invoice_reports::InvoiceReturnReportsLogsDataGridSource(filters, std::move(returns), context);
+            return new invoice_reports::InvoiceReturnReportsLogsDataGridSource(filters, std::move(returns), *context);
         });
 }
 

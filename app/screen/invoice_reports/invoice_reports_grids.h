@@ -79,8 +79,9 @@ class InvoiceReportsLogsDataGridSource : public KeyedPagedGridSource<InvoiceMode
 {
     Q_OBJECT
 public:
-    InvoiceReportsLogsDataGridSource(InvoiceReportFilters filters, QList<InvoiceModel> firstPage, ScreenContext context,
-                                     ReturnsInFlight *inFlight = nullptr, QObject *parent = nullptr);
+    InvoiceReportsLogsDataGridSource(InvoiceReportFilters filters, QList<InvoiceModel> firstPage,
+                                     const ScreenContext &context, ReturnsInFlight *inFlight = nullptr,
+                                     QObject *parent = nullptr);
 
     const InvoiceReportFilters &filters() const { return m_filters; }
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
@@ -94,7 +95,7 @@ private:
     QList<GridRow> rowsOf(QList<InvoiceModel> invoices);
 
     InvoiceReportFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QPointer<ReturnsInFlight> m_inFlight;
 };
 
@@ -103,7 +104,7 @@ class InvoiceReturnReportsLogsDataGridSource : public KeyedPagedGridSource<Invoi
     Q_OBJECT
 public:
     InvoiceReturnReportsLogsDataGridSource(InvoiceReportFilters filters, QList<InvoiceReturnModel> firstPage,
-                                           ScreenContext context, QObject *parent = nullptr);
+                                           const ScreenContext &context, QObject *parent = nullptr);
 
     const InvoiceReportFilters &filters() const { return m_filters; }
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
@@ -117,7 +118,7 @@ private:
     QList<GridRow> rowsOf(QList<InvoiceReturnModel> returns);
 
     InvoiceReportFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace invoice_reports
@@ -127,14 +128,14 @@ class InvoiceReportsDatagridScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit InvoiceReportsDatagridScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit InvoiceReportsDatagridScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     void build(const InvoiceReportFilters &filters);
     const InvoiceReportFilters &filters() const { return m_filters; }
     invoice_reports::InvoiceReportsLogsDataGridSource *dataSet() const;
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     InvoiceReportFilters m_filters;
     ReturnsInFlight *m_returnsInFlight = nullptr;
 };
@@ -143,14 +144,14 @@ class InvoiceReturnReportsDatagridScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit InvoiceReturnReportsDatagridScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit InvoiceReturnReportsDatagridScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     void build(const InvoiceReportFilters &filters);
     const InvoiceReportFilters &filters() const { return m_filters; }
     invoice_reports::InvoiceReturnReportsLogsDataGridSource *dataSet() const;
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     InvoiceReportFilters m_filters;
 };
 

@@ -64,10 +64,10 @@ const QList<int> &InvoiceReportsScreens::presets()
 
 InvoiceReportsScreens::InvoiceReportsScreens(InvoiceType invoiceType, StoreModel store, std::optional<StaffModel> staff,
                                              std::optional<TerminalModel> terminal, bool showBackButton,
-                                             bool allowReturns, ScreenContext context, QWidget *parent)
+                                             bool allowReturns, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_invoiceType(invoiceType)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("InvoiceReportsScreens"));
     m_filters.store = std::move(store);
@@ -76,12 +76,12 @@ InvoiceReportsScreens::InvoiceReportsScreens(InvoiceType invoiceType, StoreModel
     m_filters.terminal = std::move(terminal);
     m_filters.allowReturns = allowReturns;
 
-    const QColor background = setTerminalBackgroundTransparency(m_context.session);
+    const QColor background = setTerminalBackgroundTransparency(m_context->session);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#InvoiceReportsScreens { background: %1; }")
                       .arg(background.alpha() == 0 ? QStringLiteral("transparent") : background.name()));
 
-    const auto nowMs = m_context.nowMs;
+    const auto nowMs = m_context->nowMs;
     m_period = new PeriodChoice(
         presets(), static_cast<int>(DatePreset::today), [nowMs] { return nowMs ? nowMs() : Clock::nowMs(); }, this,
         YearSoFarEnd::now);
@@ -126,10 +126,10 @@ InvoiceReportsScreens::InvoiceReportsScreens(InvoiceType invoiceType, StoreModel
     column->addWidget(bar);
 
     if (listsReturns(invoiceType)) {
-        m_returnGrid = new InvoiceReturnReportsDatagridScreen(m_context, this);
+        m_returnGrid = new InvoiceReturnReportsDatagridScreen(*m_context, this);
         column->addWidget(m_returnGrid, 1);
     } else {
-        m_invoiceGrid = new InvoiceReportsDatagridScreen(m_context, this);
+        m_invoiceGrid = new InvoiceReportsDatagridScreen(*m_context, this);
         column->addWidget(m_invoiceGrid, 1);
     }
 

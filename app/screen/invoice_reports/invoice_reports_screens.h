@@ -34,7 +34,7 @@ class InvoiceReportsScreens : public QWidget
 public:
     InvoiceReportsScreens(InvoiceType invoiceType, StoreModel store, std::optional<StaffModel> staff,
                           std::optional<TerminalModel> terminal, bool showBackButton, bool allowReturns,
-                          ScreenContext context, QWidget *parent = nullptr);
+                          const ScreenContext &context, QWidget *parent = nullptr);
 
     // The search fields offered for `type`, each label and value, in order.
     static QList<QPair<QString, QString>> searchFieldsFor(InvoiceType type);
@@ -62,7 +62,7 @@ private:
     void rebuild();
 
     InvoiceType m_invoiceType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     InvoiceReportFilters m_filters;
     PeriodChoice *m_period = nullptr;
     InvoiceSearchControl *m_search = nullptr;

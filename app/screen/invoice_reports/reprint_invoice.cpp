@@ -47,14 +47,14 @@ bool looksUpInvoice(InvoiceType type)
 } // namespace
 
 ReprintInvoice::ReprintInvoice(int invoiceNumber, QString invoiceId, StoreModel store, InvoiceType invoiceType,
-                               ScreenContext context, std::optional<QString> returnId, std::optional<int> returnNumber,
-                               QWidget *parent)
+                               const ScreenContext &context, std::optional<QString> returnId,
+                               std::optional<int> returnNumber, QWidget *parent)
     : QPushButton(QStringLiteral("Reprint Invoice"), parent)
     , m_invoiceNumber(invoiceNumber)
     , m_invoiceId(std::move(invoiceId))
     , m_store(std::move(store))
     , m_invoiceType(invoiceType)
-    , m_context(context)
+    , m_context(&context)
     , m_returnId(std::move(returnId))
     , m_returnNumber(returnNumber)
 {
@@ -78,7 +78,7 @@ InvoiceType ReprintInvoice::returnTypeOf(InvoiceType invoiceType)
 
 CustomAlertDialog *ReprintInvoice::press()
 {
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     if (!session || !session->staff() || !session->terminal()) {
         toast(QStringLiteral("Please login from a terminal to reprint the invoice !"));
         return nullptr;
@@ -138,7 +138,7 @@ QCoro::Task<void> ReprintInvoice::reprintReturn()
 QCoro::Task<void> ReprintInvoice::reprint(bool ofReturn)
 {
     QPointer<CustomAlertDialog> dialog = m_dialog;
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     try {
         if (!session || !session->terminal() || !session->staff())
             throw std::runtime_error("Please login from a terminal to reprint the invoice !");

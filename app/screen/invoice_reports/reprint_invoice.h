@@ -27,7 +27,7 @@ class ReprintInvoice : public QPushButton
     Q_OBJECT
 public:
     ReprintInvoice(int invoiceNumber, QString invoiceId, StoreModel store, InvoiceType invoiceType,
-                   ScreenContext context, std::optional<QString> returnId = std::nullopt,
+                   const ScreenContext &context, std::optional<QString> returnId = std::nullopt,
                    std::optional<int> returnNumber = std::nullopt, QWidget *parent = nullptr);
 
     // "Sales Invoice", "Purchase Customer Invoice", "BuyBack Purchase Invoice": the invoice choice's label.
@@ -53,7 +53,7 @@ private:
     QString m_invoiceId;
     StoreModel m_store;
     InvoiceType m_invoiceType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::optional<QString> m_returnId;
     std::optional<int> m_returnNumber;
     QPointer<CustomAlertDialog> m_dialog;

@@ -83,11 +83,12 @@ GridRow rowFor(const InvoiceModel &invoice, const StoreModel &store, InvoiceType
 }
 
 InvoiceReportsLogsDataGridSource::InvoiceReportsLogsDataGridSource(InvoiceReturnTableFilters filters,
-                                                                   QList<InvoiceModel> firstPage, ScreenContext context,
+                                                                   QList<InvoiceModel> firstPage,
+                                                                   const ScreenContext &context,
                                                                    ReturnsInFlight *inFlight, QObject *parent)
     : KeyedPagedGridSource<InvoiceModel>(columnsFor(filters.invoiceType), parent)
     , m_filters(std::move(filters))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_inFlight(inFlight)
 {
     // The first page's ids count as shown too, so a later page repeating one adds nothing.
@@ -130,10 +131,10 @@ QWidget *InvoiceReportsLogsDataGridSource::cellWidget(int row, const QString &ke
     const InvoiceModel &invoice = record(row);
     if (key == QLatin1String("invoice"))
         return inCell(
-            new InvoiceOpenButton(QString::number(invoice.number), m_filters.store, m_filters.terminal, m_context),
+            new InvoiceOpenButton(QString::number(invoice.number), m_filters.store, m_filters.terminal, *m_context),
             parent);
     if (key == QLatin1String("return_invoice"))
-        return inCell(new ReturnButton(invoice, false, m_context, m_inFlight), parent);
+        return inCell(new ReturnButton(invoice, false, *m_context, m_inFlight), parent);
     if (key == QLatin1String("status")) {
         return inCell(paymentStatusPill(statusOf(invoice), QStringLiteral("statusPill")), parent);
     }
@@ -150,9 +151,9 @@ Qt::ItemFlags InvoiceReportsLogsDataGridSource::flags(const QModelIndex &index) 
 
 } // namespace invoice_return_table
 
-InvoiceReturnTable::InvoiceReturnTable(ScreenContext context, QWidget *parent)
+InvoiceReturnTable::InvoiceReturnTable(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("invoiceReturnTable"));
     m_returnsInFlight = new ReturnsInFlight(this);
@@ -185,7 +186,7 @@ void InvoiceReturnTable::build(const InvoiceReturnTableFilters &filters)
         return;
     }
     m_stack->setCurrentWidget(m_holder);
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     const QPointer<ReturnsInFlight> inFlight = m_returnsInFlight;
     m_holder->load(
         [filters]() -> QCoro::Task<ApiResponse> {
@@ -197,7 +198,7 @@ void InvoiceReturnTable::build(const InvoiceReturnTableFilters &filters)
             QList<InvoiceModel> invoices = InvoicesModel::fromJson(data.get()).invoices;
             if (invoices.isEmpty())
                 return nullptr;
-            return new invoice_return_table::InvoiceReportsLogsDataGridSource(filters, std::move(invoices), context,
+            return new invoice_return_table::InvoiceReportsLogsDataGridSource(filters, std::move(invoices), *context,
                                                                               inFlight);
         });
 }

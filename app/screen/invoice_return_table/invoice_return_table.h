@@ -71,7 +71,7 @@ class InvoiceReportsLogsDataGridSource : public KeyedPagedGridSource<InvoiceMode
 public:
     // `inFlight`: the table's record of the returns under way, which outlives the rows' controls.
     InvoiceReportsLogsDataGridSource(InvoiceReturnTableFilters filters, QList<InvoiceModel> firstPage,
-                                     ScreenContext context, ReturnsInFlight *inFlight = nullptr,
+                                     const ScreenContext &context, ReturnsInFlight *inFlight = nullptr,
                                      QObject *parent = nullptr);
 
     const InvoiceReturnTableFilters &filters() const { return m_filters; }
@@ -86,7 +86,7 @@ private:
     QList<GridRow> rowsOf(QList<InvoiceModel> invoices);
 
     InvoiceReturnTableFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QPointer<ReturnsInFlight> m_inFlight;
 };
 
@@ -96,7 +96,7 @@ class InvoiceReturnTable : public QWidget
 {
     Q_OBJECT
 public:
-    explicit InvoiceReturnTable(ScreenContext context, QWidget *parent = nullptr);
+    explicit InvoiceReturnTable(const ScreenContext &context, QWidget *parent = nullptr);
 
     // The place of the first page (busy page, failure, empty text or grid).
     PagedGridHolder *holder() const { return m_holder; }
@@ -114,7 +114,7 @@ public:
     ReturnsInFlight *returnsInFlight() const { return m_returnsInFlight; }
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     InvoiceReturnTableFilters m_filters;
     QStackedLayout *m_stack = nullptr;
     PagedGridHolder *m_holder = nullptr;

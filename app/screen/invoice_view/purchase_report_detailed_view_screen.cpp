@@ -47,14 +47,14 @@ InvoiceModel asInvoice(const InvoiceReturnModel &invoiceReturn)
 } // namespace
 
 PurchaseReportDetailedViewScreen::PurchaseReportDetailedViewScreen(InvoiceModel invoice, StoreModel store,
-                                                                   ScreenContext context, QWidget *parent)
+                                                                   const ScreenContext &context, QWidget *parent)
     : InvoiceDetailPage(invoice.type.value_or(QString()) == QLatin1String("PurchaseCustomer")
                             ? QStringLiteral("Customer Purchase Invoice")
                             : QStringLiteral("Purchase Invoice"),
                         nullptr, parent)
     , m_invoice(std::move(invoice))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("purchaseReportDetailedViewScreen"));
     followTerminalBackground(this, context.session);
@@ -78,7 +78,7 @@ QCoro::Task<void> PurchaseReportDetailedViewScreen::reprintLabel()
 {
     QPointer<PurchaseReportDetailedViewScreen> self(this);
     try {
-        QPointer<AuthenticationProvider> session(m_context.session);
+        QPointer<AuthenticationProvider> session(m_context->session);
         if (!session || !session->terminal()) {
             toast(QStringLiteral("Please login to a terminal to reprint the label!"));
             co_return;
@@ -100,11 +100,12 @@ QCoro::Task<void> PurchaseReportDetailedViewScreen::reprintLabel()
 }
 
 ReturnReportDetailedViewScreen::ReturnReportDetailedViewScreen(const QString &title, InvoiceReturnModel invoiceReturn,
-                                                               StoreModel store, ScreenContext context, QWidget *parent)
+                                                               StoreModel store, const ScreenContext &context,
+                                                               QWidget *parent)
     : InvoiceDetailPage(title, nullptr, parent)
     , m_return(std::move(invoiceReturn))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     followTerminalBackground(this, context.session);
     showBusy();
@@ -151,7 +152,8 @@ InvoiceDetailHeader ReturnReportDetailedViewScreen::headerOf(const SalesModelAPI
 }
 
 PurchaseReturnReportDetailedViewScreen::PurchaseReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn,
-                                                                               StoreModel store, ScreenContext context,
+                                                                               StoreModel store,
+                                                                               const ScreenContext &context,
                                                                                QWidget *parent)
     : ReturnReportDetailedViewScreen(QStringLiteral("Purchase Return Invoice"), std::move(invoiceReturn),
                                      std::move(store), context, parent)
@@ -169,13 +171,13 @@ void PurchaseReturnReportDetailedViewScreen::draw(const SalesModelAPI &bundle)
 {
     setBody(buildInvoiceDetailBody(
         headerOf(bundle), new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::PurchaseReturn),
-        staffCardOpeningDashboard(m_context, m_return.staff.value_or(QString()), m_store),
+        staffCardOpeningDashboard(*m_context, m_return.staff.value_or(QString()), m_store),
         partyHeadingOf(m_return.supplier), partyOf(m_return.customer, m_return.supplier, m_store),
         purchaseReturnSummaryRows(m_return, m_store), this));
 }
 
 SalesReturnReportDetailedViewScreen::SalesReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn,
-                                                                         StoreModel store, ScreenContext context,
+                                                                         StoreModel store, const ScreenContext &context,
                                                                          QWidget *parent)
     : ReturnReportDetailedViewScreen(QStringLiteral("Sales Return Invoice"), std::move(invoiceReturn), std::move(store),
                                      context, parent)
@@ -199,7 +201,7 @@ void SalesReturnReportDetailedViewScreen::draw(const SalesModelAPI &bundle)
                          : guestCustomerView(nullptr);
     setBody(buildInvoiceDetailBody(headerOf(bundle),
                                    new ItemCardComponent(m_store, asInvoice(m_return), true, InvoiceType::SalesReturn),
-                                   staffCardOpeningDashboard(m_context, m_return.staff.value_or(QString()), m_store),
+                                   staffCardOpeningDashboard(*m_context, m_return.staff.value_or(QString()), m_store),
                                    QStringLiteral("Customer"), party, salesReturnSummaryRows(m_return, m_store), this));
 }
 

@@ -23,7 +23,7 @@ class ItemCardComponent;
 class PurchaseReportDetailedViewScreen : public InvoiceDetailPage
 {
 public:
-    PurchaseReportDetailedViewScreen(InvoiceModel invoice, StoreModel store, ScreenContext context,
+    PurchaseReportDetailedViewScreen(InvoiceModel invoice, StoreModel store, const ScreenContext &context,
                                      QWidget *parent = nullptr);
 
     QPushButton *reprintButton() const { return m_reprint; }
@@ -34,7 +34,7 @@ public:
 private:
     InvoiceModel m_invoice;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QPushButton *m_reprint = nullptr;
     ItemCardComponent *m_items = nullptr;
 };
@@ -50,7 +50,7 @@ public:
 
 protected:
     ReturnReportDetailedViewScreen(const QString &title, InvoiceReturnModel invoiceReturn, StoreModel store,
-                                   ScreenContext context, QWidget *parent);
+                                   const ScreenContext &context, QWidget *parent);
     // Fetches and draws; the subclass calls it once it is whole.
     QCoro::Task<void> load();
     virtual QCoro::Task<ApiResponse> fetch() = 0;
@@ -59,7 +59,7 @@ protected:
 
     InvoiceReturnModel m_return;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 
 private:
     bool m_settled = false;
@@ -68,8 +68,8 @@ private:
 class PurchaseReturnReportDetailedViewScreen : public ReturnReportDetailedViewScreen
 {
 public:
-    PurchaseReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn, StoreModel store, ScreenContext context,
-                                           QWidget *parent = nullptr);
+    PurchaseReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn, StoreModel store,
+                                           const ScreenContext &context, QWidget *parent = nullptr);
 
 protected:
     QCoro::Task<ApiResponse> fetch() override;
@@ -79,8 +79,8 @@ protected:
 class SalesReturnReportDetailedViewScreen : public ReturnReportDetailedViewScreen
 {
 public:
-    SalesReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn, StoreModel store, ScreenContext context,
-                                        QWidget *parent = nullptr);
+    SalesReturnReportDetailedViewScreen(InvoiceReturnModel invoiceReturn, StoreModel store,
+                                        const ScreenContext &context, QWidget *parent = nullptr);
 
 protected:
     QCoro::Task<ApiResponse> fetch() override;

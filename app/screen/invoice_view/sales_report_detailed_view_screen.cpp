@@ -23,7 +23,7 @@ QList<SummaryRow> salesInvoiceSummary(const InvoiceModel &invoice, const StoreMo
 }
 
 SalesReportDetailedViewScreen::SalesReportDetailedViewScreen(InvoiceModel invoice, StoreModel store,
-                                                             ScreenContext context, QWidget *parent)
+                                                             const ScreenContext &context, QWidget *parent)
     : InvoiceDetailPage(QStringLiteral("Sales Invoice"), nullptr, parent)
     , m_invoice(std::move(invoice))
     , m_store(std::move(store))

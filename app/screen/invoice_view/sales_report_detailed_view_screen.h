@@ -25,7 +25,7 @@ class SalesReportDetailedViewScreen : public InvoiceDetailPage
 {
     Q_OBJECT
 public:
-    SalesReportDetailedViewScreen(InvoiceModel invoice, StoreModel store, ScreenContext context,
+    SalesReportDetailedViewScreen(InvoiceModel invoice, StoreModel store, const ScreenContext &context,
                                   QWidget *parent = nullptr);
 
     ItemCardComponent *itemCard() const { return m_items; }

@@ -334,11 +334,11 @@ void StoreNotificationList::restyle()
 }
 
 StoreNotificationDetailScreen::StoreNotificationDetailScreen(StoreModel store, StoreNotificationModel notification,
-                                                             ScreenContext context, QWidget *parent)
+                                                             const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_notification(std::move(notification))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("StoreNotificationDetailScreen"));
     m_column = new QVBoxLayout(this);
@@ -434,7 +434,7 @@ QCoro::Task<void> StoreNotificationDetailScreen::load()
     if (m_notification.supplierId)
         m_column->addWidget(new SupplierCardComponent(*m_notification.supplierId, m_store, this));
     if (m_notification.staffId)
-        m_column->addWidget(staffCardOpeningDashboard(m_context, *m_notification.staffId, m_store, this));
+        m_column->addWidget(staffCardOpeningDashboard(*m_context, *m_notification.staffId, m_store, this));
     if (m_notification.terminalId)
         m_column->addWidget(new TerminalCardComponent(*m_notification.terminalId, this));
     m_column->addStretch(1);
@@ -445,25 +445,25 @@ QWidget *StoreNotificationDetailScreen::openedView(const SalesModelAPI &bundle) 
 {
     // The views show with the session's store where there is one (the terminal's), else the list's; the pledge's
     // view also takes the session's terminal (none outside a terminal), which its actions need.
-    const std::optional<StoreModel> sessionStore = m_context.session ? m_context.session->store() : std::nullopt;
+    const std::optional<StoreModel> sessionStore = m_context->session ? m_context->session->store() : std::nullopt;
     const StoreModel store = sessionStore.value_or(m_store);
     const std::optional<TerminalModel> terminal =
-        m_context.session ? m_context.session->terminal() : std::optional<TerminalModel>();
+        m_context->session ? m_context->session->terminal() : std::optional<TerminalModel>();
     const InvoiceModel &invoice = bundle.invoice;
     const View view = viewFor(invoice.type.value_or(QString()));
     QWidget *page = nullptr;
     switch (view) {
     case View::purchase:
-        page = purchaseInvoiceViewPage(m_context, invoice, store);
+        page = purchaseInvoiceViewPage(*m_context, invoice, store);
         break;
     case View::buyBackPurchase:
-        page = buyBackPurchaseViewPage(m_context, invoice, bundle, terminal, store);
+        page = buyBackPurchaseViewPage(*m_context, invoice, bundle, terminal, store);
         break;
     case View::buyBackSales:
-        page = buyBackSalesViewPage(m_context, invoice, store);
+        page = buyBackSalesViewPage(*m_context, invoice, store);
         break;
     case View::sales:
-        page = salesInvoiceViewPage(m_context, invoice, store);
+        page = salesInvoiceViewPage(*m_context, invoice, store);
         break;
     }
     page->setProperty("invoiceView", static_cast<int>(view));
@@ -494,14 +494,14 @@ QCoro::Task<void> StoreNotificationDetailScreen::viewInvoice()
     m_opening = false;
 }
 
-StoreNotificationScreen::StoreNotificationScreen(StoreModel store, ScreenContext context, QWidget *parent)
+StoreNotificationScreen::StoreNotificationScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("StoreNotificationScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    followTerminalBackground(this, m_context.session);
+    followTerminalBackground(this, m_context->session);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 12);
     auto *title = new QLabel(m_store.name + QStringLiteral(" Notifications"), this);
@@ -522,8 +522,8 @@ StoreNotificationScreen::StoreNotificationScreen(StoreModel store, ScreenContext
     m_tabs = new QTabWidget(panel);
     m_tabs->setObjectName(QStringLiteral("notificationTabs"));
     m_tabs->setDocumentMode(true);
-    m_unread = new StoreNotificationList(m_store.id, false, m_context.database, m_tabs);
-    m_read = new StoreNotificationList(m_store.id, true, m_context.database, m_tabs);
+    m_unread = new StoreNotificationList(m_store.id, false, m_context->database, m_tabs);
+    m_read = new StoreNotificationList(m_store.id, true, m_context->database, m_tabs);
     m_tabs->addTab(m_unread, lineIcon(LineIcon::mail, kIconColour), QStringLiteral("Unread"));
     m_tabs->addTab(m_read, openEnvelopeIcon(), QStringLiteral("Read"));
     for (StoreNotificationList *list : {m_unread, m_read})
@@ -549,7 +549,7 @@ void StoreNotificationScreen::select(const StoreNotificationModel &notification)
         m_right->removeWidget(m_detail);
         m_detail->deleteLater();
     }
-    m_detail = new StoreNotificationDetailScreen(m_store, notification, m_context, m_right);
+    m_detail = new StoreNotificationDetailScreen(m_store, notification, *m_context, m_right);
     m_right->addWidget(m_detail);
     m_right->setCurrentWidget(m_detail);
 }

@@ -91,7 +91,7 @@ class StoreNotificationDetailScreen : public QWidget
 {
     Q_OBJECT
 public:
-    StoreNotificationDetailScreen(StoreModel store, StoreNotificationModel notification, ScreenContext context,
+    StoreNotificationDetailScreen(StoreModel store, StoreNotificationModel notification, const ScreenContext &context,
                                   QWidget *parent = nullptr);
 
     const StoreNotificationModel &notification() const { return m_notification; }
@@ -112,7 +112,7 @@ private:
 
     StoreModel m_store;
     StoreNotificationModel m_notification;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::optional<InvoiceModel> m_invoice;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_waiting = nullptr;
@@ -124,7 +124,7 @@ class StoreNotificationScreen : public QWidget
 {
     Q_OBJECT
 public:
-    StoreNotificationScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    StoreNotificationScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     StoreNotificationList *unreadList() const { return m_unread; }
     StoreNotificationList *readList() const { return m_read; }
@@ -135,7 +135,7 @@ public:
 
 private:
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::optional<StoreNotificationModel> m_selection;
     QTabWidget *m_tabs = nullptr;
     StoreNotificationList *m_unread = nullptr;

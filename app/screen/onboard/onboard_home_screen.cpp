@@ -113,9 +113,9 @@ OnboardSetup::Services OnboardHomeScreen::setupServices(const ScreenContext &con
     return services;
 }
 
-OnboardHomeScreen::OnboardHomeScreen(ScreenContext context, OnboardSetup::Services setup, QWidget *parent)
+OnboardHomeScreen::OnboardHomeScreen(const ScreenContext &context, OnboardSetup::Services setup, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("OnboardHomeScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -249,14 +249,14 @@ OnboardHomeScreen::OnboardHomeScreen(ScreenContext context, OnboardSetup::Servic
 
     DocumentQuery types(QStringLiteral("StoreType"));
     types.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false)).orderedBy(QStringLiteral("name"));
-    m_types = new LiveQuery(m_context.queryListener, std::move(types), this, this);
+    m_types = new LiveQuery(m_context->queryListener, std::move(types), this, this);
     connect(m_types, &LiveQuery::resultChanged, this, &OnboardHomeScreen::showTypes);
     DocumentQuery roles(QStringLiteral("StaffRole"));
     roles.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false)).orderedBy(QStringLiteral("name"));
-    m_roles = new LiveQuery(m_context.queryListener, std::move(roles), this, this);
+    m_roles = new LiveQuery(m_context->queryListener, std::move(roles), this, this);
     connect(m_roles, &LiveQuery::resultChanged, this, &OnboardHomeScreen::showRoles);
     // The administrator's own businesses only: the selector never lists another's.
-    const auto user = m_context.cloudAuth ? m_context.cloudAuth->currentUser() : std::nullopt;
+    const auto user = m_context->cloudAuth ? m_context->cloudAuth->currentUser() : std::nullopt;
     DocumentQuery businesses(QStringLiteral("Business"));
     businesses
         .where(QStringLiteral("admin"), FieldOperator::arrayContains,
@@ -265,7 +265,7 @@ OnboardHomeScreen::OnboardHomeScreen(ScreenContext context, OnboardSetup::Servic
         .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
         .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
         .orderedBy(QStringLiteral("name"));
-    m_businesses = new LiveQuery(m_context.queryListener, std::move(businesses), this, this);
+    m_businesses = new LiveQuery(m_context->queryListener, std::move(businesses), this, this);
     connect(m_businesses, &LiveQuery::resultChanged, this, &OnboardHomeScreen::showBusinesses);
 
     showImages();
@@ -633,7 +633,7 @@ void OnboardHomeScreen::chooseBusiness(const QString &id)
 
 void OnboardHomeScreen::viewBusinesses()
 {
-    const BusinessListFactory *factory = findPage(m_context, pages::businessListScreen);
+    const BusinessListFactory *factory = findPage(*m_context, pages::businessListScreen);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("onboardBusinessesPage"));
     page->setAttribute(Qt::WA_StyledBackground);
@@ -652,7 +652,7 @@ void OnboardHomeScreen::viewBusinesses()
 QCoro::Task<void> OnboardHomeScreen::pickImage(int which)
 {
     QPointer<OnboardHomeScreen> self(this);
-    auto outcome = co_await pickImageOver(m_context, this);
+    auto outcome = co_await pickImageOver(*m_context, this);
     if (!self || !outcome)
         co_return;
     // A cancelled or failed pick clears the picture.

@@ -38,7 +38,7 @@ public:
     // The set-up's services from the root's context, with the build's printer address for the new terminal.
     static OnboardSetup::Services setupServices(const ScreenContext &context);
 
-    OnboardHomeScreen(ScreenContext context, OnboardSetup::Services setup, QWidget *parent = nullptr);
+    OnboardHomeScreen(const ScreenContext &context, OnboardSetup::Services setup, QWidget *parent = nullptr);
     ~OnboardHomeScreen() override;
 
     int step() const { return m_step; }
@@ -93,7 +93,7 @@ private:
     void showReferralResults(const UsersModel &users);
     void clearEntries();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     OnboardSetup *m_setup = nullptr;
     int m_step = 0;
     PageTopBar *m_bar = nullptr;

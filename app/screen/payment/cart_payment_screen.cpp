@@ -81,7 +81,7 @@ CartPaymentLoadingIndicator::CartPaymentLoadingIndicator(CartType cartType, QWid
 CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_cartType(cartType)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("cartPaymentScreen"));
     setAutoFillBackground(true);
@@ -145,12 +145,12 @@ CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &con
     m_resultSubscription =
         m_bloc->salesModelAPIStream().subscribe(this, [this](const std::optional<SalesModelAPI> &bundle) {
             if (bundle)
-                ShowPrintDialog::showPrintDialog(m_context.session, m_context.cartBloc, m_bloc, m_cartType, this,
-                                                 *bundle, m_context.router);
+                ShowPrintDialog::showPrintDialog(m_context->session, m_context->cartBloc, m_bloc, m_cartType, this,
+                                                 *bundle, m_context->router);
         });
     m_reserveSubscription = m_bloc->reserveCartStream().subscribe(this, [this](const std::optional<CartModel> &cart) {
         if (cart)
-            ShowReserveDialog::showReserveDialog(m_context.session, m_context.cartBloc, *cart, m_bloc, m_cartType,
+            ShowReserveDialog::showReserveDialog(m_context->session, m_context->cartBloc, *cart, m_bloc, m_cartType,
                                                  this);
     });
     fitLayout();

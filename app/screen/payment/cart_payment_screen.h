@@ -61,7 +61,7 @@ private:
     void fitLayout();
 
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartPaymentBloc *m_bloc = nullptr;
     QToolButton *m_backArrow = nullptr;
     QStackedWidget *m_body = nullptr;

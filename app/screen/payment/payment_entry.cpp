@@ -94,7 +94,7 @@ std::optional<QStringList> sourceInvoiceMethods(const CartBloc *cartBloc, CartTy
 PaymentOptionSelectorUI::PaymentOptionSelectorUI(CartType cartType, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_cartType(cartType)
-    , m_context(context)
+    , m_context(&context)
     , m_bloc(CartPaymentBlocProvider::of(parent))
 {
     setObjectName(QStringLiteral("paymentOptionSelector"));
@@ -177,7 +177,7 @@ void PaymentOptionSelectorUI::showMethods(const QStringList &names)
 {
     m_documentNames = names;
     const bool force = m_store && m_store->forceReturnWithOriginalPaymentMethodOnly;
-    m_offered = offeredPaymentMethods(names, m_cartType, force, sourceInvoiceMethods(m_context.cartBloc, m_cartType));
+    m_offered = offeredPaymentMethods(names, m_cartType, force, sourceInvoiceMethods(m_context->cartBloc, m_cartType));
     // A chosen method that is no longer offered is dropped: the cashier chooses again.
     if (!m_offered.contains(m_chosen))
         m_chosen.clear();
@@ -215,7 +215,7 @@ QCoro::Task<void> PaymentOptionSelectorUI::addPayment()
 
 QCoro::Task<void> PaymentOptionSelectorUI::_addPayment(CartModel cart, QString name, QString text)
 {
-    CartBloc *cartBloc = m_context.cartBloc;
+    CartBloc *cartBloc = m_context->cartBloc;
     if (cartBloc && m_cartType != CartType::saleback) {
         try {
             const double net = isSalesReturn(m_cartType) ? cartBloc->getSalesReturnNetAmount(cart, m_cartType) : 0;

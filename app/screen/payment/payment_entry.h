@@ -54,7 +54,7 @@ private:
     QCoro::Task<void> _addPayment(CartModel cart, QString name, QString text);
 
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::optional<StoreModel> m_store;
     CartPaymentBloc &m_bloc;
     QLineEdit *m_amount = nullptr;

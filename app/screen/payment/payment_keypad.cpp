@@ -61,7 +61,7 @@ FeeOrDiscountModel zeroEntry(DiscountFeeType kind)
 PaymentPredictionButtons::PaymentPredictionButtons(CartType cartType, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_cartType(cartType)
-    , m_context(context)
+    , m_context(&context)
     , m_bloc(CartPaymentBlocProvider::of(parent))
 {
     setObjectName(QStringLiteral("paymentPredictionButtons"));
@@ -114,9 +114,9 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
     QString caption;
     try {
         if (isSalesReturn(m_cartType)) {
-            if (!m_context.cartBloc)
+            if (!m_context->cartBloc)
                 return;
-            const double net = m_context.cartBloc->getSalesReturnNetAmount(cart, m_cartType);
+            const double net = m_context->cartBloc->getSalesReturnNetAmount(cart, m_cartType);
             due = std::abs(net) - CartBloc::getTotalOfAllPaymentMethods(cart, true);
             caption = net > 0 ? QStringLiteral("Return") : QStringLiteral("Collect");
         } else {
@@ -175,7 +175,7 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
 CartPaymentCalculatorUI::CartPaymentCalculatorUI(CartType cartType, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_cartType(cartType)
-    , m_context(context)
+    , m_context(&context)
     , m_bloc(CartPaymentBlocProvider::of(parent))
 {
     setObjectName(QStringLiteral("cartPaymentCalculator"));
@@ -255,20 +255,20 @@ void CartPaymentCalculatorUI::pay()
 {
     if (!m_cart)
         return;
-    CartPay::payAction(m_context.session, m_context.cartBloc, *m_cart, &m_bloc, m_cartType, this);
+    CartPay::payAction(m_context->session, m_context->cartBloc, *m_cart, &m_bloc, m_cartType, this);
 }
 
 void CartPaymentCalculatorUI::back()
 {
     if (!m_cart || m_bloc.isLoading())
         return;
-    if (isSalesReturn(m_cartType) && m_context.cartBloc) {
+    if (isSalesReturn(m_cartType) && m_context->cartBloc) {
         // The return's billing works its discount and fee out again.
         try {
             QPointer<CartPaymentCalculatorUI> self(this);
-            m_context.cartBloc->addDiscountFee(*m_cart, m_cartType, zeroEntry(DiscountFeeType::discount), false);
-            const std::shared_ptr<const CartModel> next = m_context.cartBloc->cartStream(m_cartType).valuePointer();
-            m_context.cartBloc->addDiscountFee(*next, m_cartType, zeroEntry(DiscountFeeType::fee), false);
+            m_context->cartBloc->addDiscountFee(*m_cart, m_cartType, zeroEntry(DiscountFeeType::discount), false);
+            const std::shared_ptr<const CartModel> next = m_context->cartBloc->cartStream(m_cartType).valuePointer();
+            m_context->cartBloc->addDiscountFee(*next, m_cartType, zeroEntry(DiscountFeeType::fee), false);
             if (!self)
                 return;
         } catch (const std::exception &error) {

@@ -42,7 +42,7 @@ private:
     void showCart(const CartModel &cart);
 
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::optional<StoreModel> m_store;
     CartPaymentBloc &m_bloc;
     QGridLayout *m_grid = nullptr;
@@ -71,7 +71,7 @@ private:
     void pressKey(const QString &key);
 
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartPaymentBloc &m_bloc;
     QGridLayout *m_grid = nullptr;
     std::shared_ptr<const CartModel> m_cart;

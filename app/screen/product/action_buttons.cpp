@@ -91,7 +91,7 @@ QToolButton *iconButton(const QString &objectName, const QIcon &icon, const QStr
 
 ActionButtons::ActionButtons(ProductModel product, StoreModel store, std::optional<TerminalModel> terminal,
                              std::function<void()> refresh, QString searchText, std::optional<StaffModel> staff,
-                             ScreenContext services, QWidget *parent)
+                             const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_product(std::move(product))
     , m_store(std::move(store))
@@ -99,7 +99,7 @@ ActionButtons::ActionButtons(ProductModel product, StoreModel store, std::option
     , m_refresh(std::move(refresh))
     , m_searchText(std::move(searchText))
     , m_staff(std::move(staff))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("ActionButtons"));
     auto *row = new QHBoxLayout(this);
@@ -144,7 +144,7 @@ QString ActionButtons::initialSearchText(const QString &searchText, const StoreM
 
 void ActionButtons::viewEdit()
 {
-    Navigator::openScreen(this, new BatchSelectorAlertDialogForPrintBarcode(m_services, m_product, m_store, m_terminal,
+    Navigator::openScreen(this, new BatchSelectorAlertDialogForPrintBarcode(*m_services, m_product, m_store, m_terminal,
                                                                             initialSearchText(m_searchText, m_store),
                                                                             m_staff));
 }
@@ -215,7 +215,7 @@ QCoro::Task<void> ActionButtons::update()
 {
     QPointer<ActionButtons> self(this);
     const std::function<void()> refresh = m_refresh;
-    const QVariant saved = co_await Navigator::openScreen(this, new EditProductScreen(m_store, m_product, m_services));
+    const QVariant saved = co_await Navigator::openScreen(this, new EditProductScreen(m_store, m_product, *m_services));
     // Only a saved edit reloads the grid.
     if (self && saved.toBool() && refresh)
         refresh();

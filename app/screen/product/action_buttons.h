@@ -30,7 +30,7 @@ class ActionButtons : public QWidget
 public:
     ActionButtons(ProductModel product, StoreModel store, std::optional<TerminalModel> terminal,
                   std::function<void()> refresh, QString searchText, std::optional<StaffModel> staff,
-                  ScreenContext services, QWidget *parent = nullptr);
+                  const ScreenContext &services, QWidget *parent = nullptr);
 
     // The explorer's first search: the search text in capitals when it is one of the store's own codes (it starts
     // with the store's barcode suffix, in any case), else empty.
@@ -65,7 +65,7 @@ private:
     std::function<void()> m_refresh;
     QString m_searchText;
     std::optional<StaffModel> m_staff;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QPushButton *m_viewEdit = nullptr;
     QToolButton *m_troubleshoot = nullptr;
     QToolButton *m_update = nullptr;

@@ -72,10 +72,10 @@ QFrame *card(QWidget *parent)
 } // namespace
 
 AddProductScreen::AddProductScreen(StoreModel store, std::optional<QString> barcode,
-                                   std::optional<ProductModel> product, ScreenContext services, QWidget *parent)
+                                   std::optional<ProductModel> product, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("AddProductScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -281,7 +281,7 @@ QWidget *AddProductScreen::propertiesCard()
     selectors->addLayout(typeColumn, 1);
     auto *categoryColumn = new QVBoxLayout;
     categoryColumn->addWidget(new QLabel(QStringLiteral("Category"), properties));
-    m_categories = new CategoryMultiSelectDropDown(m_store, m_services, properties);
+    m_categories = new CategoryMultiSelectDropDown(m_store, *m_services, properties);
     categoryColumn->addWidget(m_categories);
     m_categoryError = errorLabel(properties);
     m_categoryError->setObjectName(QStringLiteral("categoriesError"));
@@ -431,7 +431,7 @@ void AddProductScreen::showPicture()
 QCoro::Task<void> AddProductScreen::pickPicture()
 {
     QPointer<AddProductScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     // A cancelled pick leaves no picture.
@@ -464,12 +464,12 @@ QCoro::Task<void> AddProductScreen::_createProduct()
     QPointer<AddProductScreen> self(this);
     setCreating(true);
     try {
-        if (!m_services.upload)
+        if (!m_services->upload)
             throw std::runtime_error("Pictures cannot be uploaded here");
-        const QString image = co_await uploadImage(*m_picked, *m_services.upload);
+        const QString image = co_await uploadImage(*m_picked, *m_services->upload);
         if (!self)
             co_return;
-        const qint64 now = m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
         ProductModel product;
         product.name = field(QStringLiteral("name"))->text();
         product.description = field(QStringLiteral("description"))->text();

@@ -35,7 +35,7 @@ class AddProductScreen : public QWidget
     Q_OBJECT
 public:
     AddProductScreen(StoreModel store, std::optional<QString> barcode, std::optional<ProductModel> product,
-                     ScreenContext services, QWidget *parent = nullptr);
+                     const ScreenContext &services, QWidget *parent = nullptr);
 
     // The shown fields: "name", "description", "barcode", "costPrice", "price", "vat".
     QLineEdit *field(const QString &key) const;
@@ -94,7 +94,7 @@ private:
     void layoutSections();
 
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QHash<QString, Checked> m_checked;
     QHash<QString, QString> m_hidden;
     QString m_condition = QStringLiteral("New");

@@ -18,10 +18,11 @@
 
 namespace pos {
 
-CategoryMultiSelectDropDown::CategoryMultiSelectDropDown(StoreModel store, ScreenContext services, QWidget *parent)
+CategoryMultiSelectDropDown::CategoryMultiSelectDropDown(StoreModel store, const ScreenContext &services,
+                                                         QWidget *parent)
     : QFrame(parent)
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("categoryDropDown"));
     setStyleSheet(QStringLiteral("#categoryDropDown { border: 1px solid #BDBDBD; border-radius: 5px; }"));
@@ -116,9 +117,9 @@ void CategoryMultiSelectDropDown::openPopup()
         const QString name = m_search ? m_search->text() : QString();
         if (m_popup)
             m_popup->close();
-        if (findPage(m_services, pages::createNamedCategoryScreen) &&
-            *findPage(m_services, pages::createNamedCategoryScreen)) {
-            if (QWidget *page = (*findPage(m_services, pages::createNamedCategoryScreen))(m_store, name, nullptr))
+        if (findPage(*m_services, pages::createNamedCategoryScreen) &&
+            *findPage(*m_services, pages::createNamedCategoryScreen)) {
+            if (QWidget *page = (*findPage(*m_services, pages::createNamedCategoryScreen))(m_store, name, nullptr))
                 Navigator::openScreen(this, page);
         }
     });

@@ -30,7 +30,7 @@ public:
     static constexpr int kSearchPauseMs = 1000;
     static constexpr int kPopupMaxHeight = 350;
 
-    CategoryMultiSelectDropDown(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+    CategoryMultiSelectDropDown(StoreModel store, const ScreenContext &services, QWidget *parent = nullptr);
     ~CategoryMultiSelectDropDown() override;
 
     const QList<CategoryModel> &selection() const { return m_selection; }
@@ -58,7 +58,7 @@ private:
     void showField();
 
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QList<CategoryModel> m_selection;
     QList<CategoryModel> m_items;
     QPushButton *m_field = nullptr;

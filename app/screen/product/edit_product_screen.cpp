@@ -70,11 +70,12 @@ QWidget *labelledRow(const QString &label, QWidget *content, QWidget *parent)
 
 } // namespace
 
-EditProductScreen::EditProductScreen(StoreModel store, ProductModel product, ScreenContext services, QWidget *parent)
+EditProductScreen::EditProductScreen(StoreModel store, ProductModel product, const ScreenContext &services,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_product(std::move(product))
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_categories(m_product.categories)
 {
     setObjectName(QStringLiteral("EditProductScreen"));
@@ -237,8 +238,8 @@ QWidget *EditProductScreen::_categorySelector()
     // The category's create page belongs to the category module, which hands it over in the context. Its
     // result is not read: a new category is added through "Select Category".
     connect(m_addCategory, &QPushButton::clicked, this, [this] {
-        if (findPage(m_services, pages::createCategoryScreen) && *findPage(m_services, pages::createCategoryScreen))
-            Navigator::openScreen(this, (*findPage(m_services, pages::createCategoryScreen))(m_store, nullptr));
+        if (findPage(*m_services, pages::createCategoryScreen) && *findPage(*m_services, pages::createCategoryScreen))
+            Navigator::openScreen(this, (*findPage(*m_services, pages::createCategoryScreen))(m_store, nullptr));
     });
     row->addWidget(m_addCategory);
     return tile;
@@ -288,7 +289,7 @@ void EditProductScreen::showPicture()
 QCoro::Task<void> EditProductScreen::pickPicture()
 {
     QPointer<EditProductScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     // Cancelling drops a picture picked before.
@@ -460,7 +461,7 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         }
         QString image = m_product.image;
         if (m_picked) {
-            image = co_await uploadPickedPicture(m_services, *m_picked);
+            image = co_await uploadPickedPicture(*m_services, *m_picked);
             if (!self)
                 co_return;
         }
@@ -484,7 +485,7 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         record.deleted = false;
         record.blocked = false;
         record.synced = false;
-        record.updatedOn = m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+        record.updatedOn = m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
         co_await finishFormSave(this, api::putProduct(record), QStringLiteral("Product Updated Successfully"),
                                 [this](bool saving) { setSaving(saving); });
         co_return;

@@ -36,7 +36,7 @@ class EditProductScreen : public QWidget
 {
     Q_OBJECT
 public:
-    EditProductScreen(StoreModel store, ProductModel product, ScreenContext services, QWidget *parent = nullptr);
+    EditProductScreen(StoreModel store, ProductModel product, const ScreenContext &services, QWidget *parent = nullptr);
 
     // Whether the store's tax is GST (its currency code holds "inr", in any case).
     static bool usesGst(const StoreModel &store);
@@ -85,7 +85,7 @@ private:
 
     StoreModel m_store;
     ProductModel m_product;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QStringList m_categories;
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QString> m_prefilled;

@@ -84,9 +84,9 @@ QString valueOr(const QComboBox *box, int index, const QString &fallback)
 } // namespace
 
 ListProductScreen::ListProductScreen(StoreModel store, std::optional<TerminalModel> terminal,
-                                     std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
+                                     std::optional<StaffModel> staff, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("ListProductScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -107,7 +107,7 @@ ListProductScreen::ListProductScreen(StoreModel store, std::optional<TerminalMod
         kScanBuffer, this);
     layout->addWidget(m_listener);
     layout->addWidget(_productFilters());
-    m_grid = new ProductInventoryDatagridTable(m_services, this);
+    m_grid = new ProductInventoryDatagridTable(*m_services, this);
     layout->addWidget(m_grid, 1);
 
     m_debounce = new QTimer(this);
@@ -239,10 +239,10 @@ QWidget *ListProductScreen::_productFilters()
             column->setSpacing(0);
             column->addWidget(new PageTopBar(QStringLiteral("BuyBack / SaleBack"), reports, PageTopBar::Leading::back));
             // The buyback module makes the reports; without it the busy page stands in.
-            QWidget *body =
-                findPage(m_services, pages::buybackReportsScreen) && *findPage(m_services, pages::buybackReportsScreen)
-                    ? (*findPage(m_services, pages::buybackReportsScreen))(m_query.store, reports)
-                    : nullptr;
+            QWidget *body = findPage(*m_services, pages::buybackReportsScreen) &&
+                                    *findPage(*m_services, pages::buybackReportsScreen)
+                                ? (*findPage(*m_services, pages::buybackReportsScreen))(m_query.store, reports)
+                                : nullptr;
             column->addWidget(body ? body : new LoadingWidget(reports), 1);
             Navigator::openScreen(this, reports);
             return;
@@ -273,7 +273,7 @@ QWidget *ListProductScreen::_productFilters()
     m_outOfStockBox =
         _buildConditionDropdown(QStringLiteral("outOfStockConditionBox"), QStringLiteral("Out of Stock Condition"),
                                 &ProductListQuery::outOfStockCondition, row, filters);
-    m_conditions = new ProductConditionChoices(m_services.queryListener, this);
+    m_conditions = new ProductConditionChoices(m_services->queryListener, this);
     connect(m_conditions, &ProductConditionChoices::changed, this, &ListProductScreen::showConditions);
     return filters;
 }
@@ -364,7 +364,7 @@ QCoro::Task<void> ListProductScreen::openCreate()
 {
     QPointer<ListProductScreen> self(this);
     const QVariant created = co_await Navigator::openScreen(
-        this, new AddProductScreen(m_query.store, std::nullopt, std::nullopt, m_services));
+        this, new AddProductScreen(m_query.store, std::nullopt, std::nullopt, *m_services));
     if (self && created.toBool())
         rebuild();
 }

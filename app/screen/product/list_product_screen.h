@@ -41,7 +41,7 @@ public:
     static constexpr auto kScanBuffer = std::chrono::milliseconds(100);
 
     ListProductScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
-                      ScreenContext services, QWidget *parent = nullptr);
+                      const ScreenContext &services, QWidget *parent = nullptr);
     ~ListProductScreen() override;
 
     const ProductListQuery &query() const { return m_query; }
@@ -80,7 +80,7 @@ private:
     void rebuild();
     QCoro::Task<void> openCreate();
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     ProductListQuery m_query;
     SuggestionField *m_search = nullptr;
     QComboBox *m_orderBox = nullptr;

@@ -222,11 +222,11 @@ void ProductSalesInsightsComponent::showReply(const JsonValue &data)
 }
 
 ProductDashboardScreen::ProductDashboardScreen(ProductModel product, StoreModel store, bool buyInAllowed,
-                                               ScreenContext services, QWidget *parent)
+                                               const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_product(std::move(product))
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("ProductDashboardScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -289,7 +289,7 @@ QString ProductDashboardScreen::titleText() const
 
 qint64 ProductDashboardScreen::nowMs() const
 {
-    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 QList<ProductInsightPanel *> ProductDashboardScreen::panels() const
@@ -340,7 +340,7 @@ void ProductDashboardScreen::chooseCustomRange(QDate first, QDate last)
 void ProductDashboardScreen::buyNow()
 {
     QPointer<ProductDashboardScreen> self(this);
-    openBuyInPartyDialog(this, m_services, m_product, [self] {
+    openBuyInPartyDialog(this, *m_services, m_product, [self] {
         if (self)
             Navigator::closeScreen(self);
     });

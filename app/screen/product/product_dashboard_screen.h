@@ -96,7 +96,7 @@ class ProductDashboardScreen : public QWidget
     Q_OBJECT
 public:
     // `buyInAllowed`: whether the opener lets the product be bought in from here.
-    ProductDashboardScreen(ProductModel product, StoreModel store, bool buyInAllowed, ScreenContext services,
+    ProductDashboardScreen(ProductModel product, StoreModel store, bool buyInAllowed, const ScreenContext &services,
                            QWidget *parent = nullptr);
 
     int periodValue() const;
@@ -118,7 +118,7 @@ private:
 
     ProductModel m_product;
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PeriodChoice *m_period = nullptr;
     QComboBox *m_periodBox = nullptr;
     QPushButton *m_buyNow = nullptr;

@@ -92,11 +92,12 @@ QString productGridDateText(qint64 epochMs)
 }
 
 ProductsDataGridSource::ProductsDataGridSource(QList<ProductModel> products, ProductListQuery query, QWidget *context,
-                                               ScreenContext services, std::function<void()> refresh, QObject *parent)
+                                               const ScreenContext &services, std::function<void()> refresh,
+                                               QObject *parent)
     : KeyedPagedGridSource(columns(query.terminal.has_value()), parent)
     , m_query(std::move(query))
     , m_context(context)
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_refresh(std::move(refresh))
 {
     setFirstPage(buildPaginatedDataGridRows(products));
@@ -224,7 +225,7 @@ QWidget *ProductsDataGridSource::cellWidget(int row, const QString &key, QWidget
     if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
         return nullptr;
     return new ActionButtons(product(row), m_query.store, m_query.terminal, m_refresh, m_query.search, m_query.staff,
-                             m_services, parent);
+                             *m_services, parent);
 }
 
 void ProductsDataGridSource::activate(int row, const QString &key)
@@ -246,7 +247,7 @@ void ProductsDataGridSource::activate(int row, const QString &key)
 void ProductsDataGridSource::openDashboard(const ProductModel &product, bool buyIn)
 {
     if (m_context)
-        Navigator::openScreen(m_context, new ProductDashboardScreen(product, m_query.store, buyIn, m_services));
+        Navigator::openScreen(m_context, new ProductDashboardScreen(product, m_query.store, buyIn, *m_services));
 }
 
 void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
@@ -273,7 +274,7 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
                 if (self && self->m_context)
                     Navigator::openScreen(self->m_context,
                                           new CreateProductBatch(product, CartType::purchase, true, self->m_query.store,
-                                                                 self->m_query.staff, self->m_services));
+                                                                 self->m_query.staff, *self->m_services));
             },
             QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), kGreen),
         std::make_shared<AlertDialogCustomButton>(
@@ -281,7 +282,7 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
             [self, close, product] {
                 if (!self || !self->m_dialog)
                     return;
-                openBuyInPartyDialog(self->m_dialog, self->m_services, product, close);
+                openBuyInPartyDialog(self->m_dialog, *self->m_services, product, close);
             },
             shoppingCartIcon(Qt::white), kBlue),
     };
@@ -293,9 +294,9 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
     m_dialog->open();
 }
 
-ProductInventoryDatagridTable::ProductInventoryDatagridTable(ScreenContext services, QWidget *parent)
+ProductInventoryDatagridTable::ProductInventoryDatagridTable(const ScreenContext &services, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("ProductInventoryDatagridTable"));
 }
@@ -309,7 +310,7 @@ void ProductInventoryDatagridTable::build(const ProductListQuery &query)
 {
     m_query = query;
     QPointer<ProductInventoryDatagridTable> self(this);
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     setEmptyButton(QStringLiteral("productEmpty"), QStringLiteral("Create Product \"%1\"").arg(query.search),
                    [self](QWidget *) {
                        if (self)
@@ -321,7 +322,7 @@ void ProductInventoryDatagridTable::build(const ProductListQuery &query)
              if (page.products.isEmpty() || !self)
                  return nullptr;
              QPointer<ProductInventoryDatagridTable> table = self;
-             return new ProductsDataGridSource(page.products, query, self, services, [table] {
+             return new ProductsDataGridSource(page.products, query, self, *services, [table] {
                  if (table)
                      table->refresh();
              });
@@ -356,7 +357,7 @@ QCoro::Task<void> ProductInventoryDatagridTable::createProduct()
 {
     QPointer<ProductInventoryDatagridTable> self(this);
     const ProductListQuery query = m_query;
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     try {
         std::optional<QString> barcode;
         std::optional<ProductModel> product;
@@ -376,7 +377,7 @@ QCoro::Task<void> ProductInventoryDatagridTable::createProduct()
                 }
             }
         }
-        Navigator::openScreen(this, new AddProductScreen(query.store, barcode, product, services));
+        Navigator::openScreen(this, new AddProductScreen(query.store, barcode, product, *services));
     } catch (const std::exception &error) {
         if (!self)
             co_return;

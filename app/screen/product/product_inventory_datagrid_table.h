@@ -49,7 +49,7 @@ class ProductsDataGridSource : public KeyedPagedGridSource<ProductModel>
     Q_OBJECT
 public:
     ProductsDataGridSource(QList<ProductModel> products, ProductListQuery query, QWidget *context,
-                           ScreenContext services, std::function<void()> refresh, QObject *parent = nullptr);
+                           const ScreenContext &services, std::function<void()> refresh, QObject *parent = nullptr);
 
     // The columns; "actions" is 275 wide in the administration home and 175 on a terminal.
     static QList<GridColumn> columns(bool onTerminal);
@@ -77,7 +77,7 @@ private:
 
     ProductListQuery m_query;
     QPointer<QWidget> m_context;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     std::function<void()> m_refresh;
     QPointer<CustomAlertDialog> m_dialog;
 };
@@ -88,7 +88,7 @@ class ProductInventoryDatagridTable : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit ProductInventoryDatagridTable(ScreenContext services, QWidget *parent = nullptr);
+    explicit ProductInventoryDatagridTable(const ScreenContext &services, QWidget *parent = nullptr);
 
     void build(const ProductListQuery &query);
     // Fetches the first page again.
@@ -103,7 +103,7 @@ public:
     static ProductModel productFromGlobalInventory(const GlobalInventoryModel &item, const StoreModel &store);
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     ProductListQuery m_query;
 };
 

@@ -40,9 +40,10 @@ const QList<QPair<QString, QString>> kSearchBy{
 
 } // namespace
 
-ProductBatchLostStockScreen::ProductBatchLostStockScreen(StoreModel store, ScreenContext context, QWidget *parent)
+ProductBatchLostStockScreen::ProductBatchLostStockScreen(StoreModel store, const ScreenContext &context,
+                                                         QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("ProductBatchLostStockScreen"));
     m_query.store = std::move(store);
@@ -96,7 +97,7 @@ ProductBatchLostStockScreen::ProductBatchLostStockScreen(StoreModel store, Scree
     row->addWidget(m_download);
     column->addWidget(bar);
 
-    m_grid = new ProductBatchLostStockDataGridScreen(m_context, this);
+    m_grid = new ProductBatchLostStockDataGridScreen(*m_context, this);
     column->addWidget(m_grid, 1);
     buildSearchInput();
     build();
@@ -310,7 +311,7 @@ LostBatchMap ProductBatchLostStockScreen::createProductBatchMap() const
 QCoro::Task<void> ProductBatchLostStockScreen::markAsFound()
 {
     // Marking found is an administrator's task: a till linked to this computer is refused.
-    if (m_context.session && m_context.session->terminal()) {
+    if (m_context->session && m_context->session->terminal()) {
         toast(QStringLiteral("Please login from admin panel to mark as found !"));
         co_return;
     }

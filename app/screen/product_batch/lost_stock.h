@@ -53,7 +53,7 @@ class ProductBatchLostStockScreen : public QWidget
     Q_OBJECT
 public:
     // Needs a LostStockCheckboxCounterProvider above it (a screen without one holds its own).
-    ProductBatchLostStockScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    ProductBatchLostStockScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     void selectSku(const QString &sku, const std::optional<QString> &serialNumber,
                    const ProductBatchModel &productBatch, bool selected);
@@ -85,7 +85,7 @@ private:
     void publishCount();
     QCoro::Task<void> pick();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     LostStockQuery m_query;
     LostStockCheckboxCounterBloc *m_counter = nullptr;
     std::optional<ProductModel> m_product;

@@ -137,10 +137,10 @@ QCoro::Task<void> markOneSerial(std::shared_ptr<QPointer<MarkSerialQuestion>> qu
 // ---- source ----
 
 ProductBatchLostStockDataGridSource::ProductBatchLostStockDataGridSource(
-    ScreenContext context, std::function<void()> refresh, QList<ProductBatchModel> firstPage, LostStockQuery query,
-    LostStockCheckboxCounterBloc *counter, QObject *parent)
+    const ScreenContext &context, std::function<void()> refresh, QList<ProductBatchModel> firstPage,
+    LostStockQuery query, LostStockCheckboxCounterBloc *counter, QObject *parent)
     : PagedGridSource(gridColumns(), parent)
-    , m_context(context)
+    , m_context(&context)
     , m_refresh(std::move(refresh))
     , m_query(std::move(query))
     , m_counter(counter)
@@ -312,7 +312,7 @@ void ProductBatchLostStockDataGridSource::activate(int row, const QString &key)
 QCoro::Task<void> ProductBatchLostStockDataGridSource::moveToFound(LostStockSelectionEntry picked)
 {
     // Marking found is an administrator's task: a till linked to this computer is refused.
-    if (m_context.session && m_context.session->terminal()) {
+    if (m_context->session && m_context->session->terminal()) {
         toast(QStringLiteral("Please login from admin panel to mark as found !"));
         co_return;
     }
@@ -422,9 +422,9 @@ void LostStockSelectionModel::setDragging(bool dragging)
 
 // ---- grid place ----
 
-ProductBatchLostStockDataGridScreen::ProductBatchLostStockDataGridScreen(ScreenContext context, QWidget *parent)
+ProductBatchLostStockDataGridScreen::ProductBatchLostStockDataGridScreen(const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("lostStockDataGrid"));
     setEmptyText(QStringLiteral("No items found in lost !"));
@@ -435,13 +435,13 @@ void ProductBatchLostStockDataGridScreen::build(const LostStockQuery &query, std
                                                 SelectRows selectRows, LostStockCheckboxCounterBloc *counter)
 {
     m_selectRows = std::move(selectRows);
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load([query] { return api::getProductBatchLostStock(0, query.query, query.searchField, query.store.id); },
          [context, refresh, query, counter](const JsonValue &data) -> PagedGridSource * {
              QList<ProductBatchModel> batches = ProductBatchModel::listFromPage(data.get());
              if (batches.isEmpty())
                  return nullptr;
-             return new ProductBatchLostStockDataGridSource(context, refresh, std::move(batches), query, counter);
+             return new ProductBatchLostStockDataGridSource(*context, refresh, std::move(batches), query, counter);
          });
 }
 

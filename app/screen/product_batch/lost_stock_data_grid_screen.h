@@ -52,7 +52,7 @@ class ProductBatchLostStockDataGridSource : public PagedGridSource
 {
     Q_OBJECT
 public:
-    ProductBatchLostStockDataGridSource(ScreenContext context, std::function<void()> refresh,
+    ProductBatchLostStockDataGridSource(const ScreenContext &context, std::function<void()> refresh,
                                         QList<ProductBatchModel> firstPage, LostStockQuery query,
                                         LostStockCheckboxCounterBloc *counter, QObject *parent = nullptr);
 
@@ -85,7 +85,7 @@ private:
     };
     QCoro::Task<void> moveToFound(LostStockSelectionEntry entry);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_refresh;
     LostStockQuery m_query;
     LostStockCheckboxCounterBloc *m_counter;
@@ -123,7 +123,7 @@ public:
     // Rows ticked and unticked by one change of the grid's ticks.
     using SelectRows = std::function<void(const QList<LostStockSelectionEntry> &ticked, const QStringList &unticked)>;
 
-    ProductBatchLostStockDataGridScreen(ScreenContext context, QWidget *parent = nullptr);
+    ProductBatchLostStockDataGridScreen(const ScreenContext &context, QWidget *parent = nullptr);
     void build(const LostStockQuery &query, std::function<void()> refresh, SelectRows selectRows,
                LostStockCheckboxCounterBloc *counter);
     ProductBatchLostStockDataGridSource *source() const;
@@ -139,7 +139,7 @@ protected:
 private:
     void attach();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     SelectRows m_selectRows;
 };
 

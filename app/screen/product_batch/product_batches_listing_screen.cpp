@@ -98,11 +98,11 @@ QStringList productBatchCells(const ProductBatchModel &batch, const StoreModel &
 }
 
 ProductBatchesDataSource::ProductBatchesDataSource(QList<ProductBatchModel> batches, ProductBatchListQuery query,
-                                                   QWidget *context, ScreenContext services, QObject *parent)
+                                                   QWidget *context, const ScreenContext &services, QObject *parent)
     : KeyedPagedGridSource<ProductBatchModel>(columns(), parent)
     , m_query(std::move(query))
     , m_context(context)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     // The first page's ids count as shown: a further page that repeats one does not show it twice.
     setFirstPage(buildDataGridRows(batches));
@@ -135,7 +135,7 @@ QList<GridColumn> ProductBatchesDataSource::columns()
 
 QList<GridRow> ProductBatchesDataSource::buildDataGridRows(const QList<ProductBatchModel> &batches) const
 {
-    const qint64 now = m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+    const qint64 now = m_services->nowMs ? m_services->nowMs() : Clock::nowMs();
     QList<GridRow> rows;
     rows.reserve(batches.size());
     for (const ProductBatchModel &batch : batches) {
@@ -243,7 +243,7 @@ QCoro::Task<void> ProductBatchesDataSource::view(ProductBatchModel batch)
         if (!m_context || !m_context->isVisible())
             co_return;
         Navigator::openScreen(m_context,
-                              new BatchSelectorAlertDialogForPrintBarcode(m_services, *product, m_query.store,
+                              new BatchSelectorAlertDialogForPrintBarcode(*m_services, *product, m_query.store,
                                                                           m_query.terminal, sku, m_query.staff));
     } catch (const std::exception &error) {
         if (self)
@@ -251,9 +251,9 @@ QCoro::Task<void> ProductBatchesDataSource::view(ProductBatchModel batch)
     }
 }
 
-ProductBatchesDataGrid::ProductBatchesDataGrid(ScreenContext services, QWidget *parent)
+ProductBatchesDataGrid::ProductBatchesDataGrid(const ScreenContext &services, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("productBatchesGrid"));
     setEmptyText(QStringLiteral("No product batches found"));
@@ -267,7 +267,7 @@ ProductBatchesDataSource *ProductBatchesDataGrid::source() const
 void ProductBatchesDataGrid::build(const ProductBatchListQuery &query)
 {
     QPointer<ProductBatchesDataGrid> self(this);
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     load(
         [query] {
             return api::getProductBatchInStock(query.category ? query.category->id : QString(), query.orderBy, 0,
@@ -278,15 +278,15 @@ void ProductBatchesDataGrid::build(const ProductBatchListQuery &query)
             QList<ProductBatchModel> batches = ProductBatchModel::listFromPage(data.get());
             if (batches.isEmpty() || !self)
                 return nullptr;
-            return new ProductBatchesDataSource(std::move(batches), query, self, services);
+            return new ProductBatchesDataSource(std::move(batches), query, self, *services);
         });
 }
 
 ProductBatchesListingScreen::ProductBatchesListingScreen(StoreModel store, TerminalModel terminal,
-                                                         std::optional<StaffModel> staff, ScreenContext services,
+                                                         std::optional<StaffModel> staff, const ScreenContext &services,
                                                          QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("ProductBatchesListingScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -300,7 +300,7 @@ ProductBatchesListingScreen::ProductBatchesListingScreen(StoreModel store, Termi
     layout->addWidget(headerSection());
     layout->addWidget(buildFilters());
     layout->addSpacing(10);
-    m_grid = new ProductBatchesDataGrid(m_services, this);
+    m_grid = new ProductBatchesDataGrid(*m_services, this);
     layout->addWidget(m_grid, 1);
 
     m_debounce = new QTimer(this);

@@ -53,7 +53,7 @@ class ProductBatchesDataSource : public KeyedPagedGridSource<ProductBatchModel>
     Q_OBJECT
 public:
     ProductBatchesDataSource(QList<ProductBatchModel> batches, ProductBatchListQuery query, QWidget *context,
-                             ScreenContext services, QObject *parent = nullptr);
+                             const ScreenContext &services, QObject *parent = nullptr);
 
     static QList<GridColumn> columns();
     QList<GridRow> buildDataGridRows(const QList<ProductBatchModel> &batches) const;
@@ -70,19 +70,19 @@ protected:
 private:
     ProductBatchListQuery m_query;
     QPointer<QWidget> m_context;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 class ProductBatchesDataGrid : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit ProductBatchesDataGrid(ScreenContext services, QWidget *parent = nullptr);
+    explicit ProductBatchesDataGrid(const ScreenContext &services, QWidget *parent = nullptr);
     void build(const ProductBatchListQuery &query);
     ProductBatchesDataSource *source() const;
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 class ProductBatchesListingScreen : public QWidget
@@ -92,7 +92,7 @@ public:
     static constexpr int kDebounceMs = 500;
 
     ProductBatchesListingScreen(StoreModel store, TerminalModel terminal, std::optional<StaffModel> staff,
-                                ScreenContext services, QWidget *parent = nullptr);
+                                const ScreenContext &services, QWidget *parent = nullptr);
     ~ProductBatchesListingScreen() override;
 
     const ProductBatchListQuery &query() const { return m_query; }
@@ -111,7 +111,7 @@ private:
     QCoro::Task<QStringList> getAutocompleteProduct(QString text);
     void rebuild();
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     ProductBatchListQuery m_query;
     SuggestionField *m_search = nullptr;
     QWidget *m_sortHolder = nullptr;

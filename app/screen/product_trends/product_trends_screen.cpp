@@ -88,10 +88,10 @@ QVariant ProductTrendsDataSource::headerData(int section, Qt::Orientation orient
     return {};
 }
 
-ProductTrendsHomeScreen::ProductTrendsHomeScreen(StoreModel store, ScreenContext context, QWidget *parent)
+ProductTrendsHomeScreen::ProductTrendsHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : InsightPeriodPage(QStringLiteral("productTrendsPreset"), context.nowMs, parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("ProductTrendsHomeScreen"));
     refresh();

@@ -54,7 +54,7 @@ class ProductTrendsHomeScreen : public InsightPeriodPage
 public:
     enum class View { loading, failure, grid };
 
-    ProductTrendsHomeScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    ProductTrendsHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     View view() const { return m_view; }
     bool hasSettled() const { return m_settled; }
@@ -73,7 +73,7 @@ private:
     QCoro::Task<void> load(quint64 serial);
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     View m_view = View::loading;
     quint64 m_serial = 0;
     bool m_settled = false;

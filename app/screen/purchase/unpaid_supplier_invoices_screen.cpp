@@ -17,21 +17,21 @@
 
 namespace pos {
 
-UnpaidSupplierInvoicesScreen::UnpaidSupplierInvoicesScreen(ScreenContext context, QWidget *parent)
+UnpaidSupplierInvoicesScreen::UnpaidSupplierInvoicesScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("unpaidSupplierInvoicesScreen"));
-    followTerminalBackground(this, m_context.session);
+    followTerminalBackground(this, m_context->session);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_settle = addUnpaidInvoicesBar(this, column);
     connect(m_settle, &QPushButton::clicked, this, [this] { settleDue(); });
 
-    const AuthenticationProvider *session = m_context.session;
-    if (findPage(m_context, pages::purchaseReserveGrid) && session && session->store() && session->supplier()) {
+    const AuthenticationProvider *session = m_context->session;
+    if (findPage(*m_context, pages::purchaseReserveGrid) && session && session->store() && session->supplier()) {
         // Every open purchase reserve of the supplier, however old: reserves made before 2020 must be settled too.
-        TickedReserveGrid made = (*findPage(m_context, pages::purchaseReserveGrid))(
+        TickedReserveGrid made = (*findPage(*m_context, pages::purchaseReserveGrid))(
             *session->store(), 0, Clock::nowMs(), session->supplier()->id, QStringLiteral("supplier"), this);
         m_grid = made.view;
         m_ticked = std::move(made.ticked);
@@ -56,10 +56,10 @@ QCoro::Task<void> UnpaidSupplierInvoicesScreen::settleDue()
             toast(QStringLiteral("Select atleast one invoice before settling due !"));
             co_return;
         }
-        if (!findPage(m_context, pages::bulkSettleScreen))
+        if (!findPage(*m_context, pages::bulkSettleScreen))
             throw std::runtime_error("Settling dues is not available on this terminal");
-        QWidget *page = (*findPage(m_context, pages::bulkSettleScreen))(ReserveType::purchase, ticked);
-        co_await settleOnBulkPageThenClose(this, page, m_context.router);
+        QWidget *page = (*findPage(*m_context, pages::bulkSettleScreen))(ReserveType::purchase, ticked);
+        co_await settleOnBulkPageThenClose(this, page, m_context->router);
     } catch (const std::exception &error) {
         if (self)
             toast(errorMessage(error));

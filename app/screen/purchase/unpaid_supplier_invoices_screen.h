@@ -22,7 +22,7 @@ class UnpaidSupplierInvoicesScreen : public QWidget
     Q_OBJECT
 public:
     // The session must hold the store and the terminal; the grid lists the current supplier's reserves.
-    explicit UnpaidSupplierInvoicesScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit UnpaidSupplierInvoicesScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     QWidget *grid() const { return m_grid; }
     QPushButton *settleDueButton() const { return m_settle; }
@@ -32,7 +32,7 @@ public:
     QCoro::Task<void> settleDue();
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QWidget *m_grid = nullptr;
     std::function<QList<InvoiceModel>()> m_ticked;
     QPushButton *m_settle = nullptr;

@@ -12,8 +12,8 @@ PurchaseReturnScreenParts supplierParts(const StoreModel &store, const StaffMode
     return {[store, cartBloc](QWidget *parent) -> PurchaseReturnListing * {
                 return new PurchaseReturnProductListingSction(store, *cartBloc, parent);
             },
-            [store, staff, terminal, context](QWidget *parent) -> PurchaseReturnBilling * {
-                return new PurchaseReturnBillingSection(store, terminal, staff, context, parent);
+            [store, staff, terminal, context = &context](QWidget *parent) -> PurchaseReturnBilling * {
+                return new PurchaseReturnBillingSection(store, terminal, staff, *context, parent);
             }};
 }
 

@@ -23,15 +23,15 @@
 namespace pos {
 
 ManageReconciliationScreen::ManageReconciliationScreen(ReconciliationModel reconciliation, StoreModel store,
-                                                       ScreenContext context, QWidget *parent)
+                                                       const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_reconciliation(std::move(reconciliation))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("ManageReconciliationScreen"));
     setAutoFillBackground(true);
-    AppRouter *router = m_context.router;
+    AppRouter *router = m_context->router;
     m_goHome = [router] {
         if (router)
             router->go(paths::landing);
@@ -56,11 +56,11 @@ ManageReconciliationScreen::ManageReconciliationScreen(ReconciliationModel recon
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     connect(back, &QPushButton::clicked, this, [this] { Navigator::closeScreen(this); });
     barRow->addWidget(back);
-    m_scanBar = new ScanReconciliationWidgetScreen(m_reconciliation, m_store, refreshThis, m_context, bar);
+    m_scanBar = new ScanReconciliationWidgetScreen(m_reconciliation, m_store, refreshThis, *m_context, bar);
     barRow->addWidget(m_scanBar, 1);
     column->addWidget(bar);
 
-    m_body = new ReconciliationItemDataGridScreen(m_reconciliation, m_store, m_context, refreshThis, this);
+    m_body = new ReconciliationItemDataGridScreen(m_reconciliation, m_store, *m_context, refreshThis, this);
     column->addWidget(m_body, 1);
 
     auto *footer = new QWidget(this);

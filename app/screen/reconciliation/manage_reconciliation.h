@@ -25,7 +25,7 @@ class ManageReconciliationScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ManageReconciliationScreen(ReconciliationModel reconciliation, StoreModel store, ScreenContext context,
+    ManageReconciliationScreen(ReconciliationModel reconciliation, StoreModel store, const ScreenContext &context,
                                QWidget *parent = nullptr);
 
     // The lines are fetched again from their first page; the scan bar keeps its state.
@@ -45,7 +45,7 @@ private:
 
     ReconciliationModel m_reconciliation;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_goHome;
     ScanReconciliationWidgetScreen *m_scanBar = nullptr;
     ReconciliationItemDataGridScreen *m_body = nullptr;

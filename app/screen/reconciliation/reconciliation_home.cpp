@@ -54,13 +54,13 @@ QList<ReconciliationModel> readReconciliations(const JsonValue &data)
 // ---- row source ----
 
 ReconciliationDataGridDataGridSource::ReconciliationDataGridDataGridSource(ReconciliationListFilters filters,
-                                                                           ScreenContext context,
+                                                                           const ScreenContext &context,
                                                                            QList<ReconciliationModel> firstPage,
                                                                            std::function<void()> refresh,
                                                                            QObject *parent)
     : KeyedPagedGridSource<ReconciliationModel>(gridColumns(), parent)
     , m_filters(std::move(filters))
-    , m_context(context)
+    , m_context(&context)
     , m_refresh(std::move(refresh))
 {
     QList<GridRow> rows = buildPaginatedDataGridRows(firstPage);
@@ -131,7 +131,7 @@ QCoro::Task<void> ReconciliationDataGridDataGridSource::manage(ReconciliationMod
     std::function<void()> refresh = m_refresh;
     try {
         co_await Navigator::openScreen(view,
-                                       new ManageReconciliationScreen(reconciliation, m_filters.store, m_context));
+                                       new ManageReconciliationScreen(reconciliation, m_filters.store, *m_context));
     } catch (const std::exception &error) {
         handleError(error);
         co_return;
@@ -159,9 +159,9 @@ PagedGridSource::Page ReconciliationDataGridDataGridSource::readPage(const JsonV
 
 // ---- grid place ----
 
-ReconciliationDataGridScreen::ReconciliationDataGridScreen(ScreenContext context, QWidget *parent)
+ReconciliationDataGridScreen::ReconciliationDataGridScreen(const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("reconciliationDataGrid"));
 }
@@ -169,7 +169,7 @@ ReconciliationDataGridScreen::ReconciliationDataGridScreen(ScreenContext context
 void ReconciliationDataGridScreen::build(const ReconciliationListFilters &filters, std::function<void()> refresh)
 {
     QPointer<ReconciliationDataGridScreen> self(this);
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load(
         [filters] {
             return api::getReconciliations(local(filters.from), 0, filters.query, filters.searchField, filters.store,
@@ -179,7 +179,7 @@ void ReconciliationDataGridScreen::build(const ReconciliationListFilters &filter
             QList<ReconciliationModel> records = readReconciliations(data);
             if (records.isEmpty() || !self)
                 return nullptr;
-            return new ReconciliationDataGridDataGridSource(filters, context, std::move(records), refresh);
+            return new ReconciliationDataGridDataGridSource(filters, *context, std::move(records), refresh);
         });
 }
 
@@ -190,9 +190,9 @@ ReconciliationDataGridDataGridSource *ReconciliationDataGridScreen::source() con
 
 // ---- list screen ----
 
-ReconciliationHomeScreen::ReconciliationHomeScreen(StoreModel store, ScreenContext context, QWidget *parent)
+ReconciliationHomeScreen::ReconciliationHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("ReconciliationHomeScreen"));
     m_filters.store = std::move(store);
@@ -258,7 +258,7 @@ ReconciliationHomeScreen::ReconciliationHomeScreen(StoreModel store, ScreenConte
     row->addWidget(new DropDownWidget(m_statusBox));
     column->addWidget(bar);
 
-    m_grid = new ReconciliationDataGridScreen(m_context, this);
+    m_grid = new ReconciliationDataGridScreen(*m_context, this);
     column->addWidget(m_grid, 1);
     takePeriod();
     rebuild();

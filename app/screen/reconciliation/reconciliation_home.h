@@ -39,7 +39,7 @@ class ReconciliationDataGridDataGridSource : public KeyedPagedGridSource<Reconci
 {
     Q_OBJECT
 public:
-    ReconciliationDataGridDataGridSource(ReconciliationListFilters filters, ScreenContext context,
+    ReconciliationDataGridDataGridSource(ReconciliationListFilters filters, const ScreenContext &context,
                                          QList<ReconciliationModel> firstPage, std::function<void()> refresh,
                                          QObject *parent = nullptr);
 
@@ -57,7 +57,7 @@ private:
     QCoro::Task<void> manage(ReconciliationModel reconciliation);
 
     ReconciliationListFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_refresh;
 };
 
@@ -66,20 +66,20 @@ class ReconciliationDataGridScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit ReconciliationDataGridScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit ReconciliationDataGridScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     void build(const ReconciliationListFilters &filters, std::function<void()> refresh);
     ReconciliationDataGridDataGridSource *source() const;
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 class ReconciliationHomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ReconciliationHomeScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    ReconciliationHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     // Back to "All time", every status, 1 January 2022 to now and no query; the search field and the text in the
     // search box stay.
@@ -108,7 +108,7 @@ private:
     void takePeriod();
     void rebuild();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     ReconciliationListFilters m_filters;
     int m_preset = 9;
     int m_status = 0;

@@ -125,12 +125,12 @@ QVariantList segmentsVariant(const QList<QPair<QString, QColor>> &segments)
 // ---- lines ----
 
 ReconciliationItemDataGridDataGridSource::ReconciliationItemDataGridDataGridSource(
-    ReconciliationModel reconciliation, StoreModel store, ScreenContext context,
+    ReconciliationModel reconciliation, StoreModel store, const ScreenContext &context,
     QList<ReconciliationItemModel> firstPage, std::function<void()> refresh, QObject *parent)
     : KeyedPagedGridSource<ReconciliationItemModel>(gridColumns(), parent)
     , m_reconciliation(std::move(reconciliation))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
     , m_refresh(std::move(refresh))
 {
     QList<GridRow> rows = idRows(firstPage);
@@ -372,7 +372,7 @@ void ReconciliationItemDataGridDataGridSource::activate(int row, const QString &
             if (label == QLatin1String("Change Status"))
                 dialog = new ChangeStatusReconciliationAlertDialog(m_store, l, m_refresh, over);
             else if (label == QLatin1String("Move to Found"))
-                dialog = new MoveToFoundReconciliationAlertDialog(m_store, l, m_refresh, m_context, over);
+                dialog = new MoveToFoundReconciliationAlertDialog(m_store, l, m_refresh, *m_context, over);
             else if (label == QLatin1String("Print New SKU"))
                 printNewSku(l);
             if (dialog) {
@@ -390,7 +390,7 @@ void ReconciliationItemDataGridDataGridSource::activate(int row, const QString &
 void ReconciliationItemDataGridDataGridSource::printNewSku(const ReconciliationItemModel &line)
 {
     QWidget *over = view() ? view()->window() : nullptr;
-    auto *dialog = new PrintSkuAlertDialog(m_store, line.labelSku(), false, m_context, over);
+    auto *dialog = new PrintSkuAlertDialog(m_store, line.labelSku(), false, *m_context, over);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -458,12 +458,12 @@ PagedGridSource::Page ReconciliationItemDataGridDataGridSource::readPage(const J
 }
 
 ReconciliationItemDataGridScreen::ReconciliationItemDataGridScreen(ReconciliationModel reconciliation, StoreModel store,
-                                                                   ScreenContext context,
+                                                                   const ScreenContext &context,
                                                                    std::function<void()> onChange, QWidget *parent)
     : PagedGridHolder(parent)
     , m_reconciliation(std::move(reconciliation))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
     , m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("reconciliationItemGrid"));
@@ -486,14 +486,14 @@ void ReconciliationItemDataGridScreen::build()
     QPointer<ReconciliationItemDataGridScreen> self(this);
     const ReconciliationModel reconciliation = m_reconciliation;
     const StoreModel store = m_store;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     const std::function<void()> onChange = m_onChange;
     load([reconciliation] { return api::getReconciliationItems(0, reconciliation); },
          [self, reconciliation, store, context, onChange](const JsonValue &data) -> PagedGridSource * {
              QList<ReconciliationItemModel> lines = ReconciliationItemsModel::fromJson(data.get()).reconciliationItems;
              if (lines.isEmpty() || !self)
                  return nullptr;
-             return new ReconciliationItemDataGridDataGridSource(reconciliation, store, context, std::move(lines),
+             return new ReconciliationItemDataGridDataGridSource(reconciliation, store, *context, std::move(lines),
                                                                  onChange);
          });
 }

@@ -33,7 +33,7 @@ public:
     static constexpr int kRowHeight = 70;
 
     ReconciliationItemDataGridDataGridSource(ReconciliationModel reconciliation, StoreModel store,
-                                             ScreenContext context, QList<ReconciliationItemModel> firstPage,
+                                             const ScreenContext &context, QList<ReconciliationItemModel> firstPage,
                                              std::function<void()> refresh, QObject *parent = nullptr);
 
     static QList<GridColumn> gridColumns();
@@ -68,7 +68,7 @@ private:
 
     ReconciliationModel m_reconciliation;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_refresh;
 };
 
@@ -77,7 +77,7 @@ class ReconciliationItemDataGridScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    ReconciliationItemDataGridScreen(ReconciliationModel reconciliation, StoreModel store, ScreenContext context,
+    ReconciliationItemDataGridScreen(ReconciliationModel reconciliation, StoreModel store, const ScreenContext &context,
                                      std::function<void()> onChange, QWidget *parent = nullptr);
 
     void build();
@@ -88,7 +88,7 @@ public:
 private:
     ReconciliationModel m_reconciliation;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_onChange;
 };
 

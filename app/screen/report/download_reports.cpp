@@ -32,10 +32,10 @@ QPushButton *textButton(const QString &text, const QString &name, QWidget *paren
 
 } // namespace
 
-DownloadReports::DownloadReports(StoreModel store, ScreenContext context, QWidget *parent)
+DownloadReports::DownloadReports(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("DownloadReports"));
     auto *column = new QVBoxLayout(this);
@@ -51,7 +51,7 @@ DownloadReports::DownloadReports(StoreModel store, ScreenContext context, QWidge
 
 QCoro::Task<void> DownloadReports::downloadToday()
 {
-    const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
     const QDate today = QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime).date();
     return open(customDateRange(today, today));
 }
@@ -59,7 +59,7 @@ QCoro::Task<void> DownloadReports::downloadToday()
 QCoro::Task<void> DownloadReports::pickAndDownload()
 {
     QPointer<DownloadReports> self(this);
-    const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
     std::optional<PickedDays> picked;
     try {
         picked = co_await showDateRangePicker(this, QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime).date());

@@ -20,7 +20,7 @@ class DownloadReports : public QWidget
 {
     Q_OBJECT
 public:
-    DownloadReports(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    DownloadReports(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     QPushButton *todayButton() const { return m_today; }
     QPushButton *betweenDatesButton() const { return m_between; }
@@ -37,7 +37,7 @@ private:
     QCoro::Task<void> open(DateRange period);
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     DateRange m_period;
     QPushButton *m_today = nullptr;
     QPushButton *m_between = nullptr;

@@ -102,7 +102,7 @@ const QList<std::pair<QString, InvoiceType>> &ReportHomeScreen::reportTabs()
     return tabs;
 }
 
-ReportHomeScreen::ReportHomeScreen(StoreModel store, ScreenContext context, QWidget *parent)
+ReportHomeScreen::ReportHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_tabs(new LazyTabs(this))
 {
@@ -111,16 +111,16 @@ ReportHomeScreen::ReportHomeScreen(StoreModel store, ScreenContext context, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_tabs);
     for (const auto &[text, type] : reportTabs()) {
-        m_tabs->addTab(text, [type = type, store, context](QWidget *parent) -> QWidget * {
+        m_tabs->addTab(text, [type = type, store, context = &context](QWidget *parent) -> QWidget * {
             // The hub is the administration's: no staff member, no terminal, no back control, no returns.
-            if (findPage(context, pages::invoiceReportScreen) && *findPage(context, pages::invoiceReportScreen))
-                return (*findPage(context, pages::invoiceReportScreen))(type, store, std::nullopt, std::nullopt, false,
-                                                                        false, parent);
+            if (findPage(*context, pages::invoiceReportScreen) && *findPage(*context, pages::invoiceReportScreen))
+                return (*findPage(*context, pages::invoiceReportScreen))(type, store, std::nullopt, std::nullopt, false,
+                                                                         false, parent);
             return busyPage(QStringLiteral("InvoiceReportsScreens"), parent);
         });
     }
-    m_tabs->addTab(QStringLiteral("Download"), [store, context](QWidget *parent) -> QWidget * {
-        return new DownloadReports(store, context, parent);
+    m_tabs->addTab(QStringLiteral("Download"), [store, context = &context](QWidget *parent) -> QWidget * {
+        return new DownloadReports(store, *context, parent);
     });
 }
 
@@ -139,7 +139,7 @@ const QList<InvoiceReportSelectorScreen::Tile> &InvoiceReportSelectorScreen::til
     return tiles;
 }
 
-InvoiceReportSelectorScreen::InvoiceReportSelectorScreen(ScreenContext context, QWidget *parent)
+InvoiceReportSelectorScreen::InvoiceReportSelectorScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("InvoiceReportSelectorScreen"));
@@ -160,8 +160,8 @@ InvoiceReportSelectorScreen::InvoiceReportSelectorScreen(ScreenContext context, 
 }
 
 ReservesReportsHomeScreen::ReservesReportsHomeScreen(StoreModel store, StaffModel staff,
-                                                     std::optional<TerminalModel> terminal, ScreenContext context,
-                                                     QWidget *parent)
+                                                     std::optional<TerminalModel> terminal,
+                                                     const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_tabs(new LazyTabs(this))
 {
@@ -174,10 +174,10 @@ ReservesReportsHomeScreen::ReservesReportsHomeScreen(StoreModel store, StaffMode
     column->setContentsMargins(8, 8, 8, 8);
     column->addWidget(m_tabs);
     // The reserve reports read the session's staff member and terminal themselves.
-    const auto reserve = [store, context](bool purchase) {
+    const auto reserve = [store, context = &context](bool purchase) {
         return [purchase, store, context](QWidget *parent) -> QWidget * {
-            if (findPage(context, pages::reserveReportScreen) && *findPage(context, pages::reserveReportScreen))
-                return (*findPage(context, pages::reserveReportScreen))(purchase, store, parent);
+            if (findPage(*context, pages::reserveReportScreen) && *findPage(*context, pages::reserveReportScreen))
+                return (*findPage(*context, pages::reserveReportScreen))(purchase, store, parent);
             return busyPage(purchase ? QStringLiteral("PurchaseReserveReportHome")
                                      : QStringLiteral("SalesReserveReportHome"),
                             parent);

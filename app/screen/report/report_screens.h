@@ -50,7 +50,7 @@ class ReportHomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ReportHomeScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    ReportHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     // The tabs' texts and their types, in order (the last tab, "Download", has none).
     static const QList<std::pair<QString, InvoiceType>> &reportTabs();
@@ -73,7 +73,7 @@ public:
     };
     static const QList<Tile> &tiles();
 
-    explicit InvoiceReportSelectorScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit InvoiceReportSelectorScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     const QList<GradientCard *> &cards() const { return m_cards; }
 
@@ -86,7 +86,7 @@ class ReservesReportsHomeScreen : public QWidget
     Q_OBJECT
 public:
     ReservesReportsHomeScreen(StoreModel store, StaffModel staff, std::optional<TerminalModel> terminal,
-                              ScreenContext context, QWidget *parent = nullptr);
+                              const ScreenContext &context, QWidget *parent = nullptr);
 
     LazyTabs *tabs() const { return m_tabs; }
 

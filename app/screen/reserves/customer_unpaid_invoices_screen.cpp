@@ -49,9 +49,9 @@ QStringList lostReserveCodes(const QList<InvoiceModel> &invoices, const QString 
     return codes;
 }
 
-CustomerUnpaidInvoicesScreen::CustomerUnpaidInvoicesScreen(ScreenContext context, QWidget *parent)
+CustomerUnpaidInvoicesScreen::CustomerUnpaidInvoicesScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("customerUnpaidInvoicesScreen"));
     auto *column = new QVBoxLayout(this);
@@ -59,10 +59,10 @@ CustomerUnpaidInvoicesScreen::CustomerUnpaidInvoicesScreen(ScreenContext context
     m_settle = addUnpaidInvoicesBar(this, column);
     connect(m_settle, &QPushButton::clicked, this, [this] { settleDue(); });
 
-    auto *grid = new SalesReserveReportDataGrid(m_context, this);
+    auto *grid = new SalesReserveReportDataGrid(*m_context, this);
     m_grid = grid;
     column->addWidget(m_grid, 1);
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     if (!session || !session->store() || !session->customer())
         return;
     ReserveReportFilters filters;
@@ -80,9 +80,9 @@ QCoro::Task<void> CustomerUnpaidInvoicesScreen::settleDue()
 {
     QPointer<CustomerUnpaidInvoicesScreen> self(this);
     try {
-        if (!m_context.session || !m_context.session->store())
+        if (!m_context->session || !m_context->session->store())
             throw std::runtime_error("No store is set for this terminal");
-        const StoreModel store = *m_context.session->store();
+        const StoreModel store = *m_context->session->store();
         const ReserveReportDataSet *source = m_grid->dataSet();
         const QList<InvoiceModel> ticked = source ? source->tickedInvoices() : QList<InvoiceModel>();
         if (ticked.isEmpty()) {
@@ -94,8 +94,8 @@ QCoro::Task<void> CustomerUnpaidInvoicesScreen::settleDue()
             showLostStock(codes);
             co_return;
         }
-        co_await settleOnBulkPageThenClose(this, new ReservePaymentScreenInBulk(ReserveType::sales, ticked, m_context),
-                                           m_context.router);
+        co_await settleOnBulkPageThenClose(this, new ReservePaymentScreenInBulk(ReserveType::sales, ticked, *m_context),
+                                           m_context->router);
     } catch (const std::exception &error) {
         if (self)
             toast(errorMessage(error));

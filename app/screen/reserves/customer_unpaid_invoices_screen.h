@@ -30,7 +30,7 @@ class CustomerUnpaidInvoicesScreen : public QWidget
     Q_OBJECT
 public:
     // The session must hold the store, the terminal, the staff member and the current customer.
-    explicit CustomerUnpaidInvoicesScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit CustomerUnpaidInvoicesScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     ReserveReportDataGrid *grid() const { return m_grid; }
     QPushButton *settleDueButton() const { return m_settle; }
@@ -42,7 +42,7 @@ public:
 private:
     void showLostStock(const QStringList &codes);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     ReserveReportDataGrid *m_grid = nullptr;
     QPushButton *m_settle = nullptr;
     QPointer<QDialog> m_lostDialog;

@@ -111,15 +111,15 @@ QString reserveTypeName(ReserveType reserveType)
 
 // ---- shared layout ----
 
-ReservePaymentLayout::ReservePaymentLayout(ReserveType reserveType, ScreenContext context, QString busyText,
+ReservePaymentLayout::ReservePaymentLayout(ReserveType reserveType, const ScreenContext &context, QString busyText,
                                            QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_reserveType(reserveType)
     , m_busyText(std::move(busyText))
 {
-    if (m_context.session)
-        m_store = m_context.session->store();
+    if (m_context->session)
+        m_store = m_context->session->store();
 }
 
 ReservePaymentLayout::~ReservePaymentLayout() = default;
@@ -151,7 +151,7 @@ void ReservePaymentLayout::build()
     m_loginText->setObjectName(QStringLiteral("loginToTerminal"));
     m_loginText->setAlignment(Qt::AlignCenter);
     outer->addWidget(m_loginText, 1);
-    if (!m_context.session)
+    if (!m_context->session)
         return;
 
     auto *bar = new QFrame(this);
@@ -203,16 +203,16 @@ void ReservePaymentLayout::build()
     m_stack->setCurrentWidget(m_page);
 
     m_query =
-        followPaymentMethods(m_context.queryListener, this, [this](const QStringList &names) { showMethods(names); });
+        followPaymentMethods(m_context->queryListener, this, [this](const QStringList &names) { showMethods(names); });
     // Only the text while the session holds no linked terminal, following the session.
-    connect(m_context.session, &AuthenticationProvider::changed, this, [this] { followTerminal(); });
+    connect(m_context->session, &AuthenticationProvider::changed, this, [this] { followTerminal(); });
     followTerminal();
     refresh();
 }
 
 void ReservePaymentLayout::followTerminal()
 {
-    const bool linked = m_context.session && m_context.session->terminal();
+    const bool linked = m_context->session && m_context->session->terminal();
     m_loginText->setVisible(!linked);
     if (m_bar)
         m_bar->setVisible(linked);
@@ -569,9 +569,9 @@ QCoro::Task<void> ReservePaymentLayout::_pay()
 
 // ---- one invoice ----
 
-ReservePaymentScreen::ReservePaymentScreen(ReserveType reserveType, InvoiceModel invoice, ScreenContext context,
+ReservePaymentScreen::ReservePaymentScreen(ReserveType reserveType, InvoiceModel invoice, const ScreenContext &context,
                                            QWidget *parent)
-    : ReservePaymentLayout(reserveType, std::move(context),
+    : ReservePaymentLayout(reserveType, context,
                            QStringLiteral("Settling ") + reserveTypeName(reserveType) + QStringLiteral(" due..."),
                            parent)
     , m_invoice(std::move(invoice))
@@ -596,7 +596,7 @@ QCoro::Task<void> ReservePaymentScreen::settle()
         // owes nothing at the store's precision is closed without one.
         if (m_entries.isEmpty() && roundMoney(totalDue(), decimals()) != 0)
             throw Refusal(kNeedsEntry.toStdString());
-        AuthenticationProvider *session = m_context.session;
+        AuthenticationProvider *session = m_context->session;
         if (!session || !session->store())
             throw std::runtime_error("No store is set for this terminal");
         if (!session->terminal())
@@ -629,9 +629,9 @@ QCoro::Task<void> ReservePaymentScreen::settle()
 QCoro::Task<void> ReservePaymentScreen::_readBack()
 {
     QPointer<ReservePaymentScreen> self(this);
-    if (!m_context.session || !m_context.session->store())
+    if (!m_context->session || !m_context->session->store())
         throw std::runtime_error("No store is set for this terminal");
-    const QString storeId = m_context.session->store()->id;
+    const QString storeId = m_context->session->store()->id;
     std::optional<SalesModelAPI> bundle;
     QString failure;
     try {
@@ -683,8 +683,8 @@ void ReservePaymentScreen::showPaymentAdded()
         QStringLiteral("Open Drawer"),
         [self] {
             // The terminal as the session holds it now: none once it has been dropped.
-            if (self && self->m_context.session && self->m_context.session->terminal())
-                openDrawer(*self->m_context.session->terminal());
+            if (self && self->m_context->session && self->m_context->session->terminal())
+                openDrawer(*self->m_context->session->terminal());
         },
         lineIcon(LineIcon::key, Qt::white), QColor(0x43, 0xa0, 0x47)));
     QWidget *change = nullptr;
@@ -716,7 +716,7 @@ void ReservePaymentScreen::showPaymentAdded()
     dialog->closeWith(this);
     // Followed by a connection: a dialog deleted unanswered would leave an awaiting frame for good.
     connect(dialog, &QDialog::finished, this, [this] {
-        QPointer<AppRouter> router(m_context.router);
+        QPointer<AppRouter> router(m_context->router);
         const QString destination =
             reserveType() == ReserveType::sales ? paths::terminalCustomer : paths::terminalSupplier;
         m_entries.clear();
@@ -732,13 +732,13 @@ QCoro::Task<void> ReservePaymentScreen::printInvoice()
 {
     if (m_printing)
         co_return;
-    if (!m_readBack || !m_context.session || !m_context.session->store() || !m_context.session->terminal()) {
+    if (!m_readBack || !m_context->session || !m_context->session->store() || !m_context->session->terminal()) {
         toast(QStringLiteral("No store or terminal is set for this terminal"));
         co_return;
     }
     const SalesModelAPI bundle = *m_readBack;
-    const StoreModel store = *m_context.session->store();
-    const TerminalModel terminal = *m_context.session->terminal();
+    const StoreModel store = *m_context->session->store();
+    const TerminalModel terminal = *m_context->session->terminal();
     QPointer<ReservePaymentScreen> self(this);
     // While it prints, the button says so and the dialog cannot be cancelled.
     QPointer<QPushButton> print =
@@ -775,8 +775,8 @@ QCoro::Task<void> ReservePaymentScreen::printInvoice()
 // ---- several invoices ----
 
 ReservePaymentScreenInBulk::ReservePaymentScreenInBulk(ReserveType reserveType, QList<InvoiceModel> invoices,
-                                                       ScreenContext context, QWidget *parent)
-    : ReservePaymentLayout(reserveType, std::move(context),
+                                                       const ScreenContext &context, QWidget *parent)
+    : ReservePaymentLayout(reserveType, context,
                            QStringLiteral("Settling ") + reserveTypeName(reserveType) + QStringLiteral(" dues..."),
                            parent)
     , m_pending(std::move(invoices))
@@ -833,7 +833,7 @@ QCoro::Task<void> ReservePaymentScreenInBulk::settle()
     const double left = moneyText(getBalanceToPay(), decimals()).toDouble();
     if (left != 0)
         throw Refusal(kNotExact.toStdString());
-    AuthenticationProvider *session = m_context.session;
+    AuthenticationProvider *session = m_context->session;
     if (!session || !session->store())
         throw std::runtime_error("No store is set for this terminal");
     if (!session->terminal())

@@ -83,7 +83,7 @@ signals:
     void closed(bool result);
 
 protected:
-    ReservePaymentLayout(ReserveType reserveType, ScreenContext context, QString busyText, QWidget *parent);
+    ReservePaymentLayout(ReserveType reserveType, const ScreenContext &context, QString busyText, QWidget *parent);
     // Builds the page; called by the screens' constructors once their own state is set.
     void build();
     void resizeEvent(QResizeEvent *event) override;
@@ -113,7 +113,7 @@ protected:
     int decimals() const;
     QString priceText(double amount) const;
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::optional<StoreModel> m_store;
     PaidAmounts m_entries;
     bool m_closing = false;
@@ -161,7 +161,7 @@ class ReservePaymentScreen : public ReservePaymentLayout
 {
     Q_OBJECT
 public:
-    ReservePaymentScreen(ReserveType reserveType, InvoiceModel invoice, ScreenContext context,
+    ReservePaymentScreen(ReserveType reserveType, InvoiceModel invoice, const ScreenContext &context,
                          QWidget *parent = nullptr);
     ~ReservePaymentScreen() override;
 
@@ -198,7 +198,7 @@ class ReservePaymentScreenInBulk : public ReservePaymentLayout
     Q_OBJECT
 public:
     // `invoices` all of `reserveType`, in the order they were ticked.
-    ReservePaymentScreenInBulk(ReserveType reserveType, QList<InvoiceModel> invoices, ScreenContext context,
+    ReservePaymentScreenInBulk(ReserveType reserveType, QList<InvoiceModel> invoices, const ScreenContext &context,
                                QWidget *parent = nullptr);
 
     double getTotalBalance() const;

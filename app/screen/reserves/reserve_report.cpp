@@ -109,10 +109,10 @@ void openWith(const InvoiceViewFactory *factory, QWidget *view, const InvoiceMod
         Navigator::openScreen(view, (*factory)(invoice, store));
 }
 
-QCoro::Task<void> settleAndRefresh(ReserveType kind, QWidget *view, InvoiceModel invoice, ScreenContext context,
+QCoro::Task<void> settleAndRefresh(ReserveType kind, QWidget *view, InvoiceModel invoice, const ScreenContext *context,
                                    std::function<void()> refresh)
 {
-    const QVariant result = co_await Navigator::openScreen(view, new ReservePaymentScreen(kind, invoice, context));
+    const QVariant result = co_await Navigator::openScreen(view, new ReservePaymentScreen(kind, invoice, *context));
     // The list is read again from its first page; the source goes with it.
     if (result.toBool() && refresh)
         refresh();
@@ -166,26 +166,26 @@ void reserve_report::PurchaseInvoiceOpenButton::press(QWidget *view, const Invoi
     openWith(findPage(context, pages::purchaseInvoiceView), view, invoice, store);
 }
 
-QCoro::Task<void> BalanceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+QCoro::Task<void> BalanceSettleButton::press(QWidget *view, InvoiceModel invoice, const ScreenContext *context,
                                              std::function<void()> refresh)
 {
-    return settleAndRefresh(ReserveType::sales, view, std::move(invoice), std::move(context), std::move(refresh));
+    return settleAndRefresh(ReserveType::sales, view, std::move(invoice), context, std::move(refresh));
 }
 
-QCoro::Task<void> PurchaseBalaceSettleButton::press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+QCoro::Task<void> PurchaseBalaceSettleButton::press(QWidget *view, InvoiceModel invoice, const ScreenContext *context,
                                                     std::function<void()> refresh)
 {
-    return settleAndRefresh(ReserveType::purchase, view, std::move(invoice), std::move(context), std::move(refresh));
+    return settleAndRefresh(ReserveType::purchase, view, std::move(invoice), context, std::move(refresh));
 }
 
 // ---- row source ----
 
-ReserveReportDataSet::ReserveReportDataSet(ReserveReportFilters filters, ScreenContext context,
+ReserveReportDataSet::ReserveReportDataSet(ReserveReportFilters filters, const ScreenContext &context,
                                            QList<InvoiceModel> firstPage, std::function<void()> refresh,
                                            QObject *parent)
     : PagedGridSource(reserveColumns(filters.kind, filters.loadAll), parent)
     , m_filters(std::move(filters))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_refresh(std::move(refresh))
 {
     // The whole list came at once: no further page to ask for.
@@ -323,8 +323,8 @@ Qt::ItemFlags ReserveReportDataSet::flags(const QModelIndex &index) const
 
 bool ReserveReportDataSet::opensInvoice() const
 {
-    return m_filters.kind == ReserveType::sales ? reserve_report::InvoiceOpenButton::opens(m_context)
-                                                : reserve_report::PurchaseInvoiceOpenButton::opens(m_context);
+    return m_filters.kind == ReserveType::sales ? reserve_report::InvoiceOpenButton::opens(*m_context)
+                                                : reserve_report::PurchaseInvoiceOpenButton::opens(*m_context);
 }
 
 void ReserveReportDataSet::activate(int row, const QString &key)
@@ -336,9 +336,9 @@ void ReserveReportDataSet::activate(int row, const QString &key)
     const bool sales = m_filters.kind == ReserveType::sales;
     if (key == QLatin1String("number")) {
         if (sales)
-            reserve_report::InvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
+            reserve_report::InvoiceOpenButton::press(view, *invoice, m_filters.store, *m_context);
         else
-            reserve_report::PurchaseInvoiceOpenButton::press(view, *invoice, m_filters.store, m_context);
+            reserve_report::PurchaseInvoiceOpenButton::press(view, *invoice, m_filters.store, *m_context);
     } else if (key == QLatin1String("balance")) {
         if (sales)
             BalanceSettleButton::press(view, *invoice, m_context, m_refresh);
@@ -365,9 +365,9 @@ PagedGridSource::Page ReserveReportDataSet::readPage(const JsonValue &data)
 
 // ---- grid place ----
 
-ReserveReportDataGrid::ReserveReportDataGrid(ScreenContext context, QWidget *parent)
+ReserveReportDataGrid::ReserveReportDataGrid(const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("reserveReportGrid"));
     connect(this, &PagedGridHolder::settled, this, [this] {
@@ -424,7 +424,7 @@ void ReserveReportDataGrid::build(const ReserveReportFilters &filters)
 {
     m_filters = filters;
     QPointer<ReserveReportDataGrid> self(this);
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load(
         [filters] {
             return api::getReserve(filters.from, invoiceTypeOf(filters.kind), filters.loadAll, 0, filters.query,
@@ -434,7 +434,7 @@ void ReserveReportDataGrid::build(const ReserveReportFilters &filters)
             QList<InvoiceModel> invoices = readReserveInvoices(data);
             if (invoices.isEmpty() || !self)
                 return nullptr;
-            return new ReserveReportDataSet(filters, context, std::move(invoices), [self] {
+            return new ReserveReportDataSet(filters, *context, std::move(invoices), [self] {
                 if (self)
                     self->_refreshScreen();
             });
@@ -453,9 +453,9 @@ ReserveReportDataSet *ReserveReportDataGrid::dataSet() const
 
 // ---- report ----
 
-ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenContext context, QWidget *parent)
+ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     m_filters.kind = kind;
     m_filters.store = std::move(store);
@@ -510,7 +510,7 @@ ReserveReportHome::ReserveReportHome(ReserveType kind, StoreModel store, ScreenC
     row->addWidget(new DropDownWidget(m_presetBox));
     column->addWidget(header);
 
-    m_grid = new ReserveReportDataGrid(m_context, this);
+    m_grid = new ReserveReportDataGrid(*m_context, this);
     column->addWidget(m_grid, 1);
     m_filters.searchField = m_search->searchField();
     rebuild();
@@ -619,14 +619,14 @@ QPushButton *ReserveReportHome::chipDelete() const
     return m_search->chipDelete();
 }
 
-SalesReserveReportHome::SalesReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent)
-    : ReserveReportHome(ReserveType::sales, std::move(store), std::move(context), parent)
+SalesReserveReportHome::SalesReserveReportHome(StoreModel store, const ScreenContext &context, QWidget *parent)
+    : ReserveReportHome(ReserveType::sales, std::move(store), context, parent)
 {
     setObjectName(QStringLiteral("salesReserveReportHome"));
 }
 
-PurchaseReserveReportHome::PurchaseReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent)
-    : ReserveReportHome(ReserveType::purchase, std::move(store), std::move(context), parent)
+PurchaseReserveReportHome::PurchaseReserveReportHome(StoreModel store, const ScreenContext &context, QWidget *parent)
+    : ReserveReportHome(ReserveType::purchase, std::move(store), context, parent)
 {
     setObjectName(QStringLiteral("purchaseReserveReportHome"));
     // A page of its own.

@@ -79,13 +79,13 @@ struct PurchaseInvoiceOpenButton
 
 struct BalanceSettleButton
 {
-    static QCoro::Task<void> press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+    static QCoro::Task<void> press(QWidget *view, InvoiceModel invoice, const ScreenContext *context,
                                    std::function<void()> refresh);
 };
 
 struct PurchaseBalaceSettleButton
 {
-    static QCoro::Task<void> press(QWidget *view, InvoiceModel invoice, ScreenContext context,
+    static QCoro::Task<void> press(QWidget *view, InvoiceModel invoice, const ScreenContext *context,
                                    std::function<void()> refresh);
 };
 
@@ -95,7 +95,7 @@ class ReserveReportDataSet : public PagedGridSource
 {
     Q_OBJECT
 public:
-    ReserveReportDataSet(ReserveReportFilters filters, ScreenContext context, QList<InvoiceModel> firstPage,
+    ReserveReportDataSet(ReserveReportFilters filters, const ScreenContext &context, QList<InvoiceModel> firstPage,
                          std::function<void()> refresh, QObject *parent = nullptr);
 
     const ReserveReportFilters &filters() const { return m_filters; }
@@ -126,7 +126,7 @@ private:
     QList<GridRow> buildPaginatedDataGridRows(const QList<InvoiceModel> &invoices);
 
     ReserveReportFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_refresh;
     QHash<QString, InvoiceModel> m_invoices;
     QStringList m_ticked;
@@ -137,7 +137,7 @@ class ReserveReportDataGrid : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    ReserveReportDataGrid(ScreenContext context, QWidget *parent = nullptr);
+    ReserveReportDataGrid(const ScreenContext &context, QWidget *parent = nullptr);
 
     void build(const ReserveReportFilters &filters);
     // The grid is built again with the same filters (after a settle).
@@ -149,7 +149,7 @@ public:
 private:
     void followTicks(PagedGridTable *table, ReserveReportDataSet *source);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     ReserveReportFilters m_filters;
 };
 
@@ -207,13 +207,13 @@ public:
     void clearPick();
 
 protected:
-    ReserveReportHome(ReserveType kind, StoreModel store, ScreenContext context, QWidget *parent);
+    ReserveReportHome(ReserveType kind, StoreModel store, const ScreenContext &context, QWidget *parent);
 
 private:
     void rebuild();
     QCoro::Task<void> pickCustomRange();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     ReserveReportFilters m_filters;
     int m_preset = 0;
 
@@ -227,14 +227,14 @@ class SalesReserveReportHome : public ReserveReportHome
 {
     Q_OBJECT
 public:
-    SalesReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    SalesReserveReportHome(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 class PurchaseReserveReportHome : public ReserveReportHome
 {
     Q_OBJECT
 public:
-    PurchaseReserveReportHome(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    PurchaseReserveReportHome(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 } // namespace pos

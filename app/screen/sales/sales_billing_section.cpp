@@ -94,7 +94,7 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_cartType(salesCartFlowOf(cartType))
-    , m_context(context)
+    , m_context(&context)
     , m_cartBloc(*context.cartBloc)
 {
     setObjectName(QStringLiteral("salesBillingTotals"));
@@ -245,7 +245,7 @@ void SalesBillingTotals::checkout()
         toast(QStringLiteral("Please add item to the cart"));
         return;
     }
-    openCartPaymentScreen(this, m_context, m_cartType);
+    openCartPaymentScreen(this, *m_context, m_cartType);
 }
 
 void SalesBillingTotals::discountOrFee()
@@ -264,7 +264,7 @@ void SalesBillingTotals::discountOrFee()
 
 void SalesBillingTotals::applyOffers()
 {
-    showApplyOffersDialog(m_cartType, m_cartBloc, m_context.session, m_store, this);
+    showApplyOffersDialog(m_cartType, m_cartBloc, m_context->session, m_store, this);
 }
 
 void SalesBillingTotals::showOfferBreakdown()
@@ -358,7 +358,7 @@ QCoro::Task<void> SalesBillingTotals::pauseCart()
     if (m_pauseButton)
         m_pauseButton->setText(QStringLiteral("Pausing..."));
     CartBloc *cartBloc = &m_cartBloc;
-    QPointer<AuthenticationProvider> session(m_context.session);
+    QPointer<AuthenticationProvider> session(m_context->session);
     const StaffModel staff = session && session->staff() ? *session->staff() : m_staff;
     const StoreModel store = session && session->store() ? *session->store() : m_store;
     const TerminalModel terminal = session && session->terminal() ? *session->terminal() : m_terminal;
@@ -435,7 +435,7 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     : QWidget(parent)
     , m_store(store)
     , m_cartType(salesCartFlowOf(cartType))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("salesBillingSection"));
     auto *column = new QVBoxLayout(this);
@@ -491,7 +491,7 @@ void SalesBillingSection::selectTab(int index)
 void SalesBillingSection::redeemPoints()
 {
     try {
-        AuthenticationProvider *session = m_context.session;
+        AuthenticationProvider *session = m_context->session;
         if (!session || !session->customer())
             throw std::runtime_error("Select a customer to redeem points");
         const StoreModel store = session->store() ? *session->store() : m_store;
@@ -500,7 +500,7 @@ void SalesBillingSection::redeemPoints()
             return;
         }
         auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-        CartBloc *cartBloc = m_context.cartBloc;
+        CartBloc *cartBloc = m_context->cartBloc;
         QPointer<AuthenticationProvider> guarded(session);
         const auto yes = [holder, cartBloc, guarded, store] {
             try {

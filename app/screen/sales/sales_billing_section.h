@@ -88,7 +88,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartBloc &m_cartBloc;
     QVBoxLayout *m_rows = nullptr;
     BillingFigures *m_figures = nullptr;
@@ -127,7 +127,7 @@ private:
 
     StoreModel m_store;
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QTabBar *m_tabs = nullptr;
     ColoredTabBar *m_bar = nullptr;
     QStackedWidget *m_body = nullptr;

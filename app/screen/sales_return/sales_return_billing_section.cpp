@@ -70,7 +70,7 @@ SalesReturnBillingSection::SalesReturnBillingSection(StoreModel store, StaffMode
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_cartType(cartType)
-    , m_context(context)
+    , m_context(&context)
     , m_cartBloc(*context.cartBloc)
 {
     setObjectName(QStringLiteral("salesReturnBillingSection"));
@@ -227,7 +227,7 @@ void SalesReturnBillingSection::clearConfirmed()
 {
     const std::optional<CartModel> cart = currentCart();
     QPointer<CustomAlertDialog> dialog(m_clearDialog);
-    QPointer<AppRouter> router(m_context.router);
+    QPointer<AppRouter> router(m_context->router);
     if (cart) {
         if (m_cartType == CartType::guest_sales_return)
             m_cartBloc.clearGuestSalesReturnCart(m_staff, m_store, m_terminal);
@@ -378,7 +378,7 @@ void SalesReturnBillingSection::openCheckoutSalesReturnScreen(CartBloc &cartBloc
                 cartBloc.removeAllDiscount(m_cartType);
             }
         }
-        openCartPaymentScreen(this, m_context, m_cartType);
+        openCartPaymentScreen(this, *m_context, m_cartType);
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

@@ -70,7 +70,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     CartType m_cartType;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartBloc &m_cartBloc;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_body = nullptr;

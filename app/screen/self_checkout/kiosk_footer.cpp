@@ -71,7 +71,7 @@ void emptyGuestCart(CartBloc *carts, const AuthenticationProvider *session)
 
 KioskFooter::KioskFooter(const ScreenContext &context, std::function<void()> onCleared, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
     , m_onCleared(std::move(onCleared))
 {
     setObjectName(QStringLiteral("kioskFooter"));
@@ -88,12 +88,12 @@ KioskFooter::KioskFooter(const ScreenContext &context, std::function<void()> onC
                                        QStringLiteral("Proceed to checkout"), this);
     m_checkout->setObjectName(QStringLiteral("kioskProceed"));
     arrange();
-    m_amount->setText(totalText(std::nullopt, m_context.session && m_context.session->store()
-                                                  ? m_context.session->store()->currencySymbol
+    m_amount->setText(totalText(std::nullopt, m_context->session && m_context->session->store()
+                                                  ? m_context->session->store()->currencySymbol
                                                   : QString()));
-    if (m_context.cartBloc)
+    if (m_context->cartBloc)
         m_subscription =
-            m_context.cartBloc->guestSalesCart().subscribe(this, [this](const CartModel &cart) { show(cart); });
+            m_context->cartBloc->guestSalesCart().subscribe(this, [this](const CartModel &cart) { show(cart); });
 }
 
 void KioskFooter::resizeEvent(QResizeEvent *event)
@@ -180,7 +180,7 @@ void KioskFooter::show(const CartModel &cart)
 {
     m_cart = cart;
     const QString symbol =
-        m_context.session && m_context.session->store() ? m_context.session->store()->currencySymbol : QString();
+        m_context->session && m_context->session->store() ? m_context->session->store()->currencySymbol : QString();
     m_amount->setText(totalText(cart, symbol));
     const bool lines = !cart.items.isEmpty();
     m_clear->setAction(lines ? CartButtonAction([this] { _confirmClear(); }) : CartButtonAction());
@@ -189,7 +189,7 @@ void KioskFooter::show(const CartModel &cart)
 
 void KioskFooter::clearCart()
 {
-    emptyGuestCart(m_context.cartBloc, m_context.session);
+    emptyGuestCart(m_context->cartBloc, m_context->session);
     if (m_onCleared)
         m_onCleared();
 }
@@ -285,8 +285,8 @@ QCoro::Task<void> KioskFooter::printInvoice()
     const CartModel cart = *m_cart;
     // The cart engine and the session outlive the kiosk: a slip the printer took empties the cart even when the
     // screen has gone meanwhile.
-    CartBloc *carts = m_context.cartBloc;
-    QPointer<AuthenticationProvider> session(m_context.session);
+    CartBloc *carts = m_context->cartBloc;
+    QPointer<AuthenticationProvider> session(m_context->session);
     try {
         const bool delivered = co_await _printCartSlip(cart);
         // The printer did not take the slip (the door has said why): the customer keeps the cart to try again.
@@ -306,7 +306,7 @@ QCoro::Task<void> KioskFooter::printInvoice()
 
 QCoro::Task<bool> KioskFooter::_printCartSlip(CartModel cart)
 {
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     if (!session || !session->store() || !session->terminal() || !session->staff())
         throw std::runtime_error("The session has no store, terminal or staff member");
     const TerminalModel terminal = *session->terminal();

@@ -56,7 +56,7 @@ private:
     void clearCart();
     void arrange();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_onCleared;
     std::optional<CartModel> m_cart;
     bool m_printing = false;

@@ -125,7 +125,7 @@ void KioskPinDialog::keyPressEvent(QKeyEvent *event)
 
 SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("selfCheckoutScreen"));
     auto *column = new QVBoxLayout(this);
@@ -170,11 +170,11 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     auto *cartLayout = new QVBoxLayout(cartColumn);
     cartLayout->setContentsMargins(0, 0, 0, 0);
     cartLayout->setSpacing(0);
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     QWidget *lines = nullptr;
-    if (findPage(m_context, pages::kioskSales) && findPage(m_context, pages::kioskSales)->cartLines && session &&
+    if (findPage(*m_context, pages::kioskSales) && findPage(*m_context, pages::kioskSales)->cartLines && session &&
         session->store() && session->staff() && session->terminal())
-        lines = findPage(m_context, pages::kioskSales)
+        lines = findPage(*m_context, pages::kioskSales)
                     ->cartLines(*session->store(), *session->staff(), *session->terminal(), cartColumn);
     if (!lines)
         lines = new LoadingWidget(cartColumn);
@@ -182,7 +182,7 @@ SelfCheckoutScreen::SelfCheckoutScreen(const ScreenContext &context, QWidget *pa
     cartLayout->addWidget(divider(Qt::Horizontal, cartColumn));
     QPointer<SelfCheckoutScreen> self(this);
     m_footer = new KioskFooter(
-        m_context,
+        *m_context,
         [self] {
             // Only a panel that is on screen has a conversation to clear.
             if (self && self->m_assistant)
@@ -210,14 +210,14 @@ SelfCheckoutAiPanel *SelfCheckoutScreen::assistantPanel() const
 
 QCoro::Task<void> SelfCheckoutScreen::_checkCartInit()
 {
-    AuthenticationProvider *session = m_context.session;
+    AuthenticationProvider *session = m_context->session;
     try {
         if (!session || session->cartsInitialised())
             co_return;
-        if (!session->store() || !session->terminal() || !session->staff() || !m_context.cartBloc)
+        if (!session->store() || !session->terminal() || !session->staff() || !m_context->cartBloc)
             throw std::runtime_error("The session has no store, terminal or staff member");
         QPointer<AuthenticationProvider> guard(session);
-        co_await m_context.cartBloc->initAllCarts(session->staff()->id, session->store()->id, session->terminal()->id);
+        co_await m_context->cartBloc->initAllCarts(session->staff()->id, session->store()->id, session->terminal()->id);
         if (guard)
             guard->setCartsInitialised(true);
     } catch (const std::exception &error) {
@@ -238,11 +238,11 @@ void SelfCheckoutScreen::resizeEvent(QResizeEvent *event)
 
 QWidget *SelfCheckoutScreen::makeListing(QWidget *parent)
 {
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     QWidget *listing = nullptr;
-    if (findPage(m_context, pages::kioskSales) && findPage(m_context, pages::kioskSales)->productListing && session &&
+    if (findPage(*m_context, pages::kioskSales) && findPage(*m_context, pages::kioskSales)->productListing && session &&
         session->store())
-        listing = findPage(m_context, pages::kioskSales)->productListing(*session->store(), parent);
+        listing = findPage(*m_context, pages::kioskSales)->productListing(*session->store(), parent);
     if (!listing)
         listing = new LoadingWidget(parent);
     m_listing = listing;
@@ -251,7 +251,7 @@ QWidget *SelfCheckoutScreen::makeListing(QWidget *parent)
 
 QWidget *SelfCheckoutScreen::makeAssistant(QWidget *parent)
 {
-    auto *panel = new SelfCheckoutAiPanel(m_context, parent);
+    auto *panel = new SelfCheckoutAiPanel(*m_context, parent);
     m_assistant = panel;
     return panel;
 }
@@ -360,7 +360,7 @@ void SelfCheckoutScreen::openPinDialog(const QString &title, const QString &text
         return;
     // The PIN as it is when the button is pressed.
     const QString pin =
-        m_context.session && m_context.session->terminal() ? m_context.session->terminal()->pin : QString();
+        m_context->session && m_context->session->terminal() ? m_context->session->terminal()->pin : QString();
     // The dialog goes with the screen (a redirect, a logout from elsewhere).
     auto *dialog = new KioskPinDialog(title, text, confirmLabel, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -397,9 +397,9 @@ void SelfCheckoutScreen::_confirmExit()
 QCoro::Task<void> SelfCheckoutScreen::logout(QPointer<KioskPinDialog> dialog)
 {
     QPointer<SelfCheckoutScreen> self(this);
-    AppRouter *router = m_context.router;
+    AppRouter *router = m_context->router;
     QPointer<AppRouter> routerGuard(router);
-    QPointer<AuthenticationProvider> session(m_context.session);
+    QPointer<AuthenticationProvider> session(m_context->session);
     bool loggedOut = false;
     try {
         if (!session || !session->terminal() || !session->staff())
@@ -435,13 +435,13 @@ void SelfCheckoutScreen::_openSettings()
                       if (dialog)
                           dialog->close();
                       try {
-                          const AuthenticationProvider *session = self->m_context.session;
+                          const AuthenticationProvider *session = self->m_context->session;
                           if (!session || !session->store() || !session->terminal() || !session->staff())
                               throw std::runtime_error("The session has no store, terminal or staff member");
-                          if (!findPage(self->m_context, pages::printerConfigScreen) ||
-                              !*findPage(self->m_context, pages::printerConfigScreen))
+                          if (!findPage(*self->m_context, pages::printerConfigScreen) ||
+                              !*findPage(*self->m_context, pages::printerConfigScreen))
                               throw std::runtime_error("The printer settings are not available here");
-                          Navigator::openScreen(self, (*findPage(self->m_context, pages::printerConfigScreen))());
+                          Navigator::openScreen(self, (*findPage(*self->m_context, pages::printerConfigScreen))());
                       } catch (const std::exception &error) {
                           toast(QStringLiteral("Failed: ") + errorMessage(error));
                       }

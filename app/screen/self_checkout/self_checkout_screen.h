@@ -91,7 +91,7 @@ private:
     QWidget *makeListing(QWidget *parent);
     QWidget *makeAssistant(QWidget *parent);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     bool m_showAssistant = true;
     bool m_wide = false;
     bool m_built = false;

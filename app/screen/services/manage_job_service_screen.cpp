@@ -22,10 +22,10 @@ Q_LOGGING_CATEGORY(lcJobScreen, "pos.services.job")
 } // namespace
 
 ManageJobServiceScreen::ManageJobServiceScreen(JobModel job, StoreModel store, StaffModel staff, TerminalModel terminal,
-                                               bool allowCheckout, ScreenContext context, QWidget *parent)
+                                               bool allowCheckout, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_opened(std::move(job))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("manageJobServiceScreen"));
     setAutoFillBackground(true);
@@ -50,16 +50,16 @@ ManageJobServiceScreen::ManageJobServiceScreen(JobModel job, StoreModel store, S
     auto *body = new QHBoxLayout;
     // The creator and the customer come from the opener's job: the document does not carry them.
     m_detail = new JobDetailServiceComponent(m_opened, std::move(store), staff, m_opened.jobCreatedByData, terminal,
-                                             allowCheckout, m_opened.customerData, m_context, this);
+                                             allowCheckout, m_opened.customerData, *m_context, this);
     body->addWidget(m_detail, 8);
     m_timeline =
-        new JobTimelineComponentServiceScreen(m_opened, std::move(staff), std::move(terminal), m_context, this);
+        new JobTimelineComponentServiceScreen(m_opened, std::move(staff), std::move(terminal), *m_context, this);
     body->addWidget(m_timeline, 4);
     column->addLayout(body, 1);
 
-    if (m_context.listener && !m_opened.id.isEmpty()) {
+    if (m_context->listener && !m_opened.id.isEmpty()) {
         QPointer<ManageJobServiceScreen> self(this);
-        m_subscription = m_context.listener->listen(
+        m_subscription = m_context->listener->listen(
             QStringLiteral("Job/") + m_opened.id,
             [self](const DocumentSnapshot &snapshot) {
                 if (self)

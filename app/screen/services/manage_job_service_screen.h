@@ -25,7 +25,7 @@ class ManageJobServiceScreen : public QWidget
     Q_OBJECT
 public:
     ManageJobServiceScreen(JobModel job, StoreModel store, StaffModel staff, TerminalModel terminal, bool allowCheckout,
-                           ScreenContext context, QWidget *parent = nullptr);
+                           const ScreenContext &context, QWidget *parent = nullptr);
     ~ManageJobServiceScreen() override;
 
     // The job shown: the live document's, else the one the opener passed in.
@@ -39,7 +39,7 @@ private:
 
     JobModel m_opened;
     std::optional<JobModel> m_live;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     bool m_unreadableShown = false;
     std::unique_ptr<DocumentSubscription> m_subscription;
     JobDetailServiceComponent *m_detail = nullptr;

@@ -29,13 +29,13 @@ const QStringList &ServicesJobsSource::columnKeys()
 }
 
 ServicesJobsSource::ServicesJobsSource(StoreModel store, StaffModel staff, TerminalModel terminal,
-                                       ServicesGridRequest request, ScreenContext context,
+                                       ServicesGridRequest request, const ScreenContext &context,
                                        std::function<void()> refresh, qint64 nowMs, QObject *parent)
     : JobGridSource(columnKeys(), std::move(store), nowMs, parent)
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_request(std::move(request))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_refresh(std::move(refresh))
 {
     setLoadMoreEnabled(!m_request.removePagination);
@@ -96,21 +96,21 @@ QWidget *ServicesJobsSource::cellWidget(int row, const QString &key, QWidget *pa
     if (!shown)
         return nullptr;
     if (key == QLatin1String("action"))
-        return new ManageServiceButton(m_context.router, store(), *shown, m_staff, m_terminal, m_refresh,
+        return new ManageServiceButton(m_context->router, store(), *shown, m_staff, m_terminal, m_refresh,
                                        m_request.allowCheckout, parent);
     if (key == QLatin1String("print"))
-        return new ManageReprintButtons(store(), *shown, m_terminal, m_context.session, parent);
+        return new ManageReprintButtons(store(), *shown, m_terminal, m_context->session, parent);
     return nullptr;
 }
 
 ServicesDataGrid::ServicesDataGrid(StoreModel store, StaffModel staff, TerminalModel terminal,
-                                   ServicesGridRequest request, ScreenContext context, QWidget *parent)
+                                   ServicesGridRequest request, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_request(std::move(request))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("servicesDataGrid"));
     auto *column = new QVBoxLayout(this);
@@ -155,9 +155,9 @@ void ServicesDataGrid::refresh()
             const JobsModel first = JobsModel::fromJson(data.get());
             if (!self || first.jobs.isEmpty())
                 return nullptr;
-            const qint64 now = self->m_context.nowMs ? self->m_context.nowMs() : Clock::nowMs();
+            const qint64 now = self->m_context->nowMs ? self->m_context->nowMs() : Clock::nowMs();
             auto *source = new ServicesJobsSource(
-                self->m_store, self->m_staff, self->m_terminal, request, self->m_context,
+                self->m_store, self->m_staff, self->m_terminal, request, *self->m_context,
                 [self] {
                     if (self)
                         self->refresh();

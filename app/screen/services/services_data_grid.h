@@ -24,7 +24,8 @@ class ServicesJobsSource : public JobGridSource
     Q_OBJECT
 public:
     ServicesJobsSource(StoreModel store, StaffModel staff, TerminalModel terminal, ServicesGridRequest request,
-                       ScreenContext context, std::function<void()> refresh, qint64 nowMs, QObject *parent = nullptr);
+                       const ScreenContext &context, std::function<void()> refresh, qint64 nowMs,
+                       QObject *parent = nullptr);
 
     static const QStringList &columnKeys();
     // Takes the first page's jobs.
@@ -43,7 +44,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     ServicesGridRequest m_request;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_refresh;
     QList<JobModel> m_allJobs;
     // Where each of m_allJobs was taken in for filtering.
@@ -56,7 +57,7 @@ class ServicesDataGrid : public QWidget
     Q_OBJECT
 public:
     ServicesDataGrid(StoreModel store, StaffModel staff, TerminalModel terminal, ServicesGridRequest request,
-                     ScreenContext context, QWidget *parent = nullptr);
+                     const ScreenContext &context, QWidget *parent = nullptr);
 
     const ServicesGridRequest &request() const { return m_request; }
     // New filters: the first page is fetched again.
@@ -75,7 +76,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     ServicesGridRequest m_request;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     PagedGridHolder *m_holder = nullptr;
 };
 

@@ -48,15 +48,15 @@ const QList<QPair<QString, QString>> &ServicesHomeScreen::statusChoices()
 }
 
 ServicesHomeScreen::ServicesHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal,
-                                       ScreenContext context, QWidget *parent)
+                                       const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("servicesHomeScreen"));
-    followTerminalBackground(this, m_context.session);
+    followTerminalBackground(this, m_context->session);
     auto *column = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Repairs"), this);
@@ -95,7 +95,7 @@ ServicesHomeScreen::ServicesHomeScreen(StoreModel store, StaffModel staff, Termi
     column->addLayout(bar);
 
     ServicesGridRequest request;
-    m_grid = new ServicesDataGrid(m_store, m_staff, m_terminal, request, m_context, this);
+    m_grid = new ServicesDataGrid(m_store, m_staff, m_terminal, request, *m_context, this);
     column->addWidget(m_grid, 1);
     getSearchFeild();
 }

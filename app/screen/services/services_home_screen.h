@@ -26,7 +26,7 @@ class ServicesHomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ServicesHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal, ScreenContext context,
+    ServicesHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal, const ScreenContext &context,
                        QWidget *parent = nullptr);
 
     // The search-by and status choices, label and value, in the order the drop-downs offer them.
@@ -49,7 +49,7 @@ private:
     StoreModel m_store;
     StaffModel m_staff;
     TerminalModel m_terminal;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QString m_searchField = QStringLiteral("jobId");
     QString m_query;
     QString m_status = QStringLiteral("all");

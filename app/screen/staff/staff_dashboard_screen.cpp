@@ -174,11 +174,12 @@ bool StaffDashboardScreen::isTechnicianRole(const QString &role)
     return role.toLower().contains(QLatin1String("technician"));
 }
 
-StaffDashboardScreen::StaffDashboardScreen(StaffModel staff, StoreModel store, ScreenContext context, QWidget *parent)
+StaffDashboardScreen::StaffDashboardScreen(StaffModel staff, StoreModel store, const ScreenContext &context,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_staff(std::move(staff))
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_technician(isTechnicianRole(m_staff.role))
 {
     setObjectName(QStringLiteral("StaffDashboardScreen"));
@@ -187,9 +188,9 @@ StaffDashboardScreen::StaffDashboardScreen(StaffModel staff, StoreModel store, S
     if (m_technician) {
         // The technician's own dashboard reads its staff member, store and terminal from the session; without them
         // the page says what is missing (and can be left) rather than waiting for ever.
-        AuthenticationProvider *session = m_context.session;
+        AuthenticationProvider *session = m_context->session;
         if (session && session->staff() && session->store() && session->terminal()) {
-            layout->addWidget(new TechnicianDashboard(m_context, this));
+            layout->addWidget(new TechnicianDashboard(*m_context, this));
             return;
         }
         layout->addWidget(new PageTopBar(m_staff.name, this, PageTopBar::Leading::back));
@@ -203,7 +204,7 @@ StaffDashboardScreen::StaffDashboardScreen(StaffModel staff, StoreModel store, S
         layout->addWidget(message, 1);
         return;
     }
-    const auto now = [context = m_context] { return context.nowMs ? context.nowMs() : Clock::nowMs(); };
+    const auto now = [context = m_context] { return context->nowMs ? context->nowMs() : Clock::nowMs(); };
     m_period = new PeriodChoice(reportDatePresets(), int(DatePreset::today), now, this);
     connect(m_period, &PeriodChoice::changed, this, &StaffDashboardScreen::periodChanged);
     auto *bar = new PageTopBar(m_staff.name, this, PageTopBar::Leading::back);
@@ -260,9 +261,9 @@ bool StaffDashboardScreen::wantsCash() const
 {
     // Only for "Today", and only with a terminal of the page's own store to ask about: the panel names the page's
     // store and shows its currency, so a terminal of another store would mix the two.
-    if (m_period->preset() != int(DatePreset::today) || !m_context.session)
+    if (m_period->preset() != int(DatePreset::today) || !m_context->session)
         return false;
-    const std::optional<TerminalModel> &terminal = m_context.session->terminal();
+    const std::optional<TerminalModel> &terminal = m_context->session->terminal();
     return terminal && terminal->store == m_store.id;
 }
 
@@ -336,8 +337,8 @@ void StaffDashboardScreen::buildBody()
     m_netRevenue = new StaffNetRevenueComponent(m_staff, m_store, range);
     m_categories = new StaffCategoriesInsightsComponent(m_staff, m_store, range);
     m_sales = new StaffSalesInsightsComponent(m_staff, m_store, range);
-    m_cash =
-        wantsCash() ? new CashInsightsComponentStaffDashboard(m_store, *m_context.session->terminal(), range) : nullptr;
+    m_cash = wantsCash() ? new CashInsightsComponentStaffDashboard(m_store, *m_context->session->terminal(), range)
+                         : nullptr;
     m_info = new StaffInfoComponent(m_staff, m_store, m_wide);
     if (!m_wide) {
         auto *column = new QVBoxLayout(holder);

@@ -41,7 +41,7 @@ class StaffDashboardScreen : public QWidget
 {
     Q_OBJECT
 public:
-    StaffDashboardScreen(StaffModel staff, StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    StaffDashboardScreen(StaffModel staff, StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     // Whether the role is a technician's, so the technician's page shows.
     static bool isTechnicianRole(const QString &role);
@@ -76,7 +76,7 @@ private:
 
     StaffModel m_staff;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     bool m_technician = false;
     bool m_wide = false;
     // Made without a parent: the body is built once the page has its window's width.

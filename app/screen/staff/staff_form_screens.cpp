@@ -36,12 +36,12 @@ constexpr int kNameLength = 30;
 
 } // namespace
 
-StaffFormScreen::StaffFormScreen(StoreModel store, std::optional<StaffModel> edited, ScreenContext services,
+StaffFormScreen::StaffFormScreen(StoreModel store, std::optional<StaffModel> edited, const ScreenContext &services,
                                  QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_edited(std::move(edited))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     const bool editing = m_edited.has_value();
     setObjectName(editing ? QStringLiteral("EditStaffScreen") : QStringLiteral("AddStaffScreen"));
@@ -143,8 +143,8 @@ StaffFormScreen::StaffFormScreen(StoreModel store, std::optional<StaffModel> edi
 
     DocumentQuery roles(QStringLiteral("StaffRole"));
     roles.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false)).orderedBy(QStringLiteral("name"));
-    if (m_services.queryListener) {
-        m_roles = new LiveQuery(m_services.queryListener, std::move(roles), this, this);
+    if (m_services->queryListener) {
+        m_roles = new LiveQuery(m_services->queryListener, std::move(roles), this, this);
         connect(m_roles, &LiveQuery::resultChanged, this, &StaffFormScreen::showRoles);
     }
 }
@@ -190,13 +190,13 @@ void StaffFormScreen::setBusy(bool busy)
 
 qint64 StaffFormScreen::now() const
 {
-    return m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+    return m_services->nowMs ? m_services->nowMs() : Clock::nowMs();
 }
 
 QCoro::Task<void> StaffFormScreen::pickPhoto()
 {
     QPointer<StaffFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     // Whatever the picker returns is the picture: a cancelled pick leaves none.
@@ -231,7 +231,7 @@ QCoro::Task<void> StaffFormScreen::save()
         } else {
             std::optional<QString> image;
             if (m_photo) {
-                image = co_await uploadPickedPicture(m_services, *m_photo);
+                image = co_await uploadPickedPicture(*m_services, *m_photo);
                 if (!self)
                     co_return;
             } else if (m_edited) {
@@ -277,8 +277,8 @@ QCoro::Task<void> StaffFormScreen::save()
         setBusy(false);
 }
 
-AddStaffScreen::AddStaffScreen(StoreModel store, ScreenContext services, QWidget *parent)
-    : StaffFormScreen(std::move(store), std::nullopt, std::move(services), parent)
+AddStaffScreen::AddStaffScreen(StoreModel store, const ScreenContext &services, QWidget *parent)
+    : StaffFormScreen(std::move(store), std::nullopt, services, parent)
 {
 }
 
@@ -287,8 +287,8 @@ QCoro::Task<ApiResponse> AddStaffScreen::send(StaffModel staff)
     return api::postStaff(staff);
 }
 
-EditStaffScreen::EditStaffScreen(StoreModel store, StaffModel staff, ScreenContext services, QWidget *parent)
-    : StaffFormScreen(std::move(store), std::move(staff), std::move(services), parent)
+EditStaffScreen::EditStaffScreen(StoreModel store, StaffModel staff, const ScreenContext &services, QWidget *parent)
+    : StaffFormScreen(std::move(store), std::move(staff), services, parent)
 {
 }
 

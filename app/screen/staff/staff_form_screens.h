@@ -47,7 +47,7 @@ public:
     QCoro::Task<void> _validateUserAndCreate();
 
 protected:
-    StaffFormScreen(StoreModel store, std::optional<StaffModel> edited, ScreenContext services, QWidget *parent);
+    StaffFormScreen(StoreModel store, std::optional<StaffModel> edited, const ScreenContext &services, QWidget *parent);
 
     // Sends the record (POST or PUT); the reply decides.
     virtual QCoro::Task<ApiResponse> send(StaffModel staff) = 0;
@@ -57,7 +57,7 @@ protected:
 
     StoreModel m_store;
     std::optional<StaffModel> m_edited;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 
 private:
     FormTextField *addField(const char *name, const QString &label, QWidget *card);
@@ -82,7 +82,7 @@ class AddStaffScreen : public StaffFormScreen
 {
     Q_OBJECT
 public:
-    AddStaffScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+    AddStaffScreen(StoreModel store, const ScreenContext &services, QWidget *parent = nullptr);
 
     QCoro::Task<void> _createStaff() { return save(); }
 
@@ -95,7 +95,7 @@ class EditStaffScreen : public StaffFormScreen
 {
     Q_OBJECT
 public:
-    EditStaffScreen(StoreModel store, StaffModel staff, ScreenContext services, QWidget *parent = nullptr);
+    EditStaffScreen(StoreModel store, StaffModel staff, const ScreenContext &services, QWidget *parent = nullptr);
 
     QCoro::Task<void> _updateStaff() { return save(); }
 

@@ -52,12 +52,12 @@ void StaffViewDashboardButton::press(QWidget *view, const StaffModel &staff, con
 }
 
 StaffActionButtons::StaffActionButtons(StaffModel staff, StoreModel store, std::function<void()> refresh,
-                                       ScreenContext services, QWidget *parent)
+                                       const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_staff(std::move(staff))
     , m_store(std::move(store))
     , m_refresh(std::move(refresh))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("StaffActionButtons"));
     auto *row = new QHBoxLayout(this);
@@ -89,13 +89,13 @@ bool StaffActionButtons::isDeleting() const
 
 QCoro::Task<void> StaffActionButtons::edit()
 {
-    return openPartyEdit(this, new EditStaffScreen(m_store, m_staff, m_services), m_refresh);
+    return openPartyEdit(this, new EditStaffScreen(m_store, m_staff, *m_services), m_refresh);
 }
 
 StaffsDataGridSource::StaffsDataGridSource(QList<StaffModel> staffs, PartyListQuery query, QWidget *context,
-                                           ScreenContext services, std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<StaffModel>(gridColumns(), std::move(query), QString(), context, std::move(services),
-                                  std::move(refresh))
+                                           const ScreenContext &services, std::function<void()> refresh,
+                                           QObject *parent)
+    : PartyGridSource<StaffModel>(gridColumns(), std::move(query), QString(), context, services, std::move(refresh))
 {
     setParent(parent);
     QList<GridRow> rows = buildPaginatedDataGridRows(staffs);
@@ -147,7 +147,7 @@ QWidget *StaffsDataGridSource::cellWidget(int row, const QString &key, QWidget *
 {
     if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
         return nullptr;
-    return new StaffActionButtons(staff(row), m_query.store, m_refresh, m_services, parent);
+    return new StaffActionButtons(staff(row), m_query.store, m_refresh, *m_services, parent);
 }
 
 QCoro::Task<ApiResponse> StaffsDataGridSource::fetchPage(int page)
@@ -166,12 +166,12 @@ PagedGridSource::Page StaffsDataGridSource::readPage(const JsonValue &data)
 void StaffsDataGridSource::openDashboard(const StaffModel &staff)
 {
     if (m_context)
-        StaffViewDashboardButton::press(m_context, staff, m_query.store, m_services);
+        StaffViewDashboardButton::press(m_context, staff, m_query.store, *m_services);
 }
 
-StaffDataGridTable::StaffDataGridTable(ScreenContext services, QWidget *parent)
+StaffDataGridTable::StaffDataGridTable(const ScreenContext &services, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("StaffDataGridTable"));
     // The rows of each new grid: 70 high, parted by lines only.
@@ -199,14 +199,14 @@ void StaffDataGridTable::build(const PartyListQuery &query)
                        if (self)
                            self->createFromEmpty(holder);
                    });
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     load([query] { return fetchStaff(0, query); },
          [self, query, services](const JsonValue &data) -> PagedGridSource * {
              StaffsModel page = StaffsModel::fromJson(data.get());
              if (page.staffs.isEmpty() || !self)
                  return nullptr;
              QPointer<StaffDataGridTable> table = self;
-             return new StaffsDataGridSource(std::move(page.staffs), query, self, services, [table] {
+             return new StaffsDataGridSource(std::move(page.staffs), query, self, *services, [table] {
                  if (table)
                      table->refresh();
              });
@@ -221,19 +221,19 @@ void StaffDataGridTable::refresh()
 QCoro::Task<void> StaffDataGridTable::createFromEmpty(QWidget *holder)
 {
     QPointer<StaffDataGridTable> self(this);
-    const QVariant created = co_await Navigator::openScreen(holder, new AddStaffScreen(m_query.store, m_services));
+    const QVariant created = co_await Navigator::openScreen(holder, new AddStaffScreen(m_query.store, *m_services));
     if (self && created.toBool())
         refresh();
 }
 
-StaffScreen::StaffScreen(StoreModel store, ScreenContext services, QWidget *parent)
+StaffScreen::StaffScreen(StoreModel store, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     m_query.store = std::move(store);
     setObjectName(QStringLiteral("StaffScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    followTerminalBackground(this, m_services.session);
+    followTerminalBackground(this, m_services->session);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -291,7 +291,7 @@ StaffScreen::StaffScreen(StoreModel store, ScreenContext services, QWidget *pare
     row->addWidget(m_addButton);
     layout->addWidget(bar);
 
-    m_grid = new StaffDataGridTable(m_services, this);
+    m_grid = new StaffDataGridTable(*m_services, this);
     layout->addWidget(m_grid, 1);
     rebuild();
 }
@@ -304,7 +304,7 @@ void StaffScreen::rebuild()
 QCoro::Task<void> StaffScreen::create()
 {
     QPointer<StaffScreen> self(this);
-    const QVariant created = co_await Navigator::openScreen(this, new AddStaffScreen(m_query.store, m_services));
+    const QVariant created = co_await Navigator::openScreen(this, new AddStaffScreen(m_query.store, *m_services));
     if (self && created.toBool())
         rebuild();
 }

@@ -35,7 +35,7 @@ class StaffActionButtons : public QWidget
 {
     Q_OBJECT
 public:
-    StaffActionButtons(StaffModel staff, StoreModel store, std::function<void()> refresh, ScreenContext services,
+    StaffActionButtons(StaffModel staff, StoreModel store, std::function<void()> refresh, const ScreenContext &services,
                        QWidget *parent = nullptr);
 
     QToolButton *updateButton() const { return m_update; }
@@ -48,7 +48,7 @@ private:
     StaffModel m_staff;
     StoreModel m_store;
     std::function<void()> m_refresh;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QToolButton *m_update = nullptr;
     QToolButton *m_delete = nullptr;
     PartyDeleteAction *m_deleteAction = nullptr;
@@ -58,8 +58,8 @@ class StaffsDataGridSource : public PartyGridSource<StaffModel>
 {
     Q_OBJECT
 public:
-    StaffsDataGridSource(QList<StaffModel> staffs, PartyListQuery query, QWidget *context, ScreenContext services,
-                         std::function<void()> refresh, QObject *parent = nullptr);
+    StaffsDataGridSource(QList<StaffModel> staffs, PartyListQuery query, QWidget *context,
+                         const ScreenContext &services, std::function<void()> refresh, QObject *parent = nullptr);
 
     static QList<GridColumn> gridColumns();
     QList<GridRow> buildPaginatedDataGridRows(const QList<StaffModel> &staffs) const;
@@ -82,7 +82,7 @@ class StaffDataGridTable : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit StaffDataGridTable(ScreenContext services, QWidget *parent = nullptr);
+    explicit StaffDataGridTable(const ScreenContext &services, QWidget *parent = nullptr);
 
     void build(const PartyListQuery &query);
     void refresh();
@@ -91,7 +91,7 @@ public:
 private:
     QCoro::Task<void> createFromEmpty(QWidget *holder);
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PartyListQuery m_query;
 };
 
@@ -99,7 +99,7 @@ class StaffScreen : public QWidget
 {
     Q_OBJECT
 public:
-    StaffScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+    StaffScreen(StoreModel store, const ScreenContext &services, QWidget *parent = nullptr);
 
     const PartyListQuery &query() const { return m_query; }
     QLineEdit *searchField() const { return m_search; }
@@ -117,7 +117,7 @@ protected:
 private:
     void rebuild();
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PartyListQuery m_query;
     QLineEdit *m_search = nullptr;
     QComboBox *m_orderBox = nullptr;

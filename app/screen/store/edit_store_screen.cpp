@@ -142,10 +142,10 @@ QString countryText(const StoreModel &store)
 
 } // namespace
 
-EditStoreScreen::EditStoreScreen(StoreModel store, ScreenContext context, QWidget *parent)
+EditStoreScreen::EditStoreScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("EditStoreScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -200,7 +200,7 @@ EditStoreScreen::EditStoreScreen(StoreModel store, ScreenContext context, QWidge
     // Store types that are not deleted, by name, followed while the screen is shown.
     DocumentQuery types(QStringLiteral("StoreType"));
     types.where(QStringLiteral("deleted"), FieldOperator::equal, Json(false)).orderedBy(QStringLiteral("name"));
-    m_types = new LiveQuery(m_context.queryListener, std::move(types), this, this);
+    m_types = new LiveQuery(m_context->queryListener, std::move(types), this, this);
     connect(m_types, &LiveQuery::resultChanged, this, &EditStoreScreen::showTypes);
 
     fillFromStore();
@@ -463,7 +463,7 @@ void EditStoreScreen::showEvent(QShowEvent *event)
 QCoro::Task<void> EditStoreScreen::pickImage()
 {
     QPointer<EditStoreScreen> self(this);
-    auto outcome = co_await pickImageOver(m_context, this);
+    auto outcome = co_await pickImageOver(*m_context, this);
     if (!self || !outcome)
         co_return;
     // A cancelled or failed pick drops an earlier one: the store's own picture shows again.
@@ -491,17 +491,17 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
             co_return;
         }
     }
-    AuthenticationProvider *session = m_context.session;
+    AuthenticationProvider *session = m_context->session;
     try {
         std::optional<QString> image;
         if (m_pickedImage && m_uploadedImage) {
             // Sent by a save that stopped later: the same picture is not uploaded twice.
             image = *m_uploadedImage;
         } else if (m_pickedImage) {
-            if (!m_context.upload)
+            if (!m_context->upload)
                 throw std::runtime_error("Pictures cannot be uploaded here");
             const ImageFile picked = *m_pickedImage;
-            const QString address = co_await uploadImage(picked, *m_context.upload);
+            const QString address = co_await uploadImage(picked, *m_context->upload);
             if (!self)
                 co_return;
             image = address;
@@ -516,11 +516,12 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
         }
         // The store as stored now: what the form does not show (its administrators and staff, the session
         // timeout, the referral and reward settings, the creation and state fields) goes back as it is.
-        if (!m_context.database)
+        if (!m_context->database)
             throw std::runtime_error("The store cannot be read");
         if (m_store.id.isEmpty() || m_store.id.contains(QLatin1Char('/')))
             throw std::runtime_error("The store has no valid id");
-        const DocumentSnapshot stored = co_await m_context.database->getDocument(QStringLiteral("Store/") + m_store.id);
+        const DocumentSnapshot stored =
+            co_await m_context->database->getDocument(QStringLiteral("Store/") + m_store.id);
         if (!self)
             co_return;
         if (!stored.exists())
@@ -528,7 +529,7 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
         StoreModel record = StoreModel::fromDocumentSnapshot(stored);
         record.id = m_store.id;
         // The record's time stamp is that of this write; the creation fields stay as stored.
-        record.serverTimestamp = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+        record.serverTimestamp = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
         record.name = field(QStringLiteral("name"))->text();
         record.email = field(QStringLiteral("email"))->text();
         record.phone = field(QStringLiteral("phone"))->text();

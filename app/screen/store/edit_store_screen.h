@@ -35,7 +35,7 @@ class EditStoreScreen : public QWidget
 {
     Q_OBJECT
 public:
-    EditStoreScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    EditStoreScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
     ~EditStoreScreen() override;
 
     const StoreModel &store() const { return m_store; }
@@ -72,7 +72,7 @@ private:
     void setSaving(bool saving);
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QString m_type;
     std::optional<ImageFile> m_pickedImage;
     // Where the picked picture went when a save uploaded it but stopped before the store was saved.

@@ -11,19 +11,19 @@ namespace pos {
 void addStoreRoutes(AppRouter &router, const ScreenContext &context)
 {
     providePage(context, pages::storeSettingsScreen, storeSettingsScreenFactory(context));
-    router.setRoute(paths::terminalStoreSettings, [context](const RouteMatch &) -> QWidget * {
+    router.setRoute(paths::terminalStoreSettings, [context = &context](const RouteMatch &) -> QWidget * {
         // The busy page only until the session holds its store and terminal: the router keeps the page it shows.
-        AuthenticationProvider *session = context.session;
+        AuthenticationProvider *session = context->session;
         return whenSessionHolds(session, sessionNeeds::storeAndTerminal, [context, session]() -> QWidget * {
-            return new EditStoreScreen(*session->store(), context);
+            return new EditStoreScreen(*session->store(), *context);
         });
     });
 }
 
 StorePageFactory storeSettingsScreenFactory(const ScreenContext &context)
 {
-    return [context](const StoreModel &store, QWidget *parent) -> QWidget * {
-        return new EditStoreScreen(store, context, parent);
+    return [context = &context](const StoreModel &store, QWidget *parent) -> QWidget * {
+        return new EditStoreScreen(store, *context, parent);
     };
 }
 

@@ -25,8 +25,8 @@ const QList<PartyDashboardScreen::ActionTile> &SupplierDashboardScreen::staffAct
 
 SupplierDashboardScreen::SupplierDashboardScreen(SupplierModel supplier, StoreModel store,
                                                  std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
-                                                 std::function<void()> onChange, bool viewOnly, ScreenContext services,
-                                                 QWidget *parent)
+                                                 std::function<void()> onChange, bool viewOnly,
+                                                 const ScreenContext &services, QWidget *parent)
     : PartyDashboardScreen(QStringLiteral("SupplierDashboardScreen"), QStringLiteral("supplier"), supplier.id,
                            std::move(store), std::move(staff), std::move(terminal), std::move(onChange), viewOnly,
                            services, parent)
@@ -39,8 +39,8 @@ SupplierDashboardScreen::SupplierDashboardScreen(SupplierModel supplier, StoreMo
 bool SupplierDashboardScreen::sessionHoldsParty() const
 {
     // By `_id`: parties made here have no server id yet, so that would match any two of them.
-    return m_services.session && m_services.session->supplier() &&
-           m_services.session->supplier()->id == m_supplierModel.id;
+    return m_services->session && m_services->session->supplier() &&
+           m_services->session->supplier()->id == m_supplierModel.id;
 }
 
 QCoro::Task<ApiResponse> SupplierDashboardScreen::postComment(QString comment, std::optional<QString> image)
@@ -59,7 +59,7 @@ QWidget *SupplierDashboardScreen::infoPanel(QWidget *parent)
 
 QWidget *SupplierDashboardScreen::countsPanel(QWidget *parent)
 {
-    return new SupplierQuickInsightsDashboardComponent(m_supplierModel, m_store, period(), m_services, parent);
+    return new SupplierQuickInsightsDashboardComponent(m_supplierModel, m_store, period(), *m_services, parent);
 }
 
 QList<QWidget *> SupplierDashboardScreen::figurePanels(QWidget *parent)
@@ -72,14 +72,14 @@ QList<QWidget *> SupplierDashboardScreen::figurePanels(QWidget *parent)
 
 const PartyLedgerFactory *SupplierDashboardScreen::ledgerFactory() const
 {
-    return findPage(m_services, pages::supplierLedgerScreen);
+    return findPage(*m_services, pages::supplierLedgerScreen);
 }
 
 QCoro::Task<void> SupplierDashboardScreen::runEdit()
 {
     QPointer<SupplierDashboardScreen> self(this);
     const QVariant saved =
-        co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplierModel, m_services));
+        co_await Navigator::openScreen(this, new EditSupplierScreen(m_store, m_supplierModel, *m_services));
     if (!self)
         co_return;
     if (saved.toBool() && m_onChange)
@@ -94,7 +94,7 @@ QCoro::Task<void> SupplierDashboardScreen::runEdit()
             co_return;
         }
         SupplierModel fresh = SupplierModel::fromJson(response.data.get());
-        AuthenticationProvider *session = m_services.session;
+        AuthenticationProvider *session = m_services->session;
         // In one step: a session seen without its supplier would have the terminal's redirect make this screen
         // again, losing what was typed and chosen here.
         if (session && session->supplier() && session->supplier()->id == m_supplierModel.id)

@@ -19,7 +19,7 @@ public:
 
     SupplierDashboardScreen(SupplierModel supplier, StoreModel store, std::optional<StaffModel> staff,
                             std::optional<TerminalModel> terminal, std::function<void()> onChange, bool viewOnly,
-                            ScreenContext services, QWidget *parent = nullptr);
+                            const ScreenContext &services, QWidget *parent = nullptr);
 
     const SupplierModel &supplierModel() const { return m_supplierModel; }
 

@@ -24,8 +24,8 @@
 namespace pos {
 
 SupplierFormScreen::SupplierFormScreen(StoreModel store, std::optional<SupplierModel> supplier, const QString &name,
-                                       ScreenContext services, QWidget *parent)
-    : PartyFormScreen(std::move(store), std::move(services), supplier.has_value(),
+                                       const ScreenContext &services, QWidget *parent)
+    : PartyFormScreen(std::move(store), services, supplier.has_value(),
                       supplier ? QStringLiteral("Update Supplier Information") : QStringLiteral("Create Supplier"),
                       parent)
     , m_supplier(std::move(supplier))
@@ -107,9 +107,9 @@ QCoro::Task<void> SupplierFormScreen::submit()
     return save(m_sending);
 }
 
-CreateSupplierScreen::CreateSupplierScreen(StoreModel store, const QString &name, ScreenContext services,
+CreateSupplierScreen::CreateSupplierScreen(StoreModel store, const QString &name, const ScreenContext &services,
                                            QWidget *parent)
-    : SupplierFormScreen(std::move(store), std::nullopt, name, std::move(services), parent)
+    : SupplierFormScreen(std::move(store), std::nullopt, name, services, parent)
 {
     setObjectName(QStringLiteral("CreateSupplierScreen"));
 }
@@ -126,7 +126,7 @@ QCoro::Task<void> CreateSupplierScreen::save(SupplierFormValues values)
     }
     QPointer<CreateSupplierScreen> self(this);
     // Once the backend has the supplier the till must get it too, even when the screen was closed meanwhile.
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     // Without a picture the supplier shows the store's.
     const std::optional<QString> image = co_await uploadPhoto(m_store.image);
     if (!self)
@@ -138,29 +138,29 @@ QCoro::Task<void> CreateSupplierScreen::save(SupplierFormValues values)
     }
     const SupplierModel created = SupplierModel::fromJson(reply.data.get());
     // In the administration home there is no terminal: no session party, cart or route to change.
-    AuthenticationProvider *session = services.session;
+    AuthenticationProvider *session = services->session;
     if (session && session->terminal()) {
         co_await session->setupSupplier(created);
-        if (services.cartBloc) {
-            services.cartBloc->changeSupplierForCart(CartType::purchase, created);
-            services.cartBloc->changeSupplierForCart(CartType::purchase_return, created);
+        if (services->cartBloc) {
+            services->cartBloc->changeSupplierForCart(CartType::purchase, created);
+            services->cartBloc->changeSupplierForCart(CartType::purchase_return, created);
         }
-        if (services.router)
-            services.router->go(paths::terminalSupplier);
+        if (services->router)
+            services->router->go(paths::terminalSupplier);
     }
     toast(QStringLiteral("Supplier Created Successfully"), 3, true);
     if (self)
         Navigator::closeScreen(this, true);
 }
 
-EditSupplierScreen::EditSupplierScreen(StoreModel store, SupplierModel supplier, ScreenContext services,
+EditSupplierScreen::EditSupplierScreen(StoreModel store, SupplierModel supplier, const ScreenContext &services,
                                        QWidget *parent)
-    : SupplierFormScreen(std::move(store), std::move(supplier), QString(), std::move(services), parent)
+    : SupplierFormScreen(std::move(store), std::move(supplier), QString(), services, parent)
 {
     setObjectName(QStringLiteral("EditSupplierScreen"));
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = m_services->session;
     m_blockTile = new BlackListUserSwitchTile(std::nullopt, *m_supplier, session ? session->staff() : std::nullopt,
-                                              session ? session->terminal() : std::nullopt, m_services, this, this);
+                                              session ? session->terminal() : std::nullopt, *m_services, this, this);
     page()->setWideOnly(m_blockTile);
 }
 

@@ -33,7 +33,7 @@ public:
 
 protected:
     SupplierFormScreen(StoreModel store, std::optional<SupplierModel> supplier, const QString &name,
-                       ScreenContext services, QWidget *parent);
+                       const ScreenContext &services, QWidget *parent);
     virtual QCoro::Task<void> save(SupplierFormValues values) = 0;
     QCoro::Task<void> submit() override;
     std::optional<BankAccountModel> storedBankAccount() const override;
@@ -51,7 +51,8 @@ class CreateSupplierScreen : public SupplierFormScreen
 {
     Q_OBJECT
 public:
-    CreateSupplierScreen(StoreModel store, const QString &name, ScreenContext services, QWidget *parent = nullptr);
+    CreateSupplierScreen(StoreModel store, const QString &name, const ScreenContext &services,
+                         QWidget *parent = nullptr);
 
 protected:
     QCoro::Task<void> save(SupplierFormValues values) override;
@@ -61,7 +62,8 @@ class EditSupplierScreen : public SupplierFormScreen
 {
     Q_OBJECT
 public:
-    EditSupplierScreen(StoreModel store, SupplierModel supplier, ScreenContext services, QWidget *parent = nullptr);
+    EditSupplierScreen(StoreModel store, SupplierModel supplier, const ScreenContext &services,
+                       QWidget *parent = nullptr);
 
     const SupplierModel &supplier() const { return *m_supplier; }
     // Null at a tablet's width or narrower.

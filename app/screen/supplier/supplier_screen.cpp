@@ -44,9 +44,9 @@ QString SupplierLedgerButton::text(const SupplierModel &supplier, const StoreMod
 }
 
 QCoro::Task<void> SupplierLedgerButton::press(QWidget *view, SupplierModel supplier, PartyListQuery query,
-                                              ScreenContext services, std::function<void()> refresh)
+                                              const ScreenContext *services, std::function<void()> refresh)
 {
-    const PartyLedgerFactory *factory = findPage(services, pages::supplierLedgerScreen);
+    const PartyLedgerFactory *factory = findPage(*services, pages::supplierLedgerScreen);
     if (!factory || !*factory)
         co_return;
     QWidget *ledger = (*factory)(supplier.id, query.store, query.terminal, query.staff);
@@ -56,12 +56,12 @@ QCoro::Task<void> SupplierLedgerButton::press(QWidget *view, SupplierModel suppl
 }
 
 SupplierActionButtons::SupplierActionButtons(StoreModel store, SupplierModel supplier, std::function<void()> refresh,
-                                             bool offersSelect, ScreenContext services, QWidget *parent)
+                                             bool offersSelect, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_supplier(std::move(supplier))
     , m_refresh(std::move(refresh))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("SupplierActionButtons"));
     auto *row = new QHBoxLayout(this);
@@ -102,26 +102,26 @@ bool SupplierActionButtons::isDeleting() const
 
 void SupplierActionButtons::select()
 {
-    if (m_services.session)
-        m_services.session->setupSupplier(m_supplier);
-    if (m_services.cartBloc) {
-        m_services.cartBloc->changeSupplierForCart(CartType::purchase, m_supplier);
-        m_services.cartBloc->changeSupplierForCart(CartType::purchase_return, m_supplier);
+    if (m_services->session)
+        m_services->session->setupSupplier(m_supplier);
+    if (m_services->cartBloc) {
+        m_services->cartBloc->changeSupplierForCart(CartType::purchase, m_supplier);
+        m_services->cartBloc->changeSupplierForCart(CartType::purchase_return, m_supplier);
     }
-    if (m_services.router)
-        m_services.router->go(paths::terminalSupplier);
+    if (m_services->router)
+        m_services->router->go(paths::terminalSupplier);
 }
 
 QCoro::Task<void> SupplierActionButtons::edit()
 {
-    return openPartyEdit(this, new EditSupplierScreen(m_store, m_supplier, m_services), m_refresh);
+    return openPartyEdit(this, new EditSupplierScreen(m_store, m_supplier, *m_services), m_refresh);
 }
 
 SuppliersDataGridSource::SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query,
-                                                 QString routePath, QWidget *context, ScreenContext services,
+                                                 QString routePath, QWidget *context, const ScreenContext &services,
                                                  std::function<void()> refresh, QObject *parent)
-    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), routePath, context,
-                                     std::move(services), std::move(refresh))
+    : PartyGridSource<SupplierModel>(columns(isListingRoute(routePath)), std::move(query), routePath, context, services,
+                                     std::move(refresh))
 {
     setParent(parent);
     QList<GridRow> rows = buildPaginatedDataGridRows(suppliers);
@@ -178,7 +178,7 @@ QWidget *SuppliersDataGridSource::cellWidget(int row, const QString &key, QWidge
 {
     if (key != QLatin1String("actions") || row < 0 || row >= rowCount())
         return nullptr;
-    return new SupplierActionButtons(m_query.store, supplier(row), m_refresh, isListingRoute(m_routePath), m_services,
+    return new SupplierActionButtons(m_query.store, supplier(row), m_refresh, isListingRoute(m_routePath), *m_services,
                                      parent);
 }
 
@@ -206,12 +206,12 @@ void SuppliersDataGridSource::openDashboard(const SupplierModel &supplier)
     if (!m_context)
         return;
     Navigator::openScreen(m_context, new SupplierDashboardScreen(supplier, m_query.store, m_query.staff,
-                                                                 m_query.terminal, m_refresh, false, m_services));
+                                                                 m_query.terminal, m_refresh, false, *m_services));
 }
 
-SupplierDataGridTable::SupplierDataGridTable(ScreenContext services, QWidget *parent)
+SupplierDataGridTable::SupplierDataGridTable(const ScreenContext &services, QWidget *parent)
     : PartyGridTable(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("SupplierDataGridTable"));
 }
@@ -225,7 +225,7 @@ void SupplierDataGridTable::build(const PartyListQuery &query)
 {
     m_query = query;
     buildPartyGrid<SuppliersDataGridSource, SuppliersModel>(
-        this, query, m_services, QStringLiteral("Create supplier \"%1\"").arg(query.query), paths::supplierCreate,
+        this, query, *m_services, QStringLiteral("Create supplier \"%1\"").arg(query.query), paths::supplierCreate,
         [query] { return fetchSuppliers(0, query); }, &SuppliersModel::suppliers);
 }
 
@@ -235,7 +235,7 @@ void SupplierDataGridTable::refresh()
 }
 
 SupplierScreen::SupplierScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
-                               ScreenContext services, QWidget *parent)
+                               const ScreenContext &services, QWidget *parent)
     : PartyListScreen(std::move(store), std::move(terminal), std::move(staff),
                       {QStringLiteral("SupplierScreen"),
                        QStringLiteral("Supplier"),
@@ -246,10 +246,10 @@ SupplierScreen::SupplierScreen(StoreModel store, std::optional<TerminalModel> te
                            {QStringLiteral("Name"), QStringLiteral("name")},
                            {QStringLiteral("Created on"), QStringLiteral("createdOn")},
                        }},
-                      std::move(services), parent)
+                      services, parent)
 {
     searchField()->setPlaceholderText(QStringLiteral("Search Supplier"));
-    m_grid = new SupplierDataGridTable(m_services, this);
+    m_grid = new SupplierDataGridTable(*m_services, this);
     setGrid(m_grid);
     rebuild();
 }
@@ -266,7 +266,7 @@ QCoro::Task<QStringList> SupplierScreen::suggest(QString text)
 
 QCoro::Task<bool> SupplierScreen::openCreate()
 {
-    return openCreatePage(new CreateSupplierScreen(query().store, QString(), m_services));
+    return openCreatePage(new CreateSupplierScreen(query().store, QString(), *m_services));
 }
 
 } // namespace pos

@@ -26,8 +26,8 @@ class CustomAlertDialog;
 struct SupplierLedgerButton
 {
     static QString text(const SupplierModel &supplier, const StoreModel &store);
-    static QCoro::Task<void> press(QWidget *view, SupplierModel supplier, PartyListQuery query, ScreenContext services,
-                                   std::function<void()> refresh);
+    static QCoro::Task<void> press(QWidget *view, SupplierModel supplier, PartyListQuery query,
+                                   const ScreenContext *services, std::function<void()> refresh);
 };
 
 // The actions cell of a supplier row.
@@ -36,7 +36,7 @@ class SupplierActionButtons : public QWidget
     Q_OBJECT
 public:
     SupplierActionButtons(StoreModel store, SupplierModel supplier, std::function<void()> refresh, bool offersSelect,
-                          ScreenContext services, QWidget *parent = nullptr);
+                          const ScreenContext &services, QWidget *parent = nullptr);
 
     QPushButton *selectButton() const { return m_select; }
     QToolButton *updateButton() const { return m_update; }
@@ -53,7 +53,7 @@ private:
     StoreModel m_store;
     SupplierModel m_supplier;
     std::function<void()> m_refresh;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QPushButton *m_select = nullptr;
     QToolButton *m_update = nullptr;
     QToolButton *m_delete = nullptr;
@@ -65,7 +65,7 @@ class SuppliersDataGridSource : public PartyGridSource<SupplierModel>
     Q_OBJECT
 public:
     SuppliersDataGridSource(QList<SupplierModel> suppliers, PartyListQuery query, QString routePath, QWidget *context,
-                            ScreenContext services, std::function<void()> refresh, QObject *parent = nullptr);
+                            const ScreenContext &services, std::function<void()> refresh, QObject *parent = nullptr);
 
     // The columns; "dashboard" only off the listing route.
     static QList<GridColumn> columns(bool onListingRoute);
@@ -90,14 +90,14 @@ class SupplierDataGridTable : public PartyGridTable
 {
     Q_OBJECT
 public:
-    explicit SupplierDataGridTable(ScreenContext services, QWidget *parent = nullptr);
+    explicit SupplierDataGridTable(const ScreenContext &services, QWidget *parent = nullptr);
 
     void build(const PartyListQuery &query);
     void refresh();
     SuppliersDataGridSource *source() const;
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PartyListQuery m_query;
 };
 
@@ -106,7 +106,7 @@ class SupplierScreen : public PartyListScreen
     Q_OBJECT
 public:
     SupplierScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
-                   ScreenContext services, QWidget *parent = nullptr);
+                   const ScreenContext &services, QWidget *parent = nullptr);
 
     SupplierDataGridTable *grid() const { return m_grid; }
 

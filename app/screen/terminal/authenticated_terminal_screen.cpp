@@ -172,16 +172,16 @@ void NotificationPrefixIconTerminalScreen::setColor(const QColor &color)
     m_bell->setProperty("iconColor", color);
 }
 
-SelectedUserUiInTerminal::SelectedUserUiInTerminal(ScreenContext services, QWidget *parent)
+SelectedUserUiInTerminal::SelectedUserUiInTerminal(const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("selectedUserUi"));
     // Tight around the panel, so that a party leaves the title bar as high as it is without one.
     (new QHBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    if (m_services.session)
-        connect(m_services.session, &AuthenticationProvider::changed, this, &SelectedUserUiInTerminal::rebuild);
+    if (m_services->session)
+        connect(m_services->session, &AuthenticationProvider::changed, this, &SelectedUserUiInTerminal::rebuild);
 }
 
 void SelectedUserUiInTerminal::rebuild()
@@ -192,7 +192,7 @@ void SelectedUserUiInTerminal::rebuild()
             widget->deleteLater();
         delete item;
     }
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     if (!session || (!session->customer() && !session->supplier())) {
         setVisible(false);
         return;
@@ -228,11 +228,11 @@ void SelectedUserUiInTerminal::rebuild()
     row->addWidget(panel);
 }
 
-AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches, ScreenContext services,
+AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches, const ScreenContext &services,
                                                          QWidget *parent)
     : QWidget(parent)
     , m_branches(branches)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("authenticatedTerminalScreen"));
     auto *row = new QHBoxLayout(this);
@@ -290,8 +290,8 @@ AuthenticatedTerminalScreen::AuthenticatedTerminalScreen(ShellBranches *branches
     buildMenu();
     m_wide = wideWindow(this);
     rebuildTitleBar();
-    if (m_services.session)
-        connect(m_services.session, &AuthenticationProvider::changed, this, &AuthenticatedTerminalScreen::refreshCash);
+    if (m_services->session)
+        connect(m_services->session, &AuthenticationProvider::changed, this, &AuthenticatedTerminalScreen::refreshCash);
 
     m_inactivityTimer = new QTimer(this);
     m_inactivityTimer->setInterval(1000);
@@ -427,7 +427,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
             widget->deleteLater();
         delete item;
     }
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     const std::optional<TerminalModel> terminal = session ? session->terminal() : std::nullopt;
     const std::optional<StaffModel> staff = session ? session->staff() : std::nullopt;
     const std::optional<StoreModel> store = session ? session->store() : std::nullopt;
@@ -501,7 +501,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
     m_menu->show();
 
     bar->addStretch();
-    bar->addWidget(new SelectedUserUiInTerminal(m_services, m_titleBar));
+    bar->addWidget(new SelectedUserUiInTerminal(*m_services, m_titleBar));
     bar->addStretch();
 
     const QString cash = cashText();
@@ -554,7 +554,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         return;
     }
     // Wide windows only: the assistant's chat comes first among the actions.
-    if (QWidget *assistant = assistantButton(m_services, m_titleBar))
+    if (QWidget *assistant = assistantButton(*m_services, m_titleBar))
         bar->addWidget(assistant);
     auto *moveCash = new QPushButton(cash + QStringLiteral("\nMove Cash"), m_titleBar);
     moveCash->setObjectName(QStringLiteral("moveCashButton"));
@@ -632,7 +632,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
 QCoro::Task<void>
 AuthenticatedTerminalScreen::fillStaffSales(std::function<void(const QString &count, const QString &amount)> show)
 {
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     if (!session || !session->staff())
         co_return;
     const QString staffId = session->staff()->id;
@@ -656,16 +656,16 @@ AuthenticatedTerminalScreen::fillStaffSales(std::function<void(const QString &co
 
 void AuthenticatedTerminalScreen::openTill(int status)
 {
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     if (!session || !session->store() || !session->terminal())
         return;
     showTillConfigAlertDialog(this, *session->store(), *session->terminal(), static_cast<TerminalStatus>(status),
-                              session->staff(), m_services);
+                              session->staff(), *m_services);
 }
 
 QString AuthenticatedTerminalScreen::cashText() const
 {
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     const std::optional<TerminalModel> terminal = session ? session->terminal() : std::nullopt;
     const std::optional<StoreModel> store = session ? session->store() : std::nullopt;
     return store && terminal
@@ -686,14 +686,14 @@ void AuthenticatedTerminalScreen::refreshCash()
 
 void AuthenticatedTerminalScreen::refreshContent()
 {
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     if (!session || !session->staff()) {
         m_content->setCurrentWidget(m_waiting);
         return;
     }
     if (session->terminal() && session->terminal()->timeout) {
         if (!m_timeoutPage) {
-            m_timeoutPage = new TerminalTimeoutScreen(m_services, m_content);
+            m_timeoutPage = new TerminalTimeoutScreen(*m_services, m_content);
             m_content->addWidget(m_timeoutPage);
         }
         m_content->setCurrentWidget(m_timeoutPage);
@@ -716,9 +716,9 @@ void AuthenticatedTerminalScreen::refreshContent()
 
 QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
 {
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = m_services->session;
     QPointer<AuthenticationProvider> sessionAlive(session);
-    if (!session || session->cartsInitialised() || !m_services.cartBloc)
+    if (!session || session->cartsInitialised() || !m_services->cartBloc)
         co_return true;
     qCDebug(lcShellScreen) << "checkCartInit !";
     try {
@@ -728,7 +728,7 @@ QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
         const QString staffId = session->staff()->id;
         const QString storeId = session->store()->id;
         const QString terminalId = session->terminal()->id;
-        CartBloc *carts = m_services.cartBloc;
+        CartBloc *carts = m_services->cartBloc;
         co_await carts->initAllCarts(staffId, storeId, terminalId);
         if (sessionAlive)
             sessionAlive->setCartsInitialised(true);
@@ -740,7 +740,7 @@ QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
 
 int AuthenticatedTerminalScreen::timeoutSeconds() const
 {
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     const qint64 seconds = session && session->store() ? session->store()->terminalSessionTimeoutSeconds() : 300;
     // The count is held in whole seconds of an int: a longer time-out counts down from the largest.
     return static_cast<int>(std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max()));
@@ -748,7 +748,7 @@ int AuthenticatedTerminalScreen::timeoutSeconds() const
 
 double AuthenticatedTerminalScreen::dialogThreshold() const
 {
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     // Compared as the number it is: a threshold past any count (the way to turn the dialog off) never shows it.
     return session && session->store() ? session->store()->terminalSessionShowInActivityDialogDuration.toDouble()
                                        : 20.0;
@@ -761,8 +761,8 @@ void AuthenticatedTerminalScreen::showEvent(QShowEvent *event)
         return;
     m_started = true;
     checkJWTstatus();
-    if (m_services.activity)
-        m_services.activity->changeRemainingSeconds(timeoutSeconds(), false);
+    if (m_services->activity)
+        m_services->activity->changeRemainingSeconds(timeoutSeconds(), false);
     startTimer();
 }
 
@@ -779,7 +779,7 @@ void AuthenticatedTerminalScreen::resizeEvent(QResizeEvent *event)
 
 QCoro::Task<void> AuthenticatedTerminalScreen::checkJWTstatus()
 {
-    co_await AuthenticationProvider::checkJWTstatus(m_services.session);
+    co_await AuthenticationProvider::checkJWTstatus(m_services->session);
 }
 
 void AuthenticatedTerminalScreen::startTimer()
@@ -789,7 +789,7 @@ void AuthenticatedTerminalScreen::startTimer()
 
 void AuthenticatedTerminalScreen::timerLogic()
 {
-    UserActivityProvider *activity = m_services.activity;
+    UserActivityProvider *activity = m_services->activity;
     if (!activity)
         return;
     const double idle = static_cast<double>(timeoutSeconds()) - activity->remainingSeconds();
@@ -805,8 +805,8 @@ void AuthenticatedTerminalScreen::timerLogic()
 void AuthenticatedTerminalScreen::logUserInput()
 {
     m_inactivityTimer->stop();
-    if (m_services.activity)
-        m_services.activity->changeRemainingSeconds(timeoutSeconds());
+    if (m_services->activity)
+        m_services->activity->changeRemainingSeconds(timeoutSeconds());
     m_inactivityTimer->start();
 }
 
@@ -843,7 +843,7 @@ bool AuthenticatedTerminalScreen::eventFilter(QObject *watched, QEvent *event)
 void AuthenticatedTerminalScreen::showInactivityDialog()
 {
     QPointer<AuthenticatedTerminalScreen> self(this);
-    const AuthenticationProvider *session = m_services.session;
+    const AuthenticationProvider *session = m_services->session;
     const QString name = session && session->staff() ? session->staff()->name : QString();
     QWidget *over = rootNavigatorKey() ? rootNavigatorKey() : window();
     CustomAlertDialog *dialog = nullptr;
@@ -853,11 +853,11 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
         if (m_inactivityDialog)
             m_inactivityDialog->closeWithoutValue();
         m_inactivityTimer->stop();
-        [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services) -> QCoro::Task<void> {
+        [](QPointer<AuthenticatedTerminalScreen> self, const ScreenContext *services) -> QCoro::Task<void> {
             bool accepted = false;
             try {
                 // The session may end (the application closing) while a request is out.
-                QPointer<AuthenticationProvider> session(services.session);
+                QPointer<AuthenticationProvider> session(services->session);
                 if (!session)
                     throw std::runtime_error("No session");
                 co_await session->clearUsers();
@@ -869,15 +869,15 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
                 toast(errorMessage(error));
             }
             // Still someone here (the logout never started): the count starts again.
-            if (self && !accepted && services.session && services.session->staff())
+            if (self && !accepted && services->session && services->session->staff())
                 self->logUserInput();
         }(self, m_services);
     };
     const auto carryOn = [this, self] {
         if (!self)
             return;
-        if (m_services.activity)
-            m_services.activity->changeRemainingSeconds(timeoutSeconds());
+        if (m_services->activity)
+            m_services->activity->changeRemainingSeconds(timeoutSeconds());
         m_inactivityTimer->stop();
         m_inactivityTimer->start();
         if (m_inactivityDialog)
@@ -899,8 +899,8 @@ void AuthenticatedTerminalScreen::showInactivityDialog()
     connect(dialog, &QDialog::finished, this, [this] {
         // Whichever way it closed, a later idle spell may ask again.
         m_isInactivityDialogShown = false;
-        if (m_services.activity && m_services.activity->remainingSeconds() > 0)
-            m_services.activity->changeRemainingSeconds(m_services.activity->remainingSeconds() - 1);
+        if (m_services->activity && m_services->activity->remainingSeconds() > 0)
+            m_services->activity->changeRemainingSeconds(m_services->activity->remainingSeconds() - 1);
     });
     dialog->open();
 }
@@ -927,11 +927,11 @@ void AuthenticatedTerminalScreen::_logOutAlert()
                      if (auto *logOut = (*holder)->findChild<QPushButton *>(QStringLiteral("dialogButton1")))
                          logOut->setText(QStringLiteral("Logging out..."));
                  }
-                 [](QPointer<AuthenticatedTerminalScreen> self, ScreenContext services,
+                 [](QPointer<AuthenticatedTerminalScreen> self, const ScreenContext *services,
                     std::shared_ptr<QPointer<CustomAlertDialog>> holder) -> QCoro::Task<void> {
                      try {
                          // The session may end (the application closing) while the logout is out.
-                         QPointer<AuthenticationProvider> session(services.session);
+                         QPointer<AuthenticationProvider> session(services->session);
                          if (!session || !session->staff() || !session->terminal())
                              throw std::runtime_error("No staff member is logged in to this terminal");
                          // Refused by the backend, the session on this machine ends all the same (and says so).

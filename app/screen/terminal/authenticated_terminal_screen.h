@@ -32,7 +32,7 @@ class AuthenticatedTerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
-    AuthenticatedTerminalScreen(ShellBranches *branches, ScreenContext services, QWidget *parent = nullptr);
+    AuthenticatedTerminalScreen(ShellBranches *branches, const ScreenContext &services, QWidget *parent = nullptr);
     ~AuthenticatedTerminalScreen() override;
 
     ShellBranches *branches() const { return m_branches; }
@@ -77,7 +77,7 @@ private:
     double dialogThreshold() const;
 
     ShellBranches *m_branches;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_waiting = nullptr;
     QWidget *m_shellPage = nullptr;
@@ -104,11 +104,11 @@ class SelectedUserUiInTerminal : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SelectedUserUiInTerminal(ScreenContext services, QWidget *parent = nullptr);
+    explicit SelectedUserUiInTerminal(const ScreenContext &services, QWidget *parent = nullptr);
 
 private:
     void rebuild();
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 // The icon of the "Notifications" entry, with 16 pixels of room on its left: black while the entry is selected,

@@ -85,11 +85,11 @@ private:
 
 } // namespace
 
-TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, ScreenContext services, QWidget *parent)
+TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalCard_") + m_terminal.id);
     const bool blocked = m_terminal.blocked;
@@ -110,7 +110,7 @@ TerminalCard::TerminalCard(StoreModel store, TerminalModel terminal, ScreenConte
     const auto openTill = [this](TerminalStatus status) {
         return [this, status] {
             // The administrator acts: no staff member.
-            showTillConfigAlertDialog(dialogParentOf(this), m_store, m_terminal, status, std::nullopt, m_services);
+            showTillConfigAlertDialog(dialogParentOf(this), m_store, m_terminal, status, std::nullopt, *m_services);
         };
     };
     connect(setUpButton, &QPushButton::clicked, this, openTill(setup ? TerminalStatus::unlink : TerminalStatus::setUp));
@@ -173,7 +173,7 @@ void TerminalCard::changePin()
     dialog->show();
 }
 
-QCoro::Task<void> TerminalCard::updateTerminalPin(ScreenContext services, QString terminalId, QDialog *dialog,
+QCoro::Task<void> TerminalCard::updateTerminalPin(const ScreenContext *services, QString terminalId, QDialog *dialog,
                                                   QString pin)
 {
     QPointer<QDialog> open(dialog);
@@ -184,9 +184,9 @@ QCoro::Task<void> TerminalCard::updateTerminalPin(ScreenContext services, QStrin
     try {
         // The record as its document holds it now, so a till opened meanwhile or new printer settings are sent
         // back as they are; only the PIN changes.
-        if (!services.database)
+        if (!services->database)
             throw std::runtime_error("The terminal's record can't be read");
-        DocumentDatabase *database = services.database;
+        DocumentDatabase *database = services->database;
         const DocumentSnapshot document = co_await database->getDocument(QStringLiteral("Terminal/") + terminalId);
         if (!document.exists())
             throw std::runtime_error("The terminal's record can't be read");
@@ -210,10 +210,10 @@ QCoro::Task<void> TerminalCard::updateTerminalPin(ScreenContext services, QStrin
         button->setEnabled(true);
 }
 
-ListTerminalScreen::ListTerminalScreen(StoreModel store, ScreenContext services, QWidget *parent)
+ListTerminalScreen::ListTerminalScreen(StoreModel store, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("listTerminalScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -227,7 +227,7 @@ ListTerminalScreen::ListTerminalScreen(StoreModel store, ScreenContext services,
     outer->addWidget(scroll);
     QPointer<ListTerminalScreen> self(this);
     m_subscription = followStoreTerminals(
-        m_services.queryListener, m_store.id, this,
+        m_services->queryListener, m_store.id, this,
         [self](const QList<TerminalModel> &terminals) { self->showTerminals(terminals); },
         [self](const QString &text) { self->showText(text); });
 }
@@ -272,14 +272,14 @@ void ListTerminalScreen::showTerminals(const QList<TerminalModel> &terminals)
     }
     clearList();
     for (const TerminalModel &terminal : terminals)
-        m_list->addWidget(new TerminalCard(m_store, terminal, m_services, m_listHolder));
+        m_list->addWidget(new TerminalCard(m_store, terminal, *m_services, m_listHolder));
     m_list->addStretch();
 }
 
-TerminalScreen::TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent)
+TerminalScreen::TerminalScreen(StoreModel store, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalScreen"));
     auto *column = new QVBoxLayout(this);
@@ -319,7 +319,7 @@ void TerminalScreen::chooseForm()
     }
     // The list and its live query are made the first time the window is large enough, then kept.
     if (!m_list) {
-        m_list = new ListTerminalScreen(m_store, m_services, m_forms);
+        m_list = new ListTerminalScreen(m_store, *m_services, m_forms);
         m_forms->addWidget(m_list);
     }
     m_forms->setCurrentWidget(m_list);

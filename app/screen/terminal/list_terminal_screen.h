@@ -28,7 +28,7 @@ class TerminalCard : public QWidget
 {
     Q_OBJECT
 public:
-    TerminalCard(StoreModel store, TerminalModel terminal, ScreenContext services, QWidget *parent = nullptr);
+    TerminalCard(StoreModel store, TerminalModel terminal, const ScreenContext &services, QWidget *parent = nullptr);
 
     const TerminalModel &terminal() const { return m_terminal; }
     // The PIN dialog.
@@ -36,19 +36,19 @@ public:
 
 private:
     // Outlives the card: the live list may replace it while the dialog is open.
-    static QCoro::Task<void> updateTerminalPin(ScreenContext services, QString terminalId, QDialog *dialog,
+    static QCoro::Task<void> updateTerminalPin(const ScreenContext *services, QString terminalId, QDialog *dialog,
                                                QString pin);
 
     StoreModel m_store;
     TerminalModel m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 class ListTerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ListTerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+    ListTerminalScreen(StoreModel store, const ScreenContext &services, QWidget *parent = nullptr);
     ~ListTerminalScreen() override;
 
     QList<TerminalCard *> cards() const;
@@ -59,7 +59,7 @@ private:
     void showText(const QString &text);
 
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QVBoxLayout *m_list = nullptr;
     QWidget *m_listHolder = nullptr;
     std::unique_ptr<DocumentSubscription> m_subscription;
@@ -71,7 +71,7 @@ class TerminalScreen : public QWidget
 {
     Q_OBJECT
 public:
-    TerminalScreen(StoreModel store, ScreenContext services, QWidget *parent = nullptr);
+    TerminalScreen(StoreModel store, const ScreenContext &services, QWidget *parent = nullptr);
 
     bool isNarrowForm() const { return m_narrow; }
 
@@ -83,7 +83,7 @@ private:
     void chooseForm();
 
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QStackedWidget *m_forms = nullptr;
     QWidget *m_narrowForm = nullptr;
     ListTerminalScreen *m_list = nullptr;

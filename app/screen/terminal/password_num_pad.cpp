@@ -53,10 +53,10 @@ PasswordNumPadButton::PasswordNumPadButton(int digit, std::function<void(int)> o
     });
 }
 
-PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext services, QWidget *parent)
+PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_padType(padType)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("passwordNumPad"));
     setFocusPolicy(Qt::StrongFocus);
@@ -75,10 +75,10 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext service
         change->setIcon(terminalIcon(TerminalIcon::group, QColor(0x0d, 0x47, 0xa1)));
         styleRoundKey(change);
         connect(change, &QToolButton::clicked, this, [this] {
-            if (!m_services.terminalAuthBloc || m_services.terminalAuthBloc->isDisposed())
+            if (!m_services->terminalAuthBloc || m_services->terminalAuthBloc->isDisposed())
                 return;
-            m_services.terminalAuthBloc->changeSelectedStaffToAuthenticate(std::nullopt);
-            m_services.terminalAuthBloc->clearPinList();
+            m_services->terminalAuthBloc->changeSelectedStaffToAuthenticate(std::nullopt);
+            m_services->terminalAuthBloc->clearPinList();
         });
         grid->addWidget(change, 3, 0, Qt::AlignCenter);
     }
@@ -92,10 +92,10 @@ PasswordNumPad::PasswordNumPad(PasswordNumPadType padType, ScreenContext service
     styleRoundKey(backspace);
     connect(backspace, &QToolButton::clicked, this, [this] {
         if (m_padType == PasswordNumPadType::staffTillLogin) {
-            if (m_services.terminalAuthBloc)
-                m_services.terminalAuthBloc->backSpaceFn();
-        } else if (m_services.staffUnlockTerminalBloc) {
-            m_services.staffUnlockTerminalBloc->backSpaceFn();
+            if (m_services->terminalAuthBloc)
+                m_services->terminalAuthBloc->backSpaceFn();
+        } else if (m_services->staffUnlockTerminalBloc) {
+            m_services->staffUnlockTerminalBloc->backSpaceFn();
         }
     });
     grid->addWidget(backspace, 3, 2, Qt::AlignCenter);
@@ -141,15 +141,15 @@ void PasswordNumPad::handOver(const PinKey &key)
 
 void PasswordNumPad::toBloc(const LoginEntry &login, const UnlockEntry &unlock)
 {
-    AuthenticationProvider *session = m_services.session;
+    AuthenticationProvider *session = m_services->session;
     if (!session || !session->terminal())
         return;
     const TerminalModel terminal = *session->terminal();
     if (m_padType == PasswordNumPadType::staffTillLogin) {
-        if (m_services.terminalAuthBloc)
-            login(*m_services.terminalAuthBloc, *session, terminal);
-    } else if (m_services.staffUnlockTerminalBloc) {
-        unlock(*m_services.staffUnlockTerminalBloc, terminal);
+        if (m_services->terminalAuthBloc)
+            login(*m_services->terminalAuthBloc, *session, terminal);
+    } else if (m_services->staffUnlockTerminalBloc) {
+        unlock(*m_services->staffUnlockTerminalBloc, terminal);
     }
 }
 

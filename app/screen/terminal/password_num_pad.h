@@ -42,7 +42,7 @@ class PasswordNumPad : public QWidget
 {
     Q_OBJECT
 public:
-    PasswordNumPad(PasswordNumPadType padType, ScreenContext services, QWidget *parent = nullptr);
+    PasswordNumPad(PasswordNumPadType padType, const ScreenContext &services, QWidget *parent = nullptr);
 
     PasswordNumPadType padType() const { return m_padType; }
     // The gap between two key rows at the window width.
@@ -68,7 +68,7 @@ private:
     void toBloc(const LoginEntry &login, const UnlockEntry &unlock);
 
     PasswordNumPadType m_padType;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     // Keys held down now, for "Backspace held" on later events.
     QSet<int> m_held;
 };

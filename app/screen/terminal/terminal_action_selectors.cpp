@@ -36,7 +36,7 @@ std::function<void()> goTo(AppRouter *router, QString location)
 }
 
 // The guest tiles start with no party: both are cleared, then, a moment later, the guest page.
-std::function<void()> clearThenGo(ScreenContext services, QString location)
+std::function<void()> clearThenGo(const ScreenContext &services, QString location)
 {
     QPointer<AuthenticationProvider> session(services.session);
     QPointer<AppRouter> router(services.router);
@@ -59,25 +59,27 @@ void fill(QWidget *screen, const QList<GradientCard *> &tiles)
 
 } // namespace
 
-TerminalCustomerActionSelectorScreen::TerminalCustomerActionSelectorScreen(ScreenContext services, QWidget *parent)
+TerminalCustomerActionSelectorScreen::TerminalCustomerActionSelectorScreen(const ScreenContext &services,
+                                                                           QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalCustomerActionSelectorScreen"));
     fill(this,
-         {new GradientCard(QStringLiteral("Search\nCustomer"), goTo(m_services.router, paths::customerListing)),
-          new GradientCard(QStringLiteral("Guest\nCheckout"), clearThenGo(m_services, paths::customerGuest)),
-          new GradientCard(QStringLiteral("Guest\nReturn"), clearThenGo(m_services, paths::customerGuestSalesList)),
-          new GradientCard(QStringLiteral("Resume\nCart"), goTo(m_services.router, paths::customerCartResume))});
+         {new GradientCard(QStringLiteral("Search\nCustomer"), goTo(m_services->router, paths::customerListing)),
+          new GradientCard(QStringLiteral("Guest\nCheckout"), clearThenGo(*m_services, paths::customerGuest)),
+          new GradientCard(QStringLiteral("Guest\nReturn"), clearThenGo(*m_services, paths::customerGuestSalesList)),
+          new GradientCard(QStringLiteral("Resume\nCart"), goTo(m_services->router, paths::customerCartResume))});
 }
 
-TerminalSupplierActionSelectorScreen::TerminalSupplierActionSelectorScreen(ScreenContext services, QWidget *parent)
+TerminalSupplierActionSelectorScreen::TerminalSupplierActionSelectorScreen(const ScreenContext &services,
+                                                                           QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalSupplierActionSelectorScreen"));
-    fill(this, {new GradientCard(QStringLiteral("Search\nSupplier"), goTo(m_services.router, paths::supplierListing)),
-                new GradientCard(QStringLiteral("Resume\nCart"), goTo(m_services.router, paths::supplierCartResume))});
+    fill(this, {new GradientCard(QStringLiteral("Search\nSupplier"), goTo(m_services->router, paths::supplierListing)),
+                new GradientCard(QStringLiteral("Resume\nCart"), goTo(m_services->router, paths::supplierCartResume))});
 }
 
 const QList<QPair<QString, QString>> &CustomerServiceTerminalActionScreen::statusChoices()
@@ -96,9 +98,9 @@ const QList<QPair<QString, QString>> &CustomerServiceTerminalActionScreen::statu
     return choices;
 }
 
-CustomerServiceTerminalActionScreen::CustomerServiceTerminalActionScreen(ScreenContext services, QWidget *parent)
+CustomerServiceTerminalActionScreen::CustomerServiceTerminalActionScreen(const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("customerServiceTerminalActionScreen"));
     auto *column = new QVBoxLayout(this);
@@ -166,8 +168,8 @@ void CustomerServiceTerminalActionScreen::rebuildBody()
         m_body->deleteLater();
     }
     m_body = nullptr;
-    const AuthenticationProvider *session = m_services.session;
-    if (m_services.router && session && session->customer()) {
+    const AuthenticationProvider *session = m_services->session;
+    if (m_services->router && session && session->customer()) {
         ServicesGridRequest request;
         request.status = m_status;
         request.query = session->customer()->id;
@@ -175,7 +177,7 @@ void CustomerServiceTerminalActionScreen::rebuildBody()
         request.filterText = m_search;
         request.allowCheckout = true;
         request.removePagination = true;
-        m_body = m_services.router->makeScreen(paths::repairJobsGrid, QVariant::fromValue(request));
+        m_body = m_services->router->makeScreen(paths::repairJobsGrid, QVariant::fromValue(request));
         if (m_body)
             m_body->setParent(this);
     }
@@ -192,7 +194,7 @@ void CustomerServiceTerminalActionScreen::openCreateJob()
     QPointer<CustomerServiceTerminalActionScreen> self(this);
     [](QPointer<CustomerServiceTerminalActionScreen> self) -> QCoro::Task<void> {
         QWidget *intake =
-            self->m_services.router ? self->m_services.router->makeScreen(paths::customerServicesCreateJob) : nullptr;
+            self->m_services->router ? self->m_services->router->makeScreen(paths::customerServicesCreateJob) : nullptr;
         const QVariant created = co_await Navigator::openScreen(self, intake ? intake : new LoadingWidget);
         if (self && created.toBool())
             self->rebuildBody();

@@ -19,20 +19,20 @@ class TerminalCustomerActionSelectorScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TerminalCustomerActionSelectorScreen(ScreenContext services, QWidget *parent = nullptr);
+    explicit TerminalCustomerActionSelectorScreen(const ScreenContext &services, QWidget *parent = nullptr);
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 class TerminalSupplierActionSelectorScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TerminalSupplierActionSelectorScreen(ScreenContext services, QWidget *parent = nullptr);
+    explicit TerminalSupplierActionSelectorScreen(const ScreenContext &services, QWidget *parent = nullptr);
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 // The current customer's repair jobs: a status filter and a search over the jobs, and "Create Job". Every change
@@ -41,7 +41,7 @@ class CustomerServiceTerminalActionScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CustomerServiceTerminalActionScreen(ScreenContext services, QWidget *parent = nullptr);
+    explicit CustomerServiceTerminalActionScreen(const ScreenContext &services, QWidget *parent = nullptr);
 
     // The job status choices, value and label, in the order the drop-down offers them.
     static const QList<QPair<QString, QString>> &statusChoices();
@@ -57,7 +57,7 @@ private:
     void rebuildBody();
     void openCreateJob();
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QString m_status = QStringLiteral("all");
     QString m_search;
     QLineEdit *m_searchField = nullptr;

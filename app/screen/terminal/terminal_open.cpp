@@ -17,12 +17,12 @@
 namespace pos {
 
 TerminalOpenScreen::TerminalOpenScreen(StaffModel staff, TerminalModel terminal, StoreModel store,
-                                       ScreenContext services, QWidget *parent)
+                                       const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalOpenScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ TerminalOpenScreen::TerminalOpenScreen(StaffModel staff, TerminalModel terminal,
         new QPushButton(terminalIcon(TerminalIcon::till, QColor(0x0d, 0x47, 0xa1)), QStringLiteral("Open Till"), this);
     open->setObjectName(QStringLiteral("openTill"));
     connect(open, &QPushButton::clicked, this, [this] {
-        showTillConfigAlertDialog(this, m_store, m_terminal, TerminalStatus::open, m_staff, m_services);
+        showTillConfigAlertDialog(this, m_store, m_terminal, TerminalStatus::open, m_staff, *m_services);
     });
     outer->addWidget(open, 0, Qt::AlignCenter);
     outer->addStretch();
@@ -59,7 +59,7 @@ TerminalOpenScreen::TerminalOpenScreen(StaffModel staff, TerminalModel terminal,
 QCoro::Task<void> TerminalOpenScreen::logOut()
 {
     try {
-        AuthenticationProvider *session = m_services.session;
+        AuthenticationProvider *session = m_services->session;
         if (!session || !session->staff() || !session->terminal())
             throw std::runtime_error("No staff member is logged in to this terminal");
         // Refused by the backend, the session on this machine ends all the same (and says so).

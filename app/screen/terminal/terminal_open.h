@@ -18,7 +18,7 @@ class TerminalOpenScreen : public QWidget
 {
     Q_OBJECT
 public:
-    TerminalOpenScreen(StaffModel staff, TerminalModel terminal, StoreModel store, ScreenContext services,
+    TerminalOpenScreen(StaffModel staff, TerminalModel terminal, StoreModel store, const ScreenContext &services,
                        QWidget *parent = nullptr);
 
     QCoro::Task<void> logOut();
@@ -27,7 +27,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 } // namespace pos

@@ -125,7 +125,7 @@ QWidget *partyTopPage(const ScreenContext &services, bool customerSide)
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<AuthenticationProvider> session(services.session);
     QPointer<AppRouter> router(services.router);
-    const auto fill = [page, session, router, services, customerSide] {
+    const auto fill = [page, session, router, services = &services, customerSide] {
         const bool current =
             session && (customerSide ? session->customer().has_value() : session->supplier().has_value());
         QWidget *shown = page->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -141,9 +141,9 @@ QWidget *partyTopPage(const ScreenContext &services, bool customerSide)
         if (current)
             content = dashboardLinkPage(router, customerSide ? paths::customerDashboard : paths::supplierDashboard);
         else if (customerSide)
-            content = new TerminalCustomerActionSelectorScreen(services);
+            content = new TerminalCustomerActionSelectorScreen(*services);
         else
-            content = new TerminalSupplierActionSelectorScreen(services);
+            content = new TerminalSupplierActionSelectorScreen(*services);
         content->setProperty("partyCurrent", current);
         page->layout()->addWidget(content);
     };
@@ -216,8 +216,8 @@ QWidget *TerminalRoute::_buildLoadingPage()
 ShellRoute TerminalRoute::getRoutes(const ScreenContext &services)
 {
     ShellRoute shell;
-    shell.builder = [services](ShellBranches *branches) -> QWidget * {
-        return new AuthenticatedTerminalScreen(branches, services);
+    shell.builder = [services = &services](ShellBranches *branches) -> QWidget * {
+        return new AuthenticatedTerminalScreen(branches, *services);
     };
     const Needs all = kStoreAndTerminal;
     const auto stockTransfer = [&](const QString &path) { return node(path, guarded(services, all)); };
@@ -314,7 +314,7 @@ QWidget *staffLoginPage(const ScreenContext &services)
     fillStaffLoginPage(page, services);
     if (services.session) {
         QObject::connect(services.session, &AuthenticationProvider::changed, page,
-                         [page, services] { fillStaffLoginPage(page, services); });
+                         [page, services = &services] { fillStaffLoginPage(page, *services); });
     }
     return page;
 }
@@ -324,13 +324,14 @@ void addTerminalRoutes(AppRouter &router, const ScreenContext &services)
     providePage(services, pages::terminalScreen, terminalScreenFactory(services));
     QPointer<AuthenticationProvider> session(services.session);
     router.setRoute(paths::staffLogin,
-                    [services](const RouteMatch &) -> QWidget * { return staffLoginPage(services); });
-    router.setRoute(paths::terminalTimeout,
-                    [services](const RouteMatch &) -> QWidget * { return new TerminalTimeoutScreen(services); });
-    router.setRoute(paths::openTerminal, [session, services](const RouteMatch &) -> QWidget * {
+                    [services = &services](const RouteMatch &) -> QWidget * { return staffLoginPage(*services); });
+    router.setRoute(paths::terminalTimeout, [services = &services](const RouteMatch &) -> QWidget * {
+        return new TerminalTimeoutScreen(*services);
+    });
+    router.setRoute(paths::openTerminal, [session, services = &services](const RouteMatch &) -> QWidget * {
         if (!session || !session->staff() || !session->terminal() || !session->store())
             return TerminalRoute::_buildLoadingPage();
-        return new TerminalOpenScreen(*session->staff(), *session->terminal(), *session->store(), services);
+        return new TerminalOpenScreen(*session->staff(), *session->terminal(), *session->store(), *services);
     });
     router.setShellRoute(TerminalRoute::getRoutes(services));
 }

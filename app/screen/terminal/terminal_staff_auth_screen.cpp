@@ -72,12 +72,12 @@ QString photoOf(const StaffModel &staff, const StoreModel &store)
 
 } // namespace
 
-TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, ScreenContext services,
-                                                 QWidget *parent)
+TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal,
+                                                 const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalStaffAuthScreen"));
     auto *body = new QWidget(this);
@@ -119,18 +119,18 @@ TerminalStaffAuthScreen::TerminalStaffAuthScreen(StoreModel store, TerminalModel
 
     layOutBesidePicture(this, body);
 
-    if (m_services.terminalAuthBloc && !m_services.terminalAuthBloc->isDisposed()) {
-        m_services.terminalAuthBloc->selectedStaffToAuthenticate()
+    if (m_services->terminalAuthBloc && !m_services->terminalAuthBloc->isDisposed()) {
+        m_services->terminalAuthBloc->selectedStaffToAuthenticate()
             .subscribe(this, [this](const std::optional<StaffModel> &staff) { showSelected(staff); })
             .release();
-        m_services.terminalAuthBloc->pinList()
+        m_services->terminalAuthBloc->pinList()
             .subscribe(this,
                        [this](const QList<int> &digits) {
                            if (m_circles)
                                m_circles->setCount(static_cast<int>(digits.size()));
                        })
             .release();
-        m_services.terminalAuthBloc->isLoading()
+        m_services->terminalAuthBloc->isLoading()
             .subscribe(this, [this](const bool &loading) { showLoading(loading); })
             .release();
     }
@@ -172,7 +172,7 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
     m_photo = makeStaffPhoto(photoOf(staff, m_store), 60, content);
     m_photo->setCursor(Qt::PointingHandCursor);
     m_photo->installEventFilter(new TapFilter(m_photo, [this] {
-        TerminalAuthBloc *bloc = m_services.terminalAuthBloc;
+        TerminalAuthBloc *bloc = m_services->terminalAuthBloc;
         // While a check runs the photo does nothing.
         if (!bloc || bloc->isDisposed() || bloc->isLoading().value())
             return;
@@ -199,15 +199,16 @@ void TerminalStaffAuthScreen::buildPinEntry(const StaffModel &staff)
         new TapFilter(forgot, [] { toast(QStringLiteral("Please contact your admin to reset your password !")); }));
     column->addWidget(forgot);
     column->addSpacing(16);
-    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillLogin, m_services, content), 0, Qt::AlignHCenter);
+    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillLogin, *m_services, content), 0,
+                      Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(content);
     m_pinEntry = scroll;
     m_body->addWidget(scroll);
     m_body->setCurrentWidget(scroll);
-    if (m_services.terminalAuthBloc) {
-        m_circles->setCount(static_cast<int>(m_services.terminalAuthBloc->pinList().value().size()));
-        showLoading(m_services.terminalAuthBloc->isLoading().value());
+    if (m_services->terminalAuthBloc) {
+        m_circles->setCount(static_cast<int>(m_services->terminalAuthBloc->pinList().value().size()));
+        showLoading(m_services->terminalAuthBloc->isLoading().value());
     }
 }
 
@@ -233,7 +234,7 @@ void TerminalStaffAuthScreen::loadMore()
 
 QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
 {
-    if (!m_services.database || m_fetching || m_exhausted)
+    if (!m_services->database || m_fetching || m_exhausted)
         co_return;
     m_fetching = true;
     m_gridState->setText(m_staff.isEmpty() ? QStringLiteral("Loading ...") : QStringLiteral("Loading more ..."));
@@ -250,7 +251,7 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
         query.startingAfter(cursor);
     }
     QPointer<TerminalStaffAuthScreen> self(this);
-    DocumentDatabase *database = m_services.database;
+    DocumentDatabase *database = m_services->database;
     QList<StaffModel> page;
     QString lastPath;
     std::optional<JsonValue> lastName;
@@ -296,8 +297,8 @@ void TerminalStaffAuthScreen::addCells(const QList<StaffModel> &staff)
         QWidget *photo = makeStaffPhoto(photoOf(member, m_store), 60, cell);
         photo->setCursor(Qt::PointingHandCursor);
         photo->installEventFilter(new TapFilter(photo, [this, member] {
-            if (m_services.terminalAuthBloc && !m_services.terminalAuthBloc->isDisposed())
-                m_services.terminalAuthBloc->changeSelectedStaffToAuthenticate(member);
+            if (m_services->terminalAuthBloc && !m_services->terminalAuthBloc->isDisposed())
+                m_services->terminalAuthBloc->changeSelectedStaffToAuthenticate(member);
         }));
         column->addWidget(photo, 0, Qt::AlignHCenter);
         auto *name = new QLabel(cell);

@@ -33,7 +33,7 @@ class TerminalStaffAuthScreen : public QWidget
 public:
     static constexpr int kPageSize = 50;
 
-    TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, ScreenContext services,
+    TerminalStaffAuthScreen(StoreModel store, TerminalModel terminal, const ScreenContext &services,
                             QWidget *parent = nullptr);
     ~TerminalStaffAuthScreen() override;
 
@@ -56,7 +56,7 @@ private:
 
     StoreModel m_store;
     TerminalModel m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QStackedWidget *m_body = nullptr;
     QScrollArea *m_gridArea = nullptr;
     QWidget *m_grid = nullptr;

@@ -23,9 +23,9 @@
 
 namespace pos {
 
-TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *parent)
+TerminalTimeoutScreen::TerminalTimeoutScreen(const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("terminalTimeoutScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -53,7 +53,7 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *pa
     barRow->addWidget(logoutButton);
     outer->addWidget(bar);
 
-    const std::optional<StaffModel> staff = m_services.session ? m_services.session->staff() : std::nullopt;
+    const std::optional<StaffModel> staff = m_services->session ? m_services->session->staff() : std::nullopt;
     auto *body = new QScrollArea(this);
     body->setObjectName(QStringLiteral("unlockBody"));
     body->setWidgetResizable(true);
@@ -80,7 +80,7 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *pa
     column->addWidget(m_circles);
     column->addWidget(m_busy, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillUnlock, m_services, content), 0,
+    column->addWidget(new PasswordNumPad(PasswordNumPadType::staffTillUnlock, *m_services, content), 0,
                       Qt::AlignHCenter);
     body->setWidget(content);
 
@@ -88,11 +88,11 @@ TerminalTimeoutScreen::TerminalTimeoutScreen(ScreenContext services, QWidget *pa
     layOutBesidePicture(lower, body);
     outer->addWidget(lower, 1);
 
-    if (m_services.staffUnlockTerminalBloc && !m_services.staffUnlockTerminalBloc->isDisposed()) {
-        m_services.staffUnlockTerminalBloc->pinList()
+    if (m_services->staffUnlockTerminalBloc && !m_services->staffUnlockTerminalBloc->isDisposed()) {
+        m_services->staffUnlockTerminalBloc->pinList()
             .subscribe(this, [this](const QList<int> &digits) { m_circles->setCount(static_cast<int>(digits.size())); })
             .release();
-        m_services.staffUnlockTerminalBloc->isLoading()
+        m_services->staffUnlockTerminalBloc->isLoading()
             .subscribe(this,
                        [this](const bool &loading) {
                            m_circles->setVisible(!loading);
@@ -108,12 +108,12 @@ void TerminalTimeoutScreen::showEvent(QShowEvent *event)
     if (m_checkedShift)
         return;
     m_checkedShift = true;
-    AuthenticationProvider::checkJWTstatus(m_services.session);
+    AuthenticationProvider::checkJWTstatus(m_services->session);
 }
 
 QCoro::Task<void> TerminalTimeoutScreen::logout()
 {
-    QPointer<AuthenticationProvider> session(m_services.session);
+    QPointer<AuthenticationProvider> session(m_services->session);
     bool started = false;
     try {
         if (!session || !session->terminal())

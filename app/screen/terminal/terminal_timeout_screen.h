@@ -18,7 +18,7 @@ class TerminalTimeoutScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TerminalTimeoutScreen(ScreenContext services, QWidget *parent = nullptr);
+    explicit TerminalTimeoutScreen(const ScreenContext &services, QWidget *parent = nullptr);
 
     // The title bar's "Logout".
     QCoro::Task<void> logout();
@@ -27,7 +27,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PinCircles *m_circles = nullptr;
     BusyIndicator *m_busy = nullptr;
     bool m_checkedShift = false;

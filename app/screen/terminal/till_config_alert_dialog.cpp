@@ -56,13 +56,14 @@ const QList<TillConfigAlertDialog::Denomination> &TillConfigAlertDialog::denomin
 }
 
 TillConfigAlertDialog::TillConfigAlertDialog(StoreModel store, TerminalModel terminal, TerminalStatus status,
-                                             std::optional<StaffModel> staff, ScreenContext services, QWidget *parent)
+                                             std::optional<StaffModel> staff, const ScreenContext &services,
+                                             QWidget *parent)
     : QDialog(parent)
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
     , m_status(status)
     , m_staff(std::move(staff))
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("tillConfigAlertDialog"));
     setModal(true);
@@ -406,10 +407,10 @@ QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QPointer<QDialog> prompt
     std::optional<QString> current;
     QString failure;
     try {
-        if (!m_services.database)
+        if (!m_services->database)
             throw std::runtime_error("The terminal's record can't be read");
         const DocumentSnapshot document =
-            co_await m_services.database->getDocument(QStringLiteral("Terminal/") + m_terminal.id);
+            co_await m_services->database->getDocument(QStringLiteral("Terminal/") + m_terminal.id);
         if (!document.exists())
             throw std::runtime_error("The terminal's record can't be read");
         current = TerminalModel::fromDocumentSnapshot(document).pin;
@@ -537,7 +538,7 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
     const StartingBalanceInfoModel balance = startingBalance();
     const QString terminalId = m_terminal.id;
     // What the binding needs, copied: the dialog may go (its list rebuilt) while the request is out.
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     const StoreModel store = m_store;
     const TerminalModel terminal = m_terminal;
     QPointer<TillConfigAlertDialog> self(this);
@@ -579,12 +580,13 @@ QCoro::Task<void> TillConfigAlertDialog::_setup()
     co_await updateStream(self, services, store, terminal, setupTime);
 }
 
-QCoro::Task<void> TillConfigAlertDialog::updateStream(QPointer<TillConfigAlertDialog> dialog, ScreenContext services,
-                                                      StoreModel store, TerminalModel terminal, qint64 setupTime)
+QCoro::Task<void> TillConfigAlertDialog::updateStream(QPointer<TillConfigAlertDialog> dialog,
+                                                      const ScreenContext *services, StoreModel store,
+                                                      TerminalModel terminal, qint64 setupTime)
 {
-    QPointer<AuthenticationProvider> session(services.session);
-    QPointer<CloudAuth> auth(services.cloudAuth);
-    QPointer<AppRouter> router(services.router);
+    QPointer<AuthenticationProvider> session(services->session);
+    QPointer<CloudAuth> auth(services->cloudAuth);
+    QPointer<AppRouter> router(services->router);
     if (dialog)
         dialog->setLoading(true);
     bool bound = false;

@@ -47,7 +47,7 @@ public:
     static constexpr int kMaxCountDigits = 7;
 
     TillConfigAlertDialog(StoreModel store, TerminalModel terminal, TerminalStatus status,
-                          std::optional<StaffModel> staff, ScreenContext services, QWidget *parent = nullptr);
+                          std::optional<StaffModel> staff, const ScreenContext &services, QWidget *parent = nullptr);
     ~TillConfigAlertDialog() override;
 
     TerminalStatus status() const { return m_status; }
@@ -92,14 +92,14 @@ private:
     QCoro::Task<void> _openDrawer();
     // Binds this computer to the terminal just set up, signs the administrator out and lands on "/"; the dialog
     // may have gone.
-    static QCoro::Task<void> updateStream(QPointer<TillConfigAlertDialog> dialog, ScreenContext services,
+    static QCoro::Task<void> updateStream(QPointer<TillConfigAlertDialog> dialog, const ScreenContext *services,
                                           StoreModel store, TerminalModel terminal, qint64 setupTime);
 
     StoreModel m_store;
     TerminalModel m_terminal;
     TerminalStatus m_status;
     std::optional<StaffModel> m_staff;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 
     double m_total = 0;
     bool m_isLoading = false;

@@ -68,14 +68,14 @@ void TerminalDiscrepancyDatagridScreen::build(const TillReportQuery &query)
          });
 }
 
-TillReportScreen::TillReportScreen(StoreModel store, ScreenContext context, QWidget *parent)
+TillReportScreen::TillReportScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     m_query.store = std::move(store);
     // "Today" first; every period chosen later fetches the first page again.
     // The context's clock, as the other screens take it.
-    qint64 (*const clock)() = m_context.nowMs ? m_context.nowMs : &nowMs;
+    qint64 (*const clock)() = m_context->nowMs ? m_context->nowMs : &nowMs;
     m_period = new PeriodChoice(reportDatePresets(), static_cast<int>(DatePreset::today), clock, this);
     m_query.from = m_period->range().from;
     m_query.to = m_period->range().to;
@@ -168,9 +168,9 @@ void TillReportScreen::chooseCustomRange(QDate first, QDate last)
     m_period->chooseCustomRange(first, last);
 }
 
-TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal, ScreenContext context,
-                                                             QWidget *parent)
-    : TillReportScreen(std::move(store), std::move(context), parent)
+TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal,
+                                                             const ScreenContext &context, QWidget *parent)
+    : TillReportScreen(std::move(store), context, parent)
     , m_fromTerminal(fromTerminal)
 {
     setObjectName(QStringLiteral("TerminalHistoryDetailedScreen"));
@@ -181,8 +181,8 @@ TerminalHistoryDetailedScreen::TerminalHistoryDetailedScreen(StoreModel store, b
     bar->setObjectName(QStringLiteral("reportBar"));
     bar->setStyleSheet(QStringLiteral("#reportBar { border-bottom: 1px solid #E0E0E0; }"));
     // White where this computer is a terminal, else the home's own background shows through.
-    followTerminalBackground(this, m_context.session);
-    followTerminalBackground(bar, m_context.session);
+    followTerminalBackground(this, m_context->session);
+    followTerminalBackground(bar, m_context->session);
 
     m_typeBox = makeChoiceBox(QStringLiteral("typeBox"),
                               {{QStringLiteral("All"), QStringLiteral("all")},
@@ -222,7 +222,7 @@ void TerminalHistoryDetailedScreen::followTerminals()
 {
     QPointer<TerminalHistoryDetailedScreen> self(this);
     m_terminals = followStoreTerminals(
-        m_context.queryListener, m_query.store.id, this,
+        m_context->queryListener, m_query.store.id, this,
         [self](const QList<TerminalModel> &terminals) { self->showTerminals(terminals); },
         [self](const QString &text) { self->showTerminalText(text); });
 }
@@ -276,8 +276,8 @@ void TerminalHistoryDetailedScreen::showTerminals(const QList<TerminalModel> &te
     m_terminalPlace->setCurrentWidget(m_terminalBox->parentWidget());
 }
 
-TerminalDiscrepancyScreen::TerminalDiscrepancyScreen(StoreModel store, ScreenContext context, QWidget *parent)
-    : TillReportScreen(std::move(store), std::move(context), parent)
+TerminalDiscrepancyScreen::TerminalDiscrepancyScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
+    : TillReportScreen(std::move(store), context, parent)
 {
     setObjectName(QStringLiteral("TerminalDiscrepancyScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -66,7 +66,7 @@ public:
     void chooseCustomRange(QDate first, QDate last);
 
 protected:
-    TillReportScreen(StoreModel store, ScreenContext context, QWidget *parent);
+    TillReportScreen(StoreModel store, const ScreenContext &context, QWidget *parent);
     // Lays out the header with the report's own filters after the period's.
     void buildHeader(QWidget *bar, const QList<QWidget *> &filters);
     // Fetches the first page of the current filters.
@@ -74,7 +74,7 @@ protected:
 
     QWidget *withIcon(QStyle::StandardPixmap icon, QWidget *field);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     TillReportQuery m_query;
     PagedGridHolder *m_holder = nullptr;
 
@@ -89,7 +89,7 @@ class TerminalHistoryDetailedScreen : public TillReportScreen
 {
     Q_OBJECT
 public:
-    TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal, ScreenContext context,
+    TerminalHistoryDetailedScreen(StoreModel store, bool fromTerminal, const ScreenContext &context,
                                   QWidget *parent = nullptr);
     ~TerminalHistoryDetailedScreen() override;
 
@@ -124,7 +124,7 @@ class TerminalDiscrepancyScreen : public TillReportScreen
 {
     Q_OBJECT
 public:
-    TerminalDiscrepancyScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    TerminalDiscrepancyScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     QComboBox *confirmedBox() const { return m_confirmedBox; }
     const QString &confirmedFilter() const { return m_query.confirmed; }

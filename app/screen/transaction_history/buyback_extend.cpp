@@ -29,17 +29,17 @@ qint64 nowOf(const ScreenContext &context)
 
 } // namespace
 
-BuyBackExtendTransactionHistoryLogsScreen::BuyBackExtendTransactionHistoryLogsScreen(ScreenContext context,
+BuyBackExtendTransactionHistoryLogsScreen::BuyBackExtendTransactionHistoryLogsScreen(const ScreenContext &context,
                                                                                      QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buyBackExtendTransactionHistoryLogsScreen"));
 }
 
 void BuyBackExtendTransactionHistoryLogsScreen::build(const BuyBackExtendFilters &filters)
 {
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load(
         [filters]() -> QCoro::Task<ApiResponse> {
             co_return co_await BuyBackExtendTransactionHistoryLogsDataGridSource::request(filters, 0);
@@ -49,7 +49,7 @@ void BuyBackExtendTransactionHistoryLogsScreen::build(const BuyBackExtendFilters
                 BuyBackExtendTransactionHistoryLogsDataGridSource::readTransactions(data);
             if (transactions.isEmpty())
                 return nullptr;
-            return new BuyBackExtendTransactionHistoryLogsDataGridSource(filters, context, std::move(transactions));
+            return new BuyBackExtendTransactionHistoryLogsDataGridSource(filters, *context, std::move(transactions));
         });
 }
 
@@ -59,22 +59,22 @@ BuyBackExtendTransactionHistoryLogsDataGridSource *BuyBackExtendTransactionHisto
 }
 
 BuyBackExtendTransactionHistoryHomeScreen::BuyBackExtendTransactionHistoryHomeScreen(StoreModel store,
-                                                                                     ScreenContext context,
+                                                                                     const ScreenContext &context,
                                                                                      QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buyBackExtendTransactionHistoryHomeScreen"));
-    followTerminalBackground(this, m_context.session);
+    followTerminalBackground(this, m_context->session);
     // "All" from the first build: the store's opening to the present moment.
-    const qint64 now = nowOf(m_context);
+    const qint64 now = nowOf(*m_context);
     m_filters.store = m_store;
     m_filters.from = QDateTime::fromMSecsSinceEpoch(m_store.createdOn);
     m_filters.to = QDateTime::fromMSecsSinceEpoch(now);
-    const ScreenContext shared = m_context;
+    const ScreenContext *shared = m_context;
     m_period = new PeriodChoice(
-        {kAll, 0, 1, 2, 3, 4, 5, 6, 7, 8}, kAll, [shared] { return nowOf(shared); }, this, YearSoFarEnd::now);
+        {kAll, 0, 1, 2, 3, 4, 5, 6, 7, 8}, kAll, [shared] { return nowOf(*shared); }, this, YearSoFarEnd::now);
     m_period->box()->setItemText(m_period->box()->findData(kAll), QStringLiteral("All"));
     connect(m_period, &PeriodChoice::changed, this, &BuyBackExtendTransactionHistoryHomeScreen::periodChosen);
 
@@ -83,7 +83,7 @@ BuyBackExtendTransactionHistoryHomeScreen::BuyBackExtendTransactionHistoryHomeSc
     column->setSpacing(0);
     column->addWidget(_buildDateComparisonPicker());
     column->addWidget(_buildFilters());
-    m_logs = new BuyBackExtendTransactionHistoryLogsScreen(m_context, this);
+    m_logs = new BuyBackExtendTransactionHistoryLogsScreen(*m_context, this);
     column->addWidget(m_logs, 1);
     rebuild();
 }
@@ -155,7 +155,7 @@ void BuyBackExtendTransactionHistoryHomeScreen::periodChosen()
     m_preset = m_period->preset();
     if (m_preset == kAll) {
         m_filters.from = QDateTime::fromMSecsSinceEpoch(m_store.createdOn);
-        m_filters.to = QDateTime::fromMSecsSinceEpoch(nowOf(m_context));
+        m_filters.to = QDateTime::fromMSecsSinceEpoch(nowOf(*m_context));
     } else {
         m_filters.from = QDateTime::fromMSecsSinceEpoch(m_period->range().from);
         m_filters.to = QDateTime::fromMSecsSinceEpoch(m_period->range().to);

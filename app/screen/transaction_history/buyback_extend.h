@@ -23,20 +23,21 @@ class BuyBackExtendTransactionHistoryLogsScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit BuyBackExtendTransactionHistoryLogsScreen(ScreenContext context, QWidget *parent = nullptr);
+    explicit BuyBackExtendTransactionHistoryLogsScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     void build(const BuyBackExtendFilters &filters);
     BuyBackExtendTransactionHistoryLogsDataGridSource *dataSource() const;
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 class BuyBackExtendTransactionHistoryHomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    BuyBackExtendTransactionHistoryHomeScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    BuyBackExtendTransactionHistoryHomeScreen(StoreModel store, const ScreenContext &context,
+                                              QWidget *parent = nullptr);
 
     const BuyBackExtendFilters &filters() const { return m_filters; }
     int datePreset() const { return m_preset; }
@@ -61,7 +62,7 @@ private:
     void rebuild();
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     BuyBackExtendFilters m_filters;
     int m_preset = 9;
     QLineEdit *m_search = nullptr;

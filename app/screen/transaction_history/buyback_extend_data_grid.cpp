@@ -32,10 +32,10 @@ QString quickInfo(const TransactionModel &transaction)
 } // namespace
 
 BuyBackExtendTransactionHistoryLogsDataGridSource::BuyBackExtendTransactionHistoryLogsDataGridSource(
-    BuyBackExtendFilters filters, ScreenContext context, QList<TransactionModel> firstPage, QObject *parent)
+    BuyBackExtendFilters filters, const ScreenContext &context, QList<TransactionModel> firstPage, QObject *parent)
     : KeyedPagedGridSource<TransactionModel>(columns(), parent)
     , m_filters(std::move(filters))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setFirstPage(rowsOf(std::move(firstPage)));
 }
@@ -124,13 +124,13 @@ QWidget *BuyBackExtendTransactionHistoryLogsDataGridSource::cellWidget(int row, 
         return nullptr;
     const TransactionModel &transaction = record(row);
     if (key == QLatin1String("action"))
-        return inGridCell(new BuybackExtendReprintInvoiceButton(transaction, m_context), parent);
+        return inGridCell(new BuybackExtendReprintInvoiceButton(transaction, *m_context), parent);
     if (key == QLatin1String("invoice") && transaction.invoiceData) {
         std::optional<TerminalModel> terminal;
-        if (m_context.session && m_context.session->terminal())
-            terminal = *m_context.session->terminal();
+        if (m_context->session && m_context->session->terminal())
+            terminal = *m_context->session->terminal();
         return inGridCell(new InvoiceOpenButton(QString::number(transaction.invoiceData->number), m_filters.store,
-                                                terminal, m_context),
+                                                terminal, *m_context),
                           parent);
     }
     return nullptr;

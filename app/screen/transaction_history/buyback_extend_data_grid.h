@@ -35,7 +35,7 @@ class BuyBackExtendTransactionHistoryLogsDataGridSource : public KeyedPagedGridS
 {
     Q_OBJECT
 public:
-    BuyBackExtendTransactionHistoryLogsDataGridSource(BuyBackExtendFilters filters, ScreenContext context,
+    BuyBackExtendTransactionHistoryLogsDataGridSource(BuyBackExtendFilters filters, const ScreenContext &context,
                                                       QList<TransactionModel> firstPage, QObject *parent = nullptr);
 
     static QList<GridColumn> columns();
@@ -58,7 +58,7 @@ private:
     QList<GridRow> rowsOf(QList<TransactionModel> transactions);
 
     BuyBackExtendFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace pos

@@ -32,10 +32,10 @@ QPushButton *reprintButton()
 } // namespace
 
 BuybackExtendReprintInvoiceButton::BuybackExtendReprintInvoiceButton(TransactionModel transaction,
-                                                                     ScreenContext context, QWidget *parent)
+                                                                     const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_transaction(std::move(transaction))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("buybackExtendReprintInvoiceButton"));
     m_stack = new QStackedLayout(this);
@@ -61,7 +61,7 @@ QCoro::Task<void> BuybackExtendReprintInvoiceButton::press()
     setBusy(true);
     QPointer<BuybackExtendReprintInvoiceButton> self(this);
     const TransactionModel transaction = m_transaction;
-    QPointer<AuthenticationProvider> session(m_context.session);
+    QPointer<AuthenticationProvider> session(m_context->session);
     try {
         if (!session || !session->terminal() || !session->store())
             throw std::runtime_error("Please login to a terminal to reprint the invoice!");

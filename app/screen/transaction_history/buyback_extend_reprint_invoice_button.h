@@ -19,7 +19,8 @@ class BuybackExtendReprintInvoiceButton : public QWidget
 {
     Q_OBJECT
 public:
-    BuybackExtendReprintInvoiceButton(TransactionModel transaction, ScreenContext context, QWidget *parent = nullptr);
+    BuybackExtendReprintInvoiceButton(TransactionModel transaction, const ScreenContext &context,
+                                      QWidget *parent = nullptr);
 
     // The press; ignored while busy. Failures are toasts and the button is ready again.
     QCoro::Task<void> press();
@@ -33,7 +34,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     QPushButton *m_button = nullptr;
     TransactionModel m_transaction;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace pos

@@ -125,20 +125,20 @@ const QList<int> &TransactionHistoryHomeScreen::presets()
     return presets;
 }
 
-TransactionHistoryHomeScreen::TransactionHistoryHomeScreen(StoreModel store, ScreenContext context,
+TransactionHistoryHomeScreen::TransactionHistoryHomeScreen(StoreModel store, const ScreenContext &context,
                                                            std::optional<int> presetTypeIndex,
                                                            std::optional<CustomerModel> presetCustomer,
                                                            std::optional<SupplierModel> presetSupplier,
                                                            bool showBackButton, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
     , m_typeIndex(presetTypeIndex.value_or(8))
     , m_customer(std::move(presetCustomer))
     , m_supplier(std::move(presetSupplier))
 {
     setObjectName(QStringLiteral("TransactionHistoryHomeScreen"));
-    const auto nowMs = m_context.nowMs;
+    const auto nowMs = m_context->nowMs;
     // "All" from the store's creation to the moment the screen is made.
     m_period = new PeriodChoice(
         presets(), static_cast<int>(DatePreset::allTime), [nowMs] { return nowMs ? nowMs() : Clock::nowMs(); }, this);
@@ -210,7 +210,7 @@ TransactionHistoryHomeScreen::TransactionHistoryHomeScreen(StoreModel store, Scr
     m_partyRow->setSpacing(8);
     column->addLayout(m_partyRow);
 
-    m_grid = new TransactionHistoryLogsScreen(m_context, this);
+    m_grid = new TransactionHistoryLogsScreen(*m_context, this);
     column->addWidget(m_grid, 1);
 
     connect(m_period, &PeriodChoice::changed, this, &TransactionHistoryHomeScreen::rebuild);

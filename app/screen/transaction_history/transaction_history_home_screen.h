@@ -50,7 +50,8 @@ public:
     // The date presets' drop-down order ("All" first).
     static const QList<int> &presets();
 
-    TransactionHistoryHomeScreen(StoreModel store, ScreenContext context, std::optional<int> presetTypeIndex = {},
+    TransactionHistoryHomeScreen(StoreModel store, const ScreenContext &context,
+                                 std::optional<int> presetTypeIndex = {},
                                  std::optional<CustomerModel> presetCustomer = {},
                                  std::optional<SupplierModel> presetSupplier = {}, bool showBackButton = false,
                                  QWidget *parent = nullptr);
@@ -92,7 +93,7 @@ private:
     QCoro::Task<void> pick(QString party);
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QString m_searchField = QStringLiteral("id");
     QString m_query;
     int m_typeIndex = 8;

@@ -157,17 +157,18 @@ GridRow rowFor(const TransactionModel &transaction, const TransactionHistoryFilt
 
 TransactionHistoryLogsDataGridSource::TransactionHistoryLogsDataGridSource(TransactionHistoryFilters filters,
                                                                            QList<TransactionModel> firstPage,
-                                                                           ScreenContext context, QObject *parent)
+                                                                           const ScreenContext &context,
+                                                                           QObject *parent)
     : KeyedPagedGridSource<TransactionModel>(columnsFor(filters), parent)
     , m_filters(std::move(filters))
-    , m_context(context)
+    , m_context(&context)
 {
     setFirstPage(rowsOf(std::move(firstPage)));
 }
 
 bool TransactionHistoryLogsDataGridSource::inTerminal() const
 {
-    return m_context.session && m_context.session->terminal().has_value();
+    return m_context->session && m_context->session->terminal().has_value();
 }
 
 QList<GridRow> TransactionHistoryLogsDataGridSource::rowsOf(QList<TransactionModel> transactions)
@@ -205,7 +206,7 @@ QWidget *TransactionHistoryLogsDataGridSource::cellWidget(int row, const QString
         if (!transaction.invoiceData)
             return nullptr;
         return controlInCell(new InvoiceOpenButton(QString::number(transaction.invoiceData->number), m_filters.store,
-                                                   std::nullopt, m_context),
+                                                   std::nullopt, *m_context),
                              parent);
     }
     if (key == QLatin1String("invoiceReturn")) {
@@ -213,10 +214,11 @@ QWidget *TransactionHistoryLogsDataGridSource::cellWidget(int row, const QString
         case ReturnCell::openReturn:
             return controlInCell(
                 new InvoiceReturnOpenButton(QString::number(transaction.invoiceReturnData->returnNumber),
-                                            m_filters.store, m_context),
+                                            m_filters.store, *m_context),
                 parent);
         case ReturnCell::returnButton:
-            return controlInCell(new InvoiceReturnButton(*transaction.invoiceData, m_filters.store, m_context), parent);
+            return controlInCell(new InvoiceReturnButton(*transaction.invoiceData, m_filters.store, *m_context),
+                                 parent);
         case ReturnCell::none:
         case ReturnCell::hidden:
             break;
@@ -234,15 +236,15 @@ Qt::ItemFlags TransactionHistoryLogsDataGridSource::flags(const QModelIndex &ind
 
 } // namespace transaction_history
 
-TransactionHistoryLogsScreen::TransactionHistoryLogsScreen(ScreenContext context, QWidget *parent)
+TransactionHistoryLogsScreen::TransactionHistoryLogsScreen(const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("TransactionHistoryLogsScreen"));
 }
 
-TransactionHistoryLogsScreen::TransactionHistoryLogsScreen(TransactionHistoryFilters filters, ScreenContext context,
-                                                           QWidget *parent)
+TransactionHistoryLogsScreen::TransactionHistoryLogsScreen(TransactionHistoryFilters filters,
+                                                           const ScreenContext &context, QWidget *parent)
     : TransactionHistoryLogsScreen(context, parent)
 {
     build(filters);
@@ -259,14 +261,14 @@ QCoro::Task<ApiResponse> TransactionHistoryLogsScreen::fetch(TransactionHistoryF
 void TransactionHistoryLogsScreen::build(const TransactionHistoryFilters &filters)
 {
     m_filters = filters;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load([filters]() { return fetch(filters, 0); },
          [filters, context](const JsonValue &data) -> PagedGridSource * {
              QList<TransactionModel> transactions = TransactionsModel::fromJson(data.get()).transactions;
              if (transactions.isEmpty())
                  return nullptr;
              return new transaction_history::TransactionHistoryLogsDataGridSource(filters, std::move(transactions),
-                                                                                  context);
+                                                                                  *context);
          });
 }
 

@@ -63,7 +63,7 @@ class TransactionHistoryLogsDataGridSource : public KeyedPagedGridSource<Transac
     Q_OBJECT
 public:
     TransactionHistoryLogsDataGridSource(TransactionHistoryFilters filters, QList<TransactionModel> firstPage,
-                                         ScreenContext context, QObject *parent = nullptr);
+                                         const ScreenContext &context, QObject *parent = nullptr);
 
     const TransactionHistoryFilters &filters() const { return m_filters; }
     QWidget *cellWidget(int row, const QString &key, QWidget *parent) override;
@@ -78,7 +78,7 @@ private:
     bool inTerminal() const;
 
     TransactionHistoryFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace transaction_history
@@ -88,8 +88,9 @@ class TransactionHistoryLogsScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    explicit TransactionHistoryLogsScreen(ScreenContext context, QWidget *parent = nullptr);
-    TransactionHistoryLogsScreen(TransactionHistoryFilters filters, ScreenContext context, QWidget *parent = nullptr);
+    explicit TransactionHistoryLogsScreen(const ScreenContext &context, QWidget *parent = nullptr);
+    TransactionHistoryLogsScreen(TransactionHistoryFilters filters, const ScreenContext &context,
+                                 QWidget *parent = nullptr);
 
     void build(const TransactionHistoryFilters &filters);
     const TransactionHistoryFilters &filters() const { return m_filters; }
@@ -99,7 +100,7 @@ public:
     static QCoro::Task<ApiResponse> fetch(TransactionHistoryFilters filters, int page);
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     TransactionHistoryFilters m_filters;
 };
 

@@ -360,12 +360,12 @@ QString margin(double price, double quantity, double totalCostPrice)
 } // namespace transaction_log_cells
 
 TransactionLogsDataGridSource::TransactionLogsDataGridSource(TransactionLogKind kind, TransactionLogFilters filters,
-                                                             QList<SaleModel> firstPage, ScreenContext context,
+                                                             QList<SaleModel> firstPage, const ScreenContext &context,
                                                              QObject *parent)
     : PagedGridSource(gridColumns(kind), parent)
     , m_kind(kind)
     , m_filters(std::move(filters))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setFirstPage(buildPaginatedDataGridRows(m_kind, m_filters, firstPage));
 }
@@ -445,9 +445,9 @@ QWidget *TransactionLogsDataGridSource::cellWidget(int row, const QString &key, 
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(4, 2, 4, 2);
     if (invoice)
-        layout->addWidget(new InvoiceOpenButton(number, m_filters.store, std::nullopt, m_context, cell));
+        layout->addWidget(new InvoiceOpenButton(number, m_filters.store, std::nullopt, *m_context, cell));
     else
-        layout->addWidget(new InvoiceReturnOpenButton(number, m_filters.store, m_context, cell));
+        layout->addWidget(new InvoiceReturnOpenButton(number, m_filters.store, *m_context, cell));
     return cell;
 }
 
@@ -472,7 +472,7 @@ PagedGridSource::Page TransactionLogsDataGridSource::readPage(const JsonValue &d
 }
 
 TransactionLogsScreen::TransactionLogsScreen(TransactionLogKind kind, TransactionLogFilters filters,
-                                             ScreenContext context, QWidget *parent)
+                                             const ScreenContext &context, QWidget *parent)
     : PagedGridHolder(parent)
     , m_kind(kind)
     , m_filters(std::move(filters))
@@ -480,11 +480,11 @@ TransactionLogsScreen::TransactionLogsScreen(TransactionLogKind kind, Transactio
     setObjectName(QStringLiteral("transactionLogsGrid"));
     const TransactionLogFilters shown = m_filters;
     load([kind, shown] { return TransactionLogsDataGridSource::fetch(kind, shown, 0); },
-         [kind, shown, context](const JsonValue &data) -> PagedGridSource * {
+         [kind, shown, context = &context](const JsonValue &data) -> PagedGridSource * {
              QList<SaleModel> lines = TransactionLogsDataGridSource::readLines(kind, data);
              if (lines.isEmpty())
                  return nullptr;
-             return new TransactionLogsDataGridSource(kind, shown, std::move(lines), context);
+             return new TransactionLogsDataGridSource(kind, shown, std::move(lines), *context);
          });
 }
 

@@ -66,7 +66,7 @@ class TransactionLogsDataGridSource : public PagedGridSource
     Q_OBJECT
 public:
     TransactionLogsDataGridSource(TransactionLogKind kind, TransactionLogFilters filters, QList<SaleModel> firstPage,
-                                  ScreenContext context, QObject *parent = nullptr);
+                                  const ScreenContext &context, QObject *parent = nullptr);
 
     static QList<GridColumn> gridColumns(TransactionLogKind kind);
     static QList<GridRow> buildPaginatedDataGridRows(TransactionLogKind kind, const TransactionLogFilters &filters,
@@ -90,7 +90,7 @@ protected:
 private:
     TransactionLogKind m_kind;
     TransactionLogFilters m_filters;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 // The sources under the names each log's own.
@@ -98,7 +98,7 @@ private:
     class Name : public TransactionLogsDataGridSource                                                                  \
     {                                                                                                                  \
     public:                                                                                                            \
-        Name(TransactionLogFilters filters, QList<SaleModel> firstPage, ScreenContext context,                         \
+        Name(TransactionLogFilters filters, QList<SaleModel> firstPage, const ScreenContext &context,                  \
              QObject *parent = nullptr)                                                                                \
             : TransactionLogsDataGridSource(Kind, std::move(filters), std::move(firstPage), std::move(context),        \
                                             parent)                                                                    \
@@ -120,7 +120,7 @@ class TransactionLogsScreen : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    TransactionLogsScreen(TransactionLogKind kind, TransactionLogFilters filters, ScreenContext context,
+    TransactionLogsScreen(TransactionLogKind kind, TransactionLogFilters filters, const ScreenContext &context,
                           QWidget *parent = nullptr);
 
     TransactionLogKind kind() const { return m_kind; }
@@ -136,7 +136,7 @@ private:
     class Name : public TransactionLogsScreen                                                                          \
     {                                                                                                                  \
     public:                                                                                                            \
-        Name(TransactionLogFilters filters, ScreenContext context, QWidget *parent = nullptr)                          \
+        Name(TransactionLogFilters filters, const ScreenContext &context, QWidget *parent = nullptr)                   \
             : TransactionLogsScreen(Kind, std::move(filters), std::move(context), parent)                              \
         {                                                                                                              \
         }                                                                                                              \

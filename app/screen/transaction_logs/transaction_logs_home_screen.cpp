@@ -76,19 +76,19 @@ QString titleCased(const QString &value)
 
 } // namespace
 
-TransactionLogsHomeScreen::TransactionLogsHomeScreen(StoreModel store, ScreenContext context, QWidget *parent)
+TransactionLogsHomeScreen::TransactionLogsHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("TransactionLogsHomeScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    followTerminalBackground(this, m_context.session);
+    followTerminalBackground(this, m_context->session);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    const auto nowMs = [context = m_context] { return context.nowMs ? context.nowMs() : Clock::nowMs(); };
+    const auto nowMs = [context = m_context] { return context->nowMs ? context->nowMs() : Clock::nowMs(); };
 
     QHBoxLayout *bar = nullptr;
     m_column->addWidget(sidewaysRow(QStringLiteral("logsBar"), bar, this));
@@ -460,7 +460,7 @@ TransactionLogFilters TransactionLogsHomeScreen::currentFilters() const
     filters.to = m_to;
     if (!showsDateControls()) {
         // A period the user cannot see does not narrow the log: these logs cover the whole history.
-        const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+        const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
         const DateRange all = *datePresetRange(static_cast<int>(DatePreset::allTime), now);
         filters.from = local(all.from);
         filters.to = local(all.to);
@@ -499,7 +499,7 @@ void TransactionLogsHomeScreen::_buildTransactionData()
         m_log->hide();
         m_log->deleteLater();
     }
-    m_log = new TransactionLogsScreen(currentKind(), currentFilters(), m_context, this);
+    m_log = new TransactionLogsScreen(currentKind(), currentFilters(), *m_context, this);
     m_column->addWidget(m_log, 1);
 }
 

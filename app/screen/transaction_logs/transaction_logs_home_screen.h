@@ -49,7 +49,7 @@ public:
         buyBackCancelled = 11,
     };
 
-    TransactionLogsHomeScreen(StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    TransactionLogsHomeScreen(StoreModel store, const ScreenContext &context, QWidget *parent = nullptr);
 
     // What the shown log was given.
     TransactionLogFilters currentFilters() const;
@@ -105,7 +105,7 @@ private:
     QCoro::Task<void> pickInto(void (TransactionLogsHomeScreen::*set)(std::optional<Record>));
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QString m_searchField = QStringLiteral("product");
     QString m_query;
     std::optional<CustomerModel> m_customer;

@@ -73,7 +73,7 @@ QCoro::Task<void> printBundle(bool invoice, SalesModelAPI bundle, StoreModel sto
 } // namespace
 
 StockItemActionScreen::StockItemActionScreen(StockItemAction action, StockItemSelectionBloc &bloc,
-                                             ScreenContext context, QWidget *parent)
+                                             const ScreenContext &context, QWidget *parent)
     : StockTransferActionScreen(accepting(action) ? QStringLiteral("Accept stock transfer")
                                                   : QStringLiteral("Cancel stock transfer"),
                                 sessionStore(context), context,

@@ -33,7 +33,8 @@ public:
     CustomAlertDialog *printDialog() const { return m_printDialog; }
 
 protected:
-    StockItemActionScreen(StockItemAction action, StockItemSelectionBloc &bloc, ScreenContext context, QWidget *parent);
+    StockItemActionScreen(StockItemAction action, StockItemSelectionBloc &bloc, const ScreenContext &context,
+                          QWidget *parent);
     void onAction() override;
 
 private:

@@ -89,12 +89,12 @@ QString TransferStoreDetails::linesText() const
 
 // ---- frame ----
 
-StockTransferActionScreen::StockTransferActionScreen(QString title, StoreModel store, ScreenContext context,
+StockTransferActionScreen::StockTransferActionScreen(QString title, StoreModel store, const ScreenContext &context,
                                                      QString idleLabel, QString busyLabel, QColor buttonColor,
                                                      TransferLinesForm *form, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
     , m_form(form)
 {
     auto *outer = new QVBoxLayout(this);
@@ -182,7 +182,7 @@ void StockTransferActionScreen::goToHub()
 {
     // On the next turn of the event loop: the way there closes this screen, and with it the dialog whose answer
     // may still be on its way up the call stack.
-    QPointer<AppRouter> router(m_context.router);
+    QPointer<AppRouter> router(m_context->router);
     QPointer<StockTransferActionScreen> self(this);
     QTimer::singleShot(0, router ? static_cast<QObject *>(router) : qApp, [router, self] {
         if (router)
@@ -194,8 +194,8 @@ void StockTransferActionScreen::goToHub()
 
 void StockTransferActionScreen::goBack()
 {
-    if (m_context.router) {
-        m_context.router->pop();
+    if (m_context->router) {
+        m_context->router->pop();
         return;
     }
     Navigator::closeScreen(this);

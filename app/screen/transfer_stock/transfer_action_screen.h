@@ -79,7 +79,7 @@ signals:
     void loadingChanged(bool loading);
 
 protected:
-    StockTransferActionScreen(QString title, StoreModel store, ScreenContext context, QString idleLabel,
+    StockTransferActionScreen(QString title, StoreModel store, const ScreenContext &context, QString idleLabel,
                               QString busyLabel, QColor buttonColor, TransferLinesForm *form,
                               QWidget *parent = nullptr);
     ~StockTransferActionScreen() override;
@@ -97,7 +97,7 @@ protected:
 
     QVBoxLayout *body() const { return m_body; }
     const StoreModel &store() const { return m_store; }
-    const ScreenContext &context() const { return m_context; }
+    const ScreenContext &context() const { return *m_context; }
 
 private:
     void setLoading(bool loading);
@@ -108,7 +108,7 @@ private:
                                           std::shared_ptr<std::optional<bool>> outcome);
 
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     TransferLinesForm *m_form;
     TransferStoreDetails *m_origin;
     TransferStoreDetails *m_destination;

@@ -87,12 +87,13 @@ QLabel *bigTitle(const QString &text, QWidget *parent)
 // ---- transfers ----
 
 TransferListSource::TransferListSource(TransferSide side, TransferListQuery query, StockItemSelectionBloc &bloc,
-                                       ScreenContext context, QList<StockTransferModel> firstPage, QObject *parent)
+                                       const ScreenContext &context, QList<StockTransferModel> firstPage,
+                                       QObject *parent)
     : KeyedPagedGridSource<StockTransferModel>(gridColumns(side), parent)
     , m_side(side)
     , m_query(std::move(query))
     , m_bloc(bloc)
-    , m_context(context)
+    , m_context(&context)
 {
     for (const StockTransferModel &transfer : std::as_const(firstPage))
         m_seen.insert(transfer.id);
@@ -173,8 +174,8 @@ QWidget *TransferListSource::cellWidget(int row, const QString &key, QWidget *pa
         return nullptr;
     const int transferId = record(row).transferId;
     if (m_side == TransferSide::sent)
-        return inCell(new SentTransferIdButton(transferId, m_bloc, m_context), parent);
-    return inCell(new ReceivedTransferIdButton(transferId, m_bloc, m_context), parent);
+        return inCell(new SentTransferIdButton(transferId, m_bloc, *m_context), parent);
+    return inCell(new ReceivedTransferIdButton(transferId, m_bloc, *m_context), parent);
 }
 
 QCoro::Task<ApiResponse> TransferListSource::fetchPage(int page)
@@ -201,28 +202,28 @@ PagedGridSource::Page TransferListSource::readPage(const JsonValue &data)
 }
 
 TransferIdButton::TransferIdButton(TransferSide side, int transferId, StockItemSelectionBloc &bloc,
-                                   ScreenContext context, QWidget *parent)
+                                   const ScreenContext &context, QWidget *parent)
     : QPushButton(QStringLiteral("Update"), parent)
 {
     setObjectName(QStringLiteral("transferIdButton:") + QString::number(transferId));
     setStyleSheet(QStringLiteral("QPushButton { background:#EEEEEE; color:black; font-weight:bold; border:none;"
                                  " border-radius:4px; padding:4px 12px; }"));
     StockItemSelectionBloc *shared = &bloc;
-    connect(this, &QPushButton::clicked, this, [side, transferId, shared, context] {
+    connect(this, &QPushButton::clicked, this, [side, transferId, shared, context = &context] {
         shared->clearSelectedStock();
-        if (context.router)
-            context.router->openScreen(side == TransferSide::sent ? paths::stockTransferSentItemList
-                                                                  : paths::stockTransferReceivedItemList,
-                                       transferId);
+        if (context->router)
+            context->router->openScreen(side == TransferSide::sent ? paths::stockTransferSentItemList
+                                                                   : paths::stockTransferReceivedItemList,
+                                        transferId);
     });
 }
 
-TransferListTable::TransferListTable(TransferSide side, StockItemSelectionBloc &bloc, ScreenContext context,
+TransferListTable::TransferListTable(TransferSide side, StockItemSelectionBloc &bloc, const ScreenContext &context,
                                      QWidget *parent)
     : PagedGridHolder(parent)
     , m_side(side)
     , m_bloc(bloc)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("transferListTable"));
     setEmptyText(QStringLiteral("No items found"));
@@ -232,15 +233,15 @@ void TransferListTable::build(const TransferListQuery &query)
 {
     const TransferSide side = m_side;
     StockItemSelectionBloc *bloc = &m_bloc;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load([side, query] { return transfersPage(side, query, 0); },
          [side, query, bloc, context](const JsonValue &data) -> PagedGridSource * {
              QList<StockTransferModel> transfers = readTransfers(data);
              if (transfers.isEmpty())
                  return nullptr;
              if (side == TransferSide::sent)
-                 return new sent::Source(query, *bloc, context, std::move(transfers));
-             return new received::Source(query, *bloc, context, std::move(transfers));
+                 return new sent::Source(query, *bloc, *context, std::move(transfers));
+             return new received::Source(query, *bloc, *context, std::move(transfers));
          });
 }
 
@@ -250,7 +251,7 @@ TransferListSource *TransferListTable::source() const
 }
 
 TransferListScreen::TransferListScreen(TransferSide side, StoreModel store, StockItemSelectionBloc &bloc,
-                                       ScreenContext context, QWidget *parent)
+                                       const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
 {
     m_query.store = std::move(store);
@@ -283,12 +284,13 @@ TransferListScreen::TransferListScreen(TransferSide side, StoreModel store, Stoc
 // ---- a transfer's items ----
 
 TransferItemSource::TransferItemSource(TransferSide side, TransferItemQuery query, StockItemSelectionBloc &bloc,
-                                       ScreenContext context, QList<StockTransferItemModel> firstPage, QObject *parent)
+                                       const ScreenContext &context, QList<StockTransferItemModel> firstPage,
+                                       QObject *parent)
     : KeyedPagedGridSource<StockTransferItemModel>(gridColumns(side), parent)
     , m_side(side)
     , m_query(std::move(query))
     , m_bloc(bloc)
-    , m_context(context)
+    , m_context(&context)
 {
     for (const StockTransferItemModel &item : std::as_const(firstPage))
         m_seen.insert(item.id);
@@ -429,7 +431,7 @@ QWidget *TransferItemSource::cellWidget(int row, const QString &key, QWidget *pa
                       parent, 12);
     if (key == QLatin1String("view/action") && item.status.toLower().contains(QLatin1String("transferred")) &&
         item.toProduct)
-        return inCell(new ReceivedStockActionButton(item, m_context), parent);
+        return inCell(new ReceivedStockActionButton(item, *m_context), parent);
     return nullptr;
 }
 
@@ -481,27 +483,27 @@ StockItemTickBox::StockItemTickBox(StockTransferItemModel item, StockItemSelecti
     });
 }
 
-ReceivedStockActionButton::ReceivedStockActionButton(StockTransferItemModel item, ScreenContext context,
+ReceivedStockActionButton::ReceivedStockActionButton(StockTransferItemModel item, const ScreenContext &context,
                                                      QWidget *parent)
     : QPushButton(lineIcon(LineIcon::print, getPrimaryColor()), QStringLiteral("View/Edit"), parent)
 {
     setObjectName(QStringLiteral("viewEdit:") + item.id);
-    connect(this, &QPushButton::clicked, this, [this, item, context] {
-        const AuthenticationProvider *session = context.session;
+    connect(this, &QPushButton::clicked, this, [this, item, context = &context] {
+        const AuthenticationProvider *session = context->session;
         if (!item.toProduct || !session || !session->store())
             return;
         Navigator::openScreen(this, new BatchSelectorAlertDialogForPrintBarcode(
-                                        context, *item.toProduct, *session->store(), session->terminal(),
+                                        *context, *item.toProduct, *session->store(), session->terminal(),
                                         item.toSku.value_or(QString()), session->staff()));
     });
 }
 
-TransferItemTable::TransferItemTable(TransferSide side, StockItemSelectionBloc &bloc, ScreenContext context,
+TransferItemTable::TransferItemTable(TransferSide side, StockItemSelectionBloc &bloc, const ScreenContext &context,
                                      QWidget *parent)
     : PagedGridHolder(parent)
     , m_side(side)
     , m_bloc(bloc)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("transferItemTable"));
     setEmptyText(QStringLiteral("No items found"));
@@ -520,15 +522,15 @@ void TransferItemTable::build(const TransferItemQuery &query)
 {
     const TransferSide side = m_side;
     StockItemSelectionBloc *bloc = &m_bloc;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     load([side, query] { return itemsPage(side, query, 0); },
          [side, query, bloc, context](const JsonValue &data) -> PagedGridSource * {
              QList<StockTransferItemModel> items = readItems(data);
              if (items.isEmpty())
                  return nullptr;
              if (side == TransferSide::sent)
-                 return new sent::items::Source(query, *bloc, context, std::move(items));
-             return new received::items::Source(query, *bloc, context, std::move(items));
+                 return new sent::items::Source(query, *bloc, *context, std::move(items));
+             return new received::items::Source(query, *bloc, *context, std::move(items));
          });
 }
 
@@ -538,11 +540,12 @@ TransferItemSource *TransferItemTable::source() const
 }
 
 TransferItemListScreen::TransferItemListScreen(TransferSide side, StoreModel store, int transferId,
-                                               StockItemSelectionBloc &bloc, ScreenContext context, QWidget *parent)
+                                               StockItemSelectionBloc &bloc, const ScreenContext &context,
+                                               QWidget *parent)
     : QWidget(parent)
     , m_side(side)
     , m_bloc(bloc)
-    , m_context(context)
+    , m_context(&context)
 {
     m_query.store = std::move(store);
     m_query.transferId = transferId;

@@ -50,8 +50,8 @@ public:
     TransferSide side() const { return m_side; }
 
 protected:
-    TransferListSource(TransferSide side, TransferListQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
-                       QList<StockTransferModel> firstPage, QObject *parent);
+    TransferListSource(TransferSide side, TransferListQuery query, StockItemSelectionBloc &bloc,
+                       const ScreenContext &context, QList<StockTransferModel> firstPage, QObject *parent);
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
     QVariant cellData(int row, int column, int role) const override;
@@ -60,7 +60,7 @@ private:
     TransferSide m_side;
     TransferListQuery m_query;
     StockItemSelectionBloc &m_bloc;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QSet<QString> m_seen;
 };
 
@@ -69,7 +69,7 @@ class TransferIdButton : public QPushButton
 {
     Q_OBJECT
 public:
-    TransferIdButton(TransferSide side, int transferId, StockItemSelectionBloc &bloc, ScreenContext context,
+    TransferIdButton(TransferSide side, int transferId, StockItemSelectionBloc &bloc, const ScreenContext &context,
                      QWidget *parent = nullptr);
 };
 
@@ -77,7 +77,7 @@ class TransferListTable : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    TransferListTable(TransferSide side, StockItemSelectionBloc &bloc, ScreenContext context,
+    TransferListTable(TransferSide side, StockItemSelectionBloc &bloc, const ScreenContext &context,
                       QWidget *parent = nullptr);
     void build(const TransferListQuery &query);
     TransferListSource *source() const;
@@ -85,7 +85,7 @@ public:
 private:
     TransferSide m_side;
     StockItemSelectionBloc &m_bloc;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 class TransferListScreen : public QWidget
@@ -96,7 +96,7 @@ public:
     TransferListTable *table() const { return m_table; }
 
 protected:
-    TransferListScreen(TransferSide side, StoreModel store, StockItemSelectionBloc &bloc, ScreenContext context,
+    TransferListScreen(TransferSide side, StoreModel store, StockItemSelectionBloc &bloc, const ScreenContext &context,
                        QWidget *parent);
 
 private:
@@ -134,8 +134,8 @@ public:
     TransferSide side() const { return m_side; }
 
 protected:
-    TransferItemSource(TransferSide side, TransferItemQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
-                       QList<StockTransferItemModel> firstPage, QObject *parent);
+    TransferItemSource(TransferSide side, TransferItemQuery query, StockItemSelectionBloc &bloc,
+                       const ScreenContext &context, QList<StockTransferItemModel> firstPage, QObject *parent);
     QCoro::Task<ApiResponse> fetchPage(int page) override;
     Page readPage(const JsonValue &data) override;
     QVariant cellData(int row, int column, int role) const override;
@@ -144,7 +144,7 @@ private:
     TransferSide m_side;
     TransferItemQuery m_query;
     StockItemSelectionBloc &m_bloc;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QSet<QString> m_seen;
     bool m_anySelected = false;
 };
@@ -166,14 +166,14 @@ class ReceivedStockActionButton : public QPushButton
 {
     Q_OBJECT
 public:
-    ReceivedStockActionButton(StockTransferItemModel item, ScreenContext context, QWidget *parent = nullptr);
+    ReceivedStockActionButton(StockTransferItemModel item, const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 class TransferItemTable : public PagedGridHolder
 {
     Q_OBJECT
 public:
-    TransferItemTable(TransferSide side, StockItemSelectionBloc &bloc, ScreenContext context,
+    TransferItemTable(TransferSide side, StockItemSelectionBloc &bloc, const ScreenContext &context,
                       QWidget *parent = nullptr);
     void build(const TransferItemQuery &query);
     TransferItemSource *source() const;
@@ -181,7 +181,7 @@ public:
 private:
     TransferSide m_side;
     StockItemSelectionBloc &m_bloc;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 class TransferItemListScreen : public QWidget
@@ -199,7 +199,7 @@ public:
 
 protected:
     TransferItemListScreen(TransferSide side, StoreModel store, int transferId, StockItemSelectionBloc &bloc,
-                           ScreenContext context, QWidget *parent);
+                           const ScreenContext &context, QWidget *parent);
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -209,7 +209,7 @@ private:
     TransferSide m_side;
     TransferItemQuery m_query;
     StockItemSelectionBloc &m_bloc;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     transfer::SearchSortControls m_controls;
     SuggestionField *m_search = nullptr;
     QComboBox *m_sortField = nullptr;

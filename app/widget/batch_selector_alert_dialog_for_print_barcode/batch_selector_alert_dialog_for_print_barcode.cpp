@@ -183,7 +183,7 @@ BatchSelectorAlertDialogForPrintBarcode::BatchSelectorAlertDialogForPrintBarcode
     const ScreenContext &services, ProductModel product, StoreModel store, std::optional<TerminalModel> terminal,
     QString initialSearchText, std::optional<StaffModel> staff, QWidget *parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_services(&services)
     , m_product(std::move(product))
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
@@ -218,7 +218,7 @@ BatchSelectorAlertDialogForPrintBarcode::BatchSelectorAlertDialogForPrintBarcode
     column->addLayout(panes, 1);
     setDetails(nullptr);
 
-    m_noteSender = new TimelineNoteSender(m_services, this);
+    m_noteSender = new TimelineNoteSender(*m_services, this);
     connect(m_noteSender, &TimelineNoteSender::noteAdded, this,
             &BatchSelectorAlertDialogForPrintBarcode::onNoteSuccessUpdate);
 
@@ -231,7 +231,7 @@ BatchSelectorAlertDialogForPrintBarcode::~BatchSelectorAlertDialogForPrintBarcod
 
 qint64 BatchSelectorAlertDialogForPrintBarcode::now() const
 {
-    return m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+    return m_services->nowMs ? m_services->nowMs() : Clock::nowMs();
 }
 
 QWidget *BatchSelectorAlertDialogForPrintBarcode::buildListPane()
@@ -492,7 +492,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::buildProductBatchesSo
         all->setObjectName(QStringLiteral("viewAllSales"));
         connect(all, &QPushButton::clicked, this, [this] {
             // The store's item-level transaction logs.
-            const StorePageFactory *logs = findPage(m_services, pages::transactionLogsScreen);
+            const StorePageFactory *logs = findPage(*m_services, pages::transactionLogsScreen);
             if (QWidget *page = logs && *logs ? (*logs)(m_store, nullptr) : nullptr)
                 Navigator::openScreen(this, page);
         });
@@ -569,7 +569,7 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
     auto *all = new QPushButton(QStringLiteral("View All Lost Stock"), holder);
     all->setObjectName(QStringLiteral("viewAllLostStock"));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (!findPage(m_services, pages::lostStockScreen) || !*findPage(m_services, pages::lostStockScreen))
+        if (!findPage(*m_services, pages::lostStockScreen) || !*findPage(*m_services, pages::lostStockScreen))
             return;
         // The store's lost stock under a bar of its own.
         auto *page = new QWidget;
@@ -587,7 +587,7 @@ void BatchSelectorAlertDialogForPrintBarcode::buildProductBatchList(const QList<
         barRow->addWidget(back);
         barRow->addWidget(new QLabel(QStringLiteral("Lost Stock"), bar), 1);
         column->addWidget(bar);
-        column->addWidget((*findPage(m_services, pages::lostStockScreen))(m_store, page), 1);
+        column->addWidget((*findPage(*m_services, pages::lostStockScreen))(m_store, page), 1);
         Navigator::openScreen(this, page);
     });
     list->addWidget(all);
@@ -841,8 +841,8 @@ void BatchSelectorAlertDialogForPrintBarcode::openMarkAsFound(MarkAsFoundKind ki
     // A quantity of a batch without serial numbers, or a choice of the batch's lost serial numbers, modal over the
     // viewer: a tap outside does not close it.
     const BatchDialogFactory *factory =
-        findPage(m_services, kind == MarkAsFoundKind::quantity ? pages::markAsFoundQuantityDialog
-                                                               : pages::markAsFoundSerialsDialog);
+        findPage(*m_services, kind == MarkAsFoundKind::quantity ? pages::markAsFoundQuantityDialog
+                                                                : pages::markAsFoundSerialsDialog);
     QDialog *dialog = factory && *factory ? (*factory)(batch, window()) : nullptr;
     if (!dialog)
         return;
@@ -903,7 +903,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::labelRows(const LabelRows &row
                 return {new HistorySlot(
                     history,
                     [this, batch, serial](const ProductBatchTimeLineHistoryModel &lines, QWidget *holder) {
-                        return new TimelineHistoryWidget(m_services, batch, lines, m_store, serial, holder);
+                        return new TimelineHistoryWidget(*m_services, batch, lines, m_store, serial, holder);
                     },
                     parent)};
             },
@@ -925,7 +925,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::timeline(const ProductBatchMod
             form.onNoteTextChanged = [this](const QString &text) { m_noteText = text; };
             form.staff = m_staff;
             form.sender = m_noteSender;
-            return new TimelineHistoryWidget(m_services, batch, lines, m_store, std::move(form), parent);
+            return new TimelineHistoryWidget(*m_services, batch, lines, m_store, std::move(form), parent);
         });
 }
 
@@ -938,7 +938,7 @@ void BatchSelectorAlertDialogForPrintBarcode::onNoteSuccessUpdate()
 QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::pickNotePicture()
 {
     QPointer<BatchSelectorAlertDialogForPrintBarcode> self(this);
-    const auto outcome = co_await pickImageOver(m_services, this);
+    const auto outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     m_notePicture = *outcome;
@@ -951,7 +951,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::printLabel(ProductBat
 {
     // Labels always go to the linked terminal of this computer, whichever mode the viewer runs in.
     const std::optional<TerminalModel> terminal =
-        m_services.session ? m_services.session->terminal() : std::optional<TerminalModel>();
+        m_services->session ? m_services->session->terminal() : std::optional<TerminalModel>();
     if (!terminal) {
         toast(QStringLiteral("Please login to terminal to reprint product varient SKU !"));
         co_return;
@@ -977,7 +977,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::editVariant()
             toast(api::failureText(reply));
             co_return;
         }
-        auto *screen = new EditProductBatchScreen(m_services, m_store, m_product,
+        auto *screen = new EditProductBatchScreen(*m_services, m_store, m_product,
                                                   ProductBatchModel::fromJson(reply.data.get()), m_staff);
         co_await Navigator::openScreen(this, screen);
         if (!self)

@@ -108,7 +108,7 @@ private:
     bool terminalMode() const { return m_terminal.has_value(); }
     qint64 now() const;
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QPointer<QDialog> m_markAsFound;
     ProductModel m_product;
     StoreModel m_store;

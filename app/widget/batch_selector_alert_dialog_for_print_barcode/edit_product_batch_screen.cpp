@@ -37,7 +37,7 @@ EditProductBatchScreen::EditProductBatchScreen(const ScreenContext &services, St
                                                ProductBatchModel batch, std::optional<StaffModel> staff,
                                                QWidget *parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_services(&services)
     , m_store(std::move(store))
     , m_product(std::move(product))
     , m_batch(std::move(batch))
@@ -75,7 +75,7 @@ EditProductBatchScreen::EditProductBatchScreen(const ScreenContext &services, St
     m_stack->setCurrentWidget(scroll);
     column->addWidget(m_stack, 1);
 
-    m_conditions = new ProductConditionChoices(m_services.queryListener, this);
+    m_conditions = new ProductConditionChoices(m_services->queryListener, this);
     connect(m_conditions, &ProductConditionChoices::changed, this, [this] { rebuildConditions(); });
     rebuildConditions();
 }
@@ -170,7 +170,7 @@ QWidget *EditProductBatchScreen::pickDateOfExpire()
     line->addWidget(m_expiryText, 6);
     line->addWidget(m_clearExpiry);
     connect(open, &QToolButton::clicked, this, [this] {
-        const qint64 now = m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+        const qint64 now = m_services->nowMs ? m_services->nowMs() : Clock::nowMs();
         std::optional<QDate> current;
         if (m_expireOn)
             current = QDateTime::fromMSecsSinceEpoch(*m_expireOn).date();
@@ -266,7 +266,7 @@ QWidget *EditProductBatchScreen::buildImagePicker()
 QCoro::Task<void> EditProductBatchScreen::pickPicture()
 {
     QPointer<EditProductBatchScreen> self(this);
-    auto outcome = co_await pickImageOver(m_services, this);
+    auto outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     // A cancelled pick drops the picture picked before, as the picker's outcome says.
@@ -305,7 +305,7 @@ QCoro::Task<void> EditProductBatchScreen::updateProductBatch()
         const EditProductBatchFigures figures = std::get<EditProductBatchFigures>(checked);
         QString image = m_product.image;
         if (m_picked && *m_picked) {
-            image = co_await uploadPickedPicture(m_services, **m_picked);
+            image = co_await uploadPickedPicture(*m_services, **m_picked);
             if (!self)
                 co_return;
         }

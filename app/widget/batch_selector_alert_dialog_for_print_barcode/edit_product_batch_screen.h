@@ -54,7 +54,7 @@ private:
     QCoro::Task<void> updateProductBatch();
     void setSaving(bool saving);
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     StoreModel m_store;
     ProductModel m_product;
     ProductBatchModel m_batch;

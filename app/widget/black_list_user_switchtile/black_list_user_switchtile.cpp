@@ -67,12 +67,12 @@ QString BlackListParty::name() const
 }
 
 Alert::Alert(bool, QString title, QString submitText, BlackListParty party, std::optional<StaffModel> staff,
-             std::optional<TerminalModel> terminal, ScreenContext services, QWidget *screen, QWidget *parent)
+             std::optional<TerminalModel> terminal, const ScreenContext &services, QWidget *screen, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_party(std::move(party))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_screen(screen)
     , m_submitText(std::move(submitText))
 {
@@ -233,8 +233,8 @@ QCoro::Task<void> Alert::submit()
               3, true);
         setBusy(false);
         if (m_terminal) {
-            AuthenticationProvider *session = m_services.session;
-            AppRouter *router = m_services.router;
+            AuthenticationProvider *session = m_services->session;
+            AppRouter *router = m_services->router;
             accept();
             if (session)
                 co_await session->clearUsers();
@@ -256,12 +256,12 @@ QCoro::Task<void> Alert::submit()
 
 BlackListUserSwitchTile::BlackListUserSwitchTile(std::optional<CustomerModel> customer,
                                                  std::optional<SupplierModel> supplier, std::optional<StaffModel> staff,
-                                                 std::optional<TerminalModel> terminal, ScreenContext services,
+                                                 std::optional<TerminalModel> terminal, const ScreenContext &services,
                                                  QWidget *screen, QWidget *parent)
     : QFrame(parent)
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_screen(screen)
 {
     setObjectName(QStringLiteral("blackListUserSwitchTile"));
@@ -307,7 +307,7 @@ void BlackListUserSwitchTile::openDialog()
     const bool blocked = m_party.blacklisted();
     auto *dialog = new Alert(!blocked, blocked ? QStringLiteral("Unblock User") : QStringLiteral("Block User"),
                              blocked ? QStringLiteral("Submit & Unblock User") : QStringLiteral("Submit & Block User"),
-                             m_party, m_staff, m_terminal, m_services, m_screen, window());
+                             m_party, m_staff, m_terminal, *m_services, m_screen, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &Alert::partyChanged, this, [this](const BlackListParty &party) {
         m_party = party;

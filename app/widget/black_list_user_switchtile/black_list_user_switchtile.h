@@ -46,7 +46,7 @@ class Alert : public QDialog
     Q_OBJECT
 public:
     Alert(bool value, QString title, QString submitText, BlackListParty party, std::optional<StaffModel> staff,
-          std::optional<TerminalModel> terminal, ScreenContext services, QWidget *screen, QWidget *parent);
+          std::optional<TerminalModel> terminal, const ScreenContext &services, QWidget *screen, QWidget *parent);
 
     QPlainTextEdit *note() const { return m_note; }
     QPushButton *submitButton() const { return m_submit; }
@@ -74,7 +74,7 @@ private:
     BlackListParty m_party;
     std::optional<StaffModel> m_staff;
     std::optional<TerminalModel> m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QPointer<QWidget> m_screen;
     QFrame *m_panel;
     QPlainTextEdit *m_note;
@@ -94,7 +94,7 @@ public:
     // `screen` is the edit screen the tile sits on, closed with true after a change outside a terminal session.
     BlackListUserSwitchTile(std::optional<CustomerModel> customer, std::optional<SupplierModel> supplier,
                             std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
-                            ScreenContext services, QWidget *screen, QWidget *parent = nullptr);
+                            const ScreenContext &services, QWidget *screen, QWidget *parent = nullptr);
 
     QCheckBox *blockSwitch() const { return m_switch; }
     QLabel *title() const { return m_title; }
@@ -109,7 +109,7 @@ private:
     BlackListParty m_party;
     std::optional<StaffModel> m_staff;
     std::optional<TerminalModel> m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QPointer<QWidget> m_screen;
     QCheckBox *m_switch = nullptr;
     QLabel *m_title = nullptr;

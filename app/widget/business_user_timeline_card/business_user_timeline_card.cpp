@@ -150,13 +150,13 @@ QString BusinessUserTimelineCard::dateText(qint64 epochMs)
 }
 
 BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, StoreModel store,
-                                                   std::optional<TerminalModel> terminal, ScreenContext services,
+                                                   std::optional<TerminalModel> terminal, const ScreenContext &services,
                                                    QWidget *parent)
     : QFrame(parent)
     , m_entry(std::move(entry))
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
-    , m_services(services)
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("BusinessUserTimelineCard"));
 
@@ -210,7 +210,7 @@ BusinessUserTimelineCard::BusinessUserTimelineCard(BusinessUserTimeline entry, S
     }
     m_staff = new StaffBusinessUserTimelineComponent(
         m_entry.staff.get().is_string() ? QString::fromStdString(m_entry.staff.get().get<std::string>()) : QString(),
-        m_services.database, this);
+        m_services->database, this);
     column->addWidget(m_staff);
 }
 
@@ -259,7 +259,7 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
     QPointer<BusinessUserTimelineCard> self(this);
     const StoreModel store = m_store;
     const std::optional<TerminalModel> terminal = m_terminal;
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     try {
         ApiResponse response;
         if (link->isReturn)
@@ -282,15 +282,15 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
                 toast(QStringLiteral("Return #%1 could not be read").arg(link->number));
                 co_return;
             }
-            screen = purchase ? purchaseReturnViewPage(services, *bundle.invoiceReturn, store)
-                              : salesReturnViewPage(services, *bundle.invoiceReturn, store);
+            screen = purchase ? purchaseReturnViewPage(*services, *bundle.invoiceReturn, store)
+                              : salesReturnViewPage(*services, *bundle.invoiceReturn, store);
         } else if (purchase) {
-            screen = purchaseInvoiceViewPage(services, bundle.invoice, store);
-        } else if (QWidget *buyback = buyBackViewPageOf(services, bundle, terminal, store)) {
+            screen = purchaseInvoiceViewPage(*services, bundle.invoice, store);
+        } else if (QWidget *buyback = buyBackViewPageOf(*services, bundle, terminal, store)) {
             // The pledge's page is handed the document just fetched and the card's terminal.
             screen = buyback;
         } else {
-            screen = salesInvoiceViewPage(services, bundle.invoice, store);
+            screen = salesInvoiceViewPage(*services, bundle.invoice, store);
         }
         Navigator::openScreen(self, screen);
     } catch (const std::exception &error) {
@@ -312,12 +312,12 @@ DocumentQuery BusinessUserTimelineList::timelineQuery(const QString &party, cons
 }
 
 BusinessUserTimelineList::BusinessUserTimelineList(DocumentQuery query, StoreModel store,
-                                                   std::optional<TerminalModel> terminal, ScreenContext services,
+                                                   std::optional<TerminalModel> terminal, const ScreenContext &services,
                                                    QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
-    , m_services(services)
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("timelinePaginate"));
     m_column = new QVBoxLayout(this);
@@ -393,7 +393,7 @@ QWidget *BusinessUserTimelineList::makeCard(const DocumentSnapshot &document)
 {
     try {
         return new BusinessUserTimelineCard(BusinessUserTimeline::fromDocumentSnapshot(document), m_store, m_terminal,
-                                            m_services, this);
+                                            *m_services, this);
     } catch (const std::exception &error) {
         // A bad entry is shown as such; the others stay.
         auto *unreadable = new QLabel(QStringLiteral("This entry could not be read: ") + errorMessage(error), this);

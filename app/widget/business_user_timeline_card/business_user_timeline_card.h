@@ -75,7 +75,7 @@ public:
     static QString dateText(qint64 epochMs);
 
     BusinessUserTimelineCard(BusinessUserTimeline entry, StoreModel store, std::optional<TerminalModel> terminal,
-                             ScreenContext services, QWidget *parent = nullptr);
+                             const ScreenContext &services, QWidget *parent = nullptr);
 
     const BusinessUserTimeline &entry() const { return m_entry; }
     bool isCommentCard() const { return m_entry.isComment(); }
@@ -94,7 +94,7 @@ private:
     BusinessUserTimeline m_entry;
     StoreModel m_store;
     std::optional<TerminalModel> m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QLabel *m_link = nullptr;
     QWidget *m_picture = nullptr;
     StaffBusinessUserTimelineComponent *m_staff = nullptr;
@@ -113,7 +113,7 @@ public:
     static DocumentQuery timelineQuery(const QString &party, const QString &partyId);
 
     BusinessUserTimelineList(DocumentQuery query, StoreModel store, std::optional<TerminalModel> terminal,
-                             ScreenContext services, QWidget *parent = nullptr);
+                             const ScreenContext &services, QWidget *parent = nullptr);
     ~BusinessUserTimelineList() override;
 
     PagedLiveQueryModel *model() const { return m_model; }
@@ -142,7 +142,7 @@ private:
 
     StoreModel m_store;
     std::optional<TerminalModel> m_terminal;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     PagedLiveQueryModel *m_model = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_firstLoader = nullptr;

@@ -32,17 +32,17 @@ QIcon shoppingCartIcon(const QColor &color)
         color, DesignBoxFit::centredSquare);
 }
 
-QCoro::Task<void> buyProductIn(ScreenContext services, ProductModel product, BuyInParty party,
+QCoro::Task<void> buyProductIn(const ScreenContext *services, ProductModel product, BuyInParty party,
                                std::function<void()> closeOpeners)
 {
     try {
-        QPointer<AuthenticationProvider> session(services.session);
-        QPointer<AppRouter> router(services.router);
-        const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(services.cartBloc);
+        QPointer<AuthenticationProvider> session(services->session);
+        QPointer<AppRouter> router(services->router);
+        const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(services->cartBloc);
         if (session)
             co_await session->clearUsers();
         if (!cartBlocAlive.expired())
-            services.cartBloc->changeProductBuyInEnquire()(product);
+            services->cartBloc->changeProductBuyInEnquire()(product);
         if (closeOpeners)
             closeOpeners();
         if (!router)
@@ -63,7 +63,7 @@ CustomAlertDialog *openBuyInPartyDialog(QWidget *context, const ScreenContext &s
                                         std::function<void()> closeOpeners)
 {
     auto dialog = std::make_shared<QPointer<CustomAlertDialog>>();
-    const auto choose = [dialog, services, product, closeOpeners](BuyInParty party) {
+    const auto choose = [dialog, services = &services, product, closeOpeners](BuyInParty party) {
         return [dialog, services, product, closeOpeners, party] {
             buyProductIn(services, product, party, [dialog, closeOpeners] {
                 if (*dialog)

@@ -30,7 +30,7 @@ QIcon shoppingCartIcon(const QColor &color);
 
 // The step itself; `closeOpeners` closes the dialogs and pages that led to it (run after the product is published,
 // before navigating). An error is toasted with its text.
-QCoro::Task<void> buyProductIn(ScreenContext services, ProductModel product, BuyInParty party,
+QCoro::Task<void> buyProductIn(const ScreenContext *services, ProductModel product, BuyInParty party,
                                std::function<void()> closeOpeners);
 
 // "Where would you like to buy this product from ?" with "Customer" and "Supplier  ", over `context`; each runs the

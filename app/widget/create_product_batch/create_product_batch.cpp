@@ -132,7 +132,7 @@ CreateProductBatch::CreateProductBatch(ProductModel product, CartType cartType, 
     , m_isEnquiry(isEnquiry)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
-    , m_context(context)
+    , m_context(&context)
     , m_madeBatch(std::make_unique<std::optional<ProductBatchModel>>())
     , m_sentBatch(std::make_unique<std::optional<ProductBatchModel>>())
 {
@@ -148,7 +148,7 @@ CreateProductBatch::~CreateProductBatch() = default;
 
 qint64 CreateProductBatch::now() const
 {
-    return m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    return m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
 }
 
 qint64 CreateProductBatch::daysSince(qint64 time, qint64 now)
@@ -221,7 +221,7 @@ void CreateProductBatch::build()
     m_stack->addWidget(busyPage);
     column->addWidget(m_stack, 1);
 
-    m_conditions = new ProductConditionChoices(m_context.queryListener, this);
+    m_conditions = new ProductConditionChoices(m_context->queryListener, this);
     connect(m_conditions, &ProductConditionChoices::changed, this, [this] { rebuildConditions(); });
     rebuildConditions();
     rebuildInsightViews();
@@ -818,12 +818,12 @@ QCoro::Task<void> CreateProductBatch::openInvoiceDetailScreen(qint64 number)
         const bool purchase = type.contains(QStringLiteral("transfer"), Qt::CaseInsensitive) ||
                               type == QStringLiteral("Purchase") || type == QStringLiteral("PurchaseCustomer");
         std::optional<TerminalModel> terminal;
-        if (m_context.session)
-            terminal = m_context.session->terminal();
-        QWidget *screen = purchase ? purchaseInvoiceViewPage(m_context, invoice, m_store)
-                                   : buyBackViewPageOf(m_context, document, terminal, m_store);
+        if (m_context->session)
+            terminal = m_context->session->terminal();
+        QWidget *screen = purchase ? purchaseInvoiceViewPage(*m_context, invoice, m_store)
+                                   : buyBackViewPageOf(*m_context, document, terminal, m_store);
         if (!screen)
-            screen = salesInvoiceViewPage(m_context, invoice, m_store);
+            screen = salesInvoiceViewPage(*m_context, invoice, m_store);
         screen->setProperty("invoiceNumber", number);
         Navigator::openScreen(this, screen);
     } catch (const std::exception &error) {
@@ -923,8 +923,8 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
             line.sn.append(field->text());
         if (!m_product.enableSerialNumber)
             line.sn.clear();
-        if (m_context.cartBloc) {
-            const std::optional<QString> refusal = m_context.cartBloc->addToCartRefusal(line, m_cartType);
+        if (m_context->cartBloc) {
+            const std::optional<QString> refusal = m_context->cartBloc->addToCartRefusal(line, m_cartType);
             if (refusal) {
                 if (!refusal->isEmpty())
                     toast(*refusal);
@@ -993,7 +993,7 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
     // The line is filed even when the page is closed while the batch is made: a batch without its line would be
     // stock bought that no cart holds. The cart's owner may go meanwhile too (log-out): then nothing is filed.
     const CartItemModel pending = lineFor(ProductBatchModel(), lineQuantity);
-    CartBloc *cartBloc = m_context.cartBloc;
+    CartBloc *cartBloc = m_context->cartBloc;
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     const CartType cartType = m_cartType;
     const ProductModel product = m_product;
@@ -1070,9 +1070,9 @@ ProductBatchModel CreateProductBatch::withFormValues(ProductBatchModel made, con
 
 bool CreateProductBatch::_addToCart(const ProductBatchModel &batch, const Number &quantity)
 {
-    if (!m_context.cartBloc)
+    if (!m_context->cartBloc)
         return false;
-    return m_context.cartBloc->addToCart(lineFor(batch, quantity), m_cartType);
+    return m_context->cartBloc->addToCart(lineFor(batch, quantity), m_cartType);
 }
 
 CartItemModel CreateProductBatch::lineFor(const ProductBatchModel &batch, const Number &quantity) const
@@ -1097,7 +1097,7 @@ void CreateProductBatch::buyNow()
 {
     // The buy-in step the products grid and the dashboard take too; it closes this page before it navigates.
     QPointer<CreateProductBatch> self(this);
-    CustomAlertDialog *dialog = openBuyInPartyDialog(this, m_context, m_product, [self] {
+    CustomAlertDialog *dialog = openBuyInPartyDialog(this, *m_context, m_product, [self] {
         if (self)
             Navigator::closeScreen(self);
     });
@@ -1106,7 +1106,7 @@ void CreateProductBatch::buyNow()
 
 void CreateProductBatch::viewDashboard()
 {
-    const ProductPageFactory *dashboard = findPage(m_context, pages::productDashboardScreen);
+    const ProductPageFactory *dashboard = findPage(*m_context, pages::productDashboardScreen);
     if (QWidget *screen = dashboard && *dashboard ? (*dashboard)(m_product, m_store) : nullptr)
         Navigator::openScreen(this, screen);
 }

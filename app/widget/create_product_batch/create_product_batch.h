@@ -113,7 +113,7 @@ private:
     bool m_isEnquiry;
     StoreModel m_store;
     std::optional<StaffModel> m_staff;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 
     std::optional<QString> m_selectedCondition;
     bool m_busy = false;

@@ -85,7 +85,7 @@ EditProductBatch::EditProductBatch(CartItemModel cartItem, CartType cartType, St
     , m_cartItem(std::move(cartItem))
     , m_cartType(cartType)
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("editProductBatch"));
     build();
@@ -251,7 +251,7 @@ void EditProductBatch::build()
     m_stack->addWidget(busy);
     column->addWidget(m_stack, 1);
 
-    m_conditions = new ProductConditionChoices(m_context.queryListener, this);
+    m_conditions = new ProductConditionChoices(m_context->queryListener, this);
     connect(m_conditions, &ProductConditionChoices::changed, this, [this] { conditionsArrived(); });
     conditionsArrived();
 }
@@ -488,7 +488,7 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
         line.notes = _notesController->toPlainText().trimmed();
         line.lineType = CartItemType::sale;
         line.sn = serials;
-        CartBloc *cartBloc = m_context.cartBloc;
+        CartBloc *cartBloc = m_context->cartBloc;
         // The new line must fit the rest of the cart before anything changes; the old line stays otherwise.
         const auto refusal = [&]() -> std::optional<QString> {
             return cartBloc ? cartBloc->addToCartRefusal(line, m_cartType, true) : std::optional<QString>(QString());

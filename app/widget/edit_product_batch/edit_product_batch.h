@@ -69,7 +69,7 @@ private:
     CartItemModel m_cartItem;
     CartType m_cartType;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 
     QLineEdit *_costPriceController = nullptr;
     QLineEdit *_priceController = nullptr;

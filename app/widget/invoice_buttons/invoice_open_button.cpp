@@ -106,13 +106,13 @@ QCoro::Task<void> lookUpAndOpen(BusyButtonCell *control, QString numberText, boo
 } // namespace
 
 InvoiceOpenButton::InvoiceOpenButton(QString invoiceNumber, StoreModel store, std::optional<TerminalModel> terminal,
-                                     ScreenContext context, QWidget *parent)
+                                     const ScreenContext &context, QWidget *parent)
     : BusyButtonCell(numberButton(invoiceNumber, QStringLiteral("invoiceNumber")), QStringLiteral("invoiceOpenBusy"),
                      parent)
     , m_invoiceNumber(std::move(invoiceNumber))
     , m_store(std::move(store))
     , m_terminal(std::move(terminal))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("invoiceOpenButton"));
     connect(button(), &QPushButton::clicked, this, [this] { press(); });
@@ -122,19 +122,19 @@ QCoro::Task<void> InvoiceOpenButton::press()
 {
     const StoreModel store = m_store;
     const std::optional<TerminalModel> terminal = m_terminal;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     return lookUpAndOpen(this, m_invoiceNumber, false, store, [store, terminal, context](const SalesModelAPI &bundle) {
-        return invoiceViewPageOf(bundle, store, terminal, context);
+        return invoiceViewPageOf(bundle, store, terminal, *context);
     });
 }
 
-InvoiceReturnOpenButton::InvoiceReturnOpenButton(QString returnNumber, StoreModel store, ScreenContext context,
+InvoiceReturnOpenButton::InvoiceReturnOpenButton(QString returnNumber, StoreModel store, const ScreenContext &context,
                                                  QWidget *parent)
     : BusyButtonCell(numberButton(returnNumber, QStringLiteral("returnNumber")), QStringLiteral("returnOpenBusy"),
                      parent)
     , m_returnNumber(std::move(returnNumber))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("invoiceReturnOpenButton"));
     connect(button(), &QPushButton::clicked, this, [this] { press(); });
@@ -143,9 +143,9 @@ InvoiceReturnOpenButton::InvoiceReturnOpenButton(QString returnNumber, StoreMode
 QCoro::Task<void> InvoiceReturnOpenButton::press()
 {
     const StoreModel store = m_store;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     return lookUpAndOpen(this, m_returnNumber, true, store, [store, context](const SalesModelAPI &bundle) {
-        return returnViewPageOf(bundle, store, context);
+        return returnViewPageOf(bundle, store, *context);
     });
 }
 

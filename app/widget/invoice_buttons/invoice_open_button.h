@@ -35,7 +35,7 @@ class InvoiceOpenButton : public BusyButtonCell
 public:
     // `terminal`: only the invoice report grid passes one (the pledge page offers its actions with it).
     InvoiceOpenButton(QString invoiceNumber, StoreModel store, std::optional<TerminalModel> terminal,
-                      ScreenContext context, QWidget *parent = nullptr);
+                      const ScreenContext &context, QWidget *parent = nullptr);
 
     // The press; a failure is toasted and the button is ready again.
     QCoro::Task<void> press();
@@ -44,20 +44,21 @@ private:
     QString m_invoiceNumber;
     StoreModel m_store;
     std::optional<TerminalModel> m_terminal;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 class InvoiceReturnOpenButton : public BusyButtonCell
 {
 public:
-    InvoiceReturnOpenButton(QString returnNumber, StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    InvoiceReturnOpenButton(QString returnNumber, StoreModel store, const ScreenContext &context,
+                            QWidget *parent = nullptr);
 
     QCoro::Task<void> press();
 
 private:
     QString m_returnNumber;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace pos

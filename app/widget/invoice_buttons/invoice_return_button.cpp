@@ -41,12 +41,13 @@ QString InvoiceReturnButton::labelFor(const QString &type)
     return QStringLiteral("Return");
 }
 
-InvoiceReturnButton::InvoiceReturnButton(InvoiceModel invoice, StoreModel store, ScreenContext context, QWidget *parent)
+InvoiceReturnButton::InvoiceReturnButton(InvoiceModel invoice, StoreModel store, const ScreenContext &context,
+                                         QWidget *parent)
     : BusyButtonCell(pressButton(labelFor(invoice.type.value_or(QString()))), QStringLiteral("invoiceReturnBusy"),
                      parent)
     , m_invoice(std::move(invoice))
     , m_store(std::move(store))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("invoiceReturnButton"));
     connect(button(), &QPushButton::clicked, this, [this] { press(); });
@@ -56,16 +57,16 @@ QCoro::Task<void> InvoiceReturnButton::press()
 {
     if (isBusy())
         co_return;
-    const ScreenContext context = m_context;
+    const ScreenContext *context = m_context;
     const StoreModel store = m_store;
     const qint64 number = m_invoice.number;
-    QPointer<AppRouter> router(context.router);
+    QPointer<AppRouter> router(context->router);
     QPointer<InvoiceReturnButton> self(this);
-    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(context.cartBloc);
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(context->cartBloc);
     setBusy(true);
     bool navigated = false;
     try {
-        if (!context.cartBloc || !router)
+        if (!context->cartBloc || !router)
             throw std::runtime_error("The terminal session is not ready");
         const ApiResponse response = co_await api::getInvoiceByNumber(number, store.id);
         if (!self)
@@ -74,15 +75,15 @@ QCoro::Task<void> InvoiceReturnButton::press()
             toast(response.message);
         } else {
             const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
-            const ReturnRoute route = chooseReturnFlow(bundle, context.nowMs ? context.nowMs() : Clock::nowMs());
+            const ReturnRoute route = chooseReturnFlow(bundle, context->nowMs ? context->nowMs() : Clock::nowMs());
             if (route.flow == ReturnFlow::expiredPledge) {
                 setBusy(false);
-                ReturnButton::showExpiredPledgeDialog(bundle, route.pledgeExpiry, context, this);
+                ReturnButton::showExpiredPledgeDialog(bundle, route.pledgeExpiry, *context, this);
                 co_return;
             }
             if (route.flow != ReturnFlow::none && !cartBlocAlive.expired()) {
                 navigated = true;
-                co_await startReturnFlow(route.flow, bundle, context.cartBloc, router, false);
+                co_await startReturnFlow(route.flow, bundle, context->cartBloc, router, false);
             }
         }
     } catch (const std::exception &error) {

@@ -19,7 +19,8 @@ namespace pos {
 class InvoiceReturnButton : public BusyButtonCell
 {
 public:
-    InvoiceReturnButton(InvoiceModel invoice, StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    InvoiceReturnButton(InvoiceModel invoice, StoreModel store, const ScreenContext &context,
+                        QWidget *parent = nullptr);
 
     // "Saleback", "Return purchase", "Return sales" or "Return" by the invoice's type.
     static QString labelFor(const QString &type);
@@ -30,7 +31,7 @@ public:
 private:
     InvoiceModel m_invoice;
     StoreModel m_store;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 };
 
 } // namespace pos

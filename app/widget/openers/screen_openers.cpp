@@ -128,9 +128,9 @@ StaffCardComponent *staffCardOpeningDashboard(const ScreenContext &context, cons
                                               const StoreModel &store, QWidget *parent)
 {
     auto *card = new StaffCardComponent(staffId, store, parent);
-    QObject::connect(card, &PartyCard::dashboardRequested, card, [card, context] {
+    QObject::connect(card, &PartyCard::dashboardRequested, card, [card, context = &context] {
         if (card->staff())
-            Navigator::openScreen(card, staffDashboardPage(context, *card->staff(), card->store()));
+            Navigator::openScreen(card, staffDashboardPage(*context, *card->staff(), card->store()));
     });
     return card;
 }

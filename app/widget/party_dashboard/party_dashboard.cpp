@@ -89,10 +89,10 @@ QScrollArea *scrollPage(QWidget *content, QWidget *parent)
 
 } // namespace
 
-PartyTimelineCommentBox::PartyTimelineCommentBox(Post post, ScreenContext services, QWidget *parent)
+PartyTimelineCommentBox::PartyTimelineCommentBox(Post post, const ScreenContext &services, QWidget *parent)
     : QWidget(parent)
     , m_send(std::move(post))
-    , m_services(services)
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("buildAddJobTimelineComment"));
     setAttribute(Qt::WA_StyledBackground);
@@ -180,8 +180,8 @@ QCoro::Task<void> PartyTimelineCommentBox::pressImageButton()
         co_return;
     }
     QPointer<PartyTimelineCommentBox> self(this);
-    const ScreenContext services = m_services;
-    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(services, this);
+    const ScreenContext *services = m_services;
+    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(*services, this);
     // No outcome (no picker) and a failed pick leave the choice as it was; a cancel leaves none.
     if (!self || !picked)
         co_return;
@@ -200,14 +200,14 @@ QCoro::Task<void> PartyTimelineCommentBox::post()
         co_return;
     }
     QPointer<PartyTimelineCommentBox> self(this);
-    const ScreenContext services = m_services;
+    const ScreenContext *services = m_services;
     const Post send = m_send;
     const std::optional<ImageFile> chosen = m_chosen;
     showPosting(true);
     try {
         std::optional<QString> address;
         if (chosen) {
-            const QString uploaded = co_await uploadPickedPicture(services, *chosen);
+            const QString uploaded = co_await uploadPickedPicture(*services, *chosen);
             address = uploaded;
         }
         if (!self)
@@ -240,7 +240,7 @@ const QList<int> &PartyDashboardScreen::periodPresets()
 
 PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineParty, QString partyId, StoreModel store,
                                            std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
-                                           std::function<void()> onChange, bool viewOnly, ScreenContext services,
+                                           std::function<void()> onChange, bool viewOnly, const ScreenContext &services,
                                            QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
@@ -248,7 +248,7 @@ PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineP
     , m_terminal(std::move(terminal))
     , m_onChange(std::move(onChange))
     , m_viewOnly(viewOnly)
-    , m_services(services)
+    , m_services(&services)
     , m_screenName(std::move(screenName))
     , m_timelineParty(std::move(timelineParty))
     , m_partyId(std::move(partyId))
@@ -260,8 +260,8 @@ PartyDashboardScreen::PartyDashboardScreen(QString screenName, QString timelineP
         periodPresets(), 9, [this] { return nowMs(); }, this, YearSoFarEnd::now);
     connect(m_period, &PeriodChoice::changed, this, [this] { buildBody(); });
     // The tiles and "Change User" are the session party's: they come and go with it.
-    if (m_services.session)
-        connect(m_services.session, &AuthenticationProvider::changed, this, &PartyDashboardScreen::followSession);
+    if (m_services->session)
+        connect(m_services->session, &AuthenticationProvider::changed, this, &PartyDashboardScreen::followSession);
 }
 
 PartyDashboardScreen::~PartyDashboardScreen() = default;
@@ -273,7 +273,7 @@ CustomAlertDialog *PartyDashboardScreen::changeUserDialog() const
 
 qint64 PartyDashboardScreen::nowMs() const
 {
-    return m_services.nowMs ? m_services.nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 int PartyDashboardScreen::periodValue() const
@@ -307,9 +307,9 @@ void PartyDashboardScreen::setUp()
         [this](QString comment, std::optional<QString> image) {
             return postComment(std::move(comment), std::move(image));
         },
-        m_services, this);
+        *m_services, this);
     m_timeline = new BusinessUserTimelineList(BusinessUserTimelineList::timelineQuery(m_timelineParty, m_partyId),
-                                              m_store, m_terminal, m_services, this);
+                                              m_store, m_terminal, *m_services, this);
     m_timeline->setEmptyText(timelineEmptyText());
     m_tabbed = ResponsiveBreakpoints::of(this).smallerOrEqualTo(LAPTOP_LARGE);
     m_built = true;
@@ -439,7 +439,7 @@ QWidget *PartyDashboardScreen::buildTiles(QWidget *parent)
     auto *holder = new QWidget(parent);
     holder->setObjectName(QStringLiteral("actionTiles"));
     const bool enabled = tilesEnabled();
-    QPointer<AppRouter> router(m_services.router);
+    QPointer<AppRouter> router(m_services->router);
     const auto addTiles = [&](QLayout *layout) {
         for (const ActionTile &tile : actionTiles()) {
             const QString route = tile.route;
@@ -482,7 +482,7 @@ QWidget *PartyDashboardScreen::transactionsCard(QWidget *parent, const CustomerM
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#transactionsCard { background: white; border-radius: 12px; }"));
     auto *column = new QVBoxLayout(card);
-    const PartyTransactionLogsFactory *logs = findPage(m_services, pages::partyTransactionLogs);
+    const PartyTransactionLogsFactory *logs = findPage(*m_services, pages::partyTransactionLogs);
     if (QWidget *grid =
             logs && *logs ? (*logs)(m_store, period().from, period().to, customer, supplier, card) : nullptr)
         column->addWidget(grid);
@@ -613,7 +613,7 @@ void PartyDashboardScreen::showEvent(QShowEvent *event)
 
 void PartyDashboardScreen::changeUser()
 {
-    QPointer<AuthenticationProvider> session(m_services.session);
+    QPointer<AuthenticationProvider> session(m_services->session);
     const QColor blue(0x19, 0x76, 0xD2);
     CustomAlertDialogButtons buttons{
         std::make_shared<CancelAlertDialogButton>([this] {

@@ -54,7 +54,7 @@ public:
     // Sends the comment with the uploaded picture's address (none without a picture).
     using Post = std::function<QCoro::Task<ApiResponse>(QString comment, std::optional<QString> image)>;
 
-    PartyTimelineCommentBox(Post post, ScreenContext services, QWidget *parent = nullptr);
+    PartyTimelineCommentBox(Post post, const ScreenContext &services, QWidget *parent = nullptr);
 
     QLineEdit *commentField() const { return m_comment; }
     // The field's label, shown above it whatever it holds.
@@ -75,7 +75,7 @@ private:
     void showImage();
 
     Post m_send;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     QLabel *m_commentLabel = nullptr;
     QLineEdit *m_comment = nullptr;
     QToolButton *m_image = nullptr;
@@ -132,7 +132,7 @@ protected:
     // `timelineParty` is the timeline documents' field of the party ("customer", "supplier").
     PartyDashboardScreen(QString screenName, QString timelineParty, QString partyId, StoreModel store,
                          std::optional<StaffModel> staff, std::optional<TerminalModel> terminal,
-                         std::function<void()> onChange, bool viewOnly, ScreenContext services, QWidget *parent);
+                         std::function<void()> onChange, bool viewOnly, const ScreenContext &services, QWidget *parent);
 
     // Builds the page; the constructor of the dashboard calls it once its own state is set.
     void setUp();
@@ -170,7 +170,7 @@ protected:
     std::optional<TerminalModel> m_terminal;
     std::function<void()> m_onChange;
     bool m_viewOnly = false;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

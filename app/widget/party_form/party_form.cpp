@@ -539,11 +539,11 @@ void PartyFormPage::arrange()
     }
 }
 
-PartyFormScreen::PartyFormScreen(StoreModel store, ScreenContext services, bool editing, const QString &title,
+PartyFormScreen::PartyFormScreen(StoreModel store, const ScreenContext &services, bool editing, const QString &title,
                                  QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_editing(editing)
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -683,13 +683,13 @@ void PartyFormScreen::setBusy(bool busy)
 
 qint64 PartyFormScreen::now() const
 {
-    return m_services.nowMs ? m_services.nowMs() : Clock::nowMs();
+    return m_services->nowMs ? m_services->nowMs() : Clock::nowMs();
 }
 
 QCoro::Task<void> PartyFormScreen::pickPhoto()
 {
     QPointer<PartyFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
     if (!self || !outcome)
         co_return;
     // Whatever the picker returns is the picture: a cancelled pick leaves none.
@@ -701,7 +701,7 @@ QCoro::Task<std::optional<QString>> PartyFormScreen::uploadPhoto(std::optional<Q
 {
     if (!m_photo)
         co_return without;
-    co_return co_await uploadPickedPicture(m_services, *m_photo);
+    co_return co_await uploadPickedPicture(*m_services, *m_photo);
 }
 
 } // namespace pos

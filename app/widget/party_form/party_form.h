@@ -260,7 +260,8 @@ signals:
     void busyChanged(bool busy);
 
 protected:
-    PartyFormScreen(StoreModel store, ScreenContext services, bool editing, const QString &title, QWidget *parent);
+    PartyFormScreen(StoreModel store, const ScreenContext &services, bool editing, const QString &title,
+                    QWidget *parent);
 
     // The stored bank details the bank switch restores; none on a create form.
     virtual std::optional<BankAccountModel> storedBankAccount() const = 0;
@@ -295,7 +296,7 @@ protected:
     QCoro::Task<std::optional<QString>> uploadPhoto(std::optional<QString> without);
 
     StoreModel m_store;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     const bool m_editing;
     std::optional<ImageFile> m_photo;
 

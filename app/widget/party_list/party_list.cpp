@@ -173,9 +173,10 @@ QIcon partyRefreshIcon(const QColor &colour)
 }
 
 PartyListScreen::PartyListScreen(StoreModel store, std::optional<TerminalModel> terminal,
-                                 std::optional<StaffModel> staff, Texts texts, ScreenContext services, QWidget *parent)
+                                 std::optional<StaffModel> staff, Texts texts, const ScreenContext &services,
+                                 QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
+    , m_services(&services)
     , m_texts(std::move(texts))
 {
     m_query.store = std::move(store);

@@ -93,7 +93,7 @@ public:
 
 protected:
     PartyListScreen(StoreModel store, std::optional<TerminalModel> terminal, std::optional<StaffModel> staff,
-                    Texts texts, ScreenContext services, QWidget *parent);
+                    Texts texts, const ScreenContext &services, QWidget *parent);
 
     // Places the grid holder under the header; call once from the constructor, then rebuild().
     void setGrid(QWidget *grid);
@@ -110,7 +110,7 @@ protected:
     QCoro::Task<bool> openCreatePage(QWidget *page);
     void resizeEvent(QResizeEvent *event) override;
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 
 private:
     QCoro::Task<void> create();
@@ -153,15 +153,15 @@ protected:
     {
         QPointer<Holder> self(holder);
         buildGrid(query, services, emptyText, createRoute, std::move(fetch),
-                  [self, query, services, records](const JsonValue &data) -> PagedGridSource * {
+                  [self, query, services = &services, records](const JsonValue &data) -> PagedGridSource * {
                       Page page = Page::fromJson(data.get());
                       if ((page.*records).isEmpty() || !self)
                           return nullptr;
                       // Read when the rows are made, not when the grid was: a routed screen is built before the
                       // router shows it, so its route is known only by now.
-                      const QString routePath = currentRoutePath(self, services);
+                      const QString routePath = currentRoutePath(self, *services);
                       QPointer<Holder> table = self;
-                      return new Source(std::move(page.*records), query, routePath, self, services, [table] {
+                      return new Source(std::move(page.*records), query, routePath, self, *services, [table] {
                           if (table)
                               table->refresh();
                       });
@@ -178,12 +178,12 @@ public:
     static constexpr int kPictureSide = 44;
 
     PartyGridSource(QList<GridColumn> columns, PartyListQuery query, QString routePath, QWidget *context,
-                    ScreenContext services, std::function<void()> refresh)
+                    const ScreenContext &services, std::function<void()> refresh)
         : KeyedPagedGridSource<Record>(std::move(columns))
         , m_query(std::move(query))
         , m_routePath(std::move(routePath))
         , m_context(context)
-        , m_services(std::move(services))
+        , m_services(&services)
         , m_refresh(std::move(refresh))
     {
     }
@@ -244,7 +244,7 @@ protected:
     PartyListQuery m_query;
     QString m_routePath;
     QPointer<QWidget> m_context;
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     std::function<void()> m_refresh;
 };
 

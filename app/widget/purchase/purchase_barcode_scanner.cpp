@@ -36,8 +36,9 @@ void openAddProductScreen(const ScreenContext &services, const StoreModel &store
         Navigator::openScreen(context, page);
 }
 
-QCoro::Task<void> PurchaseBarcodeScanner::onBarcodeScanned(ScreenContext services, CartType cartType, QWidget *context,
-                                                           QString barcode, StoreModel store, bool visible)
+QCoro::Task<void> PurchaseBarcodeScanner::onBarcodeScanned(const ScreenContext *services, CartType cartType,
+                                                           QWidget *context, QString barcode, StoreModel store,
+                                                           bool visible)
 {
     // The screen may go while the lookup is out (back arrow, a time-out, a pause that changes the route).
     QPointer<QWidget> screen(context);
@@ -48,7 +49,7 @@ QCoro::Task<void> PurchaseBarcodeScanner::onBarcodeScanned(ScreenContext service
         toast(QStringLiteral("Barcode Read - ") + scan->barcode, 5, true);
         if (!screen)
             co_return;
-        _handlePurchase(services, cartType, screen, *scan, store);
+        _handlePurchase(*services, cartType, screen, *scan, store);
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }
@@ -75,17 +76,17 @@ void PurchaseBarcodeScanner::_handlePurchase(const ScreenContext &services, Cart
             if (*holder)
                 (*holder)->closeWithoutValue();
         };
-        CustomAlertDialogButtons buttons{
-            std::make_shared<CancelAlertDialogButton>(close),
-            std::make_shared<AlertDialogCustomButton>(
-                QStringLiteral("Yes, Add product"),
-                [holder, services, store, product, barcode = scan.barcode, screen = QPointer<QWidget>(context)] {
-                    if (*holder)
-                        (*holder)->closeWithValue(true);
-                    if (screen)
-                        openAddProductScreen(services, store, screen, barcode, &product);
-                },
-                cartActionIcon(CartActionIcon::add), getPrimaryColor())};
+        CustomAlertDialogButtons buttons{std::make_shared<CancelAlertDialogButton>(close),
+                                         std::make_shared<AlertDialogCustomButton>(
+                                             QStringLiteral("Yes, Add product"),
+                                             [holder, services = &services, store, product, barcode = scan.barcode,
+                                              screen = QPointer<QWidget>(context)] {
+                                                 if (*holder)
+                                                     (*holder)->closeWithValue(true);
+                                                 if (screen)
+                                                     openAddProductScreen(*services, store, screen, barcode, &product);
+                                             },
+                                             cartActionIcon(CartActionIcon::add), getPrimaryColor())};
         auto *dialog = new CustomAlertDialog(
             std::move(buttons), QStringLiteral("Scanned product not found"),
             QStringLiteral("Would you like to add this product to your inventory ?"), nullptr, getPrimaryColor(),

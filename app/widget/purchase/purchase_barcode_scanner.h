@@ -22,7 +22,7 @@ class PurchaseBarcodeScanner
 public:
     // `context` is the scanning screen: what opens, opens over it, and nothing opens once it has gone. Every failure
     // is a toast.
-    static QCoro::Task<void> onBarcodeScanned(ScreenContext services, CartType cartType, QWidget *context,
+    static QCoro::Task<void> onBarcodeScanned(const ScreenContext *services, CartType cartType, QWidget *context,
                                               QString barcode, StoreModel store, bool visible);
 
     // What a lookup's result opens over `context`.

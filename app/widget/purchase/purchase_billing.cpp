@@ -56,19 +56,19 @@ T fromSession(const std::optional<T> &inSession, const T &own)
 } // namespace
 
 PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel store, StaffModel staff,
-                                         TerminalModel terminal, ScreenContext context, QWidget *cartView,
+                                         TerminalModel terminal, const ScreenContext &context, QWidget *cartView,
                                          QWidget *partyView, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_cartView(cartView)
     , m_partyView(partyView)
 {
     setObjectName(QStringLiteral("purchaseBillingSection"));
-    CartBloc &cartBloc = *m_context.cartBloc;
+    CartBloc &cartBloc = *m_context->cartBloc;
     const ValueStreamView<CartModel> stream = cartBloc.cartStream(m_flow.cartType);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -221,7 +221,7 @@ void PurchaseBillingView::selectTab(int index)
 
 std::optional<CartModel> PurchaseBillingView::currentCart() const
 {
-    const ValueStreamView<CartModel> stream = m_context.cartBloc->cartStream(m_flow.cartType);
+    const ValueStreamView<CartModel> stream = m_context->cartBloc->cartStream(m_flow.cartType);
     if (!stream.hasValue())
         return std::nullopt;
     return stream.value();
@@ -235,13 +235,13 @@ void PurchaseBillingView::clearCart()
             if (!self)
                 return;
             const std::optional<CartModel> cart = self->currentCart();
-            const AuthenticationProvider *session = self->m_context.session;
+            const AuthenticationProvider *session = self->m_context->session;
             const StaffModel staff = session ? fromSession(session->staff(), self->m_staff) : self->m_staff;
             const StoreModel store = session ? fromSession(session->store(), self->m_store) : self->m_store;
             const TerminalModel terminal =
                 session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
             if (cart)
-                (self->m_context.cartBloc->*self->m_flow.clearKeepingParty)(*cart, staff, store, terminal);
+                (self->m_context->cartBloc->*self->m_flow.clearKeepingParty)(*cart, staff, store, terminal);
             if (self && self->m_clearDialog)
                 self->m_clearDialog->closeWithoutValue();
         });
@@ -259,7 +259,7 @@ void PurchaseBillingView::checkout()
         toast(QStringLiteral("Please add item to the cart"));
         return;
     }
-    openCartPaymentScreen(this, m_context, m_flow.cartType);
+    openCartPaymentScreen(this, *m_context, m_flow.cartType);
 }
 
 void PurchaseBillingView::suspend()
@@ -360,8 +360,8 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
         co_return;
     QPointer<PurchaseBillingView> self(this);
     setBusy(true);
-    CartBloc *cartBloc = m_context.cartBloc;
-    QPointer<AuthenticationProvider> session(m_context.session);
+    CartBloc *cartBloc = m_context->cartBloc;
+    QPointer<AuthenticationProvider> session(m_context->session);
     const CartModel cart = m_pausedCart;
     try {
         // The customer's quote is the session's: without its customer, terminal, store or staff member nothing is
@@ -409,7 +409,7 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
 void PurchaseBillingView::printQuote()
 {
     // The quote is the session's: without its terminal, store, staff member or supplier nothing is printed.
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     if (!session || !session->supplier() || !session->terminal() || !session->store() || !session->staff())
         return;
     const TerminalModel terminal = *session->terminal();
@@ -450,7 +450,7 @@ void PurchaseBillingView::testLabel()
     if (m_busy)
         return;
     setBusy(true);
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     const TerminalModel terminal = session ? fromSession(session->terminal(), m_terminal) : m_terminal;
     if (terminal.labelPrinterDeviceCommand != QLatin1String("zpl")) {
         toast(QStringLiteral("Only ZPL print command is supported for test label printing !"));

@@ -33,7 +33,7 @@ class PurchaseBillingView : public QWidget
 public:
     // Takes ownership of `cartView` (the Cart tab's lines) and `partyView` (the party tab).
     PurchaseBillingView(const PurchaseFlow &flow, StoreModel store, StaffModel staff, TerminalModel terminal,
-                        ScreenContext context, QWidget *cartView, QWidget *partyView, QWidget *parent = nullptr);
+                        const ScreenContext &context, QWidget *cartView, QWidget *partyView, QWidget *parent = nullptr);
 
     const PurchaseFlow &flow() const { return m_flow; }
     QTabBar *tabs() const { return m_tabs; }
@@ -86,7 +86,7 @@ private:
     StoreModel m_store;
     StaffModel m_staff;
     TerminalModel m_terminal;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_cartView = nullptr;

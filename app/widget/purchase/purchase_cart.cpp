@@ -41,15 +41,16 @@ bool isSerialised(const CartItemModel &line)
 } // namespace
 
 PurchaseCartView::PurchaseCartView(const PurchaseFlow &flow, StoreModel store, StaffModel staff, TerminalModel terminal,
-                                   std::function<void(bool)> changeVisibility, ScreenContext context, QWidget *parent)
+                                   std::function<void(bool)> changeVisibility, const ScreenContext &context,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_changeVisibility(std::move(changeVisibility))
-    , m_context(std::move(context))
-    , m_cartBloc(*m_context.cartBloc)
+    , m_context(&context)
+    , m_cartBloc(*m_context->cartBloc)
 {
     setObjectName(QStringLiteral("purchaseCart"));
     auto *layout = new QVBoxLayout(this);
@@ -77,8 +78,8 @@ PurchaseCartView::PurchaseCartView(const PurchaseFlow &flow, StoreModel store, S
     m_lines->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
-    if (m_context.queryListener)
-        m_conditionNames = new ProductConditionChoices(m_context.queryListener, this);
+    if (m_context->queryListener)
+        m_conditionNames = new ProductConditionChoices(m_context->queryListener, this);
     m_subscription =
         m_cartBloc.cartStream(m_flow.cartType).subscribe(this, [this](const CartModel &cart) { showCart(cart); });
 }
@@ -319,7 +320,7 @@ QCoro::Task<void> PurchaseCartView::edit(CartItemModel line)
             changeVisibility(true);
     };
     try {
-        co_await EditProductBatch::show(this, std::move(line), m_flow.cartType, m_store, m_context, restore);
+        co_await EditProductBatch::show(this, std::move(line), m_flow.cartType, m_store, *m_context, restore);
     } catch (const std::exception &error) {
         restore();
         toast(QString::fromStdString(error.what()));

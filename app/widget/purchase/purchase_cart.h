@@ -37,7 +37,8 @@ class PurchaseCartView : public QWidget
 public:
     // `changeVisibility` is the screen's: the batch editor turns the screen's scans off while it is open.
     PurchaseCartView(const PurchaseFlow &flow, StoreModel store, StaffModel staff, TerminalModel terminal,
-                     std::function<void(bool)> changeVisibility, ScreenContext context, QWidget *parent = nullptr);
+                     std::function<void(bool)> changeVisibility, const ScreenContext &context,
+                     QWidget *parent = nullptr);
 
     const PurchaseFlow &flow() const { return m_flow; }
 
@@ -78,7 +79,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     std::function<void(bool)> m_changeVisibility;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartBloc &m_cartBloc;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_list = nullptr;

@@ -86,13 +86,13 @@ protected:
 } // namespace
 
 PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std::function<bool()> visible,
-                                 SearchTextController *searchText, ScreenContext context, QWidget *parent)
+                                 SearchTextController *searchText, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_store(std::move(store))
     , m_visible(std::move(visible))
     , m_searchText(searchText)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("purchaseProductListing"));
     auto *content = new QWidget;
@@ -109,8 +109,8 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
-        if (m_context.router)
-            m_context.router->pop();
+        if (m_context->router)
+            m_context->router->pop();
         else if (Navigator *navigator = Navigator::nearest(this))
             navigator->pop();
     });
@@ -208,14 +208,15 @@ PurchaseListing::PurchaseListing(const PurchaseFlow &flow, StoreModel store, std
             m_isSearchOn = !text.isEmpty();
             redraw();
         });
-    if (m_context.cartBloc) {
-        m_cartSubscription = m_context.cartBloc->cartStream(m_flow.cartType).subscribe(this, [this](const CartModel &) {
-            m_hadCart = true;
-            redraw();
-        });
+    if (m_context->cartBloc) {
+        m_cartSubscription =
+            m_context->cartBloc->cartStream(m_flow.cartType).subscribe(this, [this](const CartModel &) {
+                m_hadCart = true;
+                redraw();
+            });
         // The current value is replayed: a product chosen before the screen opened arrives at once. The batch form
         // opens over the screen once the listing is on its navigator.
-        m_buyInSubscription = m_context.cartBloc->productBuyInEnquire().subscribe(
+        m_buyInSubscription = m_context->cartBloc->productBuyInEnquire().subscribe(
             this, [this](const std::optional<ProductModel> &product) {
                 if (!product)
                     return;
@@ -309,12 +310,12 @@ void PurchaseListing::tapProduct(const ProductModel &product)
         toast(QStringLiteral("Stock disabled item can't be purchased"));
         return;
     }
-    openPurchaseBatchForm(m_context, product, m_flow.cartType, m_store, this);
+    openPurchaseBatchForm(*m_context, product, m_flow.cartType, m_store, this);
 }
 
 void PurchaseListing::openAddProduct()
 {
-    openAddProductScreen(m_context, m_store, this);
+    openAddProductScreen(*m_context, m_store, this);
 }
 
 QCoro::Task<void> PurchaseListing::onScanned(QString code)
@@ -348,11 +349,11 @@ QCoro::Task<QStringList> PurchaseListing::_getAutocompleteProduct(QString text, 
 void PurchaseListing::_checkIfProductIsEnquiredForBuyIn(const std::optional<ProductModel> &product)
 {
     try {
-        if (!product || m_buyInHandled || !m_context.cartBloc)
+        if (!product || m_buyInHandled || !m_context->cartBloc)
             return;
-        openPurchaseBatchForm(m_context, *product, m_flow.cartType, m_store, this);
+        openPurchaseBatchForm(*m_context, *product, m_flow.cartType, m_store, this);
         m_buyInHandled = true;
-        m_context.cartBloc->changeProductBuyInEnquire()(std::nullopt);
+        m_context->cartBloc->changeProductBuyInEnquire()(std::nullopt);
     } catch (const std::exception &error) {
         qCDebug(lcPurchaseListing) << "buy-in enquiry:" << error.what();
     }

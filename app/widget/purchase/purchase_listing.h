@@ -34,7 +34,7 @@ class PurchaseListing : public QWidget
 public:
     // `visible` is asked at every scan; `searchText` is the screen's and outlives the listing.
     PurchaseListing(const PurchaseFlow &flow, StoreModel store, std::function<bool()> visible,
-                    SearchTextController *searchText, ScreenContext context, QWidget *parent = nullptr);
+                    SearchTextController *searchText, const ScreenContext &context, QWidget *parent = nullptr);
     ~PurchaseListing() override;
 
     const PurchaseFlow &flow() const { return m_flow; }
@@ -65,7 +65,7 @@ private:
     StoreModel m_store;
     std::function<bool()> m_visible;
     QPointer<SearchTextController> m_searchText;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     bool m_isSearchOn = false;
     bool m_hadCart = false;
     bool m_buyInHandled = false;

@@ -8,7 +8,8 @@
 
 namespace pos {
 
-PurchasePartyCard::PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, ScreenContext context, QWidget *parent)
+PurchasePartyCard::PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, const ScreenContext &context,
+                                     QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(flow.isSupplier() ? QStringLiteral("purchaseUserSearch")

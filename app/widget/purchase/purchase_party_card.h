@@ -19,7 +19,8 @@ class PurchasePartyCard : public QWidget
     Q_OBJECT
 public:
     // Redrawn when the session's party or store changes, not at the session's other changes.
-    PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, ScreenContext context, QWidget *parent = nullptr);
+    PurchasePartyCard(const PurchaseFlow &flow, StoreModel store, const ScreenContext &context,
+                      QWidget *parent = nullptr);
 
     // The party's name as shown; empty while there is none.
     QString shownName() const;

@@ -45,7 +45,7 @@ PurchaseReturnBilling::PurchaseReturnBilling(const PurchaseReturnFlow &flow, Sto
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_context(context)
+    , m_context(&context)
     , m_cartBloc(*context.cartBloc)
 {
     setObjectName(QStringLiteral("purchaseReturnBilling"));
@@ -189,8 +189,8 @@ StaffModel PurchaseReturnBilling::staffForEmptiedCart(const CartModel &cart) con
     // The screen opens once the session has its store and terminal, maybe before a staff member has logged in:
     // the one at work when the cart is emptied, and with nobody logged in the cart keeps the one who started it
     // rather than naming nobody.
-    if (m_context.session && m_context.session->staff())
-        return *m_context.session->staff();
+    if (m_context->session && m_context->session->staff())
+        return *m_context->session->staff();
     if (!m_staff.id.isEmpty())
         return m_staff;
     StaffModel kept = m_staff;
@@ -254,7 +254,7 @@ void PurchaseReturnBilling::checkout()
         }
         // Only where no payment screen was given (the application always gives one) the busy page stands in, under a
         // name of its own so that nothing takes it for the payment screen.
-        openCartPaymentScreen(this, m_context, m_flow.cartType, QStringLiteral("paymentScreenPending"));
+        openCartPaymentScreen(this, *m_context, m_flow.cartType, QStringLiteral("paymentScreenPending"));
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

@@ -68,7 +68,7 @@ private:
     StoreModel m_store;
     StaffModel m_staff;
     TerminalModel m_terminal;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     CartBloc &m_cartBloc;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_body = nullptr;

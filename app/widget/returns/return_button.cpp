@@ -156,14 +156,14 @@ struct InFlightEntry
 // The dispatch itself, on copies: the control may go while it runs (a navigation takes its list away, a grid makes
 // the row's control anew).
 QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bool selectPartyFirst,
-                           bool areaBeforeLookup, ScreenContext context, QPointer<ReturnsInFlight> inFlight)
+                           bool areaBeforeLookup, const ScreenContext *context, QPointer<ReturnsInFlight> inFlight)
 {
     const InFlightEntry entry{inFlight, invoice.number};
-    QPointer<AuthenticationProvider> session(context.session);
-    QPointer<AppRouter> router(context.router);
-    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(context.cartBloc);
+    QPointer<AuthenticationProvider> session(context->session);
+    QPointer<AppRouter> router(context->router);
+    const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(context->cartBloc);
     try {
-        if (!session || !context.cartBloc || !router)
+        if (!session || !context->cartBloc || !router)
             throw std::runtime_error("The terminal session is not ready");
         if (!session->store())
             throw std::runtime_error("No store in the terminal session");
@@ -188,7 +188,7 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
             toast(response.message);
         } else {
             const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
-            const ReturnRoute route = chooseReturnFlow(bundle, nowOf(context));
+            const ReturnRoute route = chooseReturnFlow(bundle, nowOf(*context));
             bool proceed = true;
             if (selectPartyFirst) {
                 // Only the chosen flow's party becomes current: a document naming both opens its purchase return.
@@ -227,11 +227,11 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
                     QWidget *over = self ? static_cast<QWidget *>(self) : (router ? router->view() : nullptr);
                     if (self)
                         self->setBusy(false);
-                    ReturnButton::showExpiredPledgeDialog(bundle, route.pledgeExpiry, context, over);
+                    ReturnButton::showExpiredPledgeDialog(bundle, route.pledgeExpiry, *context, over);
                     co_return;
                 }
                 if (route.flow != ReturnFlow::none)
-                    co_await startReturnFlow(route.flow, bundle, context.cartBloc, router, true);
+                    co_await startReturnFlow(route.flow, bundle, context->cartBloc, router, true);
             }
         }
     } catch (const std::exception &error) {
@@ -257,24 +257,23 @@ void ReturnsInFlight::end(qint64 number)
         emit ended(number);
 }
 
-ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, QWidget *parent)
-    : ReturnButton(std::move(invoice), selectPartyFirst, std::move(context), static_cast<ReturnsInFlight *>(nullptr),
-                   parent)
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const ScreenContext &context, QWidget *parent)
+    : ReturnButton(std::move(invoice), selectPartyFirst, context, static_cast<ReturnsInFlight *>(nullptr), parent)
 {
 }
 
-ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const ScreenContext &context,
                            ReturnsInFlight *inFlight, QWidget *parent)
-    : ReturnButton(std::move(invoice), selectPartyFirst, std::move(context), inFlight, returnPressButton(), parent)
+    : ReturnButton(std::move(invoice), selectPartyFirst, context, inFlight, returnPressButton(), parent)
 {
 }
 
-ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context,
+ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const ScreenContext &context,
                            ReturnsInFlight *inFlight, QPushButton *pressButton, QWidget *parent)
     : BusyButtonCell(pressButton, QStringLiteral("returnButtonBusy"), parent)
     , m_invoice(std::move(invoice))
     , m_selectPartyFirst(selectPartyFirst)
-    , m_context(context)
+    , m_context(&context)
     , m_inFlight(inFlight ? inFlight : new ReturnsInFlight(this))
 {
     setObjectName(QStringLiteral("returnButton"));
@@ -297,8 +296,8 @@ QCoro::Task<void> ReturnButton::press()
                     m_inFlight);
 }
 
-CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,
-                                                         QWidget *parent)
+CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry,
+                                                         const ScreenContext &context, QWidget *parent)
 {
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
     const auto close = [holder] {
@@ -312,21 +311,21 @@ CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, q
         std::make_shared<CancelAlertDialogButton>(close),
         std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Cancel Buyback"),
-            [close, context, pledge, window = QPointer<QWidget>(window)] {
+            [close, context = &context, pledge, window = QPointer<QWidget>(window)] {
                 close();
                 // The dialog fetches the pledge again by its number.
-                showBuyBackPurchaseCancelDialog(context, pledge, window);
+                showBuyBackPurchaseCancelDialog(*context, pledge, window);
             },
             cancelledCircleIcon(Qt::white), kRed),
         std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Proceed Saleback"),
-            [close, bundle, context, router] {
+            [close, bundle, context = &context, router] {
                 close();
-                if (cartBlocLifetime(context.cartBloc).expired())
+                if (cartBlocLifetime(context->cartBloc).expired())
                     return;
-                context.cartBloc->changeBuybackListForSalebackCart(bundle);
+                context->cartBloc->changeBuybackListForSalebackCart(bundle);
                 if (bundle.customer)
-                    context.cartBloc->changeCustomerForCart(CartType::saleback, *bundle.customer);
+                    context->cartBloc->changeCustomerForCart(CartType::saleback, *bundle.customer);
                 if (router)
                     router->go(paths::customerSaleback);
             },

@@ -62,20 +62,20 @@ public:
     static constexpr std::chrono::milliseconds kPartyPause{500};
 
     // A control on its own: it keeps its own record of what is in flight.
-    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, QWidget *parent = nullptr);
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const ScreenContext &context, QWidget *parent = nullptr);
     // A row's control of a list: `inFlight` is the list's (null: the control keeps one of its own).
-    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const ScreenContext &context, ReturnsInFlight *inFlight,
                  QWidget *parent = nullptr);
 
     // As above, pressed through `pressButton` (the control takes it) in place of the red "Return".
-    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, ScreenContext context, ReturnsInFlight *inFlight,
+    ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const ScreenContext &context, ReturnsInFlight *inFlight,
                  QPushButton *pressButton, QWidget *parent = nullptr);
 
     // The press: `_getInvoice`. Ignored while the invoice is in flight.
     QCoro::Task<void> press();
 
     // The question for a pledge that has run out, over `parent`'s window.
-    static CustomAlertDialog *showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, ScreenContext context,
+    static CustomAlertDialog *showExpiredPledgeDialog(SalesModelAPI bundle, qint64 expiry, const ScreenContext &context,
                                                       QWidget *parent);
 
 protected:
@@ -86,7 +86,7 @@ private:
     InvoiceModel m_invoice;
     bool m_selectPartyFirst;
     bool m_areaBeforeLookup = false;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QPointer<ReturnsInFlight> m_inFlight;
 };
 

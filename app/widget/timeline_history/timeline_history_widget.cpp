@@ -156,7 +156,7 @@ TimelineHistoryWidget::TimelineHistoryWidget(const ScreenContext &services, Prod
                                              const ProductBatchTimeLineHistoryModel &history, StoreModel store,
                                              TimelineNoteForm noteForm, QWidget *parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_services(&services)
     , m_productBatch(std::move(productBatch))
     , m_store(std::move(store))
     , m_isBatchTimeline(true)
@@ -171,7 +171,7 @@ TimelineHistoryWidget::TimelineHistoryWidget(const ScreenContext &services, Prod
                                              const ProductBatchTimeLineHistoryModel &history, StoreModel store,
                                              QString serialNumber, QWidget *parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_services(&services)
     , m_productBatch(std::move(productBatch))
     , m_store(std::move(store))
     , m_isBatchTimeline(false)
@@ -385,7 +385,7 @@ void TimelineHistoryWidget::addNote()
 
 TimelineNoteSender::TimelineNoteSender(const ScreenContext &services, QObject *parent)
     : QObject(parent)
-    , m_services(services)
+    , m_services(&services)
 {
 }
 
@@ -405,7 +405,7 @@ QCoro::Task<void> TimelineNoteSender::send(QString batchId, QString text, std::o
     try {
         std::optional<QString> image;
         if (picture) {
-            image = co_await uploadPickedPicture(m_services, *picture);
+            image = co_await uploadPickedPicture(*m_services, *picture);
             if (!self)
                 co_return;
         }
@@ -461,29 +461,29 @@ void TimelineHistoryWidget::openDocument(const ProductBatchTimelineEntryModel &e
     switch (entry.kind) {
     case ProductBatchTimelineInvoice::Sale:
         if (entry.invoice)
-            screen = salesInvoiceViewPage(m_services, *entry.invoice, m_store);
+            screen = salesInvoiceViewPage(*m_services, *entry.invoice, m_store);
         break;
     case ProductBatchTimelineInvoice::Purchase:
     case ProductBatchTimelineInvoice::Customer_Purchase:
         if (entry.invoice)
-            screen = purchaseInvoiceViewPage(m_services, *entry.invoice, m_store);
+            screen = purchaseInvoiceViewPage(*m_services, *entry.invoice, m_store);
         break;
     case ProductBatchTimelineInvoice::Sales_Return:
         if (entry.invoiceReturn)
-            screen = salesReturnViewPage(m_services, *entry.invoiceReturn, m_store);
+            screen = salesReturnViewPage(*m_services, *entry.invoiceReturn, m_store);
         break;
     case ProductBatchTimelineInvoice::Purchase_Return:
         if (entry.invoiceReturn)
-            screen = purchaseReturnViewPage(m_services, *entry.invoiceReturn, m_store);
+            screen = purchaseReturnViewPage(*m_services, *entry.invoiceReturn, m_store);
         break;
     case ProductBatchTimelineInvoice::Buyback:
         // The pledge's page comes without its document or a terminal: it fetches the document when it needs it.
         if (entry.invoice)
-            screen = buyBackPurchaseViewPage(m_services, *entry.invoice, std::nullopt, m_store);
+            screen = buyBackPurchaseViewPage(*m_services, *entry.invoice, std::nullopt, m_store);
         break;
     case ProductBatchTimelineInvoice::Saleback:
         if (entry.invoice)
-            screen = buyBackSalesViewPage(m_services, *entry.invoice, m_store);
+            screen = buyBackSalesViewPage(*m_services, *entry.invoice, m_store);
         break;
     default:
         break;

@@ -50,7 +50,7 @@ signals:
 private:
     void setAddingNote(bool adding);
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     bool m_isAddingNote = false;
 };
 
@@ -112,7 +112,7 @@ private:
     void addNote();
     void showAddingNote(bool adding);
 
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
     ProductBatchModel m_productBatch;
     StoreModel m_store;
     bool m_isBatchTimeline = true;

@@ -59,7 +59,7 @@ Json BusinessScreenTest::businessStoreDocument(const QString &name, const QStrin
 
 BusinessServices BusinessScreenTest::services() const
 {
-    return BusinessServices{context, {}};
+    return BusinessServices{&context, {}};
 }
 
 } // namespace pos::test

@@ -106,6 +106,10 @@ protected:
         EXPECT_TRUE(waitUntil([dashboard] { return dashboard->table() && !dashboard->table()->isLoading(); }));
         QCoreApplication::processEvents();
     }
+
+    // The administration home's context (no session): the pushed pages keep a pointer to it until the navigator
+    // goes, so the fixture owns it.
+    ScreenContext adminHome;
 };
 
 TEST_F(BuybackReportsTest, EachReportAsksForItsStateWithTheDashboardsSearchAndFilters)
@@ -311,7 +315,7 @@ TEST_F(BuybackReportsTest, WithoutATerminalThereIsNoActionAndUpdateMakesTheRowsC
     const Json line = reportLineJson("a", 31, 10, 1, kNow + kDay, kNow - kDay);
     apiServer.on("GET", "/sales/v2/s1", ScriptedReply::json(200, reportPage("sales", {line}, 1)));
     apiServer.on("GET", "/purchase/v2/s1", ScriptedReply::json(200, reportPage("purchases", {line}, 1)));
-    ScreenContext adminHome = context;
+    adminHome = context;
     adminHome.session = nullptr;
     for (BuybackReportKind kind : {BuybackReportKind::active, BuybackReportKind::saleback}) {
         BuybackReportFilters filters;
@@ -499,6 +503,9 @@ protected:
             rows << labels.at(i)->text() + "=" + values.at(i)->text();
         return rows;
     }
+    // The administration home's context (no session): the pushed pages keep a pointer to it until the navigator
+    // goes, so the fixture owns it.
+    ScreenContext adminHome;
 };
 
 TEST_F(PledgeViewTest, TheSummaryReadsTheCostSideAndAPercentageAsAPercentage)
@@ -558,7 +565,7 @@ TEST_F(PledgeViewTest, ReprintLabelFetchesAMissingBundleAndPrints)
     EXPECT_FALSE(printer.connections().first().isEmpty());
 
     // Outside a terminal session nothing is fetched or printed.
-    ScreenContext adminHome = context;
+    adminHome = context;
     adminHome.session = nullptr;
     auto *admin = push(
         new BuyBackPurchaseReportDetailedViewScreen(invoice, std::nullopt, std::nullopt, *session->store(), adminHome));

@@ -126,6 +126,8 @@ protected:
 
     qint64 now = 0;
     StoreModel store;
+    // The screens keep a pointer to their context: the fixture owns it, and it outlives the window.
+    const ScreenContext noContext;
     std::unique_ptr<QWidget> window;
 };
 
@@ -137,7 +139,7 @@ TEST_F(DashboardTest, CountsInCompactFormLeadToTheirLists)
     apiServer.on("GET", "/stores/dashboard/s1", slow);
     QList<int> switched;
     auto *dashboard = show(new DashboardScreen(
-        store, [&](int page) { switched.append(page); }, ScreenContext()));
+        store, [&](int page) { switched.append(page); }, noContext));
     StoreInsightDashboardComponent *counts = dashboard->storeInsights();
     EXPECT_EQ(titles(counts), (QStringList{"0 Products / in 0 Categories", "0 Customers / onboarded",
                                            "0 Staffs / on duty", "0 Suppliers / refilling inventory"}));
@@ -223,7 +225,7 @@ TEST_F(DashboardTest, TheCountCardsKeepTheirShapeAndTheirIcons)
          {"Cash", "Debit Card", "Credit Card", "Cheque", "Bank Direct", "UPI (India)", "Paypal", "Gift Card"})
         paidBy.push_back({{"_id", name}, {"count", 12}, {"total", 40}});
     apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 100, 120, paidBy, paidBy)));
-    auto *dashboard = show(new DashboardScreen(store, {}, ScreenContext()));
+    auto *dashboard = show(new DashboardScreen(store, {}, noContext));
     StoreInsightDashboardComponent *counts = dashboard->storeInsights();
     ASSERT_TRUE(waitUntil([&] { return counts->hasSettled() && dashboard->invoiceInsights()->hasSettled(); }));
     for (int width : {1280, 900, 1600}) {

@@ -81,7 +81,7 @@ protected:
     }
     InsightsScreen *show()
     {
-        auto *screen = new InsightsScreen(store, ScreenContext());
+        auto *screen = new InsightsScreen(store, none);
         window.reset(screen);
         window->resize(1280, 1000);
         window->show();
@@ -91,6 +91,8 @@ protected:
 
     qint64 now = 0;
     StoreModel store;
+    // The screens keep a pointer to their context: the fixture owns it, and it outlives the window.
+    const ScreenContext none;
     std::unique_ptr<QWidget> window;
 };
 

@@ -505,7 +505,7 @@ TEST_F(ProductCatalogueTest, BuyInGoesToTheCustomersThroughTheSupplierSectionAft
     EXPECT_TRUE(waitUntil([&] { return source->dialog() == nullptr || !source->dialog()->isVisible(); }));
 
     // "Supplier  " goes the other way round.
-    runTask(buyProductIn(context, ProductModel(), BuyInParty::supplier, {}));
+    runTask(buyProductIn(&context, ProductModel(), BuyInParty::supplier, {}));
     EXPECT_EQ(router.location(), paths::terminalCustomer);
     ASSERT_TRUE(waitUntil([&] { return router.location() == paths::supplierListing; }));
 }

@@ -108,13 +108,13 @@ TEST_F(ProductScreensTest, ARowOffersItsActionsByStockTrackingAndPlace)
 class ProductRowsSource : public PagedGridSource
 {
 public:
-    ProductRowsSource(QList<ProductModel> products, StoreModel store, ScreenContext context,
+    ProductRowsSource(QList<ProductModel> products, StoreModel store, const ScreenContext &context,
                       std::function<void()> refresh)
         : PagedGridSource({{QStringLiteral("name"), QStringLiteral("Name")},
                            {QStringLiteral("actions"), QStringLiteral("Actions"), 160, 0, Qt::AlignCenter, true}})
         , m_products(std::move(products))
         , m_store(std::move(store))
-        , m_context(std::move(context))
+        , m_context(context)
         , m_refresh(std::move(refresh))
     {
         QList<GridRow> rows;

@@ -57,7 +57,7 @@ protected:
     }
     ProductTrendsHomeScreen *show()
     {
-        auto *screen = new ProductTrendsHomeScreen(store, ScreenContext());
+        auto *screen = new ProductTrendsHomeScreen(store, none);
         window.reset(screen);
         window->resize(1100, 700);
         window->show();
@@ -74,6 +74,8 @@ protected:
 
     qint64 now = 0;
     StoreModel store;
+    // The screens keep a pointer to their context: the fixture owns it, and it outlives the window.
+    const ScreenContext none;
     std::unique_ptr<QWidget> window;
 };
 

@@ -91,16 +91,19 @@ protected:
     }
 
     // A session bound to terminal t1, whose cash the dashboard can show.
-    ScreenContext boundContext()
+    const ScreenContext &boundContext()
     {
         writeBoundTerminal();
         startBoundSession();
-        ScreenContext c;
-        c.session = session.get();
-        return c;
+        bound.session = session.get();
+        return bound;
     }
 
-    StaffDashboardScreen *show(StaffModel member, ScreenContext context, int width = 1280)
+    // The screens keep a pointer to their context: the fixture owns both for the test's length.
+    const ScreenContext none;
+    ScreenContext bound;
+
+    StaffDashboardScreen *show(StaffModel member, const ScreenContext &context, int width = 1280)
     {
         window = std::make_unique<QWidget>();
         window->resize(width, 900);
@@ -173,7 +176,7 @@ TEST_F(StaffDashboardTest, OpensOnTodayWithTheCashPanelThatOnlyTodayShows)
 // As the routes make it: the page on its own, then placed in the window. Each panel asks once.
 TEST_F(StaffDashboardTest, APageMadeBeforeItsWindowAsksEachPanelOnce)
 {
-    auto *screen = new StaffDashboardScreen(staff, store, ScreenContext());
+    auto *screen = new StaffDashboardScreen(staff, store, none);
     window = std::make_unique<QWidget>();
     window->resize(1280, 900);
     auto *layout = new QVBoxLayout(window.get());
@@ -192,7 +195,7 @@ TEST_F(StaffDashboardTest, APageMadeBeforeItsWindowAsksEachPanelOnce)
 TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
 {
     // Without a linked terminal (the administration home's staff list) there is no cash panel.
-    StaffDashboardScreen *narrow = show(staff, ScreenContext(), 1199);
+    StaffDashboardScreen *narrow = show(staff, none, 1199);
     ASSERT_TRUE(waitUntil([&] { return settled(narrow); }));
     EXPECT_FALSE(narrow->isWide());
     EXPECT_EQ(narrow->cashPanel(), nullptr);
@@ -202,7 +205,7 @@ TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
         << narrow->netRevenuePanel()->tileTexts().join("|").toStdString();
     waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("staff_dashboard_narrow"));
-    StaffDashboardScreen *wide = show(staff, ScreenContext(), 1200);
+    StaffDashboardScreen *wide = show(staff, none, 1200);
     EXPECT_TRUE(wide->isWide());
 
     // Without phone and picture: the name and e-mail lines only, and nothing to download.
@@ -224,7 +227,7 @@ TEST_F(StaffDashboardTest, LayoutsByWidthAndWhoGetsWhichPage)
 TEST_F(StaffDashboardTest, ThePanelsFollowTheWindowAcrossTheLargeLaptopWidth)
 {
     apiServer.on("GET", "/staffs/insights/categories/st9", insightReply(Json::array({category("cat1", 2)})));
-    StaffDashboardScreen *screen = show(staff, ScreenContext(), 1440);
+    StaffDashboardScreen *screen = show(staff, none, 1440);
     ASSERT_TRUE(waitUntil([&] { return settled(screen); }));
     StaffCategoriesInsightsComponent *categories = screen->categoriesPanel();
     // The box that holds a panel's table (under its heading) and its pie.
@@ -259,7 +262,7 @@ TEST_F(StaffDashboardTest, TheCashPanelOnlyForATerminalOfThePagesStore)
 {
     // The computer is linked to a terminal of s1; the page shows a member of s2: no cash of s1's terminal under
     // s2's name and currency.
-    ScreenContext context = boundContext();
+    const ScreenContext &context = boundContext();
     store.id = QStringLiteral("s2");
     StaffDashboardScreen *screen = show(staff, context);
     ASSERT_TRUE(waitUntil([&] { return settled(screen); }));
@@ -272,7 +275,7 @@ TEST_F(StaffDashboardTest, ATechnicianWithoutATerminalIsToldSoAndALongNameIsElid
 {
     StaffModel technician = staff;
     technician.role = QStringLiteral("Technician");
-    StaffDashboardScreen *page = show(technician, ScreenContext());
+    StaffDashboardScreen *page = show(technician, none);
     EXPECT_TRUE(page->showsTechnicianPage());
     EXPECT_EQ(page->findChild<TechnicianDashboard *>(), nullptr);
     auto *message = page->findChild<QLabel *>("technicianLoginMessage");

@@ -155,13 +155,14 @@ protected:
         router.reset();
         SessionFixture::TearDown();
     }
-    ScreenContext context()
+    // The dashboard keeps a pointer to its context: the fixture owns it for the test's length.
+    const ScreenContext &context()
     {
-        ScreenContext c;
-        c.session = session.get();
-        c.router = router.get();
-        return c;
+        screenContext.session = session.get();
+        screenContext.router = router.get();
+        return screenContext;
     }
+    ScreenContext screenContext;
     QList<RecordedRequest> requestsTo(const QString &path) const
     {
         QList<RecordedRequest> found;

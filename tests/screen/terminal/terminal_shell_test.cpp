@@ -584,7 +584,8 @@ TEST_F(TerminalScreenTest, TheSameMembersNextShiftIsTakenWhenItsLogoutWasNeverSe
 
 TEST(TerminalMenuPages, TheTilesSitInCentredRows)
 {
-    TerminalCustomerActionSelectorScreen screen{ScreenContext()};
+    const ScreenContext context;
+    TerminalCustomerActionSelectorScreen screen{context};
     screen.resize(1280, 600);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));

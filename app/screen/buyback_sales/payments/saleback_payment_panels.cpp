@@ -174,7 +174,7 @@ PaymentLoadingIndicator::PaymentLoadingIndicator(SaleBackPaymentType mode, QWidg
 TotalPriceUI::TotalPriceUI(SaleBackPaymentType mode, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
-    , m_context(context)
+    , m_context(&context)
     , m_store(salebackStore(context))
     , m_bloc(SaleBackPaymentBlocProvider::of(parent))
 {
@@ -200,9 +200,9 @@ TotalPriceUI::TotalPriceUI(SaleBackPaymentType mode, const ScreenContext &contex
     m_figures->setSpacing(6);
     column->addLayout(m_figures);
     column->addStretch(1);
-    if (m_context.cartBloc)
-        m_subscriptions.push_back(salebackCart(m_context).subscribe(this, [this](const CartModel &) {
-            m_cart = currentSalebackCart(m_context);
+    if (m_context->cartBloc)
+        m_subscriptions.push_back(salebackCart(*m_context).subscribe(this, [this](const CartModel &) {
+            m_cart = currentSalebackCart(*m_context);
             redraw();
         }));
 }
@@ -276,7 +276,7 @@ void TotalPriceUI::redraw()
 
 SaleBackPaymentOptionSelectorUI::SaleBackPaymentOptionSelectorUI(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
     , m_store(salebackStore(context))
     , m_bloc(SaleBackPaymentBlocProvider::of(parent))
 {
@@ -332,9 +332,9 @@ SaleBackPaymentOptionSelectorUI::SaleBackPaymentOptionSelectorUI(const ScreenCon
             m_chosen = m_offered.at(index);
     });
     connect(m_add, &QPushButton::clicked, this, [this] { addPayment(); });
-    if (m_context.cartBloc)
-        m_subscriptions.push_back(salebackCart(m_context).subscribe(this, [this](const CartModel &) {
-            m_cart = currentSalebackCart(m_context);
+    if (m_context->cartBloc)
+        m_subscriptions.push_back(salebackCart(*m_context).subscribe(this, [this](const CartModel &) {
+            m_cart = currentSalebackCart(*m_context);
             m_add->setEnabled(true);
         }));
     m_query =
@@ -384,7 +384,7 @@ void SaleBackPaymentOptionSelectorUI::chooseMethod(const QString &name)
 
 void SaleBackPaymentOptionSelectorUI::addPayment()
 {
-    if (!m_cart || !m_context.cartBloc)
+    if (!m_cart || !m_context->cartBloc)
         return;
     const QString text = m_amount->text();
     const double amount = convertToDouble(text);
@@ -397,7 +397,7 @@ void SaleBackPaymentOptionSelectorUI::addPayment()
         toast(QStringLiteral("Please select a payment method"));
         return;
     }
-    m_context.cartBloc->addPaymentMethord(*m_cart, CartType::saleback, m_chosen, amount);
+    m_context->cartBloc->addPaymentMethord(*m_cart, CartType::saleback, m_chosen, amount);
     m_bloc.updateAmountPaying(QString());
 }
 
@@ -405,7 +405,7 @@ void SaleBackPaymentOptionSelectorUI::addPayment()
 
 SaleBackPaymentMethodsAdded::SaleBackPaymentMethodsAdded(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
     , m_store(salebackStore(context))
 {
     setObjectName(QStringLiteral("saleBackPaymentMethodsAdded"));
@@ -414,8 +414,8 @@ SaleBackPaymentMethodsAdded::SaleBackPaymentMethodsAdded(const ScreenContext &co
     m_chips = new QWidget(this);
     new FlowLayout(m_chips, 8, 8);
     layout->addWidget(m_chips);
-    if (m_context.cartBloc)
-        m_subscription = salebackCart(m_context).subscribe(this, [this](const CartModel &cart) { showCart(cart); });
+    if (m_context->cartBloc)
+        m_subscription = salebackCart(*m_context).subscribe(this, [this](const CartModel &cart) { showCart(cart); });
 }
 
 SaleBackPaymentMethodsAdded::~SaleBackPaymentMethodsAdded() = default;
@@ -444,7 +444,7 @@ QStringList SaleBackPaymentMethodsAdded::chipTexts() const
 
 void SaleBackPaymentMethodsAdded::showCart(const CartModel &cart)
 {
-    m_cart = currentSalebackCart(m_context);
+    m_cart = currentSalebackCart(*m_context);
     QLayout *flow = m_chips->layout();
     for (QLabel *label : m_chips->findChildren<QLabel *>(QStringLiteral("chipText")))
         label->setProperty("gone", true);
@@ -481,8 +481,8 @@ void SaleBackPaymentMethodsAdded::showCart(const CartModel &cart)
 
 void SaleBackPaymentMethodsAdded::remove(const QString &name)
 {
-    if (m_cart && m_context.cartBloc)
-        m_context.cartBloc->removePaymentMethord(*m_cart, CartType::saleback, name);
+    if (m_cart && m_context->cartBloc)
+        m_context->cartBloc->removePaymentMethord(*m_cart, CartType::saleback, name);
 }
 
 // ---- quick amounts ----
@@ -491,7 +491,7 @@ SalebackPaymentPredictionButtons::SalebackPaymentPredictionButtons(SaleBackPayme
                                                                    const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
-    , m_context(context)
+    , m_context(&context)
     , m_store(salebackStore(context))
     , m_bloc(SaleBackPaymentBlocProvider::of(parent))
 {
@@ -501,9 +501,9 @@ SalebackPaymentPredictionButtons::SalebackPaymentPredictionButtons(SaleBackPayme
     m_grid->setSpacing(8);
     m_subscriptions.push_back(m_bloc.discount().subscribe(this, [this](const QString &) { redraw(); }));
     m_subscriptions.push_back(m_bloc.fee().subscribe(this, [this](const QString &) { redraw(); }));
-    if (m_context.cartBloc)
-        m_subscriptions.push_back(salebackCart(m_context).subscribe(this, [this](const CartModel &) {
-            m_cart = currentSalebackCart(m_context);
+    if (m_context->cartBloc)
+        m_subscriptions.push_back(salebackCart(*m_context).subscribe(this, [this](const CartModel &) {
+            m_cart = currentSalebackCart(*m_context);
             redraw();
         }));
 }
@@ -557,7 +557,7 @@ SaleBackPaymentCalculatorUI::SaleBackPaymentCalculatorUI(SaleBackPaymentType mod
                                                          QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
-    , m_context(context)
+    , m_context(&context)
     , m_bloc(SaleBackPaymentBlocProvider::of(parent))
 {
     setObjectName(QStringLiteral("saleBackPaymentCalculator"));
@@ -627,7 +627,7 @@ void SaleBackPaymentCalculatorUI::pressKey(const QString &key)
 
 QCoro::Task<void> SaleBackPaymentCalculatorUI::pay()
 {
-    const std::shared_ptr<const CartModel> cart = currentSalebackCart(m_context);
+    const std::shared_ptr<const CartModel> cart = currentSalebackCart(*m_context);
     if (!cart)
         co_return;
     QPointer<SaleBackPaymentBloc> bloc(&m_bloc);
@@ -641,7 +641,7 @@ QCoro::Task<void> SaleBackPaymentCalculatorUI::pay()
 
 QCoro::Task<void> SaleBackPaymentCalculatorUI::_pay(CartModel cart, QPointer<SaleBackPaymentBloc> bloc)
 {
-    const StoreModel store = salebackStore(m_context);
+    const StoreModel store = salebackStore(*m_context);
     double discount = 0;
     double fee = 0;
     if (m_mode != SaleBackPaymentType::advance) {
@@ -654,13 +654,13 @@ QCoro::Task<void> SaleBackPaymentCalculatorUI::_pay(CartModel cart, QPointer<Sal
         discount = salebackTypedAmount(discountText, store);
         fee = salebackTypedAmount(feeText, store);
     }
-    if (m_mode == SaleBackPaymentType::checkout && m_context.cartBloc) {
+    if (m_mode == SaleBackPaymentType::checkout && m_context->cartBloc) {
         // Both entries go in, 0 included, so that an earlier discount or fee never lingers.
-        m_context.cartBloc->addDiscountFee(cart, CartType::saleback,
-                                           checkoutEntry(DiscountFeeType::discount, discount));
-        m_context.cartBloc->addDiscountFee(m_context.cartBloc->currentCart(CartType::saleback), CartType::saleback,
-                                           checkoutEntry(DiscountFeeType::fee, fee));
-        cart = m_context.cartBloc->currentCart(CartType::saleback);
+        m_context->cartBloc->addDiscountFee(cart, CartType::saleback,
+                                            checkoutEntry(DiscountFeeType::discount, discount));
+        m_context->cartBloc->addDiscountFee(m_context->cartBloc->currentCart(CartType::saleback), CartType::saleback,
+                                            checkoutEntry(DiscountFeeType::fee, fee));
+        cart = m_context->cartBloc->currentCart(CartType::saleback);
     }
     if (PaymentMethordChecker::containsCard(cart.paymentMethods)) {
         QPointer<SaleBackPaymentCalculatorUI> self(this);
@@ -687,8 +687,8 @@ QCoro::Task<void> SaleBackPaymentCalculatorUI::_pay(CartModel cart, QPointer<Sal
 QCoro::Task<void> SaleBackPaymentCalculatorUI::post(CartModel cart, double discount, double fee,
                                                     QPointer<SaleBackPaymentBloc> bloc)
 {
-    AuthenticationProvider *session = m_context.session;
-    CartBloc *cartBloc = m_context.cartBloc;
+    AuthenticationProvider *session = m_context->session;
+    CartBloc *cartBloc = m_context->cartBloc;
     switch (m_mode) {
     case SaleBackPaymentType::checkout:
         co_await SalebackPay::checkout(session, cartBloc, std::move(cart), bloc);

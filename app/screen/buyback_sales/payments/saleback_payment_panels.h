@@ -67,7 +67,7 @@ private:
     void addRow(const QString &caption, const QString &amount, const QColor &color);
 
     SaleBackPaymentType m_mode;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     StoreModel m_store;
     SaleBackPaymentBloc &m_bloc;
     QLineEdit *m_discount = nullptr;
@@ -100,7 +100,7 @@ protected:
 private:
     void showMethods(const QStringList &names);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     StoreModel m_store;
     SaleBackPaymentBloc &m_bloc;
     QLineEdit *m_amount = nullptr;
@@ -132,7 +132,7 @@ public:
 private:
     void showCart(const CartModel &cart);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     StoreModel m_store;
     QWidget *m_chips = nullptr;
     std::shared_ptr<const CartModel> m_cart;
@@ -155,7 +155,7 @@ private:
     void redraw();
 
     SaleBackPaymentType m_mode;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     StoreModel m_store;
     SaleBackPaymentBloc &m_bloc;
     QGridLayout *m_grid = nullptr;
@@ -186,7 +186,7 @@ private:
     QCoro::Task<void> post(CartModel cart, double discount, double fee, QPointer<SaleBackPaymentBloc> bloc);
 
     SaleBackPaymentType m_mode;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     SaleBackPaymentBloc &m_bloc;
     QGridLayout *m_grid = nullptr;
 };

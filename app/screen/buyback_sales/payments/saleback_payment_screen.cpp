@@ -39,7 +39,7 @@ SaleBackPaymentHomeScreen::SaleBackPaymentHomeScreen(SaleBackPaymentType mode, c
                                                      QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("saleBackPaymentHomeScreen"));
     setAutoFillBackground(true);
@@ -133,8 +133,8 @@ void SaleBackPaymentHomeScreen::listenForPrintDialog()
                         return;
                     *opened = true;
                     const CartModel posted = *cart;
-                    SalebackShowPrintDialog::showPrintDialog(m_context.session, m_context.cartBloc, posted, this,
-                                                             m_mode, saved, m_context.router);
+                    SalebackShowPrintDialog::showPrintDialog(m_context->session, m_context->cartBloc, posted, this,
+                                                             m_mode, saved, m_context->router);
                 });
         });
 }

@@ -60,7 +60,7 @@ private:
     void listenForPrintDialog();
 
     SaleBackPaymentType m_mode;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     SaleBackPaymentBloc *m_salebackPaymentBloc = nullptr;
     QToolButton *m_close = nullptr;
     QLabel *m_title = nullptr;

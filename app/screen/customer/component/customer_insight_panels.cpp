@@ -172,10 +172,10 @@ const QList<CustomerQuickInsightsDashboardComponent::Tile> &CustomerQuickInsight
 
 CustomerQuickInsightsDashboardComponent::CustomerQuickInsightsDashboardComponent(CustomerModel customer,
                                                                                  StoreModel store, DateRange period,
-                                                                                 ScreenContext services,
+                                                                                 const ScreenContext &services,
                                                                                  QWidget *parent)
     : CustomerQuickInsightsPanel(std::move(customer), std::move(store), period, parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("CustomerQuickInsightsDashboardComponent"));
     draw(std::nullopt);
@@ -186,7 +186,7 @@ void CustomerQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    openPartyHistory(this, m_services, m_store, tiles().at(index).typePreset, &m_customer, nullptr);
+    openPartyHistory(this, *m_services, m_store, tiles().at(index).typePreset, &m_customer, nullptr);
 }
 
 void CustomerQuickInsightsDashboardComponent::draw(const std::optional<CustomerQuickInsightsModel> &insights)

@@ -65,7 +65,7 @@ public:
     static const QList<Tile> &tiles();
 
     CustomerQuickInsightsDashboardComponent(CustomerModel customer, StoreModel store, DateRange period,
-                                            ScreenContext services, QWidget *parent = nullptr);
+                                            const ScreenContext &services, QWidget *parent = nullptr);
     // Opens the history of the tile `index`.
     void openTile(int index);
 
@@ -73,7 +73,7 @@ protected:
     void draw(const std::optional<CustomerQuickInsightsModel> &insights) override;
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 // Seven amount tiles: sales, returns and purchases, each way, and the net revenue.

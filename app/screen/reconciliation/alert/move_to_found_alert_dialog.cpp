@@ -19,14 +19,15 @@ namespace pos {
 MoveToFoundReconciliationAlertDialog::MoveToFoundReconciliationAlertDialog(StoreModel store,
                                                                            ReconciliationItemModel line,
                                                                            std::function<void()> done,
-                                                                           ScreenContext context, QWidget *parent)
+                                                                           const ScreenContext &context,
+                                                                           QWidget *parent)
     : StaffConfirmationDialog(store,
                               QStringLiteral("Please stop all other non reconciliation actions such as sales, "
                                              "purchases ... before continuing !"),
                               std::move(done), parent)
     , m_store(std::move(store))
     , m_line(std::move(line))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("MoveToFoundReconciliationAlertDialog"));
     top()->addWidget(reconciliationLineSummary(m_line, this));
@@ -91,7 +92,7 @@ QCoro::Task<void> MoveToFoundReconciliationAlertDialog::moveLostToFound()
             }
             // The unit's new label at once; its "Cancel" closes this dialog too.
             setBusy(false);
-            auto *print = new PrintSkuAlertDialog(m_store, updated.labelSku(), true, m_context, this);
+            auto *print = new PrintSkuAlertDialog(m_store, updated.labelSku(), true, *m_context, this);
             print->setAttribute(Qt::WA_DeleteOnClose);
             print->open();
             co_return;

@@ -14,7 +14,7 @@ class MoveToFoundReconciliationAlertDialog : public StaffConfirmationDialog
     Q_OBJECT
 public:
     MoveToFoundReconciliationAlertDialog(StoreModel store, ReconciliationItemModel line, std::function<void()> done,
-                                         ScreenContext context, QWidget *parent = nullptr);
+                                         const ScreenContext &context, QWidget *parent = nullptr);
 
     QLineEdit *quantityField() const { return m_quantity; }
     QPushButton *actionButton() const { return m_actionButton; }
@@ -25,7 +25,7 @@ private:
 
     StoreModel m_store;
     ReconciliationItemModel m_line;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_actionButton = nullptr;
 };

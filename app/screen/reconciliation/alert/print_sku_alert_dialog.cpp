@@ -25,13 +25,13 @@ Q_LOGGING_CATEGORY(lcPrintSku, "pos.reconciliation.printsku")
 
 namespace pos {
 
-PrintSkuAlertDialog::PrintSkuAlertDialog(StoreModel store, QString sku, bool closeParent, ScreenContext context,
+PrintSkuAlertDialog::PrintSkuAlertDialog(StoreModel store, QString sku, bool closeParent, const ScreenContext &context,
                                          QWidget *parent)
     : QDialog(parent)
     , m_store(std::move(store))
     , m_sku(std::move(sku))
     , m_closeParent(closeParent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("PrintSkuAlertDialog"));
     setModal(true);
@@ -94,14 +94,14 @@ PrintSkuAlertDialog::PrintSkuAlertDialog(StoreModel store, QString sku, bool clo
     m_pages->addWidget(printing);
     outer->addWidget(m_pages);
 
-    if (m_context.queryListener) {
+    if (m_context->queryListener) {
         DocumentQuery query(QStringLiteral("Terminal"));
         query.where(QStringLiteral("store"), FieldOperator::equal, Json(m_store.id.toStdString()))
             .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
             .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
             .orderedBy(QStringLiteral("name"));
         QPointer<PrintSkuAlertDialog> self(this);
-        m_subscription = m_context.queryListener->listen(
+        m_subscription = m_context->queryListener->listen(
             query,
             [self](const QList<DocumentSnapshot> &documents) {
                 if (!self)

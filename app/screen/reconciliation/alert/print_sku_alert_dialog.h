@@ -31,7 +31,7 @@ class PrintSkuAlertDialog : public QDialog
     Q_OBJECT
 public:
     // `closeParent`: "Cancel" closes the dialog beneath too.
-    PrintSkuAlertDialog(StoreModel store, QString sku, bool closeParent, ScreenContext context,
+    PrintSkuAlertDialog(StoreModel store, QString sku, bool closeParent, const ScreenContext &context,
                         QWidget *parent = nullptr);
     ~PrintSkuAlertDialog() override;
 
@@ -51,7 +51,7 @@ private:
     StoreModel m_store;
     QString m_sku;
     bool m_closeParent = false;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::unique_ptr<DocumentSubscription> m_subscription;
     QList<TerminalModel> m_offered;
     std::optional<QString> m_chosenId;

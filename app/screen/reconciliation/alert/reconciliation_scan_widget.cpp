@@ -26,13 +26,13 @@ QString scanQuantityRefusal(const QString &text, double &quantity)
 }
 
 ScanReconciliationWidgetScreen::ScanReconciliationWidgetScreen(ReconciliationModel reconciliation, StoreModel store,
-                                                               std::function<void()> refresh, ScreenContext context,
-                                                               QWidget *parent)
+                                                               std::function<void()> refresh,
+                                                               const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_reconciliation(std::move(reconciliation))
     , m_store(std::move(store))
     , m_onRefresh(std::move(refresh))
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("ScanReconciliationWidgetScreen"));
     auto *row = new QHBoxLayout(this);

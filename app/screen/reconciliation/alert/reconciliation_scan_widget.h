@@ -25,7 +25,7 @@ class ScanReconciliationWidgetScreen : public QWidget
     Q_OBJECT
 public:
     ScanReconciliationWidgetScreen(ReconciliationModel reconciliation, StoreModel store, std::function<void()> refresh,
-                                   ScreenContext context, QWidget *parent = nullptr);
+                                   const ScreenContext &context, QWidget *parent = nullptr);
 
     QLineEdit *quantityField() const { return m_quantity; }
     QLineEdit *skuField() const { return m_sku; }
@@ -45,7 +45,7 @@ private:
     ReconciliationModel m_reconciliation;
     StoreModel m_store;
     std::function<void()> m_onRefresh;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QLineEdit *m_quantity = nullptr;
     QLineEdit *m_sku = nullptr;
     QPushButton *m_scan = nullptr;

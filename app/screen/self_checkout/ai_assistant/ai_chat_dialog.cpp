@@ -83,7 +83,7 @@ QWidget *typingDots()
 
 AiChatDialog::AiChatDialog(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("aiChatDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -214,10 +214,10 @@ QCoro::Task<void> AiChatDialog::_askAssistant(QString text)
         for (const ChatMessage &message : std::as_const(m_messages))
             conversation.append({message.role, message.text});
         const QList<api::AssistantTurn> history = api::assistantHistory(conversation, question, kThinking);
-        if (!m_context.session || !m_context.session->store())
+        if (!m_context->session || !m_context->session->store())
             throw std::runtime_error("The session has no store");
         const ApiResponse reply =
-            co_await api::askAIAssistant(history, question, m_context.session->store()->id, timeZoneNameForBackend());
+            co_await api::askAIAssistant(history, question, m_context->session->store()->id, timeZoneNameForBackend());
         if (!self)
             co_return;
         const QString answer = reply.isSuccess() ? assistantAnswerText(reply.data.get(), reply.message) : reply.message;
@@ -395,7 +395,7 @@ void AiChatBarrier::paintEvent(QPaintEvent *)
 
 AiAssistantButton::AiAssistantButton(const ScreenContext &context, QWidget *parent)
     : QPushButton(assistantIcon(AssistantIcon::robot, getPrimaryColor()), QStringLiteral("AI Assistant"), parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("aiAssistantButton"));
     setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 5px;"
@@ -414,7 +414,7 @@ AiChatBarrier *AiAssistantButton::_openDialog()
 {
     if (m_barrier)
         return m_barrier;
-    m_barrier = new AiChatBarrier(m_context, window());
+    m_barrier = new AiChatBarrier(*m_context, window());
     return m_barrier;
 }
 

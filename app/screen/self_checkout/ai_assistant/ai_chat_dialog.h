@@ -58,7 +58,7 @@ private:
     QWidget *_buildMessageBody(const ChatMessage &message, bool user);
     void _jumpToBottomSoon();
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QList<ChatMessage> m_messages;
     bool m_busy = false;
     bool m_speaking = false;
@@ -102,7 +102,7 @@ public:
     AiChatBarrier *_openDialog();
 
 private:
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QPointer<AiChatBarrier> m_barrier;
 };
 

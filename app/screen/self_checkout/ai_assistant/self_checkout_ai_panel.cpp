@@ -322,7 +322,7 @@ QWidget *buildAssistantResultRow(const AssistantResults &results, const Assistan
 
 SelfCheckoutAiPanel::SelfCheckoutAiPanel(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("selfCheckoutAiPanel"));
     auto *column = new QVBoxLayout(this);
@@ -389,14 +389,14 @@ SelfCheckoutAiPanel::~SelfCheckoutAiPanel() = default;
 void SelfCheckoutAiPanel::checkJWTstatus()
 {
     // The shell's rule: a shift of more than 20 whole hours ends; a terminal without a shift start is kept.
-    AuthenticationProvider::checkJWTstatus(m_context.session);
+    AuthenticationProvider::checkJWTstatus(m_context->session);
 }
 
 QString SelfCheckoutAiPanel::storeId() const
 {
-    if (!m_context.session || !m_context.session->store())
+    if (!m_context->session || !m_context->session->store())
         throw std::runtime_error("The session has no store");
-    return m_context.session->store()->id;
+    return m_context->session->store()->id;
 }
 
 void SelfCheckoutAiPanel::clearAllMessages()
@@ -584,7 +584,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_onProductTap(ProductModel product)
 {
     QPointer<SelfCheckoutAiPanel> self(this);
     try {
-        if (!m_context.cartBloc)
+        if (!m_context->cartBloc)
             throw std::runtime_error("The cart is not available");
         if (!product.enableStock) {
             CartItemModel line;
@@ -595,7 +595,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_onProductTap(ProductModel product)
             line.product = product;
             line.notes = QString();
             line.lineType = CartItemType::sale;
-            m_context.cartBloc->addToCart(line, CartType::guest_sales);
+            m_context->cartBloc->addToCart(line, CartType::guest_sales);
             co_return;
         }
         if (product.remainingStock <= 0 || product.remainingBatches.isEmpty()) {
@@ -644,20 +644,21 @@ QCoro::Task<void> SelfCheckoutAiPanel::_handleSingleBatchProduct(ProductModel pr
         }
         line.sn = {batch->serialNumberAvailable.constFirst()};
         line.selectedIndexes = {0};
-        m_context.cartBloc->addToCart(line, CartType::guest_sales, true);
+        m_context->cartBloc->addToCart(line, CartType::guest_sales, true);
         co_return;
     }
-    m_context.cartBloc->addToCart(line, CartType::guest_sales);
+    m_context->cartBloc->addToCart(line, CartType::guest_sales);
 }
 
 QCoro::Task<void> SelfCheckoutAiPanel::_onBatchTap(ProductBatchModel batch)
 {
     try {
-        if (!findPage(m_context, pages::kioskSales) || !findPage(m_context, pages::kioskSales)->scanBarcode)
+        if (!findPage(*m_context, pages::kioskSales) || !findPage(*m_context, pages::kioskSales)->scanBarcode)
             throw std::runtime_error("Scanning is not available here");
-        if (!m_context.session || !m_context.session->store())
+        if (!m_context->session || !m_context->session->store())
             throw std::runtime_error("The session has no store");
-        co_await findPage(m_context, pages::kioskSales)->scanBarcode(batch.barcode, *m_context.session->store(), this);
+        co_await findPage(*m_context, pages::kioskSales)
+            ->scanBarcode(batch.barcode, *m_context->session->store(), this);
     } catch (const std::exception &error) {
         toast(errorMessage(error));
     }

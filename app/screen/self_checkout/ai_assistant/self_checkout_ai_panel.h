@@ -85,7 +85,7 @@ private:
     void redraw();
     QString storeId() const;
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QString m_question;
     QList<Msg> m_messages;
     bool m_busy = false;

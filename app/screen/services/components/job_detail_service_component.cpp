@@ -71,7 +71,7 @@ QString hex(const QColor &color)
 JobDetailServiceComponent::JobDetailServiceComponent(JobModel job, StoreModel store, StaffModel staff,
                                                      std::optional<StaffModel> creator, TerminalModel terminal,
                                                      bool allowCheckout, std::optional<CustomerModel> customer,
-                                                     ScreenContext context, QWidget *parent)
+                                                     const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_job(std::move(job))
     , m_store(std::move(store))
@@ -80,7 +80,7 @@ JobDetailServiceComponent::JobDetailServiceComponent(JobModel job, StoreModel st
     , m_terminal(std::move(terminal))
     , m_allowCheckout(allowCheckout)
     , m_customer(std::move(customer))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("jobDetailServiceComponent"));
     m_column = new QVBoxLayout(this);
@@ -127,7 +127,7 @@ void JobDetailServiceComponent::build()
     due->setStyleSheet(QStringLiteral("color: #757575;"));
     column->addWidget(due);
 
-    const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
     QLabel *dueCard = bold(jobDueCardText(m_job, now), 14, box, QStringLiteral("jobDueCard"));
     dueCard->setWordWrap(false);
     dueCard->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 6px 10px;")
@@ -378,9 +378,9 @@ QCoro::Task<void> JobDetailServiceComponent::runViewInvoice()
             co_return;
         }
         const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
-        if (!findPage(m_context, pages::salesInvoiceView) || !*findPage(m_context, pages::salesInvoiceView))
+        if (!findPage(*m_context, pages::salesInvoiceView) || !*findPage(*m_context, pages::salesInvoiceView))
             throw std::runtime_error("The invoice view is not available");
-        QWidget *view = (*findPage(m_context, pages::salesInvoiceView))(bundle.invoice, m_store);
+        QWidget *view = (*findPage(*m_context, pages::salesInvoiceView))(bundle.invoice, m_store);
         if (view)
             co_await Navigator::openScreen(this, view);
     } catch (const std::exception &error) {
@@ -412,10 +412,10 @@ QCoro::Task<void> JobDetailServiceComponent::runCheckout()
                 toast(response.message);
             } else {
                 const CartModel cart = CartModel::fromJson(response.data.get());
-                if (!m_context.cartBloc)
+                if (!m_context->cartBloc)
                     throw std::runtime_error("No cart owner");
-                m_context.cartBloc->updateJobCartWithAPIcart(cart);
-                QWidget *sales = m_context.router ? m_context.router->makeScreen(paths::repairJobCheckout) : nullptr;
+                m_context->cartBloc->updateJobCartWithAPIcart(cart);
+                QWidget *sales = m_context->router ? m_context->router->makeScreen(paths::repairJobCheckout) : nullptr;
                 if (!sales)
                     throw std::runtime_error("The sales screen is not available");
                 co_await Navigator::openScreen(this, sales);

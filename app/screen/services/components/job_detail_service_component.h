@@ -27,7 +27,7 @@ class JobDetailServiceComponent : public QWidget
 public:
     JobDetailServiceComponent(JobModel job, StoreModel store, StaffModel staff, std::optional<StaffModel> creator,
                               TerminalModel terminal, bool allowCheckout, std::optional<CustomerModel> customer,
-                              ScreenContext context, QWidget *parent = nullptr);
+                              const ScreenContext &context, QWidget *parent = nullptr);
 
     // Shows `job` (a new snapshot); the checking-out flag stays.
     void setJob(const JobModel &job);
@@ -57,7 +57,7 @@ private:
     TerminalModel m_terminal;
     bool m_allowCheckout = false;
     std::optional<CustomerModel> m_customer;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     bool m_checkingOut = false;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;

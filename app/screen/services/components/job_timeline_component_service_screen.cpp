@@ -78,13 +78,13 @@ protected:
 } // namespace
 
 JobTimelineComponentServiceScreen::JobTimelineComponentServiceScreen(JobModel job, StaffModel staff,
-                                                                     TerminalModel terminal, ScreenContext context,
-                                                                     QWidget *parent)
+                                                                     TerminalModel terminal,
+                                                                     const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_job(std::move(job))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("jobTimelineComponentServiceScreen"));
     auto *column = new QVBoxLayout(this);
@@ -136,13 +136,13 @@ JobTimelineComponentServiceScreen::JobTimelineComponentServiceScreen(JobModel jo
     column->addWidget(m_body, 1);
     column->addSpacing(10);
 
-    if (m_context.queryListener) {
+    if (m_context->queryListener) {
         DocumentQuery query(QStringLiteral("JobTimeline"));
         query.where(QStringLiteral("job"), FieldOperator::equal, Json(m_job.id.toStdString()))
             .where(QStringLiteral("deleted"), FieldOperator::equal, Json(false))
             .where(QStringLiteral("blocked"), FieldOperator::equal, Json(false))
             .orderedBy(QStringLiteral("createdOn"), SortDirection::descending);
-        m_query = new LiveQuery(m_context.queryListener, std::move(query), this, this);
+        m_query = new LiveQuery(m_context->queryListener, std::move(query), this, this);
         connect(m_query, &LiveQuery::resultChanged, this, &JobTimelineComponentServiceScreen::showEntries);
         connect(m_query, &LiveQuery::failed, this, &JobTimelineComponentServiceScreen::showEntries);
     }
@@ -248,7 +248,7 @@ QCoro::Task<void> JobTimelineComponentServiceScreen::loadAuthor(QString staffId,
 QCoro::Task<void> JobTimelineComponentServiceScreen::pickPicture()
 {
     QPointer<JobTimelineComponentServiceScreen> self(this);
-    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(m_context, this);
+    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(*m_context, this);
     if (!self || !picked || !picked->has_value())
         co_return;
     self->m_picked = *picked;
@@ -291,7 +291,7 @@ QCoro::Task<void> JobTimelineComponentServiceScreen::postComment(QString comment
     try {
         std::optional<QString> image;
         if (m_picked)
-            image = co_await uploadPickedPicture(m_context, *m_picked);
+            image = co_await uploadPickedPicture(*m_context, *m_picked);
         if (!self)
             co_return;
         const ApiResponse response =

@@ -31,8 +31,8 @@ class JobTimelineComponentServiceScreen : public QWidget
 {
     Q_OBJECT
 public:
-    JobTimelineComponentServiceScreen(JobModel job, StaffModel staff, TerminalModel terminal, ScreenContext context,
-                                      QWidget *parent = nullptr);
+    JobTimelineComponentServiceScreen(JobModel job, StaffModel staff, TerminalModel terminal,
+                                      const ScreenContext &context, QWidget *parent = nullptr);
     ~JobTimelineComponentServiceScreen() override;
 
     void setJob(const JobModel &job) { m_job = job; }
@@ -59,7 +59,7 @@ private:
     JobModel m_job;
     StaffModel m_staff;
     TerminalModel m_terminal;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     LiveQuery *m_query = nullptr;
     bool m_posting = false;
     std::optional<ImageFile> m_picked;

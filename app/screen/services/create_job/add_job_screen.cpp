@@ -99,13 +99,13 @@ FieldMessage *messageOf(QWidget *field)
 } // namespace
 
 AddJobScreen::AddJobScreen(StoreModel store, StaffModel staff, TerminalModel terminal, CustomerModel customer,
-                           ScreenContext context, QWidget *parent)
+                           const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_customer(std::move(customer))
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("addJobScreen"));
     setAutoFillBackground(true);
@@ -385,7 +385,7 @@ QCoro::Task<void> AddJobScreen::pickTime()
 QCoro::Task<void> AddJobScreen::pickPhoto()
 {
     QPointer<AddJobScreen> self(this);
-    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(m_context, this);
+    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(*m_context, this);
     if (!self || !picked)
         co_return;
     // A cancelled pick leaves the screen without a photo.
@@ -486,11 +486,11 @@ QCoro::Task<void> AddJobScreen::createJob()
     const CustomerModel customer = m_customer;
     const StoreModel store = m_store;
     const TerminalModel terminal = m_terminal;
-    AuthenticationProvider *session = m_context.session;
+    AuthenticationProvider *session = m_context->session;
     try {
         std::optional<QString> image;
         if (m_photo)
-            image = co_await uploadPickedPicture(m_context, *m_photo);
+            image = co_await uploadPickedPicture(*m_context, *m_photo);
         if (!self)
             co_return;
         const JobModel job = buildJob(image, Clock::nowMs());

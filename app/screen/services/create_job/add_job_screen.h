@@ -33,7 +33,7 @@ class AddJobScreen : public QWidget
     Q_OBJECT
 public:
     AddJobScreen(StoreModel store, StaffModel staff, TerminalModel terminal, CustomerModel customer,
-                 ScreenContext context, QWidget *parent = nullptr);
+                 const ScreenContext &context, QWidget *parent = nullptr);
     ~AddJobScreen() override;
 
     bool isCreating() const { return m_creating; }
@@ -75,7 +75,7 @@ private:
     StaffModel m_staff;
     TerminalModel m_terminal;
     CustomerModel m_customer;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
 
     std::optional<ImageFile> m_photo;
     std::optional<QDate> m_date;

@@ -24,13 +24,13 @@ const QStringList &TechnicianJobsSource::columnKeys()
 }
 
 TechnicianJobsSource::TechnicianJobsSource(StoreModel store, QString status, StaffModel staff, TerminalModel terminal,
-                                           ScreenContext context, std::function<void()> refresh, qint64 nowMs,
+                                           const ScreenContext &context, std::function<void()> refresh, qint64 nowMs,
                                            QObject *parent)
     : JobGridSource(columnKeys(), std::move(store), nowMs, parent)
     , m_status(std::move(status))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
-    , m_context(std::move(context))
+    , m_context(&context)
     , m_refresh(std::move(refresh))
 {
     // The reply is the whole list.
@@ -43,7 +43,7 @@ QWidget *TechnicianJobsSource::cellWidget(int row, const QString &key, QWidget *
     if (!shown || key != QLatin1String("action"))
         return nullptr;
     // A job opened from here is never checked out from its screen.
-    return new ManageServiceButton(m_context.router, store(), *shown, m_staff, m_terminal, m_refresh, false, parent);
+    return new ManageServiceButton(m_context->router, store(), *shown, m_staff, m_terminal, m_refresh, false, parent);
 }
 
 QCoro::Task<ApiResponse> TechnicianJobsSource::fetchPage(int)
@@ -58,7 +58,7 @@ PagedGridSource::Page TechnicianJobsSource::readPage(const JsonValue &)
 }
 
 JobsDataGrid::JobsDataGrid(StoreModel store, QString status, StaffModel staff, TerminalModel terminal, qint64 from,
-                           qint64 to, ScreenContext context, QWidget *parent)
+                           qint64 to, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_status(std::move(status))
@@ -66,7 +66,7 @@ JobsDataGrid::JobsDataGrid(StoreModel store, QString status, StaffModel staff, T
     , m_terminal(std::move(terminal))
     , m_from(from)
     , m_to(to)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("jobsDataGrid"));
     auto *column = new QVBoxLayout(this);
@@ -94,9 +94,9 @@ void JobsDataGrid::refresh()
                        const QList<JobModel> jobs = read::recordListOf<JobModel>(data.get(), "jobs");
                        if (!self || jobs.isEmpty())
                            return nullptr;
-                       const qint64 now = self->m_context.nowMs ? self->m_context.nowMs() : Clock::nowMs();
+                       const qint64 now = self->m_context->nowMs ? self->m_context->nowMs() : Clock::nowMs();
                        auto *source = new TechnicianJobsSource(
-                           self->m_store, self->m_status, self->m_staff, self->m_terminal, self->m_context,
+                           self->m_store, self->m_status, self->m_staff, self->m_terminal, *self->m_context,
                            [self] {
                                if (self)
                                    self->refresh();

@@ -20,7 +20,8 @@ class TechnicianJobsSource : public JobGridSource
     Q_OBJECT
 public:
     TechnicianJobsSource(StoreModel store, QString status, StaffModel staff, TerminalModel terminal,
-                         ScreenContext context, std::function<void()> refresh, qint64 nowMs, QObject *parent = nullptr);
+                         const ScreenContext &context, std::function<void()> refresh, qint64 nowMs,
+                         QObject *parent = nullptr);
 
     static const QStringList &columnKeys();
     const QString &status() const { return m_status; }
@@ -34,7 +35,7 @@ private:
     QString m_status;
     StaffModel m_staff;
     TerminalModel m_terminal;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     std::function<void()> m_refresh;
 };
 
@@ -43,7 +44,7 @@ class JobsDataGrid : public QWidget
     Q_OBJECT
 public:
     JobsDataGrid(StoreModel store, QString status, StaffModel staff, TerminalModel terminal, qint64 from, qint64 to,
-                 ScreenContext context, QWidget *parent = nullptr);
+                 const ScreenContext &context, QWidget *parent = nullptr);
 
     // Fetches the list again.
     void refresh();
@@ -57,7 +58,7 @@ private:
     TerminalModel m_terminal;
     qint64 m_from = 0;
     qint64 m_to = 0;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     PagedGridHolder *m_holder = nullptr;
 };
 

@@ -20,14 +20,14 @@ const QList<QPair<QString, QString>> &JobTableHomeScreen::filters()
 }
 
 JobTableHomeScreen::JobTableHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal, qint64 from,
-                                       qint64 to, ScreenContext context, QWidget *parent)
+                                       qint64 to, const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_staff(std::move(staff))
     , m_terminal(std::move(terminal))
     , m_from(from)
     , m_to(to)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("jobTableHomeScreen"));
     auto *column = new QVBoxLayout(this);
@@ -73,7 +73,7 @@ void JobTableHomeScreen::rebuildTable()
         m_table->hide();
         m_table->deleteLater();
     }
-    m_table = new JobsDataGrid(m_store, m_filter, m_staff, m_terminal, m_from, m_to, m_context, this);
+    m_table = new JobsDataGrid(m_store, m_filter, m_staff, m_terminal, m_from, m_to, *m_context, this);
     m_tableHolder->addWidget(m_table);
 }
 

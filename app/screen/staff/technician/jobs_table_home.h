@@ -23,7 +23,7 @@ class JobTableHomeScreen : public QWidget
     Q_OBJECT
 public:
     JobTableHomeScreen(StoreModel store, StaffModel staff, TerminalModel terminal, qint64 from, qint64 to,
-                       ScreenContext context, QWidget *parent = nullptr);
+                       const ScreenContext &context, QWidget *parent = nullptr);
 
     // Value and label of each filter, in order.
     static const QList<QPair<QString, QString>> &filters();
@@ -41,7 +41,7 @@ private:
     TerminalModel m_terminal;
     qint64 m_from = 0;
     qint64 m_to = 0;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     QString m_filter = QStringLiteral("over_due");
     QList<QPushButton *> m_buttons;
     QVBoxLayout *m_tableHolder = nullptr;

@@ -48,17 +48,17 @@ const ChipLook kChips[] = {
 
 } // namespace
 
-TechnicianDashboard::TechnicianDashboard(ScreenContext context, QWidget *parent)
+TechnicianDashboard::TechnicianDashboard(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("technicianDashboard"));
-    const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
     const TechnicianPeriod start = *technicianPresetPeriod(2, now);
     m_from = start.from;
     // To the moment the dashboard was made.
     m_to = now;
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     const StaffModel staff = session && session->staff() ? *session->staff() : StaffModel();
     const StoreModel store = session && session->store() ? *session->store() : StoreModel();
     const TerminalModel terminal = session && session->terminal() ? *session->terminal() : TerminalModel();
@@ -112,7 +112,7 @@ TechnicianDashboard::TechnicianDashboard(ScreenContext context, QWidget *parent)
     showSummary(JobInsightsInStoreModel());
     body->addWidget(summary);
 
-    m_table = new JobTableHomeScreen(store, staff, terminal, m_from, m_to, m_context, page);
+    m_table = new JobTableHomeScreen(store, staff, terminal, m_from, m_to, *m_context, page);
     body->addWidget(m_table, 1);
     scroll->setWidget(page);
     column->addWidget(scroll, 1);
@@ -154,7 +154,7 @@ void TechnicianDashboard::showSummary(const JobInsightsInStoreModel &insight)
 QCoro::Task<void> TechnicianDashboard::loadSummary(quint64 serial)
 {
     QPointer<TechnicianDashboard> self(this);
-    const AuthenticationProvider *session = m_context.session;
+    const AuthenticationProvider *session = m_context->session;
     if (!session || !session->staff() || !session->store())
         co_return;
     try {
@@ -180,7 +180,7 @@ void TechnicianDashboard::choosePreset(int preset)
         pickCustomRange(m_preset);
         return;
     }
-    const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
     const std::optional<TechnicianPeriod> period = technicianPresetPeriod(preset, now);
     if (!period)
         return;
@@ -204,7 +204,7 @@ void TechnicianDashboard::setCustomRange(QDate first, QDate last)
 QCoro::Task<void> TechnicianDashboard::pickCustomRange(int previous)
 {
     QPointer<TechnicianDashboard> self(this);
-    const qint64 now = m_context.nowMs ? m_context.nowMs() : Clock::nowMs();
+    const qint64 now = m_context->nowMs ? m_context->nowMs() : Clock::nowMs();
     const std::optional<PickedDays> picked = co_await pickCustomDays(this, now);
     if (!self)
         co_return;

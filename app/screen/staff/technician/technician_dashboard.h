@@ -30,7 +30,7 @@ class TechnicianDashboard : public QWidget
     Q_OBJECT
 public:
     // The session must hold the staff member, the store and the terminal.
-    explicit TechnicianDashboard(ScreenContext context, QWidget *parent = nullptr);
+    explicit TechnicianDashboard(const ScreenContext &context, QWidget *parent = nullptr);
 
     int selectedPreset() const { return m_preset; }
     qint64 from() const { return m_from; }
@@ -54,7 +54,7 @@ private:
     QCoro::Task<void> pickCustomRange(int previous);
     void showSummary(const JobInsightsInStoreModel &insight);
 
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     int m_preset = 2;
     QString m_frequency = QStringLiteral("weekly");
     qint64 m_from = 0;

@@ -209,10 +209,10 @@ const QList<SupplierQuickInsightsDashboardComponent::Tile> &SupplierQuickInsight
 
 SupplierQuickInsightsDashboardComponent::SupplierQuickInsightsDashboardComponent(SupplierModel supplier,
                                                                                  StoreModel store, DateRange period,
-                                                                                 ScreenContext services,
+                                                                                 const ScreenContext &services,
                                                                                  QWidget *parent)
     : SupplierQuickInsightsPanel(std::move(supplier), std::move(store), period, parent)
-    , m_services(std::move(services))
+    , m_services(&services)
 {
     setObjectName(QStringLiteral("SupplierQuickInsightsDashboardComponent"));
     draw(std::nullopt);
@@ -223,7 +223,7 @@ void SupplierQuickInsightsDashboardComponent::openTile(int index)
 {
     if (index < 0 || index >= tiles().size())
         return;
-    openPartyHistory(this, m_services, m_store, tiles().at(index).typePreset, nullptr, &m_supplier);
+    openPartyHistory(this, *m_services, m_store, tiles().at(index).typePreset, nullptr, &m_supplier);
 }
 
 void SupplierQuickInsightsDashboardComponent::draw(const std::optional<SupplierQuickInsightsModel> &insights)

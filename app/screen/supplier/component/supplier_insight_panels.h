@@ -62,7 +62,7 @@ public:
     static const QList<Tile> &tiles();
 
     SupplierQuickInsightsDashboardComponent(SupplierModel supplier, StoreModel store, DateRange period,
-                                            ScreenContext services, QWidget *parent = nullptr);
+                                            const ScreenContext &services, QWidget *parent = nullptr);
     // Opens the history of the tile `index`.
     void openTile(int index);
 
@@ -70,7 +70,7 @@ protected:
     void draw(const std::optional<SupplierQuickInsightsModel> &insights) override;
 
 private:
-    ScreenContext m_services;
+    const ScreenContext *m_services = nullptr;
 };
 
 // Four tiles: purchases, purchase returns and the net purchase as money, and the count of transactions.

@@ -34,7 +34,8 @@ TransferLinesForm *makeForm(const ScreenContext &context)
 
 } // namespace
 
-CreateStockTransferScreen::CreateStockTransferScreen(TransferStockBloc &bloc, ScreenContext context, QWidget *parent)
+CreateStockTransferScreen::CreateStockTransferScreen(TransferStockBloc &bloc, const ScreenContext &context,
+                                                     QWidget *parent)
     : StockTransferActionScreen(QStringLiteral("Create stock transfer"),
                                 context.session && context.session->store() ? *context.session->store() : StoreModel(),
                                 context, QStringLiteral("Create transfer"), QStringLiteral("Creating transfer..."),

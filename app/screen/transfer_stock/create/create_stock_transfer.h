@@ -22,7 +22,7 @@ class CreateStockTransferScreen : public StockTransferActionScreen
 {
     Q_OBJECT
 public:
-    CreateStockTransferScreen(TransferStockBloc &bloc, ScreenContext context, QWidget *parent = nullptr);
+    CreateStockTransferScreen(TransferStockBloc &bloc, const ScreenContext &context, QWidget *parent = nullptr);
 
     QComboBox *storeDropdown() const { return m_stores; }
     QLabel *storeMessage() const { return m_storeMessage; }

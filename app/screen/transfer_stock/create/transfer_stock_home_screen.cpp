@@ -335,11 +335,11 @@ create::Source *ProductBatchListingTable::source() const
 
 // ---- screen ----
 
-TransferStockHomeScreen::TransferStockHomeScreen(StoreModel store, TransferStockBloc &bloc, ScreenContext context,
-                                                 QWidget *parent)
+TransferStockHomeScreen::TransferStockHomeScreen(StoreModel store, TransferStockBloc &bloc,
+                                                 const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
-    , m_context(context)
+    , m_context(&context)
 {
     setObjectName(QStringLiteral("TransferStockHomeScreen"));
     m_query.store = std::move(store);
@@ -385,8 +385,8 @@ TransferStockHomeScreen::TransferStockHomeScreen(StoreModel store, TransferStock
     m_proceed->setObjectName(QStringLiteral("proceedTransfer"));
     m_proceed->hide();
     connect(m_proceed, &QPushButton::clicked, this, [this] {
-        if (m_context.router)
-            m_context.router->openScreen(paths::stockTransferCreate);
+        if (m_context->router)
+            m_context->router->openScreen(paths::stockTransferCreate);
     });
     follow(m_bloc.selectedProductBatchList(), this, [self](const ProductBatchSelection &selection) {
         if (!self)

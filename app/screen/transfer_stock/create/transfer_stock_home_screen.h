@@ -124,7 +124,7 @@ class TransferStockHomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    TransferStockHomeScreen(StoreModel store, TransferStockBloc &bloc, ScreenContext context,
+    TransferStockHomeScreen(StoreModel store, TransferStockBloc &bloc, const ScreenContext &context,
                             QWidget *parent = nullptr);
 
     SuggestionField *searchField() const { return m_search; }
@@ -143,7 +143,7 @@ private:
 
     ProductBatchQuery m_query;
     TransferStockBloc &m_bloc;
-    ScreenContext m_context;
+    const ScreenContext *m_context = nullptr;
     transfer::SearchSortControls m_controls;
     SuggestionField *m_search = nullptr;
     QComboBox *m_sortField = nullptr;

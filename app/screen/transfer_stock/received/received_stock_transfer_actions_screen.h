@@ -11,7 +11,7 @@ class ReceivedStockTransferActionsScreen : public StockItemActionScreen
 {
     Q_OBJECT
 public:
-    ReceivedStockTransferActionsScreen(bool isAccept, ReceivedStockBloc &bloc, ScreenContext context,
+    ReceivedStockTransferActionsScreen(bool isAccept, ReceivedStockBloc &bloc, const ScreenContext &context,
                                        QWidget *parent = nullptr)
         : StockItemActionScreen(isAccept ? StockItemAction::acceptReceived : StockItemAction::cancelReceived, bloc,
                                 context, parent)

@@ -14,7 +14,7 @@ class Source : public TransferListSource
 {
     Q_OBJECT
 public:
-    Source(TransferListQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
+    Source(TransferListQuery query, StockItemSelectionBloc &bloc, const ScreenContext &context,
            QList<StockTransferModel> firstPage, QObject *parent = nullptr)
         : TransferListSource(TransferSide::received, std::move(query), bloc, context, std::move(firstPage), parent)
     {
@@ -28,7 +28,7 @@ class Source : public TransferItemSource
 {
     Q_OBJECT
 public:
-    Source(TransferItemQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
+    Source(TransferItemQuery query, StockItemSelectionBloc &bloc, const ScreenContext &context,
            QList<StockTransferItemModel> firstPage, QObject *parent = nullptr)
         : TransferItemSource(TransferSide::received, std::move(query), bloc, context, std::move(firstPage), parent)
     {
@@ -42,7 +42,7 @@ class ReceivedTransferIdButton : public TransferIdButton
 {
     Q_OBJECT
 public:
-    ReceivedTransferIdButton(int transferId, StockItemSelectionBloc &bloc, ScreenContext context,
+    ReceivedTransferIdButton(int transferId, StockItemSelectionBloc &bloc, const ScreenContext &context,
                              QWidget *parent = nullptr)
         : TransferIdButton(TransferSide::received, transferId, bloc, context, parent)
     {
@@ -64,7 +64,7 @@ class StockTransferReceivedHome : public TransferListScreen
 {
     Q_OBJECT
 public:
-    StockTransferReceivedHome(StoreModel store, ReceivedStockBloc &bloc, ScreenContext context,
+    StockTransferReceivedHome(StoreModel store, ReceivedStockBloc &bloc, const ScreenContext &context,
                               QWidget *parent = nullptr)
         : TransferListScreen(TransferSide::received, std::move(store), bloc, context, parent)
     {
@@ -77,8 +77,8 @@ class StockTransferReceivedItemHome : public TransferItemListScreen
 {
     Q_OBJECT
 public:
-    StockTransferReceivedItemHome(StoreModel store, int transferId, ReceivedStockBloc &bloc, ScreenContext context,
-                                  QWidget *parent = nullptr)
+    StockTransferReceivedItemHome(StoreModel store, int transferId, ReceivedStockBloc &bloc,
+                                  const ScreenContext &context, QWidget *parent = nullptr)
         : TransferItemListScreen(TransferSide::received, std::move(store), transferId, bloc, context, parent)
     {
         setObjectName(QStringLiteral("StockTransferReceivedItemHome"));

@@ -11,7 +11,7 @@ class CancelSentStockTransfer : public StockItemActionScreen
 {
     Q_OBJECT
 public:
-    CancelSentStockTransfer(SentStockBloc &bloc, ScreenContext context, QWidget *parent = nullptr)
+    CancelSentStockTransfer(SentStockBloc &bloc, const ScreenContext &context, QWidget *parent = nullptr)
         : StockItemActionScreen(StockItemAction::cancelSent, bloc, context, parent)
     {
         setObjectName(QStringLiteral("CancelSentStockTransfer"));

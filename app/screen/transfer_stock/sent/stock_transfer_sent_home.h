@@ -14,7 +14,7 @@ class Source : public TransferListSource
 {
     Q_OBJECT
 public:
-    Source(TransferListQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
+    Source(TransferListQuery query, StockItemSelectionBloc &bloc, const ScreenContext &context,
            QList<StockTransferModel> firstPage, QObject *parent = nullptr)
         : TransferListSource(TransferSide::sent, std::move(query), bloc, context, std::move(firstPage), parent)
     {
@@ -28,7 +28,7 @@ class Source : public TransferItemSource
 {
     Q_OBJECT
 public:
-    Source(TransferItemQuery query, StockItemSelectionBloc &bloc, ScreenContext context,
+    Source(TransferItemQuery query, StockItemSelectionBloc &bloc, const ScreenContext &context,
            QList<StockTransferItemModel> firstPage, QObject *parent = nullptr)
         : TransferItemSource(TransferSide::sent, std::move(query), bloc, context, std::move(firstPage), parent)
     {
@@ -42,7 +42,8 @@ class SentTransferIdButton : public TransferIdButton
 {
     Q_OBJECT
 public:
-    SentTransferIdButton(int transferId, StockItemSelectionBloc &bloc, ScreenContext context, QWidget *parent = nullptr)
+    SentTransferIdButton(int transferId, StockItemSelectionBloc &bloc, const ScreenContext &context,
+                         QWidget *parent = nullptr)
         : TransferIdButton(TransferSide::sent, transferId, bloc, context, parent)
     {
     }
@@ -63,7 +64,8 @@ class StockTransferSentHome : public TransferListScreen
 {
     Q_OBJECT
 public:
-    StockTransferSentHome(StoreModel store, SentStockBloc &bloc, ScreenContext context, QWidget *parent = nullptr)
+    StockTransferSentHome(StoreModel store, SentStockBloc &bloc, const ScreenContext &context,
+                          QWidget *parent = nullptr)
         : TransferListScreen(TransferSide::sent, std::move(store), bloc, context, parent)
     {
         setObjectName(QStringLiteral("StockTransferSentHome"));
@@ -75,7 +77,7 @@ class StockTransferSentItemHome : public TransferItemListScreen
 {
     Q_OBJECT
 public:
-    StockTransferSentItemHome(StoreModel store, int transferId, SentStockBloc &bloc, ScreenContext context,
+    StockTransferSentItemHome(StoreModel store, int transferId, SentStockBloc &bloc, const ScreenContext &context,
                               QWidget *parent = nullptr)
         : TransferItemListScreen(TransferSide::sent, std::move(store), transferId, bloc, context, parent)
     {
