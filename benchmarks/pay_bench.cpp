@@ -6,7 +6,7 @@
 //
 // The road's fixture sets the world up, so this runs as the one test of its executable, with the emulators started
 // as the end-to-end tests have them (ctest -R pay_benchmark, or tools/run-tests), under the keyring of the
-// secret-store tests. Google Benchmark's flags are taken as usual.
+// secret-store tests. Google Benchmark's flags are read from the environment (BENCHMARK_REPETITIONS=9, ...).
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "e2e/e2e_fixture.h"
@@ -19,11 +19,9 @@
 #include "screen/sales/sales_product_listing_section.h"
 #include "shell/app.h"
 #include "support/loopback_printer.h"
-#include "support/network_guard.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/tiles/gradient_card.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
@@ -104,6 +102,12 @@ TEST_F(PayToReceiptAuthEmulator, PayToTheReceiptsLastByte)
 {
     openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
     ASSERT_FALSE(HasFatalFailure()) << where();
+    // The tests' own main runs this (tests/support/test_main.cpp): Google Benchmark takes its flags from the
+    // environment here (BENCHMARK_REPETITIONS, BENCHMARK_FILTER, ...).
+    char program[] = "pay_benchmarks";
+    char *arguments[] = {program, nullptr};
+    int count = 1;
+    benchmark::Initialize(&count, arguments);
     int sold = 0;
     benchmark::RegisterBenchmark("BM_PayToReceiptsLastByte",
                                  [&](benchmark::State &state) {
@@ -135,16 +139,3 @@ TEST_F(PayToReceiptAuthEmulator, PayToTheReceiptsLastByte)
 
 } // namespace
 } // namespace pos::test
-
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setOrganizationName(QStringLiteral("Kestrune"));
-    QApplication::setApplicationName(QStringLiteral("marvessa-tests"));
-    QApplication app(argc, argv);
-    pos::test::installLoopbackOnlyNetworkGuard();
-    benchmark::Initialize(&argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
