@@ -22,8 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 using namespace pos;
@@ -38,17 +40,20 @@ public:
     void showToast(const CustomToast &, std::chrono::milliseconds) override {}
 };
 
-// The listener a poll would answer through, in process: each subscription gets the first `limit` documents, and
-// poll() delivers the current result to every subscription at once.
+// The listener a poll would answer through, in process: each subscription gets the documents of its page (after its
+// start cursor's document, up to and including its end cursor's, at most `limit`), and poll() delivers the current
+// result to every subscription at once. The documents are kept in the query's order (by name).
 class InProcessQueryListener : public QueryListener
 {
 public:
     class Subscription : public DocumentSubscription
     {
     public:
-        Subscription(InProcessQueryListener *owner, int limit, QuerySnapshotHandler handler)
+        Subscription(InProcessQueryListener *owner, const DocumentQuery &query, QuerySnapshotHandler handler)
             : owner(owner)
-            , limit(limit)
+            , limit(query.limit)
+            , after(query.startAfter ? query.startAfter->documentPath : QString())
+            , until(query.endAt ? query.endAt->documentPath : QString())
             , handler(std::move(handler))
         {
         }
@@ -62,15 +67,16 @@ public:
         bool isActive() const override { return owner != nullptr; }
 
         InProcessQueryListener *owner;
-        int limit;
+        std::optional<int> limit;
+        QString after;
+        QString until;
         QuerySnapshotHandler handler;
     };
 
     std::unique_ptr<DocumentSubscription> listen(const DocumentQuery &query, QuerySnapshotHandler onSnapshot,
                                                  ListenErrorHandler) override
     {
-        auto subscription =
-            std::make_unique<Subscription>(this, query.limit.value_or(int(documents.size())), std::move(onSnapshot));
+        auto subscription = std::make_unique<Subscription>(this, query, std::move(onSnapshot));
         m_subscriptions.append(subscription.get());
         QTimer::singleShot(0, [this, raw = subscription.get()] {
             if (m_subscriptions.contains(raw))
@@ -88,7 +94,25 @@ public:
     QList<DocumentSnapshot> documents;
 
 private:
-    void deliver(Subscription *subscription) { subscription->handler(documents.mid(0, subscription->limit)); }
+    // Each page its own documents: a page that ignored its cursors would repeat the first one, and the grid would
+    // never reach ten pages.
+    void deliver(Subscription *subscription)
+    {
+        const auto indexOf = [this](const QString &path) {
+            for (qsizetype i = 0; i < documents.size(); ++i) {
+                if (documents[i].path() == path)
+                    return i;
+            }
+            return documents.size();
+        };
+        const qsizetype from = subscription->after.isEmpty() ? 0 : indexOf(subscription->after) + 1;
+        const qsizetype to = subscription->until.isEmpty() ? documents.size() : indexOf(subscription->until) + 1;
+        QList<DocumentSnapshot> page =
+            documents.mid(from, std::max<qsizetype>(0, std::min(to, documents.size()) - from));
+        if (subscription->limit)
+            page = page.mid(0, *subscription->limit);
+        subscription->handler(page);
+    }
 
     QList<Subscription *> m_subscriptions;
 };

@@ -86,6 +86,11 @@ InvoiceModel InvoiceModel::fromJson(const Json &json)
     return readInvoice(json);
 }
 
+InvoiceModel InvoiceModel::fromValue(const JsonValue &value)
+{
+    return readValue<InvoiceModel>(value);
+}
+
 InvoiceModel InvoiceModel::fromElement(const JsonElement &json)
 {
     return readInvoice(json);

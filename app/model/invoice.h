@@ -107,6 +107,9 @@ public:
     static InvoiceModel fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
     static InvoiceModel fromElement(const JsonElement &json);
+    // A reply's value read as this record: in place when it holds parsed reply text (util/api's replies do), as
+    // fromJson(value.get()) otherwise.
+    static InvoiceModel fromValue(const JsonValue &value);
     // A return document shown with the invoice views: its return number is the number shown and its settlement
     // figures (metaData) are the metadata.
     static InvoiceModel fromInvoiceReturn(const InvoiceReturnModel &invoiceReturn);

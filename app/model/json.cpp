@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -353,12 +354,14 @@ struct KeptParser
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     std::unique_ptr<simdjson::dom::parser> parser;
-    bool busy = false;
+    // Set while a parsed text holds them; that text may be let go on another thread (a reply's value is).
+    std::atomic<bool> busy = false;
 };
 
-KeptParser &keptParser()
+// Held by the thread and by the parsed text that leases it, so that either may end first.
+const std::shared_ptr<KeptParser> &keptParser()
 {
-    thread_local KeptParser kept;
+    thread_local const std::shared_ptr<KeptParser> kept = std::make_shared<KeptParser>();
     return kept;
 }
 
@@ -377,7 +380,8 @@ struct ParsedJsonText::Storage
 {
     std::unique_ptr<char[]> ownBuffer;
     std::unique_ptr<simdjson::dom::parser> ownParser;
-    bool leased = false;
+    // The thread's kept parser and buffer when they were free.
+    std::shared_ptr<KeptParser> leased;
 
     Storage() = default;
     Storage(const Storage &) = delete;
@@ -385,7 +389,7 @@ struct ParsedJsonText::Storage
     ~Storage()
     {
         if (leased)
-            keptParser().busy = false;
+            leased->busy.store(false, std::memory_order_release);
     }
 };
 
@@ -398,8 +402,9 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
         text.remove_prefix(3);
 
-    KeptParser &kept = keptParser();
-    const bool own = text.size() > kKeptParserLimit || kept.busy;
+    const std::shared_ptr<KeptParser> &keptShared = keptParser();
+    KeptParser &kept = *keptShared;
+    const bool own = text.size() > kKeptParserLimit || kept.busy.load(std::memory_order_acquire);
     const std::size_t capacity = text.size() + simdjson::SIMDJSON_PADDING;
     char *buffer = nullptr;
     if (own) {
@@ -416,8 +421,8 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
         if (!kept.parser)
             kept.parser = newParser();
         buffer = kept.buffer.get();
-        kept.busy = true;
-        storage.leased = true;
+        kept.busy.store(true, std::memory_order_relaxed);
+        storage.leased = keptShared;
     }
     std::memcpy(buffer, text.data(), text.size());
     std::memset(buffer + text.size(), ' ', capacity - text.size());

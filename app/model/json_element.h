@@ -12,6 +12,7 @@
 // Include this only from .cpp files: it brings in the whole JSON library. simdjson itself stays in model/json.cpp.
 
 #include "model/json.h"
+#include "model/json_value.h"
 
 #include <cstdint>
 #include <memory>
@@ -175,6 +176,18 @@ R readJsonText(std::string_view text)
     if (const JsonElement *root = parsed.root())
         return R::fromElement(*root);
     return R::fromJson(parsed.tree());
+}
+
+// A value as the record R: read in place (a copy of the element, so that nothing shared is changed) when it holds
+// parsed reply text, from the tree otherwise.
+template<typename R>
+R readValue(const JsonValue &value)
+{
+    if (const JsonElement *element = value.element()) {
+        const JsonElement own(*element);
+        return R::fromElement(own);
+    }
+    return R::fromJson(value.get());
 }
 
 } // namespace pos

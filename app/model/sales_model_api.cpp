@@ -44,6 +44,11 @@ SalesModelAPI SalesModelAPI::fromJsonText(std::string_view text)
     return readJsonText<SalesModelAPI>(text);
 }
 
+SalesModelAPI SalesModelAPI::fromValue(const JsonValue &value)
+{
+    return readValue<SalesModelAPI>(value);
+}
+
 SalesModelAPI SalesModelAPI::fromElement(const JsonElement &json)
 {
     return readBundle(json);

@@ -59,6 +59,9 @@ public:
     static SalesModelAPI fromElement(const JsonElement &json);
     // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
     static SalesModelAPI fromJsonText(std::string_view text);
+    // A reply's value read as this record: in place when it holds parsed reply text (util/api's replies do), as
+    // fromJson(value.get()) otherwise.
+    static SalesModelAPI fromValue(const JsonValue &value);
     // The staff member and the terminal are written without their PIN-password and till PIN.
     Json toJson() const;
 

@@ -238,6 +238,11 @@ ProductsModel ProductsModel::fromJsonText(std::string_view text)
     return readJsonText<ProductsModel>(text);
 }
 
+ProductsModel ProductsModel::fromValue(const JsonValue &value)
+{
+    return readValue<ProductsModel>(value);
+}
+
 ProductsModel ProductsModel::fromElement(const JsonElement &json)
 {
     return readProductPage(json);

@@ -115,6 +115,9 @@ public:
     static ProductsModel fromElement(const JsonElement &json);
     // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
     static ProductsModel fromJsonText(std::string_view text);
+    // A reply's value read as this record: in place when it holds parsed reply text (util/api's replies do), as
+    // fromJson(value.get()) otherwise.
+    static ProductsModel fromValue(const JsonValue &value);
     Json toJson() const;
 
     bool operator==(const ProductsModel &other) const = default;

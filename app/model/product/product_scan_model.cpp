@@ -4,7 +4,10 @@
 
 namespace pos {
 
-GlobalInventoryModel GlobalInventoryModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+GlobalInventoryModel readArticle(const V &json)
 {
     read::requireObject(json, "GlobalInventoryModel");
     GlobalInventoryModel g;
@@ -22,6 +25,34 @@ GlobalInventoryModel GlobalInventoryModel::fromJson(const Json &json)
     g.createdOn = read::optional<qint64>(json, "createdOn");
     g.createdBy = read::optional<QString>(json, "createdBy");
     return g;
+}
+
+template<read::JsonSource V>
+ProductScanModel readScan(const V &json)
+{
+    read::requireObject(json, "ProductScanModel");
+    ProductScanModel s;
+    s.barcode = read::required<QString>(json, "barcode");
+    // Compared exactly; a name the till does not know is taken as a batch code.
+    s.resultType = read::enumByName<ProductScanResultType>(json, "resultType", ProductScanResultType::SKU);
+    s.product = read::optionalRecord<ProductModel>(json, "product");
+    s.productBatch = read::optionalRecord<ProductBatchModel>(json, "productBatch");
+    s.globalInventory = read::optionalRecord<GlobalInventoryModel>(json, "globalInventory");
+    s.serialNumberSelected = read::optional<QString>(json, "serialNumberSelected");
+    s.serialNumberIndex = read::optional<int>(json, "serialNumberIndex");
+    return s;
+}
+
+} // namespace
+
+GlobalInventoryModel GlobalInventoryModel::fromJson(const Json &json)
+{
+    return readArticle(json);
+}
+
+GlobalInventoryModel GlobalInventoryModel::fromElement(const JsonElement &json)
+{
+    return readArticle(json);
 }
 
 Json GlobalInventoryModel::toJson() const
@@ -65,17 +96,17 @@ ProductModel GlobalInventoryModel::toNewProduct() const
 
 ProductScanModel ProductScanModel::fromJson(const Json &json)
 {
-    read::requireObject(json, "ProductScanModel");
-    ProductScanModel s;
-    s.barcode = read::required<QString>(json, "barcode");
-    // Compared exactly; a name the till does not know is taken as a batch code.
-    s.resultType = read::enumByName<ProductScanResultType>(json, "resultType", ProductScanResultType::SKU);
-    s.product = read::optionalRecord<ProductModel>(json, "product");
-    s.productBatch = read::optionalRecord<ProductBatchModel>(json, "productBatch");
-    s.globalInventory = read::optionalRecord<GlobalInventoryModel>(json, "globalInventory");
-    s.serialNumberSelected = read::optional<QString>(json, "serialNumberSelected");
-    s.serialNumberIndex = read::optional<int>(json, "serialNumberIndex");
-    return s;
+    return readScan(json);
+}
+
+ProductScanModel ProductScanModel::fromElement(const JsonElement &json)
+{
+    return readScan(json);
+}
+
+ProductScanModel ProductScanModel::fromValue(const JsonValue &value)
+{
+    return readValue<ProductScanModel>(value);
 }
 
 } // namespace pos

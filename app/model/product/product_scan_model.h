@@ -34,6 +34,8 @@ public:
     std::optional<QString> createdBy;
 
     static GlobalInventoryModel fromJson(const Json &json);
+    // The same read from parsed reply text in place (model/json_element.h).
+    static GlobalInventoryModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     // The new store product prepared from the article: its texts (empty when absent), its code also as the
@@ -58,6 +60,11 @@ public:
     std::optional<int> serialNumberIndex; // the unit's index in the batch's serialNumberIndexes
 
     static ProductScanModel fromJson(const Json &json);
+    // The same read from parsed reply text in place (model/json_element.h).
+    static ProductScanModel fromElement(const JsonElement &json);
+    // A reply's value read as this record: in place when it holds parsed reply text (util/api's replies do), as
+    // fromJson(value.get()) otherwise.
+    static ProductScanModel fromValue(const JsonValue &value);
 
     bool operator==(const ProductScanModel &) const = default;
 };

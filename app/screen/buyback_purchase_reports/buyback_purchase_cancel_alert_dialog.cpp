@@ -122,7 +122,7 @@ QCoro::Task<void> BuyBackPurchaseCancelAlertDialog::lookUp()
             m_area->setCurrentWidget(m_placeholder);
             co_return;
         }
-        const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
         // Without lines the busy page stays: there is nothing to build the rows from.
         if (bundle.purchases.isEmpty() || !m_notYetBuilt)
             co_return;

@@ -74,7 +74,7 @@ QCoro::Task<void> BuyBackPurchaseReportDetailedViewScreen::reprintLabel()
                 co_return;
             if (!response.isSuccess())
                 throw std::runtime_error(response.message.toStdString());
-            bundle = SalesModelAPI::fromJson(response.data.get());
+            bundle = SalesModelAPI::fromValue(response.data);
         }
         // A page closed meanwhile prints nothing.
         if (!self || !session || !session->terminal())

@@ -177,7 +177,7 @@ QCoro::Task<void> ReprintInvoice::fetchInvoiceAndPrintInvoice(qint64 number, Inv
             toast(response.message);
             co_return;
         }
-        const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
         const PrintOccasion occasion = PrintOccasion::reprint;
         qCDebug(lcReprint) << "Reprinting" << enumName(type) << number;
         switch (type) {

@@ -89,7 +89,7 @@ QCoro::Task<void> PurchaseReportDetailedViewScreen::reprintLabel()
             toast(response.message);
             co_return;
         }
-        const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
         // A page closed meanwhile prints nothing.
         if (!self || !session || !session->terminal())
             co_return;
@@ -119,7 +119,7 @@ QCoro::Task<void> ReturnReportDetailedViewScreen::load()
     try {
         const ApiResponse response = co_await fetch();
         if (response.isSuccess())
-            bundle = SalesModelAPI::fromJson(response.data.get());
+            bundle = SalesModelAPI::fromValue(response.data);
         else
             failure = response.message;
     } catch (const std::exception &error) {

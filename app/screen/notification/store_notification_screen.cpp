@@ -483,7 +483,7 @@ QCoro::Task<void> StoreNotificationDetailScreen::viewInvoice()
         if (!response.isSuccess()) {
             toast(response.message);
         } else {
-            const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
             Navigator::openScreen(this, openedView(bundle));
         }
     } catch (const std::exception &error) {

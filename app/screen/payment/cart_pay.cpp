@@ -142,7 +142,7 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
                 }
             }
             toast(QString::fromUtf8(flow.success), 3, true);
-            const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
             if (shown()) {
                 bloc->updateLoading(false);
                 bloc->changeSalesModelAPI(bundle);

@@ -152,7 +152,7 @@ QCoro::Task<ApiResponse> ProductsDataGridSource::fetchPage(int page)
 
 PagedGridSource::Page ProductsDataGridSource::readPage(const JsonValue &data)
 {
-    ProductsModel page = ProductsModel::fromJson(data.get());
+    ProductsModel page = ProductsModel::fromValue(data);
     QList<GridRow> rows = buildPaginatedDataGridRows(page.products);
     keep(std::move(page.products));
     return {std::move(rows), page.page};
@@ -318,7 +318,7 @@ void ProductInventoryDatagridTable::build(const ProductListQuery &query)
                    });
     load([query] { return fetchProducts(0, query); },
          [self, query, services](const JsonValue &data) -> PagedGridSource * {
-             const ProductsModel page = ProductsModel::fromJson(data.get());
+             const ProductsModel page = ProductsModel::fromValue(data);
              if (page.products.isEmpty() || !self)
                  return nullptr;
              QPointer<ProductInventoryDatagridTable> table = self;
@@ -370,7 +370,7 @@ QCoro::Task<void> ProductInventoryDatagridTable::createProduct()
             if (!self)
                 co_return;
             if (reply.isSuccess()) {
-                const ProductScanModel scan = ProductScanModel::fromJson(reply.data.get());
+                const ProductScanModel scan = ProductScanModel::fromValue(reply.data);
                 if (scan.resultType == ProductScanResultType::GLOBAL_INVENTORY && scan.globalInventory) {
                     barcode = scan.barcode;
                     product = productFromGlobalInventory(*scan.globalInventory, query.store);

@@ -641,7 +641,7 @@ QCoro::Task<void> ReservePaymentScreen::_readBack()
         if (!response.isSuccess())
             failure = response.message;
         else
-            bundle = SalesModelAPI::fromJson(response.data.get());
+            bundle = SalesModelAPI::fromValue(response.data);
     } catch (const std::exception &error) {
         if (!self)
             co_return;

@@ -160,7 +160,7 @@ QCoro::Task<void> SalesProductsPage::load()
                 toast(response.message);
             co_return;
         }
-        m_products = ProductsModel::fromJson(response.data.get()).products;
+        m_products = ProductsModel::fromValue(response.data).products;
     } catch (const std::exception &error) {
         if (self && run == m_run && !m_query.isEmpty())
             toast(QString::fromStdString(error.what()));

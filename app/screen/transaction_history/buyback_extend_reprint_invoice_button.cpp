@@ -76,7 +76,7 @@ QCoro::Task<void> BuybackExtendReprintInvoiceButton::press()
             if (!response.isSuccess()) {
                 toast(response.message);
             } else {
-                SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+                SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
                 const bool single = bundle.purchases.size() == 1;
                 // The receipt of this extension: its payment, and what it left open seen from the customer.
                 bundle.totalPaid = transaction.totalPaid;

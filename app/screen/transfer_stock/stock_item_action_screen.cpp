@@ -249,7 +249,7 @@ QCoro::Task<bool> StockItemActionScreen::send()
         }
         toast(QStringLiteral("stock transfer accepted successfully"), 3, true);
         try {
-            SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
             if (self)
                 self->m_accepted = std::move(bundle);
         } catch (const std::exception &error) {

@@ -16,9 +16,11 @@
 #include <QStringDecoder>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "model/json.h"
+#include "model/json_element.h"
 #include <QCoroNetworkReply>
 
 Q_LOGGING_CATEGORY(lcApi, "pos.api")
@@ -132,6 +134,43 @@ Json parseReplyObject(const HttpReply &reply)
     return value;
 }
 
+// Whether the body is read as UTF-8 as it came: JSON that names no charset, or any type that names UTF-8.
+bool readsAsUtf8(const QByteArray &contentType)
+{
+    const ContentType type = parseContentType(contentType);
+    if (type.charset.isEmpty())
+        return isJsonMediaType(type.mediaType);
+    return type.charset.compare("utf-8", Qt::CaseInsensitive) == 0;
+}
+
+// A succeeding reply's result read in place from its bytes (model/json_element.h): the records that read parsed
+// text directly (a posted bundle, a page of products) take it without a JSON tree being built and freed, and
+// anything else builds the tree from it when it first asks. Nothing when the reply is not that simple case (another
+// charset, text that does not parse, is not valid UTF-8 or is not an object, the few texts simdjson reads
+// differently): the tree path then reads it, and fails, exactly as before.
+std::optional<JsonValue> resultInPlace(const HttpReply &reply)
+{
+    if (!readsAsUtf8(reply.contentType))
+        return std::nullopt;
+    std::shared_ptr<const ParsedJsonText> parsed;
+    try {
+        parsed = std::make_shared<const ParsedJsonText>(std::string_view(reply.body.constData(), reply.body.size()));
+    } catch (const JsonNestingError &) {
+        return std::nullopt;
+    } catch (const Json::parse_error &) {
+        return std::nullopt;
+    }
+    const JsonElement *root = parsed->root();
+    if (root == nullptr || !root->is_object())
+        return std::nullopt;
+    // The root is read by a copy, as any shared element (its key index is its own).
+    const JsonElement object(*root);
+    const JsonElement *result = object.find("result");
+    if (result == nullptr)
+        return JsonValue();
+    return JsonValue(std::move(parsed), *result);
+}
+
 // The backend's text: a string as it is, anything else (null or absent included) as its JSON text.
 QString resultAsText(const Json &object)
 {
@@ -212,6 +251,15 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
 
 ApiResponse _chechResponseStatus(const HttpReply &reply)
 {
+    if (reply.statusCode == 200 || reply.statusCode == 304) {
+        if (std::optional<JsonValue> result = resultInPlace(reply)) {
+            ApiResponse response;
+            response.status = ApiResponseStatus::success;
+            response.message = kSuccess;
+            response.data = std::move(*result);
+            return response;
+        }
+    }
     Json object = parseReplyObject(reply);
     ApiResponse response;
     switch (reply.statusCode) {

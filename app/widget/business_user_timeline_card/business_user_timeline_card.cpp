@@ -273,7 +273,7 @@ QCoro::Task<void> BusinessUserTimelineCard::openLink()
             toast(response.message);
             co_return;
         }
-        const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
         const QString type = bundle.invoice.type.value_or(QString());
         const bool purchase = type == QLatin1String("Purchase") || type == QLatin1String("PurchaseCustomer");
         QWidget *screen = nullptr;

@@ -812,7 +812,7 @@ QCoro::Task<void> CreateProductBatch::openInvoiceDetailScreen(qint64 number)
             toast(reply.message);
             co_return;
         }
-        const SalesModelAPI document = SalesModelAPI::fromJson(reply.data.get());
+        const SalesModelAPI document = SalesModelAPI::fromValue(reply.data);
         const InvoiceModel &invoice = document.invoice;
         const QString type = invoice.type.value_or(QString());
         const bool purchase = type.contains(QStringLiteral("transfer"), Qt::CaseInsensitive) ||

@@ -93,7 +93,7 @@ QCoro::Task<void> lookUpAndOpen(BusyButtonCell *control, QString numberText, boo
         if (!response.isSuccess()) {
             toast(response.message);
         } else {
-            const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
             Navigator::openScreen(self, pageOf(bundle));
         }
     } catch (const std::exception &error) {

@@ -74,7 +74,7 @@ QCoro::Task<void> InvoiceReturnButton::press()
         if (!response.isSuccess()) {
             toast(response.message);
         } else {
-            const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
             const ReturnRoute route = chooseReturnFlow(bundle, context->nowMs ? context->nowMs() : Clock::nowMs());
             if (route.flow == ReturnFlow::expiredPledge) {
                 setBusy(false);

@@ -178,7 +178,7 @@ QCoro::Task<void> ItemCardComponent::load()
             response = co_await api::getInvoiceDetailById(m_invoice.id);
         if (!self || !response.isSuccess())
             co_return;
-        m_lines = itemCardLines(SalesModelAPI::fromJson(response.data.get()), m_type, m_returnDocument, m_store);
+        m_lines = itemCardLines(SalesModelAPI::fromValue(response.data), m_type, m_returnDocument, m_store);
     } catch (const std::exception &error) {
         // An unreadable document keeps the indicator, as a failed fetch does.
         if (self)

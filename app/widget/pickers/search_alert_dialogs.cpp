@@ -231,7 +231,7 @@ QCoro::Task<ApiResponse> ProductSearchAlertDialog::fetch(QString query)
 
 int ProductSearchAlertDialog::readPage(const JsonValue &data)
 {
-    return keep(ProductsModel::fromJson(data.get()).products);
+    return keep(ProductsModel::fromValue(data).products);
 }
 
 PickerRow *ProductSearchAlertDialog::createRow(int index, QWidget *parent)

@@ -271,7 +271,7 @@ QCoro::Task<void> PurchaseListing::_buildProductList(quint64 run)
             toast(response.message);
             co_return;
         }
-        m_products = ProductsModel::fromJson(response.data.get()).products;
+        m_products = ProductsModel::fromValue(response.data).products;
     } catch (const std::exception &error) {
         if (!self || run != m_run)
             co_return;

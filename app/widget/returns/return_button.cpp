@@ -187,7 +187,7 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
         } else if (!response.isSuccess()) {
             toast(response.message);
         } else {
-            const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+            const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
             const ReturnRoute route = chooseReturnFlow(bundle, nowOf(*context));
             bool proceed = true;
             if (selectPartyFirst) {

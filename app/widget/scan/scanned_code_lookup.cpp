@@ -27,7 +27,7 @@ QCoro::Task<std::optional<ProductScanModel>> lookUpScannedCode(QString barcode, 
         toast(response.message);
         co_return std::nullopt;
     }
-    co_return ProductScanModel::fromJson(response.data.get());
+    co_return ProductScanModel::fromValue(response.data);
 }
 
 } // namespace pos

@@ -194,7 +194,7 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
         // before the dialog, the screen gone), so the pledge can't be bought back a second time.
         if (!cartBlocAlive.expired())
             cartBloc->clearSalebackCartWithCustomerDrop(parts->staff, parts->store, parts->terminal);
-        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI saved = SalesModelAPI::fromValue(response.data);
         toast(QStringLiteral("Saleback completed successfully"), 3, true);
         if (bloc && !bloc->isDisposed()) {
             publishSuccess(bloc, cart, saved);
@@ -249,7 +249,7 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
             co_return;
         }
         takePaymentsOff(cartBloc, cartBlocAlive);
-        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI saved = SalesModelAPI::fromValue(response.data);
         toast(QStringLiteral("Buyback commission settled successfully"), 3, true);
         if (bloc)
             publishSuccess(bloc, cart, saved);
@@ -288,7 +288,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
             co_return;
         }
         takePaymentsOff(cartBloc, cartBlocAlive);
-        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI saved = SalesModelAPI::fromValue(response.data);
         toast(QStringLiteral("Buyback extended successfully"), 3, true);
         if (bloc) {
             publishSuccess(bloc, cart, saved);
@@ -321,7 +321,7 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
             co_return;
         }
         takePaymentsOff(cartBloc, cartBlocAlive);
-        const SalesModelAPI saved = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI saved = SalesModelAPI::fromValue(response.data);
         toast(QStringLiteral("Advance payment collected successfully"), 3, true);
         if (bloc) {
             publishSuccess(bloc, cart, saved);

@@ -120,7 +120,7 @@ QCoro::Task<void> SearchProductAlertDialog::_buildProductBatchSearchData()
         if (!self || generation != m_generation)
             co_return;
         if (response.isSuccess())
-            products = ProductsModel::fromJson(response.data.get()).products;
+            products = ProductsModel::fromValue(response.data).products;
         else
             failure = response.message;
     } catch (const std::exception &error) {

@@ -562,7 +562,7 @@ QCoro::Task<void> SelfCheckoutAiPanel::_loadCategoryProducts(CategoryModel categ
         if (!self)
             co_return;
         if (reply.isSuccess()) {
-            const ProductsModel page = ProductsModel::fromJson(reply.data.get());
+            const ProductsModel page = ProductsModel::fromValue(reply.data);
             QList<ProductModel> products;
             for (const ProductModel &product : page.products)
                 if (product.remainingStock > 0)

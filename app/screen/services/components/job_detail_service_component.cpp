@@ -377,7 +377,7 @@ QCoro::Task<void> JobDetailServiceComponent::runViewInvoice()
             toast(response.message);
             co_return;
         }
-        const SalesModelAPI bundle = SalesModelAPI::fromJson(response.data.get());
+        const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
         if (!findPage(*m_context, pages::salesInvoiceView) || !*findPage(*m_context, pages::salesInvoiceView))
             throw std::runtime_error("The invoice view is not available");
         QWidget *view = (*findPage(*m_context, pages::salesInvoiceView))(bundle.invoice, m_store);
