@@ -6,11 +6,14 @@
 #include "util/api/api_response.h"
 #include "util/api/checkout_api.h"
 #include "util/offers/auto_offer_selector.h"
+#include "util/offers/offer_pass.h"
 #include "util/toast.h"
 
 #include "model/json.h"
 
 #include <QHash>
+
+#include <bit>
 
 namespace pos {
 
@@ -47,13 +50,89 @@ AppliedOfferModel appliedOffer(const OfferModel &offer, double amount)
     return applied;
 }
 
-OrderedMap<QString, Number> toPerItem(const OfferAllocation &allocation)
+// The same real, bit for bit.
+bool sameReal(const Number &held, double value)
 {
-    OrderedMap<QString, Number> perItem;
-    perItem.reserve(allocation.size());
-    for (const auto &[line, amount] : allocation)
-        perItem.insert(line, Number(amount));
-    return perItem;
+    return !held.isInteger() && std::bit_cast<quint64>(held.toDouble()) == std::bit_cast<quint64>(value);
+}
+
+// Whether every line the shares fall on is filed under its own id: then no two of them have one id, and the shares
+// by position are the offer's allocation by line id.
+bool sharesByOwnId(const LineShares &shares, const OfferCart &reading, const CartModel &cart)
+{
+    const auto lines = cart.items.entries();
+    for (const auto &[position, share] : shares) {
+        if (reading.lines()[std::size_t(position)].id != lines.at(position).first)
+            return false;
+    }
+    return true;
+}
+
+// Whether `held` is the applied offer that appliedOffer() and the shares make: then the last pass's is kept, with
+// its lines map, which is not built again.
+bool appliedAs(const AppliedOfferModel &held, const OfferModel &offer, double amount, const LineShares &shares,
+               const OfferCart &reading)
+{
+    if (held.id != offerId(offer) || !sameReal(held.amount, amount) || held.title != offer.title || held.couponCode ||
+        held.type != enumName(offer.type))
+        return false;
+    if (shares.empty())
+        return !held.perItem;
+    if (!held.perItem || held.perItem->size() != qsizetype(shares.size()))
+        return false;
+    std::size_t i = 0;
+    for (const auto &[line, share] : *held.perItem) {
+        const auto &[position, made] = shares[i++];
+        if (line != reading.lines()[std::size_t(position)].id || !sameReal(share, made))
+            return false;
+    }
+    return true;
+}
+
+// The offer as the last pass applied it: looked for at the same place first, as the store's offers keep their
+// order.
+const AppliedOfferModel *lastApplied(const QList<AppliedOfferModel> &last, qsizetype place, const OfferModel &offer)
+{
+    const QString id = offerId(offer);
+    if (place < last.size() && last.at(place).id == id)
+        return &last.at(place);
+    for (const AppliedOfferModel &applied : last) {
+        if (applied.id == id)
+            return &applied;
+    }
+    return nullptr;
+}
+
+// The offer as it goes on the cart: the last pass's when it comes out the same.
+AppliedOfferModel appliedAuto(const OfferEngine &engine, const OfferModel &offer, double amount,
+                              const OfferCart &reading, const CartModel &cart, const QList<AppliedOfferModel> &last,
+                              qsizetype place)
+{
+    const LineShares shares = offerShares(engine, reading, offer);
+    if (!sharesByOwnId(shares, reading, cart)) {
+        AppliedOfferModel made = appliedOffer(offer, amount);
+        const OfferAllocation allocation = engine.allocatePerItem(reading, offer);
+        if (!allocation.isEmpty()) {
+            OrderedMap<QString, Number> perItem;
+            perItem.reserve(allocation.size());
+            for (const auto &[line, share] : allocation)
+                perItem.insert(line, Number(share));
+            made.perItem = std::move(perItem);
+        }
+        return made;
+    }
+    if (const AppliedOfferModel *held = lastApplied(last, place, offer);
+        held != nullptr && appliedAs(*held, offer, amount, shares, reading))
+        return *held;
+    AppliedOfferModel made = appliedOffer(offer, amount);
+    if (!shares.empty()) {
+        OrderedMap<QString, Number> perItem;
+        perItem.reserve(qsizetype(shares.size()));
+        for (const auto &[position, share] : shares)
+            perItem.insert(reading.lines()[std::size_t(position)].id, Number(share));
+        made.perItem = std::move(perItem);
+    }
+    return made;
 }
 
 // The discount and fee entries without the offer savings stored as discounts; whether any went.
@@ -362,36 +441,35 @@ CartModel CartBloc::_withAutoOffer(const CartModel &cart, CartType cartType)
         std::optional<AutoOfferReading> last = std::exchange(m_lastAutoOfferReading, std::nullopt);
         OfferCart offerCart =
             last && last->type == cartType ? OfferCart(cart, last->cart, std::move(last->offerCart)) : OfferCart(cart);
+        // The kept cart carries the offers its pass applied.
+        const QList<AppliedOfferModel> previousOffers =
+            last ? last->cart.appliedOffers.value_or(QList<AppliedOfferModel>()) : QList<AppliedOfferModel>();
         last.reset();
         const CustomerModel *customer = activeCustomer();
-        QList<OfferEvaluation> evaluations;
+        std::vector<AutoOfferCandidate> candidates;
         for (const OfferModel &offer : active) {
             if (!isAuto(offer) || m_suppressedLookup.contains(offerId(offer)))
                 continue;
-            OfferEvaluation evaluation = m_offerEngine.evaluate(offerCart, offer, customer);
-            if (evaluation.ok() && evaluation.amount() > 0)
-                evaluations.append(std::move(evaluation));
+            const OfferOutcome outcome = offerOutcome(m_offerEngine, offerCart, offer, customer);
+            if (outcome.ok && outcome.amount > 0)
+                candidates.push_back({&offer, outcome.amount});
         }
-        const QList<OfferEvaluation> chosen = selectAutoOffers(evaluations);
-        // Kept for the next pass once this one has read everything it needs from it.
-        const auto keep = [&] { m_lastAutoOfferReading = AutoOfferReading{cartType, cart, std::move(offerCart)}; };
-        if (!chosen.isEmpty()) {
+        const std::vector<std::size_t> chosen = selectAutoOffers(candidates);
+        if (!chosen.empty()) {
             QList<AppliedOfferModel> applied;
-            applied.reserve(chosen.size());
-            for (const OfferEvaluation &evaluation : chosen) {
-                AppliedOfferModel offer = appliedOffer(evaluation.offer(), evaluation.amount());
-                const OfferAllocation allocation = m_offerEngine.allocatePerItem(offerCart, evaluation.offer());
-                if (!allocation.isEmpty())
-                    offer.perItem = toPerItem(allocation);
-                applied.append(std::move(offer));
+            applied.reserve(qsizetype(chosen.size()));
+            for (const std::size_t at : chosen) {
+                applied.append(appliedAuto(m_offerEngine, *candidates[at].offer, candidates[at].amount, offerCart, cart,
+                                           previousOffers, applied.size()));
             }
             CartModel result = cart;
             result.appliedOffers = std::move(applied);
             result.couponCodes.clear();
-            keep();
+            // Its lines are the read cart's.
+            m_lastAutoOfferReading = AutoOfferReading{cartType, result, std::move(offerCart)};
             return result;
         }
-        keep();
+        m_lastAutoOfferReading = AutoOfferReading{cartType, cart, std::move(offerCart)};
     }
 
     QList<FeeOrDiscountModel> entries = cart.feeOrDiscount;

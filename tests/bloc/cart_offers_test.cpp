@@ -276,3 +276,113 @@ TEST_F(CartOffersTest, TheSessionCustomerIsCheckedBeforeTheCartsOwn)
     bloc.commitCartUpdate(sales(), CartType::sales);
     EXPECT_EQ(appliedIds(sales()), QStringList{"vip"});
 }
+
+namespace {
+
+// Offers of every kind on a cart of twelve lines in three categories: product and category percentages, a fixed
+// amount spread over a category, an order-wide amount and a buy-two-get-one bundle.
+QList<OfferModel> mixedOffers()
+{
+    OfferModel byProduct = autoOffer("by-product", 10, {"p1", "p4", "p7"});
+    byProduct.combinable = true;
+    OfferModel byCategory = autoOffer("by-category", 5, {});
+    byCategory.target->scope = TargetScope::category;
+    byCategory.target->categoryIds = QStringList{"c0"};
+    byCategory.combinable = true;
+    OfferModel spread = autoOffer("spread", 0, {});
+    spread.type = OfferType::fixed_amount;
+    spread.value = Number(7);
+    spread.target->scope = TargetScope::category;
+    spread.target->categoryIds = QStringList{"c1"};
+    spread.combinable = true;
+    OfferModel order = autoOffer("order", 0, {});
+    order.type = OfferType::fixed_amount;
+    order.value = Number(3);
+    order.target->scope = TargetScope::order;
+    order.combinable = true;
+    OfferModel bundle = autoOffer("bundle", 0, {});
+    bundle.type = OfferType::bxgy;
+    bundle.value.reset();
+    bundle.target->scope = TargetScope::category;
+    bundle.target->categoryIds = QStringList{"c2"};
+    BxgyBuyItemModel buy;
+    buy.categoryId = QStringLiteral("c2");
+    buy.quantity = Number(2);
+    BxgyRewardItemModel reward;
+    reward.categoryId = QStringLiteral("c2");
+    reward.quantity = Number(1);
+    reward.discountType = BxgyRewardDiscountType::percentage;
+    reward.discountValue = Number(50);
+    BxgyBundleModel bundleItems;
+    bundleItems.buy = {buy};
+    bundleItems.rewards = {reward};
+    BxgyModel bxgy;
+    bxgy.bundles = {bundleItems};
+    bxgy.repeatPerMultiple = true;
+    bundle.bxgy = bxgy;
+    bundle.combinable = true;
+    return {byProduct, byCategory, spread, order, bundle};
+}
+
+} // namespace
+
+// Every change makes a new cart that shares the lines it left alone. The cart published before stays as it was, and
+// the offer pass, which reads again only the changed lines and keeps the offers that came out the same, gives what a
+// pass over the whole cart gives.
+TEST_F(CartOffersTest, AnEarlierCartStaysAsItWasAndEachPassGivesTheOffersOfAFreshOne)
+{
+    serveOffers(mixedOffers());
+    QList<CartItemModel> lines;
+    for (int i = 0; i < 12; ++i) {
+        const ProductModel p = product(QStringLiteral("p%1").arg(i), 4 + i, false, {QStringLiteral("c%1").arg(i % 3)});
+        lines.append(line(p, batch(QStringLiteral("b%1").arg(i), 4 + i), 1));
+    }
+    for (const CartItemModel &item : lines)
+        ASSERT_TRUE(bloc.addToCart(item, CartType::sales));
+
+    const std::vector<std::function<void()>> changes = {
+        [&] { bloc.addToCart(lines[4], CartType::sales); },      // one more of a line
+        [&] { bloc.addToCart(lines[2], CartType::sales); },      // of a line in the bundle
+        [&] { bloc.removeFromCart(lines[1], CartType::sales); }, // a line taken out
+        [&] { bloc.addToCart(lines[1], CartType::sales); },      // and back, last
+        [&] {
+            CartItemModel set = lines[7];
+            set.quantity = Number(5);
+            bloc.addToCart(set, CartType::sales, true); // a quantity set
+        },
+        [&] { bloc.removeFromCart(lines[7], CartType::sales); },  // one fewer
+        [&] { bloc.commitCartUpdate(sales(), CartType::sales); }, // nothing changed
+    };
+    for (std::size_t step = 0; step < changes.size(); ++step) {
+        SCOPED_TRACE(step);
+        const CartModel before = sales();
+        const std::string beforeText = before.toJson().dump();
+        changes[step]();
+        const CartModel &after = sales();
+        EXPECT_EQ(before.toJson().dump(), beforeText);
+        if (step + 1 < changes.size()) {
+            EXPECT_NE(after.toJson().dump(), beforeText);
+        }
+
+        // Lines that the change did not touch are the very same objects in both carts.
+        qsizetype shared = 0;
+        for (const auto &[key, item] : after.items) {
+            const CartItemModel *earlier = before.items.find(key);
+            if (earlier == &item) {
+                ++shared;
+            } else if (earlier != nullptr) {
+                EXPECT_NE(*earlier, item) << key.toStdString();
+            }
+        }
+        EXPECT_GE(shared, after.items.size() - 1);
+
+        // A bloc that has never read the cart.
+        CartBloc fresh;
+        fresh.changeActiveOffersInStore()(bloc.getActiveOffersInStore());
+        CartModel unread = after;
+        unread.appliedOffers.reset();
+        fresh.commitCartUpdate(unread, CartType::sales);
+        EXPECT_EQ(after.toJson().dump(), fresh.salesCart().value().toJson().dump());
+        EXPECT_EQ(appliedIds(after), (QStringList{"by-product", "by-category", "spread", "order", "bundle"}));
+    }
+}

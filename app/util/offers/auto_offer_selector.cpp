@@ -19,37 +19,51 @@ std::optional<double> rankOf(const OfferModel &offer)
 
 } // namespace
 
-QList<OfferEvaluation> selectAutoOffers(const QList<OfferEvaluation> &evaluations)
+std::vector<std::size_t> selectAutoOffers(const std::vector<AutoOfferCandidate> &candidates)
 {
-    const OfferEvaluation *bestExclusive = nullptr;
-    QList<const OfferEvaluation *> stackable;
+    const AutoOfferCandidate *bestExclusive = nullptr;
+    std::size_t bestAt = 0;
+    std::vector<std::size_t> stackable;
     double stackableSum = 0;
-    for (const OfferEvaluation &evaluation : evaluations) {
-        if (!(evaluation.amount() > 0))
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const AutoOfferCandidate &candidate = candidates[i];
+        if (!(candidate.amount > 0))
             continue;
-        if (isStackable(evaluation.offer())) {
-            stackable.append(&evaluation);
-            stackableSum += evaluation.amount();
+        if (isStackable(*candidate.offer)) {
+            stackable.push_back(i);
+            stackableSum += candidate.amount;
             continue;
         }
-        if (bestExclusive == nullptr || evaluation.amount() > bestExclusive->amount()) {
-            bestExclusive = &evaluation;
-        } else if (evaluation.amount() == bestExclusive->amount()) {
+        if (bestExclusive == nullptr || candidate.amount > bestExclusive->amount) {
+            bestExclusive = &candidate;
+            bestAt = i;
+        } else if (candidate.amount == bestExclusive->amount) {
             // Equal savings: the lower rank wins, but only when both offers are ranked.
-            const std::optional<double> rank = rankOf(evaluation.offer());
-            const std::optional<double> bestRank = rankOf(bestExclusive->offer());
-            if (rank && bestRank && *rank < *bestRank)
-                bestExclusive = &evaluation;
+            const std::optional<double> rank = rankOf(*candidate.offer);
+            const std::optional<double> bestRank = rankOf(*bestExclusive->offer);
+            if (rank && bestRank && *rank < *bestRank) {
+                bestExclusive = &candidate;
+                bestAt = i;
+            }
         }
     }
 
+    if (bestExclusive != nullptr && bestExclusive->amount >= stackableSum)
+        return {bestAt};
+    if (stackableSum > 0)
+        return stackable;
+    return {};
+}
+
+QList<OfferEvaluation> selectAutoOffers(const QList<OfferEvaluation> &evaluations)
+{
+    std::vector<AutoOfferCandidate> candidates;
+    candidates.reserve(std::size_t(evaluations.size()));
+    for (const OfferEvaluation &evaluation : evaluations)
+        candidates.push_back({&evaluation.offer(), evaluation.amount()});
     QList<OfferEvaluation> chosen;
-    if (bestExclusive != nullptr && bestExclusive->amount() >= stackableSum) {
-        chosen.append(*bestExclusive);
-    } else if (stackableSum > 0) {
-        for (const OfferEvaluation *evaluation : stackable)
-            chosen.append(*evaluation);
-    }
+    for (const std::size_t i : selectAutoOffers(candidates))
+        chosen.append(evaluations[qsizetype(i)]);
     return chosen;
 }
 

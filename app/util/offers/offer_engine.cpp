@@ -1,5 +1,7 @@
 #include "util/offers/offer_engine.h"
 
+#include "util/offers/offer_pass.h"
+
 #include "model/cart.h"
 #include "model/customer.h"
 #include "util/clock.h"
@@ -166,6 +168,31 @@ double bundleSaving(const OfferCart &cart, const BxgyBundleModel &bundle, double
     return total;
 }
 
+// An allocation is built by line id (allocatePerItem) or by line position (the offer pass), the same way.
+void putShare(OfferAllocation &allocation, const OfferCart &cart, int position, double amount, bool replace)
+{
+    const QString &id = cart.lines()[size_t(position)].id;
+    if (replace)
+        allocation.insert(id, amount);
+    else
+        allocation[id] += amount;
+}
+
+void putShare(LineShares &shares, const OfferCart &, int position, double amount, bool replace)
+{
+    // A replacing put comes once a position (the lines an offer falls on, each once).
+    if (!replace) {
+        for (auto &[at, share] : shares) {
+            if (at == position) {
+                share += amount;
+                return;
+            }
+        }
+    }
+    // As a share added to nothing: 0 + amount.
+    shares.emplace_back(position, replace ? amount : 0.0 + amount);
+}
+
 void scaleAllocation(OfferAllocation &allocation, double factor)
 {
     OfferAllocation scaled;
@@ -175,7 +202,14 @@ void scaleAllocation(OfferAllocation &allocation, double factor)
     allocation = std::move(scaled);
 }
 
-double sumOf(const OfferAllocation &allocation)
+void scaleAllocation(LineShares &shares, double factor)
+{
+    for (auto &entry : shares)
+        entry.second *= factor;
+}
+
+template<typename Shares>
+double sumOf(const Shares &allocation)
 {
     double sum = 0;
     for (const auto &entry : allocation)
@@ -228,6 +262,177 @@ OfferEvaluation OfferEvaluation::refused(OfferModel offer, QString message)
 {
     return OfferEvaluation(std::move(offer), false, 0, std::move(message));
 }
+
+namespace {
+
+OfferOutcome applies(double amount)
+{
+    return OfferOutcome{true, amount, std::nullopt};
+}
+
+OfferOutcome refused(QString message)
+{
+    return OfferOutcome{false, 0, std::move(message)};
+}
+
+std::optional<double> capFor(const OfferEngine &engine, const OfferModel &offer)
+{
+    return offer.id ? engine.pointsCurrencyCap(*offer.id) : std::nullopt;
+}
+
+OfferOutcome amountOff(const OfferCart &cart, bool isPercentage, const OfferModel &offer, std::optional<double> cap)
+{
+    const double value = numberOr0(offer.value);
+    if (value <= 0)
+        return refused(QStringLiteral("Offer has no discount value"));
+
+    const Target target = targetOf(offer);
+    const double minItems = numberOr0(offer.minItems);
+    double eligibleSubtotal = 0;
+    if (target.scope == TargetScope::order) {
+        eligibleSubtotal = cart.subtotal();
+        if (minItems > 0 && cart.totalQuantity() < minItems)
+            return refused(QStringLiteral("Minimum items not met"));
+    } else {
+        double eligibleQuantity = 0;
+        for (int i : targetLines(cart, target, offer.productConditions.value_or(QStringList()), false)) {
+            eligibleSubtotal += cart.lines()[size_t(i)].value;
+            eligibleQuantity += cart.lines()[size_t(i)].quantity;
+        }
+        if (eligibleSubtotal <= 0)
+            return refused(QStringLiteral("No eligible items in cart"));
+        if (minItems > 0 && eligibleQuantity < minItems)
+            return refused(QStringLiteral("Minimum items not met"));
+    }
+
+    const double minSubtotal = numberOr0(offer.minSubtotal);
+    if (minSubtotal > 0 && eligibleSubtotal < minSubtotal)
+        return refused(QStringLiteral("Minimum subtotal not met"));
+
+    // Neither kind of offer takes off more than the lines it applies to are worth (a percentage above 100 included).
+    double saving = limitTo(isPercentage ? eligibleSubtotal * value / 100.0 : value, eligibleSubtotal);
+    if (cap)
+        saving = limitTo(saving, *cap);
+    if (saving <= 0)
+        return refused(QStringLiteral("No savings for current cart"));
+    return applies(saving);
+}
+
+OfferOutcome buyXGetY(const OfferCart &cart, const OfferModel &offer, std::optional<double> cap)
+{
+    if (!offer.bxgy || offer.bxgy->bundles.isEmpty())
+        return refused(QStringLiteral("No bundles defined"));
+
+    const double minSubtotal = numberOr0(offer.minSubtotal);
+    if (minSubtotal > 0 && cart.subtotal() < minSubtotal)
+        return refused(QStringLiteral("Minimum subtotal not met"));
+    const double minItems = numberOr0(offer.minItems);
+    if (minItems > 0 && cart.totalQuantity() < minItems)
+        return refused(QStringLiteral("Minimum items not met"));
+
+    double total = 0;
+    for (const BxgyBundleModel &bundle : offer.bxgy->bundles) {
+        const double applications = bundleApplications(cart, *offer.bxgy, bundle);
+        if (applications > 0)
+            total += bundleSaving(cart, bundle, applications);
+    }
+    if (total <= 0)
+        return refused(QStringLiteral("No qualifying combos in cart"));
+
+    total = limitTo(total, cart.subtotal());
+    if (cap)
+        total = limitTo(total, *cap);
+    return applies(total);
+}
+
+// The saving spread over the lines it falls on, by line id or by position.
+template<typename Shares>
+Shares allocate(const OfferCart &cart, const OfferModel &offer, std::optional<double> cap)
+{
+    Shares allocation;
+    const Target target = targetOf(offer);
+    if (target.scope == TargetScope::order)
+        return allocation;
+    const std::vector<int> qualifying =
+        targetLines(cart, target, offer.productConditions.value_or(QStringList()), true);
+    if (qualifying.empty())
+        return allocation;
+    allocation.reserve(static_cast<decltype(allocation.size())>(qualifying.size()));
+
+    const double value = numberOr0(offer.value);
+    switch (offer.type) {
+    case OfferType::points_redeem:
+        return allocation;
+    case OfferType::percentage:
+        // Like the evaluation: no discount value spreads nothing, and no line gives more than its own value.
+        if (value <= 0)
+            return allocation;
+        for (int i : qualifying) {
+            const OfferCart::Line &line = cart.lines()[size_t(i)];
+            putShare(allocation, cart, i, limitTo(line.value * value / 100.0, line.value), true);
+        }
+        break;
+    case OfferType::fixed_amount: {
+        double total = 0;
+        for (int i : qualifying)
+            total += cart.lines()[size_t(i)].value;
+        if (total <= 0 || value <= 0)
+            return allocation;
+        const double spread = std::min(value, total);
+        for (int i : qualifying)
+            putShare(allocation, cart, i, cart.lines()[size_t(i)].value / total * spread, true);
+        break;
+    }
+    case OfferType::bxgy: {
+        if (!offer.bxgy)
+            return allocation;
+        const double minSubtotal = numberOr0(offer.minSubtotal);
+        if (minSubtotal > 0 && cart.subtotal() < minSubtotal)
+            return allocation;
+        for (const BxgyBundleModel &bundle : offer.bxgy->bundles) {
+            const double applications = bundleApplications(cart, *offer.bxgy, bundle);
+            if (applications <= 0)
+                continue;
+            for (const BxgyRewardItemModel &item : bundle.rewards) {
+                std::vector<int> matching;
+                double quantity = 0;
+                for (int i : itemCandidates(cart, item)) {
+                    if (itemConditionAllowed(cart.lines()[size_t(i)], item)) {
+                        matching.push_back(i);
+                        quantity += cart.lines()[size_t(i)].quantity;
+                    }
+                }
+                if (matching.empty() || quantity <= 0)
+                    continue;
+                const double units = std::min(item.quantity.toDouble() * applications, quantity);
+                if (units <= 0)
+                    continue;
+                for (int i : matching) {
+                    const OfferCart::Line &line = cart.lines()[size_t(i)];
+                    const double share = line.quantity / quantity * units;
+                    const double amount = item.discountType == BxgyRewardDiscountType::fixed_amount
+                                              ? item.discountValue.toDouble() * share
+                                              : line.unitPrice * share * item.discountValue.toDouble() / 100.0;
+                    putShare(allocation, cart, i, amount, false);
+                }
+            }
+        }
+        const double sum = sumOf(allocation);
+        if (sum > 0 && sum > cart.subtotal())
+            scaleAllocation(allocation, std::max(cart.subtotal(), 0.0) / sum);
+        break;
+    }
+    }
+
+    if (cap) {
+        const double sum = sumOf(allocation);
+        if (sum > *cap)
+            scaleAllocation(allocation, *cap / sum);
+    }
+    return allocation;
+}
+
+} // namespace
 
 // --- OfferCart ---
 
@@ -349,18 +554,27 @@ OfferEvaluation OfferEngine::evaluate(const CartModel &cart, const OfferModel &o
 OfferEvaluation OfferEngine::evaluate(const OfferCart &cart, const OfferModel &offer,
                                       const CustomerModel *activeCustomer) const
 {
+    OfferOutcome found = offerOutcome(*this, cart, offer, activeCustomer);
+    if (found.ok)
+        return OfferEvaluation::applies(offer, found.amount);
+    return OfferEvaluation::refused(offer, std::move(found.message).value_or(QString()));
+}
+
+OfferOutcome offerOutcome(const OfferEngine &engine, const OfferCart &cart, const OfferModel &offer,
+                          const CustomerModel *activeCustomer)
+{
     if (cart.isEmpty())
-        return OfferEvaluation::refused(offer, QStringLiteral("Cart is empty"));
+        return refused(QStringLiteral("Cart is empty"));
 
     const qint64 now = Clock::nowMs();
     const bool active = offer.status == OfferStatus::active && offer.deleted != true && offer.blocked != true &&
                         offer.startsAt <= now && now <= offer.endsAt;
     if (!active)
-        return OfferEvaluation::refused(offer, QStringLiteral("Offer not active"));
+        return refused(QStringLiteral("Offer not active"));
 
     if (offer.totalUsageLimit && offer.usageCount &&
         wholeCount(*offer.usageCount) >= wholeCount(*offer.totalUsageLimit)) {
-        return OfferEvaluation::refused(offer, QStringLiteral("Offer usage limit reached"));
+        return refused(QStringLiteral("Offer usage limit reached"));
     }
 
     std::optional<OfferCart::Customer> customer = cart.customer();
@@ -370,90 +584,25 @@ OfferEvaluation OfferEngine::evaluate(const OfferCart &cart, const OfferModel &o
     const bool redeemsPoints = offer.type == OfferType::points_redeem ||
                                (offer.redemption && offer.redemption->modes.contains(RedemptionMode::points));
     if (redeemsPoints && !customer)
-        return OfferEvaluation::refused(offer, QStringLiteral("Select customer to redeem points"));
+        return refused(QStringLiteral("Select customer to redeem points"));
 
     if (offer.customerEligibility) {
         const QString refusal = refusalForCustomer(*offer.customerEligibility, customer);
         if (!refusal.isEmpty())
-            return OfferEvaluation::refused(offer, refusal);
+            return refused(refusal);
     }
 
     switch (offer.type) {
     case OfferType::percentage:
-        return _evalAmountOff(cart, true, offer);
+        return amountOff(cart, true, offer, capFor(engine, offer));
     case OfferType::fixed_amount:
-        return _evalAmountOff(cart, false, offer);
+        return amountOff(cart, false, offer, capFor(engine, offer));
     case OfferType::bxgy:
-        return _evalBxGy(cart, offer);
+        return buyXGetY(cart, offer, capFor(engine, offer));
     case OfferType::points_redeem:
         break;
     }
-    return OfferEvaluation::refused(offer, QStringLiteral("Points redeem not supported at POS checkout yet"));
-}
-
-OfferEvaluation OfferEngine::_evalAmountOff(const OfferCart &cart, bool isPercentage, const OfferModel &offer) const
-{
-    const double value = numberOr0(offer.value);
-    if (value <= 0)
-        return OfferEvaluation::refused(offer, QStringLiteral("Offer has no discount value"));
-
-    const Target target = targetOf(offer);
-    const double minItems = numberOr0(offer.minItems);
-    double eligibleSubtotal = 0;
-    if (target.scope == TargetScope::order) {
-        eligibleSubtotal = cart.subtotal();
-        if (minItems > 0 && cart.totalQuantity() < minItems)
-            return OfferEvaluation::refused(offer, QStringLiteral("Minimum items not met"));
-    } else {
-        double eligibleQuantity = 0;
-        for (int i : targetLines(cart, target, offer.productConditions.value_or(QStringList()), false)) {
-            eligibleSubtotal += cart.lines()[size_t(i)].value;
-            eligibleQuantity += cart.lines()[size_t(i)].quantity;
-        }
-        if (eligibleSubtotal <= 0)
-            return OfferEvaluation::refused(offer, QStringLiteral("No eligible items in cart"));
-        if (minItems > 0 && eligibleQuantity < minItems)
-            return OfferEvaluation::refused(offer, QStringLiteral("Minimum items not met"));
-    }
-
-    const double minSubtotal = numberOr0(offer.minSubtotal);
-    if (minSubtotal > 0 && eligibleSubtotal < minSubtotal)
-        return OfferEvaluation::refused(offer, QStringLiteral("Minimum subtotal not met"));
-
-    // Neither kind of offer takes off more than the lines it applies to are worth (a percentage above 100 included).
-    double saving = limitTo(isPercentage ? eligibleSubtotal * value / 100.0 : value, eligibleSubtotal);
-    if (const std::optional<double> cap = capOf(offer))
-        saving = limitTo(saving, *cap);
-    if (saving <= 0)
-        return OfferEvaluation::refused(offer, QStringLiteral("No savings for current cart"));
-    return OfferEvaluation::applies(offer, saving);
-}
-
-OfferEvaluation OfferEngine::_evalBxGy(const OfferCart &cart, const OfferModel &offer) const
-{
-    if (!offer.bxgy || offer.bxgy->bundles.isEmpty())
-        return OfferEvaluation::refused(offer, QStringLiteral("No bundles defined"));
-
-    const double minSubtotal = numberOr0(offer.minSubtotal);
-    if (minSubtotal > 0 && cart.subtotal() < minSubtotal)
-        return OfferEvaluation::refused(offer, QStringLiteral("Minimum subtotal not met"));
-    const double minItems = numberOr0(offer.minItems);
-    if (minItems > 0 && cart.totalQuantity() < minItems)
-        return OfferEvaluation::refused(offer, QStringLiteral("Minimum items not met"));
-
-    double total = 0;
-    for (const BxgyBundleModel &bundle : offer.bxgy->bundles) {
-        const double applications = bundleApplications(cart, *offer.bxgy, bundle);
-        if (applications > 0)
-            total += bundleSaving(cart, bundle, applications);
-    }
-    if (total <= 0)
-        return OfferEvaluation::refused(offer, QStringLiteral("No qualifying combos in cart"));
-
-    total = limitTo(total, cart.subtotal());
-    if (const std::optional<double> cap = capOf(offer))
-        total = limitTo(total, *cap);
-    return OfferEvaluation::applies(offer, total);
+    return refused(QStringLiteral("Points redeem not supported at POS checkout yet"));
 }
 
 OfferAllocation OfferEngine::allocatePerItem(const CartModel &cart, const OfferModel &offer) const
@@ -463,94 +612,17 @@ OfferAllocation OfferEngine::allocatePerItem(const CartModel &cart, const OfferM
 
 OfferAllocation OfferEngine::allocatePerItem(const OfferCart &cart, const OfferModel &offer) const
 {
-    OfferAllocation allocation;
-    const Target target = targetOf(offer);
-    if (target.scope == TargetScope::order)
-        return allocation;
-    const std::vector<int> qualifying =
-        targetLines(cart, target, offer.productConditions.value_or(QStringList()), true);
-    if (qualifying.empty())
-        return allocation;
-    allocation.reserve(qsizetype(qualifying.size()));
+    return allocate<OfferAllocation>(cart, offer, capOf(offer));
+}
 
-    const double value = numberOr0(offer.value);
-    switch (offer.type) {
-    case OfferType::points_redeem:
-        return allocation;
-    case OfferType::percentage:
-        // Like the evaluation: no discount value spreads nothing, and no line gives more than its own value.
-        if (value <= 0)
-            return allocation;
-        for (int i : qualifying) {
-            const OfferCart::Line &line = cart.lines()[size_t(i)];
-            allocation.insert(line.id, limitTo(line.value * value / 100.0, line.value));
-        }
-        break;
-    case OfferType::fixed_amount: {
-        double total = 0;
-        for (int i : qualifying)
-            total += cart.lines()[size_t(i)].value;
-        if (total <= 0 || value <= 0)
-            return allocation;
-        const double spread = std::min(value, total);
-        for (int i : qualifying) {
-            const OfferCart::Line &line = cart.lines()[size_t(i)];
-            allocation.insert(line.id, line.value / total * spread);
-        }
-        break;
-    }
-    case OfferType::bxgy: {
-        if (!offer.bxgy)
-            return allocation;
-        const double minSubtotal = numberOr0(offer.minSubtotal);
-        if (minSubtotal > 0 && cart.subtotal() < minSubtotal)
-            return allocation;
-        for (const BxgyBundleModel &bundle : offer.bxgy->bundles) {
-            const double applications = bundleApplications(cart, *offer.bxgy, bundle);
-            if (applications <= 0)
-                continue;
-            for (const BxgyRewardItemModel &item : bundle.rewards) {
-                std::vector<int> matching;
-                double quantity = 0;
-                for (int i : itemCandidates(cart, item)) {
-                    if (itemConditionAllowed(cart.lines()[size_t(i)], item)) {
-                        matching.push_back(i);
-                        quantity += cart.lines()[size_t(i)].quantity;
-                    }
-                }
-                if (matching.empty() || quantity <= 0)
-                    continue;
-                const double units = std::min(item.quantity.toDouble() * applications, quantity);
-                if (units <= 0)
-                    continue;
-                for (int i : matching) {
-                    const OfferCart::Line &line = cart.lines()[size_t(i)];
-                    const double share = line.quantity / quantity * units;
-                    const double amount = item.discountType == BxgyRewardDiscountType::fixed_amount
-                                              ? item.discountValue.toDouble() * share
-                                              : line.unitPrice * share * item.discountValue.toDouble() / 100.0;
-                    allocation[line.id] += amount;
-                }
-            }
-        }
-        const double sum = sumOf(allocation);
-        if (sum > 0 && sum > cart.subtotal())
-            scaleAllocation(allocation, std::max(cart.subtotal(), 0.0) / sum);
-        break;
-    }
-    }
-
-    if (const std::optional<double> cap = capOf(offer)) {
-        const double sum = sumOf(allocation);
-        if (sum > *cap)
-            scaleAllocation(allocation, *cap / sum);
-    }
-    return allocation;
+LineShares offerShares(const OfferEngine &engine, const OfferCart &cart, const OfferModel &offer)
+{
+    return allocate<LineShares>(cart, offer, capFor(engine, offer));
 }
 
 std::optional<double> OfferEngine::capOf(const OfferModel &offer) const
 {
-    return offer.id ? pointsCurrencyCap(*offer.id) : std::nullopt;
+    return capFor(*this, offer);
 }
 
 void OfferEngine::setPointsCurrencyCap(const QString &offerId, double value)
