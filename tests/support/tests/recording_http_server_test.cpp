@@ -79,11 +79,17 @@ TEST(RecordingHttpServer, UnscriptedRoutesGetTheDefaultAndDelayedRepliesArriveLa
 
 TEST(RunTask, FailsATaskThatOutlivesItsLimitAndPassesExceptionsOn)
 {
-    auto never = []() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(std::chrono::seconds(5));
+    // It outlives the limit, then ends: what it writes after the throw lands in live memory, and nothing is left
+    // behind at exit.
+    bool ended = false;
+    auto late = [&]() -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        ended = true;
         co_return 1;
     };
-    EXPECT_THROW(runTask(never(), std::chrono::milliseconds(50)), TaskTimeout);
+    EXPECT_THROW(runTask(late(), std::chrono::milliseconds(50)), TaskTimeout);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
 
     auto throws = []() -> QCoro::Task<void> {
         throw std::runtime_error("boom");
