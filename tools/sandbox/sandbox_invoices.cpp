@@ -285,9 +285,19 @@ Reply activeBuybacks(Call &call)
             found.append(invoice);
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
+    // Each pledge with its pledged lines (their expiry, prices and units are what the list shows) and the staff
+    // member and terminal who took it.
     Json list = Json::array();
-    for (const Json &invoice : std::as_const(found))
-        list.push_back(invoice);
+    for (Json invoice : std::as_const(found)) {
+        invoice["purchases"] = linesOf(call.store, QStringLiteral("Purchase"), "invoice", idAt(invoice, "_id"));
+        if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(invoice, "staff"))) {
+            (*staff)["password"] = "";
+            invoice["staffData"] = *staff;
+        }
+        if (std::optional<Json> terminal = call.store.get(QStringLiteral("Terminal"), idAt(invoice, "terminal")))
+            invoice["terminalData"] = *terminal;
+        list.push_back(std::move(invoice));
+    }
     return Reply::result(list);
 }
 
