@@ -286,10 +286,18 @@ Reply activeBuybacks(Call &call)
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
     // Each pledge with its pledged lines (their expiry, prices and units are what the list shows) and the staff
-    // member and terminal who took it.
+    // member and terminal who took it; one whose units were all bought back or left to the store is no longer active.
     Json list = Json::array();
     for (Json invoice : std::as_const(found)) {
-        invoice["purchases"] = linesOf(call.store, QStringLiteral("Purchase"), "invoice", idAt(invoice, "_id"));
+        Json lines = linesOf(call.store, QStringLiteral("Purchase"), "invoice", idAt(invoice, "_id"));
+        double pledged = 0;
+        for (const Json &line : lines) {
+            pledged += line.value("buyBackQuantitySold", 0.0) - line.value("buyBackQuantityReturned", 0.0) -
+                       line.value("buyBackQuantityCancelled", 0.0);
+        }
+        if (pledged <= 0)
+            continue;
+        invoice["purchases"] = std::move(lines);
         if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(invoice, "staff"))) {
             (*staff)["password"] = "";
             invoice["staffData"] = *staff;

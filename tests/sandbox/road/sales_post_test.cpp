@@ -985,6 +985,11 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
                      0);
     EXPECT_DOUBLE_EQ(slateAfter.remainingStock, slate.productBatch->remainingStock);
     EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("Only 0 of Slate 10 Tablet is still pledged"));
+    // Bought back whole, the pledge leaves the customer's active ones.
+    const ApiResponse activeAfter = runTask(getActiveBuybackByCustomerId(customer, storeRecord()));
+    ASSERT_EQ(activeAfter.status, ApiResponseStatus::success) << activeAfter.message.toStdString();
+    for (const Json &entry : activeAfter.data.get())
+        EXPECT_NE(InvoiceModel::fromJson(entry).id, pledge.invoice.id);
 
     // Two earbuds pledged, one left to the store: that one goes on sale.
     const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
