@@ -90,6 +90,15 @@ double pledgedLeft(const PurchaseModel &line)
     return line.buyBackQuantitySold - line.buyBackQuantityReturned - line.buyBackQuantityCancelled;
 }
 
+// A pledged line as stored: the writer leaves out the units still pledged, which the saleback screen reads to let
+// a unit be bought back at all.
+Json pledgedLineJson(const PurchaseModel &line)
+{
+    Json json = line.toJson();
+    json["buyBackQuantityRemaining"] = pledgedLeft(line);
+    return json;
+}
+
 Json bundleOfPledge(SandboxStore &db, const Json &pledge, const Payments &payments, double paid)
 {
     SalesModelAPI bundle;
@@ -240,7 +249,7 @@ Reply postPledge(Call &call)
         line.buyBackSerialNumberRemaining = item.sn;
         line.buyBackExpireOn = expires;
         line.returned = false;
-        db.put(QStringLiteral("Purchase"), *line.id, line.toJson());
+        db.put(QStringLiteral("Purchase"), *line.id, pledgedLineJson(line));
         bundle.purchases.append(line);
         bundle.productBatches.append(batch);
     }
@@ -312,7 +321,7 @@ Reply postSaleback(Call &call)
         line.buyBackQuantityReturned += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return item.sn.contains(s); });
         line.updatedOn = now;
-        db.put(QStringLiteral("Purchase"), lineId, line.toJson());
+        db.put(QStringLiteral("Purchase"), lineId, pledgedLineJson(line));
         value += line.costPrice * quantity;
         commission += line.costPrice * rate / 100 * quantity;
         SaleModel sale;
@@ -504,7 +513,7 @@ Reply extendPledge(Call &call)
             continue;
         line.buyBackExpireOn = std::max(line.buyBackExpireOn.value_or(now), now) + qint64(period * kDayMs);
         line.updatedOn = now;
-        call.store.put(QStringLiteral("Purchase"), *line.id, line.toJson());
+        call.store.put(QStringLiteral("Purchase"), *line.id, pledgedLineJson(line));
         extended = true;
     }
     if (!extended)
@@ -614,7 +623,7 @@ Reply cancelPledge(Call &call)
         line.buyBackQuantityCancelled += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return serials.contains(s); });
         line.updatedOn = now;
-        Json json = line.toJson();
+        Json json = pledgedLineJson(line);
         // The writer leaves the cancelled serials out; the record keeps them for the pledge's views.
         Json cancelled = Json::array();
         for (const QString &serial :

@@ -285,9 +285,27 @@ Reply activeBuybacks(Call &call)
             found.append(invoice);
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
+    // Each pledge with its pledged lines (their expiry, prices and units are what the list shows) and the staff
+    // member and terminal who took it; one whose units were all bought back or left to the store is no longer active.
     Json list = Json::array();
-    for (const Json &invoice : std::as_const(found))
-        list.push_back(invoice);
+    for (Json invoice : std::as_const(found)) {
+        Json lines = linesOf(call.store, QStringLiteral("Purchase"), "invoice", idAt(invoice, "_id"));
+        double pledged = 0;
+        for (const Json &line : lines) {
+            pledged += line.value("buyBackQuantitySold", 0.0) - line.value("buyBackQuantityReturned", 0.0) -
+                       line.value("buyBackQuantityCancelled", 0.0);
+        }
+        if (pledged <= 0)
+            continue;
+        invoice["purchases"] = std::move(lines);
+        if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(invoice, "staff"))) {
+            (*staff)["password"] = "";
+            invoice["staffData"] = *staff;
+        }
+        if (std::optional<Json> terminal = call.store.get(QStringLiteral("Terminal"), idAt(invoice, "terminal")))
+            invoice["terminalData"] = *terminal;
+        list.push_back(std::move(invoice));
+    }
     return Reply::result(list);
 }
 

@@ -9,6 +9,7 @@
 // taken, extended and sold back; a pledge left to the store goes on sale. Lost stock is listed and, marked found,
 // goes back on sale. A transfer sent from one store is received in the other, and what is cancelled goes back.
 
+#include "model/buyback_pledge.h"
 #include "model/cart.h"
 #include "model/document_snapshot.h"
 #include "model/invoice.h"
@@ -900,6 +901,30 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     EXPECT_GT(expiry, 0);
     // Held for the customer: in the batch, not on sale.
     EXPECT_FALSE(scan(serial).productBatch->isSerialNumberSellable(serial));
+    // The line keeps the units still pledged: the saleback screen lets only those be bought back.
+    const std::optional<Json> storedLine =
+        server->store().get(QStringLiteral("Purchase"), pledge.purchases[0].id.value_or(QString()));
+    ASSERT_TRUE(storedLine.has_value());
+    EXPECT_DOUBLE_EQ(PurchaseModel::fromJson(*storedLine).buyBackQuantityRemaining, 1);
+    // The customer's active pledges list it with its line and who took it: the list shows its items, price and
+    // expiry from them, and a pledge without its lines reads as expired on the first of January 1970.
+    const ApiResponse active = runTask(getActiveBuybackByCustomerId(customer, storeRecord()));
+    ASSERT_EQ(active.status, ApiResponseStatus::success) << active.message.toStdString();
+    ASSERT_TRUE(active.data.get().is_array());
+    std::optional<InvoiceModel> listed;
+    for (const Json &entry : active.data.get()) {
+        if (InvoiceModel invoice = InvoiceModel::fromJson(entry); invoice.id == pledge.invoice.id)
+            listed = invoice;
+    }
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->purchases.size(), 1);
+    EXPECT_EQ(listed->purchases[0].buyBackSerialNumberRemaining, QStringList{serial});
+    EXPECT_EQ(listed->purchases[0].buyBackExpireOn, expiry);
+    EXPECT_EQ(pledgeStatus(*listed, QDateTime::currentMSecsSinceEpoch()), BuybackStatus::Active);
+    ASSERT_TRUE(listed->staffData.has_value());
+    EXPECT_EQ(listed->staffData->id, kStaff);
+    ASSERT_TRUE(listed->terminalData.has_value());
+    EXPECT_EQ(listed->terminalData->id, sandbox::kTerminalId);
 
     // One extension period more for a payment; then the customer buys it back at cost plus the commission.
     CartModel back = salesCart();
@@ -954,8 +979,17 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     EXPECT_DOUBLE_EQ(saleback.invoice.totalPrice, 308);
     const ProductBatchModel slateAfter = *stocked(QStringLiteral("p-slate-10")).productBatch;
     EXPECT_FALSE(slateAfter.serialNumberRemaining.contains(serial));
+    EXPECT_DOUBLE_EQ(PurchaseModel::fromJson(
+                         *server->store().get(QStringLiteral("Purchase"), pledge.purchases[0].id.value_or(QString())))
+                         .buyBackQuantityRemaining,
+                     0);
     EXPECT_DOUBLE_EQ(slateAfter.remainingStock, slate.productBatch->remainingStock);
     EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("Only 0 of Slate 10 Tablet is still pledged"));
+    // Bought back whole, the pledge leaves the customer's active ones.
+    const ApiResponse activeAfter = runTask(getActiveBuybackByCustomerId(customer, storeRecord()));
+    ASSERT_EQ(activeAfter.status, ApiResponseStatus::success) << activeAfter.message.toStdString();
+    for (const Json &entry : activeAfter.data.get())
+        EXPECT_NE(InvoiceModel::fromJson(entry).id, pledge.invoice.id);
 
     // Two earbuds pledged, one left to the store: that one goes on sale.
     const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
