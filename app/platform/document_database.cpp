@@ -264,7 +264,15 @@ RestDocumentDatabase::RestDocumentDatabase(DocumentDatabaseOptions options)
 {
 }
 
-RestDocumentDatabase::~RestDocumentDatabase() = default;
+RestDocumentDatabase::~RestDocumentDatabase()
+{
+    // A reply deleted with its manager never finishes, so its awaiter (a listener's read) would wait for ever: the
+    // requests still on the wire end first, each awaiter resuming with an error while this object still stands.
+    if (!m_network)
+        return;
+    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        reply->abort();
+}
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
+#include <QTcpServer>
 
 #include <cmath>
 #include <limits>
@@ -246,6 +247,33 @@ TEST_F(DocumentDatabaseTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
     }
     // It hung up on the first byte past the limit, without the rest of the body: it never held more.
     EXPECT_TRUE(test::waitUntil([&] { return endless.hungUp(); }));
+}
+
+TEST_F(DocumentDatabaseTest, ARequestOnTheWireWhenTheDatabaseClosesEndsWithAnError)
+{
+    // A server that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    DocumentDatabaseOptions options;
+    options.projectId = QStringLiteral("demo");
+    options.serviceUrl = QStringLiteral("http://127.0.0.1:%1/v1/").arg(silent.serverPort());
+    auto db = std::make_unique<RestDocumentDatabase>(options);
+
+    bool ended = false;
+    QString code;
+    auto read = [&]() -> QCoro::Task<void> {
+        try {
+            co_await db->getDocument(QStringLiteral("Store/s1"));
+        } catch (const CloudError &error) {
+            code = error.code();
+        }
+        ended = true;
+    };
+    auto task = read();
+    ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    db.reset();
+    EXPECT_TRUE(ended) << "the read waits for ever on a reply deleted with its manager";
+    EXPECT_EQ(code, "network-error");
 }
 
 TEST_F(DocumentDatabaseTest, WritesAStructuredQuery)
