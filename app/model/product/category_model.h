@@ -10,7 +10,7 @@
 
 namespace pos {
 
-// A product category of a store. Read from "_id" (or, in what its own writer wrote, "id"), written as "id".
+// A product category of a store. Read from "_id", written as "id".
 class CategoryModel
 {
 public:
