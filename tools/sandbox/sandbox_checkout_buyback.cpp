@@ -90,6 +90,19 @@ double pledgedLeft(const PurchaseModel &line)
     return line.buyBackQuantitySold - line.buyBackQuantityReturned - line.buyBackQuantityCancelled;
 }
 
+// A pledged line as the backend keeps it: the writer leaves out the quantity still pledged (the saleback screen and
+// the buyback lists read it) and the cancelled serials.
+Json pledgedLineJson(const PurchaseModel &line)
+{
+    Json json = line.toJson();
+    json["buyBackQuantityRemaining"] = pledgedLeft(line);
+    Json cancelled = Json::array();
+    for (const QString &serial : line.buyBackSerialNumberCancelled)
+        cancelled.push_back(text(serial));
+    json["buyBackSerialNumberCancelled"] = cancelled;
+    return json;
+}
+
 Json bundleOfPledge(SandboxStore &db, const Json &pledge, const Payments &payments, double paid)
 {
     SalesModelAPI bundle;
@@ -240,7 +253,7 @@ Reply postPledge(Call &call)
         line.buyBackSerialNumberRemaining = item.sn;
         line.buyBackExpireOn = expires;
         line.returned = false;
-        db.put(QStringLiteral("Purchase"), *line.id, line.toJson());
+        db.put(QStringLiteral("Purchase"), *line.id, pledgedLineJson(line));
         bundle.purchases.append(line);
         bundle.productBatches.append(batch);
     }
@@ -312,7 +325,7 @@ Reply postSaleback(Call &call)
         line.buyBackQuantityReturned += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return item.sn.contains(s); });
         line.updatedOn = now;
-        db.put(QStringLiteral("Purchase"), lineId, line.toJson());
+        db.put(QStringLiteral("Purchase"), lineId, pledgedLineJson(line));
         value += line.costPrice * quantity;
         commission += line.costPrice * rate / 100 * quantity;
         SaleModel sale;
@@ -504,7 +517,7 @@ Reply extendPledge(Call &call)
             continue;
         line.buyBackExpireOn = std::max(line.buyBackExpireOn.value_or(now), now) + qint64(period * kDayMs);
         line.updatedOn = now;
-        call.store.put(QStringLiteral("Purchase"), *line.id, line.toJson());
+        call.store.put(QStringLiteral("Purchase"), *line.id, pledgedLineJson(line));
         extended = true;
     }
     if (!extended)
@@ -613,18 +626,9 @@ Reply cancelPledge(Call &call)
         }
         line.buyBackQuantityCancelled += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return serials.contains(s); });
+        line.buyBackSerialNumberCancelled += serials;
         line.updatedOn = now;
-        Json json = line.toJson();
-        // The writer leaves the cancelled serials out; the record keeps them for the pledge's views.
-        Json cancelled = Json::array();
-        for (const QString &serial :
-             textList(records.required(QStringLiteral("Purchase"), lineId, QStringLiteral("pledged line")),
-                      "buyBackSerialNumberCancelled") +
-                 serials)
-            cancelled.push_back(text(serial));
-        json["buyBackSerialNumberCancelled"] = cancelled;
-        json["buyBackQuantityCancelled"] = line.buyBackQuantityCancelled;
-        call.store.put(QStringLiteral("Purchase"), lineId, json);
+        call.store.put(QStringLiteral("Purchase"), lineId, pledgedLineJson(line));
     }
     return Reply::result(nullptr);
 }

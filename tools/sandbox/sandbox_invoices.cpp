@@ -285,9 +285,19 @@ Reply activeBuybacks(Call &call)
             found.append(invoice);
     }
     sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
+    // Each pledge with its pledged lines (their expiry and what is still pledged) and the staff member and till that
+    // took it, which the customer's buyback list shows.
     Json list = Json::array();
-    for (const Json &invoice : std::as_const(found))
-        list.push_back(invoice);
+    for (Json invoice : std::as_const(found)) {
+        invoice["purchases"] = linesOf(call.store, QStringLiteral("Purchase"), "invoice", idAt(invoice, "_id"));
+        if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(invoice, "staff"))) {
+            (*staff)["password"] = "";
+            invoice["staffData"] = std::move(*staff);
+        }
+        if (std::optional<Json> terminal = call.store.get(QStringLiteral("Terminal"), idAt(invoice, "terminal")))
+            invoice["terminalData"] = std::move(*terminal);
+        list.push_back(std::move(invoice));
+    }
     return Reply::result(list);
 }
 

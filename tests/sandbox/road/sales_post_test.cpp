@@ -900,6 +900,23 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     EXPECT_GT(expiry, 0);
     // Held for the customer: in the batch, not on sale.
     EXPECT_FALSE(scan(serial).productBatch->isSerialNumberSellable(serial));
+    // What is still pledged, as the saleback screen and the customer's buybacks read it again.
+    const auto stillPledged = [&] {
+        const ApiResponse detail = runTask(getInvoiceByNumber(pledge.invoice.number, sandbox::kStoreId));
+        EXPECT_EQ(detail.status, ApiResponseStatus::success) << detail.message.toStdString();
+        const ApiResponse active = runTask(getActiveBuybackByCustomerId(customer, storeRecord()));
+        EXPECT_EQ(active.status, ApiResponseStatus::success) << active.message.toStdString();
+        double listed = -1;
+        for (const Json &invoice : active.data.get()) {
+            const InvoiceModel read = InvoiceModel::fromJson(invoice);
+            // Listed with its pledged line and who took it, as the customer's buyback list shows them.
+            if (read.id == pledge.invoice.id && !read.purchases.isEmpty() && read.staffData && read.terminalData)
+                listed = read.purchases[0].buyBackQuantityRemaining;
+        }
+        const QList<PurchaseModel> lines = SalesModelAPI::fromJson(detail.data.get()).purchases;
+        return std::pair(lines.isEmpty() ? -1.0 : lines[0].buyBackQuantityRemaining, listed);
+    };
+    EXPECT_EQ(stillPledged(), std::pair(1.0, 1.0));
 
     // One extension period more for a payment; then the customer buys it back at cost plus the commission.
     CartModel back = salesCart();
@@ -956,6 +973,7 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     EXPECT_FALSE(slateAfter.serialNumberRemaining.contains(serial));
     EXPECT_DOUBLE_EQ(slateAfter.remainingStock, slate.productBatch->remainingStock);
     EXPECT_EQ(runTask(postBuyBackSaleV2(back)).message, QStringLiteral("Only 0 of Slate 10 Tablet is still pledged"));
+    EXPECT_EQ(stillPledged().first, 0.0);
 
     // Two earbuds pledged, one left to the store: that one goes on sale.
     const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
