@@ -40,7 +40,7 @@ ProductBatchSalesAndPurchaseInfoModel ProductBatchSalesAndPurchaseInfoModel::fro
     read::requireObject(json, "ProductBatchSalesAndPurchaseInfoModel");
     ProductBatchSalesAndPurchaseInfoModel w;
     w.quantitySold = read::required<Number>(json, "quantitySold");
-    read::check<Number>(json, "quantityBought");
+    w.quantityBought = read::required<Number>(json, "quantityBought");
     w.averageBuyingPrice = read::required<Number>(json, "averageBuyingPrice");
     w.averageSellingPrice = read::required<Number>(json, "averageSellingPrice");
     return w;
@@ -50,6 +50,7 @@ Json ProductBatchSalesAndPurchaseInfoModel::toJson() const
 {
     Json json = Json::object();
     write::always(json, "quantitySold", quantitySold);
+    write::always(json, "quantityBought", quantityBought);
     write::always(json, "averageBuyingPrice", averageBuyingPrice);
     write::always(json, "averageSellingPrice", averageSellingPrice);
     return json;

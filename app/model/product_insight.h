@@ -51,10 +51,11 @@ class ProductBatchSalesAndPurchaseInfoModel
 {
 public:
     Number quantitySold;
+    // Kept and written back, so that what is written reads again (the reader requires it).
+    Number quantityBought;
     Number averageBuyingPrice;
     Number averageSellingPrice;
 
-    // "quantityBought" is checked and dropped.
     static ProductBatchSalesAndPurchaseInfoModel fromJson(const Json &json);
     Json toJson() const;
 

@@ -4,6 +4,7 @@
 #include "route/app_router.h"
 #include "sandbox_store.h"
 #include "screen/payment/cart_payment_screen.h"
+#include "screen/product_batch/product_batches_listing_screen.h"
 #include "screen/payment/payment_entry.h"
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/show_print_dialog.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSet>
@@ -143,6 +145,37 @@ void ApplicationRoadTest::chooseInComboBox(QComboBox *box, const QString &text)
 QPushButton *ApplicationRoadTest::dialogButton(QWidget *dialog, const QString &name)
 {
     return dialog ? dialog->findChild<QPushButton *>(name) : nullptr;
+}
+
+QPushButton *ApplicationRoadTest::buttonWithText(QWidget *scope, const QString &text)
+{
+    if (!scope)
+        return nullptr;
+    for (QPushButton *button : scope->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+void ApplicationRoadTest::tickSerials(QWidget *selector, const QStringList &serials)
+{
+    ASSERT_NE(selector, nullptr) << where();
+    auto *units = selector->findChild<QListWidget *>(QStringLiteral("serialList"));
+    ASSERT_NE(units, nullptr);
+    for (const QString &serial : serials) {
+        QListWidgetItem *unit = nullptr;
+        for (int i = 0; i < units->count(); ++i)
+            unit = units->item(i)->text() == serial ? units->item(i) : unit;
+        ASSERT_NE(unit, nullptr) << serial.toStdString() << " is not offered";
+        QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualItemRect(unit).center());
+        if (unit->checkState() != Qt::Checked) {
+            units->setCurrentItem(unit);
+            QTest::keyClick(units, Qt::Key_Space);
+        }
+        ASSERT_EQ(unit->checkState(), Qt::Checked) << serial.toStdString();
+    }
+    click(selector->findChild<QPushButton *>(QStringLiteral("addToCart")));
 }
 
 void ApplicationRoadTest::openSection(const QString &label)
@@ -321,6 +354,13 @@ void ApplicationRoadTest::addBatch(const QString &code, const QString &condition
         << "the buying screen shows; " << where();
     QTest::qWait(200);
     scan(code);
+    fillBatchForm(condition, {{QStringLiteral("purchaseBeforeTaxField"), cost}, {QStringLiteral("sellAfterTaxField"), price}},
+                  serials);
+}
+
+void ApplicationRoadTest::fillBatchForm(const QString &condition, const QList<QPair<QString, QString>> &prices,
+                                        const QStringList &serials)
+{
     QWidget *form = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (form = shown<QWidget>(window.get(), QStringLiteral("createProductBatch"))); }))
         << "the batch form opens; " << where();
@@ -335,8 +375,8 @@ void ApplicationRoadTest::addBatch(const QString &code, const QString &condition
         field->selectAll();
         type(field, text);
     };
-    fill(QStringLiteral("purchaseBeforeTaxField"), cost);
-    fill(QStringLiteral("sellAfterTaxField"), price);
+    for (const auto &[field, text] : prices)
+        fill(field, text);
     fill(QStringLiteral("quantityField"), QString::number(serials.size()));
     for (qsizetype i = 0; i < serials.size(); ++i)
         fill(QStringLiteral("serialField:%1").arg(i), serials.at(i));
@@ -431,6 +471,39 @@ void ApplicationRoadTest::openPartyLedger()
     click(ledger);
 }
 
+ProductBatchesListingScreen *ApplicationRoadTest::openProductBatches()
+{
+    openSection(QStringLiteral("Inventory"));
+    if (HasFatalFailure())
+        return nullptr;
+    GradientCard *batchesTile = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (batchesTile = menuTile(QStringLiteral("Product\nBatches"))) != nullptr; }))
+        << where();
+    click(batchesTile);
+    EXPECT_TRUE(settlesAt(QStringLiteral("/terminal/inventory/product-batches"))) << where();
+    auto *batches = shownSoon<ProductBatchesListingScreen>(window.get());
+    EXPECT_NE(batches, nullptr) << where();
+    return batches;
+}
+
+void ApplicationRoadTest::expectBatchStock(ProductBatchesListingScreen *batches, const QString &sku, double stock)
+{
+    auto *search = shown<QLineEdit>(batches, QStringLiteral("batchSearch"));
+    ASSERT_NE(search, nullptr) << where();
+    search->clear();
+    click(search);
+    type(search, sku);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return cellText(batches, QStringLiteral("SKU"), sku, QStringLiteral("In Stock")) ==
+                   QString::number(qint64(stock));
+        },
+        20s))
+        << sku.toStdString() << " not at " << stock << " in\n"
+        << shownTableRows(batches).join(QLatin1Char('\n')).toStdString() << "\n"
+        << where();
+}
+
 void ApplicationRoadTest::startApplication()
 {
     root = showRoot(window.get());
@@ -453,9 +526,15 @@ void ApplicationRoadTest::signInAsAdministrator()
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(currentScreen(), "storeTile") != nullptr; }, 20s)) << where();
 }
 
-void ApplicationRoadTest::linkTerminal()
+void ApplicationRoadTest::linkTerminal(const QString &storeId)
 {
-    click(shown<QWidget>(currentScreen(), "storeTile"));
+    QWidget *tile = nullptr;
+    for (QWidget *shownTile : currentScreen()->findChildren<QWidget *>(QStringLiteral("storeTile"))) {
+        if (shownTile->isVisible() && !tile && (storeId.isEmpty() || shownTile->property("storeId") == storeId))
+            tile = shownTile;
+    }
+    ASSERT_NE(tile, nullptr) << "no tile of the store " << storeId.toStdString() << "; " << where();
+    click(tile);
     linkTerminalFromStore();
 }
 

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QTest>
 
 #include <chrono>
@@ -27,6 +29,7 @@ namespace pos {
 class App;
 class CartItemTile;
 class GradientCard;
+class ProductBatchesListingScreen;
 } // namespace pos
 
 namespace pos::test {
@@ -70,6 +73,10 @@ protected:
     // Picks the entry of that text in a drop-down with a click, as a user does.
     void chooseInComboBox(QComboBox *box, const QString &text);
     static QPushButton *dialogButton(QWidget *dialog, const QString &name);
+    // The button shown inside `scope` that reads `text`, or null.
+    static QPushButton *buttonWithText(QWidget *scope, const QString &text);
+    // In a return or saleback serial selector: each number ticked in its list with a click, then "Add to Cart".
+    void tickSerials(QWidget *selector, const QStringList &serials);
     // The modal dialog shown now, of that type and object name (any, when empty).
     template<typename T = QWidget>
     static T *shownDialog(const QString &name = QString());
@@ -105,8 +112,9 @@ protected:
     void startApplication();
     // The administrator signs in on the e-mail page and reaches the store list.
     void signInAsAdministrator();
-    // From the store list: the store's "Point of Sales" page sets this computer up as its terminal, with a count.
-    void linkTerminal();
+    // From the store list: the store's (the first one's, when none is named) "Point of Sales" page sets this
+    // computer up as its terminal, with a count.
+    void linkTerminal(const QString &storeId = QString());
     // The same from the store's own pages.
     void linkTerminalFromStore();
     // On the staff PIN pad: the staff member picks themself and types the PIN; the shell's customer page shows.
@@ -123,6 +131,10 @@ protected:
     // (before and after tax) and one serial per unit entered; "Add to cart" files the line.
     void addBatch(const QString &code, const QString &condition, const QString &cost, const QString &price,
                   const QStringList &serials);
+    // In the batch form once it shows: the condition chosen, each price field (by name) typed and one serial per
+    // unit entered; "Add to cart" files the line.
+    void fillBatchForm(const QString &condition, const QList<QPair<QString, QString>> &prices,
+                       const QStringList &serials);
     // Checks the cart out, pays what is due by the method ("Cash", "Card") from the first quick amount, confirms a
     // card payment and closes the print dialog; the invoice the sandbox stored for it.
     InvoiceModel checkOut(const QString &method);
@@ -130,6 +142,10 @@ protected:
     Json checkOutRecord(const QString &method, const QString &collection);
     // The chosen party's ledger, from its dashboard's "View Ledger".
     void openPartyLedger();
+    // The inventory's product batches list.
+    ProductBatchesListingScreen *openProductBatches();
+    // On that list, the batch of the code searched for shows `stock` in its "In Stock" cell.
+    void expectBatchStock(ProductBatchesListingScreen *batches, const QString &sku, double stock);
 
     LoopbackPrinter printer;
 

@@ -264,11 +264,8 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     ASSERT_NE(units, nullptr);
     ASSERT_EQ(units->count(), 1);
     EXPECT_EQ(units->item(0)->text(), kNewProductImei);
-    QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualItemRect(units->item(0)).center());
-    if (units->item(0)->checkState() != Qt::Checked)
-        QTest::keyClick(units, Qt::Key_Space);
-    ASSERT_EQ(units->item(0)->checkState(), Qt::Checked);
-    click(selector->findChild<QPushButton *>(QStringLiteral("addToCart")));
+    tickSerials(selector, {kNewProductImei});
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] {
         const CartModel cart = root->cartBloc()->currentCart(CartType::guest_sales_return);
         return cart.items.size() == 1 && cart.items.begin()->second.sn == QStringList{kNewProductImei};

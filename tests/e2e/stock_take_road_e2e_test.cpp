@@ -69,17 +69,6 @@ protected:
         return -1;
     }
 
-    static QPushButton *buttonWithText(QWidget *scope, const QString &text)
-    {
-        if (!scope)
-            return nullptr;
-        for (QPushButton *button : scope->findChildren<QPushButton *>()) {
-            if (button->isVisible() && button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
-
     // In a staff confirmation dialog: the staff member picked once the list has loaded, and the PIN typed.
     void confirmAs(QDialog *dialog, const QString &staff, const QString &pin)
     {
@@ -263,36 +252,11 @@ TEST_F(StockTakeRoadE2EAuthEmulator, AStockTakeIsCountedCorrectedWithAStaffPinAn
     shoot(window.get(), QStringLiteral("e2e_stock_take_completed"));
 
     // And the product batches list shows each batch with the stock counted.
-    openSection(QStringLiteral("Inventory"));
+    ProductBatchesListingScreen *batches = openProductBatches();
     ASSERT_FALSE(HasFatalFailure());
-    GradientCard *batchesTile = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (batchesTile = menuTile(QStringLiteral("Product\nBatches"))) != nullptr; }))
-        << where();
-    click(batchesTile);
-    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/inventory/product-batches"))) << where();
-    auto *batches = shownSoon<ProductBatchesListingScreen>(window.get());
-    ASSERT_NE(batches, nullptr) << where();
-    const auto showsStock = [&](const QString &code, double stock) {
-        auto *search = shown<QLineEdit>(batches, QStringLiteral("batchSearch"));
-        EXPECT_NE(search, nullptr);
-        if (!search)
-            return;
-        search->clear();
-        click(search);
-        type(search, code);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return cellText(batches, QStringLiteral("SKU"), code, QStringLiteral("In Stock")) ==
-                       QString::number(qint64(stock));
-            },
-            20s))
-            << code.toStdString() << " not at " << stock << " in\n"
-            << shownTableRows(batches).join(QLatin1Char('\n')).toStdString() << "\n"
-            << where();
-    };
-    showsStock(boxes.sku, boxesBefore - 1);
+    expectBatchStock(batches, boxes.sku, boxesBefore - 1);
     shoot(window.get(), QStringLiteral("e2e_stock_take_batch_counted"));
-    showsStock(cable.sku, cablesBefore + extra);
+    expectBatchStock(batches, cable.sku, cablesBefore + extra);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(CategoryModel, NameIsTitleCasedKeepingItsSpaces)
     EXPECT_EQ(failedKey([] { return CategoryModel::fromJson(without(categoryJson(), "name")); }), "name");
 }
 
-TEST(CategoryModel, ReadsUnderscoreIdAndWritesId)
+TEST(CategoryModel, ReadsUnderscoreIdWritesIdAndReadsItsOwnOutputBack)
 {
     const CategoryModel category = CategoryModel::fromJson(categoryJson());
     EXPECT_EQ(category.id, "cat-1");
@@ -41,8 +41,11 @@ TEST(CategoryModel, ReadsUnderscoreIdAndWritesId)
     EXPECT_EQ(written["id"], "cat-1");
     EXPECT_FALSE(written.contains("_id"));
 
-    // The writer's own output is not what the reader takes.
-    EXPECT_EQ(failedKey([] { return CategoryModel::fromJson(loadModelJson("category.json")); }), "_id");
+    // What the writer wrote reads back as the same category; the backend's "_id" wins over an "id" beside it.
+    EXPECT_EQ(CategoryModel::fromJson(written), category);
+    EXPECT_EQ(CategoryModel::fromJson(with(categoryJson(), "id", "cat-other")).id, "cat-1");
+    EXPECT_EQ(CategoryModel::fromJson(with(written, "_id", nullptr)).id, "cat-1");
+    EXPECT_EQ(failedKey([] { return CategoryModel::fromJson(without(categoryJson(), "_id")); }), "_id");
 }
 
 TEST(CategoryModel, OptionalKeysAndFailures)

@@ -125,13 +125,12 @@ TEST(HistoryRecordsRoundTrip, WritersMatchTheirGoldenFilesAndReadBack)
                          {"product", loadModelJson("products_page.json")["products"][0]}};
          },
          readsBack<ProductTrendsModel>()},
-        // The windows are written without "quantityBought", which their reader requires.
         {"product_quick_insight.golden.json",
          [] {
              return with(loadModelJson("product_quick_insight.json"), "last100Purchases",
                          json::array({smallLine("sl-1")}));
          },
-         writtenOnly<ProductQuickInsightModel>()},
+         readsBack<ProductQuickInsightModel>()},
         {"product_average_days_to_sell.golden.json",
          [] {
              return json{{"averageNoOfDaysNeedForSales", 6.5},

@@ -109,13 +109,12 @@ TEST(ProductQuickInsightModel, WindowsRequiredAndTheOldestBatchWrittenAsNull)
           "productBatchSalesAndPurchaseInfoFromSixtyDays", "productBatchSalesAndPurchaseInfoFromNinetyDays"}) {
         SCOPED_TRACE(window);
         ASSERT_TRUE(written[window].is_object());
-        EXPECT_FALSE(written[window].contains("quantityBought"));
-        EXPECT_EQ(written[window].size(), 3u);
+        EXPECT_EQ(written[window].size(), 4u);
     }
+    EXPECT_EQ(written["productBatchSalesAndPurchaseInfoFromNinetyDays"]["quantityBought"], 12);
     EXPECT_EQ(written["lastBuyingPrice"].dump(), "175.0");
-    // The windows are written without "quantityBought", which their reader requires: the output does not read back.
-    EXPECT_EQ(failedKey([&] { return ProductQuickInsightModel::fromJson(written); }),
-              "productBatchSalesAndPurchaseInfoFromLastSevenDays.quantityBought");
+    // The windows keep "quantityBought", which their reader requires: what is written reads back the same.
+    EXPECT_EQ(ProductQuickInsightModel::fromJson(written), q);
 
     json withLines = quickInsight();
     withLines["last100Purchases"] = json::array({smallLine("sl-1")});

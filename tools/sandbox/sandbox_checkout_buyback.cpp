@@ -90,12 +90,16 @@ double pledgedLeft(const PurchaseModel &line)
     return line.buyBackQuantitySold - line.buyBackQuantityReturned - line.buyBackQuantityCancelled;
 }
 
-// A pledged line as stored: the writer leaves out the units still pledged, which the saleback screen reads to let
-// a unit be bought back at all.
+// A pledged line as the backend keeps it: the writer leaves out the quantity still pledged (the saleback screen and
+// the buyback lists read it) and the cancelled serials.
 Json pledgedLineJson(const PurchaseModel &line)
 {
     Json json = line.toJson();
     json["buyBackQuantityRemaining"] = pledgedLeft(line);
+    Json cancelled = Json::array();
+    for (const QString &serial : line.buyBackSerialNumberCancelled)
+        cancelled.push_back(text(serial));
+    json["buyBackSerialNumberCancelled"] = cancelled;
     return json;
 }
 
@@ -622,18 +626,9 @@ Reply cancelPledge(Call &call)
         }
         line.buyBackQuantityCancelled += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return serials.contains(s); });
+        line.buyBackSerialNumberCancelled += serials;
         line.updatedOn = now;
-        Json json = pledgedLineJson(line);
-        // The writer leaves the cancelled serials out; the record keeps them for the pledge's views.
-        Json cancelled = Json::array();
-        for (const QString &serial :
-             textList(records.required(QStringLiteral("Purchase"), lineId, QStringLiteral("pledged line")),
-                      "buyBackSerialNumberCancelled") +
-                 serials)
-            cancelled.push_back(text(serial));
-        json["buyBackSerialNumberCancelled"] = cancelled;
-        json["buyBackQuantityCancelled"] = line.buyBackQuantityCancelled;
-        call.store.put(QStringLiteral("Purchase"), lineId, json);
+        call.store.put(QStringLiteral("Purchase"), lineId, pledgedLineJson(line));
     }
     return Reply::result(nullptr);
 }

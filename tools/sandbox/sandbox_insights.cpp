@@ -993,11 +993,10 @@ Reply productQuickForPurchase(Call &call)
             quantityBought += amountAt(line, "quantity");
         ProductBatchSalesAndPurchaseInfoModel info;
         info.quantitySold = quantitySold;
+        info.quantityBought = quantityBought;
         info.averageBuyingPrice = average(purchased, "costPrice", "quantity");
         info.averageSellingPrice = average(sold, "soldValue", "quantitySold");
-        Json json = info.toJson();
-        json["quantityBought"] = quantityBought;
-        return json;
+        return info.toJson();
     };
     // Days from a batch's arrival to the sale of its units, over the last 100 sales.
     QHash<QString, qint64> arrivals;

@@ -2,6 +2,7 @@
 
 #include "model/product/category_model.h"
 #include "model/product/product_model.h"
+#include "model/product_insight.h"
 #include "model/product_batch_model.h"
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
@@ -702,10 +703,12 @@ Json fivePeriods(const QList<Json> &sales, const QList<Json> &purchases)
         const auto average = [](double value, double count) {
             return count > 0 ? std::round(value / count * 100) / 100 : 0.0;
         };
-        out[period.key] = Json{{"quantitySold", sold},
-                               {"quantityBought", bought},
-                               {"averageBuyingPrice", average(boughtValue, bought)},
-                               {"averageSellingPrice", average(soldValue, sold)}};
+        ProductBatchSalesAndPurchaseInfoModel window;
+        window.quantitySold = sold;
+        window.quantityBought = bought;
+        window.averageBuyingPrice = average(boughtValue, bought);
+        window.averageSellingPrice = average(soldValue, sold);
+        out[period.key] = window.toJson();
     }
     return out;
 }

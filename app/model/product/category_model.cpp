@@ -9,7 +9,8 @@ CategoryModel CategoryModel::fromJson(const Json &json)
 {
     read::requireObject(json, "CategoryModel");
     CategoryModel c;
-    c.id = read::required<QString>(json, "_id");
+    // The backend sends "_id"; the writer's own "id" (the create and change bodies) reads back too.
+    c.id = read::required<QString>(json, read::isMissing(json, "_id") && !read::isMissing(json, "id") ? "id" : "_id");
     c.mandatoryStock = read::orDefault<bool>(json, "mandatoryStock", false);
     c.mandatorySerialNumber = read::orDefault<bool>(json, "mandatorySerialNumber", false);
     c.deleted = read::required<bool>(json, "deleted");

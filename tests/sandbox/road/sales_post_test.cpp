@@ -925,6 +925,23 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     EXPECT_EQ(listed->staffData->id, kStaff);
     ASSERT_TRUE(listed->terminalData.has_value());
     EXPECT_EQ(listed->terminalData->id, sandbox::kTerminalId);
+    // What is still pledged, as the saleback screen and the customer's buybacks read it again.
+    const auto stillPledged = [&] {
+        const ApiResponse detail = runTask(getInvoiceByNumber(pledge.invoice.number, sandbox::kStoreId));
+        EXPECT_EQ(detail.status, ApiResponseStatus::success) << detail.message.toStdString();
+        const ApiResponse active = runTask(getActiveBuybackByCustomerId(customer, storeRecord()));
+        EXPECT_EQ(active.status, ApiResponseStatus::success) << active.message.toStdString();
+        double listed = -1;
+        for (const Json &invoice : active.data.get()) {
+            const InvoiceModel read = InvoiceModel::fromJson(invoice);
+            // Listed with its pledged line and who took it, as the customer's buyback list shows them.
+            if (read.id == pledge.invoice.id && !read.purchases.isEmpty() && read.staffData && read.terminalData)
+                listed = read.purchases[0].buyBackQuantityRemaining;
+        }
+        const QList<PurchaseModel> lines = SalesModelAPI::fromJson(detail.data.get()).purchases;
+        return std::pair(lines.isEmpty() ? -1.0 : lines[0].buyBackQuantityRemaining, listed);
+    };
+    EXPECT_EQ(stillPledged(), std::pair(1.0, 1.0));
 
     // One extension period more for a payment; then the customer buys it back at cost plus the commission.
     CartModel back = salesCart();
@@ -990,6 +1007,7 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     ASSERT_EQ(activeAfter.status, ApiResponseStatus::success) << activeAfter.message.toStdString();
     for (const Json &entry : activeAfter.data.get())
         EXPECT_NE(InvoiceModel::fromJson(entry).id, pledge.invoice.id);
+    EXPECT_EQ(stillPledged().first, 0.0);
 
     // Two earbuds pledged, one left to the store: that one goes on sale.
     const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
