@@ -978,10 +978,9 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     // reports show them.
     api::SalesLogFlags salebacks;
     salebacks.buyBack = true;
-    const ApiResponse log = runTask(getSalesTransactionLogs(QString(), QString(), {},
-                                                            QDateTime::currentDateTime().addDays(-1),
-                                                            QDateTime::currentDateTime().addDays(1), 0, QString(),
-                                                            QString(), storeRecord(), salebacks));
+    const ApiResponse log = runTask(getSalesTransactionLogs(
+        QString(), QString(), {}, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1), 0,
+        QString(), QString(), storeRecord(), salebacks));
     ASSERT_EQ(log.status, ApiResponseStatus::success) << log.message.toStdString();
     bool named = false;
     for (const Json &line : log.data.get().value("sales", Json::array())) {
