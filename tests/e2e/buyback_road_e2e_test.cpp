@@ -6,6 +6,7 @@
 // reports list the saleback as collected.
 
 #include "bloc/cart_bloc.h"
+#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "e2e/e2e_fixture.h"
 #include "model/invoice.h"
 #include "model/ledger_model.h"
@@ -22,17 +23,16 @@
 #include "screen/buyback_sales/payments/show_print_dialog.h"
 #include "screen/ledger/party_ledger.h"
 #include "shell/app.h"
-#include "custom_alert_dialog/custom_alert_dialog.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
-#include "widget/tiles/return_product_listing_item_tile.h"
 #include "widget/tiles/gradient_card.h"
 #include "widget/tiles/product_listing_item_tile.h"
+#include "widget/tiles/return_product_listing_item_tile.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 
 namespace pos::test {
@@ -115,8 +115,8 @@ protected:
             << where();
         click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
         QPointer<CustomAlertDialog> dialog;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = SalebackShowPrintDialog::openDialog()) && dialog->isVisible(); },
-                              20s))
+        ASSERT_TRUE(
+            waitUntil([&] { return (dialog = SalebackShowPrintDialog::openDialog()) && dialog->isVisible(); }, 20s))
             << where();
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("title"))->text(), dialogTitle);
         click(buttonWithText(dialog, QStringLiteral("Cancel")));
@@ -204,8 +204,8 @@ TEST_F(BuybackRoadE2EAuthEmulator, APledgeIsTakenExtendedAndSoldBackAndTheBuybac
     list = shownSoon<BuybackListForSaleBack>(window.get());
     ASSERT_TRUE(waitUntil(
         [&] {
-            return cellText(list, QStringLiteral("Invoice"), QString::number(pledge.number), QStringLiteral("Status")) ==
-                   QLatin1String("EXTENDED");
+            return cellText(list, QStringLiteral("Invoice"), QString::number(pledge.number),
+                            QStringLiteral("Status")) == QLatin1String("EXTENDED");
         },
         20s))
         << shownTableRows(list).join(QLatin1Char('\n')).toStdString() << "; " << where();
@@ -214,7 +214,8 @@ TEST_F(BuybackRoadE2EAuthEmulator, APledgeIsTakenExtendedAndSoldBackAndTheBuybac
     // 3. The saleback: the same pledge, the phone ticked, "checkout", its price and the commission paid in cash.
     startSaleback(list, pledge.number);
     ASSERT_FALSE(HasFatalFailure());
-    click(shownSoon<CheckoutCartButton>(shownSoon<QWidget>(window.get(), QStringLiteral("buyBackSalesBillingSection"))));
+    click(
+        shownSoon<CheckoutCartButton>(shownSoon<QWidget>(window.get(), QStringLiteral("buyBackSalesBillingSection"))));
     payOnSalebackScreen(QStringLiteral("Saleback created"));
     ASSERT_FALSE(HasFatalFailure());
     // The saleback ends the customer's turn at the till.

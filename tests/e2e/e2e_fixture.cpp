@@ -4,10 +4,10 @@
 #include "route/app_router.h"
 #include "sandbox_store.h"
 #include "screen/payment/cart_payment_screen.h"
-#include "screen/product_batch/product_batches_listing_screen.h"
 #include "screen/payment/payment_entry.h"
 #include "screen/payment/payment_keypad.h"
 #include "screen/payment/show_print_dialog.h"
+#include "screen/product_batch/product_batches_listing_screen.h"
 #include "screen/terminal/list_terminal_screen.h"
 #include "screen/terminal/password_num_pad.h"
 #include "screen/terminal/terminal_staff_auth_screen.h"
@@ -354,7 +354,8 @@ void ApplicationRoadTest::addBatch(const QString &code, const QString &condition
         << "the buying screen shows; " << where();
     QTest::qWait(200);
     scan(code);
-    fillBatchForm(condition, {{QStringLiteral("purchaseBeforeTaxField"), cost}, {QStringLiteral("sellAfterTaxField"), price}},
+    fillBatchForm(condition,
+                  {{QStringLiteral("purchaseBeforeTaxField"), cost}, {QStringLiteral("sellAfterTaxField"), price}},
                   serials);
 }
 

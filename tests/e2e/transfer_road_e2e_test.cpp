@@ -121,15 +121,19 @@ TEST_F(TransferRoadE2EAuthEmulator, ATransferSentFromOneStoreIsAcceptedInTheOthe
         << shownTableRows(window.get()).join(QLatin1Char('\n')).toStdString() << "; " << where();
     click(tick);
     QPushButton *proceed = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (proceed = shown<QPushButton>(window.get(), QStringLiteral("proceedTransfer"))); }))
-        << where();
+    ASSERT_TRUE(waitUntil([&] {
+        return (proceed = shown<QPushButton>(window.get(), QStringLiteral("proceedTransfer")));
+    })) << where();
     click(proceed);
     ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/inventory/stock-transfer/create"))) << where();
     QComboBox *destination = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        destination = shown<QComboBox>(window.get(), QStringLiteral("destinationStore"));
-        return destination && destination->findText(QStringLiteral("Demo Store North")) >= 0;
-    }, 20s)) << where();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            destination = shown<QComboBox>(window.get(), QStringLiteral("destinationStore"));
+            return destination && destination->findText(QStringLiteral("Demo Store North")) >= 0;
+        },
+        20s))
+        << where();
     chooseInComboBox(destination, QStringLiteral("Demo Store North"));
     ASSERT_FALSE(HasFatalFailure());
     QWidget *line = shownSoon<QWidget>(window.get(), QStringLiteral("transferLine:") + sendingSku);
@@ -158,7 +162,8 @@ TEST_F(TransferRoadE2EAuthEmulator, ATransferSentFromOneStoreIsAcceptedInTheOthe
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil(
         [&] {
-            return showsRowWith(window.get(), {reference, QStringLiteral("Demo Store North"), QStringLiteral("PENDING")});
+            return showsRowWith(window.get(),
+                                {reference, QStringLiteral("Demo Store North"), QStringLiteral("PENDING")});
         },
         20s))
         << shownTableRows(window.get()).join(QLatin1Char('\n')).toStdString() << "; " << where();
@@ -218,8 +223,7 @@ TEST_F(TransferRoadE2EAuthEmulator, ATransferSentFromOneStoreIsAcceptedInTheOthe
     confirmWith(QStringLiteral("Yes, Accept"));
     ASSERT_FALSE(HasFatalFailure());
     QWidget *done = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (done = shownDialog(QStringLiteral("transferPrintDialog"))); }, 20s))
-        << where();
+    ASSERT_TRUE(waitUntil([&] { return (done = shownDialog(QStringLiteral("transferPrintDialog"))); }, 20s)) << where();
     shoot(done, QStringLiteral("e2e_transfer_completed_dialog"));
     QWidget *close = shown<QWidget>(done, QStringLiteral("closeButton"));
     click(close ? close : buttonWithText(done, QStringLiteral("Cancel")));

@@ -329,7 +329,26 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
         },
         {"_id", "deleted", "createdOn", "invoice", "customer", "supplier", "staff", "terminal", "location", "channel",
          "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
-    return Reply::result(wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey));
+    Json reply = wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey);
+    // Each line of the page with its invoice, populated with its customer, staff member and till (and, for a
+    // saleback, the pledge it settled): the buyback reports read the number, the terms and the parties there.
+    for (Json &line : reply[listKey]) {
+        std::optional<Json> invoice = call.store.get(kInvoice, idAt(line, "invoice"));
+        if (!invoice)
+            continue;
+        if (std::optional<Json> customer = call.store.get(QStringLiteral("Customer"), idAt(*invoice, "customer")))
+            (*invoice)["customerData"] = std::move(*customer);
+        if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(*invoice, "staff"))) {
+            (*staff)["password"] = "";
+            (*invoice)["staffData"] = std::move(*staff);
+        }
+        if (std::optional<Json> terminal = call.store.get(QStringLiteral("Terminal"), idAt(*invoice, "terminal")))
+            (*invoice)["terminalData"] = std::move(*terminal);
+        if (std::optional<Json> pledge = call.store.get(kInvoice, idAt(*invoice, "buyBackPurchaseInvoice")))
+            (*invoice)["buyBackPurchaseInvoiceData"] = std::move(*pledge);
+        line["invoiceData"] = std::move(*invoice);
+    }
+    return Reply::result(reply);
 }
 
 QString invoiceTypeOf(SandboxStore &store, const Json &line)
@@ -359,8 +378,29 @@ Reply salesReturnLog(Call &call)
 Reply purchaseLog(Call &call)
 {
     const bool buyBack = call.query("buyBack") == QLatin1String("true");
+    const auto asked = [&](const char *flag) { return call.query(flag) == QLatin1String("true"); };
+    const bool active = asked("buyBackActive");
+    const bool expired = asked("buyBackExpired");
+    const bool expiring = asked("buyBackExpiring");
+    const bool cancelled = asked("buyBackCancelled");
+    const double expiringDays = call.query("buyBackExpiringIn").toDouble();
+    const qint64 now = nowMs();
     return lineLog(call, QStringLiteral("Purchase"), "purchases", [&](const Json &line) {
-        return !buyBack || invoiceTypeOf(call.store, line) == QLatin1String("BuyBackPurchase");
+        if (buyBack && invoiceTypeOf(call.store, line) != QLatin1String("BuyBackPurchase"))
+            return false;
+        // The buyback reports' states: still pledged and running, running out within the days asked, run out, or
+        // partly cancelled. A line sold back in full is in none of them.
+        const bool pledged = amountOf(line, "buyBackQuantityRemaining") > 0;
+        const qint64 expiry = line.value("buyBackExpireOn", qint64(0));
+        if (active && !(pledged && expiry >= now))
+            return false;
+        if (expiring && !(pledged && expiry >= now && expiry <= now + qint64(expiringDays * 86400000.0)))
+            return false;
+        if (expired && !(pledged && expiry < now))
+            return false;
+        if (cancelled && !(amountOf(line, "buyBackQuantityCancelled") > 0))
+            return false;
+        return true;
     });
 }
 

@@ -2,8 +2,8 @@
 
 #include "model/product/category_model.h"
 #include "model/product/product_model.h"
-#include "model/product_insight.h"
 #include "model/product_batch_model.h"
+#include "model/product_insight.h"
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
 #include "sandbox_store.h"

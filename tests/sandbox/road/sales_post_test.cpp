@@ -1008,6 +1008,21 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     for (const Json &entry : activeAfter.data.get())
         EXPECT_NE(InvoiceModel::fromJson(entry).id, pledge.invoice.id);
     EXPECT_EQ(stillPledged().first, 0.0);
+    // The salebacks' log names each line's invoice with the customer and the pledge it settled, as the buyback
+    // reports show them.
+    api::SalesLogFlags salebacks;
+    salebacks.buyBack = true;
+    const ApiResponse log = runTask(getSalesTransactionLogs(
+        QString(), QString(), {}, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1), 0,
+        QString(), QString(), storeRecord(), salebacks));
+    ASSERT_EQ(log.status, ApiResponseStatus::success) << log.message.toStdString();
+    bool named = false;
+    for (const Json &line : log.data.get().value("sales", Json::array())) {
+        const SaleModel sale = SaleModel::fromJson(line);
+        named = named || (sale.invoiceData && sale.invoiceData->number == saleback.invoice.number &&
+                          sale.invoiceData->customerData && sale.invoiceData->buyBackPurchaseInvoiceData);
+    }
+    EXPECT_TRUE(named);
 
     // Two earbuds pledged, one left to the store: that one goes on sale.
     const ApiResponse second = runTask(postBuyBackPurchase(pledgeCart(earbuds, 2, {}, 2 * 22)));
