@@ -47,17 +47,6 @@ protected:
         return std::nullopt;
     }
 
-    static QPushButton *buttonWithText(QWidget *scope, const QString &text)
-    {
-        if (!scope)
-            return nullptr;
-        for (QPushButton *button : scope->findChildren<QPushButton *>()) {
-            if (button->isVisible() && button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
-
     // The customer's repairs, from their dashboard.
     QWidget *openRepairs()
     {

@@ -126,8 +126,6 @@ public:
     std::optional<double> pointsCurrencyCap(const QString &offerId) const;
 
 private:
-    OfferEvaluation _evalAmountOff(const OfferCart &cart, bool isPercentage, const OfferModel &offer) const;
-    OfferEvaluation _evalBxGy(const OfferCart &cart, const OfferModel &offer) const;
     std::optional<double> capOf(const OfferModel &offer) const;
 
     QHash<QString, double> _pointsCurrencyCaps;
