@@ -54,7 +54,7 @@ protected:
         int loads = 0;
         QObject::connect(page, &CreateProductBatch::insightsChanged, page, [&loads] { ++loads; });
         chooseCondition(page, label);
-        ASSERT_TRUE(waitUntil([&] { return loads > 0 && !page->busy(); }));
+        ASSERT_TRUE(waitUntilDrawn([&] { return loads > 0 && !page->busy(); }));
     }
     void fillSerials(const QStringList &serials)
     {

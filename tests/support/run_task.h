@@ -3,7 +3,9 @@
 // Runs a coroutine to completion inside a test, spinning the event loop, and fails the test if it takes longer
 // than the time limit. Exceptions thrown by the coroutine reach the caller.
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -86,6 +88,19 @@ bool waitUntil(Predicate predicate, std::chrono::milliseconds limit = std::chron
     deadline.start(limit);
     loop.exec();
     return predicate();
+}
+
+// Waits as waitUntil does, then lets the event loop finish what the settled view left for its next turn: a layout
+// shows a widget added under a shown parent only then, and deleteLater() deletes only then, so a view that has just
+// settled may still hold its old children and not yet show its new ones.
+template<typename Predicate>
+bool waitUntilDrawn(Predicate predicate, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    if (!waitUntil(predicate, limit))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 } // namespace pos::test

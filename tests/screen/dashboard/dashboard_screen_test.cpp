@@ -143,13 +143,13 @@ TEST_F(DashboardTest, CountsInCompactFormLeadToTheirLists)
     StoreInsightDashboardComponent *counts = dashboard->storeInsights();
     EXPECT_EQ(titles(counts), (QStringList{"0 Products / in 0 Categories", "0 Customers / onboarded",
                                            "0 Staffs / on duty", "0 Suppliers / refilling inventory"}));
-    ASSERT_TRUE(waitUntil([&] { return counts->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return counts->hasSettled(); }));
     EXPECT_EQ(titles(counts), (QStringList{"1.2K Products / in 15K Categories", "999 Customers / onboarded",
                                            "1.5K Staffs / on duty", "0 Suppliers / refilling inventory"}));
     for (StoreInsightCardDashboardComponent *card : counts->cards())
         QTest::mouseClick(card, Qt::LeftButton);
     EXPECT_EQ(switched, (QList<int>{3, 5, 7, 6}));
-    ASSERT_TRUE(waitUntil([&] { return dashboard->invoiceInsights()->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return dashboard->invoiceInsights()->hasSettled(); }));
     waitUntil([] { return false; }, std::chrono::milliseconds(1700));
     saveScreenshot(window.get(), QStringLiteral("main_dashboard"));
 }
@@ -167,13 +167,13 @@ TEST_F(DashboardTest, AFailedRequestSaysSoInPlaceOfZeroFigures)
     };
     apiServer.on("GET", "/stores/dashboard/s1", insightFailure("Store not found"));
     StoreInsightDashboardComponent counts(store, {});
-    ASSERT_TRUE(waitUntil([&] { return counts.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return counts.hasSettled(); }));
     EXPECT_EQ(failureTexts(&counts), (QStringList{"Something went wrong !", "Store not found"}));
     EXPECT_TRUE(counts.cards().isEmpty());
 
     apiServer.on("GET", "/invoice/insights/s1", insightFailure("Insights are off"));
     InvoiceInsightDashboardComponent insights(store, [this] { return now; });
-    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
     EXPECT_EQ(failureTexts(&insights), (QStringList{"Something went wrong !", "Insights are off"}));
     EXPECT_TRUE(chips(&insights).isEmpty());
 }
@@ -190,7 +190,7 @@ TEST_F(DashboardTest, AnUnreadableReplyIsSaidToBeOneInPlaceOfItsFigures)
     };
     apiServer.on("GET", "/stores/dashboard/s1", insightReply({{"products", "many"}}));
     StoreInsightDashboardComponent counts(store, {});
-    ASSERT_TRUE(waitUntil([&] { return counts.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return counts.hasSettled(); }));
     const QStringList said = failureTexts(&counts);
     ASSERT_EQ(said.size(), 2) << said.join("|").toStdString();
     EXPECT_EQ(said.at(0), "Something went wrong !");
@@ -202,13 +202,13 @@ TEST_F(DashboardTest, AnUnreadableReplyIsSaidToBeOneInPlaceOfItsFigures)
     // Figures first, then a reply with a count that is not an integer: the message in their place, not the older
     // figures.
     InvoiceInsightDashboardComponent insights(store, [this] { return now; });
-    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
     EXPECT_EQ(insights.shown().sales, 150);
     Json broken = figures(150, 120, 100, 120);
     broken["salesCount"] = 2.5;
     apiServer.on("GET", "/invoice/insights/s1", insightReply(broken));
     insights.chooseComparison(1);
-    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
     const QStringList figuresSaid = failureTexts(&insights);
     ASSERT_EQ(figuresSaid.size(), 2) << figuresSaid.join("|").toStdString();
     EXPECT_EQ(figuresSaid.at(0), "Something went wrong !");
@@ -227,7 +227,7 @@ TEST_F(DashboardTest, TheCountCardsKeepTheirShapeAndTheirIcons)
     apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 100, 120, paidBy, paidBy)));
     auto *dashboard = show(new DashboardScreen(store, {}, noContext));
     StoreInsightDashboardComponent *counts = dashboard->storeInsights();
-    ASSERT_TRUE(waitUntil([&] { return counts->hasSettled() && dashboard->invoiceInsights()->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return counts->hasSettled() && dashboard->invoiceInsights()->hasSettled(); }));
     for (int width : {1280, 900, 1600}) {
         SCOPED_TRACE(width);
         window->resize(width, 1000);
@@ -321,7 +321,7 @@ TEST_F(DashboardTest, FiguresWithTheirChangeAndTheComparisonPeriods)
     auto *insights = show(new InvoiceInsightDashboardComponent(store, [this] { return now; }));
     // Before the reply: the zero model, no chip against a comparison of 0, and the empty pies.
     EXPECT_EQ(chips(insights), QStringList(8, QStringLiteral("-")));
-    ASSERT_TRUE(waitUntil([&] { return insights->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights->hasSettled(); }));
     const RecordedRequest opening = requestsTo(apiServer, "/invoice/insights/s1").last();
     QStringList keys;
     for (const auto &[key, value] : opening.queryItems())
@@ -333,13 +333,14 @@ TEST_F(DashboardTest, FiguresWithTheirChangeAndTheComparisonPeriods)
     EXPECT_EQ(chips(insights), (QStringList{"-17.0 %", "25.0 %", "-", "25.0 %", "-", "-", "-", "-"}));
     auto *pie = insights->findChild<InvoiceInsightsPieChart *>("InvoiceInsightsPieChart");
     ASSERT_NE(pie, nullptr);
+    ASSERT_FALSE(pie->series()->slices().isEmpty());
     EXPECT_EQ(pie->series()->slices().at(0)->label(), "100.00 %");
     EXPECT_EQ(insights->findChild<QWidget *>("paymentMethods"), nullptr);
     EXPECT_EQ(insights->rangeText(), "Wednesday 17 December, 2025 vs Tuesday 16 December, 2025");
 
     // This week on a Wednesday: from Monday 00:00 to the Sunday before 23:59:59.999.
     insights->chooseComparison(1);
-    ASSERT_TRUE(waitUntil([&] { return insights->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights->hasSettled(); }));
     const RecordedRequest week = requestsTo(apiServer, "/invoice/insights/s1").last();
     EXPECT_EQ(queryOf(week, "from"), QString::number(local(2025, 12, 15)));
     EXPECT_EQ(queryOf(week, "compareTo"), QString::number(local(2025, 12, 14, 23, 59, 59, 999)));
@@ -352,12 +353,12 @@ TEST_F(DashboardTest, PaymentMethodsShowOnlyWhenBothPeriodsHaveThem)
                                       {{"_id", "Cash"}, {"count", "3"}, {"total", "12.5"}}});
     apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 1, 1, methods, Json::array())));
     InvoiceInsightDashboardComponent oneSided(store, [this] { return now; });
-    ASSERT_TRUE(waitUntil([&] { return oneSided.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return oneSided.hasSettled(); }));
     EXPECT_TRUE(oneSided.findChildren<PaymentMethodCardComponent *>().isEmpty());
 
     apiServer.on("GET", "/invoice/insights/s1", insightReply(figures(150, 120, 1, 1, methods, methods)));
     InvoiceInsightDashboardComponent both(store, [this] { return now; });
-    ASSERT_TRUE(waitUntil([&] { return both.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return both.hasSettled(); }));
     const auto *shown = both.findChild<QWidget *>("paymentMethods");
     ASSERT_NE(shown, nullptr);
     QStringList rows;
@@ -405,14 +406,14 @@ TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)
     InvoiceInsightDashboardComponent insights(store, [this] { return now; });
     ASSERT_TRUE(apiServer.waitForRequests(1));
     insights.chooseComparison(2);
-    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
     EXPECT_EQ(insights.shown().sales, 150);
     waitUntil([] { return false; }, std::chrono::milliseconds(900));
     EXPECT_EQ(insights.shown().sales, 150);
 
     apiServer.on("GET", "/invoice/insights/s1", insightFailure("Not allowed"));
     insights.chooseComparison(3);
-    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
     EXPECT_EQ(insights.shown(), InvoiceInsightsModel::zero());
     EXPECT_TRUE(chips(&insights).isEmpty()) << "no zeros in place of the failure";
     const QList<QLabel *> said = insights.findChildren<QLabel *>(QStringLiteral("gridFailureMessage"));
@@ -424,7 +425,7 @@ TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)
 TEST_F(DashboardTest, TheCustomComparisonNeedsBothRanges)
 {
     InvoiceInsightDashboardComponent insights(store, [this] { return now; });
-    ASSERT_TRUE(waitUntil([&] { return insights.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
     insights.chooseComparison(5);
     CustomComparisonDialog *dialog = insights.customDialog();
     ASSERT_NE(dialog, nullptr);

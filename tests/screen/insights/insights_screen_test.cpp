@@ -101,7 +101,7 @@ TEST_F(InsightsScreenTest, OpensOnTodayHourlyAndDrawsTheReply)
     InsightsScreen *screen = show();
     EXPECT_EQ(screen->view(), InsightsScreen::View::loading);
     EXPECT_EQ(screen->cardTexts().value(0), "Sales: £ 0.00");
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(queryOf(last(), "from"), QString::number(local(2025, 12, 17)));
     EXPECT_EQ(queryOf(last(), "to"), QString::number(local(2025, 12, 17, 23, 59, 59, 999)));
     EXPECT_EQ(queryOf(last(), "frequency"), "hourly");
@@ -148,7 +148,7 @@ TEST_F(InsightsScreenTest, TheSidewaysScrollBarNeverCoversTheLastStaffRow)
     InsightsScreen *screen = show();
     // Narrow enough for the fourteen columns to scroll sideways.
     window->resize(700, 1000);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     QTableWidget *staff = screen->table("staffTransactionsTable");
     ASSERT_NE(staff, nullptr);
     ASSERT_EQ(staff->rowCount(), 3);
@@ -201,7 +201,7 @@ TEST_F(InsightsScreenTest, PresetsAskForTheirPeriodAndFrequency)
     }
     // One custom day goes as hourly; the title keeps its two spaces and its trailing one.
     screen->chooseCustomRange(QDate(2025, 6, 2), QDate(2025, 6, 2));
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(queryOf(last(), "frequency"), "hourly");
     EXPECT_EQ(screen->frequency(), DateFrequency::custom);
     EXPECT_EQ(screen->titleText(), "Custom Range 02 June 2025  TO 02 June 2025 ");
@@ -211,7 +211,7 @@ TEST_F(InsightsScreenTest, RefusedUnreadableAndLateReplies)
 {
     apiServer.on("GET", "/insights/s1", insightFailure("Insights are off"));
     InsightsScreen *screen = show();
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(screen->view(), InsightsScreen::View::failure);
     EXPECT_EQ(screen->failureText(), "Insights are off");
 
@@ -220,7 +220,7 @@ TEST_F(InsightsScreenTest, RefusedUnreadableAndLateReplies)
     unreadable["mostStaffSalesInvoices"][0]["salesTransactions"] = 3.5;
     apiServer.on("GET", "/insights/s1", insightReply(unreadable));
     screen->choosePreset(0);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(screen->view(), InsightsScreen::View::failure);
     EXPECT_TRUE(screen->failureText().contains("salesTransactions")) << screen->failureText().toStdString();
 
@@ -232,7 +232,7 @@ TEST_F(InsightsScreenTest, RefusedUnreadableAndLateReplies)
     screen->choosePreset(1);
     ASSERT_TRUE(apiServer.waitForRequests(1));
     screen->choosePreset(2);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     waitUntil([] { return false; }, std::chrono::milliseconds(900));
     EXPECT_EQ(screen->cardTexts().value(0), "Sales: £ 120.50");
 }

@@ -782,7 +782,7 @@ TEST_F(ProductCatalogueTest, RecentSalesShowThePriceUnroundedAndTheConditionOrEl
     apiServer.on("GET", "/products/insights/sales/p1",
                  result(Json{{"recentSales", sales}, {"mostSoldStaffs", Json::array()}}));
     ProductSalesInsightsComponent panel(product, store, {0, kNow});
-    ASSERT_TRUE(waitUntil([&] { return panel.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return panel.hasSettled(); }));
     auto *table = panel.findChild<QTableWidget *>("recentSalesTable");
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 4);
@@ -808,7 +808,7 @@ TEST_F(ProductCatalogueTest, RecentSalesShowThePriceUnroundedAndTheConditionOrEl
                              {"netPurchase", 0},
                              {"netRevenue", 12}}));
     ProductNetRevenueComponent figures(product, store, {0, kNow});
-    ASSERT_TRUE(waitUntil([&] { return figures.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return figures.hasSettled(); }));
     QStringList values;
     for (auto *card : figures.findChildren<InvoiceInsightCardDashboardComponent *>())
         values.append(card->valueLabel()->text());

@@ -83,7 +83,7 @@ TEST_F(ProductTrendsTest, TheGridShowsTheReplyInOrderAndSortsByTappedColumn)
 {
     ProductTrendsHomeScreen *screen = show();
     EXPECT_EQ(screen->view(), ProductTrendsHomeScreen::View::loading);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(queryOf(last(), "from"), QString::number(local(2025, 12, 17)));
     EXPECT_EQ(queryOf(last(), "to"), QString::number(local(2025, 12, 17, 23, 59, 59, 999)));
     QTableView *grid = screen->grid();
@@ -115,28 +115,28 @@ TEST_F(ProductTrendsTest, PeriodsAnEmptyReplyAndFailures)
 {
     apiServer.on("GET", "/products/insights/s1", insightReply(Json::array()));
     ProductTrendsHomeScreen *screen = show();
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     ASSERT_NE(screen->grid(), nullptr);
     EXPECT_EQ(screen->grid()->model()->rowCount(), 0);
     EXPECT_EQ(screen->grid()->model()->columnCount(), 4);
     EXPECT_EQ(screen->titleText(), "Today");
 
     screen->choosePreset(7);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(queryOf(last(), "from"), QString::number(local(2024, 1, 1)));
     EXPECT_EQ(queryOf(last(), "to"), QString::number(local(2024, 12, 31, 23, 59, 59, 999)));
     EXPECT_EQ(screen->titleText(), "Last Year");
 
     apiServer.on("GET", "/products/insights/s1", insightFailure("No trends"));
     screen->choosePreset(0);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(screen->view(), ProductTrendsHomeScreen::View::failure);
     EXPECT_EQ(screen->failureText(), "No trends");
 
     // A record without its product cannot be read: the reader's message on the same panel.
     apiServer.on("GET", "/products/insights/s1", insightReply(Json::array({{{"_id", "x"}}})));
     screen->choosePreset(1);
-    ASSERT_TRUE(waitUntil([&] { return screen->hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return screen->hasSettled(); }));
     EXPECT_EQ(screen->view(), ProductTrendsHomeScreen::View::failure);
     EXPECT_TRUE(screen->failureText().contains("product")) << screen->failureText().toStdString();
 }

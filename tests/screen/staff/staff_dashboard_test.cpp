@@ -313,18 +313,18 @@ TEST_F(StaffDashboardTest, QuickCountsDatesAndTheirFailures)
     StaffQuickInsightsComponent quick(staff, store, {local(2025, 12, 17), now});
     EXPECT_EQ(quick.counts(), QStringList(7, QStringLiteral("...")));
     EXPECT_EQ(quick.joinedText(), "Joined on 05 March 2024");
-    ASSERT_TRUE(waitUntil([&] { return quick.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return quick.hasSettled(); }));
     EXPECT_EQ(quick.counts(), (QStringList{"12", "1", "4", "3", "0", "2", "0"}));
     EXPECT_EQ(quick.lastTransactionText(), "Last transaction on 06 March 2024, 12:30 AM");
 
     // Without a last transaction only the joined date; a refusal is a toast and "..." again.
     apiServer.on("GET", "/staffs/insights/quick/st9", insightReply(quickReply()));
     quick.reload({local(2025, 12, 16), now});
-    ASSERT_TRUE(waitUntil([&] { return quick.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return quick.hasSettled(); }));
     EXPECT_EQ(quick.lastTransactionText(), "");
     apiServer.on("GET", "/staffs/insights/quick/st9", insightFailure("Staff not found"));
     quick.reload({local(2025, 12, 15), now});
-    ASSERT_TRUE(waitUntil([&] { return quick.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return quick.hasSettled(); }));
     EXPECT_EQ(quick.counts(), QStringList(7, QStringLiteral("...")));
     EXPECT_TRUE(toasts.messages().contains("Staff not found"));
 }
@@ -338,7 +338,7 @@ TEST_F(StaffDashboardTest, AReplyToAnOlderRequestThatComesLastIsNeverDrawn)
     StaffQuickInsightsComponent quick(staff, store, {local(2025, 12, 17), now});
     ASSERT_TRUE(apiServer.waitForRequests(1));
     quick.reload({local(2025, 12, 16), now});
-    ASSERT_TRUE(waitUntil([&] { return quick.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return quick.hasSettled(); }));
     EXPECT_EQ(quick.counts().value(0), "12");
     // The slow one arrives afterwards and changes nothing.
     waitUntil([] { return false; }, std::chrono::milliseconds(900));
@@ -349,11 +349,11 @@ TEST_F(StaffDashboardTest, NoReplyAndAnUnreadableReplyAreShownAsSuch)
 {
     // A reply the reader refuses: "Something went wrong !" with the reader's message, not the figures before it.
     StaffNetRevenueComponent figures(staff, store, {local(2025, 12, 17), now});
-    ASSERT_TRUE(waitUntil([&] { return figures.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return figures.hasSettled(); }));
     EXPECT_FALSE(figures.tileTexts().isEmpty());
     apiServer.on("GET", "/staffs/insights/net-revenue/st9", insightReply(Json::array({1, 2})));
     figures.reload({local(2025, 12, 16), now});
-    ASSERT_TRUE(waitUntil([&] { return figures.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return figures.hasSettled(); }));
     EXPECT_TRUE(figures.tileTexts().isEmpty());
     EXPECT_EQ(shownLabelTexts(&figures, "panelFailureTitle").value(0), "Something went wrong !");
     EXPECT_FALSE(shownLabelTexts(&figures, "panelFailure").value(0).isEmpty());
@@ -361,7 +361,7 @@ TEST_F(StaffDashboardTest, NoReplyAndAnUnreadableReplyAreShownAsSuch)
     // No reply at all (nothing listens on the port): its text, never the progress bar for ever.
     setEnvironment("POS_API_BASE_URL", "http://127.0.0.1:1/");
     StaffCategoriesInsightsComponent categories(staff, store, {local(2025, 12, 17), now});
-    ASSERT_TRUE(waitUntil([&] { return categories.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return categories.hasSettled(); }));
     EXPECT_FALSE(shownLabelTexts(&categories, "panelFailure").value(0).isEmpty());
 }
 
@@ -372,7 +372,7 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
         eight.push_back(category("cat" + std::to_string(i), i));
     apiServer.on("GET", "/staffs/insights/categories/st9", insightReply(eight));
     StaffCategoriesInsightsComponent categories(staff, store, {local(2025, 12, 17), now});
-    ASSERT_TRUE(waitUntil([&] { return categories.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return categories.hasSettled(); }));
     ASSERT_NE(categories.table(), nullptr) << shownLabelTexts(&categories, "panelFailure").join("|").toStdString();
     EXPECT_EQ(categories.table()->rowCount(), 5);
     EXPECT_EQ(categories.table()->item(0, 0)->text(), "CAT1");
@@ -389,7 +389,7 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
              {"mostSoldProducts",
               Json::array({{{"_id", "m1"}, {"quantitySold", 7.8}, {"product", productRecord("p1", "Handset")}}})}}));
     StaffSalesInsightsComponent sales(staff, store, {local(2025, 12, 17), now});
-    ASSERT_TRUE(waitUntil([&] { return sales.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return sales.hasSettled(); }));
     ASSERT_NE(sales.table(), nullptr);
     EXPECT_EQ(sales.table()->item(0, 1)->text(), "SKU42");
     // The unrounded price with one decimal, whatever the store's decimals.
@@ -410,7 +410,7 @@ TEST_F(StaffDashboardTest, CategoriesSalesAndCashFigures)
                                                             {{"_id", "Bank"}, {"totalRefund", 4}}})}}));
     CashInsightsComponentStaffDashboard cash(store, terminal, {local(2025, 12, 17), now});
     EXPECT_TRUE(cash.lines().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return cash.hasSettled(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return cash.hasSettled(); }));
     // Capitals before small letters, in both halves; absent amounts as the symbol and 0.00.
     EXPECT_EQ(cash.lines(), (QStringList{"Bank: £0.00", "Cash: £2.50", "card: £3.00", "Bank: £4.00", "Cash: £0.00",
                                          "card: £1.00", "Cash In: £5.00", "Cash Out: £0.00"}));

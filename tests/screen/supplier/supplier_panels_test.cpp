@@ -71,7 +71,7 @@ protected:
     template<typename T>
     T *settled(T *panel)
     {
-        EXPECT_TRUE(waitUntil([&] { return panel->hasSettled(); }));
+        EXPECT_TRUE(waitUntilDrawn([&] { return panel->hasSettled(); }));
         QApplication::processEvents();
         return panel;
     }
