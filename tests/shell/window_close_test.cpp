@@ -63,9 +63,12 @@ TEST_F(ShellWindowClose, WithAStaffMemberItSignsOutOnceThenClosesWhateverTheBack
         {"refused", 422, R"({"message":"Terminal is not in use"})", true},
         {"server error", 500, R"({"message":"boom"})", true},
     };
-    qint64 shift = QDateTime::currentMSecsSinceEpoch(); // a shift under way, not one past its limit
-    // A shift under way, and the shell's own start over before counting.
-    writeBoundTerminal({{"shiftStartTime", QDateTime::currentMSecsSinceEpoch()}});
+    // A shift under way, not one past its limit, and the shell's own start over before counting. Each row logs in
+    // again by moving the stored start on by a millisecond: counted from the value stored, so the write always
+    // changes the document (read from the clock twice, the second reading could be the first plus one, and the
+    // first refused row's write then changed nothing and logged nobody in).
+    qint64 shift = QDateTime::currentMSecsSinceEpoch();
+    writeBoundTerminal({{"shiftStartTime", shift}});
     App &root = showStartedShell();
     for (const LogoutReply &reply : replies) {
         SCOPED_TRACE(reply.name);
