@@ -327,8 +327,10 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
                    matchesSearch(line, call.query("query"), call.query("searchField"),
                                  {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
         },
+        // The buyback reports sift pledged lines on their state as well.
         {"_id", "deleted", "createdOn", "invoice", "customer", "supplier", "staff", "terminal", "location", "channel",
-         "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+         "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId", "buyBackQuantityRemaining",
+         "buyBackExpireOn", "buyBackQuantityCancelled"});
     Json reply = wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey);
     // Each line of the page with its invoice, populated with its customer, staff member and till (and, for a
     // saleback, the pledge it settled): the buyback reports read the number, the terms and the parties there.
