@@ -500,10 +500,9 @@ QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QStringList rows;
-    for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") != storeId || flag(record, "deleted"))
-            continue;
-        if (record.contains("createdOn") && !inPeriod(record, "createdOn", from, to))
+    // The store's records of the period through the store-and-date index, never every record of every store.
+    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
+        if (flag(record, "deleted"))
             continue;
         rows.append(QStringLiteral("%1 %2 %3")
                         .arg(qtext(record.value("name", record.value("type", Json()))))
