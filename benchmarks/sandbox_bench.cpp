@@ -69,6 +69,9 @@ QList<Asked> replies()
         QStringLiteral("from=%1&to=%2").arg(midnight.toMSecsSinceEpoch()).arg(midnight.toMSecsSinceEpoch() + 86399999);
     const QString month = QStringLiteral("from=%1&to=%2").arg(now - 31LL * 86400000).arg(now);
     const QString s = QStringLiteral("s-demo");
+    // The report downloads are browser links: the staff member's credential rides in the address.
+    const QString credential =
+        QStringLiteral("authorization=%1&authorizationMode=jwt").arg(QString::fromLatin1(staffToken));
     return {
         // Insights and dashboards.
         {"insights today hourly", QStringLiteral("insights/%1?%2&frequency=hourly&timezone=UTC").arg(s, today)},
@@ -90,6 +93,30 @@ QList<Asked> replies()
         {"category net revenue month", QStringLiteral("categories/insights/net-revenue/c-accessories?%1").arg(month)},
         {"product quick insights month", QStringLiteral("products/insights/quick/p-large-00001?%1").arg(month)},
         {"staff quick insights month", QStringLiteral("staffs/insights/quick/st-alex?%1").arg(month)},
+        {"staff net revenue month", QStringLiteral("staffs/insights/net-revenue/st-alex?%1").arg(month)},
+        {"staff sales month", QStringLiteral("staffs/insights/sales/st-alex?%1").arg(month)},
+        {"staff categories month", QStringLiteral("staffs/insights/categories/st-alex?%1").arg(month)},
+        {"category products month", QStringLiteral("categories/insights/products/c-accessories?%1").arg(month)},
+        {"category sales month", QStringLiteral("categories/insights/sales/c-accessories?%1").arg(month)},
+        {"category quick insights month", QStringLiteral("categories/insights/quick/c-accessories?%1").arg(month)},
+        {"trending categories", QStringLiteral("categories/trending?store=%1&%2").arg(s, month)},
+        {"customer net revenue month",
+         QStringLiteral("customers/insights/net-revenue/cu-sam?store=%1&%2").arg(s, month)},
+        {"customer sales month", QStringLiteral("customers/insights/sales/cu-sam?store=%1&%2").arg(s, month)},
+        {"customer categories month", QStringLiteral("customers/insights/categories/cu-sam?store=%1&%2").arg(s, month)},
+        {"customer quick insights month", QStringLiteral("customers/quick-insights/cu-sam?store=%1&%2").arg(s, month)},
+        {"supplier net purchase month",
+         QStringLiteral("suppliers/insights/net-purchase/su-northgate?store=%1&%2").arg(s, month)},
+        {"supplier purchases month",
+         QStringLiteral("suppliers/insights/purchases/su-northgate?store=%1&%2").arg(s, month)},
+        {"supplier quick insights month",
+         QStringLiteral("suppliers/quick-insights/su-northgate?store=%1&%2").arg(s, month)},
+        {"product net revenue month", QStringLiteral("products/insights/net-revenue/p-large-00001?%1").arg(month)},
+        {"product sales month", QStringLiteral("products/insights/sales/p-large-00001?%1").arg(month)},
+        {"product conditions sold month",
+         QStringLiteral("products/insights/top-sold-product-condition/p-large-00001?%1").arg(month)},
+        {"product days to sell", QStringLiteral("products/average-days-to-sell/p-large-00001?condition=new")},
+        {"product sales history", QStringLiteral("products/sales-history/p-large-00001?condition=new")},
         // Reports and logs.
         {"transaction log month page 1", QStringLiteral("transactions/%1?page=0&type=all&%2").arg(s, month)},
         {"transaction log month page 50", QStringLiteral("transactions/%1?page=50&type=all&%2").arg(s, month)},
@@ -102,6 +129,19 @@ QList<Asked> replies()
         {"purchase log month", QStringLiteral("purchase/v2/%1?page=0&buyBack=false&%2").arg(s, month)},
         {"invoice by number", QStringLiteral("invoice/detail/1500?store=%1").arg(s)},
         {"till history month", QStringLiteral("terminals/%1/history?page=0&terminal=t-demo&%2").arg(s, month)},
+        {"till discrepancies", QStringLiteral("terminals/%1/discrepancy?page=0&terminal=t-demo&%2").arg(s, month)},
+        {"purchase return log month", QStringLiteral("purchase/return/v2/%1?page=0&%2").arg(s, month)},
+        {"buyback active report",
+         QStringLiteral("purchase/v2/%1?page=0&buyBack=true&buyBackActive=true&%2").arg(s, month)},
+        {"saleback report", QStringLiteral("sales/v2/%1?page=0&buyBack=true&%2").arg(s, month)},
+        {"customer's active pledges", QStringLiteral("invoice/buyback/active/store/%1/customer/cu-robin").arg(s)},
+        {"transactions report download",
+         QStringLiteral("reports/transactions/%1?%2&timezone=UTC&%3").arg(s, month, credential)},
+        {"detailed report download",
+         QStringLiteral("reports/detailed/%1?timezone=UTC&%3&%2").arg(s, month, credential)},
+        {"inventory report download", QStringLiteral("reports/inventory/%1?timezone=UTC&%2").arg(s, credential)},
+        {"lost stock report download",
+         QStringLiteral("reports/inventory/lost/stock/%1?&query=&searchField=name&timezone=UTC&%2").arg(s, credential)},
         // Lists.
         {"product list", QStringLiteral("products?store=%1&page=0").arg(s)},
         {"product search", QStringLiteral("products?store=%1&page=0&query=Aurora%20Case").arg(s)},
@@ -118,6 +158,13 @@ QList<Asked> replies()
         {"stock-take list", QStringLiteral("reconciliation/%1?page=0").arg(s)},
         {"lost stock", QStringLiteral("product/batch/lost/stock/%1?page=0").arg(s)},
         {"customer ledger", QStringLiteral("customers/ledger/cu-jamie?page=0&store=%1").arg(s)},
+        {"supplier ledger", QStringLiteral("suppliers/ledger/su-parts?page=0&store=%1").arg(s)},
+        {"batch history", QStringLiteral("product/batch/history/pb-1001?page=0")},
+        {"batches in stock of a product", QStringLiteral("product/batch/in-stock/p-large-00001?store=%1").arg(s)},
+        {"stock-take lines", QStringLiteral("reconciliation/items/rc-2?page=0")},
+        {"stock-take tasks", QStringLiteral("reconciliation/task/%1?page=0&type=all").arg(s)},
+        {"transfer items sent", QStringLiteral("stock/transfer/items/%1?page=0&type=send").arg(s)},
+        {"jobs of a technician", QStringLiteral("jobs/staff/st-casey?store=%1&page=0").arg(s)},
     };
 }
 

@@ -43,6 +43,7 @@ void ApplicationRoadTest::SetUp()
     // The terminal's printers on this test's loopback printer, which keeps each document's bytes.
     sandbox::pointPrintersAt(server->store(), printer.port());
     runTask(server->writeDocument(QStringLiteral("Terminal"), sandbox::kTerminalId));
+    m_seededInvoices = int(server->store().all(QStringLiteral("Invoice")).size());
 }
 
 QWidget *ApplicationRoadTest::currentScreen() const
@@ -287,7 +288,7 @@ bool ApplicationRoadTest::clickCell(QWidget *scope, const QString &keyColumn, co
 
 int ApplicationRoadTest::invoicesPosted() const
 {
-    return int(server->store().all(QStringLiteral("Invoice")).size());
+    return int(server->store().all(QStringLiteral("Invoice")).size()) - m_seededInvoices;
 }
 
 ProductBatchModel ApplicationRoadTest::batchOf(const QString &productId) const

@@ -105,6 +105,7 @@ protected:
     // Clicks the middle of that cell (found as cellWidgetOfRow finds it), as a user presses a button drawn there.
     static bool clickCell(QWidget *scope, const QString &keyColumn, const QString &key, const QString &column);
 
+    // The invoices the test's posts stored, beside the seed's.
     int invoicesPosted() const;
     ProductBatchModel batchOf(const QString &productId) const;
 
@@ -150,6 +151,7 @@ protected:
     LoopbackPrinter printer;
 
 private:
+    int m_seededInvoices = 0;
     void chooseParty(const QString &section, const QString &tile, const QString &branch, const QString &search);
 
 protected:

@@ -271,8 +271,13 @@ TEST_F(MainRoadE2EAuthEmulator, OneSaleFromTheAdministratorsSignInToThePrintedRe
     shoot(window.get(), QStringLiteral("e2e_13_after_sale"));
 
     // The sandbox holds one invoice for the cart, paid by card and cash; the stock is lowered and the serial gone.
-    const QList<Json> invoices = server->store().all(QStringLiteral("Invoice"));
-    ASSERT_EQ(invoices.size(), 1) << "exactly one invoice whatever the presses";
+    QList<Json> invoices;
+    for (const Json &stored : server->store().all(QStringLiteral("Invoice"))) {
+        if (stored.value("type", std::string()) == "Sales")
+            invoices.append(stored);
+    }
+    ASSERT_EQ(invoicesPosted(), 1) << "exactly one invoice whatever the presses";
+    ASSERT_EQ(invoices.size(), 1) << "the seed holds no sale";
     const InvoiceModel invoice = InvoiceModel::fromJson(invoices.front());
     EXPECT_DOUBLE_EQ(invoice.totalPrice, total);
     EXPECT_LE(total, phoneBefore.price + cableBefore.price);

@@ -123,7 +123,7 @@ void MainRoadWithoutSecretStore::walk()
     QPointer<CustomAlertDialog> printDialog;
     ASSERT_TRUE(waitUntil([&] { return (printDialog = ShowPrintDialog::openDialog()) && printDialog->isVisible(); }))
         << where();
-    EXPECT_EQ(server->store().all(QStringLiteral("Invoice")).size(), 1u);
+    EXPECT_EQ(invoicesPosted(), 1);
     click(printDialog->findChild<QPushButton *>(QStringLiteral("cancel")));
     ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer"))) << where();
     EXPECT_TRUE(root->cartBloc()->currentCart(CartType::guest_sales).items.isEmpty());

@@ -8,14 +8,18 @@
 #include "model/customer.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
+#include "model/product/product_model.h"
+#include "model/product_batch_model.h"
 #include "model/store.h"
 #include "sandbox_invoicing.h"
 #include "sandbox_routes.h"
+#include "sandbox_seed.h"
 #include "sandbox_store.h"
 
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 
 namespace pos::sandbox {
 
@@ -118,22 +122,22 @@ Json bundleOfPledge(SandboxStore &db, const Json &pledge, const Payments &paymen
 }
 
 // The pledge: units bought from the customer into the batches the batch dialog made, held for the customer, paid
-// in full, with the store's buyback terms on the invoice.
-Reply postPledge(Call &call)
+// in full, with the store's buyback terms on the invoice. `payOut` takes the cash paid to the customer out of the
+// till; `caller`, when given, must be allowed the customer's store.
+Reply takePledge(SandboxStore &db, const CartModel &cart, const Caller *caller, const StoreModel &store, qint64 now,
+                 const std::function<void(double cash)> &payOut)
 {
-    SandboxStore &db = call.store;
-    Start start = startBuyback(call, requiredObject(call.body(), "data"));
-    const CartModel &cart = start.cart;
-    const Money money(start.store.decimal);
+    const Money money(store.decimal);
     Records records{db};
     if (cart.items.isEmpty())
         return Reply::failure(422, QStringLiteral("The cart is empty"));
     const QString customerId = cart.customer.value_or(QString());
     if (customerId.isEmpty())
         return Reply::failure(422, QStringLiteral("Pick the customer the items are pledged by"));
-    (void)records.ofCallersStore(call.caller, QStringLiteral("Customer"), customerId, QStringLiteral("customer"));
-    const qint64 now = nowMs();
-    const StoreModel &store = start.store;
+    if (caller)
+        (void)records.ofCallersStore(*caller, QStringLiteral("Customer"), customerId, QStringLiteral("customer"));
+    else
+        (void)records.required(QStringLiteral("Customer"), customerId, QStringLiteral("customer"));
     if (!(store.buyBackDuration > 0))
         return Reply::failure(422, QStringLiteral("The store has no buyback term"));
     const qint64 expires = now + qint64(store.buyBackDuration * kDayMs);
@@ -180,7 +184,7 @@ Reply postPledge(Call &call)
         return Reply::failure(422, money(payments.total) < total
                                        ? QStringLiteral("Balance needs to be settled before buying from customer")
                                        : QStringLiteral("That is more than the buyback comes to"));
-    moveCash(call, start.terminal, -money(payments.cash), money);
+    payOut(money(payments.cash));
 
     const int number = nextInvoiceNumber(db);
     InvoiceModel invoice;
@@ -262,6 +266,14 @@ Reply postPledge(Call &call)
                    cart.staff, cart.terminal, now);
     bundle.invoice = invoice;
     return Reply::result(bundleReply(db, bundle, cart.staff, cart.terminal, customerId, payments, total, 0));
+}
+
+Reply postPledge(Call &call)
+{
+    Start start = startBuyback(call, requiredObject(call.body(), "data"));
+    const Money money(start.store.decimal);
+    return takePledge(call.store, start.cart, &call.caller, start.store, nowMs(),
+                      [&](double cash) { moveCash(call, start.terminal, -cash, money); });
 }
 
 // The saleback: the customer buys pledged units back at what the store paid plus the buyback commission.
@@ -394,6 +406,11 @@ Reply postSaleback(Call &call)
     invoice.feeOrDiscount = cart.feeOrDiscount;
     invoice.buyBackPurchaseInvoice = pledge.id;
     invoice.buyBackPurchaseCreatedOn = pledge.createdOn;
+    // The pledge's terms: the saleback reports and the saleback's own view read its commission from its invoice.
+    invoice.buyBackDuration = pledge.buyBackDuration;
+    invoice.buyBackCommissionRate = pledge.buyBackCommissionRate;
+    invoice.extensionDuration = pledge.extensionDuration;
+    invoice.extensionCommissionRate = pledge.extensionCommissionRate;
     invoice.createdOn = now;
     invoice.updatedOn = now;
     invoice.createdBy = cart.staff;
@@ -634,6 +651,63 @@ Reply cancelPledge(Call &call)
 }
 
 } // namespace
+
+void seedBuybacks(SandboxStore &db, qint64 nowMs)
+{
+    // Robin Patel's phone, pledged at the front till nine days ago and paid out in cash from that day's till: the
+    // store's terms ride on it, so it is active for three weeks more.
+    const qint64 at = nowMs - 9 * qint64(kDayMs);
+    const DemoStaff &manager = demoStaff().first();
+    Records records{db};
+    // The store has no administrator until the first sign-in: its terms are read from a copy naming the seed as its
+    // creator.
+    Json storeJson = records.required(QStringLiteral("Store"), kStoreId, QStringLiteral("store"));
+    if (qtext(storeJson.value("creatorUid", Json())).isEmpty())
+        storeJson["creatorUid"] = "sandbox-seed";
+    const StoreModel store = StoreModel::fromJson(storeJson);
+    const ProductModel product = ProductModel::fromJson(
+        records.required(QStringLiteral("Product"), QStringLiteral("p-aurora-128"), QStringLiteral("product")));
+    // The batch the pledge screen's batch dialog makes first: no units yet, the buyback price as its cost and the
+    // saleback price as its price.
+    ProductBatchModel batch;
+    batch.product = product.id;
+    batch.name = product.name;
+    batch.categories = product.categories;
+    batch.condition = QStringLiteral("used-b");
+    batch.eanOrUpc = product.eanOrUpc;
+    batch.type = product.type;
+    batch.barcode = product.barcode;
+    batch.costPrice = 120;
+    batch.price = batch.costPrice * (1 + store.buyBackCommissionRate / 100);
+    batch.vat = product.vat;
+    batch.staff = manager.id;
+    batch.store = kStoreId;
+    batch.remainingStock = 0;
+    batch.availableStock = Number(0);
+    batch.blocked = false;
+    batch.synced = false;
+    batch = createBatch(db, batch, manager.id, at);
+
+    CartModel cart;
+    cart.type = QStringLiteral("BuyBackPurchase");
+    cart.store = kStoreId;
+    cart.terminal = kTerminalId;
+    cart.staff = manager.id;
+    cart.customer = QStringLiteral("cu-robin");
+    cart.createdOn = at;
+    CartItemModel item;
+    item.id = product.id + QLatin1Char('#') + batch.id;
+    item.product = product;
+    item.productBatch = batch;
+    item.quantity = Number(1);
+    item.sn = {QStringLiteral("356938035643866")};
+    item.createdOn = at;
+    cart.items.insert(item.id, item);
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(batch.costPrice));
+    const Reply taken = takePledge(db, cart, nullptr, store, at, [](double) {});
+    if (taken.status >= 400)
+        throw StoreError("The seed's pledge was refused: " + taken.body.toStdString());
+}
 
 void addCheckoutBuybackRoutes(RouteTable &routes)
 {

@@ -81,6 +81,24 @@ bool lineIsSubjects(const Json &line, Subject subject, const QString &id)
     return false;
 }
 
+// The key of a line or invoice that names the subject.
+const char *subjectKey(Subject subject)
+{
+    switch (subject) {
+    case Subject::category:
+        return "categories";
+    case Subject::customer:
+        return "customer";
+    case Subject::supplier:
+        return "supplier";
+    case Subject::staff:
+        return "staff";
+    case Subject::product:
+        return "product";
+    }
+    return "product";
+}
+
 Figures figuresOf(Call &call, Subject subject)
 {
     const QString id = call.args[0];
@@ -102,14 +120,16 @@ Figures figuresOf(Call &call, Subject subject)
     const auto inScope = [&](const Json &record) {
         return idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to);
     };
-    // Read through the store-and-date index: only this store's lines of the period are parsed.
-    for (const Json &line : call.store.ofStorePeriod(QStringLiteral("Sale"), storeId, from, to)) {
+    // Read through the store-and-date index, the subject sifted by the database: only the subject's lines of the
+    // period are parsed.
+    const char *key = subjectKey(subject);
+    for (const Json &line : call.store.ofStorePeriodNaming(QStringLiteral("Sale"), storeId, from, to, key, id)) {
         if (inScope(line) && !flag(line, "returned") && lineIsSubjects(line, subject, id)) {
             figures.sales.append(line);
             invoiceIds.insert(idAt(line, "invoice"));
         }
     }
-    for (const Json &line : call.store.ofStorePeriod(QStringLiteral("Purchase"), storeId, from, to)) {
+    for (const Json &line : call.store.ofStorePeriodNaming(QStringLiteral("Purchase"), storeId, from, to, key, id)) {
         if (inScope(line) && lineIsSubjects(line, subject, id)) {
             figures.purchases.append(line);
             invoiceIds.insert(idAt(line, "invoice"));
@@ -117,13 +137,21 @@ Figures figuresOf(Call &call, Subject subject)
     }
     const bool byLines = subject == Subject::category || subject == Subject::product;
     for (const QString &collectionName : {QStringLiteral("Invoice"), QStringLiteral("InvoiceReturn")}) {
-        for (const Json &invoice : call.store.ofStorePeriod(collectionName, storeId, from, to)) {
-            const QString invoiceId = qtext(invoice.value("_id", Json()));
-            const bool ofSubject = byLines
-                                       ? invoiceIds.contains(invoiceId) || invoiceIds.contains(idAt(invoice, "invoice"))
-                                       : lineIsSubjects(invoice, subject, id);
-            if (inScope(invoice) && ofSubject)
-                figures.invoices.append(invoice);
+        if (!byLines) {
+            for (const Json &invoice : call.store.ofStorePeriodNaming(collectionName, storeId, from, to, key, id)) {
+                if (inScope(invoice) && lineIsSubjects(invoice, subject, id))
+                    figures.invoices.append(invoice);
+            }
+            continue;
+        }
+        // An invoice of the subject's lines (or a return of one): found on its id alone, then read whole.
+        for (const Json &slim : call.store.fieldsOfStorePeriod(collectionName, storeId, from, to, {"_id", "invoice"})) {
+            const QString invoiceId = qtext(slim.value("_id", Json()));
+            if (!invoiceIds.contains(invoiceId) && !invoiceIds.contains(idAt(slim, "invoice")))
+                continue;
+            if (const std::optional<Json> invoice = call.store.get(collectionName, invoiceId);
+                invoice && inScope(*invoice))
+                figures.invoices.append(*invoice);
         }
     }
     sortRecords(figures.sales, QStringLiteral("createdOn"), QStringLiteral("desc"));

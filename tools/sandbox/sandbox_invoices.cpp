@@ -327,8 +327,10 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
                    matchesSearch(line, call.query("query"), call.query("searchField"),
                                  {"name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
         },
+        // The buyback reports sift pledged lines on their state as well.
         {"_id", "deleted", "createdOn", "invoice", "customer", "supplier", "staff", "terminal", "location", "channel",
-         "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId"});
+         "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId", "buyBackQuantityRemaining",
+         "buyBackExpireOn", "buyBackQuantityCancelled"});
     Json reply = wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey);
     // Each line of the page with its invoice, populated with its customer, staff member and till (and, for a
     // saleback, the pledge it settled): the buyback reports read the number, the terms and the parties there.
@@ -498,10 +500,9 @@ QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QStringList rows;
-    for (const Json &record : call.store.all(collection)) {
-        if (idAt(record, "store") != storeId || flag(record, "deleted"))
-            continue;
-        if (record.contains("createdOn") && !inPeriod(record, "createdOn", from, to))
+    // The store's records of the period through the store-and-date index, never every record of every store.
+    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
+        if (flag(record, "deleted"))
             continue;
         rows.append(QStringLiteral("%1 %2 %3")
                         .arg(qtext(record.value("name", record.value("type", Json()))))

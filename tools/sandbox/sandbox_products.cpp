@@ -6,6 +6,7 @@
 #include "model/product_insight.h"
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
+#include "sandbox_seed.h"
 #include "sandbox_store.h"
 
 #include <QDate>
@@ -447,10 +448,11 @@ ProductBatchModel readBatch(const Json &body, const QString &id)
     return batch;
 }
 
-void logBatchChange(Call &call, const QString &batchId, const QString &action, double priceBefore, double priceAfter,
-                    const std::optional<QString> &notes, const Json &image, const QString &staff)
+void logBatchChange(SandboxStore &store, const QString &batchId, const QString &action, double priceBefore,
+                    double priceAfter, const std::optional<QString> &notes, const Json &image, const QString &staff,
+                    qint64 now)
 {
-    const QString id = QStringLiteral("pbl-%1").arg(call.store.next(QStringLiteral("batchLog"), 1));
+    const QString id = QStringLiteral("pbl-%1").arg(store.next(QStringLiteral("batchLog"), 1));
     Json log{{"_id", text(id)},
              {"productBatch", text(batchId)},
              {"action", text(action)},
@@ -462,8 +464,8 @@ void logBatchChange(Call &call, const QString &batchId, const QString &action, d
              {"notes", notes ? Json(text(*notes)) : Json()},
              {"image", image},
              {"staff", staff.isEmpty() ? Json() : Json(text(staff))},
-             {"createdOn", nowMs()}};
-    call.store.put(QStringLiteral("ProductBatchLog"), id, log);
+             {"createdOn", now}};
+    store.put(QStringLiteral("ProductBatchLog"), id, log);
 }
 
 QString actingStaff(const Call &call)
@@ -471,13 +473,13 @@ QString actingStaff(const Call &call)
     return call.caller.kind == Caller::Kind::staff ? call.caller.staff : QString();
 }
 
-Reply postBatch(Call &call)
+} // namespace
+
+ProductBatchModel createBatch(SandboxStore &store, ProductBatchModel batch, const QString &staff, qint64 now)
 {
-    const qint64 number = call.store.next(QStringLiteral("batchId"), 1001);
-    const QString id = QStringLiteral("pb-%1").arg(number);
-    ProductBatchModel batch = readBatch(bodyObject(call), id);
-    Json productJson = Records{call.store}.ofCallersStore(call.caller, kProduct, batch.product.value_or(QString()),
-                                                          QStringLiteral("product"));
+    const qint64 number = store.next(QStringLiteral("batchId"), 1001);
+    batch.id = QStringLiteral("pb-%1").arg(number);
+    Json productJson = Records{store}.required(kProduct, batch.product.value_or(QString()), QStringLiteral("product"));
     const ProductModel product = ProductModel::fromJson(productJson);
     batch.store = product.store;
     batch.batchId = number;
@@ -490,7 +492,7 @@ Reply postBatch(Call &call)
                 refuse(422, QStringLiteral("Each unit needs its own serial number"));
             distinct.append(serial);
         }
-        for (const Json &other : call.store.all(kBatch)) {
+        for (const Json &other : store.all(kBatch)) {
             if (!live(other) || qtext(other.value("store", Json())) != batch.store)
                 continue;
             for (const QString &serial : textList(other, "serialNumberRemaining")) {
@@ -514,15 +516,24 @@ Reply postBatch(Call &call)
     batch.name = product.name;
     batch.categories = product.categories;
     batch.deleted = false;
-    batch.createdOn = nowMs();
-    batch.updatedOn = batch.createdOn;
-    batch.serverTimestamp = batch.createdOn;
-    Json json = batch.toJson();
-    call.store.put(kBatch, id, json);
-    totalProduct(call.store, productJson);
-    call.store.put(kProduct, product.id, productJson);
-    logBatchChange(call, id, QStringLiteral("created"), 0, batch.price, std::nullopt, Json(), actingStaff(call));
-    return Reply::result(json);
+    batch.createdOn = now;
+    batch.updatedOn = now;
+    batch.serverTimestamp = now;
+    store.put(kBatch, batch.id, batch.toJson());
+    totalProduct(store, productJson);
+    store.put(kProduct, product.id, productJson);
+    logBatchChange(store, batch.id, QStringLiteral("created"), 0, batch.price, std::nullopt, Json(), staff, now);
+    return batch;
+}
+
+namespace {
+
+Reply postBatch(Call &call)
+{
+    const ProductBatchModel batch = readBatch(bodyObject(call), QStringLiteral("new"));
+    (void)Records{call.store}.ofCallersStore(call.caller, kProduct, batch.product.value_or(QString()),
+                                             QStringLiteral("product"));
+    return Reply::result(createBatch(call.store, batch, actingStaff(call), nowMs()).toJson());
 }
 
 Reply putBatch(Call &call)
@@ -559,8 +570,8 @@ Reply putBatch(Call &call)
         totalProduct(call.store, *product);
         call.store.put(kProduct, batch.product.value_or(QString()), *product);
     }
-    logBatchChange(call, id, QStringLiteral("updated"), stored.value("price", 0.0), batch.price, std::nullopt, Json(),
-                   actingStaff(call));
+    logBatchChange(call.store, id, QStringLiteral("updated"), stored.value("price", 0.0), batch.price, std::nullopt,
+                   Json(), actingStaff(call), nowMs());
     return Reply::result(json);
 }
 
@@ -577,8 +588,8 @@ Reply batchNotes(Call &call)
         refuse(422, QStringLiteral("\"image\" must be a text"));
     const Json staff = body.value("staff", Json());
     const double price = Records{call.store}.required(kBatch, id, QStringLiteral("batch")).value("price", 0.0);
-    logBatchChange(call, id, QStringLiteral("notes"), price, price, notes, image,
-                   staff.is_string() ? qtext(staff) : actingStaff(call));
+    logBatchChange(call.store, id, QStringLiteral("notes"), price, price, notes, image,
+                   staff.is_string() ? qtext(staff) : actingStaff(call), nowMs());
     return Reply::result(nullptr);
 }
 

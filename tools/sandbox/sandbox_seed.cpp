@@ -406,12 +406,14 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
         offer.blocked = false;
         store.put(QStringLiteral("Offer"), *offer.id, offer.toJson());
 
-        // Each endpoint group's own records, one line each.
+        // Each endpoint group's own records, one line each. The transfer leaves its store's stock before the
+        // stock-takes open, so that each take's lines hold what their batches hold.
         seedSelling(store, nowMs);
         seedBackOffice(store, nowMs);
+        seedStockTransfers(store, nowMs);
         seedStockTakes(store, nowMs);
         seedJobs(store, nowMs);
-        seedStockTransfers(store, nowMs);
+        seedBuybacks(store, nowMs);
     });
 }
 

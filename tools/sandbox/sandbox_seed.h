@@ -7,6 +7,10 @@
 #include <QList>
 #include <QString>
 
+namespace pos {
+class ProductBatchModel;
+}
+
 namespace pos::sandbox {
 
 class SandboxStore;
@@ -51,6 +55,11 @@ void seedStockTransfers(SandboxStore &store, qint64 nowMs);
 // A big store's scale on top of the first state (sandbox_seed_large.cpp): 10,000 products with a batch each and
 // 50,000 invoices of the last month with their lines, in the caller's transaction.
 void seedLarge(SandboxStore &store, qint64 nowMs);
+// An active buyback pledge, taken at the front till as its checkout takes one (sandbox_checkout_buyback.cpp).
+void seedBuybacks(SandboxStore &store, qint64 nowMs);
+// Makes a batch of its product as the batch dialog's post does (sandbox_products.cpp): numbered next, its units and
+// counters set, the product's totals brought up to date, its creation logged. The stored batch.
+ProductBatchModel createBatch(SandboxStore &store, ProductBatchModel batch, const QString &staff, qint64 nowMs);
 // Counts units of the batch lost (out of the stock for sale), with their serial numbers (sandbox_stock.cpp).
 void markLost(SandboxStore &store, const QString &batchId, double quantity, const QStringList &serials);
 

@@ -19,7 +19,7 @@
 
 namespace pos::sandbox {
 
-Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body);
+Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body, qint64 now);
 
 namespace {
 
@@ -68,13 +68,13 @@ Reply sendTransfer(Call &call)
     const QString staffId = requiredText(body, "staff");
     if (call.caller.kind == Caller::Kind::staff && staffId != call.caller.staff)
         return Reply::failure(403, QStringLiteral("The transfer names another staff member"));
-    return sendFrom(db, fromId, body);
+    return sendFrom(db, fromId, body, nowMs());
 }
 
 } // namespace
 
 // Sends the body's items from the store `fromId`: they leave its stock for sale and wait in transfer.
-Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body)
+Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body, qint64 now)
 {
     const QString toId = requiredText(body, "to");
     const QString staffId = requiredText(body, "staff");
@@ -89,7 +89,6 @@ Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body)
     const auto items = body.find("items");
     if (items == body.end() || !items->is_array() || items->empty())
         return Reply::failure(422, QStringLiteral("\"items\" must list what is sent"));
-    const qint64 now = nowMs();
     const int number = int(db.next(QStringLiteral("transferNumber"), 1));
     StockTransferModel transfer;
     transfer.id = QStringLiteral("tr-%1").arg(number);
@@ -527,9 +526,10 @@ Reply autocomplete(Call &call)
 
 } // namespace
 
-void seedStockTransfers(SandboxStore &store, qint64)
+void seedStockTransfers(SandboxStore &store, qint64 nowMs)
 {
-    // Two cases of an accessory on their way from the demo store to the north one, sent by its manager.
+    // Two cases of an accessory on their way from the demo store to the north one, sent by its manager three days
+    // ago (before this week's stock-take opened).
     for (const Json &batch : store.all(QStringLiteral("ProductBatch"))) {
         if (qtext(batch.value("store", Json())) != kStoreId || batch.value("availableStock", 0.0) < 4)
             continue;
@@ -556,7 +556,8 @@ void seedStockTransfers(SandboxStore &store, qint64)
         }
         const Reply sent =
             sendFrom(store, kStoreId,
-                     Json{{"to", text(kSecondStoreId)}, {"staff", text(demoStaff().first().id)}, {"items", items}});
+                     Json{{"to", text(kSecondStoreId)}, {"staff", text(demoStaff().first().id)}, {"items", items}},
+                     nowMs - 3 * 86400000LL);
         for (const Json &record : stores)
             store.put(QStringLiteral("Store"), qtext(record.value("_id", Json())), record);
         if (sent.status >= 400)

@@ -176,6 +176,41 @@ QList<Json> SandboxStore::fieldsOfStorePeriod(const QString &collection, const Q
     return records;
 }
 
+QList<Json> SandboxStore::ofStorePeriodNaming(const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                                              const char *key, const QString &id) const
+{
+    QString naming;
+    int mentions = 1;
+    if (qstrcmp(key, "categories") == 0) {
+        naming = QStringLiteral("EXISTS (SELECT 1 FROM json_each(body, '$.categories') WHERE json_each.value = ?)");
+    } else if (qstrcmp(key, "customer") == 0 || qstrcmp(key, "supplier") == 0 || qstrcmp(key, "staff") == 0 ||
+               qstrcmp(key, "product") == 0) {
+        // Keys are the callers' own constants, never request text.
+        naming = QStringLiteral("(json_extract(body, '$.%1') = ? OR json_extract(body, '$.%1._id') = ?)")
+                     .arg(QLatin1String(key));
+        mentions = 2;
+    } else {
+        throw StoreError(std::string("The sandbox database does not sift records by ") + key);
+    }
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
+                                                            "json_extract(body, '$.store') = ? AND "
+                                                            "json_extract(body, '$.createdOn') BETWEEN ? AND ? AND "
+                                                            "%1 ORDER BY json_extract(body, '$.createdOn'), id")
+                                                 .arg(naming));
+    query.setForwardOnly(true);
+    query.addBindValue(collection);
+    query.addBindValue(storeId);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    for (int i = 0; i < mentions; ++i)
+        query.addBindValue(id);
+    run(query);
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
 QList<Json> SandboxStore::withValue(const QString &collection, const char *key, const QString &value) const
 {
     return withBoundValue(collection, key, value);

@@ -13,10 +13,13 @@
 #include "model/terminal.h"
 #include "model/till_balance_info.h"
 #include "sandbox/road/road_fixture.h"
+#include "sandbox_store.h"
 #include "util/api/checkout_api.h"
 #include "util/api/product_api.h"
 
 #include "model/json.h"
+
+#include <algorithm>
 
 namespace pos::test {
 namespace {
@@ -185,13 +188,17 @@ TEST_F(SandboxMainRoadAuthEmulator, CheckoutNumbersTheInvoiceLowersTheStockAndSe
     EXPECT_EQ(shortPaid.message, QStringLiteral("The sale is not paid in full"));
     EXPECT_TRUE(scan(imei).productBatch->isSerialNumberSellable(imei));
 
+    // The sale is numbered after the seed's invoices, the refusal skipping none.
+    int seedsLast = 1000;
+    for (const Json &invoice : server->store().all(QStringLiteral("Invoice")))
+        seedsLast = std::max(seedsLast, invoice.value("number", 0));
     cart.paymentMethods.clear();
     cart.paymentMethods.insert(QStringLiteral("Cash"), Number(100.0));
     cart.paymentMethods.insert(QStringLiteral("Card"), Number(total - 100));
     const ApiResponse sold = runTask(postSales(cart));
     ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
     const SalesModelAPI bundle = SalesModelAPI::fromJson(sold.data.get());
-    EXPECT_EQ(bundle.invoice.number, 1001);
+    EXPECT_EQ(bundle.invoice.number, seedsLast + 1);
     EXPECT_EQ(bundle.invoice.type, QStringLiteral("Sales"));
     EXPECT_DOUBLE_EQ(bundle.invoice.totalPrice, total);
     ASSERT_EQ(bundle.sales.size(), 2);
@@ -220,7 +227,7 @@ TEST_F(SandboxMainRoadAuthEmulator, CheckoutNumbersTheInvoiceLowersTheStockAndSe
     second.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * cable.productBatch->price));
     const ApiResponse next = runTask(postSales(second));
     ASSERT_EQ(next.status, ApiResponseStatus::success) << next.message.toStdString();
-    EXPECT_EQ(SalesModelAPI::fromJson(next.data.get()).invoice.number, 1002);
+    EXPECT_EQ(SalesModelAPI::fromJson(next.data.get()).invoice.number, bundle.invoice.number + 1);
 }
 
 } // namespace

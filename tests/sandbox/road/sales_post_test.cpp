@@ -142,7 +142,25 @@ protected:
     {
         return StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), sandbox::kStoreId));
     }
-    int invoicesStored() { return int(server->store().all(QStringLiteral("Invoice")).size()); }
+    // The invoices the test's posts stored, beside the seed's.
+    int invoicesStored() { return int(server->store().all(QStringLiteral("Invoice")).size()) - m_seededInvoices; }
+    // The number the first post takes: the one after the seed's invoices.
+    int firstNumber() const { return m_firstNumber; }
+
+    void SetUp() override
+    {
+        SandboxRoadTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QList<Json> seeded = server->store().all(QStringLiteral("Invoice"));
+        m_seededInvoices = int(seeded.size());
+        for (const Json &invoice : seeded)
+            m_firstNumber = std::max(m_firstNumber, invoice.value("number", 0) + 1);
+    }
+
+private:
+    int m_seededInvoices = 0;
+    int m_firstNumber = 1001;
 };
 
 TEST_F(SandboxSalesPostAuthEmulator, AnOfferADiscountAndAFeeLandInTheInvoiceAsTheReceiptReadsThemAndItAddsUp)
@@ -383,7 +401,7 @@ TEST_F(SandboxSalesPostAuthEmulator, ACraftedCartIsRefusedAndStoresNothingNotEve
     sound.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * 699.0));
     const ApiResponse sold = runTask(postSales(sound));
     ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
-    EXPECT_EQ(SalesModelAPI::fromJson(sold.data.get()).invoice.number, 1001);
+    EXPECT_EQ(SalesModelAPI::fromJson(sold.data.get()).invoice.number, firstNumber());
     const ProductBatchModel soldOut = *scan(firstNew).productBatch;
     EXPECT_DOUBLE_EQ(soldOut.remainingStock, phoneStock - 2);
     EXPECT_FALSE(soldOut.isSerialNumberSellable(firstNew) || soldOut.isSerialNumberSellable(secondNew));
