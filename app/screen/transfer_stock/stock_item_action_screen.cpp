@@ -39,7 +39,7 @@ StoreModel sessionStore(const ScreenContext &context)
     return context.session && context.session->store() ? *context.session->store() : StoreModel();
 }
 
-TransferLinesForm *makeForm(StockItemAction action, const ScreenContext &context)
+TransferLinesForm *makeActionForm(StockItemAction action, const ScreenContext &context)
 {
     TransferLinesForm::Validator validator;
     if (action == StockItemAction::cancelSent)
@@ -81,7 +81,7 @@ StockItemActionScreen::StockItemActionScreen(StockItemAction action, StockItemSe
                                 : accepting(action)                   ? QStringLiteral("Accept stock transfer")
                                                                       : QStringLiteral("Cancel stock transfer"),
                                 accepting(action) ? QStringLiteral("Accepting...") : QStringLiteral("Cancelling..."),
-                                accepting(action) ? getPrimaryColor() : kRed, makeForm(action, context), parent)
+                                accepting(action) ? getPrimaryColor() : kRed, makeActionForm(action, context), parent)
     , m_action(action)
     , m_bloc(bloc)
 {

@@ -37,7 +37,7 @@ const QColor kGreen(0x4c, 0xaf, 0x50);
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kRed(0xf4, 0x43, 0x36);
 
-QFrame *divider(bool light, QWidget *parent)
+QFrame *purchaseBillingDivider(bool light, QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -120,10 +120,10 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
         rows->addLayout(row);
     };
     figureRow(QStringLiteral("subtotal"), QStringLiteral("SUBTOTAL"), false, &m_subtotal, nullptr);
-    QFrame *first = divider(m_flow.lightDividers, m_totals);
+    QFrame *first = purchaseBillingDivider(m_flow.lightDividers, m_totals);
     rows->addWidget(first);
     figureRow(QStringLiteral("vat"), QStringLiteral("VAT"), false, &m_vat, &m_rateLabel);
-    QFrame *second = divider(m_flow.lightDividers, m_totals);
+    QFrame *second = purchaseBillingDivider(m_flow.lightDividers, m_totals);
     rows->addWidget(second);
     if (!m_flow.figuresBeforeTax) {
         // The flow's total alone: the rows before tax are kept out of sight (and so out of the layout).
