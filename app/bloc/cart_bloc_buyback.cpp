@@ -49,7 +49,7 @@ double daysBetween(qint64 fromMs, qint64 toMs)
 {
     // In floating point: a time stamp from a record may lie anywhere in the integer range, and the difference of two
     // such would overflow.
-    return (double(toMs) - double(fromMs)) / double(kDayMs);
+    return (double(toMs) - double(fromMs)) / double(cart_buyback::kDayMs);
 }
 
 QString dateText(qint64 ms)
@@ -164,7 +164,7 @@ bool CartBloc::canReturnThisBuyback(const CartModel &cart, const PurchaseModel &
 {
     const double remaining = line.buyBackQuantitySold - line.buyBackQuantityReturned;
     if (remaining <= 0) {
-        toast(QString::fromLatin1(kNoQuantityLeft));
+        toast(QString::fromLatin1(cart_buyback::kNoQuantityLeft));
         return false;
     }
     const CartItemModel *held = cart.items.find(line.id.value_or(QString()));
@@ -172,7 +172,7 @@ bool CartBloc::canReturnThisBuyback(const CartModel &cart, const PurchaseModel &
         return true;
     if (remaining > held->quantity.toDouble())
         return true;
-    toast(QString::fromLatin1(kMaximumInCart));
+    toast(QString::fromLatin1(cart_buyback::kMaximumInCart));
     return false;
 }
 
