@@ -44,7 +44,6 @@ const PurchaseModel &pledgedPurchase(const CartItemModel &line)
 
 namespace {
 
-
 double daysBetween(qint64 fromMs, qint64 toMs)
 {
     // In floating point: a time stamp from a record may lie anywhere in the integer range, and the difference of two

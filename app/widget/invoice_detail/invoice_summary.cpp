@@ -279,15 +279,17 @@ QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &facts, QWidget *lines
     auto *header = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(
-        summaryLine(QStringLiteral("Location: ") +
-                 (facts.location ? convertCamelOrPascalToTitleCase(*facts.location) : QStringLiteral("In store")),
-             body, QStringLiteral("location")));
-    left->addWidget(summaryLine(QStringLiteral("Channel: ") + (facts.channel ? convertCamelOrPascalToTitleCase(*facts.channel)
-                                                                      : QStringLiteral("Direct")),
-                         body, QStringLiteral("channel")));
-    left->addWidget(summaryLine(QStringLiteral("Notes: ") + facts.notes.value_or(QString()), body, QStringLiteral("notes")));
+        summaryLine(QStringLiteral("Location: ") + (facts.location ? convertCamelOrPascalToTitleCase(*facts.location)
+                                                                   : QStringLiteral("In store")),
+                    body, QStringLiteral("location")));
     left->addWidget(
-        summaryLine(QStringLiteral("Reference: ") + facts.reference.value_or(QString()), body, QStringLiteral("reference")));
+        summaryLine(QStringLiteral("Channel: ") +
+                        (facts.channel ? convertCamelOrPascalToTitleCase(*facts.channel) : QStringLiteral("Direct")),
+                    body, QStringLiteral("channel")));
+    left->addWidget(
+        summaryLine(QStringLiteral("Notes: ") + facts.notes.value_or(QString()), body, QStringLiteral("notes")));
+    left->addWidget(summaryLine(QStringLiteral("Reference: ") + facts.reference.value_or(QString()), body,
+                                QStringLiteral("reference")));
     header->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     if (facts.terminalName) {
@@ -302,10 +304,10 @@ QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &facts, QWidget *lines
     number->setFont(large);
     number->setAlignment(Qt::AlignRight);
     right->addWidget(number);
-    QLabel *created =
-        summaryLine(QLocale(QLocale::English)
-                 .toString(QDateTime::fromMSecsSinceEpoch(facts.createdOn), QStringLiteral("dd MMM yyyy h:mm AP")),
-             body, QStringLiteral("createdOn"));
+    QLabel *created = summaryLine(
+        QLocale(QLocale::English)
+            .toString(QDateTime::fromMSecsSinceEpoch(facts.createdOn), QStringLiteral("dd MMM yyyy h:mm AP")),
+        body, QStringLiteral("createdOn"));
     created->setAlignment(Qt::AlignRight);
     right->addWidget(created);
     header->addLayout(right);

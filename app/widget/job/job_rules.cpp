@@ -128,13 +128,13 @@ QString jobDateTimeText(qint64 epochMs, const QString &separator)
 QString jobDateText(qint64 epochMs)
 {
     return jobRulesEnglish().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).date(),
-                              QStringLiteral("dd MMMM yyyy"));
+                                      QStringLiteral("dd MMMM yyyy"));
 }
 
 QString jobTimeText(qint64 epochMs)
 {
     return jobRulesEnglish().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(),
-                              QStringLiteral("hh:mm AP"));
+                                      QStringLiteral("hh:mm AP"));
 }
 
 std::optional<QString> jobStatusUpdateRefusal(const QString &status)

@@ -14,7 +14,8 @@ namespace pos::job {
 
 namespace {
 
-SearchAlertDialog::Options jobPickerOptions(const char *title, const char *emptyText, SearchAlertDialog::WidthRule width)
+SearchAlertDialog::Options jobPickerOptions(const char *title, const char *emptyText,
+                                            SearchAlertDialog::WidthRule width)
 {
     SearchAlertDialog::Options result;
     result.title = QString::fromUtf8(title);

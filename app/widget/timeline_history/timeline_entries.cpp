@@ -157,7 +157,8 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
             entry.quantityPurchased = timelineWholeNumber(line.quantitySold);
             entry.balance = invoice ? invoice->totalBalance : 0;
         } else {
-            entry.quantityPurchased = timelineWholeNumber(line.quantitySold) + timelineWholeNumber(line.buyBackQuantitySold);
+            entry.quantityPurchased =
+                timelineWholeNumber(line.quantitySold) + timelineWholeNumber(line.buyBackQuantitySold);
         }
         entry.concernsSerial =
             concerns(entry.kind == Kind::Buyback ? line.buyBackSerialNumberSold : line.serialNumberSold);
