@@ -44,13 +44,11 @@ const PurchaseModel &pledgedPurchase(const CartItemModel &line)
 
 namespace {
 
-using namespace cart_buyback;
-
 double daysBetween(qint64 fromMs, qint64 toMs)
 {
     // In floating point: a time stamp from a record may lie anywhere in the integer range, and the difference of two
     // such would overflow.
-    return (double(toMs) - double(fromMs)) / double(kDayMs);
+    return (double(toMs) - double(fromMs)) / double(cart_buyback::kDayMs);
 }
 
 QString dateText(qint64 ms)
@@ -62,7 +60,7 @@ QString dateText(qint64 ms)
 
 qint64 CartBloc::getBuybackExpireOnInMilliSec(const CartModel &cart)
 {
-    return latestBuybackExpiry(sourceInvoice(cart).purchases);
+    return latestBuybackExpiry(cart_buyback::sourceInvoice(cart).purchases);
 }
 
 bool CartBloc::_isBuybackExpired(qint64 expireOnMs)
@@ -72,7 +70,7 @@ bool CartBloc::_isBuybackExpired(qint64 expireOnMs)
 
 BuybackStatus CartBloc::getBuybackStatus(const CartModel &cart)
 {
-    const SalesModelAPI &pledge = sourceInvoice(cart);
+    const SalesModelAPI &pledge = cart_buyback::sourceInvoice(cart);
     return pledgeStatus(pledge.invoice, pledge.purchases, Clock::nowMs());
 }
 
@@ -83,13 +81,13 @@ QString CartBloc::getBuybackExpireOn(const CartModel &cart)
 
 QString CartBloc::getBuybackCreationDate(const CartModel &cart)
 {
-    return dateText(sourceInvoice(cart).invoice.createdOn);
+    return dateText(cart_buyback::sourceInvoice(cart).invoice.createdOn);
 }
 
 QString CartBloc::getDaysAfterBuybackCreationTillNow(const CartModel &cart)
 {
     // A pledge made today (or stamped ahead of this till's clock) shows nothing after its date.
-    const QString age = startDayText(sourceInvoice(cart).invoice.createdOn, Clock::nowMs());
+    const QString age = startDayText(cart_buyback::sourceInvoice(cart).invoice.createdOn, Clock::nowMs());
     if (age == QLatin1String("Today"))
         return QString();
     return QLatin1Char('(') + age + QLatin1Char(')');
@@ -104,13 +102,13 @@ double CartBloc::getBuybackCommission(const CartModel &cart, bool getExtensionCo
 {
     if (cart.items.isEmpty())
         return 0;
-    const InvoiceModel &invoice = sourceInvoice(cart).invoice;
+    const InvoiceModel &invoice = cart_buyback::sourceInvoice(cart).invoice;
     const double rate = getExtensionCommission
-                            ? requiredTerm(invoice.extensionCommissionRate, "extensionCommissionRate")
-                            : requiredTerm(invoice.buyBackCommissionRate, "buyBackCommissionRate");
+                            ? cart_buyback::requiredTerm(invoice.extensionCommissionRate, "extensionCommissionRate")
+                            : cart_buyback::requiredTerm(invoice.buyBackCommissionRate, "buyBackCommissionRate");
     double sum = 0;
     for (const auto &[key, line] : cart.items)
-        sum += pledgedPurchase(line).costPrice * rate / 100 * line.quantity.toDouble();
+        sum += cart_buyback::pledgedPurchase(line).costPrice * rate / 100 * line.quantity.toDouble();
     return sum;
 }
 
@@ -118,23 +116,23 @@ double CartBloc::getExtensionCommission(const CartModel &cart)
 {
     if (cart.items.isEmpty())
         return 0;
-    const InvoiceModel &invoice = sourceInvoice(cart).invoice;
-    const double duration = requiredTerm(invoice.buyBackDuration, "buyBackDuration");
+    const InvoiceModel &invoice = cart_buyback::sourceInvoice(cart).invoice;
+    const double duration = cart_buyback::requiredTerm(invoice.buyBackDuration, "buyBackDuration");
     const double elapsed = daysBetween(invoice.createdOn, Clock::nowMs());
     if (!(elapsed > duration)) {
         for (const auto &[key, line] : cart.items)
-            pledgedPurchase(line);
+            cart_buyback::pledgedPurchase(line);
         return 0;
     }
-    const double period = requiredTerm(invoice.extensionDuration, "extensionDuration");
+    const double period = cart_buyback::requiredTerm(invoice.extensionDuration, "extensionDuration");
     // Without a length a period count is meaningless; refuse rather than charge an infinite number of them.
     if (!(period > 0))
         throw BuybackTermsMissing("The buyback invoice has no extension duration");
-    const double rate = requiredTerm(invoice.extensionCommissionRate, "extensionCommissionRate");
+    const double rate = cart_buyback::requiredTerm(invoice.extensionCommissionRate, "extensionCommissionRate");
     const double periods = std::ceil((elapsed - duration) / period);
     double sum = 0;
     for (const auto &[key, line] : cart.items)
-        sum += periods * rate / 100 * pledgedPurchase(line).costPrice * line.quantity.toDouble();
+        sum += periods * rate / 100 * cart_buyback::pledgedPurchase(line).costPrice * line.quantity.toDouble();
     return sum;
 }
 
@@ -142,14 +140,14 @@ double CartBloc::getCommissionPaidTillNow(const CartModel &cart)
 {
     if (cart.items.isEmpty())
         return 0;
-    return sourceInvoice(cart).invoice.buyBackCommissionPaidTillNow.value_or(0);
+    return cart_buyback::sourceInvoice(cart).invoice.buyBackCommissionPaidTillNow.value_or(0);
 }
 
 double CartBloc::getDiscountAppliedTillNow(const CartModel &cart)
 {
     if (cart.items.isEmpty())
         return 0;
-    return sourceInvoice(cart).invoice.totalDiscountAppliedSoFar;
+    return cart_buyback::sourceInvoice(cart).invoice.totalDiscountAppliedSoFar;
 }
 
 double CartBloc::getBuybackFeeToBeCollectedForCheckout(const CartModel &cart)
@@ -158,14 +156,14 @@ double CartBloc::getBuybackFeeToBeCollectedForCheckout(const CartModel &cart)
     if (!cart.invoice && cart.items.isEmpty())
         return 0;
     return getExtensionCommission(cart) - getCommissionPaidTillNow(cart) - getDiscountAppliedTillNow(cart) +
-           sourceInvoice(cart).invoice.totalFeeAppliedSoFar;
+           cart_buyback::sourceInvoice(cart).invoice.totalFeeAppliedSoFar;
 }
 
 bool CartBloc::canReturnThisBuyback(const CartModel &cart, const PurchaseModel &line)
 {
     const double remaining = line.buyBackQuantitySold - line.buyBackQuantityReturned;
     if (remaining <= 0) {
-        toast(QString::fromLatin1(kNoQuantityLeft));
+        toast(QString::fromLatin1(cart_buyback::kNoQuantityLeft));
         return false;
     }
     const CartItemModel *held = cart.items.find(line.id.value_or(QString()));
@@ -173,7 +171,7 @@ bool CartBloc::canReturnThisBuyback(const CartModel &cart, const PurchaseModel &
         return true;
     if (remaining > held->quantity.toDouble())
         return true;
-    toast(QString::fromLatin1(kMaximumInCart));
+    toast(QString::fromLatin1(cart_buyback::kMaximumInCart));
     return false;
 }
 

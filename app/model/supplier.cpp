@@ -8,7 +8,7 @@ namespace pos {
 
 namespace {
 
-QString upperOrEmpty(const Json &json, std::string_view key)
+QString supplierUpperOrEmpty(const Json &json, std::string_view key)
 {
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
@@ -30,10 +30,10 @@ SupplierModel SupplierModel::fromJson(const Json &json)
     s.phone = read::required<QString>(json, "phone");
     s.dateOfBirth = read::optional<qint64>(json, "dateOfBirth");
     s.address = read::upperCased(json, "address");
-    s.addressLineTwo = upperOrEmpty(json, "addressLineTwo");
-    s.townOrCity = upperOrEmpty(json, "townOrCity");
+    s.addressLineTwo = supplierUpperOrEmpty(json, "addressLineTwo");
+    s.townOrCity = supplierUpperOrEmpty(json, "townOrCity");
     s.postalCode = read::upperCased(json, "postalCode");
-    s.company = upperOrEmpty(json, "company");
+    s.company = supplierUpperOrEmpty(json, "company");
     s.taxRegistrationNumber = read::optional<QString>(json, "taxRegistrationNumber");
     s.store = read::required<QString>(json, "store");
     s.image = read::optional<QString>(json, "image");

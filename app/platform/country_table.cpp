@@ -37,7 +37,7 @@ QByteArray readResource(const QString &name)
     return file.readAll();
 }
 
-QString text(const Json &object, const char *key)
+QString countryField(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
@@ -50,7 +50,7 @@ QHash<QString, QString> currencyNames()
     try {
         const Json table = Json::parse(readResource(QStringLiteral("iso_4217.json")).toStdString());
         for (const Json &entry : table.at("4217"))
-            names.insert(text(entry, "alpha_3"), text(entry, "name"));
+            names.insert(countryField(entry, "alpha_3"), countryField(entry, "name"));
     } catch (const std::exception &error) {
         qCWarning(lcCountries) << "The currency names could not be read:" << error.what();
     }
@@ -107,12 +107,12 @@ CountryTable::CountryTable()
             CountryModel country;
             // Common names read better in a picker than official ones ("Bolivia", not "Bolivia, Plurinational
             // State of"), where the table has one.
-            country.name = text(entry, "common_name");
+            country.name = countryField(entry, "common_name");
             if (country.name.isEmpty())
-                country.name = text(entry, "name");
-            country.isoCode = text(entry, "alpha_2");
-            country.iso3Code = text(entry, "alpha_3");
-            country.flag = text(entry, "flag");
+                country.name = countryField(entry, "name");
+            country.isoCode = countryField(entry, "alpha_2");
+            country.iso3Code = countryField(entry, "alpha_3");
+            country.flag = countryField(entry, "flag");
             country.phoneCode = calling.value(country.isoCode);
             country.currencyCode = currencyOf(country.isoCode);
             country.currencyName = names.value(country.currencyCode);

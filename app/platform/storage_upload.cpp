@@ -18,7 +18,7 @@ namespace pos {
 
 namespace {
 
-const QString kService = QStringLiteral("storage");
+const QString kStorageUploadService = QStringLiteral("storage");
 const QString kDefaultBase = QStringLiteral("https://firebasestorage.googleapis.com/v0/");
 
 QString encoded(const QString &value)
@@ -51,7 +51,7 @@ Json parseMetadata(const QByteArray &body)
 {
     Json json = parseJsonOrDiscarded(std::string_view(body.constData(), std::size_t(body.size())));
     if (!json.is_object())
-        throw CloudError(kService, QStringLiteral("malformed-reply"),
+        throw CloudError(kStorageUploadService, QStringLiteral("malformed-reply"),
                          QStringLiteral("the reply is not object metadata"));
     return json;
 }
@@ -95,10 +95,11 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
 {
     const QString bucket = bucketName(m_options.bucket);
     if (bucket.isEmpty())
-        throw CloudError(kService, QStringLiteral("invalid-argument"),
+        throw CloudError(kStorageUploadService, QStringLiteral("invalid-argument"),
                          QStringLiteral("No storage bucket is configured"));
     if (objectPath.isEmpty())
-        throw CloudError(kService, QStringLiteral("invalid-argument"), QStringLiteral("The storage path is empty"));
+        throw CloudError(kStorageUploadService, QStringLiteral("invalid-argument"),
+                         QStringLiteral("The storage path is empty"));
     const QString base =
         m_options.baseUrl.endsWith(QLatin1Char('/')) ? m_options.baseUrl : m_options.baseUrl + QLatin1Char('/');
     const QString objects = base + QStringLiteral("b/") + encoded(bucket) + QStringLiteral("/o");
@@ -111,7 +112,7 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     if (idToken)
         token = co_await idToken();
     if (!network)
-        throw CloudError(kService, QStringLiteral("cancelled"), QStringLiteral("The uploader was closed"));
+        throw CloudError(kStorageUploadService, QStringLiteral("cancelled"), QStringLiteral("The uploader was closed"));
 
     auto authorise = [&token](QNetworkRequest &request) {
         request.setTransferTimeout(cloud::kTransferTimeoutMs);
@@ -144,7 +145,7 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     authorise(request);
     request.setRawHeader("X-Goog-Upload-Protocol", "multipart");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/related; boundary=" + boundary));
-    Json stored = parseMetadata(co_await cloud::finish(network->post(request, body), kService));
+    Json stored = parseMetadata(co_await cloud::finish(network->post(request, body), kStorageUploadService));
 
     auto name = stored.find("name");
     const QString storedName =
@@ -154,14 +155,15 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     if (downloadToken.isEmpty()) {
         // Some replies leave the tokens out; the object's metadata has them.
         if (!network)
-            throw CloudError(kService, QStringLiteral("cancelled"), QStringLiteral("The uploader was closed"));
+            throw CloudError(kStorageUploadService, QStringLiteral("cancelled"),
+                             QStringLiteral("The uploader was closed"));
         QNetworkRequest metadataRequest(QUrl::fromEncoded(objectUrl.toUtf8()));
         authorise(metadataRequest);
-        downloadToken =
-            firstDownloadToken(parseMetadata(co_await cloud::finish(network->get(metadataRequest), kService)));
+        downloadToken = firstDownloadToken(
+            parseMetadata(co_await cloud::finish(network->get(metadataRequest), kStorageUploadService)));
     }
     if (downloadToken.isEmpty())
-        throw CloudError(kService, QStringLiteral("no-download-url"),
+        throw CloudError(kStorageUploadService, QStringLiteral("no-download-url"),
                          QStringLiteral("The stored picture has no download address"));
     co_return objectUrl + QStringLiteral("?alt=media&token=") + encoded(downloadToken);
 }

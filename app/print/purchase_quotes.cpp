@@ -23,7 +23,7 @@ using escpos::Column;
 using escpos::style;
 using escpos::Styles;
 
-QString itemName(const QString &name)
+QString quoteItemName(const QString &name)
 {
     return replaceMorethan1WhiteSpacesWithWhiteSpace(replaceSpecialCharactersWithWhiteSpace(name)).trimmed();
 }
@@ -102,7 +102,7 @@ QByteArray buildPurchaseQuote(const CartModel &cart, const StaffModel &staff, co
         try {
             const double quantity = line.quantity.toDouble();
             const double value = batch.costPrice * quantity;
-            out += g.row({Column{QString::number(number), 1, boldLeft}, Column{itemName(batch.name), 6, boldLeft},
+            out += g.row({Column{QString::number(number), 1, boldLeft}, Column{quoteItemName(batch.name), 6, boldLeft},
                           Column{moneyText(batch.costPrice, store.decimal), 2, boldRight},
                           Column{quoteQuantityText(quantity, store.decimal), 1, heading},
                           Column{moneyText(value, store.decimal), 2, boldRight}});

@@ -22,7 +22,7 @@ const ProductBatchModel *lineBatch(const SaleModel &line, const SalesModelAPI &b
     return found == bundle.productBatches.end() ? nullptr : &*found;
 }
 
-QString requiredCondition(const SaleModel &line)
+QString returnLineCondition(const SaleModel &line)
 {
     if (!line.condition)
         throw PrintError(QStringLiteral("The item '%1' has no condition").arg(line.name));
@@ -52,14 +52,14 @@ QByteArray generatePurchasedProductInfo(const SaleModel &line, const StoreModel 
 {
     if (!line.createdOn)
         throw PrintError(QStringLiteral("The item '%1' has no date").arg(line.name));
-    return infoBlock(terminal, line.name, requiredCondition(line), labelDate(*line.createdOn), lastChars(serial, 3),
+    return infoBlock(terminal, line.name, returnLineCondition(line), labelDate(*line.createdOn), lastChars(serial, 3),
                      store.currencySymbol, moneyText(line.price, store.decimal),
                      returnedUnitStockCode(line, store, serial, salesModelAPI));
 }
 
 QByteArray generatePurchasedProductLabel(const SaleModel &line, const StoreModel &store, const TerminalModel &terminal)
 {
-    return priceBlock(terminal, line.name, requiredCondition(line), store.currencySymbol,
+    return priceBlock(terminal, line.name, returnLineCondition(line), store.currencySymbol,
                       moneyText(line.price, store.decimal));
 }
 
@@ -83,7 +83,7 @@ LabelDocuments generateSalesReturnProductLabel(const SalesModelAPI &bundle, cons
             }
             out.escPos += generatePurchasedProductInfo(line, store, terminal, serial, bundle);
             out.escPos += generatePurchasedProductLabel(line, store, terminal);
-            ProductBatchLabelInput zpl{requiredCondition(line),
+            ProductBatchLabelInput zpl{returnLineCondition(line),
                                        store.currencySymbol,
                                        labelDate(batchDate),
                                        price,

@@ -84,7 +84,7 @@ QList<T> joined(const QList<T> &held, const QList<T> &incoming)
     return held + incoming;
 }
 
-void dropPopulatedRecords(CartModel &cart)
+void dropPopulatedLineRecords(CartModel &cart)
 {
     cart.invoiceData.reset();
     cart.jobData.reset();
@@ -104,7 +104,7 @@ void settleNextCart(const CartLineRules &rules, CartModel &next, bool keepsPopul
         next.channel = QStringLiteral("direct");
     }
     if (!keepsPopulatedRecords)
-        dropPopulatedRecords(next);
+        dropPopulatedLineRecords(next);
 }
 
 // A merge of the incoming item into the held line under the same key, at the new quantity. Serial numbers added to

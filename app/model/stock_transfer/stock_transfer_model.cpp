@@ -19,7 +19,7 @@ QDateTime isoDateTime(const Json &json, std::string_view key)
     return moment;
 }
 
-QString isoText(const QDateTime &moment)
+QString transferIsoText(const QDateTime &moment)
 {
     return moment.toString(Qt::ISODateWithMs);
 }
@@ -72,8 +72,8 @@ Json StockTransferModel::toJson() const
     write::always(json, "blocked", blocked);
     write::always(json, "updated", updated);
     write::always(json, "created", created);
-    write::always(json, "createdAt", isoText(createdAt));
-    write::always(json, "updatedAt", isoText(updatedAt));
+    write::always(json, "createdAt", transferIsoText(createdAt));
+    write::always(json, "updatedAt", transferIsoText(updatedAt));
     write::always(json, "transferId", transferId);
     std::optional<JsonValue> staff;
     if (createdStaff)

@@ -29,7 +29,7 @@ namespace pos {
 
 namespace {
 
-constexpr int kPictureSize = 120;
+constexpr int kEditProfileScreenPictureSize = 120;
 
 // A switch drawn as a track with a knob: blue when on.
 class ToggleSwitch : public QCheckBox
@@ -241,18 +241,18 @@ void EditProfileScreen::refreshPicture()
     if (m_pickedImage) {
         QPixmap picture;
         if (picture.loadFromData(m_pickedImage->bytes)) {
-            m_fields->setPicture(circularPixmap(picture, kPictureSize));
+            m_fields->setPicture(circularPixmap(picture, kEditProfileScreenPictureSize));
             return;
         }
     }
-    m_fields->setPicture(plainCircle(kPictureSize, Qt::white));
+    m_fields->setPicture(plainCircle(kEditProfileScreenPictureSize, Qt::white));
     if (!m_pickedImage && !m_currentImage.isEmpty()) {
         QPointer<EditProfileScreen> self(this);
         const QString address = m_currentImage;
         NetworkImageCache::instance().load(address, this, [self, address](const std::optional<QImage> &image) {
             if (!self || !image || self->m_pickedImage || self->m_currentImage != address)
                 return;
-            self->m_fields->setPicture(circularPixmap(QPixmap::fromImage(*image), kPictureSize));
+            self->m_fields->setPicture(circularPixmap(QPixmap::fromImage(*image), kEditProfileScreenPictureSize));
         });
     }
 }

@@ -29,7 +29,7 @@ namespace pos {
 
 namespace {
 
-constexpr int kPictureSize = 120;
+constexpr int kProfileFormPictureSize = 120;
 
 // One labelled row: the label takes 3 parts of the width, the control 7.
 QWidget *labelledRow(const QString &label, QWidget *control, QWidget *parent)
@@ -181,7 +181,7 @@ ProfileFormFields::ProfileFormFields(QWidget *parent)
     m_picture = new QLabel(m_pictureTile);
     m_picture->setObjectName(QStringLiteral("picture"));
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setPixmap(accountPlaceholder(kPictureSize));
+    m_picture->setPixmap(accountPlaceholder(kProfileFormPictureSize));
     auto *change = new QLabel(QStringLiteral("Change Image"), m_pictureTile);
     change->setObjectName(QStringLiteral("changeImage"));
     change->setAlignment(Qt::AlignCenter);

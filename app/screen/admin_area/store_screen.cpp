@@ -31,7 +31,7 @@ namespace {
 constexpr int kAvatarSize = 36;
 
 // The user's document as a profile: the document id stands in for a missing "_id".
-std::optional<UserModel> userOf(const DocumentSnapshot &snapshot)
+std::optional<UserModel> storeUserOf(const DocumentSnapshot &snapshot)
 {
     if (!snapshot.exists() || snapshot.data().empty())
         return std::nullopt;
@@ -159,7 +159,7 @@ void StoreScreen::onUserSnapshot(const DocumentSnapshot &snapshot)
 {
     QString image;
     try {
-        const std::optional<UserModel> user = userOf(snapshot);
+        const std::optional<UserModel> user = storeUserOf(snapshot);
         if (user && user->image)
             image = *user->image;
     } catch (const std::exception &error) {

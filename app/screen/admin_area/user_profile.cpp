@@ -10,7 +10,7 @@ namespace pos {
 
 namespace {
 
-constexpr int kAvatarSize = 44;
+constexpr int kUserProfileAvatarSize = 44;
 
 } // namespace
 
@@ -28,14 +28,14 @@ UserProfile::UserProfile(UserProfileData data, QWidget *parent)
     auto *ground = new QWidget(this);
     ground->setObjectName(QStringLiteral("userProfileAvatar"));
     ground->setAttribute(Qt::WA_StyledBackground);
-    ground->setFixedSize(kAvatarSize, kAvatarSize);
-    ground->setStyleSheet(
-        QStringLiteral("#userProfileAvatar { background: white; border-radius: %1px; }").arg(kAvatarSize / 2));
+    ground->setFixedSize(kUserProfileAvatarSize, kUserProfileAvatarSize);
+    ground->setStyleSheet(QStringLiteral("#userProfileAvatar { background: white; border-radius: %1px; }")
+                              .arg(kUserProfileAvatarSize / 2));
     m_image = new NetworkImage(ground);
     m_image->setObjectName(QStringLiteral("userProfileImage"));
-    m_image->setImageSize(QSize(kAvatarSize, kAvatarSize));
+    m_image->setImageSize(QSize(kUserProfileAvatarSize, kUserProfileAvatarSize));
     m_image->setCircular(true);
-    m_image->resize(kAvatarSize, kAvatarSize);
+    m_image->resize(kUserProfileAvatarSize, kUserProfileAvatarSize);
     if (!m_data.image.isEmpty())
         m_image->setAddress(m_data.image);
     layout->addWidget(ground, 0, Qt::AlignVCenter);

@@ -33,8 +33,8 @@ namespace pos {
 
 namespace {
 
-const QColor kGreen400(0x66, 0xBB, 0x6A);
-const QColor kRed400(0xEF, 0x53, 0x50);
+const QColor kBuybackSalesBillingSectionGreen400(0x66, 0xBB, 0x6A);
+const QColor kBuybackSalesBillingSectionRed400(0xEF, 0x53, 0x50);
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QString kAddItem = QStringLiteral("Please add item to the cart");
@@ -212,7 +212,9 @@ void BuyBackSalesBillingSection::_getDates(const CartModel *cart)
                        CartBloc::getBuybackExpireOnInDays(*cart));
     const QString name = enumName(CartBloc::getBuybackStatus(*cart));
     m_status->setText(name);
-    const QColor chip = name.contains(QLatin1String("expire"), Qt::CaseInsensitive) ? kRed400 : kGreen400;
+    const QColor chip = name.contains(QLatin1String("expire"), Qt::CaseInsensitive)
+                            ? kBuybackSalesBillingSectionRed400
+                            : kBuybackSalesBillingSectionGreen400;
     m_status->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 10px; }")
             .arg(chip.name()));

@@ -25,7 +25,7 @@ namespace pos {
 
 namespace {
 
-bool isSalesReturn(CartType cartType)
+bool keypadIsSalesReturn(CartType cartType)
 {
     return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
 }
@@ -113,7 +113,7 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
     double due = 0;
     QString caption;
     try {
-        if (isSalesReturn(m_cartType)) {
+        if (keypadIsSalesReturn(m_cartType)) {
             if (!m_context->cartBloc)
                 return;
             const double net = m_context->cartBloc->getSalesReturnNetAmount(cart, m_cartType);
@@ -262,7 +262,7 @@ void CartPaymentCalculatorUI::back()
 {
     if (!m_cart || m_bloc.isLoading())
         return;
-    if (isSalesReturn(m_cartType) && m_context->cartBloc) {
+    if (keypadIsSalesReturn(m_cartType) && m_context->cartBloc) {
         // The return's billing works its discount and fee out again.
         try {
             QPointer<CartPaymentCalculatorUI> self(this);

@@ -17,13 +17,13 @@ namespace pos {
 
 namespace {
 
-QPointer<CustomAlertDialog> s_openDialog;
+QPointer<CustomAlertDialog> s_openReserveDialog;
 
 } // namespace
 
 QPointer<CustomAlertDialog> ShowReserveDialog::openDialog()
 {
-    return s_openDialog;
+    return s_openReserveDialog;
 }
 
 QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *sessionObject, CartBloc *cartBloc,
@@ -75,11 +75,11 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     }
     // The screen that asked goes (a redirect, a time-out): its question goes with it, unanswered.
     dialog->closeWith(context);
-    s_openDialog = dialog;
+    s_openReserveDialog = dialog;
     dialog->show();
     co_await waitForShownDialog(dialog);
-    if (s_openDialog == dialog)
-        s_openDialog = nullptr;
+    if (s_openReserveDialog == dialog)
+        s_openReserveDialog = nullptr;
     clearRequest();
     if (!*confirmed || !bloc || cartBlocAlive.expired())
         co_return;

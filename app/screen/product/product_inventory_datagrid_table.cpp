@@ -48,11 +48,11 @@ QCoro::Task<ApiResponse> fetchProducts(int page, const ProductListQuery &query)
 
 namespace {
 
-constexpr int kPictureSide = 40;
-const QColor kRed(0xF4, 0x43, 0x36);
+constexpr int kProductInventoryDatagridTablePictureSide = 40;
+const QColor kProductInventoryDatagridTableRed(0xF4, 0x43, 0x36);
 const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kProductInventoryDatagridTableBlue(0x21, 0x96, 0xF3);
 
 enum Column {
     imageColumn,
@@ -164,7 +164,7 @@ QVariant ProductsDataGridSource::cellData(int row, int column, int role) const
     switch (column) {
     case imageColumn:
         if (role == Qt::DecorationRole)
-            return cellPicture(shown.image, kPictureSide);
+            return cellPicture(shown.image, kProductInventoryDatagridTablePictureSide);
         if (role == ClickableRole)
             return !shown.image.isEmpty();
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -174,7 +174,7 @@ QVariant ProductsDataGridSource::cellData(int row, int column, int role) const
         return {};
     case totalstockColumn:
         if (role == Qt::ForegroundRole && shown.enableStock)
-            return shown.remainingStock > 0 ? getPrimaryColor() : kRed;
+            return shown.remainingStock > 0 ? getPrimaryColor() : kProductInventoryDatagridTableRed;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         break;
@@ -190,7 +190,7 @@ QVariant ProductsDataGridSource::cellData(int row, int column, int role) const
         break;
     case serialNumberEnabledColumn:
         if (role == Qt::ForegroundRole)
-            return shown.enableSerialNumber ? getPrimaryColor() : kRed;
+            return shown.enableSerialNumber ? getPrimaryColor() : kProductInventoryDatagridTableRed;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         break;
@@ -284,11 +284,12 @@ void ProductsDataGridSource::openBuyInDialog(const ProductModel &product)
                     return;
                 openBuyInPartyDialog(self->m_dialog, *self->m_services, product, close);
             },
-            shoppingCartIcon(Qt::white), kBlue),
+            shoppingCartIcon(Qt::white), kProductInventoryDatagridTableBlue),
     };
-    m_dialog = new CustomAlertDialog(buttons, QStringLiteral("Do you want to buy in or enquire this product ?"),
-                                     QStringLiteral("Please choose an option"), nullptr, kBlue, shoppingCartIcon(kBlue),
-                                     {}, false, m_context);
+    m_dialog =
+        new CustomAlertDialog(buttons, QStringLiteral("Do you want to buy in or enquire this product ?"),
+                              QStringLiteral("Please choose an option"), nullptr, kProductInventoryDatagridTableBlue,
+                              shoppingCartIcon(kProductInventoryDatagridTableBlue), {}, false, m_context);
     m_dialog->setObjectName(QStringLiteral("buyInDialog"));
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->open();

@@ -53,7 +53,7 @@ enum Column {
     updatedOnColumn,
 };
 
-constexpr int kPictureSide = 72;
+constexpr int kProductBatchesListingScreenPictureSide = 72;
 
 const QList<QPair<QString, QString>> kOrderFields{
     {QStringLiteral("Created On"), QStringLiteral("createdOn")},
@@ -179,10 +179,11 @@ QVariant ProductBatchesDataSource::cellData(int row, int column, int role) const
             const QString address = record(row).image.value_or(QString());
             if (address.isEmpty()) {
                 static const QPixmap placeholder = FixedSizeNetworkImage::placeholderPicture().scaled(
-                    kPictureSide, kPictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                    kProductBatchesListingScreenPictureSide, kProductBatchesListingScreenPictureSide,
+                    Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
                 return placeholder;
             }
-            return cellPicture(address, kPictureSide);
+            return cellPicture(address, kProductBatchesListingScreenPictureSide);
         }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return QString();

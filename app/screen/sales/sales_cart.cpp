@@ -28,7 +28,7 @@ namespace pos {
 namespace {
 
 const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
-const QString kGreen = QStringLiteral("#2e7d32");
+const QString kSalesCartGreen = QStringLiteral("#2e7d32");
 
 bool isOfferEntry(const FeeOrDiscountModel &entry)
 {
@@ -144,7 +144,7 @@ QWidget *SalesCart::notesView(const CartItemModel &line, const CartModel &cart)
         if (note.kind != SalesLineDiscountNote::Kind::offer) {
             auto *label = new QLabel(note.text, view);
             label->setObjectName(QStringLiteral("discountNote"));
-            label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kGreen));
+            label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kSalesCartGreen));
             column->addWidget(label);
             continue;
         }
@@ -159,7 +159,7 @@ QWidget *SalesCart::notesView(const CartItemModel &line, const CartModel &cart)
         chip->setLayoutDirection(Qt::RightToLeft);
         chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: #e8f5e9; border-radius: 8px;"
                                            " padding: 1px 6px; font-size: 11px; }")
-                                .arg(kGreen));
+                                .arg(kSalesCartGreen));
         connect(chip, &QToolButton::clicked, this,
                 [this, offerId] { m_cartBloc.removeAppliedOfferAndRecalculate(m_cartType, offerId); });
         column->addWidget(chip, 0, Qt::AlignLeft);

@@ -27,7 +27,7 @@ namespace pos {
 namespace {
 
 const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kStockItemActionScreenGreen(0x4C, 0xAF, 0x50);
 
 bool accepting(StockItemAction action)
 {
@@ -39,7 +39,7 @@ StoreModel sessionStore(const ScreenContext &context)
     return context.session && context.session->store() ? *context.session->store() : StoreModel();
 }
 
-TransferLinesForm *makeForm(StockItemAction action, const ScreenContext &context)
+TransferLinesForm *makeActionForm(StockItemAction action, const ScreenContext &context)
 {
     TransferLinesForm::Validator validator;
     if (action == StockItemAction::cancelSent)
@@ -81,7 +81,7 @@ StockItemActionScreen::StockItemActionScreen(StockItemAction action, StockItemSe
                                 : accepting(action)                   ? QStringLiteral("Accept stock transfer")
                                                                       : QStringLiteral("Cancel stock transfer"),
                                 accepting(action) ? QStringLiteral("Accepting...") : QStringLiteral("Cancelling..."),
-                                accepting(action) ? getPrimaryColor() : kRed, makeForm(action, context), parent)
+                                accepting(action) ? getPrimaryColor() : kRed, makeActionForm(action, context), parent)
     , m_action(action)
     , m_bloc(bloc)
 {
@@ -185,7 +185,7 @@ QCoro::Task<void> StockItemActionScreen::actionFlow()
     if (accepting(m_action)) {
         question = {QStringLiteral("Confirm acceptance"),
                     QStringLiteral("Are you sure you want to accept the stock transfer?"),
-                    kGreen,
+                    kStockItemActionScreenGreen,
                     style()->standardIcon(QStyle::SP_DialogApplyButton),
                     QStringLiteral("Yes, Accept"),
                     QStringLiteral("Accepting..."),
@@ -287,10 +287,10 @@ QCoro::Task<void> StockItemActionScreen::_printAlert(SalesModelAPI bundle)
         std::make_shared<AlertDialogCustomButton>(QStringLiteral("Print label"), printLabels,
                                                   lineIcon(LineIcon::print, Qt::white), getPrimaryColor()),
     };
-    auto *dialog =
-        new CustomAlertDialog(std::move(buttons), QStringLiteral("Transfer completed"),
-                              QStringLiteral("Transfer completed successfully, You can print label"), nullptr, kGreen,
-                              style()->standardIcon(QStyle::SP_DialogApplyButton), {}, false, this);
+    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Transfer completed"),
+                                         QStringLiteral("Transfer completed successfully, You can print label"),
+                                         nullptr, kStockItemActionScreenGreen,
+                                         style()->standardIcon(QStyle::SP_DialogApplyButton), {}, false, this);
     dialog->setObjectName(QStringLiteral("transferPrintDialog"));
     dialog->closeWith(this);
     *holder = dialog;

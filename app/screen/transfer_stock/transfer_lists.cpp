@@ -34,7 +34,7 @@ namespace pos {
 
 namespace {
 
-constexpr int kPictureSide = 40;
+constexpr int kTransferListsPictureSide = 40;
 
 QWidget *inCell(QWidget *content, QWidget *parent, int left = 8)
 {
@@ -405,7 +405,7 @@ QVariant TransferItemSource::cellData(int row, int column, int role) const
     }
     if (key == QLatin1String("image")) {
         if (role == Qt::DecorationRole)
-            return cellPicture(item.image, kPictureSide);
+            return cellPicture(item.image, kTransferListsPictureSide);
         if (role == ClickableRole)
             return !item.image.isEmpty();
     }

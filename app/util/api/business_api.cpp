@@ -16,7 +16,7 @@ namespace {
 
 // A create carries no id: the backend gives one.
 template<typename Record>
-Json withoutId(const Record &record)
+Json recordJsonWithoutId(const Record &record)
 {
     Json body = record.toJson();
     body.erase("_id");
@@ -34,7 +34,7 @@ Json userBody(const UserModel &user)
 
 QCoro::Task<ApiResponse> postBusiness(const BusinessModel &business)
 {
-    return _makeRequest(Request::post, QStringLiteral("business"), withoutId(business));
+    return _makeRequest(Request::post, QStringLiteral("business"), recordJsonWithoutId(business));
 }
 
 QCoro::Task<ApiResponse> putBusiness(const BusinessModel &business)
@@ -59,7 +59,7 @@ QCoro::Task<ApiResponse> getStoresByBusiness(const QString &businessId)
 
 QCoro::Task<ApiResponse> postStore(const StoreModel &store)
 {
-    return _makeRequest(Request::post, QStringLiteral("stores"), withoutId(store));
+    return _makeRequest(Request::post, QStringLiteral("stores"), recordJsonWithoutId(store));
 }
 
 QCoro::Task<ApiResponse> putStore(const StoreModel &store)
@@ -87,7 +87,7 @@ QCoro::Task<ApiResponse> getStaffByID(const QString &staffId)
 
 QCoro::Task<ApiResponse> postStaff(const StaffModel &staff)
 {
-    return _makeRequest(Request::post, QStringLiteral("staffs"), withoutId(staff));
+    return _makeRequest(Request::post, QStringLiteral("staffs"), recordJsonWithoutId(staff));
 }
 
 QCoro::Task<ApiResponse> putStaff(const StaffModel &staff)

@@ -12,7 +12,7 @@ namespace pos::api {
 
 namespace {
 
-Json text(const QString &value)
+Json jobText(const QString &value)
 {
     return value.toStdString();
 }
@@ -20,8 +20,8 @@ Json text(const QString &value)
 Json actingStaff(const QString &staffId, const QString &terminalId)
 {
     Json body = Json::object();
-    body["staff"] = text(staffId);
-    body["terminal"] = text(terminalId);
+    body["staff"] = jobText(staffId);
+    body["terminal"] = jobText(terminalId);
     return body;
 }
 
@@ -64,9 +64,9 @@ QCoro::Task<ApiResponse> putUpdateJobStatus(const QString &jobId, const QString 
                                             const QString &terminalId)
 {
     Json body = Json::object();
-    body["status"] = text(status);
-    body["staff"] = text(staffId);
-    body["terminal"] = text(terminalId);
+    body["status"] = jobText(status);
+    body["staff"] = jobText(staffId);
+    body["terminal"] = jobText(terminalId);
     return _makeRequest(Request::put, QStringLiteral("jobs/status/") + segment(jobId), body);
 }
 
@@ -74,9 +74,9 @@ QCoro::Task<ApiResponse> putCancelJob(const QString &jobId, const QString &cance
                                       const QString &terminalId)
 {
     Json body = Json::object();
-    body["cancelReason"] = text(cancelReason);
-    body["cancelledBy"] = text(cancelledBy);
-    body["terminal"] = text(terminalId);
+    body["cancelReason"] = jobText(cancelReason);
+    body["cancelledBy"] = jobText(cancelledBy);
+    body["terminal"] = jobText(terminalId);
     return _makeRequest(Request::put, QStringLiteral("jobs/cancel/") + segment(jobId), body);
 }
 
@@ -85,8 +85,8 @@ QCoro::Task<ApiResponse> putEstimatedJobCost(const QString &jobId, const QString
 {
     Json body = Json::object();
     body["estimatedCostForService"] = estimatedCostForService;
-    body["staff"] = text(staffId);
-    body["terminal"] = text(terminalId);
+    body["staff"] = jobText(staffId);
+    body["terminal"] = jobText(terminalId);
     return _makeRequest(Request::put, QStringLiteral("jobs/estimated-cost/") + segment(jobId), body);
 }
 
@@ -112,17 +112,17 @@ QCoro::Task<ApiResponse> postJobsTimeLine(const QString &comment, const std::opt
 {
     Json body = Json::object();
     body["type"] = "comment";
-    body["comment"] = text(comment);
-    body["image"] = image ? text(*image) : Json();
-    body["staff"] = text(staffId);
-    body["terminal"] = text(terminalId);
+    body["comment"] = jobText(comment);
+    body["image"] = image ? jobText(*image) : Json();
+    body["staff"] = jobText(staffId);
+    body["terminal"] = jobText(terminalId);
     return _makeRequest(Request::post, QStringLiteral("jobs/timeline/") + segment(jobId), body);
 }
 
 QCoro::Task<ApiResponse> postRecordOpenJob(const QString &jobId, const QString &staffId)
 {
     Json body = Json::object();
-    body["staff"] = text(staffId);
+    body["staff"] = jobText(staffId);
     return _makeRequest(Request::post, QStringLiteral("jobs/record_open_job/") + segment(jobId), body);
 }
 

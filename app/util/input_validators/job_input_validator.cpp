@@ -6,7 +6,7 @@ namespace pos {
 
 namespace {
 
-bool isEmpty(const std::optional<QString> &text)
+bool isMissingJobText(const std::optional<QString> &text)
 {
     return !text || text->isEmpty();
 }
@@ -15,7 +15,7 @@ bool isEmpty(const std::optional<QString> &text)
 
 std::optional<QString> JobInputValidator::nameValidator(const std::optional<QString> &text)
 {
-    if (isEmpty(text))
+    if (isMissingJobText(text))
         return QStringLiteral("Please enter job name");
     if (text->size() < kMinimumNameLength)
         return QStringLiteral("Minimum characters should be 2");
@@ -29,7 +29,7 @@ std::optional<QString> JobInputValidator::imeiORsnValidator(const std::optional<
 
 std::optional<QString> JobInputValidator::estimatedPrice(const std::optional<QString> &text)
 {
-    if (isEmpty(text))
+    if (isMissingJobText(text))
         return QStringLiteral("Please enter estimated cost");
     if (convertToDouble(*text) > 0)
         return std::nullopt;
@@ -38,14 +38,14 @@ std::optional<QString> JobInputValidator::estimatedPrice(const std::optional<QSt
 
 std::optional<QString> JobInputValidator::estimatedCompletionDate(const std::optional<QString> &text)
 {
-    if (isEmpty(text))
+    if (isMissingJobText(text))
         return QStringLiteral("Please select estimated completion date");
     return std::nullopt;
 }
 
 std::optional<QString> JobInputValidator::estimatedCompletionTime(const std::optional<QString> &text)
 {
-    if (isEmpty(text))
+    if (isMissingJobText(text))
         return QStringLiteral("Please select estimated completion time");
     return std::nullopt;
 }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFieldHeight = 48;
 // How far a field label reaches above its outline, as on the shared drop-down.
-constexpr int kLabelOverhang = 8;
+constexpr int kDiscountAndFeeOptionSelectorUiLabelOverhang = 8;
 
 QString outlineStyle()
 {
@@ -40,7 +40,7 @@ public:
     {
         setObjectName(QStringLiteral("amountFieldFrame"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, kLabelOverhang + 1, 8, 1);
+        row->setContentsMargins(12, kDiscountAndFeeOptionSelectorUiLabelOverhang + 1, 8, 1);
         row->setSpacing(4);
         prefix->setParent(this);
         row->addWidget(prefix);
@@ -53,7 +53,7 @@ public:
         m_label->setFont(font);
         m_label->setStyleSheet(QStringLiteral("QLabel { color: #616161; background: transparent; padding: 0 4px; }"));
         m_label->adjustSize();
-        setFixedHeight(kFieldHeight + kLabelOverhang);
+        setFixedHeight(kFieldHeight + kDiscountAndFeeOptionSelectorUiLabelOverhang);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -71,7 +71,9 @@ protected:
         painter.setPen(QPen(QColor(0x9e, 0x9e, 0x9e), 1));
         painter.setClipRegion(QRegion(rect()).subtracted(QRegion(m_label->geometry())));
         const double radius = RoundedCorner::elevatedButton();
-        painter.drawRoundedRect(QRectF(0.5, kLabelOverhang + 0.5, width() - 1.0, kFieldHeight - 1.0), radius, radius);
+        painter.drawRoundedRect(
+            QRectF(0.5, kDiscountAndFeeOptionSelectorUiLabelOverhang + 0.5, width() - 1.0, kFieldHeight - 1.0), radius,
+            radius);
     }
 
 private:

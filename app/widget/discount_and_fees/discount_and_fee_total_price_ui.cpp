@@ -14,8 +14,8 @@ namespace pos {
 
 namespace {
 
-const QColor kGreen(0x4c, 0xaf, 0x50);
-const QColor kRed(0xf4, 0x43, 0x36);
+const QColor kDiscountAndFeeTotalPriceUiGreen(0x4c, 0xaf, 0x50);
+const QColor kDiscountAndFeeTotalPriceUiRed(0xf4, 0x43, 0x36);
 
 } // namespace
 
@@ -77,8 +77,8 @@ DiscountAndFeeTotalPriceUI::DiscountAndFeeTotalPriceUI(CartType cartType, CartBl
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
     addRow(QStringLiteral("totalPaying"), appColorScheme().onSurface);
-    addRow(QStringLiteral("discount"), kGreen);
-    addRow(QStringLiteral("fee"), kRed);
+    addRow(QStringLiteral("discount"), kDiscountAndFeeTotalPriceUiGreen);
+    addRow(QStringLiteral("fee"), kDiscountAndFeeTotalPriceUiRed);
     addRow(QStringLiteral("balanceToCollect"), getPrimaryColor());
     layout->addStretch(1);
 

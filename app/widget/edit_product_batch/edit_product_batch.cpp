@@ -35,7 +35,7 @@ namespace pos {
 
 namespace {
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *editBatchHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
@@ -149,7 +149,7 @@ void EditProductBatch::build()
     column->setContentsMargins(16, 0, 16, 16);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = heading(QStringLiteral("Edit Item"), this);
+    auto *title = editBatchHeading(QStringLiteral("Edit Item"), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     titles->addWidget(title);
     auto *name = new QLabel(this);
@@ -193,10 +193,10 @@ void EditProductBatch::build()
     cardRow->addWidget(m_conditionCard);
     rows->addWidget(card);
 
-    rows->addWidget(heading(QStringLiteral("Condition"), form));
+    rows->addWidget(editBatchHeading(QStringLiteral("Condition"), form));
     rows->addWidget(_buildConditionSelector());
 
-    rows->addWidget(heading(QStringLiteral("Pricing"), form));
+    rows->addWidget(editBatchHeading(QStringLiteral("Pricing"), form));
     auto *prices = new QHBoxLayout;
     prices->addWidget(
         _buildPriceField(_costPriceController, QStringLiteral("costPriceField"), QStringLiteral("Cost Price")), 1);
@@ -206,7 +206,7 @@ void EditProductBatch::build()
 
     if (product.enableSerialNumber) {
         auto *serialHeader = new QHBoxLayout;
-        serialHeader->addWidget(heading(QStringLiteral("Serial Numbers / IMEI"), form), 1);
+        serialHeader->addWidget(editBatchHeading(QStringLiteral("Serial Numbers / IMEI"), form), 1);
         auto *add = new QToolButton(form);
         add->setObjectName(QStringLiteral("addSerialButton"));
         add->setText(QStringLiteral("+"));
@@ -222,7 +222,7 @@ void EditProductBatch::build()
         rebuildSerialRows();
     }
 
-    rows->addWidget(heading(QStringLiteral("Notes"), form));
+    rows->addWidget(editBatchHeading(QStringLiteral("Notes"), form));
     _notesController->setParent(form);
     _notesController->setObjectName(QStringLiteral("notesField"));
     _notesController->setPlaceholderText(QStringLiteral("Add any additional notes..."));
@@ -230,7 +230,7 @@ void EditProductBatch::build()
     rows->addWidget(_notesController);
 
     if (!m_customFields.isEmpty()) {
-        rows->addWidget(heading(QStringLiteral("Custom Fields"), form));
+        rows->addWidget(editBatchHeading(QStringLiteral("Custom Fields"), form));
         for (auto it = m_customFields.cbegin(); it != m_customFields.cend(); ++it) {
             rows->addWidget(new QLabel(it.key(), form));
             it.value()->setParent(form);

@@ -21,8 +21,8 @@ namespace pos {
 
 namespace {
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kInsightChartsGreen(0x4C, 0xAF, 0x50);
+const QColor kInsightChartsRed(0xF4, 0x43, 0x36);
 const QColor kBlue(0x21, 0x96, 0xF3);
 
 QLabel *centredText(const QString &text, const QString &objectName, QWidget *parent)
@@ -102,7 +102,7 @@ QString InvoiceInsightCardDashboardComponent::changeText(double change)
 
 QColor InvoiceInsightCardDashboardComponent::changeColor(double change)
 {
-    return change >= 0 ? kGreen : kRed;
+    return change >= 0 ? kInsightChartsGreen : kInsightChartsRed;
 }
 
 void InvoiceInsightCardDashboardComponent::mouseReleaseEvent(QMouseEvent *event)
@@ -244,7 +244,7 @@ NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, doubl
         {
             double value;
             QColor colour;
-        } sections[] = {{netSales, kGreen}, {netPurchase, kBlue}};
+        } sections[] = {{netSales, kInsightChartsGreen}, {netPurchase, kBlue}};
         for (const auto &section : sections) {
             // A negative figure has no size to draw; its title keeps the signed share.
             QPieSlice *slice =
@@ -275,7 +275,7 @@ NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, doubl
     legend->addStretch(1);
     const QString symbol = m_store.currencySymbol + QLatin1Char(' ');
     // Always to 2 decimals, whatever the store's setting.
-    m_salesLegend = legendEntry(kGreen, QStringLiteral("Net Sales"), symbol + moneyText(netSales, 2),
+    m_salesLegend = legendEntry(kInsightChartsGreen, QStringLiteral("Net Sales"), symbol + moneyText(netSales, 2),
                                 QStringLiteral("netSalesLegend"), this, legend);
     m_purchaseLegend = legendEntry(kBlue, QStringLiteral("Net Purchase"), symbol + moneyText(netPurchase, 2),
                                    QStringLiteral("netPurchaseLegend"), this, legend);

@@ -91,7 +91,7 @@ void balanceRow(QList<SummaryRow> &rows, double balance, const StoreModel &store
                  money(std::abs(balance), store), balance > 0 ? Style::balance : Style::change});
 }
 
-QLabel *line(const QString &text, QWidget *parent, const QString &objectName)
+QLabel *summaryLine(const QString &text, QWidget *parent, const QString &objectName)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
@@ -279,33 +279,35 @@ QWidget *buildInvoiceDetailBody(const InvoiceDetailHeader &facts, QWidget *lines
     auto *header = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(
-        line(QStringLiteral("Location: ") +
-                 (facts.location ? convertCamelOrPascalToTitleCase(*facts.location) : QStringLiteral("In store")),
-             body, QStringLiteral("location")));
-    left->addWidget(line(QStringLiteral("Channel: ") + (facts.channel ? convertCamelOrPascalToTitleCase(*facts.channel)
-                                                                      : QStringLiteral("Direct")),
-                         body, QStringLiteral("channel")));
-    left->addWidget(line(QStringLiteral("Notes: ") + facts.notes.value_or(QString()), body, QStringLiteral("notes")));
+        summaryLine(QStringLiteral("Location: ") + (facts.location ? convertCamelOrPascalToTitleCase(*facts.location)
+                                                                   : QStringLiteral("In store")),
+                    body, QStringLiteral("location")));
     left->addWidget(
-        line(QStringLiteral("Reference: ") + facts.reference.value_or(QString()), body, QStringLiteral("reference")));
+        summaryLine(QStringLiteral("Channel: ") +
+                        (facts.channel ? convertCamelOrPascalToTitleCase(*facts.channel) : QStringLiteral("Direct")),
+                    body, QStringLiteral("channel")));
+    left->addWidget(
+        summaryLine(QStringLiteral("Notes: ") + facts.notes.value_or(QString()), body, QStringLiteral("notes")));
+    left->addWidget(summaryLine(QStringLiteral("Reference: ") + facts.reference.value_or(QString()), body,
+                                QStringLiteral("reference")));
     header->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     if (facts.terminalName) {
-        QLabel *terminal = line(*facts.terminalName, body, QStringLiteral("terminalName"));
+        QLabel *terminal = summaryLine(*facts.terminalName, body, QStringLiteral("terminalName"));
         terminal->setAlignment(Qt::AlignRight);
         right->addWidget(terminal);
     }
-    QLabel *number = line(facts.number, body, QStringLiteral("number"));
+    QLabel *number = summaryLine(facts.number, body, QStringLiteral("number"));
     QFont large = number->font();
     large.setBold(true);
     large.setPixelSize(26);
     number->setFont(large);
     number->setAlignment(Qt::AlignRight);
     right->addWidget(number);
-    QLabel *created =
-        line(QLocale(QLocale::English)
-                 .toString(QDateTime::fromMSecsSinceEpoch(facts.createdOn), QStringLiteral("dd MMM yyyy h:mm AP")),
-             body, QStringLiteral("createdOn"));
+    QLabel *created = summaryLine(
+        QLocale(QLocale::English)
+            .toString(QDateTime::fromMSecsSinceEpoch(facts.createdOn), QStringLiteral("dd MMM yyyy h:mm AP")),
+        body, QStringLiteral("createdOn"));
     created->setAlignment(Qt::AlignRight);
     right->addWidget(created);
     header->addLayout(right);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 
-const QLocale &english()
+const QLocale &jobRulesEnglish()
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
     return locale;
@@ -127,14 +127,14 @@ QString jobDateTimeText(qint64 epochMs, const QString &separator)
 
 QString jobDateText(qint64 epochMs)
 {
-    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).date(),
-                              QStringLiteral("dd MMMM yyyy"));
+    return jobRulesEnglish().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).date(),
+                                      QStringLiteral("dd MMMM yyyy"));
 }
 
 QString jobTimeText(qint64 epochMs)
 {
-    return english().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(),
-                              QStringLiteral("hh:mm AP"));
+    return jobRulesEnglish().toString(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).time(),
+                                      QStringLiteral("hh:mm AP"));
 }
 
 std::optional<QString> jobStatusUpdateRefusal(const QString &status)

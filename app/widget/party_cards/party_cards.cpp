@@ -25,7 +25,7 @@ namespace pos {
 
 namespace {
 
-QLabel *greyLine(const QString &text, QWidget *parent)
+QLabel *partyGreyLine(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: #757575;"));
@@ -120,7 +120,7 @@ void PartyCard::showLines(const PartyCardLines &lines)
     name->setFont(bold);
     column->addWidget(name);
     for (const QString &detail : lines.details) {
-        QLabel *line = greyLine(detail, this);
+        QLabel *line = partyGreyLine(detail, this);
         line->setObjectName(QStringLiteral("partyDetail"));
         column->addWidget(line);
     }
@@ -136,7 +136,7 @@ void PartyCard::showLines(const PartyCardLines &lines)
         icon->setObjectName(kind == LineIcon::mail ? QStringLiteral("mailIcon") : QStringLiteral("phoneIcon"));
         icon->setPixmap(lineIcon(kind, QColor(0x75, 0x75, 0x75)).pixmap(14, 14));
         contact->addWidget(icon);
-        QLabel *line = greyLine(value, this);
+        QLabel *line = partyGreyLine(value, this);
         line->setObjectName(QStringLiteral("partyDetail"));
         contact->addWidget(line, 1);
         column->addLayout(contact);
@@ -213,7 +213,7 @@ QCoro::Task<void> TerminalCardComponent::load(QString terminalId)
     name->setObjectName(QStringLiteral("terminalName"));
     name->setAlignment(Qt::AlignRight);
     column->addWidget(name);
-    QLabel *subtitle = greyLine(QStringLiteral("Point of Sales"), this);
+    QLabel *subtitle = partyGreyLine(QStringLiteral("Point of Sales"), this);
     subtitle->setAlignment(Qt::AlignRight);
     column->addWidget(subtitle);
     row->addLayout(column);

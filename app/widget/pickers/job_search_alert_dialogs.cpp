@@ -14,7 +14,8 @@ namespace pos::job {
 
 namespace {
 
-SearchAlertDialog::Options pickerOptions(const char *title, const char *emptyText, SearchAlertDialog::WidthRule width)
+SearchAlertDialog::Options jobPickerOptions(const char *title, const char *emptyText,
+                                            SearchAlertDialog::WidthRule width)
 {
     SearchAlertDialog::Options result;
     result.title = QString::fromUtf8(title);
@@ -27,7 +28,7 @@ SearchAlertDialog::Options pickerOptions(const char *title, const char *emptyTex
 SearchAlertDialog::Options customerPickerOptions(const NamedStorePageFactory *createCustomer)
 {
     SearchAlertDialog::Options options =
-        pickerOptions("Search Customer Profile", "No customer found", SearchAlertDialog::WidthRule::thirdOfWindow);
+        jobPickerOptions("Search Customer Profile", "No customer found", SearchAlertDialog::WidthRule::thirdOfWindow);
     if (createCustomer && *createCustomer) {
         options.addText = QStringLiteral("Add Customer");
         options.emptySubtitle = QStringLiteral("Tap to add customer");
@@ -93,7 +94,7 @@ PickerRow *CustomerSearchAlertDialog::createRow(int index, QWidget *parent)
 StaffSearchAlertDialog::StaffSearchAlertDialog(StoreModel store, QWidget *context)
     : RecordSearchAlertDialog(
           std::move(store),
-          pickerOptions("Search Staff Profile", "No staff found", SearchAlertDialog::WidthRule::tillConfig), context)
+          jobPickerOptions("Search Staff Profile", "No staff found", SearchAlertDialog::WidthRule::tillConfig), context)
 {
     setObjectName(QStringLiteral("jobStaffSearchAlertDialog"));
     searchField()->setPlaceholderText(QStringLiteral("Please enter 3 or more characters"));

@@ -33,11 +33,11 @@ namespace pos {
 namespace {
 
 const QColor kOrange(0xff, 0x98, 0x00);
-const QColor kGreen(0x4c, 0xaf, 0x50);
-const QColor kBlue(0x21, 0x96, 0xf3);
-const QColor kRed(0xf4, 0x43, 0x36);
+const QColor kPurchaseBillingGreen(0x4c, 0xaf, 0x50);
+const QColor kPurchaseBillingBlue(0x21, 0x96, 0xf3);
+const QColor kPurchaseBillingRed(0xf4, 0x43, 0x36);
 
-QFrame *divider(bool light, QWidget *parent)
+QFrame *purchaseBillingDivider(bool light, QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -120,10 +120,10 @@ PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel st
         rows->addLayout(row);
     };
     figureRow(QStringLiteral("subtotal"), QStringLiteral("SUBTOTAL"), false, &m_subtotal, nullptr);
-    QFrame *first = divider(m_flow.lightDividers, m_totals);
+    QFrame *first = purchaseBillingDivider(m_flow.lightDividers, m_totals);
     rows->addWidget(first);
     figureRow(QStringLiteral("vat"), QStringLiteral("VAT"), false, &m_vat, &m_rateLabel);
-    QFrame *second = divider(m_flow.lightDividers, m_totals);
+    QFrame *second = purchaseBillingDivider(m_flow.lightDividers, m_totals);
     rows->addWidget(second);
     if (!m_flow.figuresBeforeTax) {
         // The flow's total alone: the rows before tax are kept out of sight (and so out of the layout).
@@ -288,7 +288,7 @@ void PurchaseBillingView::suspend()
                 if (self)
                     self->printQuote();
             },
-            cartActionIcon(CartActionIcon::receipt), kGreen));
+            cartActionIcon(CartActionIcon::receipt), kPurchaseBillingGreen));
     } else {
         buttons.push_back(std::make_shared<AlertDialogCustomButton>(
             m_flow.pauseAndQuote,
@@ -304,7 +304,7 @@ void PurchaseBillingView::suspend()
             if (self)
                 self->testLabel();
         },
-        cartActionIcon(CartActionIcon::label), kBlue));
+        cartActionIcon(CartActionIcon::label), kPurchaseBillingBlue));
     auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Pause Cart"),
                                          QStringLiteral("Are you sure you want to pause this cart ?"), nullptr, kOrange,
                                          cartActionIcon(CartActionIcon::pause, kOrange), {}, false, window());

@@ -29,7 +29,7 @@ namespace {
 
 const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
 const QColor kDarkBlue(0x0d, 0x47, 0xa1);
-const QColor kRed(0xf4, 0x43, 0x36);
+const QColor kPurchaseCartRed(0xf4, 0x43, 0x36);
 
 enum Page { waiting = 0, empty = 1, lines = 2 };
 

@@ -39,7 +39,7 @@ namespace {
 constexpr int kSearchPauseMs = 500;
 constexpr auto kScanBuffer = std::chrono::milliseconds(200);
 
-enum Page { nothing = 0, scanPrompt = 1, productList = 2 };
+enum PurchaseListingPage { nothing = 0, scanPrompt = 1, productList = 2 };
 
 // The scan prompt's picture: a scanner's frame around a code, in a 16:9 frame.
 class ScanIllustration : public QWidget
@@ -238,20 +238,20 @@ PurchaseListing::~PurchaseListing()
 void PurchaseListing::redraw()
 {
     if (!m_hadCart) {
-        m_body->setCurrentIndex(Page::nothing);
+        m_body->setCurrentIndex(PurchaseListingPage::nothing);
         return;
     }
     if (!m_isSearchOn) {
         ++m_run;
         clearLayoutLater(m_list);
         m_products.clear();
-        m_body->setCurrentIndex(Page::scanPrompt);
+        m_body->setCurrentIndex(PurchaseListingPage::scanPrompt);
         return;
     }
     // Nothing of an earlier search stays tappable while the new one is asked.
     clearLayoutLater(m_list);
     m_products.clear();
-    m_body->setCurrentIndex(Page::productList);
+    m_body->setCurrentIndex(PurchaseListingPage::productList);
     _buildProductList(++m_run);
 }
 

@@ -27,7 +27,7 @@ namespace pos {
 
 namespace {
 
-QFrame *divider(QWidget *parent)
+QFrame *returnBillingDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -105,9 +105,9 @@ PurchaseReturnBilling::PurchaseReturnBilling(const PurchaseReturnFlow &flow, Sto
         return amount;
     };
     m_subtotal = row(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), false, nullptr);
-    panel->addWidget(divider(m_totals));
+    panel->addWidget(returnBillingDivider(m_totals));
     m_vat = row(QStringLiteral("vat"), QStringLiteral("VAT"), false, &m_vatNote);
-    panel->addWidget(divider(m_totals));
+    panel->addWidget(returnBillingDivider(m_totals));
     m_total = row(QStringLiteral("total"), QStringLiteral("Total"), true, nullptr);
 
     auto *buttonRow = new QWidget(m_totals);

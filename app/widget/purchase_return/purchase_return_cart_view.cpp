@@ -21,7 +21,8 @@ namespace pos {
 
 namespace {
 
-const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
+const QString kPurchaseReturnCartViewSerialNotice =
+    QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
 
 bool isSerialLine(const CartItemModel &line)
 {
@@ -165,7 +166,7 @@ void PurchaseReturnCartView::plus(const QString &lineId)
         return;
     const CartItemModel line = *found;
     if (isSerialLine(line)) {
-        toast(kSerialNotice);
+        toast(kPurchaseReturnCartViewSerialNotice);
         return;
     }
     try {
@@ -183,7 +184,7 @@ void PurchaseReturnCartView::minus(const QString &lineId)
         return;
     const CartItemModel line = *found;
     if (isSerialLine(line)) {
-        toast(kSerialNotice);
+        toast(kPurchaseReturnCartViewSerialNotice);
         return;
     }
     try {

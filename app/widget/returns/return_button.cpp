@@ -34,8 +34,8 @@ Q_LOGGING_CATEGORY(lcReturnButton, "pos.return.button")
 namespace {
 
 const QColor kDarkRed(0xB7, 0x1C, 0x1C);
-const QColor kRed(0xF4, 0x43, 0x36);
-const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kReturnButtonRed(0xF4, 0x43, 0x36);
+const QColor kReturnButtonGreen(0x4C, 0xAF, 0x50);
 
 QPushButton *returnPressButton()
 {
@@ -316,7 +316,7 @@ CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, q
                 // The dialog fetches the pledge again by its number.
                 showBuyBackPurchaseCancelDialog(*context, pledge, window);
             },
-            cancelledCircleIcon(Qt::white), kRed),
+            cancelledCircleIcon(Qt::white), kReturnButtonRed),
         std::make_shared<AlertDialogCustomButton>(
             QStringLiteral("Proceed Saleback"),
             [close, bundle, context = &context, router] {
@@ -329,10 +329,11 @@ CustomAlertDialog *ReturnButton::showExpiredPledgeDialog(SalesModelAPI bundle, q
                 if (router)
                     router->go(paths::customerSaleback);
             },
-            forwardArrowIcon(Qt::white), kGreen),
+            forwardArrowIcon(Qt::white), kReturnButtonGreen),
     };
-    auto *dialog = new CustomAlertDialog(buttons, QStringLiteral("Buyback expired"), buybackExpiredMessage(expiry),
-                                         nullptr, kRed, paymentIcon(PaymentIcon::unknown, kRed), {}, false, window);
+    auto *dialog =
+        new CustomAlertDialog(buttons, QStringLiteral("Buyback expired"), buybackExpiredMessage(expiry), nullptr,
+                              kReturnButtonRed, paymentIcon(PaymentIcon::unknown, kReturnButtonRed), {}, false, window);
     dialog->setObjectName(QStringLiteral("buybackExpiredDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);

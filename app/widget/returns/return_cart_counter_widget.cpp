@@ -19,8 +19,9 @@ namespace pos {
 
 namespace {
 
-const QString kSerialNotice = QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
-const QColor kBlue(0x21, 0x96, 0xf3);
+const QString kReturnCartCounterWidgetSerialNotice =
+    QStringLiteral("Add / Remove each IMEI / Serial Number from below !");
+const QColor kReturnCartCounterWidgetBlue(0x21, 0x96, 0xf3);
 
 } // namespace
 
@@ -59,7 +60,7 @@ void ReturnCartCounterWidget::mouseReleaseEvent(QMouseEvent *event)
 void ReturnCartCounterWidget::tap()
 {
     if (m_rule.serialNumbered) {
-        toast(kSerialNotice);
+        toast(kReturnCartCounterWidgetSerialNotice);
         return;
     }
     if (dialog())
@@ -86,10 +87,11 @@ void ReturnCartCounterWidget::tap()
                                              else if (*holder)
                                                  (*holder)->closeWithoutValue();
                                          },
-                                         cartActionIcon(CartActionIcon::update), kBlue)};
+                                         cartActionIcon(CartActionIcon::update), kReturnCartCounterWidgetBlue)};
     // Over the window: the cart redraws its lines (and this field) at every change.
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Edit Quantity"), QString(), body, kBlue,
-                                         cartActionIcon(CartActionIcon::update, kBlue), {}, false, window());
+    auto *dialog = new CustomAlertDialog(
+        std::move(buttons), QStringLiteral("Edit Quantity"), QString(), body, kReturnCartCounterWidgetBlue,
+        cartActionIcon(CartActionIcon::update, kReturnCartCounterWidgetBlue), {}, false, window());
     dialog->setObjectName(QStringLiteral("editQuantityDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     *holder = dialog;

@@ -19,7 +19,7 @@ namespace pos {
 
 namespace {
 
-QDateTime at(qint64 epochMs)
+QDateTime supplierMomentAt(qint64 epochMs)
 {
     return QDateTime::fromMSecsSinceEpoch(epochMs);
 }
@@ -52,7 +52,8 @@ SupplierQuickInsightsPanel::SupplierQuickInsightsPanel(SupplierModel supplier, S
 
 QCoro::Task<ApiResponse> SupplierQuickInsightsPanel::fetch()
 {
-    return api::getSupplierQuickInsights(m_supplier, at(m_period.from), m_store, at(m_period.to));
+    return api::getSupplierQuickInsights(m_supplier, supplierMomentAt(m_period.from), m_store,
+                                         supplierMomentAt(m_period.to));
 }
 
 void SupplierQuickInsightsPanel::showReply(const JsonValue &data)

@@ -21,7 +21,7 @@ namespace pos {
 
 namespace {
 
-const QColor kBlue(0x21, 0x96, 0xf3);
+const QColor kCartItemCounterTextFieldWidgetBlue(0x21, 0x96, 0xf3);
 
 // The carts whose lines count whole units only.
 bool countsWholeUnits(CartType type)
@@ -233,10 +233,11 @@ void CartItemCounterTextFieldWidget::openDialog()
                                              if (state->input && !state->updating)
                                                  updateQuantity(state, state->input->text());
                                          },
-                                         cartActionIcon(CartActionIcon::update), kBlue)};
+                                         cartActionIcon(CartActionIcon::update), kCartItemCounterTextFieldWidgetBlue)};
     // Above the window, not the field: the cart view may rebuild its lines while the dialog waits for a commit.
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Update Quantity"), QString(), body, kBlue,
-                                         cartActionIcon(CartActionIcon::update, kBlue), {}, false, window());
+    auto *dialog = new CustomAlertDialog(
+        std::move(buttons), QStringLiteral("Update Quantity"), QString(), body, kCartItemCounterTextFieldWidgetBlue,
+        cartActionIcon(CartActionIcon::update, kCartItemCounterTextFieldWidgetBlue), {}, false, window());
     dialog->setObjectName(QStringLiteral("updateQuantityDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_state->dialog = dialog;

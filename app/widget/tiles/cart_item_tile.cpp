@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kPicture = 70;
 constexpr int kRemoveButton = 26;
-const QColor kOrange(0xff, 0x98, 0x00);
+const QColor kCartItemTileOrange(0xff, 0x98, 0x00);
 const QColor kLightRed(0xff, 0xcd, 0xd2);
 
 QString colour(const QColor &c)
@@ -358,7 +358,7 @@ CartItemTile::CartItemTile(CartItemModel line, CartItemAction increment, CartIte
         tagLabel->setObjectName(QStringLiteral("cartItemTag"));
         tagLabel->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 6px;"
                                                " font-size: 11px;")
-                                    .arg(colour(kOrange)));
+                                    .arg(colour(kCartItemTileOrange)));
         details->addWidget(tagLabel, 0, Qt::AlignLeft);
     }
     if (extraView != nullptr) {

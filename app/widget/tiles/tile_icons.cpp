@@ -10,7 +10,7 @@ namespace pos {
 
 namespace {
 
-void drawCart(QPainter *painter)
+void drawTileCart(QPainter *painter)
 {
     QPainterPath basket;
     basket.moveTo(2, 3);
@@ -30,16 +30,16 @@ void drawBin(QPainter *painter)
     painter->drawPolyline(QPolygonF{QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)});
 }
 
-void draw(TileIcon icon, QPainter *painter)
+void drawTileIcon(TileIcon icon, QPainter *painter)
 {
     switch (icon) {
     case TileIcon::addShoppingCart:
-        drawCart(painter);
+        drawTileCart(painter);
         painter->drawLine(QPointF(13, 5), QPointF(13, 11));
         painter->drawLine(QPointF(10, 8), QPointF(16, 8));
         break;
     case TileIcon::cartCheckout:
-        drawCart(painter);
+        drawTileCart(painter);
         painter->drawLine(QPointF(9, 8), QPointF(16, 8));
         painter->drawPolyline(QPolygonF{QPointF(13, 5), QPointF(16, 8), QPointF(13, 11)});
         break;
@@ -66,7 +66,7 @@ void draw(TileIcon icon, QPainter *painter)
 
 QIcon tileIcon(TileIcon icon, const QColor &color)
 {
-    return drawnIcon([icon](QPainter *painter, const QColor &) { draw(icon, painter); }, color,
+    return drawnIcon([icon](QPainter *painter, const QColor &) { drawTileIcon(icon, painter); }, color,
                      DesignBoxFit::stretched);
 }
 

@@ -19,7 +19,7 @@ namespace {
 using Kind = ProductBatchTimelineInvoice;
 
 // A quantity cut to its whole part; values beyond int (a corrupt reply) are held at its ends.
-int wholeNumber(double value)
+int timelineWholeNumber(double value)
 {
     return int(std::clamp<qint64>(wholePart(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -154,10 +154,11 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
                 entry.customer = held(invoice->customerData);
         }
         if (entry.kind == Kind::Purchase) {
-            entry.quantityPurchased = wholeNumber(line.quantitySold);
+            entry.quantityPurchased = timelineWholeNumber(line.quantitySold);
             entry.balance = invoice ? invoice->totalBalance : 0;
         } else {
-            entry.quantityPurchased = wholeNumber(line.quantitySold) + wholeNumber(line.buyBackQuantitySold);
+            entry.quantityPurchased =
+                timelineWholeNumber(line.quantitySold) + timelineWholeNumber(line.buyBackQuantitySold);
         }
         entry.concernsSerial =
             concerns(entry.kind == Kind::Buyback ? line.buyBackSerialNumberSold : line.serialNumberSold);
@@ -170,7 +171,7 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
         ProductBatchTimelineEntryModel entry = returnEntry(Kind::Purchase_Return, line);
         if (line.invoiceReturnData)
             entry.supplier = held(line.invoiceReturnData->supplierData);
-        entry.quantityPurchaseReturned = wholeNumber(line.quantityReturned);
+        entry.quantityPurchaseReturned = timelineWholeNumber(line.quantityReturned);
         entry.purchaseReturn = held(line);
         entries.append(std::move(entry));
     }
@@ -186,7 +187,7 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
             entry.customer = held(invoice->customerData);
             entry.balance = invoice->totalBalance;
         }
-        entry.quantitySold = wholeNumber(line.quantitySold);
+        entry.quantitySold = timelineWholeNumber(line.quantitySold);
         entry.concernsSerial = concerns(line.serialNumberSold);
         entry.sale = held(line);
         entry.invoice = held(invoice);
@@ -197,7 +198,7 @@ QList<ProductBatchTimelineEntryModel> mergeTimelineEntries(const ProductBatchTim
         ProductBatchTimelineEntryModel entry = returnEntry(Kind::Sales_Return, line);
         if (line.invoiceReturnData)
             entry.customer = held(line.invoiceReturnData->customerData);
-        entry.quantityReturned = wholeNumber(line.quantityReturned);
+        entry.quantityReturned = timelineWholeNumber(line.quantityReturned);
         entry.saleReturn = held(line);
         entries.append(std::move(entry));
     }

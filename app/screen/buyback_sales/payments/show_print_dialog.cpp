@@ -25,7 +25,7 @@ namespace pos {
 namespace {
 
 const QColor kBlue(0x21, 0x96, 0xf3);
-const QColor kGreen(0x43, 0xa0, 0x47);
+const QColor kShowPrintDialogGreen(0x43, 0xa0, 0x47);
 
 struct ModeTexts
 {
@@ -154,7 +154,7 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
          getPrimaryColor()});
     if (texts.drawer)
         content.buttons.push_back({QStringLiteral("openDrawer"), QStringLiteral("Open Drawer"),
-                                   [terminal] { openDrawer(terminal); }, kGreen});
+                                   [terminal] { openDrawer(terminal); }, kShowPrintDialogGreen});
     const QPointer<QWidget> screen(context);
     CustomAlertDialog *dialog = makePostCheckoutDialog(std::move(content), context);
     const std::optional<int> closed = co_await showPostCheckoutDialog(dialog, s_openDialog);
