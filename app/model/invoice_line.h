@@ -7,6 +7,7 @@
 #include "model/invoice.h"
 
 #include "model/customer.h"
+#include "model/held_record.h"
 #include "model/invoice_return.h"
 #include "model/json_value.h"
 #include "model/product/category_model.h"
@@ -104,13 +105,13 @@ public:
     double buyBackQuantityRemaining = 0;
     double buyBackQuantityCancelled = 0;
     // From "originalInvoice" when it came, else from "invoiceData".
-    std::optional<InvoiceModel> invoiceData;
-    std::optional<ProductBatchModel> productBatchData;
+    HeldRecord<InvoiceModel> invoiceData;
+    HeldRecord<ProductBatchModel> productBatchData;
     // From "originalInvoiceReturn" when it came, else from "invoiceReturnData".
-    std::optional<InvoiceReturnModel> invoiceReturnData;
+    HeldRecord<InvoiceReturnModel> invoiceReturnData;
     QList<CategoryModel> categoriesData;
-    std::optional<CustomerModel> customerData;
-    std::optional<SupplierModel> supplierData;
+    HeldRecord<CustomerModel> customerData;
+    HeldRecord<SupplierModel> supplierData;
     // The movement comes from a stock-take.
     bool isReconciliationItem = false;
     QStringList buyBackSerialNumberSold;
@@ -199,8 +200,8 @@ public:
     // The buyback cancellation offers it when the line has no remaining serial numbers.
     double buyBackQuantityRemaining = 0;
     QStringList buyBackSerialNumberCancelled;
-    std::optional<InvoiceModel> invoiceData;
-    std::optional<InvoiceReturnModel> invoiceReturnData;
+    HeldRecord<InvoiceModel> invoiceData;
+    HeldRecord<InvoiceReturnModel> invoiceReturnData;
 
     // Also checks "categoriesData" and "productBatchData", which are not kept.
     static PurchaseModel fromJson(const Json &json);

@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -649,6 +650,42 @@ std::size_t JsonElement::size() const
     return 0;
 }
 
+namespace {
+
+// The order found for the keys of a map, kept for the next maps of the same keys: the lines of a list and the
+// products of a page mostly share theirs, and comparing the keys costs a fraction of ordering them again.
+struct KeyOrder
+{
+    // The keys one after another, and where each ends.
+    std::string keys;
+    std::vector<std::uint32_t> ends;
+    std::shared_ptr<const std::vector<std::uint32_t>> sorted;
+    bool repeats = false;
+};
+
+// Maps of up to this many keys have their order kept, in this many places (a line, its invoice, ...).
+constexpr std::size_t kKeptOrderMembers = 256;
+constexpr std::size_t kKeptOrders = 4;
+
+using Members = std::vector<std::pair<std::string_view, JsonElement>>;
+
+bool sameKeys(const KeyOrder &order, const Members &members)
+{
+    if (order.ends.size() != members.size())
+        return false;
+    std::uint32_t start = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string_view key = members[i].first;
+        const std::uint32_t end = order.ends[i];
+        if (end - start != key.size() || std::memcmp(order.keys.data() + start, key.data(), key.size()) != 0)
+            return false;
+        start = end;
+    }
+    return true;
+}
+
+} // namespace
+
 void JsonElement::index() const
 {
     if (m_indexed)
@@ -658,8 +695,21 @@ void JsonElement::index() const
     m_members.reserve(members.size());
     for (const simdjson::dom::key_value_pair member : members)
         m_members.emplace_back(member.key, JsonElement(rawOf(member.value)));
-    if (m_members.size() <= kScannedMembers)
+    const std::size_t n = m_members.size();
+    if (n <= kScannedMembers)
         return;
+    thread_local std::array<KeyOrder, kKeptOrders> kept;
+    thread_local std::size_t nextKept = 0;
+    const bool keep = n <= kKeptOrderMembers;
+    if (keep) {
+        for (const KeyOrder &order : kept) {
+            if (order.sorted && sameKeys(order, m_members)) {
+                m_sorted = order.sorted;
+                m_repeats = order.repeats;
+                return;
+            }
+        }
+    }
     // Ordered by length, then by the first eight bytes as one number, then by the rest and by place: the few keys
     // that share their length and first eight bytes are the only ones compared in full.
     struct SortKey
@@ -670,8 +720,8 @@ void JsonElement::index() const
     };
     thread_local std::vector<SortKey> keys;
     keys.clear();
-    keys.reserve(m_members.size());
-    for (std::uint32_t i = 0; i < m_members.size(); ++i) {
+    keys.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
         const std::string_view key = m_members[i].first;
         std::uint64_t head = 0;
         for (std::size_t b = 0; b < 8; ++b)
@@ -692,13 +742,25 @@ void JsonElement::index() const
         return a.at < b.at;
     };
     std::sort(keys.begin(), keys.end(), before);
-    m_sorted.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        m_sorted[i] = keys[i].at;
+    std::vector<std::uint32_t> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        sorted[i] = keys[i].at;
         if (i > 0 && !m_repeats && keys[i - 1].size == keys[i].size && keys[i - 1].head == keys[i].head &&
             m_members[keys[i - 1].at].first == m_members[keys[i].at].first)
             m_repeats = true;
     }
+    m_sorted = std::make_shared<const std::vector<std::uint32_t>>(std::move(sorted));
+    if (!keep)
+        return;
+    KeyOrder &order = kept[nextKept++ % kKeptOrders];
+    order.keys.clear();
+    order.ends.clear();
+    for (const auto &member : m_members) {
+        order.keys.append(member.first);
+        order.ends.push_back(std::uint32_t(order.keys.size()));
+    }
+    order.sorted = m_sorted;
+    order.repeats = m_repeats;
 }
 
 const JsonElement *JsonElement::find(std::string_view key) const
@@ -707,7 +769,7 @@ const JsonElement *JsonElement::find(std::string_view key) const
         return nullptr;
     index();
     const std::size_t n = m_members.size();
-    if (m_sorted.empty()) {
+    if (!m_sorted) {
         // Scanned from the end: a key given twice is read with its last value, as the tree keeps it.
         for (std::size_t i = n; i-- > 0;) {
             if (m_members[i].first == key)
@@ -725,10 +787,10 @@ const JsonElement *JsonElement::find(std::string_view key) const
             return &m_members[m_next - 1].second;
     }
     const auto after =
-        std::upper_bound(m_sorted.begin(), m_sorted.end(), key, [this](std::string_view wanted, std::uint32_t at) {
+        std::upper_bound(m_sorted->begin(), m_sorted->end(), key, [this](std::string_view wanted, std::uint32_t at) {
             return keyBefore(wanted, m_members[at].first);
         });
-    if (after == m_sorted.begin() || m_members[*std::prev(after)].first != key)
+    if (after == m_sorted->begin() || m_members[*std::prev(after)].first != key)
         return nullptr;
     // The last of the equal keys, which kept their order among themselves.
     const std::uint32_t at = *std::prev(after);

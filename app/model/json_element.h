@@ -43,7 +43,7 @@ public:
         m_element = other.m_element;
         m_type = other.m_type;
         m_members.clear();
-        m_sorted.clear();
+        m_sorted.reset();
         m_indexed = false;
         return *this;
     }
@@ -122,9 +122,10 @@ private:
     Raw m_element;
     Json::value_t m_type;
     // A map's keys, found on the first lookup: the pairs in the text's order and, for a larger map, their
-    // positions ordered by key (so that no choice of keys slows a lookup down, and a key given twice is seen).
+    // positions ordered by key (so that no choice of keys slows a lookup down, and a key given twice is seen),
+    // shared with the maps of the same keys read before it.
     mutable std::vector<std::pair<std::string_view, JsonElement>> m_members;
-    mutable std::vector<std::uint32_t> m_sorted;
+    mutable std::shared_ptr<const std::vector<std::uint32_t>> m_sorted;
     mutable std::size_t m_next = 0;
     mutable bool m_indexed = false;
     mutable bool m_repeats = false;

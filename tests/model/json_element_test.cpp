@@ -140,6 +140,40 @@ TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
     }
 }
 
+// The products of a page share the order found for their keys; one whose keys differ from the others' (a key given
+// twice in place of another, the same keys in the opposite order) is read for itself.
+TEST(JsonElementRead, MapsOfTheSameKeysShareTheirOrderAndOthersAreReadForThemselves)
+{
+    const FixedClock clock;
+    Json page = test::loadModelJson("products_page.json");
+    const Json product = page["products"][0];
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : product.items())
+        keys.push_back(key);
+    Json reversed = Json::object();
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        reversed[*key] = product[*key];
+    const auto withId = [](Json record, const char *id) {
+        record["_id"] = id;
+        return record.dump();
+    };
+    std::string twice = withId(product, "p-twice");
+    const std::size_t at = twice.find("\"eanOrUpc\":");
+    ASSERT_NE(at, std::string::npos);
+    twice.replace(at, std::string("\"eanOrUpc\":").size(), "\"name\":");
+    const std::string text = R"({"itemsPerPage":4,"page":1,"products":[)" + withId(product, "p-1") + "," + twice + "," +
+                             withId(reversed, "p-reversed") + "," + withId(product, "p-4") + "]}";
+    expectSameRead<ProductsModel>(text);
+    const ProductsModel read = ProductsModel::fromJsonText(text);
+    ASSERT_EQ(read.products.size(), 4);
+    EXPECT_EQ(read.products[1].name, product["eanOrUpc"].get<std::string>().c_str());
+    EXPECT_EQ(read.products[1].eanOrUpc, QString());
+    ProductModel reread = read.products[2];
+    reread.id = read.products[0].id;
+    EXPECT_TRUE(reread == read.products[0]);
+    EXPECT_EQ(read.products[3].name, read.products[0].name);
+}
+
 // A key given twice keeps its last value, in a large map (ordered for lookup) and a small one (scanned); keys that
 // share a length and differ late are told apart.
 TEST(JsonElementRead, AKeyGivenTwiceReadsItsLastValue)

@@ -37,8 +37,9 @@ QString dash(const std::optional<QString> &name)
     return name && !name->isEmpty() ? *name : QStringLiteral("-");
 }
 
-template<typename Record>
-std::optional<QString> nameOf(const std::optional<Record> &record)
+// A populated party: an optional record or a held one.
+template<typename Populated>
+std::optional<QString> nameOf(const Populated &record)
 {
     if (!record)
         return std::nullopt;

@@ -47,6 +47,13 @@ SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryMo
 }
 
 template<typename T>
+SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryModel> &owner,
+                       const HeldRecord<T> &record)
+{
+    return SharedRecord<T>::inside(owner, record.asOptional());
+}
+
+template<typename T>
 SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryModel> &owner, const T &record)
 {
     return SharedRecord<T>::inside(owner, record);
