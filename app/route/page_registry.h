@@ -58,6 +58,9 @@ public:
     // The names of the keys provided, and of the keys looked up so far, each once, in the order first seen.
     std::vector<std::string> providedNames() const;
     std::vector<std::string> lookedUpNames() const;
+    // The names `find` found nothing for at the time it was called, each once, in the order first missed: a page
+    // looked up before its module provided it stays missing for whoever kept the result.
+    std::vector<std::string> missedNames() const;
 
 private:
     struct Entry;
@@ -66,6 +69,7 @@ private:
 
     std::vector<Entry> m_entries;
     mutable std::vector<std::string> m_lookedUp;
+    mutable std::vector<std::string> m_missed;
 };
 
 } // namespace pos

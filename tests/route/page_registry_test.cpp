@@ -1,5 +1,5 @@
 // The page registry: a key finds what was provided under it with its own signature, a later provider replaces an
-// earlier one, and the registry tells which keys it has and which were asked for.
+// earlier one, and the registry tells which keys it has, which were asked for and which were missed.
 
 #include "route/page_registry.h"
 #include "route/screen_context.h"
@@ -40,13 +40,25 @@ TEST(PageRegistry, AKeyOfAnotherSignatureFindsNothing)
     EXPECT_FALSE(registry.provides("test/greeter"));
 }
 
-TEST(PageRegistry, RemembersEachKeyLookedUpOnceInOrder)
+TEST(PageRegistry, RemembersEachKeyLookedUpOnceInOrderAndEachThatFoundNothingThen)
 {
     PageRegistry registry;
     registry.find(greeter);
     registry.find(doubler);
     registry.find(greeter);
     EXPECT_EQ(registry.lookedUpNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
+    EXPECT_EQ(registry.missedNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
+    // A lookup with another signature misses; so does one before the key is provided, and that stays on record.
+    PageRegistry later;
+    later.provide(greeter, [] { return std::string("hi"); });
+    later.find(greeter);
+    EXPECT_TRUE(later.missedNames().empty());
+    constexpr PageKey<Doubler> misTyped{"test/greeter"};
+    later.find(misTyped);
+    later.find(doubler);
+    later.provide(doubler, [](int x) { return x; });
+    EXPECT_NE(later.find(doubler), nullptr);
+    EXPECT_EQ(later.missedNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
 }
 
 TEST(PageRegistry, AContextWithoutARegistryFindsNothingAndDropsWhatIsProvided)
