@@ -1,5 +1,7 @@
 #include "route/page_registry.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace pos {
@@ -16,13 +18,10 @@ PageRegistry::~PageRegistry() = default;
 
 void PageRegistry::provideErased(const char *name, const std::type_info &type, std::shared_ptr<const void> factory)
 {
-    for (Entry &entry : m_entries) {
-        if (entry.name == name) {
-            entry.type = &type;
-            entry.factory = std::move(factory);
-            return;
-        }
-    }
+    // Replacing the first would free a factory a screen may hold, and which one wins would hang on the order of the
+    // routes.
+    if (provides(name))
+        qFatal("The page %s is provided twice", name);
     m_entries.push_back({name, &type, std::move(factory)});
 }
 

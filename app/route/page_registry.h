@@ -39,7 +39,8 @@ public:
     PageRegistry(const PageRegistry &) = delete;
     PageRegistry &operator=(const PageRegistry &) = delete;
 
-    // The factory of `key`; a later one replaces an earlier one.
+    // The factory of `key`. A second provider of the same name is a fault (a module provided twice, or two modules
+    // one name): it stops the program with the name, for the first may already be in use.
     template<class F>
     void provide(PageKey<F> key, std::type_identity_t<F> factory)
     {

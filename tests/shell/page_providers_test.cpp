@@ -155,6 +155,23 @@ TEST_F(PageProviders, AProvidedKeyIsFoundOnlyWithItsOwnSignature)
     EXPECT_NE(std::find(looked.begin(), looked.end(), std::string(pages::cartPaymentScreen.name)), looked.end());
 }
 
+// The table of the routes made for a test has a registry of its own: the live one keeps its one provider of each key,
+// and a factory found before stays the one provided.
+TEST_F(PageProviders, AnotherTableOfTheRoutesLeavesTheLiveRegistryAsItWas)
+{
+    App *root = showRoot(window.get(), services());
+    const ScreenContext &context = root->screenContext();
+    const CartPaymentScreenFactory *payment = findPage(context, pages::cartPaymentScreen);
+    ASSERT_NE(payment, nullptr);
+    const std::vector<std::string> provided = context.pages->providedNames();
+    const QList<RouteEntry> table = appRouteScreens(*root);
+    EXPECT_FALSE(table.isEmpty());
+    EXPECT_EQ(findPage(context, pages::cartPaymentScreen), payment);
+    EXPECT_EQ(context.pages->providedNames(), provided);
+    // Asked again, the same table.
+    EXPECT_EQ(appRouteScreens(*root).size(), table.size());
+}
+
 // What a shown screen must not be once its first replies had their time: the busy page of a route waiting for
 // its session, the bare busy indicator, or an opener's stand-in.
 QString deadEndOf(QWidget *screen)
