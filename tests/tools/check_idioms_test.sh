@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The idiom checker on two small trees: one that awaits dialogs only through the helper, lists and checks every page
 # key and keeps the screen context by pointer passes; one with a raw await on a dialog's finished signal and one on
-# a message box's over two lines, a page key missing from its header's list, a list no test checks, and a context
-# kept by value as a member, as a local and as a parameter over lines fails, naming each (words in comments and
-# texts are no breach).
+# a message box's over two lines, a page key missing from its header's list, a list no test checks, a context kept
+# by value as a member, as a local and as a parameter over lines, a coroutine taking it by reference and lambdas
+# capturing it by name or by reference fails, naming each (words in comments and texts are no breach; a capture of
+# a pointer made by an init-capture, or of a widget named context, is none either).
 set -u
 checker=$1
 trees=$2
@@ -30,7 +31,15 @@ grep -q "screen/beta/beta.cpp:9: takes or keeps a copy of the screen context (sh
   fail "the local copy of the context is not named: $out"
 grep -q "screen/beta/beta.cpp:22: takes or keeps a copy of the screen context (services)" <<<"$out" ||
   fail "the parameter taken by value, over lines, is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 7 ] || fail "the bad tree should have exactly seven breaches: $out"
+grep -q "screen/beta/beta.cpp:10: a lambda captures the screen context as \[shared\]" <<<"$out" ||
+  fail "the capture of a context copy is not named: $out"
+grep -q "screen/delta/delta.cpp:1: the coroutine pickOver takes the screen context by reference" <<<"$out" ||
+  fail "the coroutine taking the context by reference, over lines, is not named: $out"
+grep -q "screen/delta/delta.cpp:9: a lambda captures the screen context as \[context\]" <<<"$out" ||
+  fail "the lambda copying a context reference is not named: $out"
+grep -q "screen/delta/delta.cpp:10: a lambda captures the screen context as \[&context\]" <<<"$out" ||
+  fail "the lambda keeping a reference to the context is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 11 ] || fail "the bad tree should have exactly eleven breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed
