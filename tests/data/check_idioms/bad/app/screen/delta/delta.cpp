@@ -9,3 +9,9 @@ void addDeltaRoutes(AppRouter &router, const ScreenContext &context)
     router.setRoute("/delta", [context](const RouteMatch &) { return new DeltaScreen(context); });
     providePage(context, pages::deltaList, [store, &context](QWidget *parent) { return new DeltaList(context, parent); });
 }
+
+// The key-store job is allowed only where the key store lives.
+QCoro::Task<void> run(QKeychain::Job *job)
+{
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
