@@ -6,7 +6,7 @@
 # capturing it by name or by reference, and awaits on the accepted and rejected signals of dialog classes that are
 # namespaced or not named "...Dialog" fails, naming each (words in comments and texts are no breach; a capture of
 # a pointer made by an init-capture, a capture of a widget named context, and the key store's own await on its job
-# are none either).
+# are none either); so does an await on the helper's own awaiter outside the helper.
 set -u
 checker=$1
 trees=$2
@@ -47,7 +47,9 @@ grep -q "screen/beta/beta.cpp:33: awaits a dialog's rejected signal; use openDia
   fail "the await on the rejected signal of a dialog not named Dialog, over lines, is not named: $out"
 grep -q "screen/delta/delta.cpp:16: awaits a dialog's finished signal; use openDialogAndWait" <<<"$out" ||
   fail "the key-store job's await outside the key store is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 14 ] || fail "the bad tree should have exactly fourteen breaches: $out"
+grep -q "screen/delta/delta.cpp:21: awaits a dialog with DialogClosed; use openDialogAndWait" <<<"$out" ||
+  fail "the await on the helper's own awaiter is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 15 ] || fail "the bad tree should have exactly fifteen breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

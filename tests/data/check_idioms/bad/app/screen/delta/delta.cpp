@@ -15,3 +15,8 @@ QCoro::Task<void> run(QKeychain::Job *job)
 {
     co_await qCoro(job, &QKeychain::Job::finished);
 }
+
+QCoro::Task<void> choose(QDialog *dialog)
+{
+    const DialogOutcome outcome = co_await DialogClosed(dialog);
+}
