@@ -431,7 +431,7 @@ TEST_F(WholeApplication, ThePausedCartsCustomerPickerOffersToAddACustomer)
     PauseCartListingScreen *list = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         list = window->findChild<PauseCartListingScreen *>();
-        return list && list->isVisible();
+        return list && list->isVisible() && list->partyButton() && list->partyButton()->isVisible();
     }));
     QTest::mouseClick(list->partyButton(), Qt::LeftButton);
     SearchAlertDialog *picker = nullptr;
