@@ -427,12 +427,15 @@ TEST_F(WholeApplication, ThePausedCartsCustomerPickerOffersToAddACustomer)
 {
     writeBoundTerminal();
     App &root = showBoundRoot();
+    // The logged-in staff member is taken into the terminal shell first; the list is opened from there.
+    ASSERT_TRUE(waitUntil([&] { return root.router()->location() == QStringLiteral("/terminal/customer"); }))
+        << root.router()->location().toStdString();
     root.router()->go(paths::customerCartResume);
     PauseCartListingScreen *list = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         list = window->findChild<PauseCartListingScreen *>();
         return list && list->isVisible() && list->partyButton() && list->partyButton()->isVisible();
-    }));
+    })) << root.router()->location().toStdString();
     QTest::mouseClick(list->partyButton(), Qt::LeftButton);
     SearchAlertDialog *picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
