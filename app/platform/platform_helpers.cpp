@@ -3,7 +3,6 @@
 #include "model/json_value.h"
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
-#include "platform/dialog_closed.h"
 #include "platform/dialog_wait.h"
 #include "util/toast.h"
 
@@ -214,22 +213,6 @@ void playAsset()
     }
 }
 
-QCoro::Task<std::optional<int>> openDialogAndWait(QDialog *dialog)
-{
-    const DialogOutcome outcome = co_await DialogClosed(dialog);
-    if (outcome.destroyed)
-        co_return std::nullopt;
-    co_return outcome.result;
-}
-
-QCoro::Task<std::optional<int>> waitForShownDialog(QDialog *dialog)
-{
-    const DialogOutcome outcome = co_await DialogClosed(dialog, false);
-    if (outcome.destroyed)
-        co_return std::nullopt;
-    co_return outcome.result;
-}
-
 QString imageFileFilter()
 {
     return QStringLiteral("images (*.jpg *.jpeg *.png *.gif *.bmp *.webp *.tiff *.tif)");
@@ -243,12 +226,12 @@ QCoro::Task<std::optional<ImageFile>> pickImageFromFiles(QWidget *context)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(imageFileFilter());
 
-    const DialogOutcome outcome = co_await DialogClosed(dialog);
-    if (outcome.destroyed || !dialog)
+    const std::optional<int> outcome = co_await openDialogAndWait(dialog);
+    if (!outcome || !dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();
-    if (outcome.result != QDialog::Accepted || files.isEmpty())
+    if (*outcome != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
 
     const QString path = files.front();

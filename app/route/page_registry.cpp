@@ -1,5 +1,7 @@
 #include "route/page_registry.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace pos {
@@ -16,24 +18,31 @@ PageRegistry::~PageRegistry() = default;
 
 void PageRegistry::provideErased(const char *name, const std::type_info &type, std::shared_ptr<const void> factory)
 {
-    for (Entry &entry : m_entries) {
-        if (entry.name == name) {
-            entry.type = &type;
-            entry.factory = std::move(factory);
-            return;
-        }
-    }
+    // Replacing the first would free a factory a screen may hold, and which one wins would hang on the order of the
+    // routes.
+    if (provides(name))
+        qFatal("The page %s is provided twice", name);
     m_entries.push_back({name, &type, std::move(factory)});
 }
 
+namespace {
+
+void noteOnce(std::vector<std::string> &names, const char *name)
+{
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.emplace_back(name);
+}
+
+} // namespace
+
 const void *PageRegistry::findErased(const char *name, const std::type_info &type) const
 {
-    if (std::find(m_lookedUp.begin(), m_lookedUp.end(), name) == m_lookedUp.end())
-        m_lookedUp.emplace_back(name);
+    noteOnce(m_lookedUp, name);
     for (const Entry &entry : m_entries) {
-        if (entry.name == name)
-            return *entry.type == type ? entry.factory.get() : nullptr;
+        if (entry.name == name && *entry.type == type)
+            return entry.factory.get();
     }
+    noteOnce(m_missed, name);
     return nullptr;
 }
 
@@ -54,6 +63,11 @@ std::vector<std::string> PageRegistry::providedNames() const
 std::vector<std::string> PageRegistry::lookedUpNames() const
 {
     return m_lookedUp;
+}
+
+std::vector<std::string> PageRegistry::missedNames() const
+{
+    return m_missed;
 }
 
 } // namespace pos

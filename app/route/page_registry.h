@@ -39,7 +39,8 @@ public:
     PageRegistry(const PageRegistry &) = delete;
     PageRegistry &operator=(const PageRegistry &) = delete;
 
-    // The factory of `key`; a later one replaces an earlier one.
+    // The factory of `key`. A second provider of the same name is a fault (a module provided twice, or two modules
+    // one name): it stops the program with the name, for the first may already be in use.
     template<class F>
     void provide(PageKey<F> key, std::type_identity_t<F> factory)
     {
@@ -58,6 +59,9 @@ public:
     // The names of the keys provided, and of the keys looked up so far, each once, in the order first seen.
     std::vector<std::string> providedNames() const;
     std::vector<std::string> lookedUpNames() const;
+    // The names `find` found nothing for at the time it was called, each once, in the order first missed: a page
+    // looked up before its module provided it stays missing for whoever kept the result.
+    std::vector<std::string> missedNames() const;
 
 private:
     struct Entry;
@@ -66,6 +70,7 @@ private:
 
     std::vector<Entry> m_entries;
     mutable std::vector<std::string> m_lookedUp;
+    mutable std::vector<std::string> m_missed;
 };
 
 } // namespace pos

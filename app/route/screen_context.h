@@ -6,14 +6,12 @@
 
 #include "route/page_registry.h"
 
-#include <QtContainerFwd>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
 #include <type_traits>
 
-class QString;
 class QWidget;
 
 namespace QCoro {
@@ -26,26 +24,14 @@ namespace pos {
 class AppRouter;
 class AuthenticationProvider;
 class CartBloc;
-class CartItemModel;
 class CloudAuth;
 class DocumentDatabase;
 class DocumentListener;
-class InvoiceModel;
-class InvoiceReturnModel;
 class MessagingTokenSource;
-class ProductBatchModel;
-class ProductModel;
 class QueryListener;
-class SalesModelAPI;
-class StaffModel;
 class StaffUnlockTerminalBloc;
-class StoreModel;
 class TerminalAuthBloc;
-class TerminalModel;
 class UserActivityProvider;
-enum class CartType;
-enum class InvoiceType;
-enum class ReserveType;
 struct ImageFile;
 struct ImageUploadServices;
 

@@ -211,9 +211,14 @@ void App::resizeEvent(QResizeEvent *event)
 
 QList<RouteEntry> appRouteScreens(App &app)
 {
-    AppRouter table({}, {});
-    addAppRoutes(table, app.screenContext());
-    return table.allRoutes();
+    if (!app.m_tableRoutes) {
+        app.m_tableContext = app.m_context;
+        app.m_tableContext.pages = &app.m_tablePages;
+        AppRouter table({}, {});
+        addAppRoutes(table, app.m_tableContext);
+        app.m_tableRoutes = table.allRoutes();
+    }
+    return *app.m_tableRoutes;
 }
 
 App *showRoot(QMainWindow *window, AppServices services)

@@ -117,6 +117,13 @@ private:
     PageRegistry m_pages;
     ScreenContext m_context;
     int m_builds = 0;
+    // The table appRouteScreens makes, once: its factories keep its context, whose registry is its own, so the live
+    // one is provided once and what it gave stays valid.
+    PageRegistry m_tablePages;
+    ScreenContext m_tableContext;
+    std::optional<QList<RouteEntry>> m_tableRoutes;
+
+    friend QList<RouteEntry> appRouteScreens(App &app);
 };
 
 // The routes the modules give screens of their own, each building its screen with what `app` holds.

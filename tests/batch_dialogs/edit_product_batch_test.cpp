@@ -59,7 +59,7 @@ protected:
         toasts.clear();
         // A sheet closed before is gone first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EditProductBatch::show(topScreen(), line, cartType, store, context, [this] { ++closes; });
+        EditProductBatch::show(topScreen(), line, cartType, store, &context, [this] { ++closes; });
         EditProductBatch *sheet = nullptr;
         [&] { ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<EditProductBatch *>()) != nullptr; })); }();
         return sheet;

@@ -1,5 +1,5 @@
-// The page registry: a key finds what was provided under it with its own signature, a later provider replaces an
-// earlier one, and the registry tells which keys it has and which were asked for.
+// The page registry: a key finds what was provided under it with its own signature, a second provider of a name is
+// refused, and the registry tells which keys it has, which were asked for and which were missed.
 
 #include "route/page_registry.h"
 #include "route/screen_context.h"
@@ -17,7 +17,7 @@ using Greeter = std::function<std::string()>;
 constexpr PageKey<Doubler> doubler{"test/doubler"};
 constexpr PageKey<Greeter> greeter{"test/greeter"};
 
-TEST(PageRegistry, FindsWhatWasProvidedUnderItsKeyAndTheLatestProvider)
+TEST(PageRegistry, FindsWhatWasProvidedUnderItsKey)
 {
     PageRegistry registry;
     EXPECT_EQ(registry.find(doubler), nullptr);
@@ -25,9 +25,28 @@ TEST(PageRegistry, FindsWhatWasProvidedUnderItsKeyAndTheLatestProvider)
     ASSERT_NE(registry.find(doubler), nullptr);
     EXPECT_EQ((*registry.find(doubler))(21), 42);
     EXPECT_EQ(registry.find(greeter), nullptr);
-    registry.provide(doubler, [](int x) { return x + x + 1; });
-    EXPECT_EQ((*registry.find(doubler))(1), 3);
     EXPECT_EQ(registry.providedNames(), std::vector<std::string>{"test/doubler"});
+}
+
+// A second provider would free the factory a screen may already hold: the program stops, naming the key, whatever
+// the second one's signature.
+TEST(PageRegistryDeathTest, ASecondProviderOfANameStopsTheProgramNamingIt)
+{
+    EXPECT_DEATH(
+        {
+            PageRegistry registry;
+            registry.provide(doubler, [](int x) { return 2 * x; });
+            registry.provide(doubler, [](int x) { return x + x + 1; });
+        },
+        "test/doubler");
+    EXPECT_DEATH(
+        {
+            PageRegistry registry;
+            registry.provide(doubler, [](int x) { return 2 * x; });
+            constexpr PageKey<Greeter> sameName{"test/doubler"};
+            registry.provide(sameName, [] { return std::string(); });
+        },
+        "test/doubler");
 }
 
 TEST(PageRegistry, AKeyOfAnotherSignatureFindsNothing)
@@ -40,13 +59,25 @@ TEST(PageRegistry, AKeyOfAnotherSignatureFindsNothing)
     EXPECT_FALSE(registry.provides("test/greeter"));
 }
 
-TEST(PageRegistry, RemembersEachKeyLookedUpOnceInOrder)
+TEST(PageRegistry, RemembersEachKeyLookedUpOnceInOrderAndEachThatFoundNothingThen)
 {
     PageRegistry registry;
     registry.find(greeter);
     registry.find(doubler);
     registry.find(greeter);
     EXPECT_EQ(registry.lookedUpNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
+    EXPECT_EQ(registry.missedNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
+    // A lookup with another signature misses; so does one before the key is provided, and that stays on record.
+    PageRegistry later;
+    later.provide(greeter, [] { return std::string("hi"); });
+    later.find(greeter);
+    EXPECT_TRUE(later.missedNames().empty());
+    constexpr PageKey<Doubler> misTyped{"test/greeter"};
+    later.find(misTyped);
+    later.find(doubler);
+    later.provide(doubler, [](int x) { return x; });
+    EXPECT_NE(later.find(doubler), nullptr);
+    EXPECT_EQ(later.missedNames(), (std::vector<std::string>{"test/greeter", "test/doubler"}));
 }
 
 TEST(PageRegistry, AContextWithoutARegistryFindsNothingAndDropsWhatIsProvided)

@@ -45,14 +45,18 @@
 #include "route/pages/transaction_logs_pages.h"
 #include "route/route_paths.h"
 #include "route/screen_context.h"
+#include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
 #include "util/enum/enums.h"
 #include "widget/job/job_screen_values.h"
+#include "widget/pickers/search_alert_dialog.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -123,6 +127,10 @@ TEST_F(PageProviders, EveryKeyAnyModuleLooksUpIsProvidedByTheWholeApplication)
     App *root = showRoot(window.get(), services());
     const PageRegistry *registry = root->screenContext().pages;
     ASSERT_NE(registry, nullptr);
+    // A page looked up while the routes were made, before its module provided it, would stay missing for
+    // whoever kept what the lookup gave: every lookup so far found its page.
+    for (const std::string &name : registry->missedNames())
+        ADD_FAILURE() << "the page " << name << " was looked up before any module provided it";
     const std::vector<std::string> declared = everyDeclaredKey();
     ASSERT_FALSE(declared.empty());
     for (const std::string &name : declared)
@@ -145,6 +153,23 @@ TEST_F(PageProviders, AProvidedKeyIsFoundOnlyWithItsOwnSignature)
     EXPECT_EQ(findPage(context, misTyped), nullptr);
     const std::vector<std::string> looked = context.pages->lookedUpNames();
     EXPECT_NE(std::find(looked.begin(), looked.end(), std::string(pages::cartPaymentScreen.name)), looked.end());
+}
+
+// The table of the routes made for a test has a registry of its own: the live one keeps its one provider of each key,
+// and a factory found before stays the one provided.
+TEST_F(PageProviders, AnotherTableOfTheRoutesLeavesTheLiveRegistryAsItWas)
+{
+    App *root = showRoot(window.get(), services());
+    const ScreenContext &context = root->screenContext();
+    const CartPaymentScreenFactory *payment = findPage(context, pages::cartPaymentScreen);
+    ASSERT_NE(payment, nullptr);
+    const std::vector<std::string> provided = context.pages->providedNames();
+    const QList<RouteEntry> table = appRouteScreens(*root);
+    EXPECT_FALSE(table.isEmpty());
+    EXPECT_EQ(findPage(context, pages::cartPaymentScreen), payment);
+    EXPECT_EQ(context.pages->providedNames(), provided);
+    // Asked again, the same table.
+    EXPECT_EQ(appRouteScreens(*root).size(), table.size());
 }
 
 // What a shown screen must not be once its first replies had their time: the busy page of a route waiting for
@@ -394,6 +419,36 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
     }
     // Every way of the table was taken: none names a key that no header declares.
     EXPECT_EQ(othersOpened, openers.size());
+}
+
+// The paused carts' customer picker offers the create page of the customer module, which the application's
+// routes provide after the paused carts' own.
+TEST_F(WholeApplication, ThePausedCartsCustomerPickerOffersToAddACustomer)
+{
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    // The logged-in staff member is taken into the terminal shell first; the list is opened from there.
+    ASSERT_TRUE(waitUntil([&] { return root.router()->location() == QStringLiteral("/terminal/customer"); }))
+        << root.router()->location().toStdString();
+    root.router()->go(paths::customerCartResume);
+    PauseCartListingScreen *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        list = window->findChild<PauseCartListingScreen *>();
+        return list && list->isVisible() && list->partyButton() && list->partyButton()->isVisible();
+    })) << root.router()->location().toStdString();
+    QTest::mouseClick(list->partyButton(), Qt::LeftButton);
+    SearchAlertDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = qobject_cast<SearchAlertDialog *>(QApplication::activeModalWidget());
+        return picker != nullptr;
+    }));
+    EXPECT_EQ(picker->options().title, QStringLiteral("Search Customer Profile"));
+    auto *add = picker->findChild<QPushButton *>(QStringLiteral("pickerAddButton"));
+    ASSERT_NE(add, nullptr) << "the picker offers no \"Add Customer\"";
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_TRUE(add->text().endsWith(QStringLiteral("Add Customer"))) << add->text().toStdString();
+    EXPECT_EQ(picker->options().emptySubtitle, QStringLiteral("Tap to add customer"));
+    picker->reject();
 }
 
 } // namespace

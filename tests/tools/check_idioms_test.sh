@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The idiom checker on two small trees: one that awaits dialogs only through the helper, lists and checks every page
 # key and keeps the screen context by pointer passes; one with a raw await on a dialog's finished signal and one on
-# a message box's over two lines, a page key missing from its header's list, a list no test checks, and a context
-# kept by value as a member, as a local and as a parameter over lines fails, naming each (words in comments and
-# texts are no breach).
+# a message box's over two lines, a page key missing from its header's list, a list no test checks, a context kept
+# by value as a member, as a local and as a parameter over lines, a coroutine taking it by reference and lambdas
+# capturing it by name or by reference, and awaits on the accepted and rejected signals of dialog classes that are
+# namespaced or not named "...Dialog" fails, naming each (words in comments and texts are no breach; a capture of
+# a pointer made by an init-capture, a capture of a widget named context, and the key store's own await on its job
+# are none either); so does an await on the helper's own awaiter outside the helper.
 set -u
 checker=$1
 trees=$2
@@ -30,7 +33,23 @@ grep -q "screen/beta/beta.cpp:9: takes or keeps a copy of the screen context (sh
   fail "the local copy of the context is not named: $out"
 grep -q "screen/beta/beta.cpp:22: takes or keeps a copy of the screen context (services)" <<<"$out" ||
   fail "the parameter taken by value, over lines, is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 7 ] || fail "the bad tree should have exactly seven breaches: $out"
+grep -q "screen/beta/beta.cpp:10: a lambda captures the screen context as \[shared\]" <<<"$out" ||
+  fail "the capture of a context copy is not named: $out"
+grep -q "screen/delta/delta.cpp:1: the coroutine pickOver takes the screen context by reference" <<<"$out" ||
+  fail "the coroutine taking the context by reference, over lines, is not named: $out"
+grep -q "screen/delta/delta.cpp:9: a lambda captures the screen context as \[context\]" <<<"$out" ||
+  fail "the lambda copying a context reference is not named: $out"
+grep -q "screen/delta/delta.cpp:10: a lambda captures the screen context as \[&context\]" <<<"$out" ||
+  fail "the lambda keeping a reference to the context is not named: $out"
+grep -q "screen/beta/beta.cpp:31: awaits a dialog's accepted signal; use openDialogAndWait" <<<"$out" ||
+  fail "the await on a namespaced, misspelt dialog class's accepted signal is not named: $out"
+grep -q "screen/beta/beta.cpp:33: awaits a dialog's rejected signal; use openDialogAndWait" <<<"$out" ||
+  fail "the await on the rejected signal of a dialog not named Dialog, over lines, is not named: $out"
+grep -q "screen/delta/delta.cpp:16: awaits a dialog's finished signal; use openDialogAndWait" <<<"$out" ||
+  fail "the key-store job's await outside the key store is not named: $out"
+grep -q "screen/delta/delta.cpp:21: awaits a dialog with DialogClosed; use openDialogAndWait" <<<"$out" ||
+  fail "the await on the helper's own awaiter is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 15 ] || fail "the bad tree should have exactly fifteen breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

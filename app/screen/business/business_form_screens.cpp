@@ -352,7 +352,7 @@ void BusinessFormScreen::showCountry()
 QCoro::Task<void> BusinessFormScreen::pickLogo()
 {
     QPointer<BusinessFormScreen> self(this);
-    auto outcome = co_await pickImageOver(*m_services.context, this);
+    auto outcome = co_await pickImageOver(m_services.context, this);
     if (!self || !outcome)
         co_return;
     // A cancelled or failed pick drops an earlier one.
@@ -438,7 +438,7 @@ QCoro::Task<QString> BusinessFormScreen::uploadedLogo()
         co_return QString(*m_uploadedLogo);
     QPointer<BusinessFormScreen> self(this);
     const ImageFile picked = *m_pickedLogo;
-    const QString address = co_await uploadPickedPicture(*m_services.context, picked);
+    const QString address = co_await uploadPickedPicture(m_services.context, picked);
     // A save that stops later sends the same address next time, while the same picture is picked.
     if (self && m_pickedLogo && m_pickedLogo->bytes == picked.bytes && m_pickedLogo->name == picked.name)
         m_uploadedLogo = address;

@@ -7,10 +7,10 @@ namespace pos {
 
 BusinessListFactory businessListScreenFactory(const ScreenContext &context)
 {
-    return [&context](std::function<void(StoreModel)> onStoreSelected, std::function<void()> afterStoreSelected,
-                      QWidget *parent) -> QWidget * {
+    return [context = &context](std::function<void(StoreModel)> onStoreSelected,
+                                std::function<void()> afterStoreSelected, QWidget *parent) -> QWidget * {
         return new ListBusinessScreen(std::move(onStoreSelected), std::move(afterStoreSelected),
-                                      BusinessServices::fromContext(context), parent);
+                                      BusinessServices::fromContext(*context), parent);
     };
 }
 

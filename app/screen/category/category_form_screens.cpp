@@ -252,7 +252,7 @@ void CategoryFormScreen::showPicture()
 QCoro::Task<void> CategoryFormScreen::pickPicture()
 {
     QPointer<CategoryFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     // A cancelled pick drops the one picked before.
@@ -299,7 +299,7 @@ QCoro::Task<void> CategoryFormScreen::_createCategory()
         values.mandatoryStock = m_stock->isChecked();
         values.mandatorySerialNumber = m_serial->isChecked();
         if (m_picked) {
-            values.image = co_await uploadPickedPicture(*m_services, *m_picked);
+            values.image = co_await uploadPickedPicture(m_services, *m_picked);
             if (!self)
                 co_return;
         } else {

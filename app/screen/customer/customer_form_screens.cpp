@@ -312,7 +312,7 @@ void CustomerFormScreen::removeStoredDocument(int index)
 QCoro::Task<void> CustomerFormScreen::pickDocument()
 {
     QPointer<CustomerFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome || !outcome->has_value())
         co_return;
     const ImageFile file = **outcome;
@@ -380,7 +380,7 @@ QCoro::Task<QStringList> CustomerFormScreen::uploadDocuments(QStringList stored)
     const QList<ImageFile> documents = m_documents;
     const ScreenContext *services = m_services;
     for (const ImageFile &document : documents) {
-        stored.append(co_await uploadPickedPicture(*services, document));
+        stored.append(co_await uploadPickedPicture(services, document));
         if (!self)
             co_return stored;
     }

@@ -75,15 +75,15 @@ CustomerPurchaseReturnUserSection::CustomerPurchaseReturnUserSection(StoreModel 
 
 CustomerPurchaseReturnBillingSection::CustomerPurchaseReturnBillingSection(const ScreenContext &context,
                                                                            QWidget *parent)
-    : PurchaseReturnBilling(PurchaseReturnFlow::customer(), sessionStore(context), sessionStaff(context),
-                            sessionTerminal(context), context, parent,
-                            {[context](QWidget *body) -> PurchaseReturnCartView * {
-                                 return new CustomerPurchaseReturnCart(sessionStore(context), *context.cartBloc, body);
-                             },
-                             [context](QWidget *body) -> QWidget * {
-                                 return new CustomerPurchaseReturnUserSection(sessionStore(context), context.session,
-                                                                              body);
-                             }})
+    : PurchaseReturnBilling(
+          PurchaseReturnFlow::customer(), sessionStore(context), sessionStaff(context), sessionTerminal(context),
+          context, parent,
+          {[context = &context](QWidget *body) -> PurchaseReturnCartView * {
+               return new CustomerPurchaseReturnCart(sessionStore(*context), *context->cartBloc, body);
+           },
+           [context = &context](QWidget *body) -> QWidget * {
+               return new CustomerPurchaseReturnUserSection(sessionStore(*context), context->session, body);
+           }})
 {
 }
 

@@ -143,7 +143,7 @@ QCoro::Task<void> ReprintInvoice::reprint(bool ofReturn)
         if (!session || !session->terminal() || !session->staff())
             throw std::runtime_error("Please login from a terminal to reprint the invoice !");
         const TerminalModel terminal = *session->terminal();
-        if (printsToPdf(terminal.receiptPrinterType.value_or(QString()))) {
+        if (printsToPdf(terminal.receiptPrinterType)) {
             if (ofReturn)
                 co_await api::openInvoiceReturnPDFLink(m_returnId.value_or(QString()));
             else

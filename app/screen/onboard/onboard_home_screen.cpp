@@ -652,7 +652,7 @@ void OnboardHomeScreen::viewBusinesses()
 QCoro::Task<void> OnboardHomeScreen::pickImage(int which)
 {
     QPointer<OnboardHomeScreen> self(this);
-    auto outcome = co_await pickImageOver(*m_context, this);
+    auto outcome = co_await pickImageOver(m_context, this);
     if (!self || !outcome)
         co_return;
     // A cancelled or failed pick clears the picture.

@@ -6,8 +6,9 @@ namespace pos {
 
 OnboardScreenFactory onboardScreenFactory(const ScreenContext &context)
 {
-    return
-        [&context]() -> QWidget * { return new OnboardHomeScreen(context, OnboardHomeScreen::setupServices(context)); };
+    return [context = &context]() -> QWidget * {
+        return new OnboardHomeScreen(*context, OnboardHomeScreen::setupServices(*context));
+    };
 }
 
 void addOnboardRoutes(AppRouter &, const ScreenContext &context)

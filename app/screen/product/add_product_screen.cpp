@@ -431,7 +431,7 @@ void AddProductScreen::showPicture()
 QCoro::Task<void> AddProductScreen::pickPicture()
 {
     QPointer<AddProductScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     // A cancelled pick leaves no picture.

@@ -289,7 +289,7 @@ void EditProductScreen::showPicture()
 QCoro::Task<void> EditProductScreen::pickPicture()
 {
     QPointer<EditProductScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     // Cancelling drops a picture picked before.
@@ -461,7 +461,7 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         }
         QString image = m_product.image;
         if (m_picked) {
-            image = co_await uploadPickedPicture(*m_services, *m_picked);
+            image = co_await uploadPickedPicture(m_services, *m_picked);
             if (!self)
                 co_return;
         }

@@ -750,7 +750,7 @@ QCoro::Task<void> ReservePaymentScreen::printInvoice()
     if (cancel)
         cancel->setEnabled(false);
     try {
-        if (reserveType() == ReserveType::sales && printsToPdf(terminal.receiptPrinterType.value_or(QString()))) {
+        if (reserveType() == ReserveType::sales && printsToPdf(terminal.receiptPrinterType)) {
             co_await api::openInvoicePDFLink(bundle.invoice.id);
         } else if (!bundle.staff) {
             throw std::runtime_error("The invoice came back without its staff member, so it can't be printed");

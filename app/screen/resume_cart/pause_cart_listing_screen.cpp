@@ -275,7 +275,7 @@ QCoro::Task<void> PauseCartListingScreen::pickParty()
     try {
         if (field == QLatin1String("customer")) {
             const std::optional<CustomerModel> chosen =
-                co_await job::CustomerSearchAlertDialog::pick(this, store, m_services.createCustomer);
+                co_await job::CustomerSearchAlertDialog::pick(this, store, m_services.createCustomer());
             if (self && chosen && self->m_searchField == field)
                 self->chooseCustomer(*chosen);
         } else if (field == QLatin1String("supplier")) {

@@ -107,8 +107,13 @@ ResumeCartServices ResumeCartServices::fromContext(const ScreenContext &context)
     services.cartBloc = context.cartBloc;
     services.session = context.session;
     services.router = context.router;
-    services.createCustomer = findPage(context, pages::createCustomerScreen);
+    services.context = &context;
     return services;
+}
+
+const NamedStorePageFactory *ResumeCartServices::createCustomer() const
+{
+    return context ? findPage(*context, pages::createCustomerScreen) : nullptr;
 }
 
 QCoro::Task<void> resumeCart(CartModel paused, ResumeCartServices services, StaffModel staff, StoreModel store,

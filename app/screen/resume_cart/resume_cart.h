@@ -32,8 +32,12 @@ struct ResumeCartServices
     CartBloc *cartBloc = nullptr;
     QPointer<AuthenticationProvider> session;
     QPointer<AppRouter> router;
-    // The customer create page the customer picker offers; null: none.
-    const NamedStorePageFactory *createCustomer = nullptr;
+    // Where the customer picker finds the customer create page it offers, looked up as it opens: the module that
+    // provides the page may make its routes after these. Null: none.
+    const ScreenContext *context = nullptr;
+
+    // The customer create page, when a module provides it.
+    const NamedStorePageFactory *createCustomer() const;
 
     static ResumeCartServices fromContext(const ScreenContext &context);
 };

@@ -19,7 +19,7 @@ QCoro::Task<void> reprintQuote(QPointer<AuthenticationProvider> session, StoreMo
     try {
         if (!session || !session->terminal())
             throw std::runtime_error("No terminal found in the session");
-        if (printsToPdf(session->terminal()->receiptPrinterType.value_or(QString()))) {
+        if (printsToPdf(session->terminal()->receiptPrinterType)) {
             co_await api::openJobQuotePDFLink(job.id);
             co_return;
         }

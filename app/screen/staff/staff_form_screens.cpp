@@ -196,7 +196,7 @@ qint64 StaffFormScreen::now() const
 QCoro::Task<void> StaffFormScreen::pickPhoto()
 {
     QPointer<StaffFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     // Whatever the picker returns is the picture: a cancelled pick leaves none.
@@ -231,7 +231,7 @@ QCoro::Task<void> StaffFormScreen::save()
         } else {
             std::optional<QString> image;
             if (m_photo) {
-                image = co_await uploadPickedPicture(*m_services, *m_photo);
+                image = co_await uploadPickedPicture(m_services, *m_photo);
                 if (!self)
                     co_return;
             } else if (m_edited) {

@@ -463,7 +463,7 @@ void EditStoreScreen::showEvent(QShowEvent *event)
 QCoro::Task<void> EditStoreScreen::pickImage()
 {
     QPointer<EditStoreScreen> self(this);
-    auto outcome = co_await pickImageOver(*m_context, this);
+    auto outcome = co_await pickImageOver(m_context, this);
     if (!self || !outcome)
         co_return;
     // A cancelled or failed pick drops an earlier one: the store's own picture shows again.

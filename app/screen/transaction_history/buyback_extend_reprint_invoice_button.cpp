@@ -67,7 +67,7 @@ QCoro::Task<void> BuybackExtendReprintInvoiceButton::press()
             throw std::runtime_error("Please login to a terminal to reprint the invoice!");
         const TerminalModel terminal = *session->terminal();
         const StoreModel store = *session->store();
-        if (printsToPdf(terminal.receiptPrinterType.value_or(QString()))) {
+        if (printsToPdf(terminal.receiptPrinterType)) {
             co_await api::openBuyBackExtensionPDFLink(transaction.id);
         } else {
             if (!transaction.invoiceData)

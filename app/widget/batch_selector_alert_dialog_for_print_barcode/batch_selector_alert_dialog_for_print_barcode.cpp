@@ -938,7 +938,7 @@ void BatchSelectorAlertDialogForPrintBarcode::onNoteSuccessUpdate()
 QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::pickNotePicture()
 {
     QPointer<BatchSelectorAlertDialogForPrintBarcode> self(this);
-    const auto outcome = co_await pickImageOver(*m_services, this);
+    const auto outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     m_notePicture = *outcome;

@@ -266,7 +266,7 @@ QWidget *EditProductBatchScreen::buildImagePicker()
 QCoro::Task<void> EditProductBatchScreen::pickPicture()
 {
     QPointer<EditProductBatchScreen> self(this);
-    auto outcome = co_await pickImageOver(*m_services, this);
+    auto outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     // A cancelled pick drops the picture picked before, as the picker's outcome says.
@@ -305,7 +305,7 @@ QCoro::Task<void> EditProductBatchScreen::updateProductBatch()
         const EditProductBatchFigures figures = std::get<EditProductBatchFigures>(checked);
         QString image = m_product.image;
         if (m_picked && *m_picked) {
-            image = co_await uploadPickedPicture(*m_services, **m_picked);
+            image = co_await uploadPickedPicture(m_services, **m_picked);
             if (!self)
                 co_return;
         }

@@ -9,11 +9,11 @@
 
 namespace pos {
 
-QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext &services, QWidget *context)
+QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext *services, QWidget *context)
 {
-    if (!services.pickImage || !*services.pickImage)
+    if (!services || !services->pickImage || !*services->pickImage)
         co_return std::nullopt;
-    const ImagePicker picker = *services.pickImage;
+    const ImagePicker picker = *services->pickImage;
     try {
         std::optional<ImageFile> picked = co_await picker(context);
         co_return std::optional<std::optional<ImageFile>>(std::move(picked));
@@ -48,11 +48,11 @@ QPixmap pickedPicturePreview(const ImageFile &file, QSize box)
     return pixmap.scaled(box.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QCoro::Task<QString> uploadPickedPicture(const ScreenContext &services, ImageFile file)
+QCoro::Task<QString> uploadPickedPicture(const ScreenContext *services, ImageFile file)
 {
-    if (!services.upload)
+    if (!services || !services->upload)
         throw std::runtime_error("Pictures cannot be uploaded here");
-    return uploadImage(std::move(file), *services.upload);
+    return uploadImage(std::move(file), *services->upload);
 }
 
 } // namespace pos

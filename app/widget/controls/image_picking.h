@@ -21,7 +21,7 @@ namespace pos {
 
 // The picker's outcome over `context`: the picked file, or none when the user cancelled or picking failed (the
 // error is shown with handleError first); none drops a picture picked before. No outcome when there is no picker.
-QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext &services, QWidget *context);
+QCoro::Task<std::optional<std::optional<ImageFile>>> pickImageOver(const ScreenContext *services, QWidget *context);
 
 // The white camera of an empty picture card, `side` pixels square, its lens in the card's `background`.
 QPixmap cameraSign(int side, const QColor &background);
@@ -29,8 +29,8 @@ QPixmap cameraSign(int side, const QColor &background);
 // The picked file read from its bytes and scaled to fit `box`; null when the bytes are no picture.
 QPixmap pickedPicturePreview(const ImageFile &file, QSize box);
 
-// The address under which the picked file is stored. Throws where the context has no uploader, and as uploadImage
-// does.
-QCoro::Task<QString> uploadPickedPicture(const ScreenContext &services, ImageFile file);
+// The address under which the picked file is stored. Throws where there is no context or it has no uploader, and as
+// uploadImage does.
+QCoro::Task<QString> uploadPickedPicture(const ScreenContext *services, ImageFile file);
 
 } // namespace pos

@@ -94,10 +94,10 @@ EditProductBatch::EditProductBatch(CartItemModel cartItem, CartType cartType, St
 EditProductBatch::~EditProductBatch() = default;
 
 QCoro::Task<void> EditProductBatch::show(QWidget *context, CartItemModel cartItem, CartType cartType, StoreModel store,
-                                         const ScreenContext &screenContext, std::function<void()> onClose)
+                                         const ScreenContext *screenContext, std::function<void()> onClose)
 {
     auto *sheet =
-        new BottomSheet(context, new EditProductBatch(std::move(cartItem), cartType, std::move(store), screenContext));
+        new BottomSheet(context, new EditProductBatch(std::move(cartItem), cartType, std::move(store), *screenContext));
     auto *editor = static_cast<EditProductBatch *>(sheet->content());
     QPointer<BottomSheet> guard(sheet);
     connect(editor, &EditProductBatch::saved, sheet, [guard] {

@@ -42,7 +42,7 @@ public:
     // Shows the sheet for the line over the window of `context` and completes once it has closed, whichever way;
     // `onClose` then runs when given.
     static QCoro::Task<void> show(QWidget *context, CartItemModel cartItem, CartType cartType, StoreModel store,
-                                  const ScreenContext &screenContext, std::function<void()> onClose = {});
+                                  const ScreenContext *screenContext, std::function<void()> onClose = {});
 
     const QString &conditionName() const { return m_conditionName; }
     const std::optional<QString> &selectedConditionId() const { return m_selectedConditionId; }

@@ -181,7 +181,7 @@ QCoro::Task<void> PartyTimelineCommentBox::pressImageButton()
     }
     QPointer<PartyTimelineCommentBox> self(this);
     const ScreenContext *services = m_services;
-    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(*services, this);
+    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(services, this);
     // No outcome (no picker) and a failed pick leave the choice as it was; a cancel leaves none.
     if (!self || !picked)
         co_return;
@@ -207,7 +207,7 @@ QCoro::Task<void> PartyTimelineCommentBox::post()
     try {
         std::optional<QString> address;
         if (chosen) {
-            const QString uploaded = co_await uploadPickedPicture(*services, *chosen);
+            const QString uploaded = co_await uploadPickedPicture(services, *chosen);
             address = uploaded;
         }
         if (!self)

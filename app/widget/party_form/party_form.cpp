@@ -689,7 +689,7 @@ qint64 PartyFormScreen::now() const
 QCoro::Task<void> PartyFormScreen::pickPhoto()
 {
     QPointer<PartyFormScreen> self(this);
-    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(*m_services, this);
+    std::optional<std::optional<ImageFile>> outcome = co_await pickImageOver(m_services, this);
     if (!self || !outcome)
         co_return;
     // Whatever the picker returns is the picture: a cancelled pick leaves none.
@@ -701,7 +701,7 @@ QCoro::Task<std::optional<QString>> PartyFormScreen::uploadPhoto(std::optional<Q
 {
     if (!m_photo)
         co_return without;
-    co_return co_await uploadPickedPicture(*m_services, *m_photo);
+    co_return co_await uploadPickedPicture(m_services, *m_photo);
 }
 
 } // namespace pos

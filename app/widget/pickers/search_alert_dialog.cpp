@@ -76,20 +76,6 @@ void PickerRow::keyPressEvent(QKeyEvent *event)
     TapFrame::keyPressEvent(event);
 }
 
-PickerCompletion::PickerCompletion(QDialog *dialog)
-{
-    // Queued, so the awaiting caller resumes from the event loop and not inside the dialog's own handlers (it may
-    // well close the screen the dialog belongs to).
-    const auto finish = [this] {
-        if (m_done)
-            return;
-        m_done = true;
-        QMetaObject::invokeMethod(this, &PickerCompletion::done, Qt::QueuedConnection);
-    };
-    connect(dialog, &QDialog::finished, this, finish);
-    connect(dialog, &QObject::destroyed, this, finish);
-}
-
 SearchPanelDialog::SearchPanelDialog(const QString &title, QWidget *context)
     : QDialog(context, Qt::Dialog | Qt::FramelessWindowHint)
     , m_context(context)

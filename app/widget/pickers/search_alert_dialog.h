@@ -10,6 +10,7 @@
 // dialog with its record.
 
 #include "model/store.h"
+#include "platform/dialog_wait.h"
 #include "util/api/api_response.h"
 #include "widget/controls/tap_frame.h"
 
@@ -173,21 +174,6 @@ private:
     QPushButton *m_addButton = nullptr;
 };
 
-// Emits done() once when the dialog it watches finishes or is destroyed: what a caller awaits, since it outlives
-// the dialog.
-class PickerCompletion : public QObject
-{
-    Q_OBJECT
-public:
-    explicit PickerCompletion(QDialog *dialog);
-
-signals:
-    void done();
-
-private:
-    bool m_done = false;
-};
-
 // Opens a picker of type Dialog (built with `args...` and the context) and completes with its choice: the tapped
 // record, or nothing when it is closed without one (or destroyed with its context).
 template<class Dialog, class... Args>
@@ -196,10 +182,9 @@ QCoro::Task<std::optional<typename Dialog::Record>> openPicker(QWidget *context,
     auto chosen = std::make_shared<std::optional<typename Dialog::Record>>();
     auto *dialog = new Dialog(std::move(args)..., context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto completion = std::make_unique<PickerCompletion>(dialog);
+    // Read as it finishes, while the dialog still holds its choice.
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen](int) { *chosen = dialog->chosenRecord(); });
-    dialog->open();
-    co_await qCoro(completion.get(), &PickerCompletion::done);
+    co_await openDialogAndWait(dialog);
     std::optional<typename Dialog::Record> result = *chosen;
     co_return result;
 }

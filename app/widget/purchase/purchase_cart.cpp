@@ -320,7 +320,7 @@ QCoro::Task<void> PurchaseCartView::edit(CartItemModel line)
             changeVisibility(true);
     };
     try {
-        co_await EditProductBatch::show(this, std::move(line), m_flow.cartType, m_store, *m_context, restore);
+        co_await EditProductBatch::show(this, std::move(line), m_flow.cartType, m_store, m_context, restore);
     } catch (const std::exception &error) {
         restore();
         toast(QString::fromStdString(error.what()));

@@ -405,7 +405,7 @@ QCoro::Task<void> TimelineNoteSender::send(QString batchId, QString text, std::o
     try {
         std::optional<QString> image;
         if (picture) {
-            image = co_await uploadPickedPicture(*m_services, *picture);
+            image = co_await uploadPickedPicture(m_services, *picture);
             if (!self)
                 co_return;
         }

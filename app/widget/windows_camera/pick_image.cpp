@@ -1,7 +1,7 @@
 #include "widget/windows_camera/pick_image.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
-#include "platform/dialog_closed.h"
+#include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
 #include "widget/windows_camera/windows_cam.h"
@@ -41,8 +41,8 @@ QCoro::Task<std::optional<ImageFile>> pickImage(QWidget *context, CameraService 
                                          context->window());
     dialog->setObjectName(QStringLiteral("pickImageDialog"));
     *holder = dialog;
-    const DialogOutcome outcome = co_await DialogClosed(dialog);
-    if (outcome.destroyed || !*holder || !guard)
+    const std::optional<int> outcome = co_await openDialogAndWait(dialog);
+    if (!outcome || !*holder || !guard)
         co_return std::nullopt;
     const std::optional<QVariant> value = (*holder)->value();
     (*holder)->deleteLater();

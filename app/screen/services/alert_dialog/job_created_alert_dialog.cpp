@@ -25,7 +25,7 @@ QCoro::Task<void> printQuote(QPointer<AuthenticationProvider> session, CustomerM
         if (!session || !session->terminal())
             throw std::runtime_error("No terminal found in the session");
         const TerminalModel terminal = *session->terminal();
-        if (printsToPdf(terminal.receiptPrinterType.value_or(QString())))
+        if (printsToPdf(terminal.receiptPrinterType))
             co_await api::openJobQuotePDFLink(job.id);
         else
             co_await printJobQuote(std::move(customer), std::move(job), std::move(store), terminal, kickDrawer);

@@ -248,7 +248,7 @@ QCoro::Task<void> JobTimelineComponentServiceScreen::loadAuthor(QString staffId,
 QCoro::Task<void> JobTimelineComponentServiceScreen::pickPicture()
 {
     QPointer<JobTimelineComponentServiceScreen> self(this);
-    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(*m_context, this);
+    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(m_context, this);
     if (!self || !picked || !picked->has_value())
         co_return;
     self->m_picked = *picked;
@@ -291,7 +291,7 @@ QCoro::Task<void> JobTimelineComponentServiceScreen::postComment(QString comment
     try {
         std::optional<QString> image;
         if (m_picked)
-            image = co_await uploadPickedPicture(*m_context, *m_picked);
+            image = co_await uploadPickedPicture(m_context, *m_picked);
         if (!self)
             co_return;
         const ApiResponse response =

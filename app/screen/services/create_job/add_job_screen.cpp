@@ -385,7 +385,7 @@ QCoro::Task<void> AddJobScreen::pickTime()
 QCoro::Task<void> AddJobScreen::pickPhoto()
 {
     QPointer<AddJobScreen> self(this);
-    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(*m_context, this);
+    const std::optional<std::optional<ImageFile>> picked = co_await pickImageOver(m_context, this);
     if (!self || !picked)
         co_return;
     // A cancelled pick leaves the screen without a photo.
@@ -490,7 +490,7 @@ QCoro::Task<void> AddJobScreen::createJob()
     try {
         std::optional<QString> image;
         if (m_photo)
-            image = co_await uploadPickedPicture(*m_context, *m_photo);
+            image = co_await uploadPickedPicture(m_context, *m_photo);
         if (!self)
             co_return;
         const JobModel job = buildJob(image, Clock::nowMs());

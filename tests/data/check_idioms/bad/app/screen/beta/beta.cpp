@@ -24,3 +24,12 @@ BetaScreen::BetaScreen(StoreModel store,
                        QWidget *parent)
 {
 }
+
+QCoro::Task<void> pay(QWidget *host)
+{
+    auto *confirm = new pos::CardPaymentConfirmationAlertDailog(host);
+    co_await qCoro(confirm, &pos::CardPaymentConfirmationAlertDailog::accepted);
+    auto *batches = new BatchSelectorForSales(host);
+    co_await qCoro(batches,
+                   &BatchSelectorForSales::rejected);
+}
