@@ -414,7 +414,7 @@ TEST_F(KioskPanelTest, AFinalSpokenQuestionAsksTheDedicatedServerAndTheAnswerBri
     SelfCheckoutAiPanel *assistant = panel();
     ASSERT_NE(assistant, nullptr);
     say(assistant, QStringLiteral("  red case "));
-    ASSERT_TRUE(waitUntil([&] { return assistant->messages().size() == 2 && !assistant->isBusy(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return assistant->messages().size() == 2 && !assistant->isBusy(); }));
     const QList<RecordedRequest> asked = dedicated.requests();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.constFirst().path, QStringLiteral("/chatbot/v4"));
@@ -451,7 +451,7 @@ TEST_F(KioskPanelTest, AFinalSpokenQuestionAsksTheDedicatedServerAndTheAnswerBri
     dedicated.on(QStringLiteral("POST"), QStringLiteral("/chatbot/v4"),
                  ScriptedReply::json(200, resultReply({{"response", "Anything else?"}})));
     say(assistant, QStringLiteral("thanks"));
-    ASSERT_TRUE(waitUntil([&] { return assistant->messages().size() == 4 && !assistant->isBusy(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return assistant->messages().size() == 4 && !assistant->isBusy(); }));
     EXPECT_TRUE(assistant->results().isEmpty());
     const Json second = Json::parse(dedicated.requests().constLast().body.toStdString());
     EXPECT_EQ(second["conversationHistory"].size(), 2u);
@@ -550,7 +550,7 @@ TEST_F(KioskPanelTest, AQuestionInFlightDropsTheNextFinalText)
     assistant->_onText(QStringLiteral("partial"), false);
     EXPECT_EQ(assistant->question(), QStringLiteral("partial"));
     assistant->_onText(QStringLiteral("second"), true);
-    ASSERT_TRUE(waitUntil([&] { return !assistant->isBusy(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return !assistant->isBusy(); }));
     EXPECT_EQ(dedicated.requests().size(), 1);
     EXPECT_EQ(assistant->messages().size(), 2);
 }
@@ -904,7 +904,7 @@ TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsA
     QTest::keyClicks(chat->input(), QStringLiteral("<b>x</b>"));
     ASSERT_TRUE(chat->sendButton()->isEnabled());
     chat->sendButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !chat->isBusy(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return !chat->isBusy(); }));
     const Json body = Json::parse(dedicated.requests().constLast().body.toStdString());
     EXPECT_EQ(body["mode"], "user");
     EXPECT_EQ(body["question"], "<b>x</b>");
@@ -948,7 +948,7 @@ TEST_F(KioskTest, TheChatRendersOnlyFilteredHtmlWithInertLinksAndShowsQuestionsA
     // The same question again: the history has neither asking nor the placeholder, but the first answer.
     QTest::keyClicks(chat->input(), QStringLiteral("<b>x</b>"));
     chat->sendButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !chat->isBusy(); }));
+    ASSERT_TRUE(waitUntilDrawn([&] { return !chat->isBusy(); }));
     const Json again = Json::parse(dedicated.requests().constLast().body.toStdString());
     ASSERT_EQ(again["conversationHistory"].size(), 1u);
     EXPECT_EQ(again["conversationHistory"][0]["role"], "assistant");

@@ -12,6 +12,7 @@
 #include "provider/user_activity.h"
 #include "route/app_router.h"
 #include "route/loading_widget.h"
+#include "route/page_registry.h"
 #include "route/shell_route.h"
 #include "screen/terminal/authenticated_terminal_screen.h"
 #include "screen/terminal/list_terminal_screen.h"
@@ -877,12 +878,19 @@ TEST_F(TerminalScreenTest, EveryShellPathReachesItsPageAndTheMenusWorkWithoutASt
     QWidget *activity = bare.shellBranches()->navigator(5)->currentWidget();
     ASSERT_NE(activity->findChild<QLabel *>(QStringLiteral("loadingPageText")), nullptr);
     EXPECT_EQ(activity->findChild<QLabel *>(QStringLiteral("loadingPageText"))->text(), QStringLiteral("Loading ..."));
-    // So does the till history the reports register, and with them it is the shell's own report.
+    // So does the till history the reports register, and with them it is the shell's own report. Each registration
+    // provides the reports' pages into a registry of its own: the root's already holds them, and a page provided
+    // twice stops the program.
+    PageRegistry barePages;
+    services.pages = &barePages;
     addTillReportRoutes(bare, services);
     bare.go(QStringLiteral("/terminal/reports/terminal-history"));
     QWidget *history = bare.shellBranches()->navigator(5)->currentWidget();
     ASSERT_NE(history->findChild<QLabel *>(QStringLiteral("loadingPageText")), nullptr);
-    addTillReportRoutes(*router, root.screenContext());
+    ScreenContext withReports = root.screenContext();
+    PageRegistry reportPages;
+    withReports.pages = &reportPages;
+    addTillReportRoutes(*router, withReports);
     router->go(QStringLiteral("/terminal/reports"));
     router->go(QStringLiteral("/terminal/reports/terminal-history"));
     auto *report = qobject_cast<TerminalHistoryDetailedScreen *>(shownPage(root));
