@@ -216,13 +216,18 @@ Reply postSales(Call &call)
         return Reply::failure(422, QStringLiteral("Discounts and offers can't take the sale to 0 or below"));
 
     const Payments payments = paymentsOf(cart);
+    // Cash already in the till that change may be given from: a job's cash deposit.
+    double cashDeposits = 0;
     if (isJob) {
         // A deposit on a job's cart is the one taken when the job was booked in (then paid into the till), no more.
         const Json job = records.ofCallersStore(caller, QStringLiteral("Job"), *cart.job, QStringLiteral("job"));
         double deposits = 0;
         for (auto it = payments.map.begin(); it != payments.map.end(); ++it) {
-            if (QString::fromStdString(it.key()).contains(QLatin1String("deposit"), Qt::CaseInsensitive))
+            const QString name = QString::fromStdString(it.key());
+            if (name.contains(QLatin1String("deposit"), Qt::CaseInsensitive))
                 deposits += it->get<double>();
+            if (name.compare(QLatin1String("Deposit (Cash)"), Qt::CaseInsensitive) == 0)
+                cashDeposits += it->get<double>();
         }
         const double advance = job.value("advance", Json()).is_number() ? job["advance"].get<double>() : 0.0;
         if (money(deposits) > money(advance) + 0.5 / money.scale)
@@ -233,7 +238,7 @@ Reply postSales(Call &call)
         return Reply::failure(422, QStringLiteral("The sale is not paid in full"));
     const double change = left < 0 ? -left : 0.0;
     // Change comes out of the till: only cash can be paid over the total.
-    if (change > money(payments.cash) + 0.5 / money.scale)
+    if (change > money(payments.cash + cashDeposits) + 0.5 / money.scale)
         return Reply::failure(422, QStringLiteral("Only cash can be paid over the total"));
 
     const int number = nextInvoiceNumber(db);

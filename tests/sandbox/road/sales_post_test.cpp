@@ -887,6 +887,24 @@ TEST_F(SandboxSalesPostAuthEmulator, AJobsDepositIsTakenAtTheBookingInAndCountsO
     EXPECT_DOUBLE_EQ(invoice.totalPrice, 59);
     EXPECT_DOUBLE_EQ(invoice.totalBalance, 0);
     EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 20 + 39);
+
+    // A cash deposit above what the job comes to: the job is paid, and the change comes out of the till.
+    intake.job = QStringLiteral("Fit a screen protector");
+    const ApiResponse small = runTask(postJob(intake));
+    ASSERT_EQ(small.status, ApiResponseStatus::success) << small.message.toStdString();
+    const JobModel protectorJob = JobModel::fromJson(small.data.get());
+    CartModel protectorCart = salesCart();
+    protectorCart.type = QStringLiteral("Service");
+    protectorCart.job = protectorJob.id;
+    protectorCart.customer = protectorJob.customer;
+    add(protectorCart, line(stocked(QStringLiteral("p-protector")), 1));
+    protectorCart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(20.0));
+    const ApiResponse changeGiven = runTask(postSales(protectorCart));
+    ASSERT_EQ(changeGiven.status, ApiResponseStatus::success) << changeGiven.message.toStdString();
+    const InvoiceModel protectorInvoice = SalesModelAPI::fromJson(changeGiven.data.get()).invoice;
+    EXPECT_DOUBLE_EQ(protectorInvoice.totalPrice, 7.99);
+    EXPECT_DOUBLE_EQ(protectorInvoice.totalPaid, 7.99);
+    EXPECT_NEAR(terminalDocument().cashInTill, cashBefore + 20 + 39 + 7.99, 0.001);
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAndACancelledOneGoesOnSale)
