@@ -5,6 +5,7 @@
 #include "model/cart.h"
 #include "model/job_model.h"
 #include "model/staff.h"
+#include "print/job_documents.h"
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
@@ -52,6 +53,11 @@ Json openJob(Call &call)
     if (isClosed(job))
         refuse(422, QStringLiteral("Job %1 is %2").arg(job.value("jobId", 0)).arg(qtext(job.value("status", Json()))));
     return job;
+}
+
+QString statusComment(const QString &status)
+{
+    return QStringLiteral("Status changed to ") + decodeJobStatus(status);
 }
 
 void addTimeline(Call &call, const Json &job, const QString &type, const QString &comment, const Json &image)
@@ -257,7 +263,8 @@ Reply updateStatus(Call &call)
     Json job = openJob(call);
     job["status"] = text(status);
     saveJob(call, job);
-    addTimeline(call, job, QStringLiteral("status"), status, nullptr);
+    // The timeline shows the comment as it stands: the status as staff read it.
+    addTimeline(call, job, QStringLiteral("status"), statusComment(status), nullptr);
     return Reply::result(nullptr);
 }
 
@@ -339,7 +346,7 @@ Reply recordOpenJob(Call &call)
 {
     requireActing(call, "staff");
     const Json job = Records{call.store}.ofCallersStore(call.caller, kJobs, call.args[0], QStringLiteral("job"));
-    addTimeline(call, job, QStringLiteral("opened"), QString(), nullptr);
+    addTimeline(call, job, QStringLiteral("opened"), QStringLiteral("Opened the job"), nullptr);
     return Reply::result(nullptr);
 }
 
@@ -435,7 +442,7 @@ void seedJobs(SandboxStore &store, qint64 nowMs)
         const char *type, *comment, *staff;
         qint64 at;
     } timeline[] = {{"created", "Job taken in", "st-blair", bookedIn},
-                    {"status", "inProgress", "st-casey", bookedIn + 3600000},
+                    {"status", "Status changed to In Progress", "st-casey", bookedIn + 3600000},
                     {"comment", "Port ordered, due tomorrow", "st-casey", bookedIn + 4 * 3600000}};
     for (const auto &entry : timeline) {
         const QString id = QStringLiteral("jt-%1").arg(store.next(QStringLiteral("jobTimeline")));

@@ -780,7 +780,9 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     // The job's document follows, as the job screens read it.
     EXPECT_EQ(JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id)).status,
               QStringLiteral("inProgress"));
-    // So does its timeline, which the job screen asks for live: the entries not deleted or blocked of the job.
+    ASSERT_EQ(runTask(postRecordOpenJob(job.id, kStaff)).status, ApiResponseStatus::success);
+    // So does its timeline, which the job screen asks for live: the entries not deleted or blocked of the job,
+    // each with a comment staff can read.
     QStringList timeline;
     for (const Json &entry : server->store().all(QStringLiteral("JobTimeline"))) {
         if (entry.value("job", std::string()) != job.id.toStdString())
@@ -793,6 +795,9 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
         timeline.append(QString::fromStdString(document.data().value("comment", std::string())));
     }
     EXPECT_TRUE(timeline.contains(QStringLiteral("Glass ordered"))) << timeline.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(timeline.contains(QStringLiteral("Status changed to In Progress")))
+        << timeline.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(timeline.contains(QString())) << timeline.join(QLatin1Char('|')).toStdString();
 
     // The job's cart is kept on the server, then paid: the job is completed and can't be paid or moved again.
     // Before anything is saved, the cart is an empty one of the job's.
