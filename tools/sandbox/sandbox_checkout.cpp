@@ -462,6 +462,7 @@ Reply postSalesReturn(Call &call)
     SalesModelAPI bundle;
     double returns = 0;
     double returnsBeforeTax = 0;
+    double returnsCost = 0;
     QList<StockLine> exchanges;
     QStringList returnedSales;
     for (auto it = cart.items.begin(); it != cart.items.end(); ++it) {
@@ -542,6 +543,7 @@ Reply postSalesReturn(Call &call)
         const double value = sale.soldValue * quantity;
         returns += value;
         returnsBeforeTax += value / (1 + sale.vat / 100);
+        returnsCost += sale.costPrice * quantity;
     }
     double exchangeValue = 0;
     double exchangeBeforeTax = 0;
@@ -625,6 +627,7 @@ Reply postSalesReturn(Call &call)
     document.totalPaid = money(moved - change);
     document.totalBalance = net >= 0 ? money(net - moved) : -change;
     document.totalVat = money(returns - returnsBeforeTax);
+    document.totalCostPrice = money(returnsCost);
     document.paymentMethods = payments.map;
     for (FeeOrDiscountModel entry : cart.feeOrDiscount)
         document.feeOrDiscount.append(entry);

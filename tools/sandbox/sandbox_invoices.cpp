@@ -146,7 +146,15 @@ Reply listReturns(Call &call)
     const QList<Json> found = inStorePeriod(call, kInvoiceReturn, [&](const Json &document) {
         return typeMatches(call, document) && invoiceSearch(call, document);
     });
-    return Reply::result(pageOfRecords(found, pageOf(call.request.query), "invoiceReturns"));
+    Json reply = pageOfRecords(found, pageOf(call.request.query), "invoiceReturns");
+    // The stored return names its invoice by id; the report shows the invoice's number.
+    for (Json &document : reply["invoiceReturns"]) {
+        if (document.contains("invoiceNumber"))
+            continue;
+        if (const std::optional<Json> invoice = call.store.get(kInvoice, idAt(document, "invoice")))
+            document["invoiceNumber"] = invoice->value("number", Json());
+    }
+    return Reply::result(reply);
 }
 
 // Open reserves: invoices of the type that still owe.

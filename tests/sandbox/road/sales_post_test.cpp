@@ -514,6 +514,18 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     EXPECT_DOUBLE_EQ(returned.invoiceReturn->totalPrice, refund);
     EXPECT_DOUBLE_EQ(returned.invoiceReturn->paymentMethods.get().value("Cash", 0.0), refund);
     EXPECT_EQ(returned.salesReturn.size(), 2);
+    // The returns report names the invoice returned and what the units cost.
+    double returnedCost = 0;
+    for (const SaleModel &line : sale.sales)
+        returnedCost += line.costPrice;
+    const ApiResponse report = runTask(getInvoiceReturn(0, InvoiceType::SalesReturn, 0, QString(), QString(),
+                                                        sandbox::kStoreId, QDateTime::currentMSecsSinceEpoch()));
+    ASSERT_EQ(report.status, ApiResponseStatus::success) << report.message.toStdString();
+    const QList<InvoiceReturnModel> listed = InvoiceReturnsModel::fromJson(report.data.get()).invoiceReturns;
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].invoiceNumber, sale.invoice.number);
+    EXPECT_GT(returnedCost, 0);
+    EXPECT_NEAR(listed[0].totalCostPrice, returnedCost, 0.005);
 
     // The units are back: the serial sells again, one cable is in stock again, the refund left the till.
     EXPECT_TRUE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
