@@ -62,6 +62,7 @@ struct Figures
     QList<Json> invoices;  // invoices and returns
     QList<Json> sales;     // sold lines
     QList<Json> purchases; // bought lines
+    qint64 extensions = 0; // pledges extended: the ledger's entries, as an extension makes no invoice
 };
 
 bool lineIsSubjects(const Json &line, Subject subject, const QString &id)
@@ -136,6 +137,13 @@ Figures figuresOf(Call &call, Subject subject)
         }
     }
     const bool byLines = subject == Subject::category || subject == Subject::product;
+    if (!byLines) {
+        for (const Json &entry : call.store.ofStorePeriodNaming(QStringLiteral("Ledger"), storeId, from, to, key, id)) {
+            if (inScope(entry) && lineIsSubjects(entry, subject, id) &&
+                entry.value("type", std::string()) == "BuyBackExtension")
+                ++figures.extensions;
+        }
+    }
     for (const QString &collectionName : {QStringLiteral("Invoice"), QStringLiteral("InvoiceReturn")}) {
         if (!byLines) {
             for (const Json &invoice : call.store.ofStorePeriodNaming(collectionName, storeId, from, to, key, id)) {
@@ -193,7 +201,7 @@ Json quickCounts(const Figures &figures)
                 {"totalPurchaseReturns", countOf(figures, {"PurchaseReturn", "PurchaseCustomerReturn"})},
                 {"totalPurchasesInReserves", countOf(figures, {"PurchaseReserve"})},
                 {"totalBuyBacks", countOf(figures, {"BuyBackPurchase"})},
-                {"totalBuyBackExtensions", qint64(0)},
+                {"totalBuyBackExtensions", figures.extensions},
                 {"totalSaleBacks", countOf(figures, {"BuyBackSales"})},
                 {"totalPendingReserves", pending},
                 {"totalServices", countOf(figures, {"Service"})}};

@@ -12,6 +12,7 @@
 #include "model/buyback_pledge.h"
 #include "model/cart.h"
 #include "model/document_snapshot.h"
+#include "model/insight/customer_insights.h"
 #include "model/invoice.h"
 #include "model/invoice_line.h"
 #include "model/invoice_return.h"
@@ -31,6 +32,7 @@
 #include "sandbox_store.h"
 #include "support/escpos_decoder.h"
 #include "util/api/checkout_api.h"
+#include "util/api/insight_api.h"
 #include "util/api/invoice_api.h"
 #include "util/api/job_api.h"
 #include "util/api/product_api.h"
@@ -1028,6 +1030,12 @@ TEST_F(SandboxSalesPostAuthEmulator, ABuybackPledgeIsTakenExtendedAndSoldBackAnd
     };
     EXPECT_EQ(feePayment(afterExtension).value("type", std::string()), "BuyBackExtension");
     EXPECT_DOUBLE_EQ(feePayment(afterExtension).value("credit", 0.0), 14);
+    // The customer's dashboard counts the extension.
+    const ApiResponse counts = runTask(getCustomerQuickInsights(
+        CustomerModel::fromJson(*server->store().get(QStringLiteral("Customer"), customer)),
+        QDateTime::fromMSecsSinceEpoch(0), storeRecord(), QDateTime::currentDateTime().addSecs(3600)));
+    ASSERT_EQ(counts.status, ApiResponseStatus::success) << counts.message.toStdString();
+    EXPECT_EQ(CustomerQuickInsightsModel::fromJson(counts.data.get()).totalBuyBackExtensions, 1);
     // An advance counts in what has been paid on the pledge so far, as the advance receipt shows it.
     back.paymentMethods.insert(QStringLiteral("Card"), Number(6.0));
     const ApiResponse advanced = runTask(postBuyBackCollectAdvance(back, pledge.invoice.number, sandbox::kStoreId));
