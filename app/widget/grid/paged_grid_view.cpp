@@ -113,6 +113,10 @@ public:
         if (const auto *table = qobject_cast<const PagedGridTable *>(option.widget); table && table->rowLinesOnly())
             painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
                               QColor(0xE0, 0xE0, 0xE0));
+        // A cell whose widget is in place shows only the widget: its text drawn beneath would show through a
+        // cell without a background of its own.
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget); view && view->indexWidget(index))
+            return;
         if (!index.data(PagedGridSource::ButtonRole).toBool()) {
             QStyleOptionViewItem padded(option);
             padded.rect.adjust(kCellPadding, 0, -kCellPadding, 0);

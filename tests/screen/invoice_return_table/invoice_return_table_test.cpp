@@ -28,6 +28,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -194,6 +195,41 @@ TEST_F(InvoiceReturnTableTest, ARowsReturnControlMadeAnewKnowsItsInvoiceIsInFlig
     EXPECT_FALSE(table.returnsInFlight()->begin(11)) << "a second press for it starts nothing";
     table.returnsInFlight()->end(11);
     EXPECT_FALSE(after->isBusy()) << "ready again once its return ends";
+}
+
+// A control's cell shows the control alone: its text is not drawn a second time beneath it.
+TEST_F(InvoiceReturnTableTest, ACellWithItsControlInPlaceDrawsNoTextBeneathIt)
+{
+    apiServer.on(QStringLiteral("GET"), QStringLiteral("/invoice/s1"),
+                 ScriptedReply::json(200, resultReply(page({invoiceJson("i1", 1002)}, 1))));
+    InvoiceReturnTable table(context);
+    table.resize(1280, 400);
+    table.build(filtersOf(InvoiceType::Sales));
+    table.show();
+    ASSERT_TRUE(waitUntil([&] { return table.dataSet() != nullptr && !table.holder()->isLoading(); }));
+    PagedGridTable *grid = table.holder()->grid()->table();
+    const int invoiceColumn = table.dataSet()->columnOf(QStringLiteral("invoice"));
+    const int dateColumn = table.dataSet()->columnOf(QStringLiteral("date"));
+    const QModelIndex invoiceCell = table.dataSet()->index(0, invoiceColumn);
+    ASSERT_TRUE(waitUntil([&] { return grid->indexWidget(invoiceCell) != nullptr; }));
+    saveScreenshot(&table, "invoice_return_table_row");
+
+    // What the grid itself paints, without its cells' widgets.
+    QImage painted(grid->viewport()->size(), QImage::Format_ARGB32);
+    painted.fill(Qt::white);
+    grid->viewport()->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const auto darkPixels = [&](const QModelIndex &index) {
+        // The cell above its one-pixel row line.
+        const QRect cell = grid->visualRect(index).adjusted(0, 0, 0, -2);
+        int dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                dark += qGray(painted.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return dark;
+    };
+    EXPECT_GT(darkPixels(table.dataSet()->index(0, dateColumn)), 0) << "a text cell is painted";
+    EXPECT_EQ(darkPixels(invoiceCell), 0) << "the number is the button's alone";
 }
 
 TEST_F(InvoiceReturnTableTest, TheInvoiceNumberOpensTheDocumentsOwnPage)
