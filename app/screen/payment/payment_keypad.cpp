@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pos {
@@ -98,6 +99,32 @@ QStringList PaymentPredictionButtons::captions() const
     return texts;
 }
 
+void PaymentPredictionButtons::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void PaymentPredictionButtons::placeButtons()
+{
+    // A row of amounts on a till screen, rather than two, leaves the keypad in view.
+    constexpr int kNarrowest = 112;
+    const int spacing = m_grid->horizontalSpacing();
+    const int perRow = int(std::clamp<qsizetype>((width() + spacing) / (kNarrowest + spacing), 1,
+                                                 std::max<qsizetype>(1, m_buttons.size())));
+    if (perRow == m_perRow && m_grid->count() == m_buttons.size())
+        return;
+    m_perRow = perRow;
+    while (QLayoutItem *item = m_grid->takeAt(0))
+        delete item;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_grid->addWidget(m_buttons[i], i / perRow, i % perRow);
+        m_grid->setColumnStretch(i % perRow, 1);
+    }
+}
+
 void PaymentPredictionButtons::showCart(const CartModel &cart)
 {
     while (QLayoutItem *item = m_grid->takeAt(0)) {
@@ -108,6 +135,8 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
         }
         delete item;
     }
+    m_buttons.clear();
+    m_perRow = 0;
     const int decimals = paymentDecimals(m_store ? &*m_store : nullptr);
     const QString symbol = m_store ? m_store->currencySymbol : QString();
     double due = 0;
@@ -132,7 +161,6 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
     if (!(due > 0))
         return;
     const QList<double> amounts = getQuickCheckoutPaymentPredictions(decimals, due);
-    const int perRow = 4;
     for (int i = 0; i < amounts.size(); ++i) {
         const QString text = moneyText(amounts[i], decimals);
         auto *button = new QPushButton(this);
@@ -166,8 +194,9 @@ void PaymentPredictionButtons::showCart(const CartModel &cart)
             m_bloc.updateText(QString());
             m_bloc.updateText(text);
         });
-        m_grid->addWidget(button, i / perRow, i % perRow);
+        m_buttons.append(button);
     }
+    placeButtons();
 }
 
 // ---- keypad ----

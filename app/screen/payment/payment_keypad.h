@@ -38,14 +38,21 @@ public:
     QStringList captions() const;
     QList<QPushButton *> buttons() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showCart(const CartModel &cart);
+    // Lays the buttons out in as many to a row as the width takes.
+    void placeButtons();
 
     CartType m_cartType;
     const ScreenContext *m_context = nullptr;
     std::optional<StoreModel> m_store;
     CartPaymentBloc &m_bloc;
     QGridLayout *m_grid = nullptr;
+    QList<QPushButton *> m_buttons;
+    int m_perRow = 0;
     StreamSubscription m_cartSubscription;
 };
 

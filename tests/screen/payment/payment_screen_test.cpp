@@ -691,3 +691,25 @@ TEST_F(PaymentScreenTest, APartPaidSaleOffersAReserveThatPostsWithItsCoupons)
 }
 
 } // namespace
+
+namespace {
+
+// On a till screen of 1280 x 720 (the terminal shell's header takes 61 of it) the whole layout shows without
+// scrolling, down to the Back key, with an entry in the list and the quick amounts offered.
+TEST_F(PaymentScreenTest, TheWholeLayoutFitsATillScreen)
+{
+    navigator->resize(1280, 720 - 61);
+    putLine(CartType::job, "p1", 1, 66.99);
+    setPayments(CartType::job, {{"Deposit (Cash)", 10}});
+    CartPaymentScreen *screen = openPaymentScreen(CartType::job);
+    ASSERT_TRUE(choose(screen, "Cash"));
+    ASSERT_EQ(screen->quickAmounts()->amountTexts(), QStringList({"£56.99", "£57.00", "£58.00", "£60.00", "£100.00"}));
+    ASSERT_EQ(screen->entries()->tileTexts(), QStringList({"Deposit (Cash): £10.00"}));
+    QCoreApplication::processEvents();
+    saveScreenshot(screen->window(), "payment_till_screen");
+    QPushButton *back = screen->keypad()->key(QStringLiteral("keyBack"));
+    const QRect shown(back->mapTo(screen, QPoint(0, 0)), back->size());
+    EXPECT_TRUE(screen->rect().contains(shown)) << "Back ends at " << shown.bottom() << " of " << screen->height();
+}
+
+} // namespace
