@@ -900,9 +900,14 @@ TEST_F(SandboxSalesPostAuthEmulator, AJobsDepositIsTakenAtTheBookingInAndCountsO
     cart.paymentMethods.clear();
     cart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(20.0));
     cart.paymentMethods.insert(QStringLiteral("Cash"), Number(39.0));
-    const ApiResponse paid = runTask(postSales(cart));
-    ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
-    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    // The posted invoice; an empty one (and a failure) when the post is refused.
+    const auto paidInvoice = [&](const CartModel &paying) {
+        const ApiResponse paid = runTask(postSales(paying));
+        EXPECT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
+        return paid.status == ApiResponseStatus::success ? SalesModelAPI::fromJson(paid.data.get()).invoice
+                                                         : InvoiceModel();
+    };
+    const InvoiceModel invoice = paidInvoice(cart);
     EXPECT_DOUBLE_EQ(invoice.totalPrice, 59);
     EXPECT_DOUBLE_EQ(invoice.totalBalance, 0);
     EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, cashBefore + 20 + 39);
@@ -911,16 +916,13 @@ TEST_F(SandboxSalesPostAuthEmulator, AJobsDepositIsTakenAtTheBookingInAndCountsO
     intake.job = QStringLiteral("Fit a screen protector");
     const ApiResponse small = runTask(postJob(intake));
     ASSERT_EQ(small.status, ApiResponseStatus::success) << small.message.toStdString();
-    const JobModel protectorJob = JobModel::fromJson(small.data.get());
-    CartModel protectorCart = salesCart();
-    protectorCart.type = QStringLiteral("Service");
-    protectorCart.job = protectorJob.id;
-    protectorCart.customer = protectorJob.customer;
+    CartModel protectorCart = cart;
+    protectorCart.job = JobModel::fromJson(small.data.get()).id;
+    protectorCart.items.clear();
     add(protectorCart, line(stocked(QStringLiteral("p-protector")), 1));
+    protectorCart.paymentMethods.clear();
     protectorCart.paymentMethods.insert(QStringLiteral("Deposit (Cash)"), Number(20.0));
-    const ApiResponse changeGiven = runTask(postSales(protectorCart));
-    ASSERT_EQ(changeGiven.status, ApiResponseStatus::success) << changeGiven.message.toStdString();
-    const InvoiceModel protectorInvoice = SalesModelAPI::fromJson(changeGiven.data.get()).invoice;
+    const InvoiceModel protectorInvoice = paidInvoice(protectorCart);
     EXPECT_DOUBLE_EQ(protectorInvoice.totalPrice, 7.99);
     EXPECT_DOUBLE_EQ(protectorInvoice.totalPaid, 7.99);
     EXPECT_NEAR(terminalDocument().cashInTill, cashBefore + 20 + 39 + 7.99, 0.001);
