@@ -1,7 +1,9 @@
 // The sandbox's list, report and insight replies at a big store's scale: the --large seed (10,000 products, 50,000
 // invoices of the last month), then each reply asked for as the till asks (a staff member's token, loopback HTTP)
-// and timed from the request to the last byte, in milliseconds. The seed's own build is timed once, too.
+// and timed from the request to the last byte, in milliseconds. Every read (GET) route of the sandbox's table is
+// timed: the run stops before timing when one is missing. The seed's own build is timed once, too.
 
+#include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_server.h"
 #include "sandbox_store.h"
@@ -15,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -61,6 +65,21 @@ struct Asked
     QString path;
 };
 
+// The id of the first record of a small collection that passes `keep`.
+QString firstId(const QString &collection, const std::function<bool(const Json &)> &keep)
+{
+    for (const Json &record : server->store().all(collection)) {
+        if (keep(record))
+            return QString::fromStdString(record.value("_id", std::string()));
+    }
+    return QStringLiteral("none");
+}
+
+bool ofDemoStore(const Json &record, const char *key = "store")
+{
+    return record.value(key, std::string()) == sandbox::kStoreId.toStdString();
+}
+
 QList<Asked> replies()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -72,6 +91,31 @@ QList<Asked> replies()
     // The report downloads are browser links: the staff member's credential rides in the address.
     const QString credential =
         QStringLiteral("authorization=%1&authorizationMode=jwt").arg(QString::fromLatin1(staffToken));
+    // Records of the seed the detail routes name.
+    sandbox::SandboxStore &store = server->store();
+    const QList<Json> invoice = store.withValue(QStringLiteral("Invoice"), "number", qint64(1500));
+    const QString invoiceId =
+        invoice.isEmpty() ? QStringLiteral("none") : QString::fromStdString(invoice.first().value("_id", ""));
+    const std::optional<Json> salesReturn = store.get(QStringLiteral("InvoiceReturn"), QStringLiteral("ret-large-1"));
+    const qint64 returnNumber = salesReturn ? salesReturn->value("returnNumber", qint64(0)) : 0;
+    const QString job = firstId(QStringLiteral("Job"), [](const Json &r) { return ofDemoStore(r); });
+    const QString notification =
+        firstId(QStringLiteral("StoreNotification"), [](const Json &r) { return ofDemoStore(r, "storeId"); });
+    std::optional<Json> takeLine;
+    for (const Json &line : store.all(QStringLiteral("ReconciliationItem"))) {
+        if (ofDemoStore(line)) {
+            takeLine = line;
+            break;
+        }
+    }
+    const QString lineId = takeLine ? QString::fromStdString(takeLine->value("_id", "")) : QStringLiteral("none");
+    const QString takeId =
+        takeLine ? QString::fromStdString(takeLine->value("reconciliation", "")) : QStringLiteral("none");
+    const QString takeSku = takeLine ? QString::fromStdString(takeLine->value("sku", "")) : QStringLiteral("none");
+    // The lost report is made of a take still open.
+    const QString openTake = firstId(QStringLiteral("Reconciliation"), [](const Json &r) {
+        return ofDemoStore(r) && r.value("status", std::string()) == "IN PROGRESS";
+    });
     return {
         // Insights and dashboards.
         {"insights today hourly", QStringLiteral("insights/%1?%2&frequency=hourly&timezone=UTC").arg(s, today)},
@@ -164,8 +208,72 @@ QList<Asked> replies()
         {"stock-take lines", QStringLiteral("reconciliation/items/rc-2?page=0")},
         {"stock-take tasks", QStringLiteral("reconciliation/task/%1?page=0&type=all").arg(s)},
         {"transfer items sent", QStringLiteral("stock/transfer/items/%1?page=0&type=send").arg(s)},
-        {"jobs of a technician", QStringLiteral("jobs/staff/st-casey?store=%1&page=0").arg(s)},
+        {"jobs of the technicians month", QStringLiteral("jobs/staff/%1?%2&status=all").arg(s, month)},
+        {"stores of the business", QStringLiteral("business/stores/%1").arg(sandbox::kBusinessId)},
+        {"staff member", QStringLiteral("staffs/detail/st-alex")},
+        {"store notification", QStringLiteral("store-notifications/detail/%1").arg(notification)},
+        {"offers available", QStringLiteral("products/offer/available/%1").arg(s)},
+        {"paused carts", QStringLiteral("cart/%1?page=0&type=Sales&searchField=&query=").arg(s)},
+        {"address suggestions", QStringLiteral("customers/address_lookup/autocomplete/High%20Street?store=%1").arg(s)},
+        {"address by id", QStringLiteral("customers/address_lookup/by_id/addr-1?store=%1").arg(s)},
+        {"customer", QStringLiteral("customers/detail/cu-sam")},
+        {"customer autocomplete", QStringLiteral("customers/autocomplete?query=Sam&store=%1").arg(s)},
+        {"supplier autocomplete", QStringLiteral("suppliers/autocomplete?query=North&store=%1").arg(s)},
+        {"supplier", QStringLiteral("suppliers/detail/su-northgate")},
+        {"supplier categories month",
+         QStringLiteral("suppliers/insights/categories/su-northgate?store=%1&%2").arg(s, month)},
+        {"invoice by id", QStringLiteral("invoice/detail/byId/%1").arg(invoiceId)},
+        {"return by number", QStringLiteral("invoice/return/detail/%1?store=%2").arg(returnNumber).arg(s)},
+        {"return by id", QStringLiteral("invoice/return/detail/byId/ret-large-1")},
+        {"invoice print", QStringLiteral("invoice/print/byId/%1?%2").arg(invoiceId, credential)},
+        {"return print", QStringLiteral("invoice/print/return/byId/ret-large-1?%1").arg(credential)},
+        {"buyback extension print",
+         QStringLiteral("invoice/print/buyback-extension/byId/%1?%2").arg(invoiceId, credential)},
+        {"job quote print", QStringLiteral("invoice/print/job/byId/%1?%2").arg(job, credential)},
+        {"job cart", QStringLiteral("jobs/cart/%1").arg(job)},
+        {"category", QStringLiteral("categories/c-accessories")},
+        {"category autocomplete", QStringLiteral("categories/autocomplete?query=Acc&store=%1").arg(s)},
+        {"batches of a product", QStringLiteral("product/batch/%1/filter/product/p-large-00001?page=0").arg(s)},
+        {"batches in reserve of a product", QStringLiteral("product/batch/in-reserve/p-large-00001")},
+        {"batches with stock of a product", QStringLiteral("product/batch/remaining-stock/p-large-00001")},
+        {"batches of a condition", QStringLiteral("product/batch/product-batch-by-condition/new/p-large-00001")},
+        {"availability by condition", QStringLiteral("product/batch/product-availability-by-conditions/p-large-00001")},
+        {"batch by number", QStringLiteral("product/batch/by_batchId/1001?store=%1").arg(s)},
+        {"batch sales history", QStringLiteral("product/batch/sales-history/pb-1001")},
+        {"batch days to sell", QStringLiteral("product/batch/average-days-to-sell/pb-1001")},
+        {"sales of a product not in reserve",
+         QStringLiteral("sales/in_reserve/by_product/%1?page=0&product=p-large-00001&reserved=false").arg(s)},
+        {"stock-take scan history", QStringLiteral("reconciliation/scan/history/%1?page=0").arg(lineId)},
+        {"stock-take code counts", QStringLiteral("reconciliation/items/status/%1/%2").arg(takeId, takeSku)},
+        {"stock-take unit scanned", QStringLiteral("reconciliation/items/info/%1/%2").arg(takeId, takeSku)},
+        {"stock-take lost report", QStringLiteral("reconciliation/report/generate/lost/%1").arg(openTake)},
+        {"stock-take report download",
+         QStringLiteral("reconciliation/report/download/%1?&timezone=UTC&%2").arg(takeId, credential)},
+        {"transfer autocomplete", QStringLiteral("stock/transfer/autocomplete/%1?query=Cable").arg(s)},
+        {"terminal", QStringLiteral("terminals/detail/t-demo")},
     };
+}
+
+// The administrator's own account calls: no store records behind them, and the benchmark has no sign-in emulator.
+const QStringList kNotTimed = {QStringLiteral("users/custom-auth-token"), QStringLiteral("users/search")};
+
+// The read routes of the table that no asked path reaches.
+QStringList untimedRoutes(const QList<Asked> &asked)
+{
+    QSet<const sandbox::RouteTable::Route *> reached;
+    for (const Asked &one : asked) {
+        QStringList args;
+        const QStringList segments = one.path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
+        if (const sandbox::RouteTable::Route *route = server->routes().find(QStringLiteral("GET"), segments, args))
+            reached.insert(route);
+    }
+    QStringList missing;
+    for (const sandbox::RouteTable::Route &route : server->routes().routes()) {
+        const QString pattern = route.pattern.join(QLatin1Char('/'));
+        if (route.method == QLatin1String("GET") && !reached.contains(&route) && !kNotTimed.contains(pattern))
+            missing.append(pattern);
+    }
+    return missing;
 }
 
 void timeReply(benchmark::State &state, const QString &path)
@@ -224,7 +332,12 @@ int main(int argc, char **argv)
     }
     staffToken = QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
 
-    for (const Asked &asked : replies()) {
+    const QList<Asked> all = replies();
+    if (const QStringList missing = untimedRoutes(all); !missing.isEmpty()) {
+        std::fprintf(stderr, "Read routes not timed: %s\n", missing.join(QStringLiteral(", ")).toUtf8().constData());
+        return 1;
+    }
+    for (const Asked &asked : all) {
         benchmark::RegisterBenchmark(asked.name,
                                      [path = asked.path](benchmark::State &state) { timeReply(state, path); })
             ->UseManualTime()

@@ -34,12 +34,21 @@ const QString kTransferredCases = QStringLiteral("p-case-aurora");
 class TransferRoadE2EAuthEmulator : public ApplicationRoadTest
 {
 protected:
-    // The store's batch of the product, as stored.
+    // The store's batch of the cases, as stored: at the sending store of the seeded product, at the receiving one of
+    // its own product of the same barcode.
     std::optional<ProductBatchModel> batchIn(const QString &storeId) const
     {
+        const std::optional<Json> cases = server->store().get(QStringLiteral("Product"), kTransferredCases);
+        const Json barcode = cases ? cases->value("eanOrUpc", Json()) : Json();
         for (const Json &json : server->store().all(QStringLiteral("ProductBatch"))) {
             const ProductBatchModel batch = ProductBatchModel::fromJson(json);
-            if (batch.store == storeId && batch.product == kTransferredCases)
+            if (batch.store != storeId)
+                continue;
+            const std::optional<Json> product =
+                server->store().get(QStringLiteral("Product"), batch.product.value_or(QString()));
+            if (batch.product == kTransferredCases ||
+                (product && product->value("store", Json()) == Json(storeId.toStdString()) &&
+                 product->value("eanOrUpc", Json()) == barcode))
                 return batch;
         }
         return std::nullopt;
@@ -235,6 +244,7 @@ TEST_F(TransferRoadE2EAuthEmulator, ATransferSentFromOneStoreIsAcceptedInTheOthe
     // transferred with nothing pending.
     const std::optional<ProductBatchModel> received = batchIn(sandbox::kSecondStoreId);
     ASSERT_TRUE(received) << "no batch of the cases at North";
+    EXPECT_NE(received->product, kTransferredCases) << "the received batch is of a product of North's own";
     EXPECT_DOUBLE_EQ(received->remainingStock, 3);
     EXPECT_DOUBLE_EQ(batchIn(sandbox::kStoreId)->remainingStock, casesBefore - 3);
     batches = openProductBatches();

@@ -7,21 +7,29 @@
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
 #include "sandbox/sandbox_fixture.h"
+#include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpServer>
 
 #include "model/json.h"
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 namespace pos::test {
@@ -115,6 +123,22 @@ protected:
             return object;
         }
         }
+    }
+
+    // The till set up by the administrator and its staff member logged in; `staffToken` is the login's token.
+    void tillLoggedIn(const QByteArray &idToken, QByteArray &staffToken)
+    {
+        ASSERT_EQ(send("PUT", QStringLiteral("api/terminals/setup/") + sandbox::kTerminalId,
+                       R"({"startingBalanceInfo":{"20":5},"deviceId":"fuzz-machine","deviceInfo":{}})", idToken,
+                       "id_token")
+                      .status,
+                  200);
+        const Answer login =
+            send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
+                 QByteArray::fromStdString(Json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
+        ASSERT_EQ(login.status, 200) << login.body.toStdString();
+        staffToken =
+            QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
     }
 
     static inline const QString kPin = QStringLiteral("2222");
@@ -451,16 +475,9 @@ TEST_F(SandboxFuzzAuthEmulator, BadCheckoutAndJobCallsAreRefusedWithTheirTextAnd
 {
     signInAdministrator();
     const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
-    ASSERT_EQ(send("PUT", QStringLiteral("api/terminals/setup/") + sandbox::kTerminalId,
-                   R"({"startingBalanceInfo":{"20":5},"deviceId":"fuzz-machine","deviceInfo":{}})", idToken, "id_token")
-                  .status,
-              200);
-    const Answer login =
-        send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
-             QByteArray::fromStdString(Json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
-    ASSERT_EQ(login.status, 200) << login.body.toStdString();
-    const QByteArray token =
-        QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
+    QByteArray token;
+    tillLoggedIn(idToken, token);
+    ASSERT_FALSE(HasFatalFailure());
     sandbox::SandboxStore &store = server->store();
 
     const ProductModel cable =
@@ -720,16 +737,9 @@ TEST_F(SandboxFuzzAuthEmulator, BadInsightLookupTransferAndUploadCallsAreRefused
 {
     signInAdministrator();
     const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
-    ASSERT_EQ(send("PUT", QStringLiteral("api/terminals/setup/") + sandbox::kTerminalId,
-                   R"({"startingBalanceInfo":{"20":5},"deviceId":"fuzz-machine","deviceInfo":{}})", idToken, "id_token")
-                  .status,
-              200);
-    const Answer login =
-        send("PUT", QStringLiteral("api/login/terminal/") + sandbox::kTerminalId,
-             QByteArray::fromStdString(Json{{"inUseBy", "st-blair"}, {"password", kPin.toStdString()}}.dump()));
-    ASSERT_EQ(login.status, 200) << login.body.toStdString();
-    const QByteArray staffToken =
-        QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
+    QByteArray staffToken;
+    tillLoggedIn(idToken, staffToken);
+    ASSERT_FALSE(HasFatalFailure());
     sandbox::SandboxStore &store = server->store();
     const std::optional<Json> item = store.get(QStringLiteral("StockTransferItem"), QStringLiteral("tr-1-1"));
     ASSERT_TRUE(item) << "the seed has no transfer on its way";
@@ -897,6 +907,149 @@ TEST_F(SandboxFuzzAuthEmulator, BadInsightLookupTransferAndUploadCallsAreRefused
     const QString logged = log.all();
     EXPECT_FALSE(logged.contains(QString::fromLatin1(staffToken))) << logged.toStdString();
     EXPECT_FALSE(logged.contains(QString::fromLatin1(idToken)));
+}
+
+// Every route of the table, whatever its method, asked by a staff member and by the administrator, with an id
+// nobody has and with one of the seed's, and a body of wrongly typed values: never a 5xx or no answer, every
+// refusal with a text the application can show, and a refused call leaves the whole database (records, counters,
+// tokens) exactly as it was.
+TEST_F(SandboxFuzzAuthEmulator, EveryRouteRefusesBadCallsWithATextAndARefusedOneStoresNothing)
+{
+    signInAdministrator();
+    const QByteArray idToken = runTask(auth.idToken(false)).toUtf8();
+    QByteArray staffToken;
+    tillLoggedIn(idToken, staffToken);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The whole database read through a connection of its own, as one text.
+    QString digestError;
+    const QString connection = QStringLiteral("fuzz-digest");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(server->store().fileName());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    const auto digest = [&] {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        for (const char *sql :
+             {"SELECT collection, id, body FROM records ORDER BY collection, id",
+              "SELECT name, value FROM counters ORDER BY name", "SELECT * FROM tokens ORDER BY digest"}) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QString::fromLatin1(sql)))
+                digestError = query.lastError().text();
+            while (query.next()) {
+                for (int i = 0; i < query.record().count(); ++i)
+                    hash.addData(query.value(i).toString().toUtf8() + '\x1f');
+            }
+        }
+        return hash.result();
+    };
+
+    // A seeded record for a "*": the first of the collection the route's words point at, in the demo store.
+    const QList<QPair<QString, QString>> hints = {{QStringLiteral("terminal"), QStringLiteral("Terminal")},
+                                                  {QStringLiteral("staff"), QStringLiteral("Staff")},
+                                                  {QStringLiteral("assign"), QStringLiteral("Staff")},
+                                                  {QStringLiteral("customer"), QStringLiteral("Customer")},
+                                                  {QStringLiteral("supplier"), QStringLiteral("Supplier")},
+                                                  {QStringLiteral("batch"), QStringLiteral("ProductBatch")},
+                                                  {QStringLiteral("product"), QStringLiteral("Product")},
+                                                  {QStringLiteral("categor"), QStringLiteral("Category")},
+                                                  {QStringLiteral("reconciliation"), QStringLiteral("Reconciliation")},
+                                                  {QStringLiteral("job"), QStringLiteral("Job")},
+                                                  {QStringLiteral("business"), QStringLiteral("Business")},
+                                                  {QStringLiteral("transfer"), QStringLiteral("StockTransfer")},
+                                                  {QStringLiteral("notification"), QStringLiteral("StoreNotification")},
+                                                  {QStringLiteral("invoice"), QStringLiteral("Invoice")},
+                                                  {QStringLiteral("settle-due"), QStringLiteral("Invoice")},
+                                                  {QStringLiteral("cart"), QStringLiteral("PausedCart")}};
+    QHash<QString, QString> firstOf;
+    const auto seededFor = [&](const QStringList &pattern, qsizetype index) {
+        const QString before = index > 0 ? pattern[index - 1] : QString();
+        for (const QString &words : {before, pattern.join(QLatin1Char('/'))}) {
+            for (const auto &[word, collection] : hints) {
+                if (!words.contains(word))
+                    continue;
+                if (!firstOf.contains(collection)) {
+                    QString id = sandbox::kStoreId;
+                    for (const Json &record : server->store().all(collection)) {
+                        if (record.value("store", std::string()) == sandbox::kStoreId.toStdString() ||
+                            record.value("storeId", std::string()) == sandbox::kStoreId.toStdString() ||
+                            collection == QLatin1String("Business")) {
+                            id = QString::fromStdString(record.value("_id", std::string()));
+                            break;
+                        }
+                    }
+                    firstOf.insert(collection, id);
+                }
+                return firstOf.value(collection);
+            }
+        }
+        return sandbox::kStoreId;
+    };
+
+    // The calls that end the session go last, so the others are asked while it lasts.
+    QList<const sandbox::RouteTable::Route *> routes;
+    for (const sandbox::RouteTable::Route &route : server->routes().routes())
+        routes.append(&route);
+    std::stable_partition(routes.begin(), routes.end(), [](const sandbox::RouteTable::Route *route) {
+        const QString path = route->pattern.join(QLatin1Char('/'));
+        return !path.contains(QLatin1String("logout")) && !path.contains(QLatin1String("unlink"));
+    });
+
+    QByteArray before = digest();
+    int refused = 0;
+    int calls = 0;
+    for (const sandbox::RouteTable::Route *route : std::as_const(routes)) {
+        for (const bool seeded : {false, true}) {
+            QStringList segments = route->pattern;
+            for (qsizetype i = 0; i < segments.size(); ++i) {
+                if (segments[i] == QLatin1String("*"))
+                    segments[i] = seeded ? seededFor(route->pattern, i) : QStringLiteral("zz-nobody-has-this");
+            }
+            // Browser links carry the credential in the query.
+            const QString path =
+                (route->access == sandbox::Access::anyone ? QStringLiteral("dedicated/") : QStringLiteral("api/")) +
+                segments.join(QLatin1Char('/')) + QStringLiteral("?store=") + sandbox::kStoreId;
+            for (const bool asAdministrator : {false, true}) {
+                Json body = Json::object();
+                for (int n = 0; n < 12; ++n) {
+                    const Json part = randomJson(0);
+                    if (part.is_object())
+                        body.update(part);
+                }
+                body["store"] = random.bounded(2) == 1 ? Json(42) : Json::array();
+                body["items"] = "not a list";
+                const QByteArray sent =
+                    route->method == QLatin1String("GET") ? QByteArray() : QByteArray::fromStdString(body.dump());
+                const Answer answer = asAdministrator ? send(route->method.toLatin1(), path, sent, idToken, "id_token")
+                                                      : send(route->method.toLatin1(), path, sent, staffToken, "jwt");
+                ++calls;
+                const std::string what = route->method.toStdString() + " /" + path.toStdString() +
+                                         (asAdministrator ? " (administrator) " : " (staff) ") + sent.toStdString() +
+                                         " -> " + answer.body.left(300).toStdString();
+                EXPECT_GE(answer.status, 200) << what;
+                EXPECT_LT(answer.status, 500) << what;
+                const QByteArray after = digest();
+                if (answer.status >= 400) {
+                    ++refused;
+                    EXPECT_EQ(after, before) << "refused but stored: " << what;
+                    const Json reply = Json::parse(answer.body.toStdString(), nullptr, false);
+                    EXPECT_TRUE(reply.is_object() && reply.value("result", Json()).is_string() &&
+                                !reply["result"].get<std::string>().empty())
+                        << what;
+                }
+                before = after;
+            }
+        }
+    }
+    std::cout << routes.size() << " routes, " << calls << " calls, " << refused << " refused" << std::endl;
+    EXPECT_TRUE(digestError.isEmpty()) << digestError.toStdString();
+    EXPECT_GT(routes.size(), 190);
+    EXPECT_GT(refused, calls * 3 / 4) << "most of these calls are bad ones";
+    QSqlDatabase::removeDatabase(connection);
 }
 
 TEST_F(SandboxFuzzAuthEmulator, ABodyOverTheLimitIsRefusedAndNothingIsStored)

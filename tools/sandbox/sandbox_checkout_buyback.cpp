@@ -232,6 +232,7 @@ Reply takePledge(SandboxStore &db, const CartModel &cart, const Caller *caller, 
         }
         batch.updatedOn = now;
         db.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
+        retotalProduct(db, batch.product, now);
         PurchaseModel line;
         line.id = QStringLiteral("purchase-%1-%2").arg(number).arg(i + 1);
         line.name = batch.name;
@@ -333,6 +334,7 @@ Reply postSaleback(Call &call)
             batch.serialNumberRemaining.removeAll(serial);
         batch.updatedOn = now;
         db.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
+        retotalProduct(db, batch.product, now);
         bundle.productBatches.append(batch);
         line.buyBackQuantityReturned += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return item.sn.contains(s); });
@@ -636,11 +638,7 @@ Reply cancelPledge(Call &call)
         }
         batch.updatedOn = now;
         call.store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
-        if (std::optional<Json> product =
-                call.store.get(QStringLiteral("Product"), batch.product.value_or(QString()))) {
-            (*product)["remainingStock"] = product->value("remainingStock", 0.0) + quantity;
-            call.store.put(QStringLiteral("Product"), batch.product.value_or(QString()), *product);
-        }
+        retotalProduct(call.store, batch.product, now);
         line.buyBackQuantityCancelled += quantity;
         line.buyBackSerialNumberRemaining.removeIf([&](const QString &s) { return serials.contains(s); });
         line.buyBackSerialNumberCancelled += serials;

@@ -324,10 +324,7 @@ Reply postPurchaseReturn(Call &call)
         }
         batch.updatedOn = now;
         db.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
-        if (std::optional<Json> product = db.get(QStringLiteral("Product"), batch.product.value_or(QString()))) {
-            (*product)["remainingStock"] = product->value("remainingStock", 0.0) - quantity;
-            db.put(QStringLiteral("Product"), batch.product.value_or(QString()), *product);
-        }
+        retotalProduct(db, batch.product, now);
         bundle.productBatches.append(batch);
 
         purchase.quantityReturned += quantity;

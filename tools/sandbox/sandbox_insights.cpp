@@ -56,14 +56,43 @@ double money(double value)
     return std::round(value * 100) / 100;
 }
 
-// What the figures are worked out from: the subject's invoices and lines of the period.
+// What the figures are worked out from: the subject's invoices and lines of the period, the lines cut down by the
+// database to the fields the figures read (a busy subject's month is thousands of lines, parsed whole only for the
+// few a reply sends).
 struct Figures
 {
     QList<Json> invoices;  // invoices and returns
-    QList<Json> sales;     // sold lines
-    QList<Json> purchases; // bought lines
+    QList<Json> sales;     // sold lines, newest first
+    QList<Json> purchases; // bought lines, newest first
     qint64 extensions = 0; // pledges extended: the ledger's entries, as an extension makes no invoice
 };
+
+const std::initializer_list<const char *> kSubjectLineFields = {
+    "_id",      "deleted", "createdOn", "store",        "invoice",  "product",        "categories", "customer",
+    "supplier", "staff",   "condition", "quantitySold", "quantity", "totalSoldValue", "returned"};
+const std::initializer_list<const char *> kSubjectInvoiceFields = {"_id",      "deleted",  "createdOn",  "store",
+                                                                   "invoice",  "type",     "totalPrice", "totalBalance",
+                                                                   "customer", "supplier", "staff"};
+
+// A cut-down record without the fields it lacks (the database gives them as null), so each reads as it would in
+// the whole record.
+Json &dropNulls(Json &record)
+{
+    for (auto it = record.begin(); it != record.end();) {
+        if (it->is_null())
+            it = record.erase(it);
+        else
+            ++it;
+    }
+    return record;
+}
+
+// A cut-down line read whole, as a reply sends it.
+Json wholeLine(SandboxStore &store, const QString &collection, const Json &slimLine)
+{
+    std::optional<Json> record = store.get(collection, qtext(slimLine.value("_id", Json())));
+    return record ? *record : slimLine;
+}
 
 bool lineIsSubjects(const Json &line, Subject subject, const QString &id)
 {
@@ -124,14 +153,16 @@ Figures figuresOf(Call &call, Subject subject)
     // Read through the store-and-date index, the subject sifted by the database: only the subject's lines of the
     // period are parsed.
     const char *key = subjectKey(subject);
-    for (const Json &line : call.store.ofStorePeriodNaming(QStringLiteral("Sale"), storeId, from, to, key, id)) {
-        if (inScope(line) && !flag(line, "returned") && lineIsSubjects(line, subject, id)) {
+    for (Json &line :
+         call.store.ofStorePeriodNaming(QStringLiteral("Sale"), storeId, from, to, key, id, kSubjectLineFields)) {
+        if (inScope(dropNulls(line)) && !flag(line, "returned") && lineIsSubjects(line, subject, id)) {
             figures.sales.append(line);
             invoiceIds.insert(idAt(line, "invoice"));
         }
     }
-    for (const Json &line : call.store.ofStorePeriodNaming(QStringLiteral("Purchase"), storeId, from, to, key, id)) {
-        if (inScope(line) && lineIsSubjects(line, subject, id)) {
+    for (Json &line :
+         call.store.ofStorePeriodNaming(QStringLiteral("Purchase"), storeId, from, to, key, id, kSubjectLineFields)) {
+        if (inScope(dropNulls(line)) && lineIsSubjects(line, subject, id)) {
             figures.purchases.append(line);
             invoiceIds.insert(idAt(line, "invoice"));
         }
@@ -146,13 +177,15 @@ Figures figuresOf(Call &call, Subject subject)
     }
     for (const QString &collectionName : {QStringLiteral("Invoice"), QStringLiteral("InvoiceReturn")}) {
         if (!byLines) {
-            for (const Json &invoice : call.store.ofStorePeriodNaming(collectionName, storeId, from, to, key, id)) {
-                if (inScope(invoice) && lineIsSubjects(invoice, subject, id))
+            for (Json &invoice :
+                 call.store.ofStorePeriodNaming(collectionName, storeId, from, to, key, id, kSubjectInvoiceFields)) {
+                if (inScope(dropNulls(invoice)) && lineIsSubjects(invoice, subject, id))
                     figures.invoices.append(invoice);
             }
             continue;
         }
-        // An invoice of the subject's lines (or a return of one): found on its id alone, then read whole.
+        // An invoice of the subject's lines (or a return of one): found on its id alone (the month's every invoice
+        // is sifted, so on the fewest fields), then read whole.
         for (const Json &slim : call.store.fieldsOfStorePeriod(collectionName, storeId, from, to, {"_id", "invoice"})) {
             const QString invoiceId = qtext(slim.value("_id", Json()));
             if (!invoiceIds.contains(invoiceId) && !invoiceIds.contains(idAt(slim, "invoice")))
@@ -213,13 +246,16 @@ Reply quick(Call &call, Subject subject)
     Json reply = quickCounts(figures);
     if (!figures.sales.isEmpty()) {
         const auto value = [](const Json &line) { return line.value("totalSoldValue", 0.0); };
-        reply["lastSales"] = figures.sales.first();
+        const QString sold = QStringLiteral("Sale");
+        reply["lastSales"] = wholeLine(call.store, sold, figures.sales.first());
         reply["highestValuedSales"] =
-            *std::max_element(figures.sales.begin(), figures.sales.end(),
-                              [&](const Json &a, const Json &b) { return value(a) < value(b); });
+            wholeLine(call.store, sold,
+                      *std::max_element(figures.sales.begin(), figures.sales.end(),
+                                        [&](const Json &a, const Json &b) { return value(a) < value(b); }));
         reply["lowestValuedSales"] =
-            *std::min_element(figures.sales.begin(), figures.sales.end(),
-                              [&](const Json &a, const Json &b) { return value(a) < value(b); });
+            wholeLine(call.store, sold,
+                      *std::min_element(figures.sales.begin(), figures.sales.end(),
+                                        [&](const Json &a, const Json &b) { return value(a) < value(b); }));
     }
     return Reply::result(reply);
 }
@@ -272,11 +308,12 @@ Json mostOf(SandboxStore &store, const QList<Json> &lines, const char *key, cons
     return list;
 }
 
-Json recent(const QList<Json> &lines)
+// The ten newest of the cut-down lines, read whole.
+Json recent(SandboxStore &store, const QString &collection, const QList<Json> &lines)
 {
     Json list = Json::array();
     for (qsizetype i = 0; i < lines.size() && i < 10; ++i)
-        list.push_back(lines[i]);
+        list.push_back(wholeLine(store, collection, lines[i]));
     return list;
 }
 
@@ -284,7 +321,7 @@ Reply salesByStaff(Call &call, Subject subject)
 {
     const Figures figures = figuresOf(call, subject);
     return Reply::result(
-        Json{{"recentSales", recent(figures.sales)},
+        Json{{"recentSales", recent(call.store, QStringLiteral("Sale"), figures.sales)},
              {"mostSoldStaffs", mostOf(call.store, figures.sales, "staff", QStringLiteral("Staff"), "staff")}});
 }
 
@@ -292,14 +329,14 @@ Reply salesByProduct(Call &call, Subject subject)
 {
     const Figures figures = figuresOf(call, subject);
     return Reply::result(
-        Json{{"recentSales", recent(figures.sales)},
+        Json{{"recentSales", recent(call.store, QStringLiteral("Sale"), figures.sales)},
              {"mostSoldProducts", mostOf(call.store, figures.sales, "product", QStringLiteral("Product"), "product")}});
 }
 
 Reply purchases(Call &call, Subject subject)
 {
     const Figures figures = figuresOf(call, subject);
-    return Reply::result(Json{{"recentPurchases", recent(figures.purchases)},
+    return Reply::result(Json{{"recentPurchases", recent(call.store, QStringLiteral("Purchase"), figures.purchases)},
                               {"mostPurchasedProducts", mostOf(call.store, figures.purchases, "product",
                                                                QStringLiteral("Product"), "product")}});
 }
@@ -414,13 +451,6 @@ QList<Json> latestWhole(SandboxStore &store, const QString &collection, const QL
             records.append(*record);
     }
     return records;
-}
-
-QTimeZone zoneOf(const Call &call)
-{
-    const QByteArray name = call.query("timezone").toUtf8();
-    const QTimeZone zone(name);
-    return !name.isEmpty() && zone.isValid() ? zone : QTimeZone::utc();
 }
 
 QString frequencyOf(const Call &call)

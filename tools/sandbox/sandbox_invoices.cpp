@@ -7,7 +7,11 @@
 #include "sandbox_server.h"
 #include "sandbox_store.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
 
 #include <limits>
 
@@ -285,7 +289,9 @@ Reply activeBuybacks(Call &call)
     const QString customer = call.args[1];
     requireStore(call.store, call.caller, storeId);
     QList<Json> found;
-    for (const Json &invoice : call.store.all(kInvoice)) {
+    // The customer's invoices of the store, sifted by the database.
+    for (const Json &invoice : call.store.ofStorePeriodNaming(kInvoice, storeId, 0, std::numeric_limits<qint64>::max(),
+                                                              "customer", customer)) {
         const QString status = qtext(invoice.value("buyBackStatus", Json()));
         if (idAt(invoice, "store") == storeId && idAt(invoice, "customer") == customer &&
             qtext(invoice.value("type", Json())) == QLatin1String("BuyBackPurchase") && !flag(invoice, "deleted") &&
@@ -361,23 +367,32 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
     return Reply::result(reply);
 }
 
-QString invoiceTypeOf(SandboxStore &store, const Json &line)
+// The ids of the store's invoices of the period of one type, sifted on their type alone: a line is of that type
+// when its invoice is (a line is stored at its invoice's moment).
+QSet<QString> invoicesOfType(Call &call, const QString &type)
 {
-    const std::optional<Json> invoice = store.get(kInvoice, idAt(line, "invoice"));
-    return invoice ? qtext(invoice->value("type", Json())) : QString();
+    QSet<QString> ids;
+    for (const Json &invoice :
+         call.store.fieldsOfStorePeriod(kInvoice, call.args[0], msBound(call, "from", 0),
+                                        msBound(call, "to", std::numeric_limits<qint64>::max()), {"_id", "type"})) {
+        if (qtext(invoice.value("type", Json())) == type)
+            ids.insert(qtext(invoice.value("_id", Json())));
+    }
+    return ids;
 }
 
 Reply salesLog(Call &call)
 {
     const bool buyBack = call.query("buyBack") == QLatin1String("true");
     const bool job = call.query("job") == QLatin1String("true");
-    return lineLog(call, QStringLiteral("Sale"), "sales", [&](const Json &line) {
-        // The invoice is looked up only when its type is asked about.
-        if (!buyBack && !job)
-            return true;
-        const QString type = invoiceTypeOf(call.store, line);
-        return (!buyBack || type == QLatin1String("BuyBackSales")) && (!job || type == QLatin1String("Service"));
-    });
+    if (buyBack && job)
+        return lineLog(call, QStringLiteral("Sale"), "sales", [](const Json &) { return false; });
+    if (!buyBack && !job)
+        return lineLog(call, QStringLiteral("Sale"), "sales");
+    const QSet<QString> invoices =
+        invoicesOfType(call, buyBack ? QStringLiteral("BuyBackSales") : QStringLiteral("Service"));
+    return lineLog(call, QStringLiteral("Sale"), "sales",
+                   [&](const Json &line) { return invoices.contains(idAt(line, "invoice")); });
 }
 
 Reply salesReturnLog(Call &call)
@@ -395,8 +410,19 @@ Reply purchaseLog(Call &call)
     const bool cancelled = asked("buyBackCancelled");
     const double expiringDays = call.query("buyBackExpiringIn").toDouble();
     const qint64 now = nowMs();
+    // A month holds few purchase lines against many invoices: each line's invoice is looked up, once.
+    QHash<QString, bool> pledges;
+    const auto isPledge = [&](const QString &invoiceId) {
+        auto known = pledges.constFind(invoiceId);
+        if (known == pledges.constEnd()) {
+            const std::optional<Json> invoice = call.store.get(kInvoice, invoiceId);
+            known = pledges.insert(invoiceId, invoice && qtext(invoice->value("type", Json())) ==
+                                                             QLatin1String("BuyBackPurchase"));
+        }
+        return *known;
+    };
     return lineLog(call, QStringLiteral("Purchase"), "purchases", [&](const Json &line) {
-        if (buyBack && invoiceTypeOf(call.store, line) != QLatin1String("BuyBackPurchase"))
+        if (buyBack && !isPledge(idAt(line, "invoice")))
             return false;
         // The buyback reports' states: still pledged and running, running out within the days asked, run out, or
         // partly cancelled. A line sold back in full is in none of them.
@@ -419,12 +445,12 @@ Reply purchaseReturnLog(Call &call)
     return lineLog(call, QStringLiteral("PurchaseReturn"), "purchaseReturns");
 }
 
-// A document the browser opens: the credential rides in the query, as the application's links carry it.
-QCoro::Task<Reply> browserDocument(Call &call, QString title, QString storeId, QStringList rows)
+// Whether the credential a browser link carries in its query (as the application's links do) may open the
+// store's documents.
+QCoro::Task<bool> linkMayOpen(Call &call, QString storeId)
 {
     const QString token = call.query("authorization");
     const QString mode = call.query("authorizationMode");
-    bool allowed = false;
     Caller caller;
     if (mode == QLatin1String("id_token")) {
         caller.uid = co_await call.server.verifyIdToken(token);
@@ -436,16 +462,44 @@ QCoro::Task<Reply> browserDocument(Call &call, QString title, QString storeId, Q
             caller.terminal = issued->terminal;
         }
     }
-    allowed = caller.kind != Caller::Kind::nobody && mayUseStore(call.store, caller, storeId);
-    if (!allowed)
-        co_return Reply::failure(403, QStringLiteral("This link has no valid credential"));
+    const bool allowed = caller.kind != Caller::Kind::nobody && mayUseStore(call.store, caller, storeId);
+    co_return allowed;
+}
+
+Reply noCredential()
+{
+    return Reply::failure(403, QStringLiteral("This link has no valid credential"));
+}
+
+// A table as a browser shows it; `header` names the columns (none when empty).
+Reply htmlTable(const QString &title, const QStringList &header, const QList<QStringList> &rows)
+{
+    const auto cells = [](const QStringList &values, const char *tag) {
+        QString row = QStringLiteral("<tr>");
+        for (const QString &value : values)
+            row += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), value.toHtmlEscaped());
+        return row + QStringLiteral("</tr>");
+    };
     QString html = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
                                   "<h1>%1</h1><table>")
                        .arg(title.toHtmlEscaped());
-    for (const QString &row : std::as_const(rows))
-        html += QStringLiteral("<tr><td>%1</td></tr>").arg(row.toHtmlEscaped());
+    if (!header.isEmpty())
+        html += cells(header, "th");
+    for (const QStringList &row : rows)
+        html += cells(row, "td");
     html += QStringLiteral("</table></body></html>");
-    co_return Reply{200, html.toUtf8(), "text/html; charset=utf-8"};
+    return Reply{200, html.toUtf8(), "text/html; charset=utf-8"};
+}
+
+// A document the browser opens, one value a row.
+QCoro::Task<Reply> browserDocument(Call &call, QString title, QString storeId, QStringList rows)
+{
+    if (!co_await linkMayOpen(call, storeId))
+        co_return noCredential();
+    QList<QStringList> table;
+    for (const QString &row : std::as_const(rows))
+        table.append(QStringList{row});
+    co_return htmlTable(title, {}, table);
 }
 
 QStringList invoiceRows(const Json &invoice)
@@ -505,19 +559,24 @@ QCoro::Task<Reply> printJobQuote(Call &call)
 QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
 {
     const QString storeId = call.args[0];
+    if (!co_await linkMayOpen(call, storeId))
+        co_return noCredential();
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
-    QStringList rows;
+    QList<QStringList> rows;
     // The store's records of the period through the store-and-date index, never every record of every store.
     for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
         if (flag(record, "deleted"))
             continue;
-        rows.append(QStringLiteral("%1 %2 %3")
-                        .arg(qtext(record.value("name", record.value("type", Json()))))
-                        .arg(record.value("number", record.value("batchId", 0)))
-                        .arg(record.value("totalPrice", record.value("remainingStock", 0.0))));
+        // Read as text whatever the JSON type: an invoice's number is a number, a batch's id may be either.
+        const QString name = fieldText(record, record.contains("name") ? "name" : "type");
+        const QString number = fieldText(record, record.contains("number") ? "number" : "batchId");
+        const QString amount = fieldText(record, record.contains("totalPrice") ? "totalPrice" : "remainingStock");
+        rows.append(QStringList{QStringLiteral("%1 %2 %3")
+                                    .arg(name, number.isEmpty() ? QStringLiteral("0") : number,
+                                         amount.isEmpty() ? QStringLiteral("0") : amount)});
     }
-    co_return co_await browserDocument(call, title, storeId, rows);
+    co_return htmlTable(title, {}, rows);
 }
 
 QCoro::Task<Reply> transactionReport(Call &call)
@@ -525,9 +584,50 @@ QCoro::Task<Reply> transactionReport(Call &call)
     co_return co_await storeReport(call, QStringLiteral("Transactions"), kInvoice);
 }
 
+// The store's sold lines of the period (both ends included), one row each, dated in the zone the link names.
 QCoro::Task<Reply> detailedReport(Call &call)
 {
-    co_return co_await storeReport(call, QStringLiteral("Sales in detail"), QStringLiteral("Sale"));
+    const QString storeId = call.args[0];
+    if (!co_await linkMayOpen(call, storeId))
+        co_return noCredential();
+    const qint64 from = msBound(call, "from", 0);
+    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    const QTimeZone zone = zoneOf(call);
+    // The lines and their invoices' numbers cut down by the database: a big store's month is not parsed whole.
+    QHash<QString, QString> numbers;
+    for (const Json &invoice : call.store.fieldsOfStorePeriod(kInvoice, storeId, from, to, {"_id", "number"}))
+        numbers.insert(fieldText(invoice, "_id"), fieldText(invoice, "number"));
+    const auto numberOf = [&](const QString &invoiceId) {
+        auto it = numbers.find(invoiceId);
+        if (it == numbers.end()) {
+            const std::optional<Json> invoice = call.store.get(kInvoice, invoiceId);
+            it = numbers.insert(invoiceId, invoice ? fieldText(*invoice, "number") : QString());
+        }
+        return *it;
+    };
+    const auto figure = [](const Json &line, const char *key) {
+        const Json value = line.value(key, Json());
+        return value.is_number() ? QString::number(value.get<double>(), 'f', 2) : QString();
+    };
+    QList<QStringList> rows;
+    for (const Json &line : call.store.fieldsOfStorePeriod(
+             QStringLiteral("Sale"), storeId, from, to,
+             {"deleted", "createdOn", "invoice", "name", "serialNumberSold", "condition", "batchId", "quantitySold",
+              "quantityReturned", "price", "totalDiscount", "totalSoldValue"})) {
+        if (flag(line, "deleted"))
+            continue;
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(line.value("createdOn", qint64(0)), zone);
+        rows.append(QStringList{at.toString(QStringLiteral("yyyy-MM-dd HH:mm")), numberOf(fieldText(line, "invoice")),
+                                fieldText(line, "name"), fieldText(line, "serialNumberSold"),
+                                fieldText(line, "condition"), fieldText(line, "batchId"),
+                                fieldText(line, "quantitySold"), fieldText(line, "quantityReturned"),
+                                figure(line, "price"), figure(line, "totalDiscount"), figure(line, "totalSoldValue")});
+    }
+    const QStringList header = {QStringLiteral("Date"),     QStringLiteral("Invoice"),   QStringLiteral("Product"),
+                                QStringLiteral("IMEI/SN"),  QStringLiteral("Condition"), QStringLiteral("Batch"),
+                                QStringLiteral("Quantity"), QStringLiteral("Returned"),  QStringLiteral("Price"),
+                                QStringLiteral("Discount"), QStringLiteral("Total")};
+    co_return htmlTable(QStringLiteral("Sales in detail"), header, rows);
 }
 
 QCoro::Task<Reply> inventoryReport(Call &call)

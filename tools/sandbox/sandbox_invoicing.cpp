@@ -6,6 +6,7 @@
 #include "model/staff.h"
 #include "model/store.h"
 #include "model/terminal.h"
+#include "sandbox_query.h"
 #include "sandbox_store.h"
 
 #include <QSet>
@@ -103,21 +104,53 @@ StockLine sellableLine(SandboxStore &store, const CartItemModel &item, const QSt
     return line;
 }
 
-namespace {
+void totalProduct(SandboxStore &store, Json &product)
+{
+    const QString id = qtext(product.value("_id", Json()));
+    const QString storeId = qtext(product.value("store", Json()));
+    double remaining = 0;
+    Json batches = Json::array();
+    Json remainingBatches = Json::array();
+    Json byCondition = Json::object();
+    for (const Json &batch : store.withValue(QStringLiteral("ProductBatch"), "product", id)) {
+        // A batch another store received from this product's is that store's stock.
+        if (flag(batch, "deleted") || (!storeId.isEmpty() && qtext(batch.value("store", Json())) != storeId))
+            continue;
+        const Json stockJson = batch.value("remainingStock", Json());
+        const double stock = stockJson.is_number() ? stockJson.get<double>() : 0.0;
+        const std::string batchId = fieldText(batch, "_id").toStdString();
+        batches.push_back(batchId);
+        if (stock > 0)
+            remainingBatches.push_back(batchId);
+        remaining += stock;
+        const QString condition = fieldText(batch, "condition");
+        const std::string key = condition.isEmpty() ? std::string("new") : condition.toStdString();
+        byCondition[key] = byCondition.value(key, 0.0) + stock;
+    }
+    Json conditions = Json::array();
+    Json outOfStock = Json::array();
+    for (auto it = byCondition.begin(); it != byCondition.end(); ++it)
+        (it.value().get<double>() > 0 ? conditions : outOfStock).push_back(it.key());
+    product["remainingStock"] = remaining;
+    product["batches"] = batches;
+    product["remainingBatches"] = remainingBatches;
+    product["remainingStockByCondition"] = byCondition;
+    product["remainingStockConditions"] = conditions;
+    product["outOfStockConditions"] = outOfStock;
+    product["allConditionsAreInStock"] = outOfStock.empty() && !conditions.empty();
+}
 
-void addToProductStock(SandboxStore &store, const std::optional<QString> &productId, double change, qint64 now)
+void retotalProduct(SandboxStore &store, const std::optional<QString> &productId, qint64 now)
 {
     if (!productId || productId->isEmpty())
         return;
     std::optional<Json> product = store.get(QStringLiteral("Product"), *productId);
     if (!product)
         return;
-    (*product)["remainingStock"] = product->value("remainingStock", 0.0) + change;
+    totalProduct(store, *product);
     (*product)["updatedOn"] = now;
     store.put(QStringLiteral("Product"), *productId, *product);
 }
-
-} // namespace
 
 void takeOutOfStock(SandboxStore &store, StockLine &line, qint64 now)
 {
@@ -137,7 +170,7 @@ void takeOutOfStock(SandboxStore &store, StockLine &line, qint64 now)
     batch.updatedOn = now;
     store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
     if (line.product.enableStock)
-        addToProductStock(store, batch.product, -line.quantity, now);
+        retotalProduct(store, batch.product, now);
 }
 
 void putBackInStock(SandboxStore &store, ProductBatchModel &batch, double quantity, const QStringList &serials,
@@ -155,7 +188,7 @@ void putBackInStock(SandboxStore &store, ProductBatchModel &batch, double quanti
     }
     batch.updatedOn = now;
     store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
-    addToProductStock(store, batch.product, quantity, now);
+    retotalProduct(store, batch.product, now);
 }
 
 int nextInvoiceNumber(SandboxStore &store)

@@ -49,6 +49,13 @@ void takeOutOfStock(SandboxStore &store, StockLine &line, qint64 now);
 void putBackInStock(SandboxStore &store, ProductBatchModel &batch, double quantity, const QStringList &serials,
                     qint64 now);
 
+// The product's stock summary as its live batches hold it: their remaining stock in all and per condition, the
+// conditions with and without stock, and the batches that still hold some. The backend keeps it; the records carry
+// it unchanged, so every move of a batch's stock works it out again.
+void totalProduct(SandboxStore &store, Json &product);
+// The stored product's summary worked out again after its batches' stock moved (nothing when there is none).
+void retotalProduct(SandboxStore &store, const std::optional<QString> &productId, qint64 now);
+
 // The next invoice number, drawn inside the call's transaction so a refused call leaves no gap.
 int nextInvoiceNumber(SandboxStore &store);
 

@@ -4,6 +4,7 @@
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
 #include "model/product_insight.h"
+#include "sandbox_invoicing.h"
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
@@ -160,8 +161,8 @@ bool live(const Json &record)
 QList<Json> batchesOfProduct(SandboxStore &store, const QString &productId)
 {
     QList<Json> out;
-    for (const Json &batch : store.all(kBatch)) {
-        if (live(batch) && qtext(batch.value("product", Json())) == productId)
+    for (const Json &batch : store.withValue(kBatch, "product", productId)) {
+        if (live(batch))
             out.append(batch);
     }
     return out;
@@ -173,37 +174,6 @@ Json jsonList(const QList<Json> &records)
     for (const Json &record : records)
         list.push_back(record);
     return list;
-}
-
-// The product's totals as its batches hold them: what its screens and the scan show.
-void totalProduct(SandboxStore &store, Json &product)
-{
-    const QString id = qtext(product.value("_id", Json()));
-    double remaining = 0;
-    Json batches = Json::array();
-    Json remainingBatches = Json::array();
-    Json byCondition = Json::object();
-    for (const Json &batch : batchesOfProduct(store, id)) {
-        const double stock = batch.value("remainingStock", 0.0);
-        const std::string batchId = batch.value("_id", std::string());
-        batches.push_back(batchId);
-        if (stock > 0)
-            remainingBatches.push_back(batchId);
-        remaining += stock;
-        const std::string condition = batch.value("condition", std::string("new"));
-        byCondition[condition] = byCondition.value(condition, 0.0) + stock;
-    }
-    Json conditions = Json::array();
-    Json outOfStock = Json::array();
-    for (auto it = byCondition.begin(); it != byCondition.end(); ++it)
-        (it.value().get<double>() > 0 ? conditions : outOfStock).push_back(it.key());
-    product["remainingStock"] = remaining;
-    product["batches"] = batches;
-    product["remainingBatches"] = remainingBatches;
-    product["remainingStockByCondition"] = byCondition;
-    product["remainingStockConditions"] = conditions;
-    product["outOfStockConditions"] = outOfStock;
-    product["allConditionsAreInStock"] = outOfStock.empty() && !conditions.empty();
 }
 
 ProductModel readProduct(const Json &body, const QString &id)
@@ -593,12 +563,25 @@ Reply batchNotes(Call &call)
     return Reply::result(nullptr);
 }
 
+// The records of `collection` that name the batch. Invoice and return lines also name the batch's product, so they
+// are read through the product index, never the store's every line.
 QList<Json> linesOfBatch(SandboxStore &store, const QString &collection, const QString &batchId)
 {
+    static const QStringList lineCollections = {QStringLiteral("Sale"), QStringLiteral("SaleReturn"),
+                                                QStringLiteral("Purchase"), QStringLiteral("PurchaseReturn")};
+    QList<Json> candidates;
+    if (lineCollections.contains(collection)) {
+        const std::optional<Json> batch = store.get(kBatch, batchId);
+        if (!batch)
+            return {};
+        candidates = store.withValue(collection, "product", qtext(batch->value("product", Json())));
+    } else {
+        candidates = store.all(collection);
+    }
     QList<Json> out;
-    for (const Json &line : store.all(collection)) {
+    for (Json &line : candidates) {
         if (qtext(line.value("productBatch", Json())) == batchId)
-            out.append(line);
+            out.append(std::move(line));
     }
     return out;
 }
@@ -668,15 +651,22 @@ Reply batchHistory(Call &call)
     return Reply::result(history);
 }
 
-// The sold lines of a batch or of a product's condition, returned ones left out.
-QList<Json> soldLines(SandboxStore &store, const std::function<bool(const Json &)> &keep)
+// The product's sold lines that pass `keep` (a batch's, a condition's), returned ones left out; read through the
+// product index.
+QList<Json> soldLines(SandboxStore &store, const QString &productId, const std::function<bool(const Json &)> &keep)
 {
     QList<Json> out;
-    for (const Json &line : store.all(QStringLiteral("Sale"))) {
+    for (Json &line : store.withValue(QStringLiteral("Sale"), "product", productId)) {
         if (!flag(line, "returned") && keep(line))
-            out.append(line);
+            out.append(std::move(line));
     }
     return out;
+}
+
+QString productOfBatch(SandboxStore &store, const QString &batchId)
+{
+    const std::optional<Json> batch = store.get(kBatch, batchId);
+    return batch ? qtext(batch->value("product", Json())) : QString();
 }
 
 // Sales and buying figures of today, this week (from Monday), this month, this year and all time, local time.
@@ -729,8 +719,8 @@ Reply batchSalesHistory(Call &call)
     const QString id = call.args[0];
     (void)Records{call.store}.ofCallersStore(call.caller, kBatch, id, QStringLiteral("batch"));
     const auto ofBatch = [&id](const Json &line) { return qtext(line.value("productBatch", Json())) == id; };
-    return Reply::result(
-        fivePeriods(soldLines(call.store, ofBatch), linesOfBatch(call.store, QStringLiteral("Purchase"), id)));
+    return Reply::result(fivePeriods(soldLines(call.store, productOfBatch(call.store, id), ofBatch),
+                                     linesOfBatch(call.store, QStringLiteral("Purchase"), id)));
 }
 
 // The product's batches of the condition, and their ids.
@@ -750,11 +740,11 @@ Reply conditionSalesHistory(Call &call)
     const QStringList ids = conditionBatches(call, call.args[0], call.query("condition"));
     const auto ofBatches = [&ids](const Json &line) { return ids.contains(qtext(line.value("productBatch", Json()))); };
     QList<Json> purchases;
-    for (const Json &line : call.store.all(QStringLiteral("Purchase"))) {
+    for (const Json &line : call.store.withValue(QStringLiteral("Purchase"), "product", call.args[0])) {
         if (ofBatches(line))
             purchases.append(line);
     }
-    return Reply::result(fivePeriods(soldLines(call.store, ofBatches), purchases));
+    return Reply::result(fivePeriods(soldLines(call.store, call.args[0], ofBatches), purchases));
 }
 
 // Days from a batch's arrival to each sale of it, on average; none without sales.
@@ -767,8 +757,9 @@ std::optional<double> averageDaysToSell(SandboxStore &store, const QStringList &
         if (!batch)
             continue;
         const qint64 arrived = batch->value("createdOn", qint64(0));
+        const QString product = qtext(batch->value("product", Json()));
         for (const Json &line :
-             soldLines(store, [&id](const Json &l) { return qtext(l.value("productBatch", Json())) == id; })) {
+             soldLines(store, product, [&id](const Json &l) { return qtext(l.value("productBatch", Json())) == id; })) {
             days += double(std::max<qint64>(0, line.value("createdOn", arrived) - arrived)) / 86400000.0;
             ++count;
         }
@@ -806,9 +797,8 @@ Reply salesNotInReserve(Call &call)
     requireStore(call.store, call.caller, storeId);
     const QString product = call.query("product");
     QList<Json> found;
-    for (const Json &line : soldLines(call.store, [&](const Json &line) {
-             return qtext(line.value("store", Json())) == storeId && qtext(line.value("product", Json())) == product;
-         })) {
+    for (const Json &line : soldLines(
+             call.store, product, [&](const Json &line) { return qtext(line.value("store", Json())) == storeId; })) {
         const std::optional<Json> invoice =
             call.store.get(QStringLiteral("Invoice"), qtext(line.value("invoice", Json())));
         if (!invoice || invoice->value("totalBalance", 0.0) <= 0)

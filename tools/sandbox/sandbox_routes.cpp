@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -162,6 +163,13 @@ const Json &requiredObject(const Json &body, const char *key)
 QString queryValue(const QUrlQuery &query, const char *key)
 {
     return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+QTimeZone zoneOf(const Call &call)
+{
+    const QByteArray name = call.query("timezone").toUtf8();
+    const QTimeZone zone(name);
+    return !name.isEmpty() && zone.isValid() ? zone : QTimeZone::utc();
 }
 
 int pageOf(const QUrlQuery &query)

@@ -39,6 +39,8 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcSandbox)
 
+class QTimeZone;
+
 namespace pos::sandbox {
 
 class SandboxServer;
@@ -149,6 +151,8 @@ QString requiredText(const Json &body, const char *key);
 const Json &requiredObject(const Json &body, const char *key);
 QString queryValue(const QUrlQuery &query, const char *key);
 int pageOf(const QUrlQuery &query);
+// The zone the request's "timezone" names; UTC when it names none the system knows.
+QTimeZone zoneOf(const Call &call);
 constexpr int kItemsPerPage = 20;
 // One page of `records` as the listings send it: the page's list under `key`, and the page to ask for next.
 Json pageOfRecords(const QList<Json> &records, int page, const char *key);

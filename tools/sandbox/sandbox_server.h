@@ -100,6 +100,7 @@ public:
     const QString &adminUid() const { return m_adminUid; }
 
     SandboxStore &store() const { return *m_store; }
+    const RouteTable &routes() const { return *m_routes; }
     LoopbackPrinter &printer() const { return *m_printer; }
 
     // Writes the record's document to the document database, as the API does after each change.

@@ -3,6 +3,7 @@
 // under the batch's lost counts and serials.)
 
 #include "model/product_batch_model.h"
+#include "sandbox_invoicing.h"
 #include "sandbox_routes.h"
 #include "sandbox_store.h"
 
@@ -96,10 +97,7 @@ Reply markAsFound(Call &call)
     }
     batch.updatedOn = nowMs();
     call.store.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
-    if (std::optional<Json> product = call.store.get(QStringLiteral("Product"), batch.product.value_or(QString()))) {
-        (*product)["remainingStock"] = product->value("remainingStock", 0.0) + double(quantity);
-        call.store.put(QStringLiteral("Product"), batch.product.value_or(QString()), *product);
-    }
+    retotalProduct(call.store, batch.product, batch.updatedOn.value_or(nowMs()));
     return Reply::result(nullptr);
 }
 
@@ -129,10 +127,7 @@ void markLost(SandboxStore &store, const QString &batchId, double quantity, cons
         batch.serialNumberLostTotal.append(serial);
     }
     store.put(QStringLiteral("ProductBatch"), batchId, batch.toJson());
-    if (std::optional<Json> product = store.get(QStringLiteral("Product"), batch.product.value_or(QString()))) {
-        (*product)["remainingStock"] = product->value("remainingStock", 0.0) - quantity;
-        store.put(QStringLiteral("Product"), batch.product.value_or(QString()), *product);
-    }
+    retotalProduct(store, batch.product, batch.updatedOn.value_or(nowMs()));
 }
 
 } // namespace pos::sandbox

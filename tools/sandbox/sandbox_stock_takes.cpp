@@ -15,6 +15,7 @@
 #include "model/reconciliation/reconciliation_model.h"
 #include "model/reconciliation/reconciliation_scan_history_model.h"
 #include "model/reconciliation/reconciliation_task_model.h"
+#include "sandbox_invoicing.h"
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_server.h"
@@ -246,14 +247,6 @@ ProductBatchModel batchOfLine(SandboxStore &store, const ReconciliationItemModel
     return codeFor(store, line.store, line.sku).batch;
 }
 
-void changeProductStock(SandboxStore &store, const ProductBatchModel &batch, double delta)
-{
-    if (std::optional<Json> product = store.get(kProducts, batch.product.value_or(QString()))) {
-        (*product)["remainingStock"] = product->value("remainingStock", 0.0) + delta;
-        store.put(kProducts, batch.product.value_or(QString()), *product);
-    }
-}
-
 // Units found on the shelf enter the stock for sale (a serial once lost leaves the lost lists).
 void putIntoStock(SandboxStore &store, const QString &batchId, int quantity, const QString &serial, qint64 now)
 {
@@ -275,7 +268,7 @@ void putIntoStock(SandboxStore &store, const QString &batchId, int quantity, con
     }
     batch.updatedOn = now;
     store.put(kBatches, batch.id, batch.toJson());
-    changeProductStock(store, batch, quantity);
+    retotalProduct(store, batch.product, now);
 }
 
 // Units counted lost come back from the lost counts into the stock for sale.
@@ -294,7 +287,7 @@ void takeFromLost(SandboxStore &store, const QString &batchId, int quantity, con
     }
     batch.updatedOn = now;
     store.put(kBatches, batch.id, batch.toJson());
-    changeProductStock(store, batch, quantity);
+    retotalProduct(store, batch.product, now);
 }
 
 // Lost units written off: they leave the lost stock waiting to be found, and stay in the batch's lost total.

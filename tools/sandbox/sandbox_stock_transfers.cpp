@@ -9,6 +9,7 @@
 #include "model/stock_transfer/stock_transfer_item_model.h"
 #include "model/stock_transfer/stock_transfer_model.h"
 #include "model/store.h"
+#include "sandbox_invoicing.h"
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
@@ -46,16 +47,6 @@ int whole(const Json &entry, const char *key)
     if (it == entry.end() || !it->is_number_integer() || it->get<qint64>() <= 0 || it->get<qint64>() > 1000000)
         refuse(422, QStringLiteral("\"%1\" must be a whole number from 1").arg(QLatin1String(key)));
     return int(it->get<qint64>());
-}
-
-void addToProduct(SandboxStore &db, const std::optional<QString> &productId, double change)
-{
-    if (!productId)
-        return;
-    if (std::optional<Json> product = db.get(QStringLiteral("Product"), *productId)) {
-        (*product)["remainingStock"] = product->value("remainingStock", 0.0) + change;
-        db.put(QStringLiteral("Product"), *productId, *product);
-    }
 }
 
 Reply sendTransfer(Call &call)
@@ -143,7 +134,7 @@ Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body, qint64
         }
         batch.updatedOn = now;
         db.put(QStringLiteral("ProductBatch"), batch.id, batch.toJson());
-        addToProduct(db, batch.product, -quantity);
+        retotalProduct(db, batch.product, now);
 
         const QString itemId = QStringLiteral("%1-%2").arg(transfer.id).arg(++line);
         Json item = Json::object();
@@ -246,8 +237,35 @@ QString transferOfItem(const Json &item)
     return id.left(id.lastIndexOf(QLatin1Char('-')));
 }
 
-// The receiving store takes the units into a batch of its own: the one made from the same sending batch on an
-// earlier acceptance, else a new one.
+// The receiving store's own product for a sent one: its product with the same EAN/UPC, else the one an earlier
+// acceptance made from it, else a copy made now (an id of its own; its stock is what its batches will hold).
+QString receivingProduct(SandboxStore &db, const Json &sent, const QString &toId, qint64 now)
+{
+    const QString sentId = qtext(sent.value("_id", Json()));
+    const std::string madeKey = QStringLiteral("%1>%2").arg(sentId, toId).toStdString();
+    const QString ean = qtext(sent.value("eanOrUpc", Json())).trimmed();
+    for (const Json &product : db.all(QStringLiteral("Product"))) {
+        if (qtext(product.value("store", Json())) != toId || isTrue(product, "deleted"))
+            continue;
+        if ((!ean.isEmpty() && qtext(product.value("eanOrUpc", Json())).trimmed() == ean) ||
+            product.value("transferredFrom", std::string()) == madeKey)
+            return qtext(product.value("_id", Json()));
+    }
+    Json made = sent;
+    const QString id = QStringLiteral("%1-%2").arg(sentId, toId);
+    made["_id"] = text(id);
+    made["store"] = text(toId);
+    made["transferredFrom"] = madeKey;
+    made["createdOn"] = now;
+    made["updatedOn"] = now;
+    made["serverTimestamp"] = now;
+    totalProduct(db, made);
+    db.put(QStringLiteral("Product"), id, made);
+    return id;
+}
+
+// The receiving store takes the units into a batch of its own (the one made from the same sending batch on an
+// earlier acceptance, else a new one) of a product of its own.
 Reply acceptTransfer(Call &call)
 {
     SandboxStore &db = call.store;
@@ -305,6 +323,7 @@ Reply acceptTransfer(Call &call)
                                             .value("barcodeSuffix", Json())))
                              .arg(batchId);
             to.store = toId;
+            to.product = receivingProduct(db, item.value("fromProduct", Json()), toId, now);
             to.remainingStock = 0;
             to.availableStock = Number(0.0);
             to.itemsSold = 0;
@@ -332,6 +351,7 @@ Reply acceptTransfer(Call &call)
         Json toJson = to.toJson();
         toJson["transferredFrom"] = text(madeKey);
         db.put(QStringLiteral("ProductBatch"), to.id, toJson);
+        retotalProduct(db, to.product, now);
         bundle.productBatches.append(to);
 
         item["quantityToTransfer"] = item.value("quantityToTransfer", 0) - quantity;
@@ -339,7 +359,8 @@ Reply acceptTransfer(Call &call)
         item["status"] = item["quantityToTransfer"] == 0 ? "transferred" : "pending";
         item["toSku"] = text(to.barcode);
         item["toProductBatch"] = to.toJson();
-        item["toProduct"] = item.value("fromProduct", Json());
+        const std::optional<Json> received = db.get(QStringLiteral("Product"), to.product.value_or(QString()));
+        item["toProduct"] = received ? *received : item.value("fromProduct", Json());
         item["toInChargeStaff"] = staffRecord(db, staffId);
         item["updated"] = now;
         item["updatedById"] = text(staffId);
@@ -405,7 +426,7 @@ Reply cancelTransfer(Call &call)
         }
         from.updatedOn = now;
         db.put(QStringLiteral("ProductBatch"), from.id, from.toJson());
-        addToProduct(db, from.product, quantity);
+        retotalProduct(db, from.product, now);
         item["quantityToTransfer"] = item.value("quantityToTransfer", 0) - quantity;
         item["quantityCancelled"] = item.value("quantityCancelled", 0) + quantity;
         if (item["quantityToTransfer"] == 0)

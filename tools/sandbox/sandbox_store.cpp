@@ -177,7 +177,8 @@ QList<Json> SandboxStore::fieldsOfStorePeriod(const QString &collection, const Q
 }
 
 QList<Json> SandboxStore::ofStorePeriodNaming(const QString &collection, const QString &storeId, qint64 from, qint64 to,
-                                              const char *key, const QString &id) const
+                                              const char *key, const QString &id,
+                                              std::initializer_list<const char *> fields) const
 {
     QString naming;
     int mentions = 1;
@@ -192,11 +193,19 @@ QList<Json> SandboxStore::ofStorePeriodNaming(const QString &collection, const Q
     } else {
         throw StoreError(std::string("The sandbox database does not sift records by ") + key);
     }
-    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
+    QString picked = QStringLiteral("body");
+    if (fields.size() > 0) {
+        QStringList pairs;
+        // Field names are the callers' own constants, never request text.
+        for (const char *field : fields)
+            pairs.append(QStringLiteral("'%1', body -> '$.%1'").arg(QLatin1String(field)));
+        picked = QStringLiteral("json_object(%1)").arg(pairs.join(QStringLiteral(", ")));
+    }
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT %2 FROM records WHERE collection = ? AND "
                                                             "json_extract(body, '$.store') = ? AND "
                                                             "json_extract(body, '$.createdOn') BETWEEN ? AND ? AND "
                                                             "%1 ORDER BY json_extract(body, '$.createdOn'), id")
-                                                 .arg(naming));
+                                                 .arg(naming, picked));
     query.setForwardOnly(true);
     query.addBindValue(collection);
     query.addBindValue(storeId);

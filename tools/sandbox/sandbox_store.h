@@ -59,9 +59,10 @@ public:
     // As ofStorePeriod, only the records whose `key` names `id` (the id itself, or a populated record with that
     // "_id"; for "categories", a list that holds it), sifted by the database: one customer's or product's lines of
     // a month are parsed, not every line of the store. `key` is one of "categories", "customer", "supplier",
-    // "staff", "product".
+    // "staff", "product". With `fields`, each record is cut down to them as fieldsOfStorePeriod does.
     QList<pos::Json> ofStorePeriodNaming(const QString &collection, const QString &storeId, qint64 from, qint64 to,
-                                         const char *key, const QString &id) const;
+                                         const char *key, const QString &id,
+                                         std::initializer_list<const char *> fields = {}) const;
     // The records of `collection` whose `key` ("product", "invoice" or "number", each indexed) holds `value`, in id
     // order.
     QList<pos::Json> withValue(const QString &collection, const char *key, const QString &value) const;

@@ -19,6 +19,7 @@
 #include "model/job_model.h"
 #include "model/ledger_model.h"
 #include "model/product/offer.h"
+#include "model/product/product_model.h"
 #include "model/product/product_scan_model.h"
 #include "model/product_batch_model.h"
 #include "model/sales_model_api.h"
@@ -31,6 +32,7 @@
 #include "sandbox/road/road_fixture.h"
 #include "sandbox_store.h"
 #include "support/escpos_decoder.h"
+#include "support/recording_url_opener.h"
 #include "util/api/checkout_api.h"
 #include "util/api/insight_api.h"
 #include "util/api/invoice_api.h"
@@ -43,6 +45,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimeZone>
+#include <QUrlQuery>
 
 #include "model/json.h"
 
@@ -112,6 +116,18 @@ protected:
     }
 
     static void add(CartModel &cart, const CartItemModel &item) { cart.items.insert(item.id, item); }
+
+    // Two cables and the used phone sold for cash, as the till posts them.
+    SalesModelAPI sellTwoCablesAndThePhone(const ProductScanModel &cable, const ProductScanModel &phone)
+    {
+        CartModel cart = salesCart();
+        add(cart, line(cable, 2));
+        add(cart, line(phone, 1, {kUsedAurora}));
+        cart.paymentMethods.insert(QStringLiteral("Cash"), Number(449 + 2 * 9.99));
+        const ApiResponse sold = runTask(postSales(cart));
+        EXPECT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
+        return sold.status == ApiResponseStatus::success ? SalesModelAPI::fromJson(sold.data.get()) : SalesModelAPI();
+    }
 
     // The store's automatic offers applied as the till applies them, with the engine's amounts and shares.
     QList<AppliedOfferModel> automaticOffers(const CartModel &cart)
@@ -459,13 +475,7 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     const ProductScanModel phone = scan(kUsedAurora);
     ASSERT_TRUE(cable.productBatch && phone.productBatch);
     const double cablesBefore = cable.productBatch->remainingStock;
-    CartModel cart = salesCart();
-    add(cart, line(cable, 2));
-    add(cart, line(phone, 1, {kUsedAurora}));
-    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(449 + 2 * 9.99));
-    const ApiResponse sold = runTask(postSales(cart));
-    ASSERT_EQ(sold.status, ApiResponseStatus::success) << sold.message.toStdString();
-    const SalesModelAPI sale = SalesModelAPI::fromJson(sold.data.get());
+    const SalesModelAPI sale = sellTwoCablesAndThePhone(cable, phone);
     ASSERT_EQ(sale.sales.size(), 2);
     const double cashAfterSale = terminalDocument().cashInTill;
     // The phone's line holds its own serial as the one left to return, whatever else its batch still holds.
@@ -1140,6 +1150,63 @@ TEST_F(SandboxSalesPostAuthEmulator, LostStockIsListedAndUnitsMarkedFoundGoBackO
     EXPECT_EQ(lost(QString(), QString()).size(), 1);
 }
 
+// The report link the reports hub opens, fetched as the browser would: the store's sold lines of the period, both
+// ends included, each dated in the zone the link names, with its invoice's number, serials and batch.
+TEST_F(SandboxSalesPostAuthEmulator, TheDetailedReportListsTheSoldLinesOfThePeriodDatedInTheLinksZone)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(cable.productBatch && phone.productBatch);
+    const SalesModelAPI sale = sellTwoCablesAndThePhone(cable, phone);
+    ASSERT_EQ(sale.sales.size(), 2);
+    const qint64 at = sale.invoice.createdOn;
+
+    QNetworkAccessManager browser;
+    const auto download = [&](qint64 from, qint64 to, bool withCredential) {
+        QUrl link;
+        {
+            RecordingUrlOpener opener;
+            runTask(downloadDetailedReports(storeRecord(), QStringLiteral("Asia/Kolkata"), from, to));
+            EXPECT_EQ(opener.opened.size(), 1);
+            link = QUrl(opener.opened.value(0), QUrl::StrictMode);
+        }
+        if (!withCredential) {
+            QUrlQuery query(link);
+            query.removeAllQueryItems(QStringLiteral("authorization"));
+            link.setQuery(query);
+        }
+        std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(link)));
+        waitUntil([&] { return reply->isFinished(); });
+        return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                         QString::fromUtf8(reply->readAll())};
+    };
+
+    // The period is exactly the sale's moment: its two lines and nothing else.
+    const auto [status, page] = download(at, at, true);
+    ASSERT_EQ(status, 200) << page.toStdString();
+    const QString day =
+        QDateTime::fromMSecsSinceEpoch(at, QTimeZone("Asia/Kolkata")).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    for (const SaleModel &line : sale.sales) {
+        const QString row = QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
+                                           "<td>%7</td>")
+                                .arg(day)
+                                .arg(sale.invoice.number)
+                                .arg(line.name.toHtmlEscaped(), line.serialNumberSold.join(QLatin1Char(' ')),
+                                     line.condition.value_or(QString()), line.batchId)
+                                .arg(line.quantitySold);
+        EXPECT_TRUE(page.contains(row)) << row.toStdString() << "\n" << page.toStdString();
+    }
+    EXPECT_EQ(page.count(QStringLiteral("<tr>")), 1 + 2) << "a heading and a row a line: " << page.toStdString();
+
+    // A period that ends a millisecond before it holds no line of it; a link without its credential opens nothing.
+    const auto [earlierStatus, earlier] = download(at - 86400000, at - 1, true);
+    EXPECT_EQ(earlierStatus, 200);
+    EXPECT_FALSE(earlier.contains(QStringLiteral("<td>%1</td>").arg(sale.invoice.number))) << earlier.toStdString();
+    EXPECT_EQ(download(at, at, false).first, 403);
+}
+
 TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOtherAndWhatIsCancelledGoesBack)
 {
     setUpAndLogIn(kStaff, kPin);
@@ -1153,6 +1220,11 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
     const ProductScanModel phone = scan(imei);
     ASSERT_TRUE(cable.productBatch && phone.productBatch);
     const double cablesBefore = cable.productBatch->remainingStock;
+    const auto productStock = [&](const QString &id) {
+        const std::optional<Json> product = server->store().get(QStringLiteral("Product"), id);
+        return product ? ProductModel::fromJson(*product).remainingStock : -1.0;
+    };
+    const double cableProductBefore = productStock(QStringLiteral("p-usb-c-cable"));
     const Json items =
         Json::array({Json{{"sku", cable.productBatch->barcode.toStdString()},
                           {"productBatchId", cable.productBatch->id.toStdString()},
@@ -1208,8 +1280,21 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
     ASSERT_EQ(accepted.status, ApiResponseStatus::success) << accepted.message.toStdString();
     const SalesModelAPI document = SalesModelAPI::fromJson(accepted.data.get());
     ASSERT_EQ(document.productBatches.size(), 2);
-    for (const ProductBatchModel &batch : document.productBatches)
+    // Each received batch is stock of a product of the receiving store, which counts it; the line names that
+    // product.
+    for (const ProductBatchModel &batch : document.productBatches) {
         EXPECT_EQ(batch.store, sandbox::kSecondStoreId);
+        const std::optional<Json> product =
+            server->store().get(QStringLiteral("Product"), batch.product.value_or(QString()));
+        ASSERT_TRUE(product.has_value()) << batch.name.toStdString();
+        EXPECT_EQ(ProductModel::fromJson(*product).store, sandbox::kSecondStoreId) << batch.name.toStdString();
+        EXPECT_DOUBLE_EQ(ProductModel::fromJson(*product).remainingStock, batch.remainingStock)
+            << batch.name.toStdString();
+    }
+    const StockTransferItemModel cablesReceived =
+        StockTransferItemModel::fromJson(*server->store().get(QStringLiteral("StockTransferItem"), cables.id));
+    ASSERT_TRUE(cablesReceived.toProduct.has_value());
+    EXPECT_EQ(cablesReceived.toProduct->store, sandbox::kSecondStoreId);
     const Json cancel = Json::array({Json{{"stockTransferId", cables.id.toStdString()}, {"quantityToCancel", 2}}});
     EXPECT_EQ(runTask(putcancelStockTransfer(QStringLiteral("Short delivery"), cancel, dana)).message,
               QStringLiteral("Only 1 of USB-C Cable 1m is still on its way"));
@@ -1222,6 +1307,7 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
     ASSERT_EQ(northScan.status, ApiResponseStatus::success) << northScan.message.toStdString();
     EXPECT_TRUE(ProductScanModel::fromJson(northScan.data.get()).productBatch->isSerialNumberSellable(imei));
     EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 2);
+    EXPECT_DOUBLE_EQ(productStock(QStringLiteral("p-usb-c-cable")), cableProductBefore - 2);
     EXPECT_EQ(
         StockTransferModel::fromJson(*server->store().get(QStringLiteral("StockTransfer"), transfers[0].id)).status,
         QStringLiteral("transferred"));

@@ -9,6 +9,7 @@
 #include "model/invoice.h"
 #include "model/invoice_line.h"
 #include "model/ledger_model.h"
+#include "model/product/product_model.h"
 #include "model/product/product_scan_model.h"
 #include "model/product_batch_model.h"
 #include "model/reconciliation/reconciliation_item_model.h"
@@ -25,6 +26,7 @@
 #include "util/api/stock_api.h"
 
 #include <QDateTime>
+#include <QMap>
 
 #include "model/json.h"
 
@@ -99,6 +101,47 @@ protected:
 
     // An amount as the reports write it.
     QString money(double amount) const { return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, store); }
+
+    // How the product's stock summary differs from what its batches in the store hold (empty when it does not):
+    // the total, the total per condition and the batches holding stock.
+    QString summaryAgainstBatches(const QString &productId) const
+    {
+        const std::optional<Json> stored = server->store().get(QStringLiteral("Product"), productId);
+        if (!stored)
+            return QStringLiteral("no product ") + productId;
+        const ProductModel product = ProductModel::fromJson(*stored);
+        double total = 0;
+        QMap<QString, double> byCondition;
+        QStringList holding;
+        for (const Json &json : server->store().withValue(QStringLiteral("ProductBatch"), "product", productId)) {
+            const ProductBatchModel batch = ProductBatchModel::fromJson(json);
+            if (batch.store != product.store || batch.deleted)
+                continue;
+            total += batch.remainingStock;
+            byCondition[batch.condition.value_or(QStringLiteral("new"))] += batch.remainingStock;
+            if (batch.remainingStock > 0)
+                holding.append(batch.id);
+        }
+        QStringList differences;
+        if (product.remainingStock != total)
+            differences.append(
+                QStringLiteral("remainingStock %1, the batches %2").arg(product.remainingStock).arg(total));
+        const Json &summary = product.remainingStockByCondition.get();
+        for (auto it = byCondition.cbegin(); it != byCondition.cend(); ++it) {
+            const double summed = summary.value(it.key().toStdString(), -1.0);
+            if (summed != it.value())
+                differences.append(QStringLiteral("%1: %2, the batches %3").arg(it.key()).arg(summed).arg(it.value()));
+        }
+        QStringList listed;
+        for (const JsonValue &id : product.remainingBatches)
+            listed.append(QString::fromStdString(id.get().is_string() ? id.get().get<std::string>() : id.get().dump()));
+        listed.sort();
+        holding.sort();
+        if (listed != holding)
+            differences.append(QStringLiteral("remainingBatches %1, holding %2")
+                                   .arg(listed.join(QLatin1Char(',')), holding.join(QLatin1Char(','))));
+        return differences.join(QStringLiteral("; "));
+    }
 
     StoreModel store;
 };
@@ -195,8 +238,13 @@ TEST_F(SandboxSeededRecordsAuthEmulator, TheSeededPledgeSoldBackShowsItsCommissi
     item.sn = line.buyBackSerialNumberRemaining;
     back.items.insert(item.id, item);
     back.paymentMethods.insert(QStringLiteral("Cash"), Number(cost * (1 + rate / 100)));
+    const QString productId = line.product.value_or(QString());
+    const double heldBefore = server->store().get(QStringLiteral("Product"), productId)->value("remainingStock", 0.0);
     const ApiResponse soldBack = runTask(postBuyBackSaleV2(back));
     ASSERT_EQ(soldBack.status, ApiResponseStatus::success) << soldBack.message.toStdString();
+    // The unit has left the store: the product's summary drops with its batch.
+    EXPECT_EQ(summaryAgainstBatches(productId), QString());
+    EXPECT_EQ(server->store().get(QStringLiteral("Product"), productId)->value("remainingStock", 0.0), heldBefore - 1);
     const SalesModelAPI saleback = SalesModelAPI::fromJson(soldBack.data.get());
 
     // The saleback report's row: bought for the cost, the commission as its fee.
@@ -269,6 +317,36 @@ TEST_F(SandboxSeededRecordsAuthEmulator, TheStockTakeInProgressHoldsWhatItsBatch
         runTask(completeReconciliation(kSeedManager, QStringLiteral("Shelves counted"), take, kSeedManagerPin));
     ASSERT_EQ(done.status, ApiResponseStatus::success) << done.message.toStdString();
     EXPECT_EQ(batchOf(cable->sku).getAvailableToSale().toDouble(), 50.0);
+}
+
+// The products' stock summaries (kept by the backend, carried unchanged by the records) are what their batches hold
+// after every move the seed made through the routes' own code: the transfer sent, the units a stock-take lost and
+// the pledge taken in.
+TEST_F(SandboxSeededRecordsAuthEmulator, EachProductsStockSummaryIsWhatItsBatchesHoldAfterTheSeedsMoves)
+{
+    bool transferred = false;
+    bool lost = false;
+    bool pledged = false;
+    int products = 0;
+    for (const Json &json : server->store().all(QStringLiteral("Product"))) {
+        const ProductModel product = ProductModel::fromJson(json);
+        if (product.store != sandbox::kStoreId)
+            continue;
+        ++products;
+        EXPECT_EQ(summaryAgainstBatches(product.id), QString()) << product.name.toStdString();
+        for (const Json &batch : server->store().withValue(QStringLiteral("ProductBatch"), "product", product.id)) {
+            transferred = transferred || batch.value("transferringStock", 0.0) > 0;
+            lost = lost || batch.value("lostStock", 0.0) > 0;
+        }
+    }
+    for (const InvoiceModel &pledge : activePledges()) {
+        for (const PurchaseModel &line : pledge.purchases) {
+            pledged = true;
+            EXPECT_EQ(summaryAgainstBatches(line.product.value_or(QString())), QString()) << line.name.toStdString();
+        }
+    }
+    EXPECT_GT(products, 3);
+    EXPECT_TRUE(transferred && lost && pledged) << "the seed no longer moves stock in all three ways";
 }
 
 } // namespace
