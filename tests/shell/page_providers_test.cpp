@@ -45,10 +45,12 @@
 #include "route/pages/transaction_logs_pages.h"
 #include "route/route_paths.h"
 #include "route/screen_context.h"
+#include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "shell/shell_fixture.h"
 #include "support/run_task.h"
 #include "util/enum/enums.h"
 #include "widget/job/job_screen_values.h"
+#include "widget/pickers/search_alert_dialog.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -417,6 +419,36 @@ TEST_F(WholeApplication, EveryPathOpensItsScreen)
     }
     // Every way of the table was taken: none names a key that no header declares.
     EXPECT_EQ(othersOpened, openers.size());
+}
+
+// The paused carts' customer picker offers the create page of the customer module, which the application's
+// routes provide after the paused carts' own.
+TEST_F(WholeApplication, ThePausedCartsCustomerPickerOffersToAddACustomer)
+{
+    writeBoundTerminal();
+    App &root = showBoundRoot();
+    // The logged-in staff member is taken into the terminal shell first; the list is opened from there.
+    ASSERT_TRUE(waitUntil([&] { return root.router()->location() == QStringLiteral("/terminal/customer"); }))
+        << root.router()->location().toStdString();
+    root.router()->go(paths::customerCartResume);
+    PauseCartListingScreen *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        list = window->findChild<PauseCartListingScreen *>();
+        return list && list->isVisible() && list->partyButton() && list->partyButton()->isVisible();
+    })) << root.router()->location().toStdString();
+    QTest::mouseClick(list->partyButton(), Qt::LeftButton);
+    SearchAlertDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = qobject_cast<SearchAlertDialog *>(QApplication::activeModalWidget());
+        return picker != nullptr;
+    }));
+    EXPECT_EQ(picker->options().title, QStringLiteral("Search Customer Profile"));
+    auto *add = picker->findChild<QPushButton *>(QStringLiteral("pickerAddButton"));
+    ASSERT_NE(add, nullptr) << "the picker offers no \"Add Customer\"";
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_TRUE(add->text().endsWith(QStringLiteral("Add Customer"))) << add->text().toStdString();
+    EXPECT_EQ(picker->options().emptySubtitle, QStringLiteral("Tap to add customer"));
+    picker->reject();
 }
 
 } // namespace

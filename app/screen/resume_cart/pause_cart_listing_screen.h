@@ -31,6 +31,8 @@ class CartPauseListDatagridScreen;
 
 class PauseCartListingScreen : public QWidget
 {
+    Q_OBJECT
+
 public:
     PauseCartListingScreen(bool isCustomer, StoreModel store, ResumeCartServices services, QWidget *parent = nullptr);
 

@@ -18,6 +18,8 @@ namespace pos {
 
 class ResumeCartDataGridButton : public QPushButton
 {
+    Q_OBJECT
+
 public:
     ResumeCartDataGridButton(CartModel cart, ResumeCartServices services, QWidget *parent = nullptr);
 
@@ -35,6 +37,8 @@ private:
 
 class CancelResumeCartButton : public QPushButton
 {
+    Q_OBJECT
+
 public:
     CancelResumeCartButton(CartModel cart, std::function<void()> refresh, QWidget *parent = nullptr);
 

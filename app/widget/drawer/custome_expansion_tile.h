@@ -23,6 +23,8 @@ class PageStateStore;
 
 class CustomeExpansionTile : public QWidget
 {
+    Q_OBJECT
+
 public:
     static constexpr int kDurationMs = 200;
 

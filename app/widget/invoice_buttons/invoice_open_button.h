@@ -32,6 +32,8 @@ QWidget *returnViewPageOf(const SalesModelAPI &bundle, const StoreModel &store, 
 
 class InvoiceOpenButton : public BusyButtonCell
 {
+    Q_OBJECT
+
 public:
     // `terminal`: only the invoice report grid passes one (the pledge page offers its actions with it).
     InvoiceOpenButton(QString invoiceNumber, StoreModel store, std::optional<TerminalModel> terminal,
@@ -49,6 +51,8 @@ private:
 
 class InvoiceReturnOpenButton : public BusyButtonCell
 {
+    Q_OBJECT
+
 public:
     InvoiceReturnOpenButton(QString returnNumber, StoreModel store, const ScreenContext &context,
                             QWidget *parent = nullptr);

@@ -12,6 +12,8 @@ namespace pos {
 
 class ElidedLabel : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit ElidedLabel(QString text = QString(), int maxLines = 1, QWidget *parent = nullptr);
 

@@ -18,6 +18,8 @@ namespace pos {
 
 class ReturnProductListingItemTile : public TileCard
 {
+    Q_OBJECT
+
 public:
     ReturnProductListingItemTile(std::optional<PurchaseModel> purchaseModel, std::optional<SaleModel> saleModel,
                                  std::optional<CartType> cartType, std::function<void()> onTap,

@@ -93,7 +93,9 @@ QLabel *boldLabel(const QString &text, int pixelSize, QWidget *parent)
 
 FieldMessage *messageOf(QWidget *field)
 {
-    return field->parentWidget()->findChild<FieldMessage *>(field->objectName() + QStringLiteral("Error"));
+    // A plain widget class (no meta-object of its own): found as the label it is, then cast.
+    return dynamic_cast<FieldMessage *>(
+        field->parentWidget()->findChild<QLabel *>(field->objectName() + QStringLiteral("Error")));
 }
 
 } // namespace
