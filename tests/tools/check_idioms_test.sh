@@ -6,7 +6,8 @@
 # capturing it by name or by reference, and awaits on the accepted and rejected signals of dialog classes that are
 # namespaced or not named "...Dialog" fails, naming each (words in comments and texts are no breach; a capture of
 # a pointer made by an init-capture, a capture of a widget named context, and the key store's own await on its job
-# are none either); so does an await on the helper's own awaiter outside the helper.
+# are none either); so does an await on the helper's own awaiter outside the helper, and a look-up by class
+# (findChild, findChildren, qobject_cast) of a class of ours, or a nested one, that declares no Q_OBJECT.
 set -u
 checker=$1
 trees=$2
@@ -49,7 +50,13 @@ grep -q "screen/delta/delta.cpp:16: awaits a dialog's finished signal; use openD
   fail "the key-store job's await outside the key store is not named: $out"
 grep -q "screen/delta/delta.cpp:21: awaits a dialog with DialogClosed; use openDialogAndWait" <<<"$out" ||
   fail "the await on the helper's own awaiter is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 15 ] || fail "the bad tree should have exactly fifteen breaches: $out"
+grep -q "screen/epsilon/epsilon.cpp:3: findChild<PlainTile \*> on a class without Q_OBJECT" <<<"$out" ||
+  fail "the look-up of a class without Q_OBJECT is not named: $out"
+grep -q "screen/epsilon/epsilon.cpp:5: findChildren<PlainTile \*> on a class without Q_OBJECT" <<<"$out" ||
+  fail "the look-up of a const, namespaced class without Q_OBJECT is not named: $out"
+grep -q "screen/epsilon/epsilon.cpp:6: qobject_cast<Part \*> on a class without Q_OBJECT" <<<"$out" ||
+  fail "the cast to a nested class without Q_OBJECT inside one with it is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 18 ] || fail "the bad tree should have exactly eighteen breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

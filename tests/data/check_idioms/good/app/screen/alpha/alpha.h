@@ -6,3 +6,15 @@ public:
 private:
     const ScreenContext *m_context = nullptr;
 };
+
+class AlphaTile : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AlphaTile(QWidget *parent = nullptr);
+};
+
+inline AlphaTile *tileOf(QWidget *root)
+{
+    return root->findChild<AlphaTile *>();
+}

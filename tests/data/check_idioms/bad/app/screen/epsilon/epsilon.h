@@ -1,0 +1,15 @@
+class PlainTile : public QWidget
+{
+public:
+    // Q_OBJECT in a comment declares nothing.
+    explicit PlainTile(QWidget *parent = nullptr);
+};
+
+class MetaTile : public QWidget
+{
+    Q_OBJECT
+public:
+    class Part : public QWidget
+    {
+    };
+};
