@@ -121,9 +121,9 @@ public:
     Json toJson() const;
 
 private:
-    // A map's keys, found on its first look-up (model/json.cpp): the keys and their values in the text's order,
-    // in one block, and for a larger map their order by key (so that no choice of keys slows a look-up down, and
-    // a key given twice is seen).
+    // A map's keys, found on its first look-up (model/json.cpp): the keys and their values in the text's order, in
+    // one block, and beyond a few keys their buckets or (for a large map) their order by key, so that no choice of
+    // keys slows a look-up down and a key given twice is seen.
     struct Index;
     struct IndexDeleter
     {

@@ -140,9 +140,9 @@ TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
     }
 }
 
-// The products of a page share the order found for their keys; one whose keys differ from the others' (a key given
-// twice in place of another, the same keys in the opposite order) is read for itself.
-TEST(JsonElementRead, MapsOfTheSameKeysShareTheirOrderAndOthersAreReadForThemselves)
+// The products of a page mostly come with the same keys in the same order; one whose keys differ from the others'
+// (a key given twice in place of another, the same keys in the opposite order) is read for itself.
+TEST(JsonElementRead, MapsOfTheSameKeysAndOthersAreEachReadForThemselves)
 {
     const FixedClock clock;
     Json page = test::loadModelJson("products_page.json");
