@@ -6,9 +6,9 @@
 
 #include "model/customer.h"
 #include "model/fee_or_discount.h"
-#include "model/shared_record.h"
 #include "model/job_model.h"
 #include "model/json_value.h"
+#include "model/shared_record.h"
 #include "model/staff.h"
 #include "model/supplier.h"
 #include "model/terminal.h"

@@ -7,12 +7,12 @@
 #include "model/invoice.h"
 
 #include "model/customer.h"
-#include "model/shared_record.h"
 #include "model/invoice_return.h"
 #include "model/json_value.h"
 #include "model/product/category_model.h"
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
+#include "model/shared_record.h"
 #include "model/supplier.h"
 #include "util/enum/enums.h"
 
