@@ -87,9 +87,7 @@ function(pos_layer name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/app" "${PROJECT_BINARY_DIR}/generated")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   pos_warnings(${name})
-  if(name IN_LIST POS_UNITY_LIBRARIES)
-    pos_unity(${name})
-  endif()
+  pos_unity(${name})
   if(ARG_WIDGETS)
     pos_use_pch(${name} widgets)
   elseif(ARG_JSON)
@@ -116,16 +114,12 @@ function(pos_feature name)
 endfunction()
 
 # Unity builds: the files of a target are compiled a few at a time as one unit, so that Qt, GoogleTest, the JSON
-# library and our own headers are parsed once for the batch rather than once a file. The test executables and the
-# application's static libraries named in POS_UNITY_LIBRARIES compile so. Files of one target share a unit, so two of
-# them may not define the same file-local name (anonymous namespace, static) differently. While editing, configure
-# with -DPOS_UNITY_BUILD=OFF to rebuild only the file that changed.
+# library and our own headers are parsed once for the batch rather than once a file. The test executables and every
+# library that pos_layer and pos_feature declare compile so. Files of one target share a unit, so two of them may not
+# define the same file-local name (anonymous namespace, static, an unscoped enumeration's values) differently. While
+# editing, configure with -DPOS_UNITY_BUILD=OFF to rebuild only the file that changed.
 option(POS_UNITY_BUILD "Compile the application's libraries and the test executables in batches of files (unity builds)" ON)
 set(POS_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one unit of a unity build")
-# The application's libraries that compile in batches: those whose batched build and tests have passed. The others
-# still compile a unit a file until a whole-tree batched build and test run passes with them; their files' file-local
-# names are already their own.
-set(POS_UNITY_LIBRARIES pos_util pos_model pos_api pos_platform pos_print pos_offers pos_route pos_dialog)
 
 # pos_unity(<target>): <target> compiles in unity batches when POS_UNITY_BUILD is on. A file that cannot share a
 # unit carries SKIP_UNITY_BUILD_INCLUSION, with the reason beside it; CMake itself leaves out a file with compile

@@ -6,9 +6,9 @@
 
 #include "model/customer.h"
 #include "model/fee_or_discount.h"
-#include "model/held_record.h"
 #include "model/job_model.h"
 #include "model/json_value.h"
+#include "model/shared_record.h"
 #include "model/staff.h"
 #include "model/supplier.h"
 #include "model/terminal.h"
@@ -95,11 +95,11 @@ public:
     // The payment transaction that produced the document ("Transaction ID : ").
     std::optional<QString> transaction;
     std::optional<QString> supplier;
-    HeldRecord<JobModel> jobData;
-    HeldRecord<CustomerModel> customerData;
-    HeldRecord<SupplierModel> supplierData;
-    HeldRecord<StaffModel> staffData;
-    HeldRecord<TerminalModel> terminalData;
+    SharedRecord<JobModel> jobData;
+    SharedRecord<CustomerModel> customerData;
+    SharedRecord<SupplierModel> supplierData;
+    SharedRecord<StaffModel> staffData;
+    SharedRecord<TerminalModel> terminalData;
     QList<PurchaseModel> purchases;
     QList<SaleModel> sales;
     // On a buyback sale: the pledge's invoice, unread (read it with fromJson for its dates).

@@ -7,12 +7,12 @@
 #include "model/invoice.h"
 
 #include "model/customer.h"
-#include "model/held_record.h"
 #include "model/invoice_return.h"
 #include "model/json_value.h"
 #include "model/product/category_model.h"
 #include "model/product/product_model.h"
 #include "model/product_batch_model.h"
+#include "model/shared_record.h"
 #include "model/supplier.h"
 #include "util/enum/enums.h"
 
@@ -105,13 +105,13 @@ public:
     double buyBackQuantityRemaining = 0;
     double buyBackQuantityCancelled = 0;
     // From "originalInvoice" when it came, else from "invoiceData".
-    HeldRecord<InvoiceModel> invoiceData;
-    HeldRecord<ProductBatchModel> productBatchData;
+    SharedRecord<InvoiceModel> invoiceData;
+    SharedRecord<ProductBatchModel> productBatchData;
     // From "originalInvoiceReturn" when it came, else from "invoiceReturnData".
-    HeldRecord<InvoiceReturnModel> invoiceReturnData;
+    SharedRecord<InvoiceReturnModel> invoiceReturnData;
     QList<CategoryModel> categoriesData;
-    HeldRecord<CustomerModel> customerData;
-    HeldRecord<SupplierModel> supplierData;
+    SharedRecord<CustomerModel> customerData;
+    SharedRecord<SupplierModel> supplierData;
     // The movement comes from a stock-take.
     bool isReconciliationItem = false;
     QStringList buyBackSerialNumberSold;
@@ -200,8 +200,8 @@ public:
     // The buyback cancellation offers it when the line has no remaining serial numbers.
     double buyBackQuantityRemaining = 0;
     QStringList buyBackSerialNumberCancelled;
-    HeldRecord<InvoiceModel> invoiceData;
-    HeldRecord<InvoiceReturnModel> invoiceReturnData;
+    SharedRecord<InvoiceModel> invoiceData;
+    SharedRecord<InvoiceReturnModel> invoiceReturnData;
 
     // Also checks "categoriesData" and "productBatchData", which are not kept.
     static PurchaseModel fromJson(const Json &json);

@@ -16,9 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <locale.h>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace pos {
 
@@ -295,38 +298,27 @@ private:
     std::vector<std::vector<std::pair<Json::string_t, Json>>> m_pairs;
 };
 
-// simdjson reads the whole number "-0" as 0, where the library keeps it apart (signed, where "0" is unsigned). A
-// quick look for "-0" followed by neither a digit nor a point nor an exponent finds the texts that may hold one;
-// most such "-0" are inside strings ("SN-0").
-bool mayHoldNegativeZero(std::string_view text)
+// simdjson reads the whole number "-0" as 0, where the library keeps it apart (signed, where "0" is unsigned).
+// Whether a value of the text just parsed is one: each "-0" followed by neither a digit nor a point nor an exponent
+// (most are inside strings: "SN-0") is looked for among the starts of the values and brackets that simdjson's first
+// stage found, which are in the order of the text.
+bool holdsNegativeZero(std::string_view text, const simdjson::dom::parser &parser)
 {
+    const auto &stage = *parser.implementation;
+    const std::uint32_t *starts = stage.structural_indexes.get();
+    const std::uint32_t *startsEnd = starts + stage.n_structural_indexes;
     const char *at = text.data();
     const char *end = at + text.size();
     while (at != end) {
         const void *found = std::memchr(at, '-', std::size_t(end - at));
         if (found == nullptr)
             return false;
-        at = static_cast<const char *>(found) + 1;
+        const char *minus = static_cast<const char *>(found);
+        at = minus + 1;
         if (at != end && *at == '0') {
             const char *next = at + 1;
-            if (next == end || !((*next >= '0' && *next <= '9') || *next == '.' || *next == 'e' || *next == 'E'))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether a value of the text just parsed is the whole number "-0": its tokens (the starts of the values and the
-// brackets, from simdjson's first stage) are looked at, so a "-0" inside a string does not count. `buffer` holds
-// the text with its padding.
-bool holdsNegativeZero(const simdjson::dom::parser &parser, const char *buffer)
-{
-    const auto &stage = *parser.implementation;
-    for (std::uint32_t i = 0; i < stage.n_structural_indexes; ++i) {
-        const char *token = buffer + stage.structural_indexes[i];
-        if (token[0] == '-' && token[1] == '0') {
-            const char next = token[2];
-            if (!((next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E'))
+            if ((next == end || !((*next >= '0' && *next <= '9') || *next == '.' || *next == 'e' || *next == 'E')) &&
+                std::binary_search(starts, startsEnd, std::uint32_t(minus - text.data())))
                 return true;
         }
     }
@@ -443,7 +435,7 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
             refuse(0, std::string("syntax error while parsing value - ") + simdjson::error_message(error));
         }
     }
-    if (mayHoldNegativeZero(text) && holdsNegativeZero(parser, buffer))
+    if (holdsNegativeZero(text, parser))
         return false;
     return true;
 }
@@ -479,7 +471,7 @@ ParsedJsonText::~ParsedJsonText() = default;
 
 namespace {
 
-Json::value_t kindOf(const simdjson::dom::element &element)
+[[gnu::always_inline]] inline Json::value_t kindOf(const simdjson::dom::element &element)
 {
     switch (element.type()) {
     case simdjson::dom::element_type::OBJECT:
@@ -501,17 +493,6 @@ Json::value_t kindOf(const simdjson::dom::element &element)
         break;
     }
     return Json::value_t::null;
-}
-
-// Maps up to this size are scanned for a key: ordering their keys costs more than a few comparisons.
-constexpr std::size_t kScannedMembers = 8;
-
-bool keyBefore(std::string_view a, std::string_view b)
-{
-    // By length first: most keys of a record differ in length, which is one comparison.
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return std::memcmp(a.data(), b.data(), a.size()) < 0;
 }
 
 } // namespace
@@ -591,16 +572,21 @@ bool JsonElement::get<bool>() const
     return elementOf(m_element).get_bool().value_unsafe();
 }
 
+// The numbers are converted as `Json::get` converts them, by the kind simdjson read.
 template<>
 std::int64_t JsonElement::get<std::int64_t>() const
 {
-    if (elementOf(m_element).is_int64())
-        return elementOf(m_element).get_int64().value_unsafe();
-    if (elementOf(m_element).is_uint64())
-        return std::int64_t(elementOf(m_element).get_uint64().value_unsafe());
-    if (elementOf(m_element).is_double())
-        return std::int64_t(elementOf(m_element).get_double().value_unsafe());
-    return 0;
+    const simdjson::dom::element element = elementOf(m_element);
+    switch (element.type()) {
+    case simdjson::dom::element_type::INT64:
+        return element.get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64:
+        return std::int64_t(element.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return std::int64_t(element.get_double().value_unsafe());
+    default:
+        return 0;
+    }
 }
 
 template<>
@@ -612,13 +598,17 @@ long long JsonElement::get<long long>() const
 template<>
 std::uint64_t JsonElement::get<std::uint64_t>() const
 {
-    if (elementOf(m_element).is_uint64())
-        return elementOf(m_element).get_uint64().value_unsafe();
-    if (elementOf(m_element).is_int64())
-        return std::uint64_t(elementOf(m_element).get_int64().value_unsafe());
-    if (elementOf(m_element).is_double())
-        return std::uint64_t(elementOf(m_element).get_double().value_unsafe());
-    return 0;
+    const simdjson::dom::element element = elementOf(m_element);
+    switch (element.type()) {
+    case simdjson::dom::element_type::INT64:
+        return std::uint64_t(element.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return element.get_uint64().value_unsafe();
+    case simdjson::dom::element_type::DOUBLE:
+        return std::uint64_t(element.get_double().value_unsafe());
+    default:
+        return 0;
+    }
 }
 
 template<>
@@ -630,172 +620,352 @@ unsigned long long JsonElement::get<unsigned long long>() const
 template<>
 double JsonElement::get<double>() const
 {
-    if (elementOf(m_element).is_double())
-        return elementOf(m_element).get_double().value_unsafe();
-    if (elementOf(m_element).is_int64())
-        return double(elementOf(m_element).get_int64().value_unsafe());
-    if (elementOf(m_element).is_uint64())
-        return double(elementOf(m_element).get_uint64().value_unsafe());
-    return 0;
+    const simdjson::dom::element element = elementOf(m_element);
+    switch (element.type()) {
+    case simdjson::dom::element_type::DOUBLE:
+        return element.get_double().value_unsafe();
+    case simdjson::dom::element_type::INT64:
+        return double(element.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(element.get_uint64().value_unsafe());
+    default:
+        return 0;
+    }
 }
 
 std::size_t JsonElement::size() const
 {
     if (m_type == Json::value_t::array)
         return elementOf(m_element).get_array().value_unsafe().size();
-    if (m_type == Json::value_t::object) {
-        index();
-        return m_members.size();
-    }
+    if (m_type == Json::value_t::object)
+        return elementOf(m_element).get_object().value_unsafe().size();
     return 0;
 }
 
 namespace {
 
-// The order found for the keys of a map, kept for the next maps of the same keys: the lines of a list and the
-// products of a page mostly share theirs, and comparing the keys costs a fraction of ordering them again.
-struct KeyOrder
+// Whether two keys are the same, compared in place: keys are short, and most that differ differ in length.
+[[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b)
 {
-    // The keys one after another, and where each ends.
-    std::string keys;
-    std::vector<std::uint32_t> ends;
-    std::shared_ptr<const std::vector<std::uint32_t>> sorted;
-    bool repeats = false;
-};
-
-// Maps of up to this many keys have their order kept, in this many places (a line, its invoice, ...).
-constexpr std::size_t kKeptOrderMembers = 256;
-constexpr std::size_t kKeptOrders = 4;
-
-using Members = std::vector<std::pair<std::string_view, JsonElement>>;
-
-bool sameKeys(const KeyOrder &order, const Members &members)
-{
-    if (order.ends.size() != members.size())
+    const std::size_t size = a.size();
+    if (size != b.size())
         return false;
-    std::uint32_t start = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::string_view key = members[i].first;
-        const std::uint32_t end = order.ends[i];
-        if (end - start != key.size() || std::memcmp(order.keys.data() + start, key.data(), key.size()) != 0)
+    const char *x = a.data();
+    const char *y = b.data();
+    const auto load8 = [](const char *at) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        return bytes;
+    };
+    const auto load4 = [](const char *at) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, at, 4);
+        return bytes;
+    };
+    if (size >= 8) {
+        // Eight bytes at a time, the last eight overlapping the ones before.
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (load8(x + at) != load8(y + at))
+                return false;
+        }
+        return load8(x + size - 8) == load8(y + size - 8);
+    }
+    if (size >= 4)
+        return load4(x) == load4(y) && load4(x + size - 4) == load4(y + size - 4);
+    for (std::size_t at = 0; at < size; ++at) {
+        if (x[at] != y[at])
             return false;
-        start = end;
     }
     return true;
+}
+
+// Up to eight bytes of a key from `at` as one number, big-endian, so that numbers order as the bytes do (zeros
+// past the end).
+std::uint64_t eightBytesOf(const char *at, std::size_t size)
+{
+    std::uint64_t bytes = 0;
+    if (size >= 8) {
+        std::memcpy(&bytes, at, 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes |= std::uint64_t(static_cast<unsigned char>(at[i])) << (8 * i);
+    }
+    if constexpr (std::endian::native == std::endian::little)
+        bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+// Maps of up to this many keys are scanned for a key: ordering or placing their keys costs more than a few
+// comparisons.
+constexpr std::uint32_t kScannedMembers = 8;
+// Maps of up to this many keys find them through 256 buckets, by a number made of their length and first and last
+// eight bytes; larger ones through their keys in order. Either way no choice of keys makes a look-up slower than a
+// scan of this many keys or a binary search.
+constexpr std::uint32_t kBucketedMembers = 128;
+
+unsigned bucketOf(std::string_view key)
+{
+    const std::size_t size = key.size();
+    const char *at = key.data();
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (size >= 8) {
+        std::memcpy(&head, at, 8);
+        std::memcpy(&tail, at + size - 8, 8);
+    } else if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, at, 4);
+        std::memcpy(&last, at + size - 4, 4);
+        head = first;
+        tail = last;
+    } else if (size > 0) {
+        head = std::uint64_t(static_cast<unsigned char>(at[0])) << 16 |
+               std::uint64_t(static_cast<unsigned char>(at[size / 2])) << 8 | static_cast<unsigned char>(at[size - 1]);
+    }
+    const std::uint64_t mixed =
+        (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (std::uint64_t(size) * 0x165667B19E3779F9ull);
+    return unsigned(mixed >> 56);
+}
+
+// A key as the larger maps order theirs: by length, then by its first eight bytes as one number, then by the rest,
+// then by place; only keys sharing their length and first eight bytes are compared in full.
+struct SortKey
+{
+    std::uint64_t head;
+    std::uint32_t size;
+    std::uint32_t at;
+};
+
+using SortedKeys = std::vector<SortKey>;
+
+// A key of a map and its value.
+struct Member
+{
+    std::string_view key;
+    JsonElement value;
+};
+
+} // namespace
+
+struct JsonElement::Index
+{
+    // How a key is found.
+    enum class Way : std::uint8_t { scanned, bucketed, sorted };
+
+    // Set for a sorted map.
+    std::unique_ptr<const SortedKeys> sorted;
+    std::uint32_t count = 0;
+    // Readers mostly ask for the keys in the order they were written: the one after the last found is tried first.
+    std::uint32_t next = 0;
+    Way way = Way::scanned;
+    // A key is given twice (not looked for in a scanned map).
+    bool repeats = false;
+
+    static Way wayFor(std::size_t members) noexcept
+    {
+        return members <= kScannedMembers ? Way::scanned : members <= kBucketedMembers ? Way::bucketed : Way::sorted;
+    }
+    // The members follow the index in its block; for a bucketed map, then the last member of each of the 256
+    // buckets, plus one (0 for none), then for each member the one before it in its bucket, the same way.
+    static std::size_t membersAt() noexcept
+    {
+        return (sizeof(Index) + alignof(Member) - 1) / alignof(Member) * alignof(Member);
+    }
+    static std::size_t blockSize(std::size_t members) noexcept
+    {
+        return membersAt() + members * sizeof(Member) + (wayFor(members) == Way::bucketed ? 256 + members : 0);
+    }
+    Member *members() noexcept
+    {
+        return std::launder(reinterpret_cast<Member *>(reinterpret_cast<unsigned char *>(this) + membersAt()));
+    }
+    std::uint8_t *lastInBucket() noexcept
+    {
+        return reinterpret_cast<unsigned char *>(this) + membersAt() + count * sizeof(Member);
+    }
+    std::uint8_t *before() noexcept { return lastInBucket() + 256; }
+};
+
+void JsonElement::IndexDeleter::operator()(Index *index) const noexcept
+{
+    Member *members = index->members();
+    for (std::uint32_t i = 0; i < index->count; ++i)
+        members[i].~Member();
+    index->~Index();
+    ::operator delete(static_cast<void *>(index));
+}
+
+namespace {
+
+bool keyBefore(const SortKey &a, const SortKey &b, const Member *members)
+{
+    if (a.size != b.size)
+        return a.size < b.size;
+    if (a.head != b.head)
+        return a.head < b.head;
+    if (a.size > 8) {
+        const int rest = std::memcmp(members[a.at].key.data() + 8, members[b.at].key.data() + 8, a.size - 8);
+        if (rest != 0)
+            return rest < 0;
+    }
+    return a.at < b.at;
+}
+
+SortedKeys sortedKeysOf(const Member *members, std::uint32_t n, bool &repeats)
+{
+    SortedKeys keys(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        keys[i] = SortKey{eightBytesOf(members[i].key.data(), members[i].key.size()),
+                          std::uint32_t(members[i].key.size()), i};
+    std::sort(keys.begin(), keys.end(),
+              [members](const SortKey &a, const SortKey &b) { return keyBefore(a, b, members); });
+    repeats = false;
+    for (std::uint32_t i = 1; i < n && !repeats; ++i)
+        repeats = keys[i - 1].size == keys[i].size && keys[i - 1].head == keys[i].head &&
+                  sameKey(members[keys[i - 1].at].key, members[keys[i].at].key);
+    return keys;
 }
 
 } // namespace
 
 void JsonElement::index() const
 {
-    if (m_indexed)
-        return;
-    m_indexed = true;
-    const simdjson::dom::object members = elementOf(m_element).get_object().value_unsafe();
-    m_members.reserve(members.size());
-    for (const simdjson::dom::key_value_pair member : members)
-        m_members.emplace_back(member.key, JsonElement(rawOf(member.value)));
-    const std::size_t n = m_members.size();
-    if (n <= kScannedMembers)
-        return;
-    thread_local std::array<KeyOrder, kKeptOrders> kept;
-    thread_local std::size_t nextKept = 0;
-    const bool keep = n <= kKeptOrderMembers;
-    if (keep) {
-        for (const KeyOrder &order : kept) {
-            if (order.sorted && sameKeys(order, m_members)) {
-                m_sorted = order.sorted;
-                m_repeats = order.repeats;
-                return;
-            }
+    const simdjson::dom::object object = elementOf(m_element).get_object().value_unsafe();
+    const std::size_t size = object.size();
+    void *block = ::operator new(Index::blockSize(size));
+    Index *index = new (block) Index;
+    m_index.reset(index);
+    Member *members = index->members();
+    for (const simdjson::dom::key_value_pair member : object) {
+        new (&members[index->count]) Member{member.key, JsonElement(rawOf(member.value), kindOf(member.value))};
+        ++index->count;
+    }
+    const std::uint32_t n = index->count;
+    index->way = Index::wayFor(n);
+    if (index->way == Index::Way::sorted) {
+        bool repeats = false;
+        index->sorted = std::make_unique<const SortedKeys>(sortedKeysOf(members, n, repeats));
+        index->repeats = repeats;
+    } else if (index->way == Index::Way::bucketed) {
+        std::uint8_t *lastInBucket = index->lastInBucket();
+        std::uint8_t *before = index->before();
+        std::memset(lastInBucket, 0, 256);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::string_view key = members[i].key;
+            std::uint8_t &last = lastInBucket[bucketOf(key)];
+            for (std::uint32_t j = last; j != 0 && !index->repeats; j = before[j - 1])
+                index->repeats = sameKey(members[j - 1].key, key);
+            before[i] = last;
+            last = std::uint8_t(i + 1);
         }
     }
-    // Ordered by length, then by the first eight bytes as one number, then by the rest and by place: the few keys
-    // that share their length and first eight bytes are the only ones compared in full.
-    struct SortKey
-    {
-        std::uint64_t head;
-        std::uint32_t size;
-        std::uint32_t at;
-    };
-    thread_local std::vector<SortKey> keys;
-    keys.clear();
-    keys.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::string_view key = m_members[i].first;
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-        keys.push_back(SortKey{head, std::uint32_t(key.size()), i});
-    }
-    const auto before = [this](const SortKey &a, const SortKey &b) {
-        if (a.size != b.size)
-            return a.size < b.size;
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.size > 8) {
-            const int rest =
-                std::memcmp(m_members[a.at].first.data() + 8, m_members[b.at].first.data() + 8, a.size - 8);
-            if (rest != 0)
-                return rest < 0;
-        }
-        return a.at < b.at;
-    };
-    std::sort(keys.begin(), keys.end(), before);
-    std::vector<std::uint32_t> sorted(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        sorted[i] = keys[i].at;
-        if (i > 0 && !m_repeats && keys[i - 1].size == keys[i].size && keys[i - 1].head == keys[i].head &&
-            m_members[keys[i - 1].at].first == m_members[keys[i].at].first)
-            m_repeats = true;
-    }
-    m_sorted = std::make_shared<const std::vector<std::uint32_t>>(std::move(sorted));
-    if (!keep)
-        return;
-    KeyOrder &order = kept[nextKept++ % kKeptOrders];
-    order.keys.clear();
-    order.ends.clear();
-    for (const auto &member : m_members) {
-        order.keys.append(member.first);
-        order.ends.push_back(std::uint32_t(order.keys.size()));
-    }
-    order.sorted = m_sorted;
-    order.repeats = m_repeats;
 }
 
 const JsonElement *JsonElement::find(std::string_view key) const
 {
     if (m_type != Json::value_t::object)
         return nullptr;
-    index();
-    const std::size_t n = m_members.size();
-    if (!m_sorted) {
-        // Scanned from the end: a key given twice is read with its last value, as the tree keeps it.
-        for (std::size_t i = n; i-- > 0;) {
-            if (m_members[i].first == key)
-                return &m_members[i].second;
+    if (!m_index)
+        index();
+    Index &index = *m_index;
+    Member *members = index.members();
+    const std::uint32_t n = index.count;
+    if (index.way == Index::Way::scanned) {
+        // From the end: a key given twice is read with its last value, as the tree keeps it.
+        for (std::uint32_t i = n; i-- > 0;) {
+            if (sameKey(members[i].key, key))
+                return &members[i].value;
         }
         return nullptr;
     }
-    // Readers mostly ask for the keys in the order they were written: the one after the last found is tried
-    // first.
-    if (!m_repeats) {
-        if (m_next < n && m_members[m_next].first == key)
-            return &m_members[m_next++].second;
+    if (!index.repeats) {
+        const std::uint32_t next = index.next;
+        if (next < n && sameKey(members[next].key, key)) {
+            index.next = next + 1;
+            return &members[next].value;
+        }
         // The same key asked again (whether it is there, then its value).
-        if (m_next > 0 && m_members[m_next - 1].first == key)
-            return &m_members[m_next - 1].second;
+        if (next > 0 && sameKey(members[next - 1].key, key))
+            return &members[next - 1].value;
     }
+    if (index.way == Index::Way::bucketed) {
+        // From the last of its bucket: a key given twice is read with its last value.
+        const std::uint8_t *before = index.before();
+        for (std::uint32_t j = index.lastInBucket()[bucketOf(key)]; j != 0; j = before[j - 1]) {
+            if (sameKey(members[j - 1].key, key)) {
+                index.next = j;
+                return &members[j - 1].value;
+            }
+        }
+        return nullptr;
+    }
+    // The wanted key sorts after every equal key (its place is past the end).
+    const SortKey wanted{eightBytesOf(key.data(), key.size()), std::uint32_t(key.size()),
+                         std::numeric_limits<std::uint32_t>::max()};
     const auto after =
-        std::upper_bound(m_sorted->begin(), m_sorted->end(), key, [this](std::string_view wanted, std::uint32_t at) {
-            return keyBefore(wanted, m_members[at].first);
+        std::upper_bound(index.sorted->begin(), index.sorted->end(), wanted, [&](const SortKey &a, const SortKey &b) {
+            if (a.size != b.size)
+                return a.size < b.size;
+            if (a.head != b.head)
+                return a.head < b.head;
+            if (a.size > 8) {
+                const int rest = std::memcmp(key.data() + 8, members[b.at].key.data() + 8, a.size - 8);
+                if (rest != 0)
+                    return rest < 0;
+            }
+            return false;
         });
-    if (after == m_sorted->begin() || m_members[*std::prev(after)].first != key)
+    if (after == index.sorted->begin())
+        return nullptr;
+    const SortKey &found = *std::prev(after);
+    if (!sameKey(members[found.at].key, key))
         return nullptr;
     // The last of the equal keys, which kept their order among themselves.
-    const std::uint32_t at = *std::prev(after);
-    m_next = std::size_t(at) + 1;
-    return &m_members[at].second;
+    index.next = found.at + 1;
+    return &members[found.at].value;
+}
+
+std::vector<std::string_view> JsonElement::keys() const
+{
+    std::vector<std::string_view> keys;
+    if (m_type != Json::value_t::object)
+        return keys;
+    if (!m_index)
+        index();
+    Index &index = *m_index;
+    Member *members = index.members();
+    const std::uint32_t n = index.count;
+    keys.reserve(n);
+    if (index.way != Index::Way::scanned && !index.repeats) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            keys.push_back(members[i].key);
+        return keys;
+    }
+    // A key is kept at its first place: the first of its run in the sorted order (equal keys keep their order), or
+    // the one with no equal key before it (in its bucket).
+    std::vector<bool> first(n, true);
+    if (index.way == Index::Way::sorted) {
+        const SortedKeys &sorted = *index.sorted;
+        for (std::uint32_t i = 1; i < n; ++i)
+            first[sorted[i].at] = !sameKey(members[sorted[i - 1].at].key, members[sorted[i].at].key);
+    } else if (index.way == Index::Way::bucketed) {
+        const std::uint8_t *before = index.before();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (std::uint32_t j = before[i]; j != 0 && first[i]; j = before[j - 1])
+                first[i] = !sameKey(members[j - 1].key, members[i].key);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (std::uint32_t j = 0; j < i && first[i]; ++j)
+                first[i] = !sameKey(members[j].key, members[i].key);
+        }
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (first[i])
+            keys.push_back(members[i].key);
+    }
+    return keys;
 }
 
 Json JsonElement::toJson() const

@@ -40,11 +40,11 @@ public:
     }
     JsonElement &operator=(const JsonElement &other) noexcept
     {
-        m_element = other.m_element;
-        m_type = other.m_type;
-        m_members.clear();
-        m_sorted.reset();
-        m_indexed = false;
+        if (this != &other) {
+            m_element = other.m_element;
+            m_type = other.m_type;
+            m_index.reset();
+        }
         return *this;
     }
     JsonElement(JsonElement &&other) noexcept = default;
@@ -79,6 +79,10 @@ public:
     // The value under `key` of a map (when the key is given twice, the last one), or nullptr. The result lives as
     // long as this element.
     const JsonElement *find(std::string_view key) const;
+
+    // The keys of a map in the text's order, a key given twice once, at its first place: the order the tree keeps
+    // them in (find() gives each one's value, the last given).
+    std::vector<std::string_view> keys() const;
 
     // The elements of a list, in order.
     class Elements
@@ -117,18 +121,24 @@ public:
     Json toJson() const;
 
 private:
+    // A map's keys, found on its first look-up (model/json.cpp): the keys and their values in the text's order, in
+    // one block, and beyond a few keys their buckets or (for a large map) their order by key, so that no choice of
+    // keys slows a look-up down and a key given twice is seen.
+    struct Index;
+    struct IndexDeleter
+    {
+        void operator()(Index *index) const noexcept;
+    };
     void index() const;
+    JsonElement(const Raw &element, Json::value_t type) noexcept
+        : m_element(element)
+        , m_type(type)
+    {
+    }
 
     Raw m_element;
+    mutable std::unique_ptr<Index, IndexDeleter> m_index;
     Json::value_t m_type;
-    // A map's keys, found on the first lookup: the pairs in the text's order and, for a larger map, their
-    // positions ordered by key (so that no choice of keys slows a lookup down, and a key given twice is seen),
-    // shared with the maps of the same keys read before it.
-    mutable std::vector<std::pair<std::string_view, JsonElement>> m_members;
-    mutable std::shared_ptr<const std::vector<std::uint32_t>> m_sorted;
-    mutable std::size_t m_next = 0;
-    mutable bool m_indexed = false;
-    mutable bool m_repeats = false;
 };
 
 template<>

@@ -169,17 +169,6 @@ const Json *find(const Json &object, std::string_view key)
     return &*it;
 }
 
-const JsonElement *find(const JsonElement &object, std::string_view key)
-{
-    return object.find(key);
-}
-
-bool isMissing(const JsonElement &object, std::string_view key)
-{
-    const JsonElement *value = find(object, key);
-    return value == nullptr || value->is_null();
-}
-
 bool isMissing(const Json &object, std::string_view key)
 {
     const Json *value = find(object, key);

@@ -59,11 +59,18 @@ QString textForm(const JsonElement &value);
 
 // The value under `key`, or nullptr when the key is absent (a null value is returned as it is).
 const Json *find(const Json &object, std::string_view key);
-const JsonElement *find(const JsonElement &object, std::string_view key);
+inline const JsonElement *find(const JsonElement &object, std::string_view key)
+{
+    return object.find(key);
+}
 
 // True when the key is absent or null.
 bool isMissing(const Json &object, std::string_view key);
-bool isMissing(const JsonElement &object, std::string_view key);
+inline bool isMissing(const JsonElement &object, std::string_view key)
+{
+    const JsonElement *value = object.find(key);
+    return value == nullptr || value->is_null();
+}
 
 [[noreturn]] void fail(std::string_view key, const QString &reason);
 

@@ -313,7 +313,7 @@ QString eventId()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-CrashReporter *g_installed = nullptr;
+CrashReporter *g_installedCrashReporter = nullptr;
 
 } // namespace
 
@@ -492,8 +492,8 @@ void HttpCrashReporter::send(const Json &event)
 
 CrashReporter &crashReporter()
 {
-    if (g_installed)
-        return *g_installed;
+    if (g_installedCrashReporter)
+        return *g_installedCrashReporter;
     // Lives until the process ends: reports may be sent until the very last moment.
     static HttpCrashReporter *fromBuild = new HttpCrashReporter;
     return *fromBuild;
@@ -501,7 +501,7 @@ CrashReporter &crashReporter()
 
 void setCrashReporter(CrashReporter *reporter)
 {
-    g_installed = reporter;
+    g_installedCrashReporter = reporter;
 }
 
 } // namespace pos

@@ -6,7 +6,7 @@ namespace pos {
 
 namespace {
 
-UrlOpener *g_installed = nullptr;
+UrlOpener *g_installedUrlOpener = nullptr;
 
 } // namespace
 
@@ -24,15 +24,15 @@ bool DesktopUrlOpener::open(const QUrl &url)
 
 UrlOpener &urlOpener()
 {
-    if (g_installed)
-        return *g_installed;
+    if (g_installedUrlOpener)
+        return *g_installedUrlOpener;
     static DesktopUrlOpener desktop;
     return desktop;
 }
 
 void setUrlOpener(UrlOpener *opener)
 {
-    g_installed = opener;
+    g_installedUrlOpener = opener;
 }
 
 } // namespace pos

@@ -135,11 +135,14 @@ void ApplicationRoadTest::chooseInComboBox(QComboBox *box, const QString &text)
     click(box);
     QAbstractItemView *list = box->view();
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down opens";
-    // The list takes no release for a double-click's time after it opens, as for a person's click.
+    // The list takes no release for a double-click's time after it opens, as for a person's click. That guard is a
+    // timer, so it ends only when the event loop delivers its timeout: on a loaded machine the wait can end before
+    // the loop has, and the click is dropped with the list left open. The timeout is due by now: deliver it.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QCoreApplication::processEvents();
     const QModelIndex index = list->model()->index(box->findText(text), box->modelColumn());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); })) << text.toStdString() << ": the drop-down closes";
     ASSERT_EQ(box->currentText(), text);
 }
 

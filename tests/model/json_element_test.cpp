@@ -140,9 +140,9 @@ TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
     }
 }
 
-// The products of a page share the order found for their keys; one whose keys differ from the others' (a key given
-// twice in place of another, the same keys in the opposite order) is read for itself.
-TEST(JsonElementRead, MapsOfTheSameKeysShareTheirOrderAndOthersAreReadForThemselves)
+// The products of a page mostly come with the same keys in the same order; one whose keys differ from the others'
+// (a key given twice in place of another, the same keys in the opposite order) is read for itself.
+TEST(JsonElementRead, MapsOfTheSameKeysAndOthersAreEachReadForThemselves)
 {
     const FixedClock clock;
     Json page = test::loadModelJson("products_page.json");
@@ -221,6 +221,70 @@ TEST(JsonElementRead, TextsSimdjsonReadsOtherwiseAreBuilt)
         EXPECT_EQ(ParsedJsonText(text).root(), nullptr);
         expectSameRead<ProductsModel>(text);
     }
+}
+
+// Maps of every size read keys as the tree does: a key given twice (its last value, at its first place for a map
+// that is walked), keys made to share their length and first and last eight bytes, a map past the size that is
+// found through buckets, a discount condition given twice. A "-0" inside a text is not a number, so that text is
+// read in place.
+TEST(JsonElementRead, MapsOfEverySizeFindTheirKeysAsTheTree)
+{
+    const FixedClock clock;
+    const Json page = test::loadModelJson("products_page.json");
+    // Without its own discount, so that the one put in is the one read.
+    Json product = page["products"][0];
+    product.erase("discount");
+    const auto productWith = [&](const std::string &extra) {
+        std::string text = product.dump();
+        text.insert(1, extra);
+        return R"({"itemsPerPage":1,"page":1,"products":[)" + text + "]}";
+    };
+    const auto keys = [](int count, const std::string &first, const std::string &last) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "\"" + first + std::to_string(1000 + i) + last + "\":" + std::to_string(i) + ",";
+        return text;
+    };
+    const std::string discount =
+        R"("discount":{"used":{"type":"fixed","value":1,"expireOn":5},"new":{"type":"percentage","value":2},)"
+        R"("used":{"type":"fixed","value":3,"expireOn":6}},)";
+    // `count` conditions, the third given again last.
+    const auto discounts = [](int count) {
+        std::string text = R"("discount":{)";
+        for (int i = 0; i < count; ++i)
+            text += "\"c" + std::to_string(i) + R"(":{"type":"fixed","value":)" + std::to_string(i) + "},";
+        return text + R"("c2":{"type":"fixed","value":-1}},)";
+    };
+    const struct
+    {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"a name given twice among 60 alike keys", productWith(keys(60, "xxxxxxxx", "yyyyyyyy") + R"("name":"a",)")},
+        {"70 alike keys then the name again",
+         productWith(keys(70, "xxxxxxxx", "yyyyyyyy") + R"("name":"a","name":"b",)")},
+        {"200 keys and the price twice", productWith(keys(200, "k", "") + R"("price":1,"price":"2.5",)")},
+        {"300 alike keys, none read", productWith(keys(300, "xxxxxxxx", "yyyyyyyy"))},
+        {"a discount condition given twice", productWith(discount)},
+        {"the same with 100 keys", productWith(keys(100, "d", "") + discount)},
+        {"20 conditions, one given twice", productWith(discounts(20))},
+        {"150 conditions, one given twice", productWith(discounts(150))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(ParsedJsonText(c.text).root(), nullptr);
+        expectSameRead<ProductsModel>(c.text);
+    }
+    const ProductModel twice = ProductsModel::fromJsonText(cases[4].text).products.at(0);
+    ASSERT_EQ(twice.discount.size(), 2);
+    EXPECT_EQ(twice.discount[0].first, QStringLiteral("used"));
+    EXPECT_EQ(twice.discount[0].second.value.toString(), QStringLiteral("3"));
+    EXPECT_EQ(twice.discount[1].first, QStringLiteral("new"));
+
+    const std::string serial = R"({"itemsPerPage":1,"page":1,"products":[],"x":["SN-0","-0.5",-0.5]})";
+    EXPECT_NE(ParsedJsonText(serial).root(), nullptr);
+    expectSameRead<ProductsModel>(serial);
+    EXPECT_EQ(ParsedJsonText(R"({"itemsPerPage":1,"page":1,"products":[],"x":["SN-0",-0]})").root(), nullptr);
 }
 
 // A second text parsed while the first is still being read does not disturb it.

@@ -524,8 +524,12 @@ QCoro::Task<Reply> printReturn(Call &call)
     const std::optional<Json> document = call.store.get(kInvoiceReturn, call.args[0]);
     if (!document)
         co_return Reply::failure(404, QStringLiteral("No return with the id %1").arg(call.args[0]));
-    co_return co_await browserDocument(call, QStringLiteral("Return %1").arg(document->value("number", 0)),
-                                       idAt(*document, "store"), invoiceRows(*document));
+    // A return keeps its own number as `returnNumber` and names its invoice by id.
+    QStringList rows = invoiceRows(*document);
+    const std::optional<Json> invoice = call.store.get(kInvoice, idAt(*document, "invoice"));
+    rows[0] = QStringLiteral("Invoice %1").arg(invoice ? fieldText(*invoice, "number") : QStringLiteral("-"));
+    const QString title = QStringLiteral("Return %1").arg(fieldText(*document, "returnNumber"));
+    co_return co_await browserDocument(call, title, idAt(*document, "store"), rows);
 }
 
 QCoro::Task<Reply> printExtension(Call &call)
@@ -635,9 +639,19 @@ QCoro::Task<Reply> inventoryReport(Call &call)
     co_return co_await storeReport(call, QStringLiteral("Inventory"), QStringLiteral("ProductBatch"));
 }
 
+// The batches with units lost that the lost-stock list shows for the same search, one row each.
 QCoro::Task<Reply> lostStockReport(Call &call)
 {
-    co_return co_await storeReport(call, QStringLiteral("Lost stock"), QStringLiteral("ProductBatch"));
+    const QString storeId = call.args[0];
+    if (!co_await linkMayOpen(call, storeId))
+        co_return noCredential();
+    QList<QStringList> rows;
+    for (const Json &batch : lostBatches(call.store, storeId, call.query("query"), call.query("searchField")))
+        rows.append(QStringList{fieldText(batch, "name"), fieldText(batch, "barcode"), fieldText(batch, "lostStock"),
+                                textList(batch, "serialNumberLost").join(QStringLiteral(", "))});
+    const QStringList header = {QStringLiteral("Product"), QStringLiteral("SKU"), QStringLiteral("Lost"),
+                                QStringLiteral("IMEI/SN")};
+    co_return htmlTable(QStringLiteral("Lost stock"), header, rows);
 }
 
 // The store's transaction log: every money-moving document of the period (invoices, returns, and the ledger

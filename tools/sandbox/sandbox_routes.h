@@ -183,6 +183,10 @@ Json storeListing(SandboxStore &store, const Caller &caller, const QString &stor
                   const QString &collection, std::initializer_list<const char *> searchKeys, const char *listKey,
                   const std::function<bool(const Json &)> &keep = {});
 
+// The store's live batches with units lost, searched by the words of `query` in the name, codes and lost serials,
+// or with the search field "product" by the product's id (sandbox_stock.cpp).
+QList<Json> lostBatches(SandboxStore &store, const QString &storeId, const QString &query, const QString &searchField);
+
 // The endpoint groups, one file each.
 void addTerminalRoutes(RouteTable &routes);         // sandbox_terminals.cpp
 void addProductRoutes(RouteTable &routes);          // sandbox_products.cpp

@@ -20,16 +20,12 @@ bool hasLostStock(const Json &batch)
     return batch.value("lostStock", Json(0.0)).is_number() && batch.value("lostStock", 0.0) > 0;
 }
 
-// The store's batches with lost units; searched by the words of the query in the name and codes, or with the
-// search field "product" by the product's id.
-Reply lostStock(Call &call)
+} // namespace
+
+QList<Json> lostBatches(SandboxStore &store, const QString &storeId, const QString &query, const QString &field)
 {
-    const QString storeId = call.args[0];
-    requireStore(call.store, call.caller, storeId);
-    const QString query = call.query("query");
-    const QString field = call.query("searchField");
     QList<Json> found;
-    for (const Json &batch : call.store.all(QStringLiteral("ProductBatch"))) {
+    for (const Json &batch : store.all(QStringLiteral("ProductBatch"))) {
         if (qtext(batch.value("store", Json())) != storeId || isTrue(batch, "deleted") || !hasLostStock(batch))
             continue;
         if (field == QLatin1String("product")) {
@@ -48,7 +44,18 @@ Reply lostStock(Call &call)
         }
         found.append(batch);
     }
-    return Reply::result(pageOfRecords(found, pageOf(call.request.query), "productBatches"));
+    return found;
+}
+
+namespace {
+
+// The store's live batches with lost units, as the lost-stock list and its report show them.
+Reply lostStock(Call &call)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    return Reply::result(pageOfRecords(lostBatches(call.store, storeId, call.query("query"), call.query("searchField")),
+                                       pageOf(call.request.query), "productBatches"));
 }
 
 Reply markAsFound(Call &call)

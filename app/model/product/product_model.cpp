@@ -6,7 +6,10 @@
 
 namespace pos {
 
-ProductDiscountModel ProductDiscountModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+ProductDiscountModel readDiscount(const V &json)
 {
     read::requireObject(json, "ProductDiscountModel");
     ProductDiscountModel d;
@@ -16,6 +19,18 @@ ProductDiscountModel ProductDiscountModel::fromJson(const Json &json)
     const std::optional<Number> expireOn = read::optional<Number>(json, "expireOn");
     d.expireOn = expireOn ? read::whole(*expireOn, "expireOn") : Clock::nowMs();
     return d;
+}
+
+} // namespace
+
+ProductDiscountModel ProductDiscountModel::fromJson(const Json &json)
+{
+    return readDiscount(json);
+}
+
+ProductDiscountModel ProductDiscountModel::fromElement(const JsonElement &json)
+{
+    return readDiscount(json);
 }
 
 Json ProductDiscountModel::toJson() const
@@ -41,23 +56,23 @@ ProductDiscountMap readDiscountMap(const V &json)
     ProductDiscountMap discounts;
     if (read::isMissing(json, "discount"))
         return discounts;
-    // Read from the tree: a map of a few conditions, walked by key.
-    Json held;
-    const Json &map = [&]() -> const Json & {
-        if constexpr (std::is_same_v<V, Json>) {
-            return *read::find(json, "discount");
-        } else {
-            held = read::find(json, "discount")->toJson();
-            return held;
-        }
-    }();
+    // A map of a few conditions, walked by key in the order the tree keeps them.
+    const V &map = *read::find(json, "discount");
     read::requireObject(map, "discount");
-    for (auto it = map.begin(); it != map.end(); ++it) {
+    const auto add = [&](std::string_view key) {
         try {
-            discounts.append({QString::fromStdString(it.key()), read::record<ProductDiscountModel>(map, it.key())});
+            discounts.append(
+                {QString::fromUtf8(key.data(), qsizetype(key.size())), read::record<ProductDiscountModel>(map, key)});
         } catch (const RecordReadError &error) {
             throw error.nestedIn(QStringLiteral("discount"));
         }
+    };
+    if constexpr (std::is_same_v<V, Json>) {
+        for (auto it = map.begin(); it != map.end(); ++it)
+            add(it.key());
+    } else {
+        for (const std::string_view key : map.keys())
+            add(key);
     }
     return discounts;
 }

@@ -27,6 +27,8 @@ public:
     qint64 expireOn = 0; // applies while now is before this moment (epoch ms)
 
     static ProductDiscountModel fromJson(const Json &json);
+    // The same read from parsed reply text in place (model/json_element.h).
+    static ProductDiscountModel fromElement(const JsonElement &json);
     Json toJson() const;
     QString toString() const;
 

@@ -33,18 +33,18 @@ namespace pos {
 
 namespace {
 
-enum Column {
-    tickColumn,
-    imageColumn,
-    moveToFoundColumn,
-    skuColumn,
-    productColumn,
-    snColumn,
+enum LostColumn {
+    lostTickColumn,
+    lostImageColumn,
+    lostMoveToFoundColumn,
+    lostSkuColumn,
+    lostProductColumn,
+    lostSnColumn,
     lostStockColumn,
-    remainingStockColumn,
-    availableStockColumn,
-    barcodeColumn,
-    conditionColumn
+    lostRemainingStockColumn,
+    lostAvailableStockColumn,
+    lostBarcodeColumn,
+    lostConditionColumn
 };
 constexpr int kPictureSide = 56;
 const QColor kRed(0xE5, 0x39, 0x35);
@@ -156,7 +156,7 @@ ProductBatchLostStockDataGridSource::ProductBatchLostStockDataGridSource(
                            if (!self || self->m_anyTicked == (count > 0))
                                return;
                            self->m_anyTicked = count > 0;
-                           emit self->headerDataChanged(Qt::Horizontal, tickColumn, tickColumn);
+                           emit self->headerDataChanged(Qt::Horizontal, lostTickColumn, lostTickColumn);
                        })
             .release();
     }
@@ -249,9 +249,9 @@ bool ProductBatchLostStockDataGridSource::isTicked(int row) const
 
 QVariant ProductBatchLostStockDataGridSource::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section == tickColumn && role == Qt::DecorationRole)
+    if (orientation == Qt::Horizontal && section == lostTickColumn && role == Qt::DecorationRole)
         return tickHeadingIcon(m_anyTicked);
-    if (orientation == Qt::Horizontal && section == imageColumn && role == Qt::DecorationRole)
+    if (orientation == Qt::Horizontal && section == lostImageColumn && role == Qt::DecorationRole)
         return QIcon();
     return PagedGridSource::headerData(section, orientation, role);
 }
@@ -260,7 +260,8 @@ Qt::ItemFlags ProductBatchLostStockDataGridSource::flags(const QModelIndex &inde
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (index.column() == tickColumn || index.column() == imageColumn || index.column() == moveToFoundColumn)
+    if (index.column() == lostTickColumn || index.column() == lostImageColumn ||
+        index.column() == lostMoveToFoundColumn)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return PagedGridSource::flags(index) | Qt::ItemIsSelectable;
 }
@@ -268,13 +269,13 @@ Qt::ItemFlags ProductBatchLostStockDataGridSource::flags(const QModelIndex &inde
 QVariant ProductBatchLostStockDataGridSource::cellData(int row, int column, int role) const
 {
     switch (column) {
-    case tickColumn:
+    case lostTickColumn:
         if (role == Qt::CheckStateRole)
             return isTicked(row) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::DisplayRole)
             return QString();
         break;
-    case imageColumn: {
+    case lostImageColumn: {
         const auto found = m_rows.constFind(this->row(row).id);
         const QString address =
             found == m_rows.constEnd() ? QString() : m_batches.at(found->batch)->image.value_or(QString());
@@ -286,7 +287,7 @@ QVariant ProductBatchLostStockDataGridSource::cellData(int row, int column, int 
             return QString();
         break;
     }
-    case moveToFoundColumn:
+    case lostMoveToFoundColumn:
         if (role == ButtonRole)
             return true;
         break;
@@ -497,14 +498,14 @@ void ProductBatchLostStockDataGridScreen::attach()
                 }
                 const int last = guarded->rowCount() - 1;
                 if (last >= 0)
-                    emit guarded->dataChanged(guarded->index(0, tickColumn), guarded->index(last, tickColumn));
+                    emit guarded->dataChanged(guarded->index(0, lostTickColumn), guarded->index(last, lostTickColumn));
                 if (m_selectRows)
                     m_selectRows(ticked, unticked);
             });
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == tickColumn)
+        if (section == lostTickColumn)
             toggleAll();
     });
 }
@@ -547,7 +548,7 @@ bool ProductBatchLostStockDataGridScreen::eventFilter(QObject *watched, QEvent *
         const auto *press = static_cast<QMouseEvent *>(event);
         const QModelIndex index = grid()->table()->indexAt(press->position().toPoint());
         const bool cellAction =
-            index.isValid() && (index.column() == moveToFoundColumn || index.column() == imageColumn);
+            index.isValid() && (index.column() == lostMoveToFoundColumn || index.column() == lostImageColumn);
         selection->setIgnoring(cellAction);
         if (cellAction) {
             QPointer<LostStockSelectionModel> guarded(selection);

@@ -28,15 +28,15 @@ namespace pos {
 
 namespace {
 
-enum Column {
-    dateColumn,
-    timeColumn,
-    idColumn,
-    statusColumn,
-    notesColumn,
-    manageColumn,
-    completionDateColumn,
-    completionTimeColumn
+enum TakeColumn {
+    takeDateColumn,
+    takeTimeColumn,
+    takeIdColumn,
+    takeStatusColumn,
+    takeNotesColumn,
+    takeManageColumn,
+    takeCompletionDateColumn,
+    takeCompletionTimeColumn
 };
 
 QDateTime local(qint64 ms)
@@ -102,8 +102,8 @@ ReconciliationDataGridDataGridSource::buildPaginatedDataGridRows(const QList<Rec
 QVariant ReconciliationDataGridDataGridSource::cellData(int row, int column, int role) const
 {
     if (role == ButtonRole)
-        return column == notesColumn || column == manageColumn;
-    if (column == statusColumn && role == Qt::ForegroundRole) {
+        return column == takeNotesColumn || column == takeManageColumn;
+    if (column == takeStatusColumn && role == Qt::ForegroundRole) {
         const QString status = record(row).status;
         return status == QLatin1String("IN PROGRESS") ? reconciliation::kBlue
                : status == QLatin1String("CANCELLED") ? reconciliation::kRed

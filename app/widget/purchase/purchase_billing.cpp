@@ -53,6 +53,16 @@ T fromSession(const std::optional<T> &inSession, const T &own)
     return inSession ? *inSession : own;
 }
 
+// GCC 12 compiles a call through a member pointer inside a coroutine wrongly when the vptr check is on (the object's
+// register is left unset on the non-virtual path, so the call goes to a stale stack address): coroutines make the
+// call through this plain function.
+void clearThrough(CartBloc &cartBloc,
+                  void (CartBloc::*clear)(const StaffModel &, const StoreModel &, const TerminalModel &),
+                  const StaffModel &staff, const StoreModel &store, const TerminalModel &terminal)
+{
+    (cartBloc.*clear)(staff, store, terminal);
+}
+
 } // namespace
 
 PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel store, StaffModel staff,
@@ -389,7 +399,7 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
                 }
             }
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
-            (cartBloc->*m_flow.clearDroppingParty)(staff, store, terminal);
+            clearThrough(*cartBloc, m_flow.clearDroppingParty, staff, store, terminal);
             if (session)
                 co_await session->clearUsers();
             toast(QStringLiteral("Cart succesfully supended"), 3, true);

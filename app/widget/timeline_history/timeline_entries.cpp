@@ -46,11 +46,11 @@ SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryMo
     return SharedRecord<T>::inside(owner, record);
 }
 
+// A record the history already holds on its own: shared as it is.
 template<typename T>
-SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryModel> &owner,
-                       const HeldRecord<T> &record)
+SharedRecord<T> heldIn(const std::shared_ptr<const ProductBatchTimeLineHistoryModel> &, const SharedRecord<T> &record)
 {
-    return SharedRecord<T>::inside(owner, record.asOptional());
+    return record;
 }
 
 template<typename T>

@@ -129,6 +129,24 @@ protected:
         return sold.status == ApiResponseStatus::success ? SalesModelAPI::fromJson(sold.data.get()) : SalesModelAPI();
     }
 
+    // The page behind the link that `opening` hands the browser, fetched as the browser would.
+    QString pageOfLink(const std::function<QCoro::Task<void>()> &opening)
+    {
+        QUrl link;
+        {
+            RecordingUrlOpener opener;
+            runTask(opening());
+            EXPECT_EQ(opener.opened.size(), 1);
+            link = QUrl(opener.opened.value(0), QUrl::StrictMode);
+        }
+        QNetworkAccessManager browser;
+        std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(link)));
+        waitUntil([&] { return reply->isFinished(); });
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+            << link.toString().toStdString();
+        return QString::fromUtf8(reply->readAll());
+    }
+
     // The store's automatic offers applied as the till applies them, with the engine's amounts and shares.
     QList<AppliedOfferModel> automaticOffers(const CartModel &cart)
     {
@@ -538,6 +556,12 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     EXPECT_EQ(listed[0].invoiceNumber, sale.invoice.number);
     EXPECT_GT(returnedCost, 0);
     EXPECT_NEAR(listed[0].totalCostPrice, returnedCost, 0.005);
+    // Its printed document carries its own number and its invoice's.
+    const QString printed = pageOfLink([&] { return openInvoiceReturnPDFLink(returned.invoiceReturn->id); });
+    EXPECT_TRUE(printed.contains(QStringLiteral("<title>Return %1</title>").arg(returned.invoiceReturn->returnNumber)))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("<td>Invoice %1</td>").arg(sale.invoice.number)))
+        << printed.toStdString();
 
     // The units are back: the serial sells again, one cable is in stock again, the refund left the till.
     EXPECT_TRUE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
@@ -1126,6 +1150,13 @@ TEST_F(SandboxSalesPostAuthEmulator, LostStockIsListedAndUnitsMarkedFoundGoBackO
         return ProductBatchModel::listFromPage(reply.data.get());
     };
     ASSERT_EQ(lost(QString(), QString()).size(), 2);
+    // The report of the search lists what the search lists: the lost phone and its serial, no other batch.
+    const QString report = pageOfLink([&] {
+        return downloadLostStockByStore(QStringLiteral("Nimbus"), QString(), storeRecord(), QStringLiteral("UTC"));
+    });
+    EXPECT_TRUE(report.contains(serial)) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("<tr><td>")), 1) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Clear Case Aurora X"))) << report.toStdString();
     const QList<ProductBatchModel> cases = lost(QStringLiteral("p-case-aurora"), QStringLiteral("product"));
     ASSERT_EQ(cases.size(), 1);
     EXPECT_DOUBLE_EQ(cases[0].lostStock.value_or(0), 2);

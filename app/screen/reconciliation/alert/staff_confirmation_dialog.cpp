@@ -4,6 +4,7 @@
 #include "model/staff.h"
 #include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
+#include "screen/reconciliation/reconciliation_texts.h"
 #include "util/api/business_api.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
@@ -32,8 +33,6 @@
 namespace pos {
 
 namespace {
-
-const QColor kBlue{0xFF2196F3u};
 
 QIcon roundAvatar(const QImage &image)
 {
@@ -255,9 +254,10 @@ QCoro::Task<bool> askReconciliationQuestion(QWidget *parent, const QString &titl
                 if (*holder)
                     (*holder)->closeWithValue(true);
             },
-            icon, kBlue),
+            icon, reconciliation::kBlue),
     };
-    auto *question = new CustomAlertDialog(std::move(buttons), title, message, nullptr, kBlue, icon, {}, false, parent);
+    auto *question = new CustomAlertDialog(std::move(buttons), title, message, nullptr, reconciliation::kBlue, icon, {},
+                                           false, parent);
     question->setObjectName(objectName);
     *holder = question;
     QPointer<CustomAlertDialog> guarded(question);
