@@ -7,7 +7,7 @@
 # namespaced or not named "...Dialog" fails, naming each (words in comments and texts are no breach; a capture of
 # a pointer made by an init-capture, a capture of a widget named context, and the key store's own await on its job
 # are none either); so does an await on the helper's own awaiter outside the helper, and a look-up by class
-# (findChild, findChildren, qobject_cast) of a class of ours, or a nested one, that declares no Q_OBJECT.
+# (findChild, findChildren, qobject_cast) of a class of ours, a final or a nested one, that declares no Q_OBJECT.
 set -u
 checker=$1
 trees=$2
@@ -56,7 +56,9 @@ grep -q "screen/epsilon/epsilon.cpp:5: findChildren<PlainTile \*> on a class wit
   fail "the look-up of a const, namespaced class without Q_OBJECT is not named: $out"
 grep -q "screen/epsilon/epsilon.cpp:6: qobject_cast<Part \*> on a class without Q_OBJECT" <<<"$out" ||
   fail "the cast to a nested class without Q_OBJECT inside one with it is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 18 ] || fail "the bad tree should have exactly eighteen breaches: $out"
+grep -q "screen/epsilon/epsilon.cpp:8: findChild<SealedTile \*> on a class without Q_OBJECT" <<<"$out" ||
+  fail "the look-up of a final class without Q_OBJECT is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 19 ] || fail "the bad tree should have exactly nineteen breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

@@ -5,4 +5,5 @@ void look(QWidget *root)
     const auto tiles = root->findChildren<const pos::PlainTile *>();
     auto *part = qobject_cast<MetaTile::Part *>(root);
     auto *label = root->findChild<QLabel *>();
+    auto *sealed = root->findChild<SealedTile *>();
 }

@@ -13,3 +13,7 @@ public:
     {
     };
 };
+
+class SealedTile final : public QWidget
+{
+};
