@@ -1,5 +1,7 @@
 #include "platform/speech_recognizer.h"
 
+#include "platform/on_demand_library.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
@@ -77,9 +79,48 @@ private:
     QPointer<QIODevice> m_device;
 };
 
+// PocketSphinx (and the sphinxbase it brings) is loaded with the first decoder (platform/on_demand_library.h):
+// only a kiosk's hold-to-speak needs it.
+struct Sphinx
+{
+    decltype(&::cmd_ln_init) cmd_ln_init = nullptr;
+    decltype(&::cmd_ln_free_r) cmd_ln_free_r = nullptr;
+    decltype(&::ps_args) ps_args = nullptr;
+    decltype(&::ps_init) ps_init = nullptr;
+    decltype(&::ps_free) ps_free = nullptr;
+    decltype(&::ps_start_utt) ps_start_utt = nullptr;
+    decltype(&::ps_end_utt) ps_end_utt = nullptr;
+    decltype(&::ps_process_raw) ps_process_raw = nullptr;
+    decltype(&::ps_get_in_speech) ps_get_in_speech = nullptr;
+    decltype(&::ps_get_hyp) ps_get_hyp = nullptr;
+};
+
+// Null when the library cannot be loaded: recognition is then not available, as without a model.
+const Sphinx *sphinx()
+{
+    static const std::optional<Sphinx> loaded = []() -> std::optional<Sphinx> {
+        static OnDemandLibrary library("pocketsphinx", 3);
+        Sphinx api;
+        if (POS_RESOLVE(library, api, cmd_ln_init) && POS_RESOLVE(library, api, cmd_ln_free_r) &&
+            POS_RESOLVE(library, api, ps_args) && POS_RESOLVE(library, api, ps_init) &&
+            POS_RESOLVE(library, api, ps_free) && POS_RESOLVE(library, api, ps_start_utt) &&
+            POS_RESOLVE(library, api, ps_end_utt) && POS_RESOLVE(library, api, ps_process_raw) &&
+            POS_RESOLVE(library, api, ps_get_in_speech) && POS_RESOLVE(library, api, ps_get_hyp))
+            return api;
+        qCWarning(lcSpeech).noquote() << "offline speech recognition is not available:" << library.errorString();
+        return std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 // The decoder lives on the worker thread; only the worker touches it after loading.
 struct Decoder
 {
+    explicit Decoder(const Sphinx &sphinx)
+        : api(sphinx)
+    {
+    }
+    const Sphinx &api;
     cmd_ln_t *config = nullptr;
     ps_decoder_t *ps = nullptr;
     qint64 samplesSinceSpeech = 0;
@@ -88,9 +129,9 @@ struct Decoder
     ~Decoder()
     {
         if (ps)
-            ps_free(ps);
+            api.ps_free(ps);
         if (config)
-            cmd_ln_free_r(config);
+            api.cmd_ln_free_r(config);
     }
 };
 
@@ -100,10 +141,10 @@ struct ChunkOutcome
     bool silenceEnded = false;
 };
 
-QString hypothesisOf(ps_decoder_t *ps)
+QString hypothesisOf(const Decoder &decoder)
 {
     int32 score = 0;
-    const char *hyp = ps_get_hyp(ps, &score);
+    const char *hyp = decoder.api.ps_get_hyp(decoder.ps, &score);
     return hyp ? QString::fromUtf8(hyp).trimmed() : QString();
 }
 
@@ -116,12 +157,15 @@ std::shared_ptr<Decoder> loadDecoder(const QString &modelDir)
     if (!QFileInfo(QString::fromLocal8Bit(hmm)).isDir() || !QFileInfo::exists(QString::fromLocal8Bit(lm)) ||
         !QFileInfo::exists(QString::fromLocal8Bit(dict)))
         return nullptr;
-    auto decoder = std::make_shared<Decoder>();
-    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                  dict.constData(), "-logfn", "/dev/null", nullptr);
+    const Sphinx *api = sphinx();
+    if (api == nullptr)
+        return nullptr;
+    auto decoder = std::make_shared<Decoder>(*api);
+    decoder->config = api->cmd_ln_init(nullptr, api->ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                       "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
     if (!decoder->config)
         return nullptr;
-    decoder->ps = ps_init(decoder->config);
+    decoder->ps = api->ps_init(decoder->config);
     if (!decoder->ps)
         return nullptr;
     return decoder;
@@ -187,9 +231,9 @@ public:
         const std::shared_ptr<Decoder> decoder = m_decoder;
         QFuture<void> starting = QtConcurrent::run(&m_pool, [decoder] {
             if (decoder->inUtterance)
-                ps_end_utt(decoder->ps);
+                decoder->api.ps_end_utt(decoder->ps);
             decoder->samplesSinceSpeech = 0;
-            decoder->inUtterance = ps_start_utt(decoder->ps) == 0;
+            decoder->inUtterance = decoder->api.ps_start_utt(decoder->ps) == 0;
         });
         co_await starting;
         if (session != m_session)
@@ -227,12 +271,12 @@ private:
                 return outcome;
             const auto *data = reinterpret_cast<const int16 *>(pcm.constData());
             const size_t count = size_t(pcm.size() / 2);
-            ps_process_raw(decoder->ps, data, count, FALSE, FALSE);
-            if (ps_get_in_speech(decoder->ps))
+            decoder->api.ps_process_raw(decoder->ps, data, count, FALSE, FALSE);
+            if (decoder->api.ps_get_in_speech(decoder->ps))
                 decoder->samplesSinceSpeech = 0;
             else
                 decoder->samplesSinceSpeech += qint64(count);
-            outcome.hypothesis = hypothesisOf(decoder->ps);
+            outcome.hypothesis = hypothesisOf(*decoder);
             outcome.silenceEnded = decoder->samplesSinceSpeech >= pauseSamples;
             return outcome;
         }).then(this, [this, session](const ChunkOutcome &outcome) {
@@ -267,9 +311,9 @@ private:
         QFuture<QString> ending = QtConcurrent::run(&m_pool, [decoder] {
             if (!decoder->inUtterance)
                 return QString();
-            ps_end_utt(decoder->ps);
+            decoder->api.ps_end_utt(decoder->ps);
             decoder->inUtterance = false;
-            return hypothesisOf(decoder->ps);
+            return hypothesisOf(*decoder);
         });
         const QString heard = co_await ending;
         if (!self || session != m_session)

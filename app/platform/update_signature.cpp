@@ -1,5 +1,6 @@
 #include "platform/update_signature.h"
 
+#include "platform/on_demand_library.h"
 #include "pos/update_key.h"
 
 #include <QCryptographicHash>
@@ -25,26 +26,61 @@ constexpr const char *kKeyFileVariable = "POS_UPDATE_DSA_PUBLIC_KEY_FILE";
 // A PEM public key is a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxKeyFileSize = 64 * 1024;
 
+// libcrypto is loaded for the first check (platform/on_demand_library.h): most starts check nothing.
+struct Crypto
+{
+    decltype(&::BIO_new_mem_buf) BIO_new_mem_buf = nullptr;
+    decltype(&::BIO_free) BIO_free = nullptr;
+    decltype(&::PEM_read_bio_PUBKEY) PEM_read_bio_PUBKEY = nullptr;
+    decltype(&::EVP_PKEY_is_a) EVP_PKEY_is_a = nullptr;
+    decltype(&::EVP_PKEY_free) EVP_PKEY_free = nullptr;
+    decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new = nullptr;
+    decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free = nullptr;
+    decltype(&::EVP_sha1) EVP_sha1 = nullptr;
+    decltype(&::EVP_DigestVerifyInit) EVP_DigestVerifyInit = nullptr;
+    decltype(&::EVP_DigestVerify) EVP_DigestVerify = nullptr;
+    decltype(&::ERR_clear_error) ERR_clear_error = nullptr;
+};
+
+// Null when libcrypto cannot be loaded: then no signature can be checked, and every update is refused.
+const Crypto *crypto()
+{
+    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
+        static OnDemandLibrary library("crypto", 3);
+        Crypto api;
+        if (POS_RESOLVE(library, api, BIO_new_mem_buf) && POS_RESOLVE(library, api, BIO_free) &&
+            POS_RESOLVE(library, api, PEM_read_bio_PUBKEY) && POS_RESOLVE(library, api, EVP_PKEY_is_a) &&
+            POS_RESOLVE(library, api, EVP_PKEY_free) && POS_RESOLVE(library, api, EVP_MD_CTX_new) &&
+            POS_RESOLVE(library, api, EVP_MD_CTX_free) && POS_RESOLVE(library, api, EVP_sha1) &&
+            POS_RESOLVE(library, api, EVP_DigestVerifyInit) && POS_RESOLVE(library, api, EVP_DigestVerify) &&
+            POS_RESOLVE(library, api, ERR_clear_error))
+            return api;
+        qCWarning(lcSignature).noquote() << "update signatures cannot be checked:" << library.errorString();
+        return std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 struct BioFree
 {
-    void operator()(BIO *bio) const { BIO_free(bio); }
+    void operator()(BIO *bio) const { crypto()->BIO_free(bio); }
 };
 struct PkeyFree
 {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { crypto()->EVP_PKEY_free(key); }
 };
 struct MdCtxFree
 {
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX *ctx) const { crypto()->EVP_MD_CTX_free(ctx); }
 };
 
-std::unique_ptr<EVP_PKEY, PkeyFree> readDsaPublicKey(const QByteArray &pem)
+std::unique_ptr<EVP_PKEY, PkeyFree> readDsaPublicKey(const Crypto &api, const QByteArray &pem)
 {
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    std::unique_ptr<BIO, BioFree> bio(api.BIO_new_mem_buf(pem.constData(), int(pem.size())));
     if (!bio)
         return {};
-    std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (!key || !EVP_PKEY_is_a(key.get(), "DSA"))
+    std::unique_ptr<EVP_PKEY, PkeyFree> key(api.PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    if (!key || !api.EVP_PKEY_is_a(key.get(), "DSA"))
         return {};
     return key;
 }
@@ -88,9 +124,13 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &bas
 {
     if (publicKeyPem.trimmed().isEmpty())
         return SignatureCheck::NoPublicKey;
-    const std::unique_ptr<EVP_PKEY, PkeyFree> key = readDsaPublicKey(publicKeyPem);
+    // Without libcrypto the key cannot be read, and nothing it signed is taken.
+    const Crypto *api = crypto();
+    if (api == nullptr)
+        return SignatureCheck::InvalidPublicKey;
+    const std::unique_ptr<EVP_PKEY, PkeyFree> key = readDsaPublicKey(*api, publicKeyPem);
     if (!key) {
-        ERR_clear_error();
+        api->ERR_clear_error();
         return SignatureCheck::InvalidPublicKey;
     }
 
@@ -108,15 +148,15 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &bas
     if (!digest)
         return SignatureCheck::UnreadableFile;
 
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(api->EVP_MD_CTX_new());
     const QByteArray &signature = decoded.decoded;
     const bool valid =
-        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
-        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                         size_t(signature.size()), reinterpret_cast<const unsigned char *>(digest->constData()),
-                         size_t(digest->size())) == 1;
+        ctx && api->EVP_DigestVerifyInit(ctx.get(), nullptr, api->EVP_sha1(), nullptr, key.get()) == 1 &&
+        api->EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                              size_t(signature.size()), reinterpret_cast<const unsigned char *>(digest->constData()),
+                              size_t(digest->size())) == 1;
     // A signature that is not DER leaves errors queued; they belong to this check only.
-    ERR_clear_error();
+    api->ERR_clear_error();
     return valid ? SignatureCheck::Valid : SignatureCheck::Mismatch;
 }
 

@@ -1,5 +1,6 @@
 #include "print/usb_printer.h"
 
+#include "platform/on_demand_library.h"
 #include "print/escpos.h"
 
 #include <QLoggingCategory>
@@ -18,12 +19,58 @@ namespace {
 constexpr quint8 kPrinterClass = 7;
 constexpr unsigned kWriteTimeoutMs = 10000;
 
+// libusb is loaded the first time printers are listed or a receipt goes to one (platform/on_demand_library.h): most
+// tills print over the network.
+struct Usb
+{
+    decltype(&::libusb_bulk_transfer) libusb_bulk_transfer = nullptr;
+    decltype(&::libusb_claim_interface) libusb_claim_interface = nullptr;
+    decltype(&::libusb_close) libusb_close = nullptr;
+    decltype(&::libusb_error_name) libusb_error_name = nullptr;
+    decltype(&::libusb_exit) libusb_exit = nullptr;
+    decltype(&::libusb_free_config_descriptor) libusb_free_config_descriptor = nullptr;
+    decltype(&::libusb_free_device_list) libusb_free_device_list = nullptr;
+    decltype(&::libusb_get_active_config_descriptor) libusb_get_active_config_descriptor = nullptr;
+    decltype(&::libusb_get_device_descriptor) libusb_get_device_descriptor = nullptr;
+    decltype(&::libusb_get_device_list) libusb_get_device_list = nullptr;
+    decltype(&::libusb_get_string_descriptor_ascii) libusb_get_string_descriptor_ascii = nullptr;
+    decltype(&::libusb_init) libusb_init = nullptr;
+    decltype(&::libusb_open) libusb_open = nullptr;
+    decltype(&::libusb_release_interface) libusb_release_interface = nullptr;
+    decltype(&::libusb_set_auto_detach_kernel_driver) libusb_set_auto_detach_kernel_driver = nullptr;
+    decltype(&::libusb_set_interface_alt_setting) libusb_set_interface_alt_setting = nullptr;
+};
+
+// Null when libusb cannot be loaded: USB is then not available, as on a computer without it.
+const Usb *usb()
+{
+    static const std::optional<Usb> loaded = []() -> std::optional<Usb> {
+        static OnDemandLibrary library("usb-1.0", 0);
+        Usb api;
+        if (POS_RESOLVE(library, api, libusb_bulk_transfer) && POS_RESOLVE(library, api, libusb_claim_interface) &&
+            POS_RESOLVE(library, api, libusb_close) && POS_RESOLVE(library, api, libusb_error_name) &&
+            POS_RESOLVE(library, api, libusb_exit) && POS_RESOLVE(library, api, libusb_free_config_descriptor) &&
+            POS_RESOLVE(library, api, libusb_free_device_list) &&
+            POS_RESOLVE(library, api, libusb_get_active_config_descriptor) &&
+            POS_RESOLVE(library, api, libusb_get_device_descriptor) &&
+            POS_RESOLVE(library, api, libusb_get_device_list) &&
+            POS_RESOLVE(library, api, libusb_get_string_descriptor_ascii) && POS_RESOLVE(library, api, libusb_init) &&
+            POS_RESOLVE(library, api, libusb_open) && POS_RESOLVE(library, api, libusb_release_interface) &&
+            POS_RESOLVE(library, api, libusb_set_auto_detach_kernel_driver) &&
+            POS_RESOLVE(library, api, libusb_set_interface_alt_setting))
+            return api;
+        qCWarning(lcUsbPrinter).noquote() << "USB printers are not available:" << library.errorString();
+        return std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 QString descriptorString(libusb_device_handle *handle, quint8 index)
 {
     if (!handle || index == 0)
         return {};
     unsigned char buffer[256] = {};
-    const int length = libusb_get_string_descriptor_ascii(handle, index, buffer, sizeof(buffer));
+    const int length = usb()->libusb_get_string_descriptor_ascii(handle, index, buffer, sizeof(buffer));
     if (length <= 0)
         return {};
     return QString::fromLatin1(reinterpret_cast<const char *>(buffer), length).trimmed();
@@ -38,7 +85,7 @@ UsbDeviceInfo readDevice(libusb_device *device, libusb_device_handle *handle,
     info.manufacturer = descriptorString(handle, descriptor.iManufacturer);
     info.product = descriptorString(handle, descriptor.iProduct);
     libusb_config_descriptor *config = nullptr;
-    if (libusb_get_active_config_descriptor(device, &config) != 0 || !config)
+    if (usb()->libusb_get_active_config_descriptor(device, &config) != 0 || !config)
         return info;
     for (int i = 0; i < config->bNumInterfaces; ++i) {
         const libusb_interface &interface = config->interface[i];
@@ -55,7 +102,7 @@ UsbDeviceInfo readDevice(libusb_device *device, libusb_device_handle *handle,
             info.interfaces.append(entry);
         }
     }
-    libusb_free_config_descriptor(config);
+    usb()->libusb_free_config_descriptor(config);
     return info;
 }
 
@@ -64,34 +111,34 @@ template<typename Visit>
 void forEachPrinter(libusb_context *context, Visit visit)
 {
     libusb_device **devices = nullptr;
-    const ssize_t count = libusb_get_device_list(context, &devices);
+    const ssize_t count = usb()->libusb_get_device_list(context, &devices);
     if (count < 0) {
-        qCDebug(lcUsbPrinter) << "USB devices could not be listed:" << libusb_error_name(int(count));
+        qCDebug(lcUsbPrinter) << "USB devices could not be listed:" << usb()->libusb_error_name(int(count));
         return;
     }
     for (ssize_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
-        if (libusb_get_device_descriptor(devices[i], &descriptor) != 0)
+        if (usb()->libusb_get_device_descriptor(devices[i], &descriptor) != 0)
             continue;
         libusb_device_handle *handle = nullptr;
         // Without access the device is still matched on its ids; its strings stay unread.
-        if (libusb_open(devices[i], &handle) != 0)
+        if (usb()->libusb_open(devices[i], &handle) != 0)
             handle = nullptr;
         const UsbDeviceInfo info = readDevice(devices[i], handle, descriptor);
         if (handle)
-            libusb_close(handle);
+            usb()->libusb_close(handle);
         const std::optional<UsbPrinter> printer = usbPrinterOf(info);
         if (printer && visit(devices[i], *printer))
             break;
     }
-    libusb_free_device_list(devices, 1);
+    usb()->libusb_free_device_list(devices, 1);
 }
 
 QList<UsbPrinter> listBlocking()
 {
     QList<UsbPrinter> printers;
     libusb_context *context = nullptr;
-    if (libusb_init(&context) != 0) {
+    if (usb() == nullptr || usb()->libusb_init(&context) != 0) {
         qCDebug(lcUsbPrinter) << "USB is not available on this computer";
         return printers;
     }
@@ -99,7 +146,7 @@ QList<UsbPrinter> listBlocking()
         printers.append(printer);
         return false;
     });
-    libusb_exit(context);
+    usb()->libusb_exit(context);
     return printers;
 }
 
@@ -107,27 +154,27 @@ QList<UsbPrinter> listBlocking()
 QString sendBlocking(const QString &deviceName, const QByteArray &bytes)
 {
     libusb_context *context = nullptr;
-    if (libusb_init(&context) != 0)
+    if (usb() == nullptr || usb()->libusb_init(&context) != 0)
         return QStringLiteral("USB is not available on this computer");
     QString error = QStringLiteral("No USB printer named '%1' is connected").arg(deviceName);
     forEachPrinter(context, [&](libusb_device *device, const UsbPrinter &printer) {
         if (!matchUsbPrinter({printer}, deviceName))
             return false;
         libusb_device_handle *handle = nullptr;
-        int rc = libusb_open(device, &handle);
+        int rc = usb()->libusb_open(device, &handle);
         if (rc != 0) {
             error = QStringLiteral("The USB printer '%1' could not be opened: %2")
-                        .arg(deviceName, QString::fromLatin1(libusb_error_name(rc)));
+                        .arg(deviceName, QString::fromLatin1(usb()->libusb_error_name(rc)));
             return true;
         }
-        libusb_set_auto_detach_kernel_driver(handle, 1);
-        rc = libusb_claim_interface(handle, printer.interfaceNumber);
+        usb()->libusb_set_auto_detach_kernel_driver(handle, 1);
+        rc = usb()->libusb_claim_interface(handle, printer.interfaceNumber);
         if (rc == 0 && printer.alternate != 0)
-            rc = libusb_set_interface_alt_setting(handle, printer.interfaceNumber, printer.alternate);
+            rc = usb()->libusb_set_interface_alt_setting(handle, printer.interfaceNumber, printer.alternate);
         if (rc != 0) {
             error = QStringLiteral("The USB printer '%1' is in use: %2")
-                        .arg(deviceName, QString::fromLatin1(libusb_error_name(rc)));
-            libusb_close(handle);
+                        .arg(deviceName, QString::fromLatin1(usb()->libusb_error_name(rc)));
+            usb()->libusb_close(handle);
             return true;
         }
         qsizetype sent = 0;
@@ -135,21 +182,22 @@ QString sendBlocking(const QString &deviceName, const QByteArray &bytes)
         while (sent < bytes.size()) {
             int transferred = 0;
             const int chunk = int(std::min<qsizetype>(bytes.size() - sent, 64 * 1024));
-            rc = libusb_bulk_transfer(handle, printer.endpoint,
-                                      reinterpret_cast<unsigned char *>(const_cast<char *>(bytes.constData() + sent)),
-                                      chunk, &transferred, kWriteTimeoutMs);
+            rc = usb()->libusb_bulk_transfer(
+                handle, printer.endpoint,
+                reinterpret_cast<unsigned char *>(const_cast<char *>(bytes.constData() + sent)), chunk, &transferred,
+                kWriteTimeoutMs);
             sent += transferred;
             if (rc != 0) {
                 error = QStringLiteral("Sending to the USB printer '%1' failed: %2")
-                            .arg(deviceName, QString::fromLatin1(libusb_error_name(rc)));
+                            .arg(deviceName, QString::fromLatin1(usb()->libusb_error_name(rc)));
                 break;
             }
         }
-        libusb_release_interface(handle, printer.interfaceNumber);
-        libusb_close(handle);
+        usb()->libusb_release_interface(handle, printer.interfaceNumber);
+        usb()->libusb_close(handle);
         return true;
     });
-    libusb_exit(context);
+    usb()->libusb_exit(context);
     return error;
 }
 

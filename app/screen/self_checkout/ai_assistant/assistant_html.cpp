@@ -1,5 +1,8 @@
 #include "screen/self_checkout/ai_assistant/assistant_html.h"
 
+#include "platform/on_demand_library.h"
+
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -8,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pos {
@@ -59,6 +63,30 @@ qsizetype tagCount(const QString &html)
     return count;
 }
 
+// Gumbo is loaded for the first answer that needs it (platform/on_demand_library.h), not at every start.
+struct Gumbo
+{
+    const GumboOptions *kGumboDefaultOptions = nullptr;
+    decltype(&::gumbo_parse_with_options) gumbo_parse_with_options = nullptr;
+    decltype(&::gumbo_normalized_tagname) gumbo_normalized_tagname = nullptr;
+    decltype(&::gumbo_get_attribute) gumbo_get_attribute = nullptr;
+};
+
+// Null when the parser cannot be loaded: answers are then shown as text, as one too large to parse is.
+const Gumbo *gumbo()
+{
+    static const std::optional<Gumbo> loaded = []() -> std::optional<Gumbo> {
+        static OnDemandLibrary library("gumbo", 1);
+        Gumbo api;
+        if (POS_RESOLVE(library, api, kGumboDefaultOptions) && POS_RESOLVE(library, api, gumbo_parse_with_options) &&
+            POS_RESOLVE(library, api, gumbo_normalized_tagname) && POS_RESOLVE(library, api, gumbo_get_attribute))
+            return api;
+        qWarning().noquote() << "The assistant's answers are shown without their markup:" << library.errorString();
+        return std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 struct Parse
 {
     ParseArena arena;
@@ -68,10 +96,11 @@ struct Parse
 // Null when the answer has too many tags to be parsed.
 std::unique_ptr<Parse> parse(const QString &html)
 {
-    if (tagCount(html) > kMaxTags)
+    const Gumbo *api = gumbo();
+    if (api == nullptr || tagCount(html) > kMaxTags)
         return nullptr;
     auto parsed = std::make_unique<Parse>();
-    GumboOptions options = kGumboDefaultOptions;
+    GumboOptions options = *api->kGumboDefaultOptions;
     options.allocator = &ParseArena::allocate;
     options.deallocator = &ParseArena::deallocate;
     options.userdata = &parsed->arena;
@@ -79,7 +108,7 @@ std::unique_ptr<Parse> parse(const QString &html)
     // elements, memory and time with the square of the nesting.
     options.max_errors = 0;
     const QByteArray utf8 = html.toUtf8();
-    parsed->output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    parsed->output = api->gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     if (!parsed->output || !parsed->output->root)
         return nullptr;
     return parsed;
@@ -148,7 +177,8 @@ QString escapeText(const QString &text)
 
 QString tagName(const GumboNode *node)
 {
-    return QString::fromUtf8(gumbo_normalized_tagname(node->v.element.tag));
+    // Only ever asked about a parsed tree, so the parser is loaded.
+    return QString::fromUtf8(gumbo()->gumbo_normalized_tagname(node->v.element.tag));
 }
 
 bool allowedTag(const QString &tag)
@@ -206,7 +236,7 @@ void serializeChildren(const GumboNode *parent, QString &out)
             }
             out += QLatin1Char('<') + tag;
             if (tag == QLatin1String("a")) {
-                if (const GumboAttribute *href = gumbo_get_attribute(&node->v.element.attributes, "href"))
+                if (const GumboAttribute *href = gumbo()->gumbo_get_attribute(&node->v.element.attributes, "href"))
                     out += QStringLiteral(" href=\"") + escapeText(QString::fromUtf8(href->value)) + QLatin1Char('"');
             }
             out += QLatin1Char('>');

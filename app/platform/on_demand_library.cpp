@@ -1,0 +1,41 @@
+#include "platform/on_demand_library.h"
+
+#include <QLibrary>
+
+namespace pos {
+
+OnDemandLibrary::OnDemandLibrary(const char *name, int majorVersion)
+    : m_library(std::make_unique<QLibrary>(QString::fromLatin1(name), majorVersion))
+{
+}
+
+// QLibrary's destructor leaves the library loaded.
+OnDemandLibrary::~OnDemandLibrary() = default;
+
+bool OnDemandLibrary::load()
+{
+    if (!m_tried) {
+        m_tried = true;
+        m_loaded = m_library->load();
+        if (!m_loaded)
+            m_error = m_library->errorString();
+    }
+    return m_loaded;
+}
+
+void *OnDemandLibrary::address(const char *symbol)
+{
+    if (!load())
+        return nullptr;
+    void *found = reinterpret_cast<void *>(m_library->resolve(symbol));
+    if (found == nullptr)
+        m_error = QStringLiteral("%1 has no symbol %2").arg(m_library->fileName(), QString::fromLatin1(symbol));
+    return found;
+}
+
+QString OnDemandLibrary::errorString() const
+{
+    return m_error;
+}
+
+} // namespace pos
