@@ -58,6 +58,13 @@ SandboxStore::SandboxStore(const QString &fileName)
     db.setDatabaseName(fileName);
     if (!db.open())
         throw StoreError(("The sandbox database could not be opened: " + db.lastError().text()).toStdString());
+    // A write-ahead log synchronised at its checkpoints, not at every commit: a call's transaction is one append to
+    // the log instead of four waits for the disk (about 3 ms of every posting here), and a crash of the sandbox still
+    // loses no committed call (only the computer's losing power could drop the last few).
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+        QSqlQuery query = prepared(m_connection, QString::fromLatin1(pragma));
+        run(query);
+    }
     const QStringList schema = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                        "body TEXT NOT NULL, PRIMARY KEY (collection, id))"),
