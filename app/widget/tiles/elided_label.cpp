@@ -23,6 +23,7 @@ void ElidedLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_laidOut = {};
     setToolTip(m_text);
     updateGeometry();
     update();
@@ -41,20 +42,36 @@ QColor ElidedLabel::textColor() const
 
 QStringList ElidedLabel::linesFor(int width, bool *elided) const
 {
-    if (elided)
-        *elided = false;
-    QStringList lines;
-    if (m_text.isEmpty())
-        return lines;
-    const QFontMetrics metrics(font());
     width = std::max(1, width);
+    if (font() != m_laidOutFont) {
+        m_laidOutFont = font();
+        m_laidOut = {};
+    }
+    auto kept = std::find_if(m_laidOut.begin(), m_laidOut.end(), [width](const Lines &l) { return l.width == width; });
+    if (kept == m_laidOut.end()) {
+        kept = m_laidOut.begin() + m_nextSlot;
+        m_nextSlot = (m_nextSlot + 1) % int(m_laidOut.size());
+        layOut(width, *kept);
+    }
+    if (elided)
+        *elided = kept->elided;
+    return kept->lines;
+}
+
+void ElidedLabel::layOut(int width, Lines &into) const
+{
+    into = Lines{width, {}, false};
+    QStringList &lines = into.lines;
+    bool *elided = &into.elided;
+    if (m_text.isEmpty())
+        return;
+    const QFontMetrics metrics(font());
     if (m_maxLines == 1) {
         const QString single = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString shown = metrics.elidedText(single, Qt::ElideRight, width);
-        if (elided)
-            *elided = shown != single;
+        *elided = shown != single;
         lines.append(shown);
-        return lines;
+        return;
     }
     QTextLayout layout(m_text, font());
     QTextOption option;
@@ -71,15 +88,13 @@ QStringList ElidedLabel::linesFor(int width, bool *elided) const
             // The last line that fits takes the rest of the text, cut with an ellipsis.
             const QString rest = m_text.mid(start).replace(QLatin1Char('\n'), QLatin1Char(' '));
             const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
-            if (elided)
-                *elided = shown != rest;
+            *elided = shown != rest;
             lines.append(shown);
             break;
         }
         lines.append(m_text.mid(start, line.textLength()).trimmed());
     }
     layout.endLayout();
-    return lines;
 }
 
 QString ElidedLabel::displayedText() const

@@ -4,9 +4,12 @@
 // readable through text() and the tooltip; displayedText() is what the user sees at the current width.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <array>
 
 namespace pos {
 
@@ -38,11 +41,25 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Lines
+    {
+        int width = -1;
+        QStringList lines;
+        bool elided = false;
+    };
+
     QStringList linesFor(int width, bool *elided = nullptr) const;
+    void layOut(int width, Lines &into) const;
 
     QString m_text;
     int m_maxLines = 1;
     QColor m_color;
+    // The lines of the last two widths asked about (the layout's and the size hint's), in the font they were laid
+    // out in: a layout asks a tile's labels for their height at the same widths many times over, and each answer
+    // is a text layout.
+    mutable std::array<Lines, 2> m_laidOut;
+    mutable int m_nextSlot = 0;
+    mutable QFont m_laidOutFont;
 };
 
 } // namespace pos

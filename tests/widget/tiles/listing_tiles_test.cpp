@@ -119,6 +119,40 @@ TEST(ProductListingItemTile, LongNameIsCutAfterTwoLines)
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
 }
 
+// The lines are laid out once a width and kept: a new text, a new font or another width lays them out again.
+TEST(ElidedLabel, ANewTextFontOrWidthIsLaidOutAgain)
+{
+    const QString longText = QString("Very long product name ").repeated(12).trimmed();
+    ElidedLabel label(QStringLiteral("Cable"), 2);
+    label.resize(200, 60);
+    EXPECT_EQ(label.displayedText(), QStringLiteral("Cable"));
+    const int oneLine = label.heightForWidth(200);
+
+    label.setText(longText);
+    EXPECT_TRUE(label.isElided());
+    EXPECT_EQ(label.displayedText().split('\n').size(), 2);
+    EXPECT_EQ(label.heightForWidth(200), 2 * oneLine);
+
+    // Wide enough for the whole text on two lines: nothing is cut.
+    label.setText(QStringLiteral("Cable"));
+    EXPECT_FALSE(label.isElided());
+    EXPECT_EQ(label.heightForWidth(200), oneLine);
+
+    label.setText(longText);
+    const QString atNormalSize = label.displayedText();
+    QFont larger = label.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    label.setFont(larger);
+    const QString atDoubleSize = label.displayedText();
+    EXPECT_NE(atDoubleSize, atNormalSize);
+    EXPECT_LT(atDoubleSize.size(), atNormalSize.size());
+    EXPECT_GT(label.heightForWidth(200), 2 * oneLine);
+
+    // A wider label shows more of the text.
+    label.resize(400, 60);
+    EXPECT_GT(label.displayedText().size(), atDoubleSize.size());
+}
+
 // Counts the tap sounds started while it lives.
 struct TapSoundCounter
 {
