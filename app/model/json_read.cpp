@@ -5,8 +5,11 @@
 #include "util/clock.h"
 #include "util/helper.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace pos {
@@ -86,6 +89,75 @@ QString realText(double value)
     return text;
 }
 
+// Short texts come again and again in one reply (every line of a bundle names the same store, staff and invoice;
+// every product of a page its store, its creator and the batches it lists): each is made once, and later reads
+// share what was made, as any copy of a QString or a held value shares it. What the texts last read were made into
+// is kept per thread, in one of a fixed set of places found from the text's length and first and last bytes; it is
+// taken from its place only when the bytes are the same, and replaced there otherwise.
+template<typename T>
+class RepeatedTexts
+{
+public:
+    static constexpr std::size_t kLongest = 30;
+
+    template<typename Make>
+    T made(std::string_view text, Make &&make)
+    {
+        Place &place = m_places[placeOf(text)];
+        if (place.size == text.size() && std::memcmp(place.bytes, text.data(), text.size()) == 0)
+            return place.made;
+        place.made = make(text);
+        std::memcpy(place.bytes, text.data(), text.size());
+        place.size = std::uint8_t(text.size());
+        return place.made;
+    }
+
+private:
+    struct Place
+    {
+        T made;
+        // No text kept is this long, so an unused place matches none.
+        std::uint8_t size = std::uint8_t(kLongest + 1);
+        char bytes[kLongest];
+    };
+
+    static unsigned placeOf(std::string_view text)
+    {
+        const std::size_t size = text.size();
+        const auto *at = reinterpret_cast<const unsigned char *>(text.data());
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (size >= 8) {
+            std::memcpy(&head, at, 8);
+            std::memcpy(&tail, at + size - 8, 8);
+        } else if (size >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, at, 4);
+            std::memcpy(&last, at + size - 4, 4);
+            head = first;
+            tail = last;
+        } else if (size > 0) {
+            head = std::uint64_t(at[0]) << 16 | std::uint64_t(at[size / 2]) << 8 | at[size - 1];
+        }
+        const std::uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
+                                    (std::uint64_t(size) * 0x165667B19E3779F9ull);
+        return unsigned(mixed >> 56);
+    }
+
+    std::array<Place, 256> m_places;
+};
+
+QString textOf(std::string_view text)
+{
+    const auto make = [](std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
+    // The empty text is made without allocating; a long one is rarely given twice.
+    if (text.empty() || text.size() > RepeatedTexts<QString>::kLongest)
+        return make(text);
+    thread_local RepeatedTexts<QString> repeated;
+    return repeated.made(text, make);
+}
+
 std::string_view stringOf(const Json &value)
 {
     return value.get_ref<const std::string &>();
@@ -103,12 +175,12 @@ JsonValue heldOf(const Json &value)
 
 JsonValue heldOf(const JsonElement &value)
 {
+    // A held value is never changed, so a short text held again shares the value made for it before.
+    if (value.is_string() && value.text().size() <= RepeatedTexts<JsonValue>::kLongest) {
+        thread_local RepeatedTexts<JsonValue> repeated;
+        return repeated.made(value.text(), [](std::string_view text) { return JsonValue(Json(std::string(text))); });
+    }
     return JsonValue(value.toJson());
-}
-
-QString textOf(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace

@@ -300,3 +300,46 @@ TEST(JsonElementRead, TwoTextsReadAtOnceKeepTheirOwnValues)
     EXPECT_EQ(first.root()->find("b")->toJson().dump(), "[1,2,3]");
     EXPECT_EQ(firstAgain.dump(), R"({"a":"three"})");
 }
+
+// Texts that come again are read as the texts they are: ones alike but for a middle byte, or for their last, or
+// only in length, ones of every length around the longest shared, ones with bytes beyond ASCII, in the order they
+// come, as texts and as held values (a product's batches, of which each is kept once).
+TEST(JsonElementRead, TextsGivenAgainReadAsThemselves)
+{
+    const FixedClock clock;
+    Json product = test::loadModelJson("products_page.json")["products"][0];
+    const std::vector<std::string> texts = {"aaaaaaaa-1-zzzzzzzz",
+                                            "aaaaaaaa-2-zzzzzzzz",
+                                            "aaaaaaaa-1-zzzzzzzz",
+                                            "aaaaaaaa-1-zzzzzzzy",
+                                            "aaaaaaaa-1-zzzzzzz",
+                                            std::string(29, 'x'),
+                                            std::string(30, 'x'),
+                                            std::string(31, 'x'),
+                                            std::string(30, 'x'),
+                                            "Ba\xC3\xB1o",
+                                            "Ba\xC3\xB1\x61",
+                                            "Ba\xC3\xB1o",
+                                            "a",
+                                            "b",
+                                            "a"};
+    product["categories"] = texts;
+    product["batches"] = texts;
+    Json page = Json::object({{"itemsPerPage", 2}, {"page", 1}, {"products", Json::array({product, product})}});
+    const std::string text = page.dump();
+    expectSameRead<ProductsModel>(text);
+
+    const ProductsModel read = ProductsModel::fromJsonText(text);
+    ASSERT_EQ(read.products.size(), 2);
+    QStringList expected;
+    for (const std::string &t : texts)
+        expected.append(QString::fromStdString(t));
+    for (const ProductModel &p : read.products) {
+        EXPECT_EQ(p.categories, expected);
+        QStringList batches;
+        for (const JsonValue &batch : p.batches)
+            batches.append(QString::fromStdString(batch.get().get<std::string>()));
+        EXPECT_EQ(batches, QStringList({expected[0], expected[1], expected[3], expected[4], expected[5], expected[6],
+                                        expected[7], expected[9], expected[10], expected[12], expected[13]}));
+    }
+}
