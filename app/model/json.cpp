@@ -931,6 +931,99 @@ Json JsonElement::toJson() const
     return treeBuilder().build(elementOf(m_element), 0);
 }
 
+namespace {
+
+// Writes each value as a kind byte, then a text's length and bytes, a number's eight bytes as read, or a list's or
+// map's count and its elements (a map's each after its key's length and bytes): no value's bytes begin another's.
+class IdentityWriter
+{
+public:
+    IdentityWriter(char *out, std::size_t capacity)
+        : m_at(out)
+        , m_end(out + capacity)
+    {
+    }
+
+    bool write(const simdjson::dom::element &value)
+    {
+        switch (value.type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            const simdjson::dom::object members = value.get_object().value_unsafe();
+            if (!put('{') || !putSize(members.size()))
+                return false;
+            for (const simdjson::dom::key_value_pair member : members) {
+                if (!putText(member.key) || !write(member.value))
+                    return false;
+            }
+            return true;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            const simdjson::dom::array elements = value.get_array().value_unsafe();
+            if (!put('[') || !putSize(elements.size()))
+                return false;
+            for (const simdjson::dom::element element : elements) {
+                if (!write(element))
+                    return false;
+            }
+            return true;
+        }
+        case simdjson::dom::element_type::STRING:
+            return put('"') && putText(value.get_string().value_unsafe());
+        case simdjson::dom::element_type::INT64:
+            return put('i') && putBytes(value.get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64:
+            return put('u') && putBytes(value.get_uint64().value_unsafe());
+        case simdjson::dom::element_type::DOUBLE:
+            return put('d') && putBytes(value.get_double().value_unsafe());
+        case simdjson::dom::element_type::BOOL:
+            return put(value.get_bool().value_unsafe() ? 't' : 'f');
+        case simdjson::dom::element_type::NULL_VALUE:
+            return put('n');
+        }
+        return false;
+    }
+
+    std::size_t written(const char *out) const { return std::size_t(m_at - out); }
+
+private:
+    bool put(char kind)
+    {
+        if (m_at == m_end)
+            return false;
+        *m_at++ = kind;
+        return true;
+    }
+    template<typename T>
+    bool putBytes(const T &value)
+    {
+        if (std::size_t(m_end - m_at) < sizeof(T))
+            return false;
+        std::memcpy(m_at, &value, sizeof(T));
+        m_at += sizeof(T);
+        return true;
+    }
+    bool putSize(std::size_t size) { return size <= 0xFFFFFFFFu && putBytes(std::uint32_t(size)); }
+    bool putText(std::string_view text)
+    {
+        if (!putSize(text.size()) || std::size_t(m_end - m_at) < text.size())
+            return false;
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+        return true;
+    }
+
+    char *m_at;
+    char *const m_end;
+};
+
+} // namespace
+
+std::size_t JsonElement::writeIdentity(char *out, std::size_t capacity) const
+{
+    IdentityWriter writer(out, capacity);
+    return writer.write(elementOf(m_element)) ? writer.written(out) : 0;
+}
+
 ParsedJsonText::ParsedJsonText(std::string_view text)
     : m_storage(std::make_unique<Storage>())
 {

@@ -121,6 +121,11 @@ public:
     // The value built as `Json`, as parseJson would have built it.
     Json toJson() const;
 
+    // The value written out in `capacity` bytes at most at `out`, so that two values write the same bytes exactly
+    // when they build the same `Json` (the same kinds, keys in the same order, texts, and numbers as read); the
+    // count of bytes, or 0 when they do not fit.
+    std::size_t writeIdentity(char *out, std::size_t capacity) const;
+
     // A key of a map and its value.
     struct Member;
 

@@ -343,3 +343,65 @@ TEST(JsonElementRead, TextsGivenAgainReadAsThemselves)
                                         expected[7], expected[9], expected[10], expected[12], expected[13]}));
     }
 }
+
+// Small lists and maps that come again are read as what they are: ones that differ only in a number's kind or
+// sign, in a text for a number, in their order, in how their texts are split or nested, and ones too long to be
+// shared, each following the others.
+TEST(JsonElementRead, ListsAndMapsGivenAgainReadAsThemselves)
+{
+    const FixedClock clock;
+    const Json product = test::loadModelJson("products_page.json")["products"][0];
+    const std::vector<std::string> maps = {R"({"a":1})",
+                                           R"({"a":1.0})",
+                                           R"({"a":"1"})",
+                                           R"({"a":-1})",
+                                           R"({"a":true})",
+                                           R"({"a":null})",
+                                           R"({"b":1})",
+                                           R"({"a":1,"b":2})",
+                                           R"({"b":2,"a":1})",
+                                           R"({"a":{"b":1}})",
+                                           R"({"a":[1]})",
+                                           R"({"a":[]})",
+                                           R"({})",
+                                           R"({"a":1})",
+                                           R"({"ab":1})",
+                                           R"({"a":{"b":1}})",
+                                           R"({"a":18446744073709551615})",
+                                           R"({"a":9223372036854775807})",
+                                           R"({"a":[{"b":[1,2]},{"b":[1,2]}],"c":"x"})",
+                                           R"({"a":[{"b":[1,2]},{"b":[1,3]}],"c":"x"})",
+                                           "{\"a\":\"" + std::string(200, 'y') + "\"}",
+                                           "{\"a\":\"" + std::string(200, 'y') + "z\"}"};
+    const std::vector<std::string> lists = {R"(["a","b"])", R"(["ab"])", R"(["a","b"])", R"(["b","a"])",
+                                            R"([])",        R"(["a"])",  R"(["a",""])",  R"(["","a"])"};
+    Json products = Json::array();
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        Json p = product;
+        p["_id"] = "p-" + std::to_string(i);
+        p["remainingStockByCondition"] = Json::parse(maps[i]);
+        p["purchaseCompletedByCondition"] = Json::parse(maps[maps.size() - 1 - i]);
+        p["categories"] = Json::parse(lists[i % lists.size()]);
+        p["customFields"] = Json::parse(lists[(i + 3) % lists.size()]);
+        p["outOfStockConditions"] = Json::array({Json::parse(maps[i]), Json::parse(lists[i % lists.size()])});
+        products.push_back(std::move(p));
+    }
+    const std::string text =
+        Json::object({{"itemsPerPage", int(maps.size())}, {"page", 1}, {"products", products}}).dump();
+    expectSameRead<ProductsModel>(text);
+
+    const ProductsModel read = ProductsModel::fromJsonText(text);
+    ASSERT_EQ(read.products.size(), qsizetype(maps.size()));
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        SCOPED_TRACE(maps[i]);
+        const ProductModel &p = read.products[qsizetype(i)];
+        EXPECT_EQ(p.remainingStockByCondition.get().dump(), Json::parse(maps[i]).dump());
+        EXPECT_EQ(p.purchaseCompletedByCondition.get().dump(), Json::parse(maps[maps.size() - 1 - i]).dump());
+        QStringList categories;
+        for (const Json &c : Json::parse(lists[i % lists.size()]))
+            categories.append(QString::fromStdString(c.get<std::string>()));
+        EXPECT_EQ(p.categories, categories);
+        ASSERT_EQ(p.outOfStockConditions.size(), 2);
+        EXPECT_EQ(p.outOfStockConditions[0].get().dump(), Json::parse(maps[i]).dump());
+    }
+}
