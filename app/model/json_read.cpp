@@ -415,15 +415,29 @@ Number asNumber(const V &value, std::string_view key)
 }
 
 template<JsonSource V>
-QList<JsonValue> asHeldList(const V &value, std::string_view key)
+QList<JsonValue> heldListOf(const V &value)
 {
-    if (!value.is_array())
-        wrongType(key, "a list", value);
     QList<JsonValue> values;
     values.reserve(qsizetype(value.size()));
     for (const auto &element : elementsOf(value))
         values.append(heldOf(element));
     return values;
+}
+
+template<JsonSource V>
+QList<JsonValue> asHeldList(const V &value, std::string_view key)
+{
+    if (!value.is_array())
+        wrongType(key, "a list", value);
+    if constexpr (std::is_same_v<V, JsonElement>) {
+        // A short list read again shares the one made before.
+        char identity[kSharedIdentity];
+        if (const std::size_t size = value.writeIdentity(identity, sizeof identity)) {
+            thread_local Repeated<QList<JsonValue>, kSharedIdentity> repeated;
+            return repeated.made(std::string_view(identity, size), [&] { return heldListOf(value); });
+        }
+    }
+    return heldListOf(value);
 }
 
 template<JsonSource V>

@@ -405,3 +405,41 @@ TEST(JsonElementRead, ListsAndMapsGivenAgainReadAsThemselves)
         EXPECT_EQ(p.outOfStockConditions[0].get().dump(), Json::parse(maps[i]).dump());
     }
 }
+
+// Lines that carry the same original invoice share one read of it, and only at the same moment: an invoice whose
+// read takes the time (a line's discount without an end ends now) is read again once the time has moved, and a
+// line whose invoice differs in one value, or that comes without one, reads its own.
+TEST(JsonElementRead, AnOriginalInvoiceGivenAgainIsReadAtEachMoment)
+{
+    Json bundle = test::loadModelJson("posted_bundle.json");
+    Json line = bundle["sales"][0];
+    line["originalInvoice"]["sales"] = Json::parse(R"([{"categories":[],"name":"n","costPrice":1,"totalCostPrice":1,
+        "price":1,"vat":0,"gst":0,"sgst":0,"cgst":0,"igst":0,"utgst":0,"productDiscount":{"type":"fixed","value":1}}])");
+    Json other = line;
+    other["originalInvoice"]["number"] = 1043;
+    Json without = line;
+    without.erase("originalInvoice");
+    without["invoiceData"] = nullptr;
+    // The lines alone carry invoices, the last one read being the one given again first.
+    bundle["salesReturn"] = Json::array();
+    bundle["invoice"]["sales"] = Json::array();
+    bundle["sales"] = Json::array({line, line, other, without, line});
+    const std::string text = bundle.dump();
+
+    for (const qint64 now : {qint64(1'700'000'000'000), qint64(1'700'000'000'001)}) {
+        SCOPED_TRACE(now);
+        Clock::setNowMsForTesting(now);
+        const SalesModelAPI read = SalesModelAPI::fromJsonText(text);
+        expectSameRead<SalesModelAPI>(text);
+        ASSERT_EQ(read.sales.size(), 5);
+        for (const int i : {0, 1, 2, 4}) {
+            ASSERT_TRUE(read.sales[i].invoiceData.has_value());
+            EXPECT_EQ(read.sales[i].invoiceData->sales.at(0).productDiscount->expireOn, now);
+        }
+        EXPECT_EQ(read.sales[0].invoiceData->number, 1042);
+        EXPECT_EQ(read.sales[2].invoiceData->number, 1043);
+        EXPECT_FALSE(read.sales[3].invoiceData.has_value());
+        EXPECT_EQ(read.sales[4].invoiceData->number, 1042);
+    }
+    Clock::setNowMsForTesting(std::nullopt);
+}
