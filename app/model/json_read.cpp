@@ -124,7 +124,7 @@ private:
         char bytes[kLongest];
     };
 
-    static bool sameBytes(const char *x, const char *y, std::size_t size)
+    [[gnu::always_inline]] static bool sameBytes(const char *x, const char *y, std::size_t size)
     {
         for (; size >= 8; size -= 8, x += 8, y += 8) {
             std::uint64_t a;
@@ -141,7 +141,7 @@ private:
         return true;
     }
 
-    static unsigned placeOf(std::string_view bytes)
+    [[gnu::always_inline]] static unsigned placeOf(std::string_view bytes)
     {
         const std::size_t size = bytes.size();
         const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
