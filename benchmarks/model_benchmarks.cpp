@@ -242,5 +242,9 @@ BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(1);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(11);
 BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Iterations(1);
+BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Iterations(11);
 
 BENCHMARK_MAIN();

@@ -2,10 +2,21 @@
 
 #include "model/json_read.h"
 
+#include <algorithm>
+
 namespace pos {
 
 ProductUnitType CartItemModel::_parseProductUnitType(const QString &text)
 {
+    // A plain ASCII text (every one the backend sends: "Unit", "ProductUnitType.kilogram") is compared ignoring
+    // case, which for ASCII is the comparison of the lower-cased text, without making it.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QStringView name(text);
+        const QLatin1StringView qualifiedPrefix("productunittype.");
+        if (name.startsWith(qualifiedPrefix, Qt::CaseInsensitive))
+            name = name.mid(qualifiedPrefix.size());
+        return enumFromName<ProductUnitType>(name, Qt::CaseInsensitive).value_or(ProductUnitType::unit);
+    }
     QString name = text.toLower();
     const QString qualifiedPrefix = QStringLiteral("productunittype.");
     if (name.startsWith(qualifiedPrefix))

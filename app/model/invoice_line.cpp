@@ -92,16 +92,14 @@ SaleModel readSale(const V &json)
     s.buyBackQuantityRemaining = read::parsedIfPresent(json, "buyBackQuantityRemaining", 0.0);
     s.buyBackQuantityCancelled = read::parsedIfPresent(json, "buyBackQuantityCancelled", 0.0);
     // The original invoice wins; the other key is then not read at all.
-    s.invoiceData = read::isMissing(json, "originalInvoice")
-                        ? read::optionalRecord<InvoiceModel>(json, "invoiceData")
-                        : read::optionalRecord<InvoiceModel>(json, "originalInvoice");
-    s.productBatchData = read::optionalRecord<ProductBatchModel>(json, "productBatchData");
-    s.invoiceReturnData = read::isMissing(json, "originalInvoiceReturn")
-                              ? read::optionalRecord<InvoiceReturnModel>(json, "invoiceReturnData")
-                              : read::optionalRecord<InvoiceReturnModel>(json, "originalInvoiceReturn");
+    s.invoiceData = read::sharedRecord<InvoiceModel>(
+        json, read::isMissing(json, "originalInvoice") ? "invoiceData" : "originalInvoice");
+    s.productBatchData = read::sharedRecord<ProductBatchModel>(json, "productBatchData");
+    s.invoiceReturnData = read::sharedRecord<InvoiceReturnModel>(
+        json, read::isMissing(json, "originalInvoiceReturn") ? "invoiceReturnData" : "originalInvoiceReturn");
     s.categoriesData = read::optionalRecordList<CategoryModel>(json, "categoriesData");
-    s.customerData = read::optionalRecord<CustomerModel>(json, "customerData");
-    s.supplierData = read::optionalRecord<SupplierModel>(json, "supplierData");
+    s.customerData = read::sharedRecord<CustomerModel>(json, "customerData");
+    s.supplierData = read::sharedRecord<SupplierModel>(json, "supplierData");
     s.isReconciliationItem = read::orDefault<bool>(json, "isReconciliationItem", false);
     s.buyBackSerialNumberSold = read::orDefault<QStringList>(json, "buyBackSerialNumberSold", {});
     s.buyBackSerialNumberCancelled = read::orDefault<QStringList>(json, "buyBackSerialNumberCancelled", {});

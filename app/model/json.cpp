@@ -644,41 +644,6 @@ std::size_t JsonElement::size() const
 
 namespace {
 
-// Whether two keys are the same, compared in place: keys are short, and most that differ differ in length.
-[[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b)
-{
-    const std::size_t size = a.size();
-    if (size != b.size())
-        return false;
-    const char *x = a.data();
-    const char *y = b.data();
-    const auto load8 = [](const char *at) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, at, 8);
-        return bytes;
-    };
-    const auto load4 = [](const char *at) {
-        std::uint32_t bytes;
-        std::memcpy(&bytes, at, 4);
-        return bytes;
-    };
-    if (size >= 8) {
-        // Eight bytes at a time, the last eight overlapping the ones before.
-        for (std::size_t at = 0; at + 8 < size; at += 8) {
-            if (load8(x + at) != load8(y + at))
-                return false;
-        }
-        return load8(x + size - 8) == load8(y + size - 8);
-    }
-    if (size >= 4)
-        return load4(x) == load4(y) && load4(x + size - 4) == load4(y + size - 4);
-    for (std::size_t at = 0; at < size; ++at) {
-        if (x[at] != y[at])
-            return false;
-    }
-    return true;
-}
-
 // Up to eight bytes of a key from `at` as one number, big-endian, so that numbers order as the bytes do (zeros
 // past the end).
 std::uint64_t eightBytesOf(const char *at, std::size_t size)
@@ -739,25 +704,17 @@ struct SortKey
 
 using SortedKeys = std::vector<SortKey>;
 
-// A key of a map and its value.
-struct Member
-{
-    std::string_view key;
-    JsonElement value;
-};
+using Member = JsonElement::Member;
 
 } // namespace
 
-struct JsonElement::Index
+struct JsonElement::Index : Head
 {
     // How a key is found.
     enum class Way : std::uint8_t { scanned, bucketed, sorted };
 
     // Set for a sorted map.
     std::unique_ptr<const SortedKeys> sorted;
-    std::uint32_t count = 0;
-    // Readers mostly ask for the keys in the order they were written: the one after the last found is tried first.
-    std::uint32_t next = 0;
     Way way = Way::scanned;
     // A key is given twice (not looked for in a scanned map).
     bool repeats = false;
@@ -776,7 +733,7 @@ struct JsonElement::Index
     {
         return membersAt() + members * sizeof(Member) + (wayFor(members) == Way::bucketed ? 256 + members : 0);
     }
-    Member *members() noexcept
+    Member *membersInBlock() noexcept
     {
         return std::launder(reinterpret_cast<Member *>(reinterpret_cast<unsigned char *>(this) + membersAt()));
     }
@@ -787,9 +744,10 @@ struct JsonElement::Index
     std::uint8_t *before() noexcept { return lastInBucket() + 256; }
 };
 
-void JsonElement::IndexDeleter::operator()(Index *index) const noexcept
+void JsonElement::IndexDeleter::operator()(Head *head) const noexcept
 {
-    Member *members = index->members();
+    Index *index = static_cast<Index *>(head);
+    Member *members = index->members;
     for (std::uint32_t i = 0; i < index->count; ++i)
         members[i].~Member();
     index->~Index();
@@ -823,7 +781,7 @@ SortedKeys sortedKeysOf(const Member *members, std::uint32_t n, bool &repeats)
     repeats = false;
     for (std::uint32_t i = 1; i < n && !repeats; ++i)
         repeats = keys[i - 1].size == keys[i].size && keys[i - 1].head == keys[i].head &&
-                  sameKey(members[keys[i - 1].at].key, members[keys[i].at].key);
+                  sameJsonKey(members[keys[i - 1].at].key, members[keys[i].at].key);
     return keys;
 }
 
@@ -836,7 +794,8 @@ void JsonElement::index() const
     void *block = ::operator new(Index::blockSize(size));
     Index *index = new (block) Index;
     m_index.reset(index);
-    Member *members = index->members();
+    Member *members = index->membersInBlock();
+    index->members = members;
     for (const simdjson::dom::key_value_pair member : object) {
         new (&members[index->count]) Member{member.key, JsonElement(rawOf(member.value), kindOf(member.value))};
         ++index->count;
@@ -855,45 +814,44 @@ void JsonElement::index() const
             const std::string_view key = members[i].key;
             std::uint8_t &last = lastInBucket[bucketOf(key)];
             for (std::uint32_t j = last; j != 0 && !index->repeats; j = before[j - 1])
-                index->repeats = sameKey(members[j - 1].key, key);
+                index->repeats = sameJsonKey(members[j - 1].key, key);
             before[i] = last;
             last = std::uint8_t(i + 1);
         }
     }
+    index->inOrder = index->way != Index::Way::scanned && !index->repeats;
 }
 
-const JsonElement *JsonElement::find(std::string_view key) const
+const JsonElement *JsonElement::lookUp(std::string_view key) const
 {
     if (m_type != Json::value_t::object)
         return nullptr;
-    if (!m_index)
+    if (!m_index) {
         index();
-    Index &index = *m_index;
-    Member *members = index.members();
+        // The first key asked for is most often the first written.
+        if (m_index->inOrder)
+            return find(key);
+    }
+    Index &index = static_cast<Index &>(*m_index);
+    Member *members = index.members;
     const std::uint32_t n = index.count;
     if (index.way == Index::Way::scanned) {
         // From the end: a key given twice is read with its last value, as the tree keeps it.
         for (std::uint32_t i = n; i-- > 0;) {
-            if (sameKey(members[i].key, key))
+            if (sameJsonKey(members[i].key, key))
                 return &members[i].value;
         }
         return nullptr;
     }
-    if (!index.repeats) {
-        const std::uint32_t next = index.next;
-        if (next < n && sameKey(members[next].key, key)) {
-            index.next = next + 1;
-            return &members[next].value;
-        }
-        // The same key asked again (whether it is there, then its value).
-        if (next > 0 && sameKey(members[next - 1].key, key))
-            return &members[next - 1].value;
-    }
+    // The key after the last found was tried (find); the same key may be asked again (whether it is there, then its
+    // value).
+    if (!index.repeats && index.next > 0 && sameJsonKey(members[index.next - 1].key, key))
+        return &members[index.next - 1].value;
     if (index.way == Index::Way::bucketed) {
         // From the last of its bucket: a key given twice is read with its last value.
         const std::uint8_t *before = index.before();
         for (std::uint32_t j = index.lastInBucket()[bucketOf(key)]; j != 0; j = before[j - 1]) {
-            if (sameKey(members[j - 1].key, key)) {
+            if (sameJsonKey(members[j - 1].key, key)) {
                 index.next = j;
                 return &members[j - 1].value;
             }
@@ -919,7 +877,7 @@ const JsonElement *JsonElement::find(std::string_view key) const
     if (after == index.sorted->begin())
         return nullptr;
     const SortKey &found = *std::prev(after);
-    if (!sameKey(members[found.at].key, key))
+    if (!sameJsonKey(members[found.at].key, key))
         return nullptr;
     // The last of the equal keys, which kept their order among themselves.
     index.next = found.at + 1;
@@ -933,8 +891,8 @@ std::vector<std::string_view> JsonElement::keys() const
         return keys;
     if (!m_index)
         index();
-    Index &index = *m_index;
-    Member *members = index.members();
+    Index &index = static_cast<Index &>(*m_index);
+    Member *members = index.members;
     const std::uint32_t n = index.count;
     keys.reserve(n);
     if (index.way != Index::Way::scanned && !index.repeats) {
@@ -948,17 +906,17 @@ std::vector<std::string_view> JsonElement::keys() const
     if (index.way == Index::Way::sorted) {
         const SortedKeys &sorted = *index.sorted;
         for (std::uint32_t i = 1; i < n; ++i)
-            first[sorted[i].at] = !sameKey(members[sorted[i - 1].at].key, members[sorted[i].at].key);
+            first[sorted[i].at] = !sameJsonKey(members[sorted[i - 1].at].key, members[sorted[i].at].key);
     } else if (index.way == Index::Way::bucketed) {
         const std::uint8_t *before = index.before();
         for (std::uint32_t i = 0; i < n; ++i) {
             for (std::uint32_t j = before[i]; j != 0 && first[i]; j = before[j - 1])
-                first[i] = !sameKey(members[j - 1].key, members[i].key);
+                first[i] = !sameJsonKey(members[j - 1].key, members[i].key);
         }
     } else {
         for (std::uint32_t i = 0; i < n; ++i) {
             for (std::uint32_t j = 0; j < i && first[i]; ++j)
-                first[i] = !sameKey(members[j].key, members[i].key);
+                first[i] = !sameJsonKey(members[j].key, members[i].key);
         }
     }
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -971,6 +929,99 @@ std::vector<std::string_view> JsonElement::keys() const
 Json JsonElement::toJson() const
 {
     return treeBuilder().build(elementOf(m_element), 0);
+}
+
+namespace {
+
+// Writes each value as a kind byte, then a text's length and bytes, a number's eight bytes as read, or a list's or
+// map's count and its elements (a map's each after its key's length and bytes): no value's bytes begin another's.
+class IdentityWriter
+{
+public:
+    IdentityWriter(char *out, std::size_t capacity)
+        : m_at(out)
+        , m_end(out + capacity)
+    {
+    }
+
+    bool write(const simdjson::dom::element &value)
+    {
+        switch (value.type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            const simdjson::dom::object members = value.get_object().value_unsafe();
+            if (!put('{') || !putSize(members.size()))
+                return false;
+            for (const simdjson::dom::key_value_pair member : members) {
+                if (!putText(member.key) || !write(member.value))
+                    return false;
+            }
+            return true;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            const simdjson::dom::array elements = value.get_array().value_unsafe();
+            if (!put('[') || !putSize(elements.size()))
+                return false;
+            for (const simdjson::dom::element element : elements) {
+                if (!write(element))
+                    return false;
+            }
+            return true;
+        }
+        case simdjson::dom::element_type::STRING:
+            return put('"') && putText(value.get_string().value_unsafe());
+        case simdjson::dom::element_type::INT64:
+            return put('i') && putBytes(value.get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64:
+            return put('u') && putBytes(value.get_uint64().value_unsafe());
+        case simdjson::dom::element_type::DOUBLE:
+            return put('d') && putBytes(value.get_double().value_unsafe());
+        case simdjson::dom::element_type::BOOL:
+            return put(value.get_bool().value_unsafe() ? 't' : 'f');
+        case simdjson::dom::element_type::NULL_VALUE:
+            return put('n');
+        }
+        return false;
+    }
+
+    std::size_t written(const char *out) const { return std::size_t(m_at - out); }
+
+private:
+    bool put(char kind)
+    {
+        if (m_at == m_end)
+            return false;
+        *m_at++ = kind;
+        return true;
+    }
+    template<typename T>
+    bool putBytes(const T &value)
+    {
+        if (std::size_t(m_end - m_at) < sizeof(T))
+            return false;
+        std::memcpy(m_at, &value, sizeof(T));
+        m_at += sizeof(T);
+        return true;
+    }
+    bool putSize(std::size_t size) { return size <= 0xFFFFFFFFu && putBytes(std::uint32_t(size)); }
+    bool putText(std::string_view text)
+    {
+        if (!putSize(text.size()) || std::size_t(m_end - m_at) < text.size())
+            return false;
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+        return true;
+    }
+
+    char *m_at;
+    char *const m_end;
+};
+
+} // namespace
+
+std::size_t JsonElement::writeIdentity(char *out, std::size_t capacity) const
+{
+    IdentityWriter writer(out, capacity);
+    return writer.write(elementOf(m_element)) ? writer.written(out) : 0;
 }
 
 ParsedJsonText::ParsedJsonText(std::string_view text)

@@ -15,6 +15,7 @@
 #include "model/json_value.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -120,16 +121,35 @@ public:
     // The value built as `Json`, as parseJson would have built it.
     Json toJson() const;
 
+    // The value written out in `capacity` bytes at most at `out`, so that two values write the same bytes exactly
+    // when they build the same `Json` (the same kinds, keys in the same order, texts, and numbers as read); the
+    // count of bytes, or 0 when they do not fit.
+    std::size_t writeIdentity(char *out, std::size_t capacity) const;
+
+    // A key of a map and its value.
+    struct Member;
+
 private:
     // A map's keys, found on its first look-up (model/json.cpp): the keys and their values in the text's order, in
     // one block, and beyond a few keys their buckets or (for a large map) their order by key, so that no choice of
-    // keys slows a look-up down and a key given twice is seen.
+    // keys slows a look-up down and a key given twice is seen. It begins with what the look-up made here reads.
     struct Index;
+    struct Head
+    {
+        Member *members = nullptr;
+        std::uint32_t count = 0;
+        // Readers mostly ask for the keys in the order they were written: the one after the last found is tried
+        // first, where no key is given twice (and the map is past the few keys that are simply scanned).
+        std::uint32_t next = 0;
+        bool inOrder = false;
+    };
     struct IndexDeleter
     {
-        void operator()(Index *index) const noexcept;
+        void operator()(Head *index) const noexcept;
     };
     void index() const;
+    // find() past the key after the last one found.
+    const JsonElement *lookUp(std::string_view key) const;
     JsonElement(const Raw &element, Json::value_t type) noexcept
         : m_element(element)
         , m_type(type)
@@ -137,9 +157,62 @@ private:
     }
 
     Raw m_element;
-    mutable std::unique_ptr<Index, IndexDeleter> m_index;
+    mutable std::unique_ptr<Head, IndexDeleter> m_index;
     Json::value_t m_type;
 };
+
+struct JsonElement::Member
+{
+    std::string_view key;
+    JsonElement value;
+};
+
+// Whether two keys are the same, compared in place: keys are short, and most that differ differ in length.
+[[gnu::always_inline]] inline bool sameJsonKey(std::string_view a, std::string_view b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char *x = a.data();
+    const char *y = b.data();
+    const auto load8 = [](const char *at) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        return bytes;
+    };
+    const auto load4 = [](const char *at) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, at, 4);
+        return bytes;
+    };
+    if (size >= 8) {
+        // Eight bytes at a time, the last eight overlapping the ones before.
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (load8(x + at) != load8(y + at))
+                return false;
+        }
+        return load8(x + size - 8) == load8(y + size - 8);
+    }
+    if (size >= 4)
+        return load4(x) == load4(y) && load4(x + size - 4) == load4(y + size - 4);
+    for (std::size_t at = 0; at < size; ++at) {
+        if (x[at] != y[at])
+            return false;
+    }
+    return true;
+}
+
+inline const JsonElement *JsonElement::find(std::string_view key) const
+{
+    if (Head *head = m_index.get(); head != nullptr && head->inOrder) {
+        const std::uint32_t next = head->next;
+        if (next < head->count && sameJsonKey(head->members[next].key, key)) {
+            head->next = next + 1;
+            return &head->members[next].value;
+        }
+    }
+    return lookUp(key);
+}
 
 template<>
 bool JsonElement::get<bool>() const;

@@ -5,8 +5,11 @@
 #include "util/clock.h"
 #include "util/helper.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace pos {
@@ -86,6 +89,110 @@ QString realText(double value)
     return text;
 }
 
+// Short texts come again and again in one reply (every line of a bundle names the same store, staff and invoice;
+// every product of a page its store, its creator and the batches it lists), and so do small lists and maps (a
+// line's categories, a product's stock by condition): each is made once, and later reads share what was made, as
+// any copy of a QString, a QStringList or a held value shares it. What the values last read were made into is kept
+// per thread, in one of a fixed set of places found from the value's bytes (a text's own, a list's or map's
+// identity: model/json_element.h); it is taken from its place only when the bytes are the same, and replaced there
+// otherwise.
+template<typename T, std::size_t Longest>
+class Repeated
+{
+public:
+    static constexpr std::size_t kLongest = Longest;
+    static_assert(kLongest < 255);
+
+    template<typename Make>
+    T made(std::string_view bytes, Make &&make)
+    {
+        Place &place = m_places[placeOf(bytes)];
+        if (place.size == bytes.size() && sameBytes(place.bytes, bytes.data(), bytes.size()))
+            return place.made;
+        place.made = make();
+        std::memcpy(place.bytes, bytes.data(), bytes.size());
+        place.size = std::uint8_t(bytes.size());
+        return place.made;
+    }
+
+private:
+    struct Place
+    {
+        T made;
+        // No bytes kept are this long, so an unused place matches none.
+        std::uint8_t size = std::uint8_t(kLongest + 1);
+        char bytes[kLongest];
+    };
+
+    [[gnu::always_inline]] static bool sameBytes(const char *x, const char *y, std::size_t size)
+    {
+        for (; size >= 8; size -= 8, x += 8, y += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, x, 8);
+            std::memcpy(&b, y, 8);
+            if (a != b)
+                return false;
+        }
+        for (; size > 0; --size, ++x, ++y) {
+            if (*x != *y)
+                return false;
+        }
+        return true;
+    }
+
+    [[gnu::always_inline]] static unsigned placeOf(std::string_view bytes)
+    {
+        const std::size_t size = bytes.size();
+        const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (size >= 8) {
+            std::memcpy(&head, at, 8);
+            std::memcpy(&tail, at + size - 8, 8);
+        } else if (size >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, at, 4);
+            std::memcpy(&last, at + size - 4, 4);
+            head = first;
+            tail = last;
+        } else if (size > 0) {
+            head = std::uint64_t(at[0]) << 16 | std::uint64_t(at[size / 2]) << 8 | at[size - 1];
+        }
+        std::uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
+                              (std::uint64_t(size) * 0x165667B19E3779F9ull);
+        // Lists and maps that differ only in their middle bytes still mostly land apart.
+        if (size > 16) {
+            std::uint64_t middle;
+            std::memcpy(&middle, at + size / 2 - 4, 8);
+            mixed ^= middle * 0xD6E8FEB86659FD93ull;
+        }
+        return unsigned(mixed >> 56);
+    }
+
+    std::array<Place, 256> m_places;
+};
+
+// Texts up to this many bytes are shared.
+constexpr std::size_t kSharedText = 30;
+// Lists and maps whose identity is up to this many bytes are shared.
+constexpr std::size_t kSharedIdentity = 126;
+
+QString makeText(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+QString textOf(std::string_view text)
+{
+    // The empty text is made without allocating; a long one is rarely given twice.
+    if (text.empty() || text.size() > kSharedText)
+        return makeText(text);
+    thread_local Repeated<QString, kSharedText> repeated;
+    return repeated.made(text, [text] { return makeText(text); });
+}
+
 std::string_view stringOf(const Json &value)
 {
     return value.get_ref<const std::string &>();
@@ -103,12 +210,31 @@ JsonValue heldOf(const Json &value)
 
 JsonValue heldOf(const JsonElement &value)
 {
+    // A held value is never changed, so one held again shares the value made for it before.
+    if (value.is_string()) {
+        const std::string_view text = value.text();
+        if (text.size() <= kSharedText) {
+            thread_local Repeated<JsonValue, kSharedText> repeatedTexts;
+            return repeatedTexts.made(text, [text] { return JsonValue(Json(std::string(text))); });
+        }
+    } else if (value.is_object() || value.is_array()) {
+        char identity[kSharedIdentity];
+        if (const std::size_t size = value.writeIdentity(identity, sizeof identity)) {
+            thread_local Repeated<JsonValue, kSharedIdentity> repeatedValues;
+            return repeatedValues.made(std::string_view(identity, size),
+                                       [&value] { return JsonValue(value.toJson()); });
+        }
+    }
     return JsonValue(value.toJson());
 }
 
-QString textOf(std::string_view text)
+// An integer's decimal digits, as QString::number writes them; a number given again (a line's batch) shares them.
+template<typename I>
+QString digitsOf(I number)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    return textOf(std::string_view(digits, std::size_t(written.ptr - digits)));
 }
 
 } // namespace
@@ -126,9 +252,9 @@ QString textForm(const JsonElement &value)
     case Json::value_t::string:
         return textOf(value.text());
     case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
+        return digitsOf(value.get<qint64>());
     case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
+        return digitsOf(value.get<quint64>());
     case Json::value_t::number_float:
         return realText(value.get<double>());
     default:
@@ -247,10 +373,8 @@ JsonValue asHeld(const V &value, std::string_view)
 }
 
 template<JsonSource V>
-QStringList asTexts(const V &value, std::string_view key)
+QStringList textsOf(const V &value, std::string_view key)
 {
-    if (!value.is_array())
-        wrongType(key, "a list of texts", value);
     QStringList texts;
     texts.reserve(qsizetype(value.size()));
     std::size_t i = 0;
@@ -265,6 +389,22 @@ QStringList asTexts(const V &value, std::string_view key)
 }
 
 template<JsonSource V>
+QStringList asTexts(const V &value, std::string_view key)
+{
+    if (!value.is_array())
+        wrongType(key, "a list of texts", value);
+    if constexpr (std::is_same_v<V, JsonElement>) {
+        // A short list read again shares the one made before (one that failed was never kept).
+        char identity[kSharedIdentity];
+        if (const std::size_t size = value.writeIdentity(identity, sizeof identity)) {
+            thread_local Repeated<QStringList, kSharedIdentity> repeated;
+            return repeated.made(std::string_view(identity, size), [&] { return textsOf(value, key); });
+        }
+    }
+    return textsOf(value, key);
+}
+
+template<JsonSource V>
 Number asNumber(const V &value, std::string_view key)
 {
     if (value.is_number_float())
@@ -275,15 +415,29 @@ Number asNumber(const V &value, std::string_view key)
 }
 
 template<JsonSource V>
-QList<JsonValue> asHeldList(const V &value, std::string_view key)
+QList<JsonValue> heldListOf(const V &value)
 {
-    if (!value.is_array())
-        wrongType(key, "a list", value);
     QList<JsonValue> values;
     values.reserve(qsizetype(value.size()));
     for (const auto &element : elementsOf(value))
         values.append(heldOf(element));
     return values;
+}
+
+template<JsonSource V>
+QList<JsonValue> asHeldList(const V &value, std::string_view key)
+{
+    if (!value.is_array())
+        wrongType(key, "a list", value);
+    if constexpr (std::is_same_v<V, JsonElement>) {
+        // A short list read again shares the one made before.
+        char identity[kSharedIdentity];
+        if (const std::size_t size = value.writeIdentity(identity, sizeof identity)) {
+            thread_local Repeated<QList<JsonValue>, kSharedIdentity> repeated;
+            return repeated.made(std::string_view(identity, size), [&] { return heldListOf(value); });
+        }
+    }
+    return heldListOf(value);
 }
 
 template<JsonSource V>

@@ -31,6 +31,8 @@
 #include "model/json_value.h"
 #include "model/number.h"
 #include "model/record_read_error.h"
+#include "model/shared_record.h"
+#include "util/clock.h"
 #include "util/enum/enum_traits.h"
 
 #include <QList>
@@ -40,6 +42,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -272,6 +275,56 @@ std::optional<R> optionalRecord(const V &object, std::string_view key)
     if (isMissing(object, key))
         return std::nullopt;
     return record<R>(object, key);
+}
+
+// The last populated record of the type R read on this thread in place, with the identity of the map it was read
+// from (model/json_element.h) and the moment it was read at: a reader depends on nothing else, so the same map read
+// again at the same moment gives the same record.
+template<typename R>
+class SeenRecord
+{
+public:
+    template<typename Read>
+    SharedRecord<R> shared(std::string_view identity, Read &&read)
+    {
+        const qint64 now = Clock::nowMs();
+        if (m_held && m_at == now && m_identity == identity)
+            return m_record;
+        SharedRecord<R> made(read());
+        m_identity.assign(identity);
+        m_at = now;
+        m_record = made;
+        m_held = true;
+        return made;
+    }
+
+private:
+    std::string m_identity;
+    qint64 m_at = 0;
+    SharedRecord<R> m_record;
+    bool m_held = false;
+};
+
+// Populated maps whose identity is up to this many bytes are looked for among those read before.
+inline constexpr std::size_t kSeenRecordIdentity = 1024;
+
+// A nested record that may be absent or null (as optionalRecord), held to be shared. Read in place, the same map
+// given again (every line of a return naming its original invoice in full) is read once and its record shared by
+// every line, as copies of a held record share it until one is changed. A map that fails to read is never kept.
+template<typename R, JsonSource V>
+SharedRecord<R> sharedRecord(const V &object, std::string_view key)
+{
+    if constexpr (std::is_same_v<V, JsonElement>) {
+        const JsonElement *value = find(object, key);
+        if (value != nullptr && value->is_object()) {
+            char identity[kSeenRecordIdentity];
+            if (const std::size_t size = value->writeIdentity(identity, sizeof identity)) {
+                thread_local SeenRecord<R> seen;
+                return seen.shared(std::string_view(identity, size), [&] { return record<R>(object, key); });
+            }
+        }
+    }
+    return SharedRecord<R>(optionalRecord<R>(object, key));
 }
 
 // A nested record read with a reader other than R::fromJson (reader: const Json & -> R); absent or null

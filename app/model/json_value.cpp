@@ -81,7 +81,11 @@ JsonValue::~JsonValue() = default;
 
 JsonValue JsonValue::emptyObject()
 {
-    return JsonValue(Json::object());
+    // Never changed in place, so every empty map shares one: a record made empty costs no allocation.
+    static const std::shared_ptr<const Json> empty = std::make_shared<const Json>(Json::object());
+    JsonValue value;
+    value.m_value = empty;
+    return value;
 }
 
 const Json &JsonValue::get() const

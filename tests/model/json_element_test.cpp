@@ -300,3 +300,146 @@ TEST(JsonElementRead, TwoTextsReadAtOnceKeepTheirOwnValues)
     EXPECT_EQ(first.root()->find("b")->toJson().dump(), "[1,2,3]");
     EXPECT_EQ(firstAgain.dump(), R"({"a":"three"})");
 }
+
+// Texts that come again are read as the texts they are: ones alike but for a middle byte, or for their last, or
+// only in length, ones of every length around the longest shared, ones with bytes beyond ASCII, in the order they
+// come, as texts and as held values (a product's batches, of which each is kept once).
+TEST(JsonElementRead, TextsGivenAgainReadAsThemselves)
+{
+    const FixedClock clock;
+    Json product = test::loadModelJson("products_page.json")["products"][0];
+    const std::vector<std::string> texts = {"aaaaaaaa-1-zzzzzzzz",
+                                            "aaaaaaaa-2-zzzzzzzz",
+                                            "aaaaaaaa-1-zzzzzzzz",
+                                            "aaaaaaaa-1-zzzzzzzy",
+                                            "aaaaaaaa-1-zzzzzzz",
+                                            std::string(29, 'x'),
+                                            std::string(30, 'x'),
+                                            std::string(31, 'x'),
+                                            std::string(30, 'x'),
+                                            "Ba\xC3\xB1o",
+                                            "Ba\xC3\xB1\x61",
+                                            "Ba\xC3\xB1o",
+                                            "a",
+                                            "b",
+                                            "a"};
+    product["categories"] = texts;
+    product["batches"] = texts;
+    Json page = Json::object({{"itemsPerPage", 2}, {"page", 1}, {"products", Json::array({product, product})}});
+    const std::string text = page.dump();
+    expectSameRead<ProductsModel>(text);
+
+    const ProductsModel read = ProductsModel::fromJsonText(text);
+    ASSERT_EQ(read.products.size(), 2);
+    QStringList expected;
+    for (const std::string &t : texts)
+        expected.append(QString::fromStdString(t));
+    for (const ProductModel &p : read.products) {
+        EXPECT_EQ(p.categories, expected);
+        QStringList batches;
+        for (const JsonValue &batch : p.batches)
+            batches.append(QString::fromStdString(batch.get().get<std::string>()));
+        EXPECT_EQ(batches, QStringList({expected[0], expected[1], expected[3], expected[4], expected[5], expected[6],
+                                        expected[7], expected[9], expected[10], expected[12], expected[13]}));
+    }
+}
+
+// Small lists and maps that come again are read as what they are: ones that differ only in a number's kind or
+// sign, in a text for a number, in their order, in how their texts are split or nested, and ones too long to be
+// shared, each following the others.
+TEST(JsonElementRead, ListsAndMapsGivenAgainReadAsThemselves)
+{
+    const FixedClock clock;
+    const Json product = test::loadModelJson("products_page.json")["products"][0];
+    const std::vector<std::string> maps = {R"({"a":1})",
+                                           R"({"a":1.0})",
+                                           R"({"a":"1"})",
+                                           R"({"a":-1})",
+                                           R"({"a":true})",
+                                           R"({"a":null})",
+                                           R"({"b":1})",
+                                           R"({"a":1,"b":2})",
+                                           R"({"b":2,"a":1})",
+                                           R"({"a":{"b":1}})",
+                                           R"({"a":[1]})",
+                                           R"({"a":[]})",
+                                           R"({})",
+                                           R"({"a":1})",
+                                           R"({"ab":1})",
+                                           R"({"a":{"b":1}})",
+                                           R"({"a":18446744073709551615})",
+                                           R"({"a":9223372036854775807})",
+                                           R"({"a":[{"b":[1,2]},{"b":[1,2]}],"c":"x"})",
+                                           R"({"a":[{"b":[1,2]},{"b":[1,3]}],"c":"x"})",
+                                           "{\"a\":\"" + std::string(200, 'y') + "\"}",
+                                           "{\"a\":\"" + std::string(200, 'y') + "z\"}"};
+    const std::vector<std::string> lists = {R"(["a","b"])", R"(["ab"])", R"(["a","b"])", R"(["b","a"])",
+                                            R"([])",        R"(["a"])",  R"(["a",""])",  R"(["","a"])"};
+    Json products = Json::array();
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        Json p = product;
+        p["_id"] = "p-" + std::to_string(i);
+        p["remainingStockByCondition"] = Json::parse(maps[i]);
+        p["purchaseCompletedByCondition"] = Json::parse(maps[maps.size() - 1 - i]);
+        p["categories"] = Json::parse(lists[i % lists.size()]);
+        p["customFields"] = Json::parse(lists[(i + 3) % lists.size()]);
+        p["outOfStockConditions"] = Json::array({Json::parse(maps[i]), Json::parse(lists[i % lists.size()])});
+        products.push_back(std::move(p));
+    }
+    const std::string text =
+        Json::object({{"itemsPerPage", int(maps.size())}, {"page", 1}, {"products", products}}).dump();
+    expectSameRead<ProductsModel>(text);
+
+    const ProductsModel read = ProductsModel::fromJsonText(text);
+    ASSERT_EQ(read.products.size(), qsizetype(maps.size()));
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        SCOPED_TRACE(maps[i]);
+        const ProductModel &p = read.products[qsizetype(i)];
+        EXPECT_EQ(p.remainingStockByCondition.get().dump(), Json::parse(maps[i]).dump());
+        EXPECT_EQ(p.purchaseCompletedByCondition.get().dump(), Json::parse(maps[maps.size() - 1 - i]).dump());
+        QStringList categories;
+        for (const Json &c : Json::parse(lists[i % lists.size()]))
+            categories.append(QString::fromStdString(c.get<std::string>()));
+        EXPECT_EQ(p.categories, categories);
+        ASSERT_EQ(p.outOfStockConditions.size(), 2);
+        EXPECT_EQ(p.outOfStockConditions[0].get().dump(), Json::parse(maps[i]).dump());
+    }
+}
+
+// Lines that carry the same original invoice share one read of it, and only at the same moment: an invoice whose
+// read takes the time (a line's discount without an end ends now) is read again once the time has moved, and a
+// line whose invoice differs in one value, or that comes without one, reads its own.
+TEST(JsonElementRead, AnOriginalInvoiceGivenAgainIsReadAtEachMoment)
+{
+    Json bundle = test::loadModelJson("posted_bundle.json");
+    Json line = bundle["sales"][0];
+    line["originalInvoice"]["sales"] = Json::parse(R"([{"categories":[],"name":"n","costPrice":1,"totalCostPrice":1,
+        "price":1,"vat":0,"gst":0,"sgst":0,"cgst":0,"igst":0,"utgst":0,"productDiscount":{"type":"fixed","value":1}}])");
+    Json other = line;
+    other["originalInvoice"]["number"] = 1043;
+    Json without = line;
+    without.erase("originalInvoice");
+    without["invoiceData"] = nullptr;
+    // The lines alone carry invoices, the last one read being the one given again first.
+    bundle["salesReturn"] = Json::array();
+    bundle["invoice"]["sales"] = Json::array();
+    bundle["sales"] = Json::array({line, line, other, without, line});
+    const std::string text = bundle.dump();
+
+    for (const qint64 now : {qint64(1'700'000'000'000), qint64(1'700'000'000'001)}) {
+        SCOPED_TRACE(now);
+        Clock::setNowMsForTesting(now);
+        const SalesModelAPI read = SalesModelAPI::fromJsonText(text);
+        expectSameRead<SalesModelAPI>(text);
+        ASSERT_EQ(read.sales.size(), 5);
+        for (const int i : {0, 1, 2, 4}) {
+            ASSERT_TRUE(read.sales[i].invoiceData.has_value());
+            EXPECT_EQ(read.sales[i].invoiceData->sales.at(0).productDiscount->expireOn, now);
+        }
+        EXPECT_EQ(read.sales[0].invoiceData->number, 1042);
+        EXPECT_EQ(read.sales[2].invoiceData->number, 1043);
+        EXPECT_FALSE(read.sales[3].invoiceData.has_value());
+        EXPECT_EQ(read.sales[4].invoiceData->number, 1042);
+    }
+    Clock::setNowMsForTesting(std::nullopt);
+}

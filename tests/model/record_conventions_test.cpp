@@ -262,7 +262,10 @@ TEST(RecordConventions, ProductUnitTypeParse)
                           // Our own writers' qualified form reads back unchanged.
                           {"ProductUnitType.kilogram", ProductUnitType::kilogram},
                           {"ProductUnitType.litre", ProductUnitType::litre},
-                          {"ProductUnitType.gram", ProductUnitType::unit}})
+                          {"ProductUnitType.gram", ProductUnitType::unit},
+                          // Beyond ASCII, as the text lower-cased: the Kelvin sign is a k.
+                          {QString::fromUtf16(u"\u212AILOGRAM"), ProductUnitType::kilogram},
+                          {QString::fromUtf16(u"\u212AG"), ProductUnitType::unit}})
         EXPECT_EQ(CartItemModel::_parseProductUnitType(c.text), c.expected) << c.text.toStdString();
     EXPECT_EQ(CartItemModel::_parseProductUnitType(enumQualified(ProductUnitType::pound)), ProductUnitType::pound);
 }

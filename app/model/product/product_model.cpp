@@ -4,6 +4,8 @@
 #include "model/json_read.h"
 #include "util/clock.h"
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -89,12 +91,20 @@ Json writeDiscountMap(const ProductDiscountMap &discounts)
 template<read::JsonSource V>
 QList<JsonValue> distinctList(const V &json, std::string_view key)
 {
-    QList<JsonValue> distinct;
-    for (const JsonValue &element : read::orDefault<QList<JsonValue>>(json, key, {})) {
-        if (!distinct.contains(element))
-            distinct.append(element);
+    const QList<JsonValue> listed = read::orDefault<QList<JsonValue>>(json, key, {});
+    for (qsizetype i = 1; i < listed.size(); ++i) {
+        if (std::find(listed.cbegin(), listed.cbegin() + i, listed[i]) == listed.cbegin() + i)
+            continue;
+        // Named again: the ones before are all distinct, and from here on each is kept only the first time.
+        QList<JsonValue> distinct = listed.first(i);
+        for (qsizetype j = i + 1; j < listed.size(); ++j) {
+            if (!distinct.contains(listed[j]))
+                distinct.append(listed[j]);
+        }
+        return distinct;
     }
-    return distinct;
+    // Most lists name each batch once, and are kept as they came.
+    return listed;
 }
 
 } // namespace
