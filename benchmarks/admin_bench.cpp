@@ -181,7 +181,7 @@ void BM_BusinessListPollOfTenPages(benchmark::State &state)
         listener.documents.append(businessDocument(n));
     ScreenContext context;
     context.queryListener = &listener;
-    ListBusinessScreen screen([](StoreModel) {}, [] {}, BusinessServices{context, {}});
+    ListBusinessScreen screen([](StoreModel) {}, [] {}, BusinessServices{&context, {}});
     screen.resize(1280, 720);
     screen.show();
     PagedLiveGrid *grid = screen.grid();
