@@ -32,11 +32,33 @@ QList<QPointer<QNetworkAccessManager>> &callManagers()
     return managers;
 }
 
+// A reply deleted with its manager never finishes, so the call awaiting it would stay suspended for ever (its frame,
+// and all it holds, never freed): each reply still on the wire is aborted first, and its call resumes with a network
+// error while the application object still stands. A call that, so resumed, opens another client registers this
+// again, and the application's destruction calls what is registered while it runs.
 void closeCallManagers()
 {
     const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(callManagers(), {});
+    QList<QPointer<QNetworkReply>> replies;
+    for (const QPointer<QNetworkAccessManager> &manager : managers) {
+        if (manager) {
+            for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+                replies.append(reply);
+        }
+    }
+    // What a resumed call does may delete a reply of another: each is aborted only while it still stands.
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
+        if (reply)
+            reply->abort();
+    }
+    // An awaiter of the reply's finished signal (qCoro(reply).waitForFinished()) is resumed by a call queued on the
+    // reply, and no event loop runs again: those calls are delivered here, and nothing else that waits.
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
+        if (reply)
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
     for (const QPointer<QNetworkAccessManager> &manager : managers)
-        delete manager.data(); // and its replies: the calls waiting for them are never resumed
+        delete manager.data();
 }
 
 struct LaterDeleter
