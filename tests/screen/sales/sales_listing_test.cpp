@@ -560,7 +560,8 @@ TEST_F(SalesListingTest, TheEmptyStatesOpenTheCataloguesPagesAndTheListsFollowWh
                                                        {"itemsPerPage", 20}})));
     navigator->pop();
     ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
-    ASSERT_TRUE(waitUntil([&] {
+    // The empty state is deleted later: drawn, the listing holds it no more.
+    ASSERT_TRUE(waitUntilDrawn([&] {
         SalesProductsPage *products = screen->listing()->currentProductsPage();
         return products && products->products().size() == 1;
     }));
