@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "model/json.h"
 
@@ -26,6 +27,8 @@ namespace cloud {
 
 namespace {
 
+bool closing = false;
+
 QList<QPointer<QNetworkAccessManager>> &callManagers()
 {
     static QList<QPointer<QNetworkAccessManager>> managers;
@@ -38,6 +41,8 @@ QList<QPointer<QNetworkAccessManager>> &callManagers()
 // again, and the application's destruction calls what is registered while it runs.
 void closeCallManagers()
 {
+    closing = true;
+    const auto closed = qScopeGuard([] { closing = false; });
     const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(callManagers(), {});
     QList<QPointer<QNetworkReply>> replies;
     for (const QPointer<QNetworkAccessManager> &manager : managers) {
@@ -116,6 +121,11 @@ int openCallManagers()
     QList<QPointer<QNetworkAccessManager>> &managers = callManagers();
     managers.removeAll(nullptr);
     return int(managers.size());
+}
+
+bool closingCalls()
+{
+    return closing;
 }
 
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)

@@ -65,6 +65,11 @@ QNetworkAccessManager *newCallManager();
 // How many of those are open now.
 int openCallManagers();
 
+// Whether the application is closing those clients now: a call that one of the calls so ended starts in its turn
+// would wait for ever on something that no event loop delivers any more (the secret store's answer, a token), so the
+// request layers refuse it at once, before they await anything.
+bool closingCalls();
+
 } // namespace cloud
 
 } // namespace pos

@@ -10,7 +10,6 @@
 #include "emulators/auth_emulator.h"
 #include "platform/cloud_auth_rest.h"
 #include "platform/cloud_service.h"
-#include "platform/preferences.h"
 #include "support/network_guard.h"
 #include "support/run_task.h"
 
@@ -39,6 +38,7 @@ struct Outcome
 {
     bool ended = false;
     QString error;
+    QString message;
 };
 
 using Call = std::function<QCoro::Task<void>(Outcome &)>;
@@ -58,6 +58,7 @@ QCoro::Task<void> getItems(Outcome &outcome)
         outcome.error = QStringLiteral("answered");
     } catch (const ApiTransportError &error) {
         outcome.error = QStringLiteral("transport %1").arg(error.networkError());
+        outcome.message = QString::fromUtf8(error.what());
     }
 }
 
@@ -71,7 +72,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("HOME", home.path().toUtf8());
         QStandardPaths::setTestModeEnabled(true);
-        // No secret service: the staff token is the one this process keeps once set.
+        // No secret service: each call asks it for the staff token, and only an event loop delivers its refusal.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
         const QString address = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
@@ -80,11 +81,6 @@ protected:
         qputenv("POS_FIREBASE_API_KEY", "fake-api-key");
         auth = std::make_unique<RestCloudAuth>(pos::test::inMemoryAuthOptions());
         CloudAuth::setDefaultInstance(auth.get());
-        // Kept in memory at once, though no store can keep it: each call then reaches the wire without waiting.
-        try {
-            pos::test::runTask(Preferences().setStaffToken(QStringLiteral("staff-token")));
-        } catch (const std::exception &) {
-        }
     }
 
     void TearDown() override
@@ -164,9 +160,10 @@ TEST_F(ApplicationEndTest, ACallStillOnTheWireEndsWithANetworkErrorAndLeavesNoth
     }
 }
 
-TEST_F(ApplicationEndTest, ACallThatAnErroredCallSendsAsTheApplicationEndsIsClosedToo)
+TEST_F(ApplicationEndTest, ACallThatAnEndedCallStartsAsTheApplicationEndsIsRefusedAtOnce)
 {
-    // What the first call's failure starts goes out while the application is ending; it must end in the same way.
+    // What the first call's failure starts would wait for the secret store's answer, which no event loop delivers
+    // any more: it is refused before it awaits anything.
     Outcome second;
     const Call retrying = [&second](Outcome &outcome) -> QCoro::Task<void> {
         co_await getItems(outcome);
@@ -178,6 +175,7 @@ TEST_F(ApplicationEndTest, ACallThatAnErroredCallSendsAsTheApplicationEndsIsClos
     EXPECT_TRUE(first.ended);
     EXPECT_EQ(first.error, canceled);
     EXPECT_EQ(second.error, canceled) << "the second call is still waiting";
+    EXPECT_EQ(second.message, "The application is closing: the request was not sent");
     EXPECT_TRUE(frameFreed) << "the calls' frame is left behind";
     EXPECT_EQ(cloud::openCallManagers(), 0);
 }
