@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -91,9 +92,9 @@ protected:
         app.reset();
     }
 
-    // Starts `call`, waits until the server holds `connections` requests, then ends the application object.
-    // Returns what the call's frame recorded; `frameFreed` says whether the frame is gone.
-    Outcome endWithCallOnTheWire(const Call &call, int connections, bool &frameFreed)
+    // Starts `call`, waits until the server holds its request, then ends the application object. Returns what the
+    // call's frame recorded; `frameFreed` says whether the frame is gone.
+    Outcome endWithCallOnTheWire(const Call &call, bool &frameFreed)
     {
         auto outcome = std::make_shared<Outcome>();
         auto held = std::make_shared<int>(0);
@@ -101,15 +102,10 @@ protected:
         {
             QCoro::Task<void> task = startCall(call, outcome, std::move(held));
         }
-        int seen = 0;
-        EXPECT_TRUE(pos::test::waitUntil([&] {
-            while (silent.hasPendingConnections()) {
-                taken.push_back(std::unique_ptr<QTcpSocket>(silent.nextPendingConnection()));
-                taken.back()->setParent(nullptr);
-                ++seen;
-            }
-            return seen >= connections;
-        })) << "the call never reached the server";
+        EXPECT_TRUE(pos::test::waitUntil([&] { return silent.hasPendingConnections(); }))
+            << "the call never reached the server";
+        // Held open, never answered.
+        std::unique_ptr<QTcpSocket> connection(silent.nextPendingConnection());
         EXPECT_FALSE(outcome->ended);
         EXPECT_EQ(cloud::openCallManagers(), 1);
         app.reset();
@@ -120,7 +116,6 @@ protected:
     std::unique_ptr<QCoreApplication> app;
     QTemporaryDir home;
     QTcpServer silent;
-    std::vector<std::unique_ptr<QTcpSocket>> taken; // held open, never answered
     std::unique_ptr<RestCloudAuth> auth;
 };
 
@@ -151,7 +146,7 @@ TEST_F(ApplicationEndTest, ACallStillOnTheWireEndsWithANetworkErrorAndLeavesNoth
         if (!app)
             SetUp();
         bool frameFreed = false;
-        const Outcome outcome = endWithCallOnTheWire(c.call, 1, frameFreed);
+        const Outcome outcome = endWithCallOnTheWire(c.call, frameFreed);
         EXPECT_TRUE(outcome.ended) << "the call waits for ever on a reply deleted with its client";
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_TRUE(frameFreed) << "the call's frame is left behind";
@@ -170,7 +165,7 @@ TEST_F(ApplicationEndTest, ACallThatAnEndedCallStartsAsTheApplicationEndsIsRefus
         co_await getItems(second);
     };
     bool frameFreed = false;
-    const Outcome first = endWithCallOnTheWire(retrying, 1, frameFreed);
+    const Outcome first = endWithCallOnTheWire(retrying, frameFreed);
     const QString canceled = QStringLiteral("transport %1").arg(int(QNetworkReply::OperationCanceledError));
     EXPECT_TRUE(first.ended);
     EXPECT_EQ(first.error, canceled);
