@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "model/json.h"
 
@@ -26,17 +27,43 @@ namespace cloud {
 
 namespace {
 
+bool closing = false;
+
 QList<QPointer<QNetworkAccessManager>> &callManagers()
 {
     static QList<QPointer<QNetworkAccessManager>> managers;
     return managers;
 }
 
+// A reply deleted with its manager never finishes, so the call awaiting it would stay suspended for ever (its frame,
+// and all it holds, never freed): each reply still on the wire is aborted first, and its call resumes with a network
+// error while the application object still stands. A call that, so resumed, opens another client registers this
+// again, and the application's destruction calls what is registered while it runs.
 void closeCallManagers()
 {
+    closing = true;
+    const auto closed = qScopeGuard([] { closing = false; });
     const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(callManagers(), {});
+    QList<QPointer<QNetworkReply>> replies;
+    for (const QPointer<QNetworkAccessManager> &manager : managers) {
+        if (manager) {
+            for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+                replies.append(reply);
+        }
+    }
+    // What a resumed call does may delete a reply of another: each is aborted only while it still stands.
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
+        if (reply)
+            reply->abort();
+    }
+    // An awaiter of the reply's finished signal (qCoro(reply).waitForFinished()) is resumed by a call queued on the
+    // reply, and no event loop runs again: those calls are delivered here, and nothing else that waits.
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
+        if (reply)
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
     for (const QPointer<QNetworkAccessManager> &manager : managers)
-        delete manager.data(); // and its replies: the calls waiting for them are never resumed
+        delete manager.data();
 }
 
 struct LaterDeleter
@@ -94,6 +121,11 @@ int openCallManagers()
     QList<QPointer<QNetworkAccessManager>> &managers = callManagers();
     managers.removeAll(nullptr);
     return int(managers.size());
+}
+
+bool closingCalls()
+{
+    return closing;
 }
 
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)

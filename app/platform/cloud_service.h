@@ -57,11 +57,18 @@ using pos::replyTooLargeMessage;
 
 // A network client for one call, without parent: the caller deletes it (later) once the reply is read. Each has a
 // network thread of its own, so none may outlive the application object: those still open when the application
-// ends are closed first thing in its destruction, with their replies, while Qt's network state is still whole.
+// ends are closed first thing in its destruction, while Qt's network state is still whole. Their replies still on
+// the wire are aborted then, so each call awaiting one resumes with a network error (OperationCanceledError) at that
+// moment: what runs after such an await checks that its objects still stand.
 QNetworkAccessManager *newCallManager();
 
 // How many of those are open now.
 int openCallManagers();
+
+// Whether the application is closing those clients now: a call that one of the calls so ended starts in its turn
+// would wait for ever on something that no event loop delivers any more (the secret store's answer, a token), so the
+// request layers refuse it at once, before they await anything.
+bool closingCalls();
 
 } // namespace cloud
 

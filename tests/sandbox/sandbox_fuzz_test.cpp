@@ -890,7 +890,9 @@ TEST_F(SandboxFuzzAuthEmulator, BadInsightLookupTransferAndUploadCallsAreRefused
         waitUntil([&] { return reply->isFinished(); });
         return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     };
-    const QByteArray picture("\xff\xd8\xff\xe0 a picture\r\n of a phone", 31);
+    // Binary bytes, its length taken from the literal (a length written out read past its end).
+    static constexpr char kPicture[] = "\xff\xd8\xff\xe0 a picture\r\n of a phone";
+    const QByteArray picture(kPicture, sizeof kPicture - 1);
     EXPECT_EQ(upload("file", picture).status, 400);
     EXPECT_EQ(snapshot(), before);
 

@@ -195,7 +195,11 @@ void CustomerServiceTerminalActionScreen::openCreateJob()
     [](QPointer<CustomerServiceTerminalActionScreen> self) -> QCoro::Task<void> {
         QWidget *intake =
             self->m_services->router ? self->m_services->router->makeScreen(paths::customerServicesCreateJob) : nullptr;
-        const QVariant created = co_await Navigator::openScreen(self, intake ? intake : new LoadingWidget);
+        // Chosen before the await: GCC 12 allocates a new-expression that sits in a conditional inside an awaited
+        // expression whichever branch is taken, and the memory of the branch not taken is lost.
+        if (!intake)
+            intake = new LoadingWidget;
+        const QVariant created = co_await Navigator::openScreen(self, intake);
         if (self && created.toBool())
             self->rebuildBody();
     }(self);

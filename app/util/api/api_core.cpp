@@ -194,6 +194,8 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     // The path's query is free text to the log, scrubbed as any other ("?pin=1234&store=s1").
     qCDebug(lcApi).noquote() << enumQualified(method) + QLatin1Char(' ') + scrubCredentials(path);
     qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
+    if (cloud::closingCalls())
+        throw applicationClosing();
 
     const TokenPair credential = co_await _getToken();
 
@@ -348,6 +350,12 @@ QString failureText(const ApiResponse &reply)
 std::shared_ptr<ReplyBody> readBodyWithinLimit(QNetworkReply *reply)
 {
     return pos::readBodyWithinLimit(reply);
+}
+
+ApiTransportError applicationClosing()
+{
+    return ApiTransportError(static_cast<int>(QNetworkReply::OperationCanceledError),
+                             QStringLiteral("The application is closing: the request was not sent"));
 }
 
 ApiTransportError replyTooLarge()

@@ -106,6 +106,8 @@ QCoro::Task<ApiResponse> askAIAssistant(const QList<AssistantTurn> &history, con
 
 QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
 {
+    if (cloud::closingCalls())
+        throw applicationClosing();
     const TokenPair credential = co_await _getToken();
     const QString path = QueryBuilder()
                              .add(QStringLiteral("authorization"), credential.token)

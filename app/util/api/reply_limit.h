@@ -17,5 +17,8 @@ namespace pos::api {
 std::shared_ptr<ReplyBody> readBodyWithinLimit(QNetworkReply *reply);
 // The error of such a reply.
 ApiTransportError replyTooLarge();
+// The error of a call started while the application closes the calls still on the wire (cloud::closingCalls()):
+// it is refused before anything is awaited or sent.
+ApiTransportError applicationClosing();
 
 } // namespace pos::api

@@ -8,6 +8,7 @@
 #include "screen/purchase/purchase_fixture.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
+#include "platform/cloud_service.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
 #include "route/route_paths.h"
@@ -140,7 +141,9 @@ TEST_F(BuybackPurchaseScreenTest, ALateOlderReplyChangesNothingAndAStockDisabled
     QTest::qWait(50);
     serveProducts({productJson("fast")});
     screen->searchText()->setText("ab");
-    QTest::qWait(500);
+    // Both replies have been handled once both searches were asked and every call's client has gone (each goes once
+    // its reply is read), whichever came first.
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/products").size() == 2 && cloud::openCallManagers() == 0; }));
     ASSERT_EQ(listing->products().size(), 1);
     EXPECT_EQ(listing->products().front().id, "fast");
 

@@ -131,10 +131,9 @@ TEST_F(CustomerFormsTest, FullAccessWantsAPhotoAndLimitedAccessClearsTheMarks)
     EXPECT_EQ(message(form, "dateOfBirth"), "Please enter a valid date of birth");
 
     form->limitedAccessButton()->click();
-    // The marks go 30 ms later, not at once.
+    // The marks go 30 ms later, not at once: on a timer, which a slow turn of the event loop may fire later still.
     EXPECT_TRUE(form->isPhotoMissing());
-    QTest::qWait(CustomerFormScreen::kLimitedAccessCheckDelayMs + 30);
-    EXPECT_FALSE(form->isPhotoMissing());
+    EXPECT_TRUE(waitUntil([&] { return !form->isPhotoMissing(); }));
     EXPECT_EQ(message(form, "dateOfBirth"), "");
     EXPECT_EQ(message(form, "address"), "");
 }

@@ -166,11 +166,17 @@ TEST_F(StaffDashboardTest, OpensOnTodayWithTheCashPanelThatOnlyTodayShows)
     EXPECT_EQ(screen->selectedPreset(), 8);
     EXPECT_EQ(screen->cashPanel(), nullptr);
     screen->chooseCustomRange(QDate(2025, 6, 2), QDate(2025, 6, 4));
+    // The last three periods are asked at once, and each call reads the staff token first: they may reach the
+    // server in any order, so the custom range's request is looked for among them, not taken as the last.
+    QString from;
     ASSERT_TRUE(waitUntil([&] {
-        return queryOf(asked("/staffs/insights/sales/st9").last(), "to") ==
-               QString::number(local(2025, 6, 4, 23, 59, 59, 999));
+        for (const RecordedRequest &request : asked("/staffs/insights/sales/st9")) {
+            if (queryOf(request, "to") == QString::number(local(2025, 6, 4, 23, 59, 59, 999)))
+                from = queryOf(request, "from");
+        }
+        return !from.isEmpty();
     }));
-    EXPECT_EQ(queryOf(asked("/staffs/insights/sales/st9").last(), "from"), QString::number(local(2025, 6, 2)));
+    EXPECT_EQ(from, QString::number(local(2025, 6, 2)));
 }
 
 // As the routes make it: the page on its own, then placed in the window. Each panel asks once.
