@@ -67,7 +67,9 @@ int openCallManagers();
 
 // Whether the application is closing those clients now: a call that one of the calls so ended starts in its turn
 // would wait for ever on something that no event loop delivers any more (the secret store's answer, a token), so the
-// request layers refuse it at once, before they await anything.
+// backend's request core (_makeRequest) and the assistant's picture upload refuse it at once, before they await
+// anything. The other clients (sign-in, document database, picture downloads, crash reports) are not refused: a call
+// of theirs started then is aborted on the closing's next pass, as Qt runs the routine again for a client made late.
 bool closingCalls();
 
 } // namespace cloud
