@@ -5,7 +5,8 @@
 namespace pos {
 
 OnDemandLibrary::OnDemandLibrary(const char *name, int majorVersion)
-    : m_library(std::make_unique<QLibrary>(QString::fromLatin1(name), majorVersion))
+    : m_soname(QStringLiteral("lib%1.so.%2").arg(QString::fromLatin1(name)).arg(majorVersion))
+    , m_library(std::make_unique<QLibrary>(QString::fromLatin1(name), majorVersion))
 {
 }
 
@@ -17,8 +18,10 @@ bool OnDemandLibrary::load()
     if (!m_tried) {
         m_tried = true;
         m_loaded = m_library->load();
+        // QLibrary's own text names the last file it tried, which after the soname is the bare name ("crypto"):
+        // the soname is what is missing.
         if (!m_loaded)
-            m_error = m_library->errorString();
+            m_error = QStringLiteral("%1 cannot be loaded").arg(m_soname);
     }
     return m_loaded;
 }

@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    // The file asked for: "libcrypto.so.3".
+    const QString m_soname;
     std::unique_ptr<QLibrary> m_library;
     bool m_tried = false;
     bool m_loaded = false;

@@ -37,7 +37,9 @@ TEST(OnDemandLibrary, AMissingLibraryOrSymbolResolvesToNullAndSaysWhy)
     EXPECT_FALSE(missing.load());
     EXPECT_FALSE(POS_RESOLVE(missing, api, zlibVersion));
     EXPECT_EQ(api.zlibVersion, nullptr);
-    EXPECT_FALSE(missing.errorString().isEmpty());
+    // The soname asked for, not the bare name QLibrary tries last.
+    EXPECT_TRUE(missing.errorString().contains(QLatin1String("libpos-no-such-library.so.1")))
+        << missing.errorString().toStdString();
 
     OnDemandLibrary zlib("z", 1);
     void (*none)() = nullptr;
