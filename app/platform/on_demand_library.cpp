@@ -15,6 +15,12 @@ OnDemandLibrary::~OnDemandLibrary() = default;
 
 bool OnDemandLibrary::load()
 {
+    const std::lock_guard lock(m_mutex);
+    return loadLocked();
+}
+
+bool OnDemandLibrary::loadLocked()
+{
     if (!m_tried) {
         m_tried = true;
         m_loaded = m_library->load();
@@ -28,7 +34,8 @@ bool OnDemandLibrary::load()
 
 void *OnDemandLibrary::address(const char *symbol)
 {
-    if (!load())
+    const std::lock_guard lock(m_mutex);
+    if (!loadLocked())
         return nullptr;
     void *found = reinterpret_cast<void *>(m_library->resolve(symbol));
     if (found == nullptr)
@@ -38,6 +45,7 @@ void *OnDemandLibrary::address(const char *symbol)
 
 QString OnDemandLibrary::errorString() const
 {
+    const std::lock_guard lock(m_mutex);
     return m_error;
 }
 
