@@ -1,0 +1,23 @@
+# cmake -DREADELF=<readelf> -DLIBRARY=<libapp.so> -P check_needed_libraries.cmake
+# Fails when the application library names, as NEEDED, a library that is only loaded on first use
+# (app/platform/on_demand_library.h): linking one again would have every start load and bind it.
+execute_process(COMMAND "${READELF}" -d "${LIBRARY}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${LIBRARY} failed (${status})")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${dynamic}")
+if(NOT needed)
+  message(FATAL_ERROR "${LIBRARY} names no NEEDED library: not the dynamic section expected")
+endif()
+set(loaded_on_demand)
+foreach(entry IN LISTS needed)
+  string(REGEX MATCH "\\[([^]]+)\\]" _ "${entry}")
+  if(CMAKE_MATCH_1 MATCHES "^lib(crypto|usb-1\\.0|gumbo|pocketsphinx)\\.so")
+    list(APPEND loaded_on_demand "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(loaded_on_demand)
+  message(FATAL_ERROR "${LIBRARY} links what it loads on first use: ${loaded_on_demand}")
+endif()
+list(LENGTH needed count)
+message(STATUS "${LIBRARY}: ${count} NEEDED, none of libcrypto, libusb, libgumbo, libpocketsphinx")
