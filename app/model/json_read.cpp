@@ -30,6 +30,32 @@ namespace read {
 
 namespace {
 
+std::vector<std::unique_ptr<char[]>> &freeIdentityBuffers()
+{
+    thread_local std::vector<std::unique_ptr<char[]>> buffers;
+    return buffers;
+}
+
+} // namespace
+
+IdentityBuffer::IdentityBuffer()
+{
+    std::vector<std::unique_ptr<char[]>> &buffers = freeIdentityBuffers();
+    if (buffers.empty()) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(kSeenRecordIdentity);
+    } else {
+        m_buffer = std::move(buffers.back());
+        buffers.pop_back();
+    }
+}
+
+IdentityBuffer::~IdentityBuffer()
+{
+    freeIdentityBuffers().push_back(std::move(m_buffer));
+}
+
+namespace {
+
 QString keyText(std::string_view key)
 {
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
