@@ -30,9 +30,15 @@ namespace read {
 
 namespace {
 
-std::vector<std::unique_ptr<char[]>> &freeIdentityBuffers()
+struct IdentityBuffers
 {
-    thread_local std::vector<std::unique_ptr<char[]>> buffers;
+    std::vector<std::unique_ptr<char[]>> free;
+    std::size_t made = 0;
+};
+
+IdentityBuffers &identityBuffers()
+{
+    thread_local IdentityBuffers buffers;
     return buffers;
 }
 
@@ -40,18 +46,21 @@ std::vector<std::unique_ptr<char[]>> &freeIdentityBuffers()
 
 IdentityBuffer::IdentityBuffer()
 {
-    std::vector<std::unique_ptr<char[]>> &buffers = freeIdentityBuffers();
-    if (buffers.empty()) {
+    IdentityBuffers &buffers = identityBuffers();
+    if (buffers.free.empty()) {
+        // Room to give every buffer made back without growing, so that the destructor never allocates.
+        buffers.free.reserve(buffers.made + 1);
         m_buffer = std::make_unique_for_overwrite<char[]>(kSeenRecordIdentity);
+        ++buffers.made;
     } else {
-        m_buffer = std::move(buffers.back());
-        buffers.pop_back();
+        m_buffer = std::move(buffers.free.back());
+        buffers.free.pop_back();
     }
 }
 
 IdentityBuffer::~IdentityBuffer()
 {
-    freeIdentityBuffers().push_back(std::move(m_buffer));
+    identityBuffers().free.push_back(std::move(m_buffer));
 }
 
 namespace {
