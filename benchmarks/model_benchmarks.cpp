@@ -42,6 +42,41 @@ std::string bundleText(int lines)
     return bundle.dump();
 }
 
+// A posted bundle of `lines` lines that are each their own, as a real checkout's are: every line its own id,
+// serials and batch (the batch populated in full, as the fixture's record), while the original invoice and the
+// customer that every line of one checkout carries are the same records on all of them.
+std::string distinctLinesBundleText(int lines)
+{
+    Json bundle = fixture("posted_bundle.json");
+    const Json line = bundle["sales"][0];
+    const Json invoice = fixture("invoice.json");
+    const Json customer = fixture("customer.json");
+    const Json batch = fixture("product_batch.json");
+    Json sales = Json::array();
+    for (int i = 0; i < lines; ++i) {
+        const std::string n = std::to_string(i);
+        Json copy = line;
+        copy["_id"] = "sale-" + n;
+        copy["serialNumberSold"] = Json::array({"SN-" + n});
+        copy["serialNumberRemaining"] = Json::array();
+        copy["batchId"] = 1000 + i;
+        copy["barcode"] = "SKU-" + n;
+        copy["originalInvoice"] = invoice;
+        copy["customerData"] = customer;
+        Json ownBatch = batch;
+        ownBatch["_id"] = "batch-" + n;
+        ownBatch["batchId"] = 1000 + i;
+        ownBatch["barcode"] = "SKU-" + n;
+        ownBatch["serialNumberIndexes"] = Json::array({"SN-" + n, "SN-" + n + "-b"});
+        ownBatch["serialNumberRemaining"] = Json::array({"SN-" + n + "-b"});
+        ownBatch["serialNumberAvailable"] = Json::array({"SN-" + n + "-b"});
+        copy["productBatchData"] = std::move(ownBatch);
+        sales.push_back(std::move(copy));
+    }
+    bundle["sales"] = std::move(sales);
+    return bundle.dump();
+}
+
 std::string productPageText(int products)
 {
     Json page = fixture("products_page.json");
@@ -78,6 +113,19 @@ CartModel cart(int lines)
 void BM_ReadPostedBundle(benchmark::State &state)
 {
     const std::string text = bundleText(int(state.range(0)));
+    for (auto _ : state) {
+        SalesModelAPI bundle = SalesModelAPI::fromJsonText(text);
+        benchmark::DoNotOptimize(bundle);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+// The same for a bundle whose lines are each their own, their invoice and customer shared.
+void BM_ReadPostedBundleDistinctLines(benchmark::State &state)
+{
+    const std::string text = distinctLinesBundleText(int(state.range(0)));
     for (auto _ : state) {
         SalesModelAPI bundle = SalesModelAPI::fromJsonText(text);
         benchmark::DoNotOptimize(bundle);
@@ -222,6 +270,7 @@ void BM_WriteCartJsonOnly(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleParsed)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -238,6 +287,8 @@ BENCHMARK(BM_WriteCartJsonOnly)->Arg(200)->Unit(benchmark::kMillisecond);
 // out.
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Iterations(11);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(1);
 BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(11);
 BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(1);

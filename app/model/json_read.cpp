@@ -30,6 +30,41 @@ namespace read {
 
 namespace {
 
+struct IdentityBuffers
+{
+    std::vector<std::unique_ptr<char[]>> free;
+    std::size_t made = 0;
+};
+
+IdentityBuffers &identityBuffers()
+{
+    thread_local IdentityBuffers buffers;
+    return buffers;
+}
+
+} // namespace
+
+IdentityBuffer::IdentityBuffer()
+{
+    IdentityBuffers &buffers = identityBuffers();
+    if (buffers.free.empty()) {
+        // Room to give every buffer made back without growing, so that the destructor never allocates.
+        buffers.free.reserve(buffers.made + 1);
+        m_buffer = std::make_unique_for_overwrite<char[]>(kSeenRecordIdentity);
+        ++buffers.made;
+    } else {
+        m_buffer = std::move(buffers.free.back());
+        buffers.free.pop_back();
+    }
+}
+
+IdentityBuffer::~IdentityBuffer()
+{
+    identityBuffers().free.push_back(std::move(m_buffer));
+}
+
+namespace {
+
 QString keyText(std::string_view key)
 {
     return QString::fromUtf8(key.data(), qsizetype(key.size()));

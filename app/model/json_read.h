@@ -41,10 +41,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace pos {
 
@@ -305,8 +307,26 @@ private:
     bool m_held = false;
 };
 
-// Populated maps whose identity is up to this many bytes are looked for among those read before.
-inline constexpr std::size_t kSeenRecordIdentity = 1024;
+// Populated maps whose identity is up to this many bytes are looked for among those read before: room for a full
+// invoice, customer or batch record (1.4 to 1.6 KB of identity each) and several times more.
+inline constexpr std::size_t kSeenRecordIdentity = 16 * 1024;
+
+// A buffer of kSeenRecordIdentity bytes for an identity, taken from those this thread keeps for the purpose and
+// given back when it goes: one a nesting level (a line's original invoice holds lines of its own), none allocated
+// once the thread has read its first records.
+class IdentityBuffer
+{
+public:
+    IdentityBuffer();
+    ~IdentityBuffer();
+    IdentityBuffer(const IdentityBuffer &) = delete;
+    IdentityBuffer &operator=(const IdentityBuffer &) = delete;
+
+    char *data() const { return m_buffer.get(); }
+
+private:
+    std::unique_ptr<char[]> m_buffer;
+};
 
 // A nested record that may be absent or null (as optionalRecord), held to be shared. Read in place, the same map
 // given again (every line of a return naming its original invoice in full) is read once and its record shared by
@@ -317,8 +337,9 @@ SharedRecord<R> sharedRecord(const V &object, std::string_view key)
     if constexpr (std::is_same_v<V, JsonElement>) {
         const JsonElement *value = find(object, key);
         if (value != nullptr && value->is_object()) {
-            char identity[kSeenRecordIdentity];
-            if (const std::size_t size = value->writeIdentity(identity, sizeof identity)) {
+            const IdentityBuffer buffer;
+            char *const identity = buffer.data();
+            if (const std::size_t size = value->writeIdentity(identity, kSeenRecordIdentity)) {
                 thread_local SeenRecord<R> seen;
                 return seen.shared(std::string_view(identity, size), [&] { return record<R>(object, key); });
             }

@@ -5,7 +5,8 @@
 namespace pos {
 
 OnDemandLibrary::OnDemandLibrary(const char *name, int majorVersion)
-    : m_library(std::make_unique<QLibrary>(QString::fromLatin1(name), majorVersion))
+    : m_soname(QStringLiteral("lib%1.so.%2").arg(QString::fromLatin1(name)).arg(majorVersion))
+    , m_library(std::make_unique<QLibrary>(QString::fromLatin1(name), majorVersion))
 {
 }
 
@@ -14,18 +15,27 @@ OnDemandLibrary::~OnDemandLibrary() = default;
 
 bool OnDemandLibrary::load()
 {
+    const std::lock_guard lock(m_mutex);
+    return loadLocked();
+}
+
+bool OnDemandLibrary::loadLocked()
+{
     if (!m_tried) {
         m_tried = true;
         m_loaded = m_library->load();
+        // QLibrary's own text names the last file it tried, which after the soname is the bare name ("crypto"):
+        // the soname is what is missing.
         if (!m_loaded)
-            m_error = m_library->errorString();
+            m_error = QStringLiteral("%1 cannot be loaded").arg(m_soname);
     }
     return m_loaded;
 }
 
 void *OnDemandLibrary::address(const char *symbol)
 {
-    if (!load())
+    const std::lock_guard lock(m_mutex);
+    if (!loadLocked())
         return nullptr;
     void *found = reinterpret_cast<void *>(m_library->resolve(symbol));
     if (found == nullptr)
@@ -35,6 +45,7 @@ void *OnDemandLibrary::address(const char *symbol)
 
 QString OnDemandLibrary::errorString() const
 {
+    const std::lock_guard lock(m_mutex);
     return m_error;
 }
 

@@ -13,13 +13,26 @@
 //     {
 //         decltype(&::gumbo_parse_with_options) gumbo_parse_with_options = nullptr;
 //     };
-//     static OnDemandLibrary library("gumbo", 1);
-//     Gumbo api;
-//     const bool loaded = POS_RESOLVE(library, api, gumbo_parse_with_options);
+//     const Gumbo *gumbo()
+//     {
+//         // Made once, by whichever thread asks first; the others wait for it.
+//         static const std::optional<Gumbo> loaded = []() -> std::optional<Gumbo> {
+//             static OnDemandLibrary library("gumbo", 1);
+//             Gumbo api;
+//             if (POS_RESOLVE(library, api, gumbo_parse_with_options))
+//                 return api;
+//             qWarning() << library.errorString();
+//             return std::nullopt;
+//         }();
+//         return loaded ? &*loaded : nullptr;
+//     }
+//
+// An OnDemandLibrary may be used from several threads at once: the load happens once, under its lock.
 
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class QLibrary;
 
@@ -49,6 +62,12 @@ public:
     }
 
 private:
+    bool loadLocked();
+
+    // The file asked for: "libcrypto.so.3".
+    const QString m_soname;
+    // Guards everything below: features such as USB printing look symbols up on pool threads.
+    mutable std::mutex m_mutex;
     std::unique_ptr<QLibrary> m_library;
     bool m_tried = false;
     bool m_loaded = false;

@@ -1,6 +1,7 @@
 #include "platform/speech_recognizer.h"
 
 #include "platform/on_demand_library.h"
+#include "pos/pocketsphinx_soname.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -99,7 +100,7 @@ struct Sphinx
 const Sphinx *sphinx()
 {
     static const std::optional<Sphinx> loaded = []() -> std::optional<Sphinx> {
-        static OnDemandLibrary library("pocketsphinx", 3);
+        static OnDemandLibrary library("pocketsphinx", kPosPocketsphinxSoVersion);
         Sphinx api;
         if (POS_RESOLVE(library, api, cmd_ln_init) && POS_RESOLVE(library, api, cmd_ln_free_r) &&
             POS_RESOLVE(library, api, ps_args) && POS_RESOLVE(library, api, ps_init) &&

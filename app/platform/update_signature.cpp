@@ -11,6 +11,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/pem.h>
 
 #include <memory>
@@ -26,8 +27,14 @@ constexpr const char *kKeyFileVariable = "POS_UPDATE_DSA_PUBLIC_KEY_FILE";
 // A PEM public key is a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxKeyFileSize = 64 * 1024;
 
+// The soname loaded, which the headers built against must match.
+constexpr int kCryptoMajorVersion = 3;
+static_assert(OPENSSL_VERSION_MAJOR == kCryptoMajorVersion, "libcrypto is loaded as libcrypto.so.3");
+
+} // namespace
+
 // libcrypto is loaded for the first check (platform/on_demand_library.h): most starts check nothing.
-struct Crypto
+struct UpdateCrypto
 {
     decltype(&::BIO_new_mem_buf) BIO_new_mem_buf = nullptr;
     decltype(&::BIO_free) BIO_free = nullptr;
@@ -42,11 +49,15 @@ struct Crypto
     decltype(&::ERR_clear_error) ERR_clear_error = nullptr;
 };
 
+namespace {
+
+using Crypto = UpdateCrypto;
+
 // Null when libcrypto cannot be loaded: then no signature can be checked, and every update is refused.
 const Crypto *crypto()
 {
     static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
-        static OnDemandLibrary library("crypto", 3);
+        static OnDemandLibrary library("crypto", kCryptoMajorVersion);
         Crypto api;
         if (POS_RESOLVE(library, api, BIO_new_mem_buf) && POS_RESOLVE(library, api, BIO_free) &&
             POS_RESOLVE(library, api, PEM_read_bio_PUBKEY) && POS_RESOLVE(library, api, EVP_PKEY_is_a) &&
@@ -61,27 +72,32 @@ const Crypto *crypto()
     return loaded ? &*loaded : nullptr;
 }
 
+// Each frees through the table its object came from.
 struct BioFree
 {
-    void operator()(BIO *bio) const { crypto()->BIO_free(bio); }
+    const Crypto *api;
+    void operator()(BIO *bio) const { api->BIO_free(bio); }
 };
 struct PkeyFree
 {
-    void operator()(EVP_PKEY *key) const { crypto()->EVP_PKEY_free(key); }
+    const Crypto *api;
+    void operator()(EVP_PKEY *key) const { api->EVP_PKEY_free(key); }
 };
 struct MdCtxFree
 {
-    void operator()(EVP_MD_CTX *ctx) const { crypto()->EVP_MD_CTX_free(ctx); }
+    const Crypto *api;
+    void operator()(EVP_MD_CTX *ctx) const { api->EVP_MD_CTX_free(ctx); }
 };
 
 std::unique_ptr<EVP_PKEY, PkeyFree> readDsaPublicKey(const Crypto &api, const QByteArray &pem)
 {
-    std::unique_ptr<BIO, BioFree> bio(api.BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    std::unique_ptr<BIO, BioFree> bio(api.BIO_new_mem_buf(pem.constData(), int(pem.size())), BioFree{&api});
     if (!bio)
-        return {};
-    std::unique_ptr<EVP_PKEY, PkeyFree> key(api.PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+        return {nullptr, PkeyFree{&api}};
+    std::unique_ptr<EVP_PKEY, PkeyFree> key(api.PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
+                                            PkeyFree{&api});
     if (!key || !api.EVP_PKEY_is_a(key.get(), "DSA"))
-        return {};
+        return {nullptr, PkeyFree{&api}};
     return key;
 }
 
@@ -115,6 +131,9 @@ QString signatureCheckText(SignatureCheck check)
         return QStringLiteral("the downloaded file cannot be read");
     case SignatureCheck::Mismatch:
         return QStringLiteral("the signature does not match the file");
+    case SignatureCheck::CryptoUnavailable:
+        return QStringLiteral("libcrypto.so.%1 cannot be loaded, so no signature can be checked")
+            .arg(kCryptoMajorVersion);
     }
     return {};
 }
@@ -122,12 +141,17 @@ QString signatureCheckText(SignatureCheck check)
 SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &base64Signature,
                                      const QByteArray &publicKeyPem)
 {
+    return verifyUpdateSignature(crypto(), filePath, base64Signature, publicKeyPem);
+}
+
+SignatureCheck verifyUpdateSignature(const UpdateCrypto *api, const QString &filePath, const QString &base64Signature,
+                                     const QByteArray &publicKeyPem)
+{
     if (publicKeyPem.trimmed().isEmpty())
         return SignatureCheck::NoPublicKey;
     // Without libcrypto the key cannot be read, and nothing it signed is taken.
-    const Crypto *api = crypto();
     if (api == nullptr)
-        return SignatureCheck::InvalidPublicKey;
+        return SignatureCheck::CryptoUnavailable;
     const std::unique_ptr<EVP_PKEY, PkeyFree> key = readDsaPublicKey(*api, publicKeyPem);
     if (!key) {
         api->ERR_clear_error();
@@ -148,7 +172,7 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &bas
     if (!digest)
         return SignatureCheck::UnreadableFile;
 
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(api->EVP_MD_CTX_new());
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(api->EVP_MD_CTX_new(), MdCtxFree{api});
     const QByteArray &signature = decoded.decoded;
     const bool valid =
         ctx && api->EVP_DigestVerifyInit(ctx.get(), nullptr, api->EVP_sha1(), nullptr, key.get()) == 1 &&

@@ -22,7 +22,8 @@ enum class SignatureCheck {
     MissingSignature,   // the feed gives no signature
     MalformedSignature, // the signature is not base64
     UnreadableFile,
-    Mismatch, // the signature does not match the file under this key
+    Mismatch,          // the signature does not match the file under this key
+    CryptoUnavailable, // libcrypto cannot be loaded, so nothing can be checked
 };
 
 // A short English account of the outcome, for the log.
@@ -30,6 +31,12 @@ QString signatureCheckText(SignatureCheck check);
 
 SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &base64Signature,
                                      const QByteArray &publicKeyPem);
+
+// The functions of libcrypto the check calls (update_signature.cpp), and the check on a table given in: null is
+// what the loader hands out when libcrypto cannot be loaded. verifyUpdateSignature above passes the loaded one.
+struct UpdateCrypto;
+SignatureCheck verifyUpdateSignature(const UpdateCrypto *crypto, const QString &filePath,
+                                     const QString &base64Signature, const QByteArray &publicKeyPem);
 
 // The key compiled into the build from POS_UPDATE_DSA_PUBLIC_KEY_FILE; empty when the build has none.
 QByteArray compiledUpdatePublicKeyPem();

@@ -10,6 +10,9 @@
 
 #include <libusb.h>
 
+// libusb-1.0.so.0 is what is loaded: the headers must be libusb 1.0's.
+static_assert((LIBUSB_API_VERSION >> 16) == 0x0100, "libusb is loaded as libusb-1.0.so.0");
+
 namespace pos {
 
 Q_LOGGING_CATEGORY(lcUsbPrinter, "pos.print.usb")

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 using namespace pos;
@@ -369,6 +370,18 @@ TEST(JsonElementRead, ListsAndMapsGivenAgainReadAsThemselves)
                                            R"({"a":{"b":1}})",
                                            R"({"a":18446744073709551615})",
                                            R"({"a":9223372036854775807})",
+                                           // Zeros of both signs; a double and an integer of the same eight
+                                           // bytes (1.0's); texts that differ only after an embedded NUL.
+                                           R"({"a":0.0})",
+                                           R"({"a":-0.0})",
+                                           R"({"a":0.0})",
+                                           R"({"a":4607182418800017408})",
+                                           R"({"a":1.0})",
+                                           R"({"a":4607182418800017408})",
+                                           R"({"a":"x\u0000y"})",
+                                           R"({"a":"x\u0000z"})",
+                                           R"({"a":"x"})",
+                                           R"({"a":"x\u0000y"})",
                                            R"({"a":[{"b":[1,2]},{"b":[1,2]}],"c":"x"})",
                                            R"({"a":[{"b":[1,2]},{"b":[1,3]}],"c":"x"})",
                                            "{\"a\":\"" + std::string(200, 'y') + "\"}",
@@ -442,4 +455,14 @@ TEST(JsonElementRead, AnOriginalInvoiceGivenAgainIsReadAtEachMoment)
         EXPECT_EQ(read.sales[4].invoiceData->number, 1042);
     }
     Clock::setNowMsForTesting(std::nullopt);
+
+    // A line's shared invoice changed is that line's own: the lines that shared it keep theirs.
+    SalesModelAPI changed = SalesModelAPI::fromJsonText(text);
+    changed.sales[0].invoiceData->number = 7;
+    changed.sales[0].invoiceData->sales[0].name = QStringLiteral("changed");
+    EXPECT_EQ(changed.sales[0].invoiceData->number, 7);
+    for (const int i : {1, 4}) {
+        EXPECT_EQ(std::as_const(changed.sales[i]).invoiceData->number, 1042) << i;
+        EXPECT_EQ(std::as_const(changed.sales[i]).invoiceData->sales.at(0).name, QStringLiteral("n")) << i;
+    }
 }

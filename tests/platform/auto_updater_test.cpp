@@ -468,6 +468,12 @@ TEST(UpdateSignature, OnlyTheMatchingSignatureUnderTheBuildKeyIsValid)
     };
     for (const Case &c : cases)
         EXPECT_EQ(verifyUpdateSignature(path, c.signature, c.key), c.expected) << c.name;
+    // Without libcrypto (the loader hands out no table) none of them is taken, and the log says why.
+    for (const Case &c : cases)
+        EXPECT_EQ(verifyUpdateSignature(nullptr, path, c.signature, c.key),
+                  c.key.isEmpty() ? SignatureCheck::NoPublicKey : SignatureCheck::CryptoUnavailable)
+            << c.name;
+    EXPECT_TRUE(signatureCheckText(SignatureCheck::CryptoUnavailable).contains(QLatin1String("libcrypto.so.3")));
 
     // The file on disk is what counts: one flipped byte and the publisher's signature no longer holds.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

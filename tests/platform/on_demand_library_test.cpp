@@ -7,7 +7,11 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace pos {
 namespace {
@@ -37,7 +41,9 @@ TEST(OnDemandLibrary, AMissingLibraryOrSymbolResolvesToNullAndSaysWhy)
     EXPECT_FALSE(missing.load());
     EXPECT_FALSE(POS_RESOLVE(missing, api, zlibVersion));
     EXPECT_EQ(api.zlibVersion, nullptr);
-    EXPECT_FALSE(missing.errorString().isEmpty());
+    // The soname asked for, not the bare name QLibrary tries last.
+    EXPECT_TRUE(missing.errorString().contains(QLatin1String("libpos-no-such-library.so.1")))
+        << missing.errorString().toStdString();
 
     OnDemandLibrary zlib("z", 1);
     void (*none)() = nullptr;
@@ -46,6 +52,29 @@ TEST(OnDemandLibrary, AMissingLibraryOrSymbolResolvesToNullAndSaysWhy)
     EXPECT_TRUE(zlib.errorString().contains(QLatin1String("pos_no_such_symbol"))) << zlib.errorString().toStdString();
     // The library itself is there: a symbol it has still resolves.
     EXPECT_TRUE(POS_RESOLVE(zlib, api, crc32));
+}
+
+// USB printing looks its functions up on pool threads: every thread that asks while another is loading gets the
+// loaded library, never "not loaded".
+TEST(OnDemandLibrary, ThreadsThatAskAtOnceAllGetTheLoadedLibrary)
+{
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 50; ++round) {
+        OnDemandLibrary library("z", 1);
+        std::latch start(kThreads);
+        std::atomic<int> resolved = 0;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                Zlib api;
+                if (POS_RESOLVE(library, api, crc32) && api.crc32 != nullptr)
+                    ++resolved;
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        ASSERT_EQ(resolved.load(), kThreads) << "round " << round << ": " << library.errorString().toStdString();
+    }
 }
 
 } // namespace

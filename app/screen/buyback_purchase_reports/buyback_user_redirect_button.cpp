@@ -11,6 +11,8 @@
 
 #include <QCoroTimer>
 
+#include <utility>
+
 namespace pos {
 
 BuybackReportUserReDirectButton::BuybackReportUserReDirectButton(SaleModel line, const ScreenContext &context,
@@ -29,7 +31,7 @@ QCoro::Task<void> BuybackReportUserReDirectButton::press()
 {
     // The work goes on after the customer screen has replaced the report (and this button).
     const std::optional<CustomerModel> customer =
-        m_line.invoiceData ? m_line.invoiceData->customerData : std::optional<CustomerModel>();
+        m_line.invoiceData ? std::as_const(m_line).invoiceData->customerData : std::optional<CustomerModel>();
     if (!customer) {
         toast(QStringLiteral("This buyback has no customer to select"));
         co_return;

@@ -148,6 +148,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 void ElidedLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
+        // QFont's == ignores the resolution a font is for, so the comparison in linesFor cannot be the only guard.
+        m_laidOut = {};
+        m_nextSlot = 0;
+        m_laidOutFont = font();
         updateGeometry();
         update();
     }

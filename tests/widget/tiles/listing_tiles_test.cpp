@@ -133,7 +133,7 @@ TEST(ElidedLabel, ANewTextFontOrWidthIsLaidOutAgain)
     EXPECT_EQ(label.displayedText().split('\n').size(), 2);
     EXPECT_EQ(label.heightForWidth(200), 2 * oneLine);
 
-    // Wide enough for the whole text on two lines: nothing is cut.
+    // Back to the short text: one line again, nothing cut.
     label.setText(QStringLiteral("Cable"));
     EXPECT_FALSE(label.isElided());
     EXPECT_EQ(label.heightForWidth(200), oneLine);

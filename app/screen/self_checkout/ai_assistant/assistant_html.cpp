@@ -1,6 +1,7 @@
 #include "screen/self_checkout/ai_assistant/assistant_html.h"
 
 #include "platform/on_demand_library.h"
+#include "pos/gumbo_soname.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -76,7 +77,7 @@ struct Gumbo
 const Gumbo *gumbo()
 {
     static const std::optional<Gumbo> loaded = []() -> std::optional<Gumbo> {
-        static OnDemandLibrary library("gumbo", 1);
+        static OnDemandLibrary library("gumbo", kPosGumboSoVersion);
         Gumbo api;
         if (POS_RESOLVE(library, api, kGumboDefaultOptions) && POS_RESOLVE(library, api, gumbo_parse_with_options) &&
             POS_RESOLVE(library, api, gumbo_normalized_tagname) && POS_RESOLVE(library, api, gumbo_get_attribute))
