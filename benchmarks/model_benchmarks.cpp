@@ -109,10 +109,9 @@ CartModel cart(int lines)
     return c;
 }
 
-// The reply read as the bundle, in place from simdjson's parse.
-void BM_ReadPostedBundle(benchmark::State &state)
+// A bundle's text read as the bundle, in place from simdjson's parse, as often as the state asks.
+void readBundleText(benchmark::State &state, const std::string &text)
 {
-    const std::string text = bundleText(int(state.range(0)));
     for (auto _ : state) {
         SalesModelAPI bundle = SalesModelAPI::fromJsonText(text);
         benchmark::DoNotOptimize(bundle);
@@ -120,22 +119,20 @@ void BM_ReadPostedBundle(benchmark::State &state)
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
     state.counters["lines/s"] =
         benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+// The reply read as the bundle.
+void BM_ReadPostedBundle(benchmark::State &state)
+{
+    readBundleText(state, bundleText(int(state.range(0))));
 }
 
 // The same for a bundle whose lines are each their own, their invoice and customer shared.
 void BM_ReadPostedBundleDistinctLines(benchmark::State &state)
 {
-    const std::string text = distinctLinesBundleText(int(state.range(0)));
-    for (auto _ : state) {
-        SalesModelAPI bundle = SalesModelAPI::fromJsonText(text);
-        benchmark::DoNotOptimize(bundle);
-    }
-    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
-    state.counters["lines/s"] =
-        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+    readBundleText(state, distinctLinesBundleText(int(state.range(0))));
 }
 
-// The same through the JSON tree: parsed into `Json`, then read.
 void BM_ReadPostedBundleThroughTree(benchmark::State &state)
 {
     const std::string text = bundleText(int(state.range(0)));

@@ -1,6 +1,7 @@
 #include "model/json.h"
 
 #include "model/json_element.h"
+#include "model/length_and_ends.h"
 
 #include <QRandomGenerator>
 
@@ -670,27 +671,7 @@ constexpr std::uint32_t kBucketedMembers = 128;
 
 unsigned bucketOf(std::string_view key)
 {
-    const std::size_t size = key.size();
-    const char *at = key.data();
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (size >= 8) {
-        std::memcpy(&head, at, 8);
-        std::memcpy(&tail, at + size - 8, 8);
-    } else if (size >= 4) {
-        std::uint32_t first;
-        std::uint32_t last;
-        std::memcpy(&first, at, 4);
-        std::memcpy(&last, at + size - 4, 4);
-        head = first;
-        tail = last;
-    } else if (size > 0) {
-        head = std::uint64_t(static_cast<unsigned char>(at[0])) << 16 |
-               std::uint64_t(static_cast<unsigned char>(at[size / 2])) << 8 | static_cast<unsigned char>(at[size - 1]);
-    }
-    const std::uint64_t mixed =
-        (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (std::uint64_t(size) * 0x165667B19E3779F9ull);
-    return unsigned(mixed >> 56);
+    return unsigned(lengthAndEnds(key) >> 56);
 }
 
 // A key as the larger maps order theirs: by length, then by its first eight bytes as one number, then by the rest,

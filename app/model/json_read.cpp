@@ -1,6 +1,7 @@
 #include "model/json_read.h"
 
 #include "model/json_element.h"
+#include "model/length_and_ends.h"
 
 #include "util/clock.h"
 #include "util/helper.h"
@@ -180,23 +181,7 @@ private:
     {
         const std::size_t size = bytes.size();
         const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        if (size >= 8) {
-            std::memcpy(&head, at, 8);
-            std::memcpy(&tail, at + size - 8, 8);
-        } else if (size >= 4) {
-            std::uint32_t first;
-            std::uint32_t last;
-            std::memcpy(&first, at, 4);
-            std::memcpy(&last, at + size - 4, 4);
-            head = first;
-            tail = last;
-        } else if (size > 0) {
-            head = std::uint64_t(at[0]) << 16 | std::uint64_t(at[size / 2]) << 8 | at[size - 1];
-        }
-        std::uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
-                              (std::uint64_t(size) * 0x165667B19E3779F9ull);
+        std::uint64_t mixed = lengthAndEnds(bytes);
         // Lists and maps that differ only in their middle bytes still mostly land apart.
         if (size > 16) {
             std::uint64_t middle;
