@@ -202,7 +202,7 @@ struct JsonElement::Member
     return true;
 }
 
-inline const JsonElement *JsonElement::find(std::string_view key) const
+[[gnu::always_inline]] inline const JsonElement *JsonElement::find(std::string_view key) const
 {
     if (Head *head = m_index.get(); head != nullptr && head->inOrder) {
         const std::uint32_t next = head->next;

@@ -64,7 +64,7 @@ ProductDiscountMap readDiscountMap(const V &json)
     const auto add = [&](std::string_view key) {
         try {
             discounts.append(
-                {QString::fromUtf8(key.data(), qsizetype(key.size())), read::record<ProductDiscountModel>(map, key)});
+                {read::text(key), read::record<ProductDiscountModel>(map, key)});
         } catch (const RecordReadError &error) {
             throw error.nestedIn(QStringLiteral("discount"));
         }
@@ -73,7 +73,9 @@ ProductDiscountMap readDiscountMap(const V &json)
         for (auto it = map.begin(); it != map.end(); ++it)
             add(it.key());
     } else {
-        for (const std::string_view key : map.keys())
+        const std::vector<std::string_view> keys = map.keys();
+        discounts.reserve(qsizetype(keys.size()));
+        for (const std::string_view key : keys)
             add(key);
     }
     return discounts;
