@@ -11,9 +11,11 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -391,10 +393,17 @@ namespace {
 
 // simdjson's reading of the text into `root`; false when the text is one parseJson reads with the library instead
 // (`text` is then without its byte-order mark). Refuses as parseJson refuses.
-bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simdjson::dom::element &root)
+bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simdjson::dom::element &root,
+                  std::size_t readable = 0)
 {
-    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
         text.remove_prefix(3);
+        readable = readable >= 3 ? readable - 3 : 0;
+    }
+    // Text whose buffer has the parser's room past its end is read where it lies; other text is copied into a buffer
+    // that has it (what the room holds does not matter to the parser).
+    static_assert(kJsonTextRoom == simdjson::SIMDJSON_PADDING);
+    const bool copy = readable < text.size() + kJsonTextRoom;
 
     const std::shared_ptr<KeptParser> &keptShared = keptParser();
     KeptParser &kept = *keptShared;
@@ -402,11 +411,13 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
     const std::size_t capacity = text.size() + simdjson::SIMDJSON_PADDING;
     char *buffer = nullptr;
     if (own) {
-        storage.ownBuffer.reset(new char[capacity]);
-        buffer = storage.ownBuffer.get();
+        if (copy) {
+            storage.ownBuffer.reset(new char[capacity]);
+            buffer = storage.ownBuffer.get();
+        }
         storage.ownParser = newParser();
     } else {
-        if (kept.capacity < capacity) {
+        if (copy && kept.capacity < capacity) {
             kept.buffer.reset();
             kept.capacity = 0;
             kept.buffer.reset(new char[std::max(capacity, std::size_t(64) << 10)]);
@@ -414,15 +425,19 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
         }
         if (!kept.parser)
             kept.parser = newParser();
-        buffer = kept.buffer.get();
+        if (copy)
+            buffer = kept.buffer.get();
         kept.busy.store(true, std::memory_order_relaxed);
         storage.leased = keptShared;
     }
-    std::memcpy(buffer, text.data(), text.size());
-    std::memset(buffer + text.size(), ' ', capacity - text.size());
+    if (copy) {
+        std::memcpy(buffer, text.data(), text.size());
+        std::memset(buffer + text.size(), ' ', capacity - text.size());
+    }
+    const char *parsed = copy ? buffer : text.data();
     simdjson::dom::parser &parser = own ? *storage.ownParser : *kept.parser;
 
-    if (const simdjson::error_code error = parser.parse(buffer, text.size(), false).get(root)) {
+    if (const simdjson::error_code error = parser.parse(parsed, text.size(), false).get(root)) {
         switch (error) {
         case simdjson::DEPTH_ERROR:
             throw JsonNestingError();
@@ -500,8 +515,10 @@ simdjson::dom::element elementOf(const JsonElement::Raw &raw)
 
 // An element, a list's place and a map's place are each one place on simdjson's tape, its only member.
 using TapePlace = simdjson::internal::tape_ref;
-static_assert(sizeof(simdjson::dom::element) == sizeof(TapePlace) &&
-              sizeof(simdjson::dom::array::iterator) == sizeof(TapePlace));
+static_assert(sizeof(simdjson::dom::element) == sizeof(TapePlace) && std::is_standard_layout_v<TapePlace> &&
+              offsetof(TapePlace, doc) == 0);
+// The tape is read as simdjson 3 lays it out; another major version is to be checked against its documentation.
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3, "the tape layout read here is simdjson 3's");
 
 // The values are read off simdjson's tape, in the layout the library documents: a value's word begins with its
 // kind and a number's value is the word after it; a text's word holds where it is in the string buffer, after its
@@ -630,6 +647,7 @@ JsonElement::JsonElement(const Raw &element) noexcept
 
 std::string_view JsonElement::text() const
 {
+    assert(m_type == Json::value_t::string);
     const TapePlace place = heldOf<TapePlace>(m_element);
     return textAt(place.doc, *wordAt(place));
 }
@@ -927,7 +945,8 @@ void JsonElement::index() const
     const auto [block, bytes] = takeIndexBlock(Index::blockSize(size()));
     Index *index = new (block) Index;
     index->blockBytes = bytes;
-    m_index.reset(index);
+    // Held here until it is whole: a look-up that failed for want of memory leaves no half-made index behind.
+    std::unique_ptr<Head, IndexDeleter> made(index);
     Member *members = index->membersInBlock();
     index->members = members;
     std::uint32_t count = 0;
@@ -959,6 +978,7 @@ void JsonElement::index() const
         }
     }
     index->inOrder = index->way != Index::Way::scanned && !index->repeats;
+    m_index = std::move(made);
 }
 
 const JsonElement *JsonElement::lookUp(std::string_view key) const
@@ -1173,11 +1193,11 @@ std::size_t JsonElement::writeIdentity(char *out, std::size_t capacity) const
     return writer.write(place.json_index) != 0 ? writer.written(out) : 0;
 }
 
-ParsedJsonText::ParsedJsonText(std::string_view text)
+ParsedJsonText::ParsedJsonText(std::string_view text, std::size_t readable)
     : m_storage(std::make_unique<Storage>())
 {
     simdjson::dom::element root;
-    if (parseInPlace(text, *m_storage, root))
+    if (parseInPlace(text, *m_storage, root, readable))
         m_root = std::make_unique<JsonElement>(rawOf(root));
     else
         m_tree = parseWithLibrary(text);

@@ -63,8 +63,7 @@ ProductDiscountMap readDiscountMap(const V &json)
     read::requireObject(map, "discount");
     const auto add = [&](std::string_view key) {
         try {
-            discounts.append(
-                {read::text(key), read::record<ProductDiscountModel>(map, key)});
+            discounts.append({read::text(key), read::record<ProductDiscountModel>(map, key)});
         } catch (const RecordReadError &error) {
             throw error.nestedIn(QStringLiteral("discount"));
         }
@@ -260,9 +259,9 @@ ProductsModel ProductsModel::fromJson(const Json &json)
     return readProductPage(json);
 }
 
-ProductsModel ProductsModel::fromJsonText(std::string_view text)
+ProductsModel ProductsModel::fromJsonText(std::string_view text, std::size_t readable)
 {
-    return readJsonText<ProductsModel>(text);
+    return readJsonText<ProductsModel>(text, readable);
 }
 
 ProductsModel ProductsModel::fromValue(const JsonValue &value)
