@@ -110,7 +110,7 @@ TEST(JsonElementRead, TheFixturesReadAsFromTheTree)
 
 // A text in a buffer with room past its end is parsed where it lies, and reads as the same text copied: whatever the
 // room holds (bytes that would continue the text's last value, or close it), with a byte-order mark, and with one
-// byte too little room (copied then). The buffer is exactly the text and its room, so a read past the room is seen.
+// byte too little room (copied then). (The reply tests put a text right before a page that may not be read.)
 TEST(JsonElementRead, TextWithRoomPastItsEndReadsAsTheSameTextCopied)
 {
     const FixedClock clock;

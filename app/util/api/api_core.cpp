@@ -154,8 +154,9 @@ std::optional<JsonValue> resultInPlace(const HttpReply &reply)
         return std::nullopt;
     std::shared_ptr<const ParsedJsonText> parsed;
     try {
-        // What the body's buffer holds from its start (a copy shares the buffer): with room past the body's end, as
-        // the request leaves it, the text is parsed where it lies.
+        // What the body's buffer holds from its start (a copy shares the buffer, and gives the non-const access
+        // QByteArray asks for): with room past the body's end, as the request leaves it, the text is parsed where it
+        // lies.
         QByteArray body = reply.body;
         const auto readable = std::size_t(body.size() + body.data_ptr().freeSpaceAtEnd());
         parsed = std::make_shared<const ParsedJsonText>(std::string_view(body.constData(), body.size()), readable);
