@@ -3,6 +3,7 @@
 // Inputs are grown from one fixture record each, so nothing large is kept in the repository.
 
 #include "model/cart.h"
+#include "model/json_element.h"
 #include "model/json_read.h"
 #include "model/product/product_model.h"
 #include "model/sales_model_api.h"
@@ -109,11 +110,13 @@ CartModel cart(int lines)
     return c;
 }
 
-// A bundle's text read as the bundle, in place from simdjson's parse, as often as the state asks.
-void readBundleText(benchmark::State &state, const std::string &text)
+// A bundle's text read as the bundle, in place from simdjson's parse, as often as the state asks. The text is held as
+// the client holds a reply's body, with room past its end, so it is parsed where it lies.
+void readBundleText(benchmark::State &state, std::string text)
 {
+    text.reserve(text.size() + kJsonTextRoom);
     for (auto _ : state) {
-        SalesModelAPI bundle = SalesModelAPI::fromJsonText(text);
+        SalesModelAPI bundle = SalesModelAPI::fromJsonText(text, text.capacity());
         benchmark::DoNotOptimize(bundle);
     }
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
@@ -203,11 +206,13 @@ void BM_ReadPostedBundleParsed(benchmark::State &state)
         benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
+// A page's text read as the page, held as readBundleText holds its text.
 void BM_ReadProductPage(benchmark::State &state)
 {
-    const std::string text = productPageText(int(state.range(0)));
+    std::string text = productPageText(int(state.range(0)));
+    text.reserve(text.size() + kJsonTextRoom);
     for (auto _ : state) {
-        ProductsModel page = ProductsModel::fromJsonText(text);
+        ProductsModel page = ProductsModel::fromJsonText(text, text.capacity());
         benchmark::DoNotOptimize(page);
     }
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));

@@ -11,9 +11,11 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -391,10 +393,17 @@ namespace {
 
 // simdjson's reading of the text into `root`; false when the text is one parseJson reads with the library instead
 // (`text` is then without its byte-order mark). Refuses as parseJson refuses.
-bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simdjson::dom::element &root)
+bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simdjson::dom::element &root,
+                  std::size_t readable = 0)
 {
-    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
         text.remove_prefix(3);
+        readable = readable >= 3 ? readable - 3 : 0;
+    }
+    // Text whose buffer has the parser's room past its end is read where it lies; other text is copied into a buffer
+    // that has it (what the room holds does not matter to the parser).
+    static_assert(kJsonTextRoom == simdjson::SIMDJSON_PADDING);
+    const bool copy = readable < text.size() + kJsonTextRoom;
 
     const std::shared_ptr<KeptParser> &keptShared = keptParser();
     KeptParser &kept = *keptShared;
@@ -402,11 +411,13 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
     const std::size_t capacity = text.size() + simdjson::SIMDJSON_PADDING;
     char *buffer = nullptr;
     if (own) {
-        storage.ownBuffer.reset(new char[capacity]);
-        buffer = storage.ownBuffer.get();
+        if (copy) {
+            storage.ownBuffer.reset(new char[capacity]);
+            buffer = storage.ownBuffer.get();
+        }
         storage.ownParser = newParser();
     } else {
-        if (kept.capacity < capacity) {
+        if (copy && kept.capacity < capacity) {
             kept.buffer.reset();
             kept.capacity = 0;
             kept.buffer.reset(new char[std::max(capacity, std::size_t(64) << 10)]);
@@ -414,15 +425,19 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
         }
         if (!kept.parser)
             kept.parser = newParser();
-        buffer = kept.buffer.get();
+        if (copy)
+            buffer = kept.buffer.get();
         kept.busy.store(true, std::memory_order_relaxed);
         storage.leased = keptShared;
     }
-    std::memcpy(buffer, text.data(), text.size());
-    std::memset(buffer + text.size(), ' ', capacity - text.size());
+    if (copy) {
+        std::memcpy(buffer, text.data(), text.size());
+        std::memset(buffer + text.size(), ' ', capacity - text.size());
+    }
+    const char *parsed = copy ? buffer : text.data();
     simdjson::dom::parser &parser = own ? *storage.ownParser : *kept.parser;
 
-    if (const simdjson::error_code error = parser.parse(buffer, text.size(), false).get(root)) {
+    if (const simdjson::error_code error = parser.parse(parsed, text.size(), false).get(root)) {
         switch (error) {
         case simdjson::DEPTH_ERROR:
             throw JsonNestingError();
@@ -470,34 +485,6 @@ Json parseJson(std::string_view text)
 
 ParsedJsonText::~ParsedJsonText() = default;
 
-namespace {
-
-[[gnu::always_inline]] inline Json::value_t kindOf(const simdjson::dom::element &element)
-{
-    switch (element.type()) {
-    case simdjson::dom::element_type::OBJECT:
-        return Json::value_t::object;
-    case simdjson::dom::element_type::ARRAY:
-        return Json::value_t::array;
-    case simdjson::dom::element_type::STRING:
-        return Json::value_t::string;
-    case simdjson::dom::element_type::INT64:
-        // As the tree builder keeps them: a whole number is unsigned unless it is negative.
-        return element.get_int64().value_unsafe() >= 0 ? Json::value_t::number_unsigned : Json::value_t::number_integer;
-    case simdjson::dom::element_type::UINT64:
-        return Json::value_t::number_unsigned;
-    case simdjson::dom::element_type::DOUBLE:
-        return Json::value_t::number_float;
-    case simdjson::dom::element_type::BOOL:
-        return Json::value_t::boolean;
-    case simdjson::dom::element_type::NULL_VALUE:
-        break;
-    }
-    return Json::value_t::null;
-}
-
-} // namespace
-
 static_assert(!std::is_convertible_v<JsonElement, Json>, "a JsonElement must never become a Json unasked");
 static_assert(!std::is_convertible_v<Json, JsonElement>, "a Json must never become a JsonElement unasked");
 
@@ -526,68 +513,188 @@ simdjson::dom::element elementOf(const JsonElement::Raw &raw)
     return heldOf<simdjson::dom::element>(raw);
 }
 
+// An element, a list's place and a map's place are each one place on simdjson's tape, its only member.
+using TapePlace = simdjson::internal::tape_ref;
+static_assert(sizeof(simdjson::dom::element) == sizeof(TapePlace) && std::is_standard_layout_v<TapePlace> &&
+              offsetof(TapePlace, doc) == 0);
+// The tape is read as simdjson 3 lays it out; another major version is to be checked against its documentation.
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3, "the tape layout read here is simdjson 3's");
+
+// The values are read off simdjson's tape, in the layout the library documents: a value's word begins with its
+// kind and a number's value is the word after it; a text's word holds where it is in the string buffer, after its
+// 32-bit length; a list's or map's first word holds where it ends, plus one, and its count (stopping at
+// JSON_COUNT_MASK). Reading the words here, inline, keeps the calls and the checked results of the library's
+// getters (which go through memory on every call) out of the readers' loops.
+using TapeType = simdjson::internal::tape_type;
+
+[[gnu::always_inline]] inline const std::uint64_t *wordAt(const TapePlace &place)
+{
+    return place.doc->tape.get() + place.json_index;
+}
+
+[[gnu::always_inline]] inline TapeType typeOf(std::uint64_t word)
+{
+    return TapeType(word >> 56);
+}
+
+// The kind of the value at `word`, as the tree builder keeps it: a whole number is unsigned unless it is negative.
+[[gnu::always_inline]] inline Json::value_t kindAt(const std::uint64_t *word)
+{
+    switch (typeOf(word[0])) {
+    case TapeType::START_OBJECT:
+        return Json::value_t::object;
+    case TapeType::START_ARRAY:
+        return Json::value_t::array;
+    case TapeType::STRING:
+        return Json::value_t::string;
+    case TapeType::INT64:
+        return std::int64_t(word[1]) >= 0 ? Json::value_t::number_unsigned : Json::value_t::number_integer;
+    case TapeType::UINT64:
+        return Json::value_t::number_unsigned;
+    case TapeType::DOUBLE:
+        return Json::value_t::number_float;
+    case TapeType::TRUE_VALUE:
+    case TapeType::FALSE_VALUE:
+        return Json::value_t::boolean;
+    default:
+        return Json::value_t::null;
+    }
+}
+
+// The place after the value at `at`.
+[[gnu::always_inline]] inline std::size_t placeAfter(const std::uint64_t *tape, std::size_t at)
+{
+    const std::uint64_t word = tape[at];
+    switch (typeOf(word)) {
+    case TapeType::START_OBJECT:
+    case TapeType::START_ARRAY:
+        return std::uint32_t(word);
+    case TapeType::INT64:
+    case TapeType::UINT64:
+    case TapeType::DOUBLE:
+        return at + 2;
+    default:
+        return at + 1;
+    }
+}
+
+// The kind of the value at `at` (as kindAt gives it), and the place after it, in one look at its word.
+[[gnu::always_inline]] inline Json::value_t kindAndPlaceAfter(const std::uint64_t *tape, std::size_t &at)
+{
+    const std::uint64_t word = tape[at];
+    switch (typeOf(word)) {
+    case TapeType::START_OBJECT:
+        at = std::uint32_t(word);
+        return Json::value_t::object;
+    case TapeType::START_ARRAY:
+        at = std::uint32_t(word);
+        return Json::value_t::array;
+    case TapeType::STRING:
+        at += 1;
+        return Json::value_t::string;
+    case TapeType::INT64: {
+        const bool negative = std::int64_t(tape[at + 1]) < 0;
+        at += 2;
+        return negative ? Json::value_t::number_integer : Json::value_t::number_unsigned;
+    }
+    case TapeType::UINT64:
+        at += 2;
+        return Json::value_t::number_unsigned;
+    case TapeType::DOUBLE:
+        at += 2;
+        return Json::value_t::number_float;
+    case TapeType::TRUE_VALUE:
+    case TapeType::FALSE_VALUE:
+        at += 1;
+        return Json::value_t::boolean;
+    default:
+        at += 1;
+        return Json::value_t::null;
+    }
+}
+
+[[gnu::always_inline]] inline std::string_view textAt(const simdjson::dom::document *document, std::uint64_t word)
+{
+    const std::uint8_t *at = document->string_buf.get() + (word & simdjson::internal::JSON_VALUE_MASK);
+    std::uint32_t length;
+    std::memcpy(&length, at, sizeof(length));
+    return std::string_view(reinterpret_cast<const char *>(at + sizeof(length)), length);
+}
+
+// The number of the value at `word` (of one of the three kinds of number) as T, converted as `Json::get` converts.
+template<typename T>
+[[gnu::always_inline]] inline T numberAt(const std::uint64_t *word)
+{
+    switch (typeOf(word[0])) {
+    case TapeType::INT64:
+        return T(std::int64_t(word[1]));
+    case TapeType::UINT64:
+        return T(word[1]);
+    case TapeType::DOUBLE:
+        return T(std::bit_cast<double>(word[1]));
+    default:
+        return T();
+    }
+}
+
 } // namespace
 
 JsonElement::JsonElement(const Raw &element) noexcept
     : m_element(element)
-    , m_type(kindOf(elementOf(element)))
+    , m_type(kindAt(wordAt(heldOf<TapePlace>(element))))
 {
 }
 
 std::string_view JsonElement::text() const
 {
-    return std::string_view(elementOf(m_element).get_string().value_unsafe());
+    assert(m_type == Json::value_t::string);
+    const TapePlace place = heldOf<TapePlace>(m_element);
+    return textAt(place.doc, *wordAt(place));
 }
 
 JsonElement JsonElement::Elements::iterator::operator*() const
 {
-    return JsonElement(rawOf(*heldOf<simdjson::dom::array::iterator>(m_at)));
+    return JsonElement(m_at);
 }
 
 JsonElement::Elements::iterator &JsonElement::Elements::iterator::operator++()
 {
-    auto at = heldOf<simdjson::dom::array::iterator>(m_at);
-    ++at;
+    TapePlace at = heldOf<TapePlace>(m_at);
+    at.json_index = placeAfter(at.doc->tape.get(), at.json_index);
     m_at = rawOf(at);
     return *this;
 }
 
 bool JsonElement::Elements::iterator::operator!=(const iterator &other) const
 {
-    return heldOf<simdjson::dom::array::iterator>(m_at) != heldOf<simdjson::dom::array::iterator>(other.m_at);
+    return heldOf<TapePlace>(m_at).json_index != heldOf<TapePlace>(other.m_at).json_index;
 }
 
 JsonElement::Elements::iterator JsonElement::Elements::begin() const
 {
-    return iterator(rawOf(elementOf(m_list).get_array().value_unsafe().begin()));
+    TapePlace at = heldOf<TapePlace>(m_list);
+    at.json_index += 1;
+    return iterator(rawOf(at));
 }
 
 JsonElement::Elements::iterator JsonElement::Elements::end() const
 {
-    return iterator(rawOf(elementOf(m_list).get_array().value_unsafe().end()));
+    TapePlace at = heldOf<TapePlace>(m_list);
+    at.json_index = std::size_t(std::uint32_t(*wordAt(at))) - 1;
+    return iterator(rawOf(at));
 }
 
 template<>
 bool JsonElement::get<bool>() const
 {
-    return elementOf(m_element).get_bool().value_unsafe();
+    return typeOf(*wordAt(heldOf<TapePlace>(m_element))) == TapeType::TRUE_VALUE;
 }
 
 // The numbers are converted as `Json::get` converts them, by the kind simdjson read.
 template<>
 std::int64_t JsonElement::get<std::int64_t>() const
 {
-    const simdjson::dom::element element = elementOf(m_element);
-    switch (element.type()) {
-    case simdjson::dom::element_type::INT64:
-        return element.get_int64().value_unsafe();
-    case simdjson::dom::element_type::UINT64:
-        return std::int64_t(element.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return std::int64_t(element.get_double().value_unsafe());
-    default:
-        return 0;
-    }
+    return numberAt<std::int64_t>(wordAt(heldOf<TapePlace>(m_element)));
 }
 
 template<>
@@ -599,17 +706,7 @@ long long JsonElement::get<long long>() const
 template<>
 std::uint64_t JsonElement::get<std::uint64_t>() const
 {
-    const simdjson::dom::element element = elementOf(m_element);
-    switch (element.type()) {
-    case simdjson::dom::element_type::INT64:
-        return std::uint64_t(element.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-        return element.get_uint64().value_unsafe();
-    case simdjson::dom::element_type::DOUBLE:
-        return std::uint64_t(element.get_double().value_unsafe());
-    default:
-        return 0;
-    }
+    return numberAt<std::uint64_t>(wordAt(heldOf<TapePlace>(m_element)));
 }
 
 template<>
@@ -621,26 +718,24 @@ unsigned long long JsonElement::get<unsigned long long>() const
 template<>
 double JsonElement::get<double>() const
 {
-    const simdjson::dom::element element = elementOf(m_element);
-    switch (element.type()) {
-    case simdjson::dom::element_type::DOUBLE:
-        return element.get_double().value_unsafe();
-    case simdjson::dom::element_type::INT64:
-        return double(element.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-        return double(element.get_uint64().value_unsafe());
-    default:
-        return 0;
-    }
+    return numberAt<double>(wordAt(heldOf<TapePlace>(m_element)));
 }
 
+// The count of a list's elements or a map's keys, counted where it is past the count the tape holds.
 std::size_t JsonElement::size() const
 {
-    if (m_type == Json::value_t::array)
-        return elementOf(m_element).get_array().value_unsafe().size();
-    if (m_type == Json::value_t::object)
-        return elementOf(m_element).get_object().value_unsafe().size();
-    return 0;
+    if (m_type != Json::value_t::array && m_type != Json::value_t::object)
+        return 0;
+    const TapePlace place = heldOf<TapePlace>(m_element);
+    const std::uint64_t *tape = place.doc->tape.get();
+    const std::size_t count = std::size_t((tape[place.json_index] >> 32) & simdjson::internal::JSON_COUNT_MASK);
+    if (count < simdjson::internal::JSON_COUNT_MASK)
+        return count;
+    const std::size_t end = std::size_t(std::uint32_t(tape[place.json_index])) - 1;
+    std::size_t counted = 0;
+    for (std::size_t at = place.json_index + 1; at < end; ++counted)
+        at = placeAfter(tape, m_type == Json::value_t::object ? at + 1 : at);
+    return counted;
 }
 
 namespace {
@@ -696,6 +791,8 @@ struct JsonElement::Index : Head
 
     // Set for a sorted map.
     std::unique_ptr<const SortedKeys> sorted;
+    // The bytes of the block the index heads.
+    std::size_t blockBytes = 0;
     Way way = Way::scanned;
     // A key is given twice (not looked for in a scanned map).
     bool repeats = false;
@@ -725,14 +822,84 @@ struct JsonElement::Index : Head
     std::uint8_t *before() noexcept { return lastInBucket() + 256; }
 };
 
+namespace {
+
+// The blocks of the indexes a thread let go of last, kept for the next maps it reads: a reply's maps are mostly
+// read one after another (each product of a page, each line of a bundle), so the next map's index takes the block
+// the one before it left, still in the cache, and the allocator is not asked for a block of kilobytes each time.
+// The kept blocks are plain thread data, never destroyed, so that an index let go while the thread ends (held by
+// another thread-local value) still finds them; the thread's ending frees them and from then on nothing is kept.
+struct KeptIndexBlock
+{
+    void *at;
+    std::size_t bytes;
+};
+// A map read while the one holding it is read (a product's discounts inside the product) keeps its own.
+thread_local constinit std::array<KeptIndexBlock, 4> tKeptIndexBlocks{};
+thread_local constinit bool tKeptIndexBlocksFreed = false;
+// Blocks of maps of up to about 128 keys are kept; a larger map's is given back.
+constexpr std::size_t kLargestKeptIndexBlock = std::size_t(8) << 10;
+
+struct KeptIndexBlocksRelease
+{
+    ~KeptIndexBlocksRelease()
+    {
+        for (KeptIndexBlock &block : tKeptIndexBlocks)
+            ::operator delete(std::exchange(block.at, nullptr));
+        tKeptIndexBlocksFreed = true;
+    }
+};
+thread_local KeptIndexBlocksRelease tKeptIndexBlocksRelease;
+
+// A block of at least `bytes`, and its size: the smallest kept one that is large enough, so that a small map read
+// inside a large one does not take the large one's block.
+std::pair<void *, std::size_t> takeIndexBlock(std::size_t bytes)
+{
+    KeptIndexBlock *best = nullptr;
+    for (KeptIndexBlock &block : tKeptIndexBlocks) {
+        if (block.at != nullptr && block.bytes >= bytes && (best == nullptr || block.bytes < best->bytes))
+            best = &block;
+    }
+    if (best == nullptr)
+        return {::operator new(bytes), bytes};
+    return {std::exchange(best->at, nullptr), best->bytes};
+}
+
+// Into a free place, else in place of a smaller block.
+void giveIndexBlock(void *at, std::size_t bytes) noexcept
+{
+    if (bytes <= kLargestKeptIndexBlock && !tKeptIndexBlocksFreed) {
+        // (Its first use sets up the release at the thread's end.)
+        static_cast<void>(&tKeptIndexBlocksRelease);
+        KeptIndexBlock *smallest = &tKeptIndexBlocks[0];
+        for (KeptIndexBlock &block : tKeptIndexBlocks) {
+            if (block.at == nullptr) {
+                block = KeptIndexBlock{at, bytes};
+                return;
+            }
+            if (block.bytes < smallest->bytes)
+                smallest = &block;
+        }
+        if (smallest->bytes < bytes) {
+            ::operator delete(smallest->at);
+            *smallest = KeptIndexBlock{at, bytes};
+            return;
+        }
+    }
+    ::operator delete(at);
+}
+
+} // namespace
+
 void JsonElement::IndexDeleter::operator()(Head *head) const noexcept
 {
     Index *index = static_cast<Index *>(head);
     Member *members = index->members;
     for (std::uint32_t i = 0; i < index->count; ++i)
         members[i].~Member();
+    const std::size_t bytes = index->blockBytes;
     index->~Index();
-    ::operator delete(static_cast<void *>(index));
+    giveIndexBlock(static_cast<void *>(index), bytes);
 }
 
 namespace {
@@ -770,17 +937,27 @@ SortedKeys sortedKeysOf(const Member *members, std::uint32_t n, bool &repeats)
 
 void JsonElement::index() const
 {
-    const simdjson::dom::object object = elementOf(m_element).get_object().value_unsafe();
-    const std::size_t size = object.size();
-    void *block = ::operator new(Index::blockSize(size));
+    // The members are read off the tape in one pass that makes no calls.
+    const auto object = heldOf<TapePlace>(m_element);
+    const simdjson::dom::document *document = object.doc;
+    const std::uint64_t *tape = document->tape.get();
+    const std::size_t end = std::size_t(object.matching_brace_index()) - 1;
+    const auto [block, bytes] = takeIndexBlock(Index::blockSize(size()));
     Index *index = new (block) Index;
-    m_index.reset(index);
+    index->blockBytes = bytes;
+    // Held here until it is whole: a look-up that failed for want of memory leaves no half-made index behind.
+    std::unique_ptr<Head, IndexDeleter> made(index);
     Member *members = index->membersInBlock();
     index->members = members;
-    for (const simdjson::dom::key_value_pair member : object) {
-        new (&members[index->count]) Member{member.key, JsonElement(rawOf(member.value), kindOf(member.value))};
-        ++index->count;
+    std::uint32_t count = 0;
+    for (std::size_t at = object.json_index + 1; at < end; ++count) {
+        const std::string_view key = textAt(document, tape[at]);
+        const std::size_t valueAt = at + 1;
+        at = valueAt;
+        const Json::value_t kind = kindAndPlaceAfter(tape, at);
+        new (&members[count]) Member{key, JsonElement(rawOf(TapePlace(document, valueAt)), kind)};
     }
+    index->count = count;
     const std::uint32_t n = index->count;
     index->way = Index::wayFor(n);
     if (index->way == Index::Way::sorted) {
@@ -801,6 +978,7 @@ void JsonElement::index() const
         }
     }
     index->inOrder = index->way != Index::Way::scanned && !index->repeats;
+    m_index = std::move(made);
 }
 
 const JsonElement *JsonElement::lookUp(std::string_view key) const
@@ -919,49 +1097,56 @@ namespace {
 class IdentityWriter
 {
 public:
-    IdentityWriter(char *out, std::size_t capacity)
-        : m_at(out)
+    IdentityWriter(const simdjson::dom::document *document, char *out, std::size_t capacity)
+        : m_document(document)
+        , m_tape(document->tape.get())
+        , m_at(out)
         , m_end(out + capacity)
     {
     }
 
-    bool write(const simdjson::dom::element &value)
+    // Writes the value at tape place `at`; the place after it, or 0 when it does not fit.
+    std::size_t write(std::size_t at)
     {
-        switch (value.type()) {
-        case simdjson::dom::element_type::OBJECT: {
-            const simdjson::dom::object members = value.get_object().value_unsafe();
-            if (!put('{') || !putSize(members.size()))
-                return false;
-            for (const simdjson::dom::key_value_pair member : members) {
-                if (!putText(member.key) || !write(member.value))
-                    return false;
+        const std::uint64_t word = m_tape[at];
+        switch (typeOf(word)) {
+        case TapeType::START_OBJECT:
+        case TapeType::START_ARRAY: {
+            const bool map = typeOf(word) == TapeType::START_OBJECT;
+            const std::size_t count = std::size_t((word >> 32) & simdjson::internal::JSON_COUNT_MASK);
+            // A count the tape does not hold is past any identity's room.
+            if (count == simdjson::internal::JSON_COUNT_MASK || !put(map ? '{' : '[') || !putSize(count))
+                return 0;
+            const std::size_t end = std::size_t(std::uint32_t(word)) - 1;
+            for (std::size_t next = at + 1; next < end;) {
+                if (map) {
+                    if (!putText(textAt(m_document, m_tape[next])))
+                        return 0;
+                    ++next;
+                }
+                next = write(next);
+                if (next == 0)
+                    return 0;
             }
-            return true;
+            return end + 1;
         }
-        case simdjson::dom::element_type::ARRAY: {
-            const simdjson::dom::array elements = value.get_array().value_unsafe();
-            if (!put('[') || !putSize(elements.size()))
-                return false;
-            for (const simdjson::dom::element element : elements) {
-                if (!write(element))
-                    return false;
-            }
-            return true;
+        case TapeType::STRING:
+            return put('"') && putText(textAt(m_document, word)) ? at + 1 : 0;
+        case TapeType::INT64:
+            return put('i') && putBytes(m_tape[at + 1]) ? at + 2 : 0;
+        case TapeType::UINT64:
+            return put('u') && putBytes(m_tape[at + 1]) ? at + 2 : 0;
+        case TapeType::DOUBLE:
+            return put('d') && putBytes(m_tape[at + 1]) ? at + 2 : 0;
+        case TapeType::TRUE_VALUE:
+            return put('t') ? at + 1 : 0;
+        case TapeType::FALSE_VALUE:
+            return put('f') ? at + 1 : 0;
+        case TapeType::NULL_VALUE:
+            return put('n') ? at + 1 : 0;
+        default:
+            return 0;
         }
-        case simdjson::dom::element_type::STRING:
-            return put('"') && putText(value.get_string().value_unsafe());
-        case simdjson::dom::element_type::INT64:
-            return put('i') && putBytes(value.get_int64().value_unsafe());
-        case simdjson::dom::element_type::UINT64:
-            return put('u') && putBytes(value.get_uint64().value_unsafe());
-        case simdjson::dom::element_type::DOUBLE:
-            return put('d') && putBytes(value.get_double().value_unsafe());
-        case simdjson::dom::element_type::BOOL:
-            return put(value.get_bool().value_unsafe() ? 't' : 'f');
-        case simdjson::dom::element_type::NULL_VALUE:
-            return put('n');
-        }
-        return false;
     }
 
     std::size_t written(const char *out) const { return std::size_t(m_at - out); }
@@ -993,6 +1178,8 @@ private:
         return true;
     }
 
+    const simdjson::dom::document *m_document;
+    const std::uint64_t *m_tape;
     char *m_at;
     char *const m_end;
 };
@@ -1001,15 +1188,16 @@ private:
 
 std::size_t JsonElement::writeIdentity(char *out, std::size_t capacity) const
 {
-    IdentityWriter writer(out, capacity);
-    return writer.write(elementOf(m_element)) ? writer.written(out) : 0;
+    const TapePlace place = heldOf<TapePlace>(m_element);
+    IdentityWriter writer(place.doc, out, capacity);
+    return writer.write(place.json_index) != 0 ? writer.written(out) : 0;
 }
 
-ParsedJsonText::ParsedJsonText(std::string_view text)
+ParsedJsonText::ParsedJsonText(std::string_view text, std::size_t readable)
     : m_storage(std::make_unique<Storage>())
 {
     simdjson::dom::element root;
-    if (parseInPlace(text, *m_storage, root))
+    if (parseInPlace(text, *m_storage, root, readable))
         m_root = std::make_unique<JsonElement>(rawOf(root));
     else
         m_tree = parseWithLibrary(text);

@@ -74,7 +74,7 @@ public:
     // A text's UTF-8 bytes, valid while the parsed reply is.
     std::string_view text() const;
 
-    // The count of a list's elements or a map's keys.
+    // The count of a list's elements or of a map's keys as given (a key given twice counts twice).
     std::size_t size() const;
 
     // The value under `key` of a map (when the key is given twice, the last one), or nullptr. The result lives as
@@ -202,7 +202,7 @@ struct JsonElement::Member
     return true;
 }
 
-inline const JsonElement *JsonElement::find(std::string_view key) const
+[[gnu::always_inline]] inline const JsonElement *JsonElement::find(std::string_view key) const
 {
     if (Head *head = m_index.get(); head != nullptr && head->inOrder) {
         const std::uint32_t next = head->next;
@@ -227,13 +227,19 @@ unsigned long long JsonElement::get<unsigned long long>() const;
 template<>
 double JsonElement::get<double>() const;
 
+// The room past a text's end that lets it be parsed where it lies: a buffer that holds at least this many bytes
+// beyond the text (whatever they are) is read without being copied first.
+inline constexpr std::size_t kJsonTextRoom = 64;
+
 // Reply text parsed for reading in place. Parsing fails as parseJson fails (Json::parse_error, JsonNestingError).
 // The few texts simdjson does not read as parseJson does (a whole number it cannot hold, "-0") are built as `Json`
 // instead, so a reader takes whichever `root()` or `tree()` gives.
 class ParsedJsonText
 {
 public:
-    explicit ParsedJsonText(std::string_view text);
+    // `readable`: the bytes from text.data() that may be read (the capacity of the buffer that holds the text):
+    // where they reach kJsonTextRoom past the text, it is parsed where it lies; otherwise it is copied first.
+    explicit ParsedJsonText(std::string_view text, std::size_t readable = 0);
     ~ParsedJsonText();
     ParsedJsonText(const ParsedJsonText &) = delete;
     ParsedJsonText &operator=(const ParsedJsonText &) = delete;
@@ -252,11 +258,12 @@ private:
     Json m_tree;
 };
 
-// Text read as the record R, with R::fromElement where the text allows, with R::fromJson otherwise.
+// Text read as the record R, with R::fromElement where the text allows, with R::fromJson otherwise (`readable` as
+// ParsedJsonText takes it).
 template<typename R>
-R readJsonText(std::string_view text)
+R readJsonText(std::string_view text, std::size_t readable = 0)
 {
-    const ParsedJsonText parsed(text);
+    const ParsedJsonText parsed(text, readable);
     if (const JsonElement *root = parsed.root())
         return R::fromElement(*root);
     return R::fromJson(parsed.tree());

@@ -259,6 +259,11 @@ QString digitsOf(I number)
 
 } // namespace
 
+QString text(std::string_view bytes)
+{
+    return textOf(bytes);
+}
+
 QString textForm(const JsonElement &value)
 {
     switch (value.type()) {

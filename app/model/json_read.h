@@ -62,9 +62,13 @@ concept JsonSource = std::is_same_v<V, Json> || std::is_same_v<V, JsonElement>;
 QString textForm(const Json &value);
 QString textForm(const JsonElement &value);
 
+// UTF-8 bytes as a text; a short text made again (a map's key that every record of a reply carries) shares the one
+// made for it before.
+QString text(std::string_view bytes);
+
 // The value under `key`, or nullptr when the key is absent (a null value is returned as it is).
 const Json *find(const Json &object, std::string_view key);
-inline const JsonElement *find(const JsonElement &object, std::string_view key)
+[[gnu::always_inline]] inline const JsonElement *find(const JsonElement &object, std::string_view key)
 {
     return object.find(key);
 }

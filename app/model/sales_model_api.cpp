@@ -39,9 +39,9 @@ SalesModelAPI SalesModelAPI::fromJson(const Json &json)
     return readBundle(json);
 }
 
-SalesModelAPI SalesModelAPI::fromJsonText(std::string_view text)
+SalesModelAPI SalesModelAPI::fromJsonText(std::string_view text, std::size_t readable)
 {
-    return readJsonText<SalesModelAPI>(text);
+    return readJsonText<SalesModelAPI>(text, readable);
 }
 
 SalesModelAPI SalesModelAPI::fromValue(const JsonValue &value)

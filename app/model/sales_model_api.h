@@ -57,8 +57,9 @@ public:
     static SalesModelAPI fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
     static SalesModelAPI fromElement(const JsonElement &json);
-    // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
-    static SalesModelAPI fromJsonText(std::string_view text);
+    // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first; `readable`:
+    // the bytes of the buffer from text.data() (read where it lies when it has room past the text's end).
+    static SalesModelAPI fromJsonText(std::string_view text, std::size_t readable = 0);
     // A reply's value read as this record: in place when it holds parsed reply text (util/api's replies do), as
     // fromJson(value.get()) otherwise.
     static SalesModelAPI fromValue(const JsonValue &value);

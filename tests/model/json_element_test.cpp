@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -103,6 +106,47 @@ TEST(JsonElementRead, TheFixturesReadAsFromTheTree)
     EXPECT_NE(ParsedJsonText(bundle).root(), nullptr);
     EXPECT_TRUE(SalesModelAPI::fromJsonText(bundle) == SalesModelAPI::fromJson(parseJson(bundle)));
     EXPECT_TRUE(ProductsModel::fromJsonText(page) == ProductsModel::fromJson(parseJson(page)));
+}
+
+// A text in a buffer with room past its end is parsed where it lies, and reads as the same text copied: whatever the
+// room holds (bytes that would continue the text's last value, or close it), with a byte-order mark, and with one
+// byte too little room (copied then). (The reply tests put a text right before a page that may not be read.)
+TEST(JsonElementRead, TextWithRoomPastItsEndReadsAsTheSameTextCopied)
+{
+    const FixedClock clock;
+    const auto inBuffer = [](const std::string &text, const std::string &room, std::size_t roomSize) {
+        auto buffer = std::make_unique<char[]>(text.size() + roomSize);
+        std::memcpy(buffer.get(), text.data(), text.size());
+        for (std::size_t i = 0; i < roomSize; ++i)
+            buffer[text.size() + i] = room[i % room.size()];
+        return buffer;
+    };
+    const std::string page = test::loadModelJson("products_page.json").dump();
+    const std::string bundle = test::loadModelJson("posted_bundle.json").dump();
+    for (const std::string room : {std::string("9]}\"e5,"), std::string(" "), std::string(1, '\0')}) {
+        for (const std::size_t roomSize : {kJsonTextRoom, kJsonTextRoom - 1}) {
+            SCOPED_TRACE(::testing::Message() << "room of " << roomSize << " bytes of " << Json(room).dump());
+            for (const std::string &text : {page, "\xEF\xBB\xBF" + page}) {
+                const auto buffer = inBuffer(text, room, roomSize);
+                const std::string_view lying(buffer.get(), text.size());
+                EXPECT_TRUE(ProductsModel::fromJsonText(lying, text.size() + roomSize) ==
+                            ProductsModel::fromJson(parseJson(page)));
+            }
+            const auto buffer = inBuffer(bundle, room, roomSize);
+            EXPECT_TRUE(
+                SalesModelAPI::fromJsonText(std::string_view(buffer.get(), bundle.size()), bundle.size() + roomSize) ==
+                SalesModelAPI::fromJson(parseJson(bundle)));
+            // A value that ends the text, where the room could continue it.
+            for (const std::string value : {"12", "-7", "2.5", "true", "null", R"("ab")", "[1]", R"({"a":1})"}) {
+                const auto own = inBuffer(value, room, roomSize);
+                const ParsedJsonText parsed(std::string_view(own.get(), value.size()), value.size() + roomSize);
+                ASSERT_NE(parsed.root(), nullptr) << value;
+                EXPECT_EQ(parsed.root()->toJson().dump(), parseJson(value).dump()) << value;
+            }
+            const auto cut = inBuffer(R"({"a":1)", room, roomSize);
+            EXPECT_THROW(ParsedJsonText(std::string_view(cut.get(), 6), 6 + roomSize), Json::parse_error);
+        }
+    }
 }
 
 // Every key of a line, of its original invoice, of the bundle and of a product, removed or given a value of every
@@ -465,4 +509,37 @@ TEST(JsonElementRead, AnOriginalInvoiceGivenAgainIsReadAtEachMoment)
         EXPECT_EQ(std::as_const(changed.sales[i]).invoiceData->number, 1042) << i;
         EXPECT_EQ(std::as_const(changed.sales[i]).invoiceData->sales.at(0).name, QStringLiteral("n")) << i;
     }
+}
+
+// Maps read on a thread that then ends, and read on one thread and let go on another, find their keys, and the
+// blocks their look-ups leave are given back (the leak check of the sanitizer build sees one that is not): also the
+// block of a map let go as its thread ends, after the blocks the thread kept were freed.
+TEST(JsonElementRead, MapsLetGoOnAnotherThreadOrAsTheirThreadEndsGiveTheirBlocksBack)
+{
+    const std::string text = R"({"a":"one","b":{"c":2,"d":[{"e":true}]}})";
+    const auto expectRead = [](const ParsedJsonText &parsed) {
+        ASSERT_NE(parsed.root(), nullptr);
+        const JsonElement *b = parsed.root()->find("b");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(parsed.root()->find("a")->text(), "one");
+        EXPECT_EQ(b->find("c")->get<std::uint64_t>(), 2u);
+        for (const JsonElement element : b->find("d")->elements())
+            EXPECT_TRUE(element.find("e")->get<bool>());
+        EXPECT_EQ(b->find("x"), nullptr);
+    };
+    std::unique_ptr<ParsedJsonText> handedOver;
+    std::thread reader([&] {
+        // Made before the thread keeps any block, so let go after the kept ones are freed.
+        thread_local std::unique_ptr<ParsedJsonText> heldToTheEnd;
+        heldToTheEnd = std::make_unique<ParsedJsonText>(text);
+        expectRead(*heldToTheEnd);
+        for (int i = 0; i < 3; ++i)
+            expectRead(ParsedJsonText(text));
+        handedOver = std::make_unique<ParsedJsonText>(text);
+        expectRead(*handedOver);
+    });
+    reader.join();
+    expectRead(*handedOver);
+    handedOver.reset();
+    expectRead(ParsedJsonText(text));
 }

@@ -63,8 +63,7 @@ ProductDiscountMap readDiscountMap(const V &json)
     read::requireObject(map, "discount");
     const auto add = [&](std::string_view key) {
         try {
-            discounts.append(
-                {QString::fromUtf8(key.data(), qsizetype(key.size())), read::record<ProductDiscountModel>(map, key)});
+            discounts.append({read::text(key), read::record<ProductDiscountModel>(map, key)});
         } catch (const RecordReadError &error) {
             throw error.nestedIn(QStringLiteral("discount"));
         }
@@ -73,7 +72,9 @@ ProductDiscountMap readDiscountMap(const V &json)
         for (auto it = map.begin(); it != map.end(); ++it)
             add(it.key());
     } else {
-        for (const std::string_view key : map.keys())
+        const std::vector<std::string_view> keys = map.keys();
+        discounts.reserve(qsizetype(keys.size()));
+        for (const std::string_view key : keys)
             add(key);
     }
     return discounts;
@@ -258,9 +259,9 @@ ProductsModel ProductsModel::fromJson(const Json &json)
     return readProductPage(json);
 }
 
-ProductsModel ProductsModel::fromJsonText(std::string_view text)
+ProductsModel ProductsModel::fromJsonText(std::string_view text, std::size_t readable)
 {
-    return readJsonText<ProductsModel>(text);
+    return readJsonText<ProductsModel>(text, readable);
 }
 
 ProductsModel ProductsModel::fromValue(const JsonValue &value)

@@ -115,8 +115,9 @@ public:
     static ProductsModel fromJson(const Json &json);
     // The same read from parsed reply text in place (model/json_element.h).
     static ProductsModel fromElement(const JsonElement &json);
-    // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first.
-    static ProductsModel fromJsonText(std::string_view text);
+    // Reply text read as this record: as fromJson(parseJson(text)), without building the JSON tree first; `readable`:
+    // the bytes of the buffer from text.data() (read where it lies when it has room past the text's end).
+    static ProductsModel fromJsonText(std::string_view text, std::size_t readable = 0);
     // A reply's value read as this record: in place when it holds parsed reply text (util/api's replies do), as
     // fromJson(value.get()) otherwise.
     static ProductsModel fromValue(const JsonValue &value);

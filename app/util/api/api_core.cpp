@@ -154,7 +154,12 @@ std::optional<JsonValue> resultInPlace(const HttpReply &reply)
         return std::nullopt;
     std::shared_ptr<const ParsedJsonText> parsed;
     try {
-        parsed = std::make_shared<const ParsedJsonText>(std::string_view(reply.body.constData(), reply.body.size()));
+        // What the body's buffer holds from its start (a copy shares the buffer, and gives the non-const access
+        // QByteArray asks for): with room past the body's end, as the request leaves it, the text is parsed where it
+        // lies.
+        QByteArray body = reply.body;
+        const auto readable = std::size_t(body.size() + body.data_ptr().freeSpaceAtEnd());
+        parsed = std::make_shared<const ParsedJsonText>(std::string_view(body.constData(), body.size()), readable);
     } catch (const JsonNestingError &) {
         return std::nullopt;
     } catch (const Json::parse_error &) {
@@ -248,6 +253,9 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     received.statusCode = status.toInt();
     received.contentType = reply->rawHeader("Content-Type");
     received.body = std::move(answer->bytes);
+    // Room past the end, so that the reply's text is parsed where it lies rather than copied (it mostly has it
+    // already, having grown as it came in).
+    received.body.reserve(received.body.size() + qsizetype(kJsonTextRoom));
     co_return _chechResponseStatus(received);
 }
 

@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -209,6 +214,114 @@ TEST(ApiReplyInPlace, EveryKindOfResultIsTheTreesValue)
         EXPECT_EQ(copy, JsonValue(*expected));
         EXPECT_EQ(&copy.get(), &response->data.get());
     }
+}
+
+namespace {
+
+// Text laid out so that its last byte is the last one before a page that may not be read: reading past it crashes
+// (the parser is a library the sanitizer build does not watch, so this is what sees such a read).
+class TextBeforeAGuardPage
+{
+public:
+    explicit TextBeforeAGuardPage(const std::string &text)
+        : m_page(std::size_t(sysconf(_SC_PAGESIZE)))
+        , m_bytes(((text.size() + m_page - 1) / m_page + 1) * m_page)
+    {
+        void *mapped = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        m_mapped = static_cast<char *>(mapped);
+        char *guard = m_mapped + m_bytes - m_page;
+        if (mprotect(guard, m_page, PROT_NONE) != 0) {
+            munmap(m_mapped, m_bytes);
+            throw std::bad_alloc();
+        }
+        m_text = guard - text.size();
+        std::memcpy(m_text, text.data(), text.size());
+    }
+    ~TextBeforeAGuardPage() { munmap(m_mapped, m_bytes); }
+    TextBeforeAGuardPage(const TextBeforeAGuardPage &) = delete;
+    TextBeforeAGuardPage &operator=(const TextBeforeAGuardPage &) = delete;
+
+    const char *data() const { return m_text; }
+
+private:
+    std::size_t m_page;
+    std::size_t m_bytes;
+    char *m_mapped = nullptr;
+    char *m_text = nullptr;
+};
+
+} // namespace
+
+// However the body's bytes are held, a reply reads as through the tree and its text is read only where its buffer
+// has room: with room past its end that holds bytes which would continue the text (as a body that grew as it came
+// in is left), with free space before it and none after, over raw bytes right before a page that may not be read,
+// and empty with room. (The reply holds a copy, so each body is shared as it is read.)
+TEST(ApiReplyInPlace, ABodyReadsAsThroughTheTreeHoweverItsBytesAreHeld)
+{
+    const FixedClock clock;
+    const std::string texts[] = {
+        replyOf(test::loadModelJson("posted_bundle.json")).toStdString(),
+        R"({"result":"first","result":{"last":"x"}})",
+        R"({"result":-0})",
+        R"({"result":123456789012345678901234567890})",
+        "\xEF\xBB\xBF{\"result\":\"after a byte-order mark\"}",
+        R"({"result":{"a":[1,"two"]})",
+        R"({"result":"open)",
+    };
+    const QByteArray junk = QByteArray("9]}\"e5,").repeated(int(kJsonTextRoom));
+    const auto withRoom = [&junk](const std::string &text) {
+        QByteArray body;
+        body.reserve(qsizetype(text.size()) + junk.size());
+        body.append(text.data(), qsizetype(text.size()));
+        body.append(junk.constData(), junk.size());
+        body.chop(junk.size());
+        return body;
+    };
+    const auto withSpaceBefore = [](const std::string &text) {
+        QByteArray body = QByteArray::fromStdString(std::string(2 * kJsonTextRoom, ' ') + text);
+        body.remove(0, qsizetype(2 * kJsonTextRoom));
+        return body;
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        const std::optional<Json> expected = resultThroughTree(QByteArray::fromStdString(text));
+        const TextBeforeAGuardPage raw(text);
+        const QByteArray roomy = withRoom(text);
+        const QByteArray spaced = withSpaceBefore(text);
+        QByteArray roomyCopy = roomy;
+        QByteArray spacedCopy = spaced;
+        ASSERT_GE(roomyCopy.data_ptr().freeSpaceAtEnd(), qsizetype(kJsonTextRoom));
+        ASSERT_GE(spacedCopy.data_ptr().freeSpaceAtBegin(), qsizetype(kJsonTextRoom));
+        ASSERT_EQ(spacedCopy.data_ptr().freeSpaceAtEnd(), 0);
+        const struct
+        {
+            const char *held;
+            QByteArray body;
+        } bodies[] = {
+            {"with room", roomy},
+            {"with space before only", spaced},
+            {"over raw bytes", QByteArray::fromRawData(raw.data(), qsizetype(text.size()))},
+        };
+        for (const auto &[held, body] : bodies) {
+            SCOPED_TRACE(held);
+            ASSERT_EQ(body.toStdString(), text);
+            std::optional<ApiResponse> response;
+            try {
+                response = _chechResponseStatus(HttpReply{200, "application/json", body});
+            } catch (const ApiParseError &) {
+            }
+            ASSERT_EQ(response.has_value(), expected.has_value());
+            if (response) {
+                EXPECT_EQ(response->data.get(), *expected);
+            }
+        }
+    }
+    QByteArray emptyWithRoom;
+    emptyWithRoom.reserve(qsizetype(kJsonTextRoom));
+    for (const QByteArray &empty : {QByteArray(), emptyWithRoom})
+        EXPECT_THROW(_chechResponseStatus(HttpReply{200, "application/json", empty}), ApiParseError);
 }
 
 namespace {
