@@ -537,57 +537,29 @@ using TapeType = simdjson::internal::tape_type;
     return TapeType(word >> 56);
 }
 
-// The kind of the value at `word`, as the tree builder keeps it: a whole number is unsigned unless it is negative.
-[[gnu::always_inline]] inline Json::value_t kindAt(const std::uint64_t *word)
+// The place of a list's or map's closing word, from its opening word.
+[[gnu::always_inline]] inline std::size_t endAt(std::uint64_t word)
 {
-    switch (typeOf(word[0])) {
-    case TapeType::START_OBJECT:
-        return Json::value_t::object;
-    case TapeType::START_ARRAY:
-        return Json::value_t::array;
-    case TapeType::STRING:
-        return Json::value_t::string;
-    case TapeType::INT64:
-        return std::int64_t(word[1]) >= 0 ? Json::value_t::number_unsigned : Json::value_t::number_integer;
-    case TapeType::UINT64:
-        return Json::value_t::number_unsigned;
-    case TapeType::DOUBLE:
-        return Json::value_t::number_float;
-    case TapeType::TRUE_VALUE:
-    case TapeType::FALSE_VALUE:
-        return Json::value_t::boolean;
-    default:
-        return Json::value_t::null;
-    }
+    return std::size_t(std::uint32_t(word)) - 1;
 }
 
-// The place after the value at `at`.
-[[gnu::always_inline]] inline std::size_t placeAfter(const std::uint64_t *tape, std::size_t at)
+// A list's or map's count from its opening word; JSON_COUNT_MASK for that many or more.
+[[gnu::always_inline]] inline std::size_t countAt(std::uint64_t word)
 {
-    const std::uint64_t word = tape[at];
-    switch (typeOf(word)) {
-    case TapeType::START_OBJECT:
-    case TapeType::START_ARRAY:
-        return std::uint32_t(word);
-    case TapeType::INT64:
-    case TapeType::UINT64:
-    case TapeType::DOUBLE:
-        return at + 2;
-    default:
-        return at + 1;
-    }
+    return std::size_t((word >> 32) & simdjson::internal::JSON_COUNT_MASK);
 }
 
-// The kind of the value at `at` (as kindAt gives it), and the place after it, in one look at its word.
+// The kind of the value at `at`, as the tree builder keeps it (a whole number is unsigned unless it is negative),
+// and the place after it, in one look at its word.
 [[gnu::always_inline]] inline Json::value_t kindAndPlaceAfter(const std::uint64_t *tape, std::size_t &at)
 {
     const std::uint64_t word = tape[at];
     switch (typeOf(word)) {
     case TapeType::START_OBJECT:
-        at = std::uint32_t(word);
+        at = endAt(word) + 1;
         return Json::value_t::object;
     case TapeType::START_ARRAY:
-        at = std::uint32_t(word);
+        at = endAt(word) + 1;
         return Json::value_t::array;
     case TapeType::STRING:
         at += 1;
@@ -611,6 +583,18 @@ using TapeType = simdjson::internal::tape_type;
         at += 1;
         return Json::value_t::null;
     }
+}
+
+[[gnu::always_inline]] inline Json::value_t kindAt(const TapePlace &place)
+{
+    std::size_t at = place.json_index;
+    return kindAndPlaceAfter(place.doc->tape.get(), at);
+}
+
+[[gnu::always_inline]] inline std::size_t placeAfter(const std::uint64_t *tape, std::size_t at)
+{
+    kindAndPlaceAfter(tape, at);
+    return at;
 }
 
 [[gnu::always_inline]] inline std::string_view textAt(const simdjson::dom::document *document, std::uint64_t word)
@@ -641,7 +625,7 @@ template<typename T>
 
 JsonElement::JsonElement(const Raw &element) noexcept
     : m_element(element)
-    , m_type(kindAt(wordAt(heldOf<TapePlace>(element))))
+    , m_type(kindAt(heldOf<TapePlace>(element)))
 {
 }
 
@@ -680,7 +664,7 @@ JsonElement::Elements::iterator JsonElement::Elements::begin() const
 JsonElement::Elements::iterator JsonElement::Elements::end() const
 {
     TapePlace at = heldOf<TapePlace>(m_list);
-    at.json_index = std::size_t(std::uint32_t(*wordAt(at))) - 1;
+    at.json_index = endAt(*wordAt(at));
     return iterator(rawOf(at));
 }
 
@@ -728,10 +712,10 @@ std::size_t JsonElement::size() const
         return 0;
     const TapePlace place = heldOf<TapePlace>(m_element);
     const std::uint64_t *tape = place.doc->tape.get();
-    const std::size_t count = std::size_t((tape[place.json_index] >> 32) & simdjson::internal::JSON_COUNT_MASK);
+    const std::size_t count = countAt(tape[place.json_index]);
     if (count < simdjson::internal::JSON_COUNT_MASK)
         return count;
-    const std::size_t end = std::size_t(std::uint32_t(tape[place.json_index])) - 1;
+    const std::size_t end = endAt(tape[place.json_index]);
     std::size_t counted = 0;
     for (std::size_t at = place.json_index + 1; at < end; ++counted)
         at = placeAfter(tape, m_type == Json::value_t::object ? at + 1 : at);
@@ -941,7 +925,7 @@ void JsonElement::index() const
     const auto object = heldOf<TapePlace>(m_element);
     const simdjson::dom::document *document = object.doc;
     const std::uint64_t *tape = document->tape.get();
-    const std::size_t end = std::size_t(object.matching_brace_index()) - 1;
+    const std::size_t end = endAt(tape[object.json_index]);
     const auto [block, bytes] = takeIndexBlock(Index::blockSize(size()));
     Index *index = new (block) Index;
     index->blockBytes = bytes;
@@ -1113,11 +1097,11 @@ public:
         case TapeType::START_OBJECT:
         case TapeType::START_ARRAY: {
             const bool map = typeOf(word) == TapeType::START_OBJECT;
-            const std::size_t count = std::size_t((word >> 32) & simdjson::internal::JSON_COUNT_MASK);
+            const std::size_t count = countAt(word);
             // A count the tape does not hold is past any identity's room.
             if (count == simdjson::internal::JSON_COUNT_MASK || !put(map ? '{' : '[') || !putSize(count))
                 return 0;
-            const std::size_t end = std::size_t(std::uint32_t(word)) - 1;
+            const std::size_t end = endAt(word);
             for (std::size_t next = at + 1; next < end;) {
                 if (map) {
                     if (!putText(textAt(m_document, m_tape[next])))

@@ -143,7 +143,7 @@ public:
     T made(std::string_view bytes, Make &&make)
     {
         Place &place = m_places[placeOf(bytes)];
-        if (place.size == bytes.size() && sameBytes(place.bytes, bytes.data(), bytes.size()))
+        if (place.size == bytes.size() && sameJsonKey(std::string_view(place.bytes, bytes.size()), bytes))
             return place.made;
         place.made = make();
         std::memcpy(place.bytes, bytes.data(), bytes.size());
@@ -159,23 +159,6 @@ private:
         std::uint8_t size = std::uint8_t(kLongest + 1);
         char bytes[kLongest];
     };
-
-    [[gnu::always_inline]] static bool sameBytes(const char *x, const char *y, std::size_t size)
-    {
-        for (; size >= 8; size -= 8, x += 8, y += 8) {
-            std::uint64_t a;
-            std::uint64_t b;
-            std::memcpy(&a, x, 8);
-            std::memcpy(&b, y, 8);
-            if (a != b)
-                return false;
-        }
-        for (; size > 0; --size, ++x, ++y) {
-            if (*x != *y)
-                return false;
-        }
-        return true;
-    }
 
     [[gnu::always_inline]] static unsigned placeOf(std::string_view bytes)
     {

@@ -253,9 +253,10 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     received.statusCode = status.toInt();
     received.contentType = reply->rawHeader("Content-Type");
     received.body = std::move(answer->bytes);
-    // Room past the end, so that the reply's text is parsed where it lies rather than copied (it mostly has it
+    // Room past the end of a text reply, so that it is parsed where it lies rather than copied (it mostly has it
     // already, having grown as it came in).
-    received.body.reserve(received.body.size() + qsizetype(kJsonTextRoom));
+    if (readsAsUtf8(received.contentType))
+        received.body.reserve(received.body.size() + qsizetype(kJsonTextRoom));
     co_return _chechResponseStatus(received);
 }
 
