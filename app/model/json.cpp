@@ -400,6 +400,11 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, simd
         text.remove_prefix(3);
         readable = readable >= 3 ? readable - 3 : 0;
     }
+    // No JSON text holds a raw NUL byte (not even inside a text, where control bytes must be escaped), yet the
+    // parsers may take one for the end of the text: "123\0garbage" would read as 123. Refused before either reads.
+    if (const void *nul = std::memchr(text.data(), '\0', text.size()); nul != nullptr)
+        refuse(std::size_t(static_cast<const char *>(nul) - text.data()) + 1,
+               "syntax error while parsing value - a NUL byte is not JSON text");
     // Text whose buffer has the parser's room past its end is read where it lies; other text is copied into a buffer
     // that has it (what the room holds does not matter to the parser).
     static_assert(kJsonTextRoom == simdjson::SIMDJSON_PADDING);
