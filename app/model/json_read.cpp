@@ -3,7 +3,6 @@
 #include "model/json_element.h"
 #include "model/length_and_ends.h"
 
-#include "util/clock.h"
 #include "util/helper.h"
 
 #include <array>
@@ -28,41 +27,6 @@ RecordReadError RecordReadError::nestedIn(const QString &outerKey) const
 }
 
 namespace read {
-
-namespace {
-
-struct IdentityBuffers
-{
-    std::vector<std::unique_ptr<char[]>> free;
-    std::size_t made = 0;
-};
-
-IdentityBuffers &identityBuffers()
-{
-    thread_local IdentityBuffers buffers;
-    return buffers;
-}
-
-} // namespace
-
-IdentityBuffer::IdentityBuffer()
-{
-    IdentityBuffers &buffers = identityBuffers();
-    if (buffers.free.empty()) {
-        // Room to give every buffer made back without growing, so that the destructor never allocates.
-        buffers.free.reserve(buffers.made + 1);
-        m_buffer = std::make_unique_for_overwrite<char[]>(kSeenRecordIdentity);
-        ++buffers.made;
-    } else {
-        m_buffer = std::move(buffers.free.back());
-        buffers.free.pop_back();
-    }
-}
-
-IdentityBuffer::~IdentityBuffer()
-{
-    identityBuffers().free.push_back(std::move(m_buffer));
-}
 
 namespace {
 
@@ -752,14 +716,6 @@ std::optional<QString> idOfIdOrRecordIn(const V &object, std::string_view key)
     return as<QString>(*value, key);
 }
 
-template<JsonSource V>
-qint64 orNowIn(const V &object, std::string_view key)
-{
-    if (std::optional<qint64> moment = optional<qint64>(object, key))
-        return *moment;
-    return Clock::nowMs();
-}
-
 } // namespace
 
 template<>
@@ -1048,16 +1004,6 @@ std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key)
 std::optional<QString> idOfIdOrRecord(const JsonElement &object, std::string_view key)
 {
     return idOfIdOrRecordIn(object, key);
-}
-
-qint64 orNow(const Json &object, std::string_view key)
-{
-    return orNowIn(object, key);
-}
-
-qint64 orNow(const JsonElement &object, std::string_view key)
-{
-    return orNowIn(object, key);
 }
 
 } // namespace read

@@ -16,7 +16,7 @@
 //   read as text    read::optionalTextForm   absent or null is none, any other value taken in its text form
 //   only true       read::trueOnly           true only when the value is the bool true
 //   read if present read::ifPresent<T>       absent is the fallback; a present value (null too) must have the type
-//   default now     read::orNow              absent or null is the current time (Clock::nowMs)
+//   default now     read::orNow              absent or null is the current time (util/clock)
 //   cut to integer  read::truncated, ...     a number (or a parsed text) cut toward zero
 //   integer text    read::integerText        the value's text form must be a whole number (5 and "5", not 5.0)
 //
@@ -32,7 +32,6 @@
 #include "model/number.h"
 #include "model/record_read_error.h"
 #include "model/shared_record.h"
-#include "util/clock.h"
 #include "util/enum/enum_traits.h"
 
 #include <QList>
@@ -253,7 +252,8 @@ POS_READ_BOTH(std::optional<JsonValue>, mapIfMap)
 // or null is none; any other value fails.
 POS_READ_BOTH(std::optional<QString>, idOfIdOrRecord)
 
-// "default now": absent or null reads as Clock::nowMs(), taken only then; a present value must be an integer.
+// "default now": absent or null reads as the current time (util/clock), taken only then; a present value must be an
+// integer.
 POS_READ_BOTH(qint64, orNow)
 
 #undef POS_READ_BOTH
@@ -283,71 +283,60 @@ std::optional<R> optionalRecord(const V &object, std::string_view key)
     return record<R>(object, key);
 }
 
-// The last populated record of the type R read on this thread in place, with the identity of the map it was read
-// from (model/json_element.h) and the moment it was read at: a reader depends on nothing else, so the same map read
-// again at the same moment gives the same record.
+// The last populated record of the type R read in place in the read open on this thread (model/json_element.h,
+// OneRead), with the map it was read from: a record read depends on nothing but its map's bytes and that read, so
+// a map given again in it, the same to the letter, gives the same record. Let go as the read ends.
 template<typename R>
 class SeenRecord
 {
 public:
     template<typename Read>
-    SharedRecord<R> shared(std::string_view identity, Read &&read)
+    static SharedRecord<R> shared(const JsonElement &map, Read &&read)
     {
-        const qint64 now = Clock::nowMs();
-        if (m_held && m_at == now && m_identity == identity)
-            return m_record;
+        SeenRecord &seen = instance();
+        const std::uint64_t now = OneRead::current();
+        if (seen.m_read == now && seen.m_map && seen.m_map->sameAs(map))
+            return seen.m_record;
         SharedRecord<R> made(read());
-        m_identity.assign(identity);
-        m_at = now;
-        m_record = made;
-        m_held = true;
+        // Kept only while the read lets it go at its end.
+        if (now != 0 && OneRead::releaseAtEnd(&SeenRecord::release)) {
+            seen.m_read = now;
+            seen.m_map.emplace(map);
+            seen.m_record = made;
+        }
         return made;
     }
 
 private:
-    std::string m_identity;
-    qint64 m_at = 0;
+    static SeenRecord &instance()
+    {
+        thread_local SeenRecord seen;
+        return seen;
+    }
+    static void release()
+    {
+        SeenRecord &seen = instance();
+        seen.m_read = 0;
+        seen.m_map.reset();
+        seen.m_record.reset();
+    }
+
+    std::uint64_t m_read = 0;
+    std::optional<JsonElement> m_map;
     SharedRecord<R> m_record;
-    bool m_held = false;
-};
-
-// Populated maps whose identity is up to this many bytes are looked for among those read before: room for a full
-// invoice, customer or batch record (1.4 to 1.6 KB of identity each) and several times more.
-inline constexpr std::size_t kSeenRecordIdentity = 16 * 1024;
-
-// A buffer of kSeenRecordIdentity bytes for an identity, taken from those this thread keeps for the purpose and
-// given back when it goes: one a nesting level (a line's original invoice holds lines of its own), none allocated
-// once the thread has read its first records.
-class IdentityBuffer
-{
-public:
-    IdentityBuffer();
-    ~IdentityBuffer();
-    IdentityBuffer(const IdentityBuffer &) = delete;
-    IdentityBuffer &operator=(const IdentityBuffer &) = delete;
-
-    char *data() const { return m_buffer.get(); }
-
-private:
-    std::unique_ptr<char[]> m_buffer;
 };
 
 // A nested record that may be absent or null (as optionalRecord), held to be shared. Read in place, the same map
-// given again (every line of a return naming its original invoice in full) is read once and its record shared by
-// every line, as copies of a held record share it until one is changed. A map that fails to read is never kept.
+// given again in one reply (every line of a return naming its original invoice in full) is read once and its
+// record shared by every line, as copies of a held record share it until one is changed. A map that fails to read
+// is never kept.
 template<typename R, JsonSource V>
 SharedRecord<R> sharedRecord(const V &object, std::string_view key)
 {
     if constexpr (std::is_same_v<V, JsonElement>) {
         const JsonElement *value = find(object, key);
-        if (value != nullptr && value->is_object()) {
-            const IdentityBuffer buffer;
-            char *const identity = buffer.data();
-            if (const std::size_t size = value->writeIdentity(identity, kSeenRecordIdentity)) {
-                thread_local SeenRecord<R> seen;
-                return seen.shared(std::string_view(identity, size), [&] { return record<R>(object, key); });
-            }
-        }
+        if (value != nullptr && value->is_object() && OneRead::current() != 0)
+            return SeenRecord<R>::shared(*value, [&] { return record<R>(object, key); });
     }
     return SharedRecord<R>(optionalRecord<R>(object, key));
 }

@@ -218,7 +218,8 @@ TEST(JsonText, RefusesAnythingButWhiteSpaceAfterItsValue)
         "{\"a\":1}\0"s,
         "1 \0"s,
         "\0"s,
-        "\xEF\xBB\xBF7\0"s,
+        "\xEF\xBB\xBF"
+        "7\0"s,
         "[1\0]"s,
         "{\"a\":1\0}"s,
         "[1] x"s,
