@@ -7,26 +7,15 @@
 
 namespace pos::read {
 
-namespace {
-
 template<JsonSource V>
-qint64 orNowIn(const V &object, std::string_view key)
+qint64 orNow(const V &object, std::string_view key)
 {
     if (std::optional<qint64> moment = optional<qint64>(object, key))
         return *moment;
     return Clock::nowMs();
 }
 
-} // namespace
-
-qint64 orNow(const Json &object, std::string_view key)
-{
-    return orNowIn(object, key);
-}
-
-qint64 orNow(const JsonElement &object, std::string_view key)
-{
-    return orNowIn(object, key);
-}
+template qint64 orNow<Json>(const Json &, std::string_view);
+template qint64 orNow<JsonElement>(const JsonElement &, std::string_view);
 
 } // namespace pos::read
