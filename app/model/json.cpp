@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cassert>
 #include <charconv>
@@ -238,57 +237,27 @@ Json parseWithLibrary(std::string_view text)
     return result;
 }
 
-// Texts longer than this are read by a parser of their own, so that the one kept for the next reply does not hold
-// their buffers: a parser holds about 15 bytes for each byte of the longest text it has read.
-constexpr std::size_t kKeptParserLimit = 2u << 20;
-
 // simdjson refuses a text nested deeper than this many objects and lists, where the tree builder would: a text read
 // in place is held to the same limit as one built.
 constexpr std::size_t kParserDepth = std::size_t(kMaxJsonDepth);
 
-// The parser and buffer kept for the next reply of this thread, while no text read in place holds them.
-struct KeptParser
-{
-    std::unique_ptr<char[]> buffer;
-    std::size_t capacity = 0;
-    std::unique_ptr<simdjson::dom::parser> parser;
-    // Set while a parsed text holds them; that text may be let go on another thread (a reply's value is).
-    std::atomic<bool> busy = false;
-};
-
-// Held by the thread and by the parsed text that leases it, so that either may end first.
-const std::shared_ptr<KeptParser> &keptParser()
-{
-    thread_local const std::shared_ptr<KeptParser> kept = std::make_shared<KeptParser>();
-    return kept;
-}
-
-std::unique_ptr<simdjson::dom::parser> newParser()
+// Each text has a parser of its own, sized for it: one kept per thread for the next text saved no instructions in
+// the benchmarks and held the buffers of the largest text read (about 15 bytes a byte).
+std::unique_ptr<simdjson::dom::parser> newParser(std::size_t capacity)
 {
     auto parser = std::make_unique<simdjson::dom::parser>();
-    if (parser->allocate(64u << 10, kParserDepth) != simdjson::SUCCESS)
+    if (parser->allocate(std::max(capacity, std::size_t(4096)), kParserDepth) != simdjson::SUCCESS)
         throw std::bad_alloc();
     return parser;
 }
 
 } // namespace
 
-// The parser and buffer one parsed text uses: the thread's kept ones, or its own.
+// The parser and buffer one parsed text uses.
 struct ParsedJsonText::Storage
 {
-    std::unique_ptr<char[]> ownBuffer;
-    std::unique_ptr<simdjson::dom::parser> ownParser;
-    // The thread's kept parser and buffer when they were free.
-    std::shared_ptr<KeptParser> leased;
-
-    Storage() = default;
-    Storage(const Storage &) = delete;
-    Storage &operator=(const Storage &) = delete;
-    ~Storage()
-    {
-        if (leased)
-            leased->busy.store(false, std::memory_order_release);
-    }
+    std::unique_ptr<char[]> buffer;
+    std::unique_ptr<simdjson::dom::parser> parser;
 };
 
 namespace {
@@ -311,37 +280,17 @@ bool parseInPlace(std::string_view &text, ParsedJsonText::Storage &storage, Json
     static_assert(kJsonTextRoom == simdjson::SIMDJSON_PADDING);
     const bool copy = readable < text.size() + kJsonTextRoom;
 
-    const std::shared_ptr<KeptParser> &keptShared = keptParser();
-    KeptParser &kept = *keptShared;
-    const bool own = text.size() > kKeptParserLimit || kept.busy.load(std::memory_order_acquire);
     const std::size_t capacity = text.size() + simdjson::SIMDJSON_PADDING;
     char *buffer = nullptr;
-    if (own) {
-        if (copy) {
-            storage.ownBuffer.reset(new char[capacity]);
-            buffer = storage.ownBuffer.get();
-        }
-        storage.ownParser = newParser();
-    } else {
-        if (copy && kept.capacity < capacity) {
-            kept.buffer.reset();
-            kept.capacity = 0;
-            kept.buffer.reset(new char[std::max(capacity, std::size_t(64) << 10)]);
-            kept.capacity = std::max(capacity, std::size_t(64) << 10);
-        }
-        if (!kept.parser)
-            kept.parser = newParser();
-        if (copy)
-            buffer = kept.buffer.get();
-        kept.busy.store(true, std::memory_order_relaxed);
-        storage.leased = keptShared;
-    }
     if (copy) {
+        storage.buffer.reset(new char[capacity]);
+        buffer = storage.buffer.get();
         std::memcpy(buffer, text.data(), text.size());
         std::memset(buffer + text.size(), ' ', capacity - text.size());
     }
+    storage.parser = newParser(text.size());
     const char *parsed = copy ? buffer : text.data();
-    simdjson::dom::parser &parser = own ? *storage.ownParser : *kept.parser;
+    simdjson::dom::parser &parser = *storage.parser;
 
     if (const simdjson::error_code error = parser.parse(parsed, text.size(), false).error()) {
         switch (error) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
@@ -29,11 +30,6 @@ namespace {
 class TreeBuilder
 {
 public:
-    TreeBuilder()
-        : m_pairs(std::size_t(kMaxJsonDepth))
-    {
-    }
-
     Json build(const JsonPlace &item, int depth)
     {
         // The kinds as the library reads them: a whole number is unsigned unless it is negative.
@@ -80,6 +76,8 @@ private:
         enter(depth);
         // The pairs are gathered apart (in storage kept per level) and handed to the map at the end, so that the
         // map is sized and indexed once.
+        if (m_pairs.size() <= std::size_t(depth))
+            m_pairs.resize(std::size_t(depth) + 1);
         std::vector<std::pair<Json::string_t, Json>> &pairs = m_pairs[std::size_t(depth)];
         pairs.clear();
         tape::forEachMember(members, [&](std::string_view key, const JsonPlace &value, Json::value_t) {
@@ -113,15 +111,10 @@ private:
         return result;
     }
 
-    // Gathered pairs per level of nesting; kept between objects for their storage.
-    std::vector<std::vector<std::pair<Json::string_t, Json>>> m_pairs;
+    // Gathered pairs per level of nesting, grown as deep as the value goes (a deque, so that growing leaves the
+    // levels above where they are); kept between the objects of one value.
+    std::deque<std::vector<std::pair<Json::string_t, Json>>> m_pairs;
 };
-
-TreeBuilder &treeBuilder()
-{
-    thread_local TreeBuilder builder;
-    return builder;
-}
 
 } // namespace
 
@@ -293,68 +286,15 @@ struct JsonElement::Index : Head
 
 namespace {
 
-// The blocks of the indexes a thread let go of last, kept for the next maps it reads: a reply's maps are mostly
-// read one after another (each product of a page, each line of a bundle), so the next map's index takes the block
-// the one before it left, still in the cache, and the allocator is not asked for a block of kilobytes each time.
-// The kept blocks are plain thread data, never destroyed, so that an index let go while the thread ends (held by
-// another thread-local value) still finds them; the thread's ending frees them and from then on nothing is kept.
-struct KeptIndexBlock
-{
-    void *at;
-    std::size_t bytes;
-};
-// A map read while the one holding it is read (a product's discounts inside the product) keeps its own.
-thread_local constinit std::array<KeptIndexBlock, 4> tKeptIndexBlocks{};
-thread_local constinit bool tKeptIndexBlocksFreed = false;
-// Blocks of maps of up to about 128 keys are kept; a larger map's is given back.
-constexpr std::size_t kLargestKeptIndexBlock = std::size_t(8) << 10;
-
-struct KeptIndexBlocksRelease
-{
-    ~KeptIndexBlocksRelease()
-    {
-        for (KeptIndexBlock &block : tKeptIndexBlocks)
-            ::operator delete(std::exchange(block.at, nullptr));
-        tKeptIndexBlocksFreed = true;
-    }
-};
-thread_local KeptIndexBlocksRelease tKeptIndexBlocksRelease;
-
-// A block of at least `bytes`, and its size: the smallest kept one that is large enough, so that a small map read
-// inside a large one does not take the large one's block.
+// An index's block, from the allocator: keeping the blocks of the last indexes let go for the next maps saved 0.5 to
+// 2.6 per cent of the benchmarks' instructions, too little to keep.
 std::pair<void *, std::size_t> takeIndexBlock(std::size_t bytes)
 {
-    KeptIndexBlock *best = nullptr;
-    for (KeptIndexBlock &block : tKeptIndexBlocks) {
-        if (block.at != nullptr && block.bytes >= bytes && (best == nullptr || block.bytes < best->bytes))
-            best = &block;
-    }
-    if (best == nullptr)
-        return {::operator new(bytes), bytes};
-    return {std::exchange(best->at, nullptr), best->bytes};
+    return {::operator new(bytes), bytes};
 }
 
-// Into a free place, else in place of a smaller block.
-void giveIndexBlock(void *at, std::size_t bytes) noexcept
+void giveIndexBlock(void *at, std::size_t) noexcept
 {
-    if (bytes <= kLargestKeptIndexBlock && !tKeptIndexBlocksFreed) {
-        // (Its first use sets up the release at the thread's end.)
-        static_cast<void>(&tKeptIndexBlocksRelease);
-        KeptIndexBlock *smallest = &tKeptIndexBlocks[0];
-        for (KeptIndexBlock &block : tKeptIndexBlocks) {
-            if (block.at == nullptr) {
-                block = KeptIndexBlock{at, bytes};
-                return;
-            }
-            if (block.bytes < smallest->bytes)
-                smallest = &block;
-        }
-        if (smallest->bytes < bytes) {
-            ::operator delete(smallest->at);
-            *smallest = KeptIndexBlock{at, bytes};
-            return;
-        }
-    }
     ::operator delete(at);
 }
 
@@ -548,7 +488,9 @@ std::vector<std::string_view> JsonElement::keys() const
 
 Json JsonElement::toJson() const
 {
-    return treeBuilder().build(m_place, 0);
+    // A builder of its own: one kept per thread for the next value saved nothing the benchmarks show.
+    TreeBuilder builder;
+    return builder.build(m_place, 0);
 }
 
 bool JsonElement::sameAs(const JsonElement &other) const
