@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
@@ -78,7 +77,9 @@ private:
         // map is sized and indexed once.
         if (m_pairs.size() <= std::size_t(depth))
             m_pairs.resize(std::size_t(depth) + 1);
-        std::vector<std::pair<Json::string_t, Json>> &pairs = m_pairs[std::size_t(depth)];
+        if (!m_pairs[std::size_t(depth)])
+            m_pairs[std::size_t(depth)] = std::make_unique<std::vector<std::pair<Json::string_t, Json>>>();
+        std::vector<std::pair<Json::string_t, Json>> &pairs = *m_pairs[std::size_t(depth)];
         pairs.clear();
         tape::forEachMember(members, [&](std::string_view key, const JsonPlace &value, Json::value_t) {
             Json built = build(value, depth + 1);
@@ -111,9 +112,9 @@ private:
         return result;
     }
 
-    // Gathered pairs per level of nesting, grown as deep as the value goes (a deque, so that growing leaves the
-    // levels above where they are); kept between the objects of one value.
-    std::deque<std::vector<std::pair<Json::string_t, Json>>> m_pairs;
+    // Gathered pairs per level of nesting, made as deep as the value goes (each level apart, so that a deeper one
+    // made leaves the levels above where they are); kept between the objects of one value.
+    std::vector<std::unique_ptr<std::vector<std::pair<Json::string_t, Json>>>> m_pairs;
 };
 
 } // namespace

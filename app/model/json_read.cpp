@@ -177,14 +177,11 @@ JsonValue heldOf(const Json &value)
 
 JsonValue heldOf(const JsonElement &value)
 {
-    // A held value is never changed, so one held again shares the value made for it before.
-    if (value.is_string()) {
-        const std::string_view text = value.text();
-        if (text.size() <= kSharedText) {
-            thread_local Repeated<JsonValue, kSharedText> repeatedTexts;
-            return repeatedTexts.made(text, [text] { return JsonValue(Json(std::string(text))); });
-        }
-    } else if (value.is_object() || value.is_array()) {
+    // A held value is never changed, so a list or map held again shares the value made for it before. (Texts held
+    // again were shared too, which saved nothing the benchmarks show.)
+    if (value.is_string())
+        return JsonValue(Json(std::string(value.text())));
+    if (value.is_object() || value.is_array()) {
         char identity[kSharedIdentity];
         if (const std::size_t size = value.writeIdentity(identity, sizeof identity)) {
             thread_local Repeated<JsonValue, kSharedIdentity> repeatedValues;
