@@ -6,6 +6,7 @@
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
 #include "platform/preferences.h"
+#include "platform/write_once.h"
 #include "util/credential_keys.h"
 
 #include <QNetworkAccessManager>
@@ -187,6 +188,22 @@ QString resultAsText(const Json &object)
     return QString::fromStdString(it->dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+QByteArray writeVerb(Request method)
+{
+    switch (method) {
+    case Request::put:
+        return QByteArrayLiteral("PUT");
+    case Request::delete_:
+        return QByteArrayLiteral("DELETE");
+    case Request::patch:
+        return QByteArrayLiteral("PATCH");
+    case Request::get:
+    case Request::post:
+        break;
+    }
+    return QByteArrayLiteral("POST");
+}
+
 QString dumpJson(const Json &value)
 {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -222,16 +239,12 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         reply = manager->get(request);
         break;
     case Request::post:
-        reply = manager->post(request, payload);
-        break;
     case Request::put:
-        reply = manager->put(request, payload);
-        break;
     case Request::delete_:
-        reply = manager->sendCustomRequest(request, "DELETE", payload);
-        break;
     case Request::patch:
-        reply = manager->sendCustomRequest(request, "PATCH", payload);
+        // A call that changes records goes out once: a connection closed before the answer ends it with a
+        // transport error, never a second send behind the caller's back.
+        reply = cloud::sendOnce(*manager, request, writeVerb(method), payload);
         break;
     }
     const auto cleanup = qScopeGuard([reply, manager] {

@@ -8,6 +8,7 @@
 #include "platform/cloud_auth_rest.h"
 #include "platform/cloud_service.h"
 #include "support/endless_reply_server.h"
+#include "support/fault_proxy.h"
 #include "support/log_capture.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
@@ -18,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <limits>
 
@@ -26,6 +28,8 @@
 
 using namespace pos;
 using namespace pos::api;
+using pos::test::FaultProxy;
+using pos::test::NetworkFault;
 using pos::test::RecordedRequest;
 using pos::test::RecordingHttpServer;
 using pos::test::ScriptedReply;
@@ -406,6 +410,56 @@ TEST_F(ApiCoreTest, ACallWithoutAServerThrowsATransportError)
         EXPECT_EQ(error.networkError(), QNetworkReply::ConnectionRefusedError);
         EXPECT_FALSE(QString::fromUtf8(error.what()).isEmpty());
     }
+}
+
+// A write whose answer never comes reaches the backend once: the call ends with a transport error and the caller
+// decides what to do, where Qt's connection would otherwise send it again by itself.
+TEST_F(ApiCoreTest, AWriteWhoseAnswerIsLostReachesTheBackendOnceAndFails)
+{
+    struct Case
+    {
+        Request method;
+        QString verb;
+        NetworkFault fault;
+        int reachesBackend;
+    };
+    const Case cases[] = {
+        {Request::post, QStringLiteral("POST"), NetworkFault::dropAnswer, 1},
+        {Request::post, QStringLiteral("POST"), NetworkFault::closeAfterFirstByte, 1},
+        {Request::post, QStringLiteral("POST"), NetworkFault::resetBeforeForward, 0},
+        {Request::put, QStringLiteral("PUT"), NetworkFault::dropAnswer, 1},
+        {Request::patch, QStringLiteral("PATCH"), NetworkFault::dropAnswer, 1},
+        {Request::delete_, QStringLiteral("DELETE"), NetworkFault::dropAnswer, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.verb.toStdString() + " fault " + std::to_string(int(c.fault)));
+        server.clearRequests();
+        server.on(QStringLiteral("*"), QStringLiteral("/sales/v3"),
+                  ScriptedReply::json(200, R"({"result":{"invoice":1}})"));
+        FaultProxy proxy(server.port());
+        ASSERT_NE(proxy.start(), 0);
+        // Only the first request meets the fault: a second send would be answered, and would pass unnoticed.
+        proxy.addRule({c.verb, QStringLiteral("sales/v3"), c.fault});
+        qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+        EXPECT_THROW(call(c.method, QStringLiteral("sales/v3"), Json{{"cart", {{"total", 8.99}}}}), ApiTransportError);
+        // Anything sent again would have arrived by the time a reply to it is read.
+        QTest::qWait(100);
+        EXPECT_EQ(proxy.count(c.verb, QStringLiteral("sales/v3")), 1);
+        EXPECT_EQ(server.requests().size(), c.reachesBackend);
+    }
+}
+
+// Reads are left to the transport: the proxy's lost answer is sent again and answered (which shows the proxy plays
+// the fault that the writes above are guarded against).
+TEST_F(ApiCoreTest, AReadWhoseAnswerIsLostMayBeSentAgain)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/products"), ScriptedReply::json(200, R"({"result":[]})"));
+    FaultProxy proxy(server.port());
+    ASSERT_NE(proxy.start(), 0);
+    proxy.addRule({QStringLiteral("GET"), QStringLiteral("products"), NetworkFault::dropAnswer});
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    EXPECT_EQ(call(Request::get, QStringLiteral("products")).status, ApiResponseStatus::success);
+    EXPECT_EQ(proxy.count(QStringLiteral("GET"), QStringLiteral("products")), 2);
 }
 
 TEST_F(ApiCoreTest, AReplyNestedTooDeepIsRefusedBeforeItIsCopiedOrWritten)
