@@ -11,6 +11,7 @@
 #include "screen/payment/payment_entry.h"
 #include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
+#include "util/api/posting.h"
 #include "util/api/refusal_text.h"
 #include "util/money.h"
 #include "util/string_extensions.h"
@@ -129,7 +130,11 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
         bloc->updateLoading(true);
     bool accepted = false;
     try {
-        const ApiResponse response = co_await flow.post(cart);
+        // Sent once under the cart's key; a lost answer is resolved before anything else can post the cart.
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartPostingIdentity(cart, QStringLiteral("checkout.") + enumName(cartType)),
+            [&flow, &cart] { return flow.post(cart); }, [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (cartBlocAlive.expired())
             cartBloc = nullptr;
         if (response.isSuccess()) {
@@ -167,7 +172,8 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
     } catch (const std::exception &error) {
         if (bloc)
             bloc->updateLoading(false);
-        if (flow.reportsExceptions)
+        // A posting whose outcome isn't known yet is the network's doing, not a fault to report.
+        if (flow.reportsExceptions && !dynamic_cast<const api::PostingOutcomeUnknown *>(&error))
             reportErrorToSentry(error);
         toast(errorMessage(error));
         if (!accepted)

@@ -1,4 +1,5 @@
 #include "util/api/api_core.h"
+#include "util/api/posting.h"
 #include "util/api/reply_limit.h"
 
 #include "config/build_config.h"
@@ -218,6 +219,8 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
     if (cloud::closingCalls())
         throw applicationClosing();
+    // Read before the first wait: the posting that started this call set it only while starting it.
+    const QString postingKey = method == Request::get ? QString() : currentPostingKey();
 
     const TokenPair credential = co_await _getToken();
 
@@ -229,6 +232,8 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         // As the body is UTF-8, a request that carries one says so.
         request.setRawHeader(name, sendsBody && name == "Content-Type" ? value + "; charset=utf-8" : value);
     }
+    if (!postingKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", headerValue(postingKey));
     const QByteArray payload = encodeJson(body).toUtf8();
 
     // A client of its own for each call, closed once the reply has been read; no time-out, no retry.
@@ -261,6 +266,9 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !carriesHttpStatus(reply->error()))
         throw ApiTransportError(static_cast<int>(reply->error()), reply->errorString());
+
+    if (!postingKey.isEmpty() && reply->rawHeader("Idempotency-Key") == headerValue(postingKey))
+        noteKeyHonoured(postingKey);
 
     HttpReply received;
     received.statusCode = status.toInt();

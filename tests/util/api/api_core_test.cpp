@@ -2,6 +2,7 @@
 // and query values, transport failures and the masked debug log.
 
 #include "util/api/api_core.h"
+#include "util/api/posting.h"
 #include "util/api/refusal_text.h"
 
 #include "emulators/auth_emulator.h"
@@ -460,6 +461,83 @@ TEST_F(ApiCoreTest, AReadWhoseAnswerIsLostMayBeSentAgain)
     qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
     EXPECT_EQ(call(Request::get, QStringLiteral("products")).status, ApiResponseStatus::success);
     EXPECT_EQ(proxy.count(QStringLiteral("GET"), QStringLiteral("products")), 2);
+}
+
+// A posting carries its key; a lost answer is sent again under the same key with the same body, and that answer is
+// the posting's. After a refusal the next attempt is a posting of its own; a second posting of the same cart while
+// one is out is refused without sending anything.
+TEST_F(ApiCoreTest, APostingIsSentAgainUnderItsKeyOnlyWhenItsAnswerWasLost)
+{
+    FaultProxy proxy(server.port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    server.onSequence(QStringLiteral("POST"), QStringLiteral("/sales/v3"),
+                      {ScriptedReply::json(200, R"({"result":{"n":1}})"),
+                       ScriptedReply::json(200, R"({"result":{"n":1}})"),
+                       ScriptedReply::json(422, R"({"result":"Serial number 1 is not available"})"),
+                       ScriptedReply::json(200, R"({"result":{"n":2}})")});
+    const Json body{{"data", {{"terminal", "t1"}, {"createdOn", 5}}}};
+    const QString identity = QStringLiteral("t1/5/Sales/checkout.sales");
+    const auto send = [&] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), body); };
+    int lostSeen = 0;
+
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer});
+    const ApiResponse first = pos::test::runTask(postExactlyOnce(identity, send, [&] { ++lostSeen; }));
+    EXPECT_TRUE(first.isSuccess());
+    EXPECT_EQ(lostSeen, 1);
+    ASSERT_EQ(server.requests().size(), 2);
+    const QByteArray key = server.requests().at(0).header("Idempotency-Key");
+    EXPECT_EQ(key, QByteArray("t1/5/Sales/checkout.sales/attempt-1"));
+    EXPECT_EQ(server.requests().at(1).header("Idempotency-Key"), key);
+    EXPECT_EQ(server.requests().at(1).body, server.requests().at(0).body);
+    EXPECT_EQ(parsed(server.requests().at(0).body), body);
+
+    // The identity was spent by that success; a refused one leaves room for a new attempt, under a new key.
+    const ApiResponse refused = pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-b"), send));
+    EXPECT_FALSE(refused.isSuccess());
+    const ApiResponse again = pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-b"), send));
+    EXPECT_TRUE(again.isSuccess());
+    ASSERT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(server.requests().at(2).header("Idempotency-Key"), QByteArray("t1/5/Sales/checkout.sales-b/attempt-1"));
+    EXPECT_EQ(server.requests().at(3).header("Idempotency-Key"), QByteArray("t1/5/Sales/checkout.sales-b/attempt-2"));
+
+    // A second posting of the same identity while the first is out sends nothing.
+    server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), [](const RecordedRequest &) {
+        ScriptedReply reply = ScriptedReply::json(200, R"({"result":{}})");
+        reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
+    server.clearRequests();
+    QCoro::Task<ApiResponse> out = postExactlyOnce(identity + QStringLiteral("-c"), send);
+    EXPECT_THROW(pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-c"), send)), PostingInProgress);
+    EXPECT_TRUE(pos::test::runTask(std::move(out)).isSuccess());
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // Reads and calls outside a posting carry no key.
+    call(Request::post, QStringLiteral("sales/v3"), body);
+    EXPECT_FALSE(server.requests().constLast().hasHeader("Idempotency-Key"));
+}
+
+// No answer at all, however often it is asked: the outcome is unknown, said so, and the key stays for the next
+// try, which the backend can then answer with what it stored.
+TEST_F(ApiCoreTest, APostingThatGetsNoAnswerAtAllKeepsItsKeyForTheNextTry)
+{
+    FaultProxy proxy(server.port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), ScriptedReply::json(200, R"({"result":{}})"));
+    const auto send = [] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), Json{{"n", 1}}); };
+    const QString identity = QStringLiteral("t1/6/Sales/checkout.sales");
+
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::resetBeforeForward, -1});
+    EXPECT_THROW(pos::test::runTask(postExactlyOnce(identity, send), std::chrono::seconds(20)), PostingOutcomeUnknown);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("sales/v3")), 4);
+
+    proxy.clearRules();
+    EXPECT_TRUE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).header("Idempotency-Key"), QByteArray("t1/6/Sales/checkout.sales/attempt-1"));
 }
 
 TEST_F(ApiCoreTest, AReplyNestedTooDeepIsRefusedBeforeItIsCopiedOrWritten)
