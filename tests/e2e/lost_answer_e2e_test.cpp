@@ -25,6 +25,7 @@
 #include "widget/tiles/gradient_card.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSet>
@@ -160,6 +161,10 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShow
     QPushButton *pay = shown<QPushButton>(payment, QStringLiteral("keyPay"));
     click(pay);
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(api::answerLostText()); })) << where();
+    // The busy page says so too, while the check is out.
+    auto *busyText = shown<QLabel>(payment, QStringLiteral("loadingText"));
+    ASSERT_NE(busyText, nullptr) << where();
+    EXPECT_EQ(busyText->text(), api::answerLostText());
     shoot(window.get(), QStringLiteral("lost_answer_checking"));
     EXPECT_EQ(payment->entries()->tileTexts().size(), 1);
     if (pay->isVisible() && pay->isEnabled())

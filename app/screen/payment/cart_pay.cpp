@@ -133,7 +133,12 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
         // Sent once under the cart's key; a lost answer is resolved before anything else can post the cart.
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
             api::cartPostingIdentity(cart, QStringLiteral("checkout.") + enumName(cartType)),
-            [&flow, &cart] { return flow.post(cart); }, [] { toast(api::answerLostText()); });
+            [&flow, &cart] { return flow.post(cart); },
+            [bloc] {
+                toast(api::answerLostText());
+                if (bloc)
+                    bloc->updateBusyNote(api::answerLostText());
+            });
         const ApiResponse response = co_await std::move(posting);
         if (cartBlocAlive.expired())
             cartBloc = nullptr;
