@@ -49,11 +49,27 @@ QHash<QString, PostingState> &postings()
 constexpr std::chrono::milliseconds kRepeatPauses[] = {std::chrono::milliseconds(0), std::chrono::milliseconds(500),
                                                        std::chrono::milliseconds(2000)};
 
-// A transport failure after which the posting may have been booked. A call the application refused to send, or
-// cut off itself, is no lost answer.
-bool answerWasLost(const ApiTransportError &error)
+// A transport failure after which the posting may have been booked. A call the application refused to send or cut
+// off itself, and a connection that could not even be opened, sent nothing: no answer was lost.
+bool mayHaveArrived(const ApiTransportError &error)
 {
-    return error.networkError() != int(QNetworkReply::OperationCanceledError);
+    switch (error.networkError()) {
+    case int(QNetworkReply::OperationCanceledError):
+    case int(QNetworkReply::ConnectionRefusedError):
+    case int(QNetworkReply::HostNotFoundError):
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether the loop that finds out goes on after `error`: an answer lost earlier leaves the outcome open whatever
+// the repeat met, except the application closing.
+bool worthRepeating(const ApiTransportError &error, bool lost)
+{
+    if (error.networkError() == int(QNetworkReply::OperationCanceledError))
+        return false;
+    return lost || mayHaveArrived(error);
 }
 
 QCoro::Task<ApiResponse> sendUnder(const QString &key, const PostingSend &send)
@@ -157,10 +173,11 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
                 response = co_await sendUnder(key, send);
                 answered = true;
             } catch (const ApiTransportError &error) {
-                if (!answerWasLost(error) || round >= qsizetype(std::size(kRepeatPauses)))
+                if (!worthRepeating(error, lost) || round >= qsizetype(std::size(kRepeatPauses)))
                     throw;
                 qCWarning(lcApi).noquote()
-                    << "No answer to the posting" << key << "(" << error.what() << "): sending it again under its key";
+                    << "No answer to the posting" << key << "( network error" << error.networkError() << error.what()
+                    << "): sending it again under its key";
                 lost = true;
                 if (round == 0 && answerLost)
                     answerLost();
@@ -172,9 +189,9 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
                 co_await pause;
             }
         }
-    } catch (const ApiTransportError &error) {
+    } catch (const ApiTransportError &) {
         postings()[identity].inFlight = false;
-        if (answerWasLost(error))
+        if (lost)
             throw PostingOutcomeUnknown();
         throw;
     } catch (...) {

@@ -540,6 +540,25 @@ TEST_F(ApiCoreTest, APostingThatGetsNoAnswerAtAllKeepsItsKeyForTheNextTry)
     EXPECT_EQ(server.requests().at(0).header("Idempotency-Key"), QByteArray("t1/6/Sales/checkout.sales/attempt-1"));
 }
 
+// A connection that can't be opened sent nothing: no repeat, and the transport's own error, as for any call.
+TEST_F(ApiCoreTest, APostingThatCouldNotBeSentIsNoLostAnswer)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+    int lostSeen = 0;
+    const auto send = [] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), Json{{"n", 1}}); };
+    try {
+        pos::test::runTask(postExactlyOnce(QStringLiteral("t1/7/Sales/checkout.sales"), send, [&] { ++lostSeen; }));
+        FAIL() << "no error thrown";
+    } catch (const ApiTransportError &error) {
+        EXPECT_EQ(error.networkError(), QNetworkReply::ConnectionRefusedError);
+    }
+    EXPECT_EQ(lostSeen, 0);
+}
+
 TEST_F(ApiCoreTest, AReplyNestedTooDeepIsRefusedBeforeItIsCopiedOrWritten)
 {
     // About 200 KB of brackets: copying the value into the response, or writing a refusal's text, recursed once per
