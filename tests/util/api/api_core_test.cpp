@@ -799,6 +799,29 @@ TEST_F(ApiCoreAuthEmulatorTest, ASignedInUserSendsItsIdTokenAndASignedOutOneTheS
     EXPECT_EQ(lastRequest().header("AuthorizationMode"), "jwt");
 }
 
+// An account whose creation's answer is lost is asked for once: the caller is told of the network, not of an
+// address already taken by its own silent second send.
+TEST_F(ApiCoreAuthEmulatorTest, AnAccountWhoseAnswerIsLostIsAskedForOnce)
+{
+    const QString host = qEnvironmentVariable("FIREBASE_AUTH_EMULATOR_HOST");
+    const auto restore = qScopeGuard([host] { qputenv("FIREBASE_AUTH_EMULATOR_HOST", host.toUtf8()); });
+    FaultProxy proxy(quint16(host.mid(host.lastIndexOf(QLatin1Char(':')) + 1).toUInt()));
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("FIREBASE_AUTH_EMULATOR_HOST", QStringLiteral("127.0.0.1:%1").arg(proxy.port()).toUtf8());
+    RestCloudAuth flaky{pos::test::inMemoryAuthOptions()};
+    const QString email = pos::test::uniqueEmail(QStringLiteral("lost"));
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("accounts:signUp"), NetworkFault::dropAnswer});
+    try {
+        pos::test::runTask(flaky.createUserWithEmailAndPassword(email, QStringLiteral("secret1")));
+        ADD_FAILURE() << "the lost answer went unnoticed";
+    } catch (const CloudAuthError &error) {
+        EXPECT_EQ(error.code(), QStringLiteral("network-request-failed")) << error.what();
+    }
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("accounts:signUp")), 1);
+    // The one account the first send made.
+    EXPECT_NO_THROW(pos::test::runTask(flaky.signInWithEmailAndPassword(email, QStringLiteral("secret1"))));
+}
+
 TEST_F(ApiCoreAuthEmulatorTest, AUserWhoseTokenCantBeRenewedSendsInvalidToken)
 {
     pos::test::runTask(
