@@ -607,6 +607,30 @@ TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedFromTwoTillsWithTheAnswe
     EXPECT_FALSE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
 }
 
+// A network that delivers the till's sale twice at once books it once: both copies carry its key.
+TEST_F(SandboxSalesPostAuthEmulator, ASaleTheNetworkDeliversTwiceIsBookedOnce)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    ASSERT_TRUE(cable.productBatch);
+    FaultProxy proxy(server->port());
+    ASSERT_NE(proxy.start(), 0);
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::deliverTwice});
+    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+    CartModel cart = salesCart();
+    cart.createdOn = 21;
+    add(cart, line(cable, 1));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(9.99));
+    QCoro::Task<ApiResponse> posting = postExactlyOnce(cartPostingIdentity(cart, QStringLiteral("checkout.sales")),
+                                                       [&cart] { return postSales(cart); });
+    const ApiResponse sold = runTask(std::move(posting));
+    EXPECT_TRUE(sold.isSuccess()) << sold.message.toStdString();
+    EXPECT_EQ(invoicesStored(), 1);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock,
+                     cable.productBatch->remainingStock - 1);
+}
+
 TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
 {
     setUpAndLogIn(kStaff, kPin);
