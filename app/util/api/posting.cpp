@@ -35,6 +35,10 @@ struct PostingState
 {
     int attempt = 1;
     bool inFlight = false;
+    // An answer under the current key was lost and no success has come since: the first send may be booked, so the
+    // key stays whatever is refused meanwhile (a backend that books by key then refuses other contents under it,
+    // and books them when nothing was booked).
+    bool unresolved = false;
 };
 
 // Process-wide, as the carts are: a posting outlives the screen that started it.
@@ -190,7 +194,9 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
             }
         }
     } catch (const ApiTransportError &) {
-        postings()[identity].inFlight = false;
+        PostingState &after = postings()[identity];
+        after.inFlight = false;
+        after.unresolved = after.unresolved || lost;
         if (lost)
             throw PostingOutcomeUnknown();
         throw;
@@ -205,17 +211,23 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
         // Spent: the identity's next posting (the same cash move made again) is a posting of its own.
         PostingState &after = postings()[identity];
         after.inFlight = false;
+        after.unresolved = false;
         ++after.attempt;
     } else if (lost && !honouredKeys().remove(key)) {
         // A refusal of the repeat (a serial "not available", a stock level) by a backend that doesn't book by key may
         // answer the first send, which was booked: the cashier is told so, and the key stays for the next try.
-        postings()[identity].inFlight = false;
+        PostingState &after = postings()[identity];
+        after.inFlight = false;
+        after.unresolved = true;
         throw PostingOutcomeUnknown(response.message.isEmpty() ? genericFailureMessage() : response.message);
     } else {
         honouredKeys().remove(key);
         PostingState &after = postings()[identity];
         after.inFlight = false;
-        ++after.attempt;
+        // Refused, nothing booked: the next try is a posting of its own, unless an earlier answer under this key
+        // is still unaccounted for.
+        if (!after.unresolved)
+            ++after.attempt;
     }
     co_return response;
 }

@@ -76,8 +76,9 @@ using PostingSend = std::function<QCoro::Task<ApiResponse>()>;
 
 // Sends a posting of `identity` under its key. When no answer comes (the connection closed or reset, the network
 // gone), `answerLost` is called and the same posting is sent again under the same key, a few times, until an answer
-// comes: that answer is returned as any other. The key changes only after the backend answered: after a refusal
-// or a success the identity's next posting is a new one, under a new key. Throws PostingOutcomeUnknown when no
+// comes: that answer is returned as any other. The key changes only after the backend answered: after a success
+// the identity's next posting is a new one, under a new key, and so after a refusal, unless an answer lost before
+// under the key is still unaccounted for (the key then stays until a success). Throws PostingOutcomeUnknown when no
 // answer could be had or a repeat was refused, PostingInProgress when the identity is already being posted, and
 // whatever else `send` throws.
 //

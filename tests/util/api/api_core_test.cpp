@@ -534,10 +534,16 @@ TEST_F(ApiCoreTest, APostingThatGetsNoAnswerAtAllKeepsItsKeyForTheNextTry)
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("sales/v3")), 4);
 
+    // Until a success, the key stays: even a refusal meanwhile (contents changed under a key already booked) keeps it.
     proxy.clearRules();
+    server.onSequence(QStringLiteral("POST"), QStringLiteral("/sales/v3"),
+                      {ScriptedReply::json(422, R"({"result":"other contents under this key"})"),
+                       ScriptedReply::json(200, R"({"result":{}})")});
+    EXPECT_FALSE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
     EXPECT_TRUE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().at(0).header("Idempotency-Key"), QByteArray("t1/6/Sales/checkout.sales/attempt-1"));
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const RecordedRequest &request : server.requests())
+        EXPECT_EQ(request.header("Idempotency-Key"), QByteArray("t1/6/Sales/checkout.sales/attempt-1"));
 }
 
 // A connection that can't be opened sent nothing: no repeat, and the transport's own error, as for any call.
