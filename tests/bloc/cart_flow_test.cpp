@@ -37,8 +37,9 @@ TEST(CartFlowTable, EveryCartTypeHasACompleteRow)
         EXPECT_EQ(flow.print.message != nullptr, postsHere);
         EXPECT_EQ(flow.emptiedOnPost, postsHere);
         // A refusal has its text, and only a refusal.
-        if (postsHere)
+        if (postsHere) {
             EXPECT_EQ(flow.checkout.refusal != nullptr, flow.checkout.leftToPay == CartFlow::LeftToPay::refuse);
+        }
     }
 }
 
@@ -49,22 +50,26 @@ TEST(CartFlowTable, EachRowAgreesWithItself)
         // A walk-in flow has no party and so nothing to keep when it is cleared.
         EXPECT_EQ(flow.walkIn, flow.party == CartFlow::Party::none);
         EXPECT_EQ(flow.keepingClear == CartFlow::KeepingClear::none, flow.walkIn);
-        if (flow.partyRecord)
+        if (flow.partyRecord) {
             EXPECT_EQ(flow.party, CartFlow::Party::customer);
+        }
         // The automatic offers, the offer preparation of the post and the crash reports are the sales' own.
-        if (flow.takesAutoOffer)
+        if (flow.takesAutoOffer) {
             EXPECT_TRUE(flow.sells);
-        EXPECT_EQ(flow.checkout.prepareOffers, flow.sells);
+            EXPECT_EQ(flow.checkout.prepareOffers, flow.sells);
+        }
         EXPECT_EQ(flow.checkout.sentryTag != nullptr, flow.sells);
         EXPECT_EQ(flow.checkout.clearsOffers, flow.takesAutoOffer);
         // Entries that count in the figures can be added and removed.
-        if (flow.charges != CartFlow::Charges::none)
+        if (flow.charges != CartFlow::Charges::none) {
             EXPECT_TRUE(flow.takesEntries);
+        }
         // A return works on a posted document: its dialog reads the return record, its party-keeping clear keeps
         // the document, and it settles through its own figures or collects what the other party owes.
         EXPECT_EQ(flow.print.returnDocument, flow.isReturn());
-        if (flow.isReturn() && flow.keepingClear != CartFlow::KeepingClear::none)
+        if (flow.isReturn() && flow.keepingClear != CartFlow::KeepingClear::none) {
             EXPECT_TRUE(flow.clearKeeps & CartFlow::keepsInvoice);
+        }
         if (flow.isSalesReturn()) {
             EXPECT_EQ(flow.due, CartFlow::PaymentDue::ownRules);
             EXPECT_EQ(flow.checkout.leftToPay, CartFlow::LeftToPay::settleReturn);
