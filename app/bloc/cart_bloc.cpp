@@ -182,7 +182,7 @@ bool CartBloc::addToCart(const CartItemModel &item, CartType cartType, bool quan
 {
     if (!_canGoForward(item, quantityOverRight))
         return false;
-    // Held for the whole operation: the commit replaces the stream's value while the controller still reads it.
+    // Held for the whole operation: the commit replaces the stream's value while the line rules still read it.
     const std::shared_ptr<const CartModel> held = cartPointer(cartType);
     const CartModel &cart = *held;
     return cart_lines::addToCart(cartFlow(cartType).lines, item, cart, commitFor(cartType), quantityOverRight);
@@ -210,7 +210,7 @@ void CartBloc::removeFromCart(const CartItemModel &item, CartType cartType, bool
 {
     if (!_canGoForward(item, quantityOverRight))
         return;
-    // Held for the whole operation: the commit replaces the stream's value while the controller still reads it.
+    // Held for the whole operation: the commit replaces the stream's value while the line rules still read it.
     const std::shared_ptr<const CartModel> held = cartPointer(cartType);
     const CartModel &cart = *held;
     cart_lines::removeFromCart(cartFlow(cartType).lines, item, cart, commitFor(cartType), quantityOverRight);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one owner of every live cart. Each of the eleven flows keeps its current cart on a stream; an operation reads
-// the flow's cart, lets the flow's controller build the next one and publishes it through the flow's commit, which
-// for the two sales flows first runs the automatic-offer pass. Screens show a cart by listening to its stream.
+// the flow's cart, runs the rule its flow's row names (bloc/cart_flow.h) to build the next one and publishes it
+// through the commit, which for the flows with automatic offers first runs the offer pass. Screens show a cart by
+// listening to its stream.
 
 #include "model/cart.h"
 #include "model/product/offer.h"
@@ -146,7 +147,7 @@ public:
     // ---- Payment entries, totals and balance, buyback and saleback rules ----
 
     // Payment entries: one amount per payment-method name, kept in the order the names were first added. Add and
-    // remove go through the flow's controller and commit the flow's cart; amounts are stored as given.
+    // remove follow the flow's line rules and commit the flow's cart; amounts are stored as given.
     void addPaymentMethord(const CartModel &cart, CartType cartType, const QString &name, double amount);
     // "Selected payment not found" when the name has no entry; a job's deposits stay.
     void removePaymentMethord(const CartModel &cart, CartType cartType, const QString &name);

@@ -12,7 +12,7 @@ namespace pos::test {
 
 namespace {
 
-std::string nameOf(CartType type)
+std::string cartFlowTestName(CartType type)
 {
     return enumName(type).toStdString();
 }
@@ -23,7 +23,7 @@ TEST(CartFlowTable, EveryCartTypeHasACompleteRow)
 {
     ASSERT_EQ(cartFlows().size(), enumValues<CartType>().size());
     for (const CartType type : enumValues<CartType>()) {
-        SCOPED_TRACE(nameOf(type));
+        SCOPED_TRACE(cartFlowTestName(type));
         const CartFlow &flow = cartFlow(type);
         EXPECT_EQ(flow.type, type);
         EXPECT_EQ(&flow, &cartFlows()[std::size_t(enumIndex(type))]);
@@ -46,7 +46,7 @@ TEST(CartFlowTable, EveryCartTypeHasACompleteRow)
 TEST(CartFlowTable, EachRowAgreesWithItself)
 {
     for (const CartFlow &flow : cartFlows()) {
-        SCOPED_TRACE(nameOf(flow.type));
+        SCOPED_TRACE(cartFlowTestName(flow.type));
         // A walk-in flow has no party and so nothing to keep when it is cleared.
         EXPECT_EQ(flow.walkIn, flow.party == CartFlow::Party::none);
         EXPECT_EQ(flow.keepingClear == CartFlow::KeepingClear::none, flow.walkIn);
@@ -96,7 +96,7 @@ TEST_F(CartFlowOperationsTest, EveryFlowIsClearedAsItsRowSays)
     TerminalModel terminal;
     terminal.id = QStringLiteral("U");
     for (const CartType type : enumValues<CartType>()) {
-        SCOPED_TRACE(nameOf(type));
+        SCOPED_TRACE(cartFlowTestName(type));
         const CartFlow &flow = cartFlow(type);
         CartModel held = bloc.currentCart(type);
         held.customer = QStringLiteral("C1");
