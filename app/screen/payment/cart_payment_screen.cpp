@@ -27,6 +27,7 @@ namespace pos {
 
 QString CartPaymentLoadingIndicator::label(CartType cartType)
 {
+    // Stays a switch: the busy panel's own name for each flow, a text per flow and nothing else.
     switch (cartType) {
     case CartType::guest_sales:
         return QStringLiteral("guest sales");
