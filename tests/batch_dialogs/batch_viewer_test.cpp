@@ -187,8 +187,9 @@ TEST_F(BatchViewerTest, ConditionsLoadOneAfterAnotherInCharacterOrder)
     EXPECT_EQ(messages, (QStringList{"No batches found for the given condition !",
                                      "No batches found for the given condition !"}));
     EXPECT_EQ(inStock->findChildren<QWidget *>("conditionGroup").size(), 1);
-    EXPECT_EQ(pathsOf("/sales/in_reserve/by_product/").size(), 1);
-    EXPECT_EQ(pathsOf("/product/batch/lost/stock/").size(), 1);
+    // The reserve and lost-stock lists are asked for beside the conditions, so they may still be on their way.
+    EXPECT_TRUE(waitUntil([&] { return pathsOf("/sales/in_reserve/by_product/").size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return pathsOf("/product/batch/lost/stock/").size() == 1; }));
     // Neither sold lines nor lost batches.
     ASSERT_TRUE(waitUntil([&] { return shownText(viewer->tabs()->widget(3), "listMessage") != "<none>"; }));
     EXPECT_EQ(shownText(viewer->tabs()->widget(3), "listMessage"), "No sold varients found for Phone X");
