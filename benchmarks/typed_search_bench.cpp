@@ -9,6 +9,7 @@
 #include "sandbox_server.h"
 #include "sandbox_store.h"
 #include "screen/sales/sales_product_listing_section.h"
+#include "util/api/product_api.h"
 #include "util/toast.h"
 
 #include <QApplication>
@@ -129,6 +130,27 @@ void BM_TypedSearchToRows(benchmark::State &state, const QString &text)
     }
 }
 
+// The backend's share: the search page's own request alone, and one keystroke's suggestions, with nothing else on
+// the wire.
+void BM_SearchRequestsAlone(benchmark::State &state, const QString &text, bool suggestions)
+{
+    api::ProductFilter filter;
+    filter.productStatus = QStringLiteral("all");
+    filter.orderBy = QStringLiteral("itemsSold");
+    filter.sortBy = QStringLiteral("desc");
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const ApiResponse reply = suggestions ? QCoro::waitFor(api::getAutocompleteProduct(text, sandbox::kStoreId))
+                                              : QCoro::waitFor(api::getProduct(0, text, sandbox::kStoreId, filter));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!reply.isSuccess()) {
+            state.SkipWithError(reply.message.toUtf8().constData());
+            break;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,11 +159,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QuietToasts toasts;
     setToastSink(&toasts);
+    // The staff token goes to the secret store, as the PIN login keeps it, under a name of the benchmark's own: run
+    // it in a session bus with a keyring, as tools/run-tests runs the secrets tests.
+    QCoreApplication::setApplicationName(QStringLiteral("marvessa-bench-search"));
     QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    // No secret service here: the staff token is kept in memory for this run.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     sandbox::SandboxOptions options;
     options.databaseFile = dir.filePath(QStringLiteral("sandbox.sqlite"));
     options.printerOutputDir = dir.filePath(QStringLiteral("printed"));
@@ -177,8 +199,9 @@ int main(int argc, char **argv)
     }
     try {
         QCoro::waitFor(Preferences().setStaffToken(token));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Kept in this process's memory, which is all the run needs.
+        std::fprintf(stderr, "The staff token is kept in memory: %s\n", error.what());
     }
 
     store.id = sandbox::kStoreId;
@@ -194,7 +217,23 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     }
+    for (const QString &text : {QStringLiteral("Solace"), QStringLiteral("Vertex Charger")}) {
+        benchmark::RegisterBenchmark(("SearchListRequestAlone/" + text.toStdString()).c_str(), BM_SearchRequestsAlone,
+                                     text, false)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("SuggestionRequestAlone/" + text.toStdString()).c_str(), BM_SearchRequestsAlone,
+                                     text, true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    try {
+        QCoro::waitFor(Preferences().removeStaffToken());
+    } catch (const std::exception &) {
+    }
     return 0;
 }
