@@ -4,6 +4,7 @@
 
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_selector_alert_dialog_for_print_barcode.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/edit_product_batch_screen.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/timeline_history/timeline_history_widget.h"
 
 #include "batch_dialog_fixture.h"
@@ -345,12 +346,17 @@ TEST_F(BatchViewerTest, SoldAndLostLinesChooseTheirBatch)
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("No batch"); }));
     EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
 
-    // "View All Sales" pushes the store's item-level transaction logs.
+    // "View All Sales" pushes the store's item-level transaction logs under a titled bar whose arrow goes back.
     QWidget *under = topScreen();
     sold->findChild<QPushButton *>("viewAllSales")->click();
     ASSERT_TRUE(waitUntil([&] { return topScreen() != under; }));
-    EXPECT_NE(qobject_cast<TransactionLogsHomeScreen *>(topScreen()), nullptr)
-        << topScreen()->objectName().toStdString();
+    QWidget *pushed = topScreen();
+    EXPECT_NE(pushed->findChild<TransactionLogsHomeScreen *>(), nullptr) << pushed->objectName().toStdString();
+    auto *bar = pushed->findChild<PageTopBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Transaction Logs"));
+    bar->leadingButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == under; }));
 }
 
 TEST_F(BatchViewerTest, AProductWithoutSerialsMarksItsLostQuantityAsFound)
