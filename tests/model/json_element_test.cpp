@@ -123,7 +123,7 @@ TEST(JsonElementRead, TextWithRoomPastItsEndReadsAsTheSameTextCopied)
     };
     const std::string page = test::loadModelJson("products_page.json").dump();
     const std::string bundle = test::loadModelJson("posted_bundle.json").dump();
-    for (const std::string room : {std::string("9]}\"e5,"), std::string(" "), std::string(1, '\0')}) {
+    for (const std::string &room : {std::string("9]}\"e5,"), std::string(" "), std::string(1, '\0')}) {
         for (const std::size_t roomSize : {kJsonTextRoom, kJsonTextRoom - 1}) {
             SCOPED_TRACE(::testing::Message() << "room of " << roomSize << " bytes of " << Json(room).dump());
             for (const std::string &text : {page, "\xEF\xBB\xBF" + page}) {

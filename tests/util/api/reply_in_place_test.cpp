@@ -137,7 +137,7 @@ TEST(ApiReplyInPlace, TheHotRepliesReadInPlaceAsThroughTheTree)
     const QByteArray bundle = replyOf(test::loadModelJson("posted_bundle.json"));
     const QByteArray page = replyOf(test::loadModelJson("products_page.json"));
     const QByteArray scan = replyOf(scanFixture());
-    for (const QByteArray contentType :
+    for (const QByteArray &contentType :
          {QByteArray("application/json"), QByteArray("application/json; charset=UTF-8")}) {
         SCOPED_TRACE(contentType.toStdString());
         expectSameReply<SalesModelAPI>(contentType, bundle, dumped<SalesModelAPI>);
