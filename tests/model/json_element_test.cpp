@@ -7,6 +7,7 @@
 #include "model/json.h"
 #include "model/json_element.h"
 #include "model/product/product_model.h"
+#include "model/record_read_error.h"
 #include "model/sales_model_api.h"
 #include "util/clock.h"
 
@@ -502,7 +503,17 @@ TEST(JsonElementRead, AMapGivenAgainInOneReplyIsReadOnceByItsBytes)
     asReal["originalInvoice"]["totalPaid"] = 1.0;
     Json withCustomer = line;
     withCustomer["customerData"] = test::loadModelJson("customer.json");
-    bundle["sales"] = Json::array({line, line, other, asReal, line, withCustomer, withCustomer});
+    // The same keys in another order make another record: the invoice keeps its metadata in the order given.
+    Json metadataAB = line;
+    metadataAB["originalInvoice"]["metadata"] = Json::object();
+    metadataAB["originalInvoice"]["metadata"]["a"] = 1;
+    metadataAB["originalInvoice"]["metadata"]["b"] = 2;
+    Json metadataBA = line;
+    metadataBA["originalInvoice"]["metadata"] = Json::object();
+    metadataBA["originalInvoice"]["metadata"]["b"] = 2;
+    metadataBA["originalInvoice"]["metadata"]["a"] = 1;
+    bundle["sales"] =
+        Json::array({line, line, other, line, asReal, withCustomer, withCustomer, metadataAB, metadataBA, metadataAB});
     const std::string text = bundle.dump();
 
     const SalesModelAPI read = SalesModelAPI::fromJsonText(text);
@@ -510,14 +521,25 @@ TEST(JsonElementRead, AMapGivenAgainInOneReplyIsReadOnceByItsBytes)
     const auto invoiceOf = [](const SalesModelAPI &b, int i) { return &*std::as_const(b.sales[i]).invoiceData; };
     EXPECT_EQ(invoiceOf(read, 0), invoiceOf(read, 1));
     EXPECT_NE(invoiceOf(read, 2), invoiceOf(read, 1));
-    EXPECT_NE(invoiceOf(read, 3), invoiceOf(read, 2));
-    EXPECT_NE(invoiceOf(read, 3), invoiceOf(read, 1));
+    EXPECT_NE(invoiceOf(read, 4), invoiceOf(read, 3));
     EXPECT_EQ(read.sales[2].invoiceData->number, 1043);
-    EXPECT_EQ(read.sales[4].invoiceData->number, 1042);
+    EXPECT_EQ(read.sales[3].invoiceData->number, 1042);
     EXPECT_EQ(&*std::as_const(read.sales[5]).customerData, &*std::as_const(read.sales[6]).customerData);
+    EXPECT_NE(invoiceOf(read, 8), invoiceOf(read, 7));
+    EXPECT_EQ(read.sales[7].invoiceData->metadata->get().dump(), R"({"a":1,"b":2})");
+    EXPECT_EQ(read.sales[8].invoiceData->metadata->get().dump(), R"({"b":2,"a":1})");
+    EXPECT_EQ(read.sales[9].invoiceData->metadata->get().dump(), R"({"a":1,"b":2})");
     EXPECT_NE(invoiceOf(again, 0), invoiceOf(read, 0));
     EXPECT_TRUE(read == again);
     expectSameRead<SalesModelAPI>(text);
+
+    // Given again with only a number's kind changed, the map is read again: an invoice number given as a real fails
+    // the read, as it does read through the tree.
+    Json numberAsReal = line;
+    numberAsReal["originalInvoice"]["number"] = 1042.0;
+    bundle["sales"] = Json::array({line, numberAsReal});
+    EXPECT_THROW(SalesModelAPI::fromJsonText(bundle.dump()), RecordReadError);
+    expectSameRead<SalesModelAPI>(bundle.dump());
 }
 
 // Maps read on a thread that then ends, and read on one thread and let go on another, find their keys, and the
