@@ -9,7 +9,7 @@
 // parseJson and then the `Json` readers: the values, the kinds of numbers, the key given twice (its last value
 // wins) and the nesting limit are all as parseJson has them.
 //
-// Include this only from .cpp files: it brings in the whole JSON library. simdjson itself stays in model/json.cpp.
+// Include this only from .cpp files: it brings in the whole JSON library. simdjson stays behind model/json_tape.h.
 
 #include "model/json.h"
 #include "model/json_value.h"
