@@ -6,6 +6,7 @@
 
 #include "model/json.h"
 #include "model/json_element.h"
+#include "model/json_read.h"
 #include "model/product/product_model.h"
 #include "model/record_read_error.h"
 #include "model/sales_model_api.h"
@@ -540,6 +541,70 @@ TEST(JsonElementRead, AMapGivenAgainInOneReplyIsReadOnceByItsBytes)
     bundle["sales"] = Json::array({line, numberAsReal});
     EXPECT_THROW(SalesModelAPI::fromJsonText(bundle.dump()), RecordReadError);
     expectSameRead<SalesModelAPI>(bundle.dump());
+}
+
+// A record read in place whose reader reads another text while its own read is open: the inner read is a read of
+// its own, so nothing read in one is shared with the other, and the outer one goes on sharing within itself.
+namespace {
+
+struct ReentrantLeaf
+{
+    qint64 value = 0;
+    static ReentrantLeaf fromJson(const Json &json) { return {read::required<qint64>(json, "v")}; }
+    static ReentrantLeaf fromElement(const JsonElement &json) { return {read::required<qint64>(json, "v")}; }
+    bool operator==(const ReentrantLeaf &) const = default;
+};
+
+struct ReentrantRecord
+{
+    QList<SharedRecord<ReentrantLeaf>> leaves;
+    QList<SharedRecord<ReentrantLeaf>> innerLeaves;
+    std::uint64_t readBefore = 0;
+    std::uint64_t readAfter = 0;
+
+    static ReentrantRecord fromJson(const Json &) { throw std::logic_error("read in place only"); }
+    static ReentrantRecord fromElement(const JsonElement &json)
+    {
+        ReentrantRecord r;
+        r.readBefore = OneRead::current();
+        for (const JsonElement item : json.find("items")->elements()) {
+            r.leaves.append(read::sharedRecord<ReentrantLeaf>(item, "leaf"));
+            if (const JsonElement *inner = item.find("inner")) {
+                const ReentrantRecord read = readJsonText<ReentrantRecord>(inner->text());
+                r.innerLeaves = read.leaves;
+            }
+        }
+        r.readAfter = OneRead::current();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(JsonElementRead, AReadOpenedInsideAnotherIsItsOwn)
+{
+    const std::string leaf = R"({"leaf":{"v":7}})";
+    const std::string inner = Json({{"items", Json::array({parseJson(leaf), parseJson(leaf)})}}).dump();
+    Json withInner = parseJson(leaf);
+    withInner["inner"] = inner;
+    const std::string text =
+        Json({{"items", Json::array({parseJson(leaf), parseJson(leaf), withInner, parseJson(leaf), parseJson(leaf)})}})
+            .dump();
+
+    const ReentrantRecord read = readJsonText<ReentrantRecord>(text);
+    EXPECT_NE(read.readBefore, 0u);
+    EXPECT_EQ(read.readAfter, read.readBefore);
+    EXPECT_EQ(OneRead::current(), 0u);
+    ASSERT_EQ(read.leaves.size(), 5);
+    ASSERT_EQ(read.innerLeaves.size(), 2);
+    const auto at = [](const SharedRecord<ReentrantLeaf> &record) { return &*std::as_const(record); };
+    EXPECT_EQ(at(read.leaves[0]), at(read.leaves[1]));
+    EXPECT_EQ(at(read.innerLeaves[0]), at(read.innerLeaves[1]));
+    for (const auto &outer : read.leaves) {
+        EXPECT_EQ(outer->value, 7);
+        EXPECT_NE(at(outer), at(read.innerLeaves[0]));
+    }
+    EXPECT_EQ(at(read.leaves[3]), at(read.leaves[4]));
 }
 
 // Maps read on a thread that then ends, and read on one thread and let go on another, find their keys, and the
