@@ -219,7 +219,8 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShow
     ASSERT_NE(payment, nullptr);
 
     // The first answer closed after the sandbox stored the sale; the check that follows is held up a moment, in
-    // which the cashier presses Pay again.
+    // which the cashier would press Pay again: the busy page stands in front of the keypad, so there is nothing to
+    // press (the Back and log-out roads below press it again once the outcome was not found).
     proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer});
     proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::delay, 1, 1500ms});
     toasts.clear();
@@ -239,7 +240,7 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShow
     const QList<Json> stored = invoicesSince(before);
     ASSERT_EQ(stored.size(), 1) << where();
     std::printf("Stored invoice %d\n", stored.front().value("number", 0));
-    EXPECT_EQ(salesPosts(), 2); // the sale and its one keyed repeat; the second press sent nothing
+    EXPECT_EQ(salesPosts(), 2); // the sale and its one keyed repeat
     EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Guest sales Completed Successfully"))) << where();
     EXPECT_EQ(printDialogs, 1);
     EXPECT_EQ(guestCartLines(), 0);
