@@ -3,8 +3,11 @@
 #include "bloc/cart_bloc_checkout.h"
 
 #include "bloc/cart_flow.h"
+#include "util/api/posting.h"
 #include "util/clock.h"
 #include "util/toast.h"
+
+#include <QLoggingCategory>
 
 #include <unordered_map>
 
@@ -18,6 +21,8 @@ CartTypeNotIntegrated::CartTypeNotIntegrated(CartType type)
 }
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCartBlocInit, "pos.cart.init")
 
 // The lifetime token of every live cart owner; all on the UI thread.
 std::unordered_map<const CartBloc *, std::shared_ptr<const int>> &lifetimes()
@@ -79,14 +84,26 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
     // over to the next one.
     m_appliedCouponCodes.add(std::nullopt);
     clearSuppressedOffers();
-    m_salesModelApiSalesReturnCart.add(std::nullopt);
-    m_salesModelApiGuestSalesReturnCart.add(std::nullopt);
+    // A cart whose posting is out, or whose outcome could not be found, stays: it may be booked, and only Pay on
+    // that same cart can find out without booking it again.
+    const auto keeps = [this](CartType type) {
+        return stream(type).hasValue() && api::cartPostingOpen(stream(type).value());
+    };
+    if (!keeps(CartType::sales_return))
+        m_salesModelApiSalesReturnCart.add(std::nullopt);
+    if (!keeps(CartType::guest_sales_return))
+        m_salesModelApiGuestSalesReturnCart.add(std::nullopt);
 
     // Published directly, without the commit: no offer pass runs before the store's offers are known.
     for (const CartType type : {CartType::guest_sales, CartType::guest_sales_return, CartType::job, CartType::sales,
                                 CartType::sales_return, CartType::customer_purchase, CartType::customer_purchase_return,
-                                CartType::purchase, CartType::purchase_return, CartType::buyback, CartType::saleback})
+                                CartType::purchase, CartType::purchase_return, CartType::buyback, CartType::saleback}) {
+        if (keeps(type)) {
+            qCInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart: its posting's outcome is not known yet";
+            continue;
+        }
         stream(type).add(_getInitCartModel(cartFlow(type).invoiceType(), staffId, storeId, terminalId));
+    }
 
     // Not awaited: the carts are usable at once, and the fetch re-runs the offer pass when the offers arrive.
     auto fetching = fetchOfferActiveOffers(storeId);

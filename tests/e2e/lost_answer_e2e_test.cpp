@@ -17,20 +17,28 @@
 #include "screen/payment/show_print_dialog.h"
 #include "screen/sales/sales_home_screen.h"
 #include "screen/sales/sales_product_listing_section.h"
+#include "screen/sales_return/sales_return_home_screen.h"
+#include "screen/sales_return/sales_return_product_listing_sction.h"
+#include "screen/sales_return/sales_return_reason_alert_dialog.h"
+#include "screen/terminal/password_num_pad.h"
 #include "shell/app.h"
 #include "support/fault_proxy.h"
 #include "util/api/posting.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/payment/payment_shared.h"
 #include "widget/tiles/gradient_card.h"
+#include "widget/tiles/return_product_listing_item_tile.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "model/json.h"
 
@@ -138,6 +146,63 @@ protected:
     qsizetype guestCartLines() const { return root->cartBloc()->currentCart(CartType::guest_sales).items.size(); }
     int salesPosts() const { return proxy->count(QStringLiteral("POST"), QStringLiteral("api/sales/v3")); }
 
+    // Every answer to the walk-in sale lost: the sandbox stores it once, the till can't find out and keeps the cart
+    // and its payment. Then the network is back, the cashier does `hurry` and presses Pay on the payment screen it
+    // leads to: the print dialog shows the invoice stored the first time, and nothing else is booked.
+    void everyAnswerLostThen(const std::function<CartPaymentScreen *()> &hurry)
+    {
+        guestSaleOf({{QStringLiteral("SKU1009"), kCable}});
+        ASSERT_FALSE(HasFatalFailure());
+        const double cashBefore = terminalDocument().cashInTill;
+        const QSet<std::string> before = invoiceIds();
+        CartPaymentScreen *payment = cashTaken();
+        ASSERT_NE(payment, nullptr);
+        proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer, -1});
+        toasts.clear();
+        click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+        const QString unknown = QString::fromUtf8(api::PostingOutcomeUnknown().what());
+        ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(unknown); }, 20s)) << where();
+        const QList<Json> stored = invoicesSince(before);
+        ASSERT_EQ(stored.size(), 1) << "every send reached the sandbox, one was booked";
+        EXPECT_GT(salesPosts(), 1);
+        EXPECT_EQ(guestCartLines(), 1);
+        EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
+
+        proxy->clearRules();
+        const int sendsBefore = salesPosts();
+        CartPaymentScreen *again = hurry();
+        ASSERT_NE(again, nullptr) << where();
+        ASSERT_TRUE(waitUntil([&] { return again->entries()->tileTexts().size() == 1; })) << where();
+        click(shown<QPushButton>(again, QStringLiteral("keyPay")));
+        ASSERT_TRUE(printDialogShownAndClosed(QStringLiteral("lost_answers_paid_again"))) << where();
+        EXPECT_EQ(salesPosts(), sendsBefore + 1);
+        const QList<Json> after = invoicesSince(before);
+        ASSERT_EQ(after.size(), 1) << where();
+        EXPECT_EQ(after.front().value("_id", std::string()), stored.front().value("_id", std::string()));
+        std::printf("Stored invoice %d\n", after.front().value("number", 0));
+        EXPECT_EQ(printDialogs, 1);
+        EXPECT_EQ(guestCartLines(), 0);
+        EXPECT_NEAR(terminalDocument().cashInTill - cashBefore, 8.99, 0.005);
+    }
+
+    // From the payment screen: its Back key, then the cart's checkout button.
+    CartPaymentScreen *backThenCheckout()
+    {
+        CartPaymentScreen *payment = shown<CartPaymentScreen>(window.get());
+        if (!payment)
+            return nullptr;
+        QPushButton *back = shown<QPushButton>(payment, QStringLiteral("keyBack"));
+        if (!back || !waitUntil([&] { return back->isEnabled(); }))
+            return nullptr;
+        click(back);
+        if (!waitUntil([&] { return !shown<CartPaymentScreen>(window.get()) && shownLine(kCable) != nullptr; }))
+            return nullptr;
+        click(shownSoon<CheckoutCartButton>(window.get()));
+        CartPaymentScreen *again = nullptr;
+        waitUntil([&] { return (again = shown<CartPaymentScreen>(window.get())) != nullptr; });
+        return again;
+    }
+
     std::unique_ptr<FaultProxy> proxy;
     int printDialogs = 0;
 };
@@ -154,7 +219,8 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShow
     ASSERT_NE(payment, nullptr);
 
     // The first answer closed after the sandbox stored the sale; the check that follows is held up a moment, in
-    // which the cashier presses Pay again.
+    // which the cashier would press Pay again: the busy page stands in front of the keypad, so there is nothing to
+    // press (the Back and log-out roads below press it again once the outcome was not found).
     proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer});
     proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::delay, 1, 1500ms});
     toasts.clear();
@@ -174,7 +240,7 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShow
     const QList<Json> stored = invoicesSince(before);
     ASSERT_EQ(stored.size(), 1) << where();
     std::printf("Stored invoice %d\n", stored.front().value("number", 0));
-    EXPECT_EQ(salesPosts(), 2); // the sale and its one keyed repeat; the second press sent nothing
+    EXPECT_EQ(salesPosts(), 2); // the sale and its one keyed repeat
     EXPECT_TRUE(toasts.messages().contains(QStringLiteral("Guest sales Completed Successfully"))) << where();
     EXPECT_EQ(printDialogs, 1);
     EXPECT_EQ(guestCartLines(), 0);
@@ -268,6 +334,120 @@ TEST_F(LostAnswerE2EAuthEmulator, ASupplierPurchaseWhoseAnswerIsLostIsBookedOnce
     EXPECT_EQ(invoicesSince(before).size(), 1);
     EXPECT_EQ(invoice.supplier, sandbox::kSupplierId);
     EXPECT_DOUBLE_EQ(stockOf(boughtPhone), stockBefore + 1);
+}
+
+// The cashier goes back to the cart and checks it out again: the same cart, the same key, the first invoice.
+TEST_F(LostAnswerE2EAuthEmulator, EveryAnswerLostThenBackAndPayShowsTheInvoiceStoredOnce)
+{
+    everyAnswerLostThen([this] { return backThenCheckout(); });
+}
+
+// The cashier logs out and in again and finds the walk-in cart where it was: Pay books nothing new.
+TEST_F(LostAnswerE2EAuthEmulator, EveryAnswerLostThenLogOutAndInAndPayShowsTheInvoiceStoredOnce)
+{
+    everyAnswerLostThen([this]() -> CartPaymentScreen * {
+        CartPaymentScreen *payment = shown<CartPaymentScreen>(window.get());
+        QPushButton *back = payment ? shown<QPushButton>(payment, QStringLiteral("keyBack")) : nullptr;
+        if (!back || !waitUntil([&] { return back->isEnabled(); }))
+            return nullptr;
+        click(back);
+        openSection(QStringLiteral("Customer"));
+        click(shownSoon<QWidget>(window.get(), QStringLiteral("logOutButton")));
+        QPointer<QWidget> alert;
+        waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("logOutAlert") && top->isVisible())
+                    alert = top;
+            return alert != nullptr;
+        });
+        if (!alert)
+            return nullptr;
+        click(alert->findChild<QPushButton *>(QStringLiteral("dialogButton1")));
+        if (!settlesAt(QStringLiteral("/staff-login")))
+            return nullptr;
+        // The PIN pad shows for the one who logged out; the PIN typed on it.
+        PasswordNumPad *pad = nullptr;
+        if (!waitUntil([&] { return (pad = shown<PasswordNumPad>(window.get())) != nullptr; }, 20s))
+            return nullptr;
+        // Its digit keys pressed, as the cashier taps them.
+        PasswordNumPadButton *one = nullptr;
+        for (PasswordNumPadButton *key : pad->findChildren<PasswordNumPadButton *>())
+            one = key->digit() == 1 ? key : one;
+        if (!one)
+            return nullptr;
+        for (int press = 0; press < 4; ++press)
+            click(one);
+        if (!settlesAt(QStringLiteral("/terminal/customer")))
+            return nullptr;
+        GradientCard *guest = nullptr;
+        if (!waitUntil([&] { return (guest = menuTile(QStringLiteral("Guest\nCheckout"))) != nullptr; }))
+            return nullptr;
+        click(guest);
+        if (!waitUntil([&] { return shownLine(kCable) != nullptr; }, 20s))
+            return nullptr;
+        click(shownSoon<CheckoutCartButton>(window.get()));
+        CartPaymentScreen *again = nullptr;
+        waitUntil([&] { return (again = shown<CartPaymentScreen>(window.get())) != nullptr; });
+        return again;
+    });
+}
+
+// A walk-in return of a sale, its answer lost: the refund is booked once and the till pays it out once.
+TEST_F(LostAnswerE2EAuthEmulator, AGuestReturnWhoseAnswerIsLostIsBookedOnce)
+{
+    guestSaleOf({{QStringLiteral("SKU1009"), kCable}});
+    ASSERT_FALSE(HasFatalFailure());
+    const InvoiceModel sale = checkOut(QStringLiteral("Cash"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(sale.number, 0);
+
+    openSection(QStringLiteral("Customer"));
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer"))) << where();
+    GradientCard *guestReturn = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (guestReturn = menuTile(QStringLiteral("Guest\nReturn"))) != nullptr; }))
+        << where();
+    click(guestReturn);
+    QPushButton *returnSale = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QWidget *cell = cellWidgetOfRow(window.get(), QStringLiteral("Invoice"), QString::number(sale.number),
+                                            QStringLiteral("Return Invoice"));
+            returnSale = cell ? cell->findChild<QPushButton *>() : nullptr;
+            return returnSale && returnSale->isVisible();
+        },
+        20s))
+        << where();
+    click(returnSale);
+    SalesReturnHomeScreen *returns = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (returns = shown<SalesReturnHomeScreen>(window.get())) != nullptr; }, 20s))
+        << where();
+    ASSERT_TRUE(waitUntil([&] { return returns->listing()->soldLineTiles().size() == 1; })) << where();
+    tap(returns->listing()->soldLineTiles().front());
+    SalesReturnReasonDialog *reason = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (reason = shownDialog<SalesReturnReasonDialog>()) != nullptr; })) << where();
+    click(reason->reasonField());
+    type(reason->reasonField(), QStringLiteral("changed their mind"));
+    click(reason->saveButton());
+    ASSERT_TRUE(waitUntil([&] {
+        return root->cartBloc()->currentCart(CartType::guest_sales_return).items.size() == 1;
+    })) << where();
+
+    const double cashBefore = terminalDocument().cashInTill;
+    const auto returnsStored = [this] { return server->store().all(QStringLiteral("InvoiceReturn")).size(); };
+    const auto returnsBefore = returnsStored();
+    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/return/v4"), NetworkFault::dropAnswer});
+    toasts.clear();
+    const Json refund = checkOutRecord(QStringLiteral("Cash"), QStringLiteral("InvoiceReturn"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(toasts.messages().contains(api::answerLostText())) << where();
+    EXPECT_EQ(proxy->count(QStringLiteral("POST"), QStringLiteral("sales/return/v4")), 2);
+    EXPECT_EQ(returnsStored(), returnsBefore + 1);
+    EXPECT_GT(refund.value("returnNumber", 0), 0);
+    EXPECT_EQ(root->cartBloc()->currentCart(CartType::guest_sales_return).items.size(), 0);
+    // The refund paid out in cash leaves the till once.
+    const double refunded = refund.value("paymentMethods", Json::object()).value("Cash", 0.0);
+    EXPECT_GT(std::abs(refunded), 0);
+    EXPECT_NEAR(terminalDocument().cashInTill - cashBefore, -std::abs(refunded), 0.005) << refund.dump();
 }
 
 } // namespace

@@ -127,8 +127,10 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
     } catch (const std::exception &error) {
         if (bloc)
             bloc->updateLoading(false);
-        // A posting whose outcome isn't known yet is the network's doing, not a fault to report.
-        if (flow.reportsExceptions && !dynamic_cast<const api::PostingOutcomeUnknown *>(&error))
+        // A posting whose outcome isn't known yet is the network's doing, and one of the same cart still out is a
+        // second press: neither is a fault to report.
+        if (flow.reportsExceptions && !dynamic_cast<const api::PostingOutcomeUnknown *>(&error) &&
+            !dynamic_cast<const api::PostingInProgress *>(&error))
             reportErrorToSentry(error);
         toast(errorMessage(error));
         if (!accepted)

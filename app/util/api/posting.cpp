@@ -114,6 +114,17 @@ QString cartPostingIdentity(const CartModel &cart, const QString &operation)
            QLatin1Char('/') + operation;
 }
 
+bool cartPostingOpen(const CartModel &cart)
+{
+    // Every identity made of the cart starts with the same parts, whatever operation or state follows them.
+    const QString prefix = cartPostingIdentity(cart, QString());
+    for (auto it = postings().cbegin(); it != postings().cend(); ++it) {
+        if ((it->inFlight || it->unresolved) && it.key().startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 QString postingDigest(const Json &contents)
 {
     const QByteArray text = QByteArray::fromStdString(contents.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -90,6 +90,10 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
 // under it means the first send was not booked either.
 void noteKeyHonoured(const QString &key);
 
+// Whether a posting of this cart is out now, or went out and its outcome could not be found: the cart must stay as
+// it is until that is found out (Pay again sends it under the same key), whatever else resets the carts.
+bool cartPostingOpen(const CartModel &cart);
+
 // The key the identity's next attempt is sent under (for tests and the log).
 QString postingKeyFor(const QString &identity);
 
