@@ -18,11 +18,11 @@ namespace {
 
 const QString kNone = QStringLiteral("-");
 
-// "£ 12.50": the store's symbol, a blank and the amount with the store's decimals.
+// "12.50 £ ": the amount with the store's decimals, a blank, its currency symbol and a blank, as the history's
+// money columns have always read.
 QString amountText(double amount, const StoreModel &store)
 {
-    // Money as every other screen writes it, the store's symbol first.
-    return moneyWithSymbol(store.currencySymbol, amount, store.decimal);
+    return moneyText(amount, moneyDecimals(store.decimal)) + QLatin1Char(' ') + store.currencySymbol + QLatin1Char(' ');
 }
 
 QString quickInfo(const TransactionModel &transaction)

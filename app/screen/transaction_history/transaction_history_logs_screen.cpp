@@ -99,10 +99,10 @@ QString buyBackQuickInfo(const InvoiceModel &invoice)
            QStringLiteral(" SoldBack, ") + QString::number(cancelled) + QStringLiteral(" Cancelled");
 }
 
+// "12.50 £ ": the amount with the store's decimals, a blank, its currency symbol and a blank.
 QString historyMoney(const StoreModel &store, double amount)
 {
-    // Money as every other screen writes it, the store's symbol first.
-    return moneyWithSymbol(store.currencySymbol, amount, store.decimal);
+    return moneyText(amount, store.decimal) + QLatin1Char(' ') + store.currencySymbol + QLatin1Char(' ');
 }
 
 ReturnCell returnCellOf(const TransactionModel &transaction, const TransactionHistoryFilters &filters, bool inTerminal)
