@@ -3,9 +3,9 @@
 // and timed from the request to the last byte, in milliseconds. Every read (GET) route of the sandbox's table is
 // timed: the run stops before timing when one is missing. The seed's own build is timed once, too.
 //
-// With --concurrent, each reply is asked for by 8 clients at once instead (each on a thread and a connection of its
-// own, 10 calls each) and the run prints a table of each route's median and worst over its 80 calls, the calls
-// over 200 ms marked.
+// With --concurrent, each reply is asked for 10 times by 8 clients at once instead (each on a thread and a connection
+// of its own, taking the next call while any is left) and the run prints a table of each route's median and worst
+// over its 10 calls, the medians over 200 ms marked.
 
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
@@ -301,8 +301,8 @@ void timeReply(benchmark::State &state, const QString &path)
     }
 }
 
-// The path asked for by `clients` clients at once, `calls` times each: every call's time in milliseconds, or the
-// first refusal's text.
+// The path asked for `calls` times by `clients` clients at once: every call's time in milliseconds, or the first
+// refusal's text.
 struct Timed
 {
     std::vector<double> ms;
@@ -314,13 +314,14 @@ Timed timeConcurrently(const QString &path, int clients, int calls)
     Timed timed;
     std::mutex lock;
     std::atomic<int> running{clients};
+    std::atomic<int> left{calls};
     const QUrl url(server->apiUrl() + path);
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&] {
             {
                 QNetworkAccessManager own;
-                for (int i = 0; i < calls; ++i) {
+                while (left.fetch_sub(1) > 0) {
                     QNetworkRequest request(url);
                     request.setRawHeader("Authorization", staffToken);
                     request.setRawHeader("AuthorizationMode", "jwt");
@@ -372,8 +373,8 @@ int concurrentTable(const QList<Asked> &all)
         std::printf("| %s | %.1f%s | %.1f |\n", asked.name, median, median > 200 ? " (over 200)" : "", worst);
         std::fflush(stdout);
     }
-    std::printf("\n%lld routes, %d clients x %d calls each; %d with a median over 200 ms or refused\n",
-                qint64(all.size()), kClients, kCalls, slow);
+    std::printf("\n%lld routes, %d calls each by %d clients at once; %d with a median over 200 ms or refused\n",
+                qint64(all.size()), kCalls, kClients, slow);
     return 0;
 }
 
