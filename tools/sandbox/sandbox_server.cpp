@@ -4,6 +4,7 @@
 #include "model/record_read_error.h"
 #include "platform/cloud_service.h"
 #include "platform/document_database.h"
+#include "sandbox_idempotency.h"
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
@@ -361,6 +362,8 @@ bool SandboxServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
             in->authorizationMode = value;
         else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
             in->contentType = value;
+        else if (name.compare("Idempotency-Key", Qt::CaseInsensitive) == 0)
+            in->idempotencyKey = value;
     }
     in->rawBody = request.body();
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
@@ -397,6 +400,9 @@ QCoro::Task<void> SandboxServer::respond(std::shared_ptr<Request> in, std::share
         co_return;
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder->writeHeader("Content-Type", reply.contentType);
+    // The key echoed: the client then knows a refusal of its repeat means the first one was not booked either.
+    if (in->keyHonoured)
+        responder->writeHeader("Idempotency-Key", in->idempotencyKey);
     responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder->writeBody(reply.body);
 }
@@ -563,6 +569,7 @@ struct SandboxServer::Stored
     Reply reply;
     QList<QPair<QString, QString>> changed;
     std::exception_ptr error; // what the call threw, thrown again where it was awaited
+    bool repeat = false;      // a repeat of a keyed posting, answered with the first one's reply
 };
 
 QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
@@ -584,12 +591,21 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
     QList<QPair<QString, QString>> changed;
     if (const auto *sync = std::get_if<RouteTable::SyncHandler>(&route->handler)) {
         const RouteTable::SyncHandler handler = *sync;
+        const std::optional<KeyedCall> keyed = keyedCall(*in);
+        in->keyHonoured = keyed.has_value();
         // Named before it is awaited: GCC 12 destroys a capturing lambda made inside a co_await twice.
-        const auto work = [this, handler, in, caller, args] { return runStored(handler, in, caller, args); };
+        const auto work = [this, handler, in, caller, args, keyed] {
+            return runStored(handler, in, caller, args, keyed);
+        };
         QFuture<Stored> running = QtConcurrent::run(m_workers.get(), work);
         Stored stored = co_await running;
         if (stored.error)
             std::rethrow_exception(stored.error);
+        if (stored.repeat) {
+            qCDebug(lcSandbox).noquote() << "A repeat of the posting" << QString::fromUtf8(in->idempotencyKey)
+                                         << "answered with its first reply";
+            co_return stored.reply;
+        }
         if (!self)
             co_return stored.reply;
         reply = std::move(stored.reply);
@@ -615,7 +631,7 @@ SandboxStore &SandboxServer::workerStore()
 }
 
 SandboxServer::Stored SandboxServer::runStored(Reply (*handler)(Call &), std::shared_ptr<Request> in, Caller caller,
-                                               QStringList args)
+                                               QStringList args, const std::optional<KeyedCall> &keyed)
 {
     // A reply that refuses the call stores nothing, as a thrown refusal does.
     struct Refused
@@ -632,13 +648,26 @@ SandboxServer::Stored SandboxServer::runStored(Reply (*handler)(Call &), std::sh
                 turn = std::make_unique<QMutexLocker<QMutex>>(&m_writers);
             Call call{*this, store, *in, caller, args, {}};
             Reply reply;
+            bool repeat = false;
             store.transaction(
                 [&] {
+                    // A repeat of a keyed posting is answered with what the first one stored, and books nothing.
+                    if (keyed) {
+                        if (std::optional<Reply> kept = replyForKey(store, *keyed)) {
+                            reply = *kept;
+                            repeat = true;
+                            return;
+                        }
+                    }
                     reply = handler(call);
                     if (reply.status >= 400)
                         throw Refused{reply};
+                    if (keyed)
+                        keepReply(store, *keyed, reply);
                 },
                 reading);
+            if (repeat)
+                return {std::move(reply), {}, nullptr, true};
             return {std::move(reply), std::move(call.changedDocuments), nullptr};
         } catch (const Refused &refused) {
             return {refused.reply, {}, nullptr};

@@ -46,6 +46,7 @@ class SandboxStore;
 struct Call;
 struct Caller;
 struct IssuedToken;
+struct KeyedCall;
 struct Reply;
 struct Request;
 
@@ -124,9 +125,11 @@ private:
     QCoro::Task<Reply> dispatch(std::shared_ptr<Request> in);
     QCoro::Task<Reply> api(std::shared_ptr<Request> in);
     // A call of a synchronous route, on a worker thread with the worker's own connection (SQLite in WAL mode: the
-    // workers read at once; the calls that write take turns). Its one transaction stores all of it or nothing.
+    // workers read at once; the calls that write take turns). Its one transaction stores all of it or nothing, the
+    // reply kept under its idempotency key too; a repeat under a kept key is answered with that reply.
     struct Stored;
-    Stored runStored(Reply (*handler)(Call &), std::shared_ptr<Request> in, Caller caller, QStringList args);
+    Stored runStored(Reply (*handler)(Call &), std::shared_ptr<Request> in, Caller caller, QStringList args,
+                     const std::optional<KeyedCall> &keyed);
     SandboxStore &workerStore();
     Reply storage(const Request &in);
     QCoro::Task<Caller> identify(const Request &in);
