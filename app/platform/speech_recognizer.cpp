@@ -427,16 +427,32 @@ std::unique_ptr<SpeechRecognizer> phraseSpeechRecognizer(QStringList phrases)
     return std::make_unique<PhraseRecognizer>(std::move(phrases));
 }
 
+QStringList speechPhrasesFromEnvironment()
+{
+    QStringList phrases = qEnvironmentVariable("POS_SPEECH_PHRASES").split(QLatin1Char('|'));
+    for (QString &phrase : phrases)
+        phrase = phrase.trimmed();
+    phrases.removeAll(QString());
+    return phrases;
+}
+
+void warnWhenSpeechIsPhrases()
+{
+    if (!speechPhrasesFromEnvironment().isEmpty())
+        qCWarning(lcSpeech) << "POS_SPEECH_PHRASES is set: the hold-to-speak buttons hear its phrases, not the"
+                               " microphone (a walk without a microphone, never a till in use)";
+}
+
 SpeechRecognizer &speechRecognizer()
 {
     if (SpeechRecognizer *installed = installedRecognizer())
         return *installed;
     // Made on first use and kept for the run: the shared recogniser of the process.
     static SpeechRecognizer *fallback = [] {
-        const QString phrases = qEnvironmentVariable("POS_SPEECH_PHRASES").trimmed();
+        const QStringList phrases = speechPhrasesFromEnvironment();
         if (!phrases.isEmpty()) {
-            qCInfo(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
-            return phraseSpeechRecognizer(phrases.split(QLatin1Char('|'), Qt::SkipEmptyParts)).release();
+            qCWarning(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
+            return phraseSpeechRecognizer(phrases).release();
         }
         return offlineSpeechRecognizer(&microphoneAudioSource).release();
     }();
