@@ -34,28 +34,27 @@ QSqlQuery prepared(const QString &connection, const QString &sql)
     return query;
 }
 
-void run(QSqlQuery &query)
+[[noreturn]] void throwStoreFailure(const QSqlError &error)
 {
-    if (query.exec())
-        return;
-    const QString code = query.lastError().nativeErrorCode();
-    const std::string text = ("The sandbox database failed: " + query.lastError().text()).toStdString();
+    const QString code = error.nativeErrorCode();
+    const std::string text = ("The sandbox database failed: " + error.text()).toStdString();
     // SQLITE_BUSY (5) and its extended codes (SQLITE_BUSY_SNAPSHOT, 517): another connection wrote first.
     if (code == QLatin1String("5") || code == QLatin1String("517"))
         throw StoreConflict(text);
     throw StoreError(text);
 }
 
+void run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throwStoreFailure(query.lastError());
+}
+
 void runStatement(const QString &connection, const char *sql)
 {
     QSqlQuery query(database(connection));
-    if (!query.exec(QString::fromLatin1(sql))) {
-        const QString code = query.lastError().nativeErrorCode();
-        const std::string text = ("The sandbox database failed: " + query.lastError().text()).toStdString();
-        if (code == QLatin1String("5") || code == QLatin1String("517"))
-            throw StoreConflict(text);
-        throw StoreError(text);
-    }
+    if (!query.exec(QString::fromLatin1(sql)))
+        throwStoreFailure(query.lastError());
 }
 
 QString tokenDigest(const QString &token)
