@@ -2,6 +2,10 @@
 // invoices of the last month), then each reply asked for as the till asks (a staff member's token, loopback HTTP)
 // and timed from the request to the last byte, in milliseconds. Every read (GET) route of the sandbox's table is
 // timed: the run stops before timing when one is missing. The seed's own build is timed once, too.
+//
+// With --concurrent, each reply is asked for 10 times by 8 clients at once instead (each on a thread and a connection
+// of its own, taking the next call while any is left) and the run prints a table of each route's median and worst
+// over its 10 calls, the medians over 200 ms marked.
 
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
@@ -24,9 +28,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -292,11 +301,98 @@ void timeReply(benchmark::State &state, const QString &path)
     }
 }
 
+// The path asked for `calls` times by `clients` clients at once: every call's time in milliseconds, or the first
+// refusal's text.
+struct Timed
+{
+    std::vector<double> ms;
+    QString failure;
+};
+
+Timed timeConcurrently(const QString &path, int clients, int calls)
+{
+    Timed timed;
+    std::mutex lock;
+    std::atomic<int> running{clients};
+    std::atomic<int> left{calls};
+    const QUrl url(server->apiUrl() + path);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&] {
+            {
+                QNetworkAccessManager own;
+                while (left.fetch_sub(1) > 0) {
+                    QNetworkRequest request(url);
+                    request.setRawHeader("Authorization", staffToken);
+                    request.setRawHeader("AuthorizationMode", "jwt");
+                    QElapsedTimer timer;
+                    timer.start();
+                    std::unique_ptr<QNetworkReply> reply(own.get(request));
+                    QEventLoop loop;
+                    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                    if (!reply->isFinished())
+                        loop.exec();
+                    const double ms = double(timer.nsecsElapsed()) / 1e6;
+                    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (status != 200 && timed.failure.isEmpty())
+                        timed.failure = QStringLiteral("answered %1: %2")
+                                            .arg(status)
+                                            .arg(QString::fromUtf8(reply->readAll().left(200)));
+                    timed.ms.push_back(ms);
+                }
+            }
+            running.fetch_sub(1);
+        });
+    }
+    // The server answers on this thread meanwhile.
+    while (running.load() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (std::thread &thread : threads)
+        thread.join();
+    return timed;
+}
+
+int concurrentTable(const QList<Asked> &all)
+{
+    constexpr int kClients = 8;
+    constexpr int kCalls = 10;
+    std::printf("| Route | median ms | worst ms |\n|---|---:|---:|\n");
+    int slow = 0;
+    for (const Asked &asked : all) {
+        Timed timed = timeConcurrently(asked.path, kClients, kCalls);
+        if (!timed.failure.isEmpty()) {
+            std::printf("| %s | %s | |\n", asked.name, timed.failure.toUtf8().constData());
+            ++slow;
+            continue;
+        }
+        std::sort(timed.ms.begin(), timed.ms.end());
+        const double median = (timed.ms[timed.ms.size() / 2 - 1] + timed.ms[timed.ms.size() / 2]) / 2;
+        const double worst = timed.ms.back();
+        slow += median > 200 ? 1 : 0;
+        std::printf("| %s | %.1f%s | %.1f |\n", asked.name, median, median > 200 ? " (over 200)" : "", worst);
+        std::fflush(stdout);
+    }
+    std::printf("\n%lld routes, %d calls each by %d clients at once; %d with a median over 200 ms or refused\n",
+                qint64(all.size()), kCalls, kClients, slow);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bool concurrent = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--concurrent") == 0) {
+            concurrent = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     sandbox::SandboxOptions options;
@@ -337,6 +433,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Read routes not timed: %s\n", missing.join(QStringLiteral(", ")).toUtf8().constData());
         return 1;
     }
+    if (concurrent)
+        return concurrentTable(all);
     for (const Asked &asked : all) {
         benchmark::RegisterBenchmark(asked.name,
                                      [path = asked.path](benchmark::State &state) { timeReply(state, path); })

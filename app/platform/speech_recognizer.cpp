@@ -19,6 +19,8 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
+
 #include <pocketsphinx.h>
 
 namespace pos {
@@ -353,12 +355,107 @@ std::unique_ptr<SpeechRecognizer> offlineSpeechRecognizer(std::function<std::uni
     return std::make_unique<OfflineRecognizer>(std::move(audio), std::move(modelDir));
 }
 
+namespace {
+
+class PhraseRecognizer : public SpeechRecognizer
+{
+public:
+    explicit PhraseRecognizer(QStringList phrases)
+        : m_phrases(std::move(phrases))
+    {
+    }
+
+    QCoro::Task<bool> initialize(ErrorHandler, StatusHandler onStatus) override
+    {
+        m_onStatus = std::move(onStatus);
+        co_return isAvailable();
+    }
+    bool isAvailable() const override { return !m_phrases.isEmpty(); }
+    bool isListening() const override { return m_listening; }
+    QCoro::Task<void> listen(ResultHandler onResult, SpeechListenOptions) override
+    {
+        if (m_phrases.isEmpty())
+            co_return;
+        m_onResult = std::move(onResult);
+        m_heard = m_phrases.at(std::min(m_next, m_phrases.size() - 1));
+        m_next = std::min(m_next + 1, m_phrases.size());
+        m_listening = true;
+        status(QStringLiteral("listening"));
+        if (m_onResult)
+            m_onResult({m_heard, false});
+        co_return;
+    }
+    QCoro::Task<void> stop() override
+    {
+        if (!m_listening)
+            co_return;
+        m_listening = false;
+        // Copied first: the handler may start the next session.
+        const ResultHandler onResult = m_onResult;
+        if (onResult)
+            onResult({m_heard, true});
+        status(QStringLiteral("done"));
+    }
+    QCoro::Task<void> cancel() override
+    {
+        m_listening = false;
+        m_onResult = {};
+        status(QStringLiteral("notListening"));
+        co_return;
+    }
+
+private:
+    void status(const QString &text)
+    {
+        if (m_onStatus)
+            m_onStatus(text);
+    }
+
+    QStringList m_phrases;
+    qsizetype m_next = 0;
+    QString m_heard;
+    bool m_listening = false;
+    ResultHandler m_onResult;
+    StatusHandler m_onStatus;
+};
+
+} // namespace
+
+std::unique_ptr<SpeechRecognizer> phraseSpeechRecognizer(QStringList phrases)
+{
+    phrases.removeAll(QString());
+    return std::make_unique<PhraseRecognizer>(std::move(phrases));
+}
+
+QStringList speechPhrasesFromEnvironment()
+{
+    QStringList phrases = qEnvironmentVariable("POS_SPEECH_PHRASES").split(QLatin1Char('|'));
+    for (QString &phrase : phrases)
+        phrase = phrase.trimmed();
+    phrases.removeAll(QString());
+    return phrases;
+}
+
+void warnWhenSpeechIsPhrases()
+{
+    if (!speechPhrasesFromEnvironment().isEmpty())
+        qCWarning(lcSpeech) << "POS_SPEECH_PHRASES is set: the hold-to-speak buttons hear its phrases, not the"
+                               " microphone (a walk without a microphone, never a till in use)";
+}
+
 SpeechRecognizer &speechRecognizer()
 {
     if (SpeechRecognizer *installed = installedRecognizer())
         return *installed;
     // Made on first use and kept for the run: the shared recogniser of the process.
-    static SpeechRecognizer *fallback = offlineSpeechRecognizer(&microphoneAudioSource).release();
+    static SpeechRecognizer *fallback = [] {
+        const QStringList phrases = speechPhrasesFromEnvironment();
+        if (!phrases.isEmpty()) {
+            qCWarning(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
+            return phraseSpeechRecognizer(phrases).release();
+        }
+        return offlineSpeechRecognizer(&microphoneAudioSource).release();
+    }();
     return *fallback;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -61,7 +62,20 @@ public:
     virtual QCoro::Task<void> cancel() = 0;
 };
 
-// The process's recogniser: the one installed, else the offline recogniser on the default microphone.
+// A recogniser that hears the given phrases as if they were spoken, one a session in turn (the last one again once
+// all are heard), for trying the hold-to-speak button on a machine without a microphone: each session hears its
+// phrase as soon as it listens and hands it over as the final result when it is stopped. Nothing listens to audio.
+std::unique_ptr<SpeechRecognizer> phraseSpeechRecognizer(QStringList phrases);
+
+// The phrases POS_SPEECH_PHRASES names, separated by "|" (none when it is unset or blank): a hook for walks and
+// tests without a microphone, never for a till in use.
+QStringList speechPhrasesFromEnvironment();
+// Logs a warning when POS_SPEECH_PHRASES names phrases; called once at start-up so that a run on the hook says so.
+void warnWhenSpeechIsPhrases();
+
+// The process's recogniser: the one installed; else, when POS_SPEECH_PHRASES names phrases (separated by "|"), a
+// phrase recogniser hearing them (a walk without a microphone); else the offline recogniser on the default
+// microphone.
 SpeechRecognizer &speechRecognizer();
 // Installs `recognizer` (not owned) in place of the default; null puts the default back.
 void setSpeechRecognizer(SpeechRecognizer *recognizer);

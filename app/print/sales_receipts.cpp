@@ -10,6 +10,7 @@
 #include "model/json.h"
 #include "util/person_name.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pos {
@@ -220,8 +221,16 @@ QByteArray buildSalesInvoice(const SalesModelAPI &bundle, const StoreModel &stor
             entry.discountType == DiscountFeeType::discount ? QStringLiteral("-") : QStringLiteral("+");
         r.adjustmentRow(feeOrDiscountLabel(entry, store), r.currency() + sign + moneyText(amount, store.decimal));
     }
-    r.settlementRows(upper("Total"), invoice.totalPrice, upper("Amount Received"), invoice.totalPaid, upper("Balance"),
-                     invoice.totalBalance);
+    // A negative balance is change handed back: nothing is left open, and the change has a row of its own, so that
+    // the balance row never prints below zero.
+    const bool changeGiven = positive(-invoice.totalBalance, store);
+    r.totalsRow(upper("Total"), invoice.totalPrice);
+    r.rule();
+    r.totalsRow(upper("Amount Received"), invoice.totalPaid);
+    r.totalsRow(upper("Balance"), std::max(0.0, invoice.totalBalance));
+    if (changeGiven)
+        r.totalsRow(upper("Change"), -invoice.totalBalance);
+    r.rule();
     r.paymentsAndNumber(invoice.paymentMethods, true, invoice.number, bundle.job.has_value());
     r.boldLeft(bundle.job ? store.serviceTermsAndCondtions
                : reserve  ? store.salesReserveTermsAndConditions

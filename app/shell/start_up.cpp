@@ -2,6 +2,7 @@
 
 #include "platform/auto_updater.h"
 #include "platform/cloud_auth.h"
+#include "platform/speech_recognizer.h"
 #include "shell/custom_scroll_behavior.h"
 #include "shell/error_hand_off.h"
 #include "shell/supported_locales.h"
@@ -70,6 +71,7 @@ StartUp *startApplication(QMainWindow *window, StartUpOptions options)
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         applyAppTheme(*app);
     window->setWindowTitle(kAppTitle);
+    warnWhenSpeechIsPhrases();
     startUp->m_scrolling = new CustomScrollBehavior(startUp);
     new WheelFocusGuard(startUp);
     startUp->m_translator = installToolkitTranslations(startUp);

@@ -2,6 +2,7 @@
 // "not available" answers without a model or a microphone.
 
 #include "platform/speech_recognizer.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -125,6 +126,39 @@ TEST(OfflineSpeechRecognizer, IsNotAvailableWithoutAModelOrAMicrophone)
     source->setAvailable(true);
     EXPECT_TRUE(test::runTask(withoutMicrophone->initialize({}, {}), std::chrono::seconds(60)));
     EXPECT_TRUE(withoutMicrophone->isAvailable());
+}
+
+TEST(SpeechPhrasesHook, IsOffUnlessItNamesAPhraseAndSaysSoWhenOn)
+{
+    struct Case
+    {
+        const char *value; // null: unset
+        QStringList phrases;
+    };
+    const QList<Case> cases = {
+        {nullptr, {}},
+        {"", {}},
+        {" | |", {}},
+        {"Do you have an Aurora 128?", {"Do you have an Aurora 128?"}},
+        {" one | two ||", {"one", "two"}},
+    };
+    const QByteArray kept = qgetenv("POS_SPEECH_PHRASES");
+    const bool wasSet = qEnvironmentVariableIsSet("POS_SPEECH_PHRASES");
+    for (const Case &c : cases) {
+        if (c.value)
+            qputenv("POS_SPEECH_PHRASES", c.value);
+        else
+            qunsetenv("POS_SPEECH_PHRASES");
+        EXPECT_EQ(speechPhrasesFromEnvironment(), c.phrases) << (c.value ? c.value : "unset");
+        test::LogCapture log("pos.speech", test::LogCapture::EveryLine);
+        warnWhenSpeechIsPhrases();
+        EXPECT_EQ(log.all().contains(QStringLiteral("POS_SPEECH_PHRASES is set")), !c.phrases.isEmpty())
+            << (c.value ? c.value : "unset");
+    }
+    if (wasSet)
+        qputenv("POS_SPEECH_PHRASES", kept);
+    else
+        qunsetenv("POS_SPEECH_PHRASES");
 }
 
 } // namespace

@@ -289,6 +289,51 @@ TEST_F(ReceiptTest, TitleSettleRowsAndTermsFollowTheFlagsAndTheBalance)
     }
 }
 
+TEST_F(ReceiptTest, MoneyHandedBackPrintsAsChangeAndNeverAsANegativeBalance)
+{
+    // The stored balance is negative when change was given.
+    struct Case
+    {
+        const char *name;
+        double paid;
+        double balance;
+        QStringList rows; // from "AMOUNT RECEIVED" to the rule under the settlement
+        QString title;
+    };
+    const QString rule(42, QLatin1Char('-'));
+    const QList<Case> cases = {
+        {"exact", 110, 0, {"AMOUNT RECEIVED | \\xA3110.00", "BALANCE | \\xA30.00", rule}, "SALES RECEIPT"},
+        {"cash over",
+         120,
+         -10,
+         {"AMOUNT RECEIVED | \\xA3120.00", "BALANCE | \\xA30.00", "CHANGE | \\xA310.00", rule},
+         "SALES RECEIPT"},
+        {"customer part", 100, 10, {"AMOUNT RECEIVED | \\xA3100.00", "BALANCE | \\xA310.00", rule}, "SALES RESERVE"},
+        {"change below the decimals",
+         110,
+         -0.004,
+         {"AMOUNT RECEIVED | \\xA3110.00", "BALANCE | \\xA30.00", rule},
+         "SALES RECEIPT"},
+    };
+    for (const Case &c : cases) {
+        SalesModelAPI bundle = saleBundle();
+        bundle.invoice.totalPrice = 110;
+        bundle.invoice.totalPaid = c.paid;
+        bundle.invoice.totalBalance = c.balance;
+        const QStringList lines =
+            printedLines(buildSalesInvoice(bundle, store(), loopbackTerminal(), PrintOccasion::checkout));
+        const qsizetype from = lines.indexOf(c.rows.first());
+        ASSERT_GE(from, 0) << c.name;
+        EXPECT_EQ(lines.mid(from, c.rows.size()), c.rows) << c.name;
+        EXPECT_EQ(lines.at(6), c.title) << c.name;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("BALANCE")) || line.startsWith(QLatin1String("CHANGE"))) {
+                EXPECT_FALSE(line.contains(QLatin1Char('-'))) << c.name << ": " << line.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ReceiptTest, FeesWithoutVatAndWithoutPaymentsFollowTheirRules)
 {
     StoreModel noVat = store();

@@ -3,13 +3,16 @@
 // store's categories on its administration home.
 
 #include "emulators/auth_emulator.h"
+#include "model/business.h"
 #include "route/app_router.h"
 #include "sandbox/sandbox_fixture.h"
 #include "screen/admin_area/admin_area_screen.h"
+#include "screen/business/list_business_screen.h"
 #include "screen/sign_in/authentication_screen.h"
 #include "shell/app.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "util/api/business_api.h"
 #include "widget/app_theme.h"
 #include "widget/grid/paged_grid_view.h"
 
@@ -71,6 +74,28 @@ protected:
         ASSERT_NE(edit, nullptr) << field;
         edit->setFocus();
         QTest::keyClicks(edit, text);
+    }
+
+    // Signs the demo administrator in through the sign-in page and waits for the store list.
+    void signInThroughThePage()
+    {
+        root = showRoot(window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return !root->session().loading(); }));
+        root->router()->go(QStringLiteral("/admin"));
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<AuthenticationScreen *>(currentScreen()) != nullptr; }));
+        type("emailField", adminEmail);
+        type("passwordField", kAdminPassword);
+        auto *submit = currentScreen()->findChild<QPushButton *>(QStringLiteral("submitButton"));
+        ASSERT_NE(submit, nullptr);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto *area = qobject_cast<AdminAreaScreen *>(currentScreen());
+                return area && area->page() == AdminAreaScreen::Page::stores;
+            },
+            std::chrono::seconds(20)));
     }
 
     std::unique_ptr<QMainWindow> window;
@@ -140,6 +165,61 @@ TEST_F(SandboxAppAuthEmulator, TheDemoAdministratorSignsInSeesTheSeededStoreAndL
     EXPECT_EQ(grid->model()->index(0, 1).data().toString().isEmpty(), false);
     QTest::qWait(300);
     shoot(QStringLiteral("sandbox_categories"));
+}
+
+// My Businesses lists the seed's business, and a business made as the create form makes it (naming no
+// administrator: the creator becomes it) is listed beside it.
+TEST_F(SandboxAppAuthEmulator, MyBusinessesListsTheSeedsBusinessAndANewOne)
+{
+    signInThroughThePage();
+    ASSERT_FALSE(HasFatalFailure());
+    BusinessModel made;
+    made.name = QStringLiteral("Harbour Repairs");
+    made.email = QStringLiteral("hello@harbour.example.com");
+    made.phone = QStringLiteral("01000 000200");
+    made.address = QStringLiteral("2 Quay Street");
+    made.type = QStringLiteral("Retail");
+    made.createdBy = auth.currentUser()->uid;
+    made.decimal = 2;
+    made.createdOn = 1;
+    made.serverTimestamp = 1;
+    made.barcodeSuffix = QStringLiteral("SKU");
+    const ApiResponse created = runTask(api::postBusiness(made));
+    ASSERT_EQ(created.status, ApiResponseStatus::success) << created.message.toStdString();
+
+    // The list's own query, as the screen asks the document database.
+    QStringList listed;
+    for (const DocumentSnapshot &document :
+         runTask(database->runQuery(ListBusinessScreen::businessQuery(server->adminUid()))))
+        listed.append(BusinessModel::fromDocumentSnapshot(document).name);
+    EXPECT_EQ(listed.size(), 2) << listed.join(QLatin1String(", ")).toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Harbour Repairs")));
+
+    // And on the screen: the first store's home, then My Businesses.
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *found : currentScreen()->findChildren<QWidget *>(QStringLiteral("storeTile")))
+            if (found->isVisible() && tile == nullptr)
+                tile = found;
+        return tile != nullptr;
+    }));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QPushButton *businesses = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        businesses = currentScreen()->findChild<QPushButton *>(QStringLiteral("myBusinessesEntry"));
+        return businesses && businesses->isVisible();
+    }));
+    QTest::mouseClick(businesses, Qt::LeftButton);
+    const auto cards = [&] {
+        int shown = 0;
+        for (QWidget *card : window->findChildren<QWidget *>(QStringLiteral("businessCard")))
+            shown += card->isVisible() ? 1 : 0;
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return cards() == 2; }, std::chrono::seconds(20)))
+        << cards() << " cards; toasts: " << toasts.messages().join(" | ").toStdString();
+    QTest::qWait(500);
+    shoot(QStringLiteral("sandbox_my_businesses"));
 }
 
 } // namespace

@@ -383,10 +383,24 @@ TEST_F(SandboxBackOfficeAuthEmulator, TheAssistantAnswersFromTheStoresOwnCatalog
     EXPECT_TRUE(aurora["response"].get<std::string>().find("Aurora X 128GB") != std::string::npos) << aurora.dump();
     const std::string step = aurora["plan"]["steps"].back()["name"].get<std::string>();
     const Json &found = aurora["stepOutputs"][step]["data"]["result"];
-    ASSERT_EQ(found.size(), 1u) << found.dump();
+    // The product, then its batches for sale as the assistant names them: each condition with its price, said in
+    // the answer too.
+    ASSERT_EQ(found.size(), 3u) << found.dump();
     EXPECT_EQ(ProductModel::fromJson(found[0]).name, QStringLiteral("Aurora X 128GB"));
+    EXPECT_EQ(found[1].value("condition", std::string()), "new");
+    EXPECT_EQ(found[1].value("price", 0.0), 699);
+    EXPECT_EQ(found[2].value("condition", std::string()), "used-a");
+    EXPECT_EQ(found[2].value("price", 0.0), 449);
+    EXPECT_FALSE(found[1].contains("name") || found[1].contains("costPrice")) << found[1].dump();
+    const std::string answer = aurora["response"].get<std::string>();
+    EXPECT_NE(answer.find("New at 699.00"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Used - Grade A at 449.00"), std::string::npos) << answer;
     // Both phones and the case named after them.
-    EXPECT_EQ(ask(QStringLiteral("aurora"))["stepOutputs"]["productSearch"]["data"]["result"].size(), 3u);
+    int products = 0;
+    const Json auroras = ask(QStringLiteral("aurora"));
+    for (const Json &entry : auroras["stepOutputs"]["productSearch"]["data"]["result"])
+        products += entry.contains("name") ? 1 : 0;
+    EXPECT_EQ(products, 3);
     // A question no product answers says so, and shows nothing.
     const Json nothing = ask(QStringLiteral("Do you sell bicycles?"));
     EXPECT_TRUE(nothing["stepOutputs"]["productSearch"]["data"]["result"].empty());

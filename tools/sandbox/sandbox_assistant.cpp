@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace pos::sandbox {
 
@@ -48,6 +49,49 @@ QStringList questionWords(const QString &question)
             words.append(word);
     }
     return words;
+}
+
+// The product's batches in its store with units for sale, by condition as the store orders them.
+QList<Json> batchesForSale(SandboxStore &store, const Json &product)
+{
+    const QString productId = qtext(product.value("_id", Json()));
+    const QString storeId = qtext(product.value("store", Json()));
+    QList<Json> batches;
+    if (!isTrue(product, "enableStock"))
+        return batches;
+    for (const Json &batch : store.withValue(QStringLiteral("ProductBatch"), "product", productId)) {
+        if (qtext(batch.value("store", Json())) == storeId && !flag(batch, "deleted") &&
+            batch.value("availableStock", Json()).is_number() && batch["availableStock"].get<double>() > 0)
+            batches.append(batch);
+    }
+    const auto position = [&](const Json &batch) {
+        const std::optional<Json> condition =
+            store.get(QStringLiteral("ProductCondition"), qtext(batch.value("condition", Json())));
+        return condition ? condition->value("position", 0) : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(batches.begin(), batches.end(),
+                     [&](const Json &a, const Json &b) { return position(a) < position(b); });
+    return batches;
+}
+
+QString conditionName(SandboxStore &store, const QString &id)
+{
+    const std::optional<Json> condition = store.get(QStringLiteral("ProductCondition"), id);
+    const QString name = condition ? qtext(condition->value("name", Json())) : QString();
+    return name.isEmpty() ? id : name;
+}
+
+// A batch as the assistant names it: its own keys (the batch, its code, price, condition, stock and the serial
+// numbers for sale), not the stored record's bookkeeping.
+Json namedBatch(const Json &batch)
+{
+    Json named = Json::object();
+    for (const char *key : {"_id", "batchId", "barcode", "product", "condition", "price", "availableStock",
+                            "remainingStock", "serialNumberAvailable", "serialNumberRemaining", "image", "createdOn"}) {
+        if (batch.contains(key))
+            named[key] = batch[key];
+    }
+    return named;
 }
 
 Reply ask(Call &call)
@@ -94,23 +138,38 @@ Reply ask(Call &call)
         best = std::max(best, match.score);
     Json found = Json::array();
     QStringList named;
+    int products = 0;
     for (const Match &match : std::as_const(matches)) {
         if (match.score != best)
             continue;
         found.push_back(match.product);
+        ++products;
+        const QList<Json> batches = batchesForSale(call.store, match.product);
+        // Each condition for sale with its price (the batches follow the product, as the assistant names them);
+        // a product without stock or batches by its own price.
+        QStringList offers;
+        for (const Json &batch : batches) {
+            found.push_back(namedBatch(batch));
+            offers.append(QStringLiteral("%1 at %2 (%3 in stock)")
+                              .arg(conditionName(call.store, qtext(batch.value("condition", Json()))))
+                              .arg(batch.value("price", 0.0), 0, 'f', 2)
+                              .arg(batch.value("availableStock", 0.0)));
+        }
         if (named.size() < 5)
-            named.append(QStringLiteral("%1 (%2)")
-                             .arg(qtext(match.product.value("name", Json())))
-                             .arg(match.product.value("price", 0.0), 0, 'f', 2));
+            named.append(offers.isEmpty() ? QStringLiteral("%1 (%2)")
+                                                .arg(qtext(match.product.value("name", Json())))
+                                                .arg(match.product.value("price", 0.0), 0, 'f', 2)
+                                          : QStringLiteral("%1: %2").arg(qtext(match.product.value("name", Json())),
+                                                                         offers.join(QStringLiteral(", "))));
     }
     QString answer;
-    if (found.empty())
+    if (products == 0)
         answer = QStringLiteral("I could not find anything in this store for \"%1\".").arg(question);
-    else if (found.size() == 1)
+    else if (products == 1)
         answer = QStringLiteral("Here is what I found for \"%1\": %2.").arg(question, named.first());
     else
         answer = QStringLiteral("I found %1 products for \"%2\": %3.")
-                     .arg(found.size())
+                     .arg(products)
                      .arg(question, named.join(QStringLiteral(", ")));
     Json reply = Json::object();
     reply["response"] = text(answer);

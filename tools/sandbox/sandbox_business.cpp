@@ -10,6 +10,7 @@
 #include "sandbox_routes.h"
 #include "sandbox_store.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace pos::sandbox {
@@ -61,6 +62,14 @@ BusinessModel readBusiness(const Json &json, const QString &id)
     return BusinessModel::fromDocumentSnapshot(DocumentSnapshot(kBusiness + QLatin1Char('/') + id, JsonValue(data)));
 }
 
+// The business as it is stored: the writer's map and its environment, which My Businesses filters on.
+Json liveBusiness(const BusinessModel &business, const Json &env)
+{
+    Json json = business.toJson();
+    json["env"] = env;
+    return json;
+}
+
 QString newId(Call &call, const char *prefix, const char *counter)
 {
     return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(call.store.next(QString::fromLatin1(counter), 1));
@@ -70,7 +79,12 @@ Reply postBusiness(Call &call)
 {
     requireAdministrator(call);
     const QString id = newId(call, "b", "business");
-    BusinessModel business = readBusiness(bodyObject(call), id);
+    // The creator owns it, whatever the body says: filled in before the body is read, since a new business's form
+    // names no administrator and the reader takes its creator from them.
+    Json body = bodyObject(call);
+    body["admin"] = Json::array({text(call.caller.uid)});
+    body["access"] = Json::array({text(call.caller.uid)});
+    BusinessModel business = readBusiness(body, id);
     if (business.name.trimmed().isEmpty())
         refuse(422, QStringLiteral("The business needs a name"));
     // The creator owns it, whatever the body says.
@@ -83,7 +97,7 @@ Reply postBusiness(Call &call)
     business.serverTimestamp = business.createdOn;
     business.deleted = false;
     business.blocked = false;
-    call.store.put(kBusiness, id, business.toJson());
+    call.store.put(kBusiness, id, liveBusiness(business, Json("productionRelease")));
     call.changed(kBusiness, id);
     return Reply::result(nullptr);
 }
@@ -104,7 +118,7 @@ Reply putBusiness(Call &call)
     business.createdOn = kept.createdOn;
     business.serverId = kept.serverId;
     business.updatedOn = nowMs();
-    call.store.put(kBusiness, id, business.toJson());
+    call.store.put(kBusiness, id, liveBusiness(business, stored.value("env", Json("productionRelease"))));
     call.changed(kBusiness, id);
     return Reply::result(nullptr);
 }
@@ -374,8 +388,18 @@ Reply notificationDetail(Call &call)
     const Json notification =
         Records{call.store}.required(QStringLiteral("StoreNotification"), id, QStringLiteral("notification"));
     requireStore(call.store, call.caller, qtext(notification.value("storeId", Json())));
+    // Opening a notification reads it: it moves from the missed list to the opened one.
+    Json opened = notification;
+    if (!flag(opened, "isRead")) {
+        const qint64 now = nowMs();
+        opened["isRead"] = true;
+        opened["updatedOn"] = now;
+        opened["updatedAt"] = text(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODateWithMs));
+        call.store.put(QStringLiteral("StoreNotification"), id, opened);
+        call.changed(QStringLiteral("StoreNotification"), id);
+    }
     Json detail = Json::object();
-    detail["storeNotification"] = notification;
+    detail["storeNotification"] = opened;
     const auto link = [&](const char *idKey, const QString &collection, const char *key, bool staff = false) {
         const QString linked = qtext(notification.value(idKey, Json()));
         if (linked.isEmpty())

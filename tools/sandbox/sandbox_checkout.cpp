@@ -255,6 +255,7 @@ Reply postSales(Call &call)
     invoice.staff = cart.staff;
     invoice.terminal = cart.terminal;
     invoice.totalPaid = money(payments.total - change);
+    // What is still open; below 0 the change handed back, as the post-checkout dialog and the records read it.
     invoice.totalBalance = left;
     // The lines' value: the receipt's sub total, and the base of a percentage fee or discount.
     invoice.totalPriceBeforeAdjustments = subtotal;
@@ -381,7 +382,11 @@ Reply postSales(Call &call)
     invoice.totalCostPrice = money(invoice.totalCostPrice);
     invoice.totalBasePrice = money(invoice.totalBasePrice);
     invoice.totalVat = money(invoice.totalVat);
-    db.put(QStringLiteral("Invoice"), invoice.id, invoice.toJson());
+    Json invoiceJson = invoice.toJson();
+    // A job's checkout names its job, as its receipt, its reprint and the Service log read it.
+    if (isJob)
+        invoiceJson["job"] = text(*cart.job);
+    db.put(QStringLiteral("Invoice"), invoice.id, invoiceJson);
     terminalJson["cashInTill"] = money(terminalJson.value("cashInTill", 0.0) + payments.cash - change);
     terminalJson["updatedOn"] = now;
     db.put(QStringLiteral("Terminal"), cart.terminal, terminalJson);
@@ -395,8 +400,13 @@ Reply postSales(Call &call)
     bundle.invoice = invoice;
     qCInfo(lcSandbox).noquote() << "Invoice" << number << "posted:" << lines.size() << "lines," << total
                                 << store.currencyCode;
-    return Reply::result(
-        bundleReply(db, bundle, cart.staff, cart.terminal, cart.customer, payments, invoice.totalPaid, left));
+    Json reply = bundleReply(db, bundle, cart.staff, cart.terminal, cart.customer, payments, invoice.totalPaid,
+                             invoice.totalBalance);
+    if (isJob) {
+        reply["invoice"]["job"] = text(*cart.job);
+        reply["job"] = *db.get(QStringLiteral("Job"), *cart.job);
+    }
+    return Reply::result(reply);
 }
 
 // The payments of a return, kept as the till sends them: what the store pays out on a refund (amounts from 0), or

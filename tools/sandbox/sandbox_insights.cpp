@@ -1002,6 +1002,9 @@ Reply productTrends(Call &call)
     return Reply::result(reply);
 }
 
+// How many units a purchase line bought in: its lines count them as a sale line does.
+constexpr const char *kBoughtQuantity = "quantitySold";
+
 // The figures that prefill a new batch's buying price: what the product (in the condition chosen) was bought and
 // sold for, lately and over the last 7, 30, 60 and 90 days, and its oldest batch that still holds stock.
 Reply productQuickForPurchase(Call &call)
@@ -1056,11 +1059,11 @@ Reply productQuickForPurchase(Call &call)
             quantitySold += amountAt(line, "quantitySold");
         double quantityBought = 0;
         for (const Json &line : purchased)
-            quantityBought += amountAt(line, "quantity");
+            quantityBought += amountAt(line, kBoughtQuantity);
         ProductBatchSalesAndPurchaseInfoModel info;
         info.quantitySold = quantitySold;
         info.quantityBought = quantityBought;
-        info.averageBuyingPrice = average(purchased, "costPrice", "quantity");
+        info.averageBuyingPrice = average(purchased, "costPrice", kBoughtQuantity);
         info.averageSellingPrice = average(sold, "soldValue", "quantitySold");
         return info.toJson();
     };
@@ -1070,30 +1073,81 @@ Reply productQuickForPurchase(Call &call)
         arrivals.insert(qtext(batch.value("_id", Json())), batch.value("createdOn", qint64(0)));
     double days = 0;
     int timed = 0;
-    Json last100 = Json::array();
     for (qsizetype i = 0; i < sales.size() && i < 100; ++i) {
-        last100.push_back(sales[i]);
         const auto arrived = arrivals.constFind(idAt(sales[i], "productBatch"));
         if (arrived != arrivals.constEnd() && *arrived > 0) {
             days += double(sales[i].value("createdOn", qint64(0)) - *arrived) / 86400000.0;
             ++timed;
         }
     }
+    // What a batch has for sale now: its available stock, else (an older record) what remains of it.
+    const auto available = [](const Json &batch) {
+        return batch.contains("availableStock") && batch["availableStock"].is_number()
+                   ? amountAt(batch, "availableStock")
+                   : amountAt(batch, "remainingStock");
+    };
     std::optional<Json> oldest;
+    double inStock = 0;
+    double remaining = 0;
     for (const Json &batch : batches) {
-        if (amountAt(batch, "quantity") > 0 &&
+        inStock += available(batch);
+        remaining += amountAt(batch, "remainingStock");
+        if (available(batch) > 0 &&
             (!oldest || batch.value("createdOn", qint64(0)) < oldest->value("createdOn", qint64(0))))
             oldest = batch;
     }
-    double inStock = 0;
-    for (const Json &batch : batches)
-        inStock += amountAt(batch, "quantity");
+    // The purchase history, newest first, each line with its batch, invoice and the party it was bought from.
+    Json last100 = Json::array();
+    for (qsizetype i = 0; i < bought.size() && last100.size() < 100; ++i) {
+        Json line = bought[i];
+        if (const std::optional<Json> batch =
+                call.store.get(QStringLiteral("ProductBatch"), idAt(line, "productBatch")))
+            line["productBatchData"] = *batch;
+        if (const std::optional<Json> invoice = call.store.get(QStringLiteral("Invoice"), idAt(line, "invoice"))) {
+            Json header = *invoice;
+            header.erase("sales");
+            header.erase("purchases");
+            line["invoiceData"] = header;
+            for (const auto &[key, collection] :
+                 {std::pair{"customer", "Customer"}, std::pair{"supplier", "Supplier"}}) {
+                if (const std::optional<Json> party =
+                        call.store.get(QString::fromLatin1(collection), idAt(*invoice, key)))
+                    line[std::string(key) + "Data"] = *party;
+            }
+        }
+        try {
+            (void)SaleModel::fromJson(line);
+        } catch (const std::exception &) {
+            continue; // a line the history could not show
+        }
+        last100.push_back(line);
+    }
+    // Bought in by purchases; a product only ever booked in as batches (the seed's) was bought at their cost.
+    double buying = average(bought, "costPrice", kBoughtQuantity);
+    double lastBuying = bought.isEmpty() ? 0.0 : amountAt(bought.first(), "costPrice");
+    if (bought.isEmpty() && !batches.isEmpty()) {
+        double units = 0;
+        double cost = 0;
+        for (const Json &batch : batches) {
+            const double held = std::max(1.0, available(batch));
+            units += held;
+            cost += held * amountAt(batch, "costPrice");
+        }
+        buying = units > 0 ? money(cost / units) : 0.0;
+        lastBuying =
+            amountAt(*std::max_element(batches.begin(), batches.end(),
+                                       [](const Json &a, const Json &b) {
+                                           return a.value("createdOn", qint64(0)) < b.value("createdOn", qint64(0));
+                                       }),
+                     "costPrice");
+    }
 
     Json reply = Json::object();
-    reply["productStockInfo"] = Json{{"quantity", inStock}, {"batches", qint64(batches.size())}};
-    reply["averageBuyingPrice"] = average(bought, "costPrice", "quantity");
+    reply["productStockInfo"] =
+        Json{{"availableStock", inStock}, {"remainingStock", remaining}, {"batches", qint64(batches.size())}};
+    reply["averageBuyingPrice"] = buying;
     reply["averageSellingPrice"] = average(sales, "soldValue", "quantitySold");
-    reply["lastBuyingPrice"] = bought.isEmpty() ? 0.0 : amountAt(bought.first(), "costPrice");
+    reply["lastBuyingPrice"] = lastBuying;
     reply["lastSellingPrice"] = sales.isEmpty() ? 0.0 : amountAt(sales.first(), "soldValue");
     reply["last100Purchases"] = last100;
     reply["averageNoOfDaysNeedForSalesForLast100Sales"] = timed > 0 ? Json(money(days / timed)) : Json();

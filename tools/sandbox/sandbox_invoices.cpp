@@ -362,6 +362,9 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
             (*invoice)["terminalData"] = std::move(*terminal);
         if (std::optional<Json> pledge = call.store.get(kInvoice, idAt(*invoice, "buyBackPurchaseInvoice")))
             (*invoice)["buyBackPurchaseInvoiceData"] = std::move(*pledge);
+        // A job's checkout: the Service log shows the job's number.
+        if (std::optional<Json> job = call.store.get(QStringLiteral("Job"), idAt(*invoice, "job")))
+            (*invoice)["jobData"] = std::move(*job);
         line["invoiceData"] = std::move(*invoice);
     }
     return Reply::result(reply);

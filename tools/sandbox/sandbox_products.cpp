@@ -23,12 +23,18 @@ Reply listProducts(Call &call)
 {
     const QString category = call.query("category");
     const bool inStockOnly = call.query("productStatus") == QLatin1String("inStock");
-    return Reply::result(storeListing(
-        call.store, call.caller, call.query("store"), call.request.query, QStringLiteral("Product"),
-        {"name", "eanOrUpc", "barcode", "description"}, "products", [&category, inStockOnly](const Json &product) {
-            return (category.isEmpty() || textList(product, "categories").contains(category)) &&
-                   (!inStockOnly || product.value("remainingStock", 0.0) > 0);
-        }));
+    if (category.isEmpty() && !inStockOnly)
+        return Reply::result(storeListing(call.store, call.caller, call.query("store"), call.request.query,
+                                          QStringLiteral("Product"), {"name", "eanOrUpc", "barcode", "description"},
+                                          "products"));
+    return Reply::result(
+        storeListing(call.store, call.caller, call.query("store"), call.request.query, QStringLiteral("Product"),
+                     {"name", "eanOrUpc", "barcode", "description"}, "products",
+                     [&category, inStockOnly](const Json &product) {
+                         return (category.isEmpty() || textList(product, "categories").contains(category)) &&
+                                (!inStockOnly || product.value("remainingStock", 0.0) > 0);
+                     },
+                     {"categories", "remainingStock"}));
 }
 
 Reply autocompleteProducts(Call &call)

@@ -80,11 +80,17 @@ bool matchesSearch(const Json &record, const QString &search, const QString &fie
 
 namespace {
 
-// The text a record is ordered by: a person's name is their first and last name when they have no "name".
+// The text a record is ordered by: what the lists show. A person's name is their first and last name when their
+// "name" is missing or blank (customers are made with an empty one).
 QString sortText(const Json &record, const std::string &key)
 {
-    if (key == "name" && !record.contains("name"))
-        return fieldText(record, "firstName") + QLatin1Char(' ') + fieldText(record, "lastName");
+    if (key == "name") {
+        const QString name = fieldText(record, "name").trimmed();
+        if (!name.isEmpty())
+            return name;
+        return (fieldText(record, "firstName").trimmed() + QLatin1Char(' ') + fieldText(record, "lastName").trimmed())
+            .trimmed();
+    }
     return fieldText(record, key.c_str());
 }
 

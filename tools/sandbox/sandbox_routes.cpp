@@ -1,5 +1,9 @@
 #include "sandbox_routes.h"
+
+#include <QRegularExpression>
+
 #include "sandbox_query.h"
+#include <algorithm>
 
 #include "sandbox_store.h"
 
@@ -278,24 +282,93 @@ Json Records::callersTerminal(const Caller &caller, const QString &terminalId) c
 
 Json storeListing(SandboxStore &store, const Caller &caller, const QString &storeId, const QUrlQuery &query,
                   const QString &collection, std::initializer_list<const char *> searchKeys, const char *listKey,
-                  const std::function<bool(const Json &)> &keep)
+                  const std::function<bool(const Json &)> &keep, std::initializer_list<const char *> keepFields)
 {
     requireStore(store, caller, storeId);
     // The search text word by word, in the search field the screen names (or in all of `searchKeys`), and the
     // order the screen asks for (by id when it asks none).
     const QString search = queryValue(query, "query");
     const QString searchField = queryValue(query, "searchField");
-    const int page = pageOf(query);
-    QList<Json> found;
-    for (const Json &record : store.all(collection)) {
-        if (qtext(record.value("store", Json())) == storeId && !isTrue(record, "deleted") && (!keep || keep(record)) &&
-            matchesSearch(record, search, searchField, searchKeys))
-            found.append(record);
-    }
     const QString orderBy = queryValue(query, "orderBy");
+    const int page = pageOf(query);
+    static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    // Sifted and ordered on the fields it needs, read by the database from each record; only the page's records
+    // are read whole. A sift that reads more than it names, or an order by no plain key, reads every record whole.
+    const bool plainOrder = orderBy.isEmpty() || plainKey.match(orderBy).hasMatch();
+    if (!keep && plainOrder) {
+        // All of it by the database: one page read.
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        QStringList words;
+        for (const QString &word : search.split(space, Qt::SkipEmptyParts))
+            words.append(word.toLower());
+        // The search field the screen names, when it is one of the keys; else all of them.
+        const bool only = std::any_of(searchKeys.begin(), searchKeys.end(), [&](const char *key) {
+            return !searchField.isEmpty() && searchField == QLatin1String(key);
+        });
+        QStringList paths;
+        for (const char *key : searchKeys) {
+            const QString name = QString::fromLatin1(key);
+            if (only && searchField != name)
+                continue;
+            // Keys are the callers' own constants; a dotted one reaches into a map.
+            paths.append(name.contains(QLatin1Char('.')) ? QStringLiteral("$.") + name
+                                                         : QStringLiteral("$.\"%1\"").arg(name));
+        }
+        const bool descending = queryValue(query, "sortBy").compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        QList<Json> records = store.listingPage(collection, storeId, words, paths, orderBy, descending,
+                                                qint64(page) * kItemsPerPage, kItemsPerPage + 1);
+        const bool more = records.size() > kItemsPerPage;
+        Json list = Json::array();
+        for (qsizetype i = 0; i < records.size() && i < kItemsPerPage; ++i)
+            list.push_back(std::move(records[i]));
+        Json reply = Json::object();
+        reply["itemsPerPage"] = kItemsPerPage;
+        reply["page"] = more ? page + 1 : page;
+        reply[listKey] = std::move(list);
+        return reply;
+    }
+    const bool slim = keepFields.size() > 0 && plainOrder;
+    QList<Json> found;
+    if (slim) {
+        QStringList fields{QStringLiteral("_id"), QStringLiteral("store"), QStringLiteral("deleted")};
+        const auto need = [&fields](const QString &key) {
+            const QString top = key.section(QLatin1Char('.'), 0, 0);
+            if (!top.isEmpty() && !fields.contains(top))
+                fields.append(top);
+        };
+        for (const char *key : searchKeys)
+            need(QString::fromLatin1(key));
+        for (const char *key : keepFields)
+            need(QString::fromLatin1(key));
+        if (!orderBy.isEmpty()) {
+            need(orderBy);
+            if (orderBy == QLatin1String("name")) {
+                need(QStringLiteral("firstName"));
+                need(QStringLiteral("lastName"));
+            }
+        }
+        for (const Json &record : store.fieldsOfStore(collection, storeId, fields)) {
+            if (!isTrue(record, "deleted") && (!keep || keep(record)) &&
+                matchesSearch(record, search, searchField, searchKeys))
+                found.append(record);
+        }
+    } else {
+        for (const Json &record : store.all(collection)) {
+            if (qtext(record.value("store", Json())) == storeId && !isTrue(record, "deleted") &&
+                (!keep || keep(record)) && matchesSearch(record, search, searchField, searchKeys))
+                found.append(record);
+        }
+    }
     if (!orderBy.isEmpty())
         sortRecords(found, orderBy, queryValue(query, "sortBy"));
-    return pageOfRecords(found, page, listKey);
+    Json reply = pageOfRecords(found, page, listKey);
+    if (slim) {
+        for (Json &record : reply[listKey]) {
+            if (std::optional<Json> whole = store.get(collection, qtext(record.value("_id", Json()))))
+                record = std::move(*whole);
+        }
+    }
+    return reply;
 }
 
 } // namespace pos::sandbox

@@ -180,10 +180,12 @@ struct Records
 };
 
 // One page of the store's live records of `collection` that hold the request's "query" text under one of
-// `searchKeys` (and pass `keep`), as the listings send them under `listKey`.
+// `searchKeys` (and pass `keep`), as the listings send them under `listKey`. When `keep` reads only `keepFields`
+// (top-level keys), the records are sifted without being read whole.
 Json storeListing(SandboxStore &store, const Caller &caller, const QString &storeId, const QUrlQuery &query,
                   const QString &collection, std::initializer_list<const char *> searchKeys, const char *listKey,
-                  const std::function<bool(const Json &)> &keep = {});
+                  const std::function<bool(const Json &)> &keep = {},
+                  std::initializer_list<const char *> keepFields = {});
 
 // The store's live batches with units lost, searched by the words of `query` in the name, codes and lost serials,
 // or with the search field "product" by the product's id (sandbox_stock.cpp).

@@ -245,7 +245,10 @@ void seed(SandboxStore &store, qint64 nowMs, int printerPort)
             store.put(QStringLiteral("PaymentMethod"), QString::fromLatin1(method.id),
                       namedDocument(method.id, method.name));
 
-        store.put(QStringLiteral("Business"), kBusinessId, demoBusiness(nowMs).toJson());
+        Json businessJson = demoBusiness(nowMs).toJson();
+        // My Businesses, like the store list, asks for the records of the live environment only.
+        businessJson["env"] = "productionRelease";
+        store.put(QStringLiteral("Business"), kBusinessId, businessJson);
         Json storeJson = demoStore(nowMs).toJson();
         // The administrator's store list asks for the stores of the live environment only.
         storeJson["env"] = "productionRelease";

@@ -24,7 +24,12 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 #include <QUuid>
 
 #include "model/json.h"
@@ -43,22 +48,29 @@ constexpr qsizetype kMaxApiBodyBytes = 2 * 1024 * 1024;
 const QString kDemoEmail = QStringLiteral("demo@example.com");
 const QString kDemoPassword = QStringLiteral("demo-pass-1");
 
-// The values no log line may show, at any depth: the keys of the one credential rule the request log uses.
+// The values no log line may show, at any depth: the keys of the one credential rule the request log uses. The
+// body was read within the reader's depth limit; the masking walks it with a stack of its own, not by recursion.
 Json masked(const Json &value)
 {
-    if (value.is_object()) {
-        Json out = Json::object();
-        for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = isCredentialKey(it.key()) ? Json("********") : masked(it.value());
-        return out;
+    Json out = value;
+    QList<Json *> pending{&out};
+    while (!pending.isEmpty()) {
+        Json *at = pending.takeLast();
+        if (at->is_object()) {
+            for (auto it = at->begin(); it != at->end(); ++it) {
+                if (isCredentialKey(it.key()))
+                    *it = "********";
+                else if (it->is_structured())
+                    pending.append(&*it);
+            }
+        } else if (at->is_array()) {
+            for (Json &element : *at) {
+                if (element.is_structured())
+                    pending.append(&element);
+            }
+        }
     }
-    if (value.is_array()) {
-        Json out = Json::array();
-        for (const Json &element : value)
-            out.push_back(masked(element));
-        return out;
-    }
-    return value;
+    return out;
 }
 
 // The part of a multipart body that follows the metadata part: the uploaded bytes.
@@ -135,7 +147,11 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_network(std::make_unique<QNetworkAccessManager>())
     , m_routes(std::make_unique<RouteTable>())
+    , m_workers(std::make_unique<QThreadPool>())
 {
+    // As many calls at once as a busy shop's tills and back office make; the threads (and their connections) stay.
+    m_workers->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
+    m_workers->setExpiryTimeout(-1);
     // One line per endpoint group.
     addTerminalRoutes(*m_routes);
     addProductRoutes(*m_routes);
@@ -154,7 +170,11 @@ SandboxServer::SandboxServer(SandboxOptions options, QObject *parent)
     addInsightRoutes(*m_routes);
 }
 
-SandboxServer::~SandboxServer() = default;
+SandboxServer::~SandboxServer()
+{
+    // The workers end first, each closing its connection on its own thread.
+    m_workers.reset();
+}
 
 quint16 SandboxServer::printerPort() const
 {
@@ -398,8 +418,15 @@ QCoro::Task<Reply> SandboxServer::dispatch(std::shared_ptr<Request> in)
         if (!form &&
             (!in->rawBody.isEmpty() || (in->method != QLatin1String("GET") && in->method != QLatin1String("OTHER")))) {
             const QByteArray &raw = in->rawBody;
-            in->body = raw.isEmpty() ? Json::object() : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-            if (in->body.is_discarded() || !in->body.is_object())
+            try {
+                // Read as the application reads: nested no deeper than its own limit.
+                in->body = raw.isEmpty() ? Json::object() : parseJson(std::string_view(raw.constData(), raw.size()));
+            } catch (const JsonNestingError &) {
+                refuse(400, QStringLiteral("The body is nested deeper than %1 levels").arg(kMaxJsonDepth));
+            } catch (const nlohmann::json::exception &) {
+                refuse(400, QStringLiteral("The body is not a JSON object"));
+            }
+            if (!in->body.is_object())
                 refuse(400, QStringLiteral("The body is not a JSON object"));
         }
         // Method and path, and the body with every PIN, password and token masked; never the credential header.
@@ -413,7 +440,7 @@ QCoro::Task<Reply> SandboxServer::dispatch(std::shared_ptr<Request> in)
         co_return storage(*in);
     if (area == QLatin1String("crash") && in->method == QLatin1String("POST") && in->segments.size() == 4 &&
         in->segments[1] == QLatin1String("api") && in->segments[3] == QLatin1String("store")) {
-        const Json event = Json::parse(in->rawBody.constBegin(), in->rawBody.constEnd(), nullptr, false);
+        const Json event = parseJsonOrDiscarded(std::string_view(in->rawBody.constData(), in->rawBody.size()));
         if (event.is_discarded() || !event.is_object())
             co_return Reply::failure(400, QStringLiteral("The event is not a JSON object"));
         // Kept for a look afterwards; the reporter has already taken credentials out of it.
@@ -537,6 +564,14 @@ QCoro::Task<Caller> SandboxServer::identify(const Request &in)
     co_return caller;
 }
 
+struct SandboxServer::Stored
+{
+    Reply reply;
+    QList<QPair<QString, QString>> changed;
+    std::exception_ptr error; // what the call threw, thrown again where it was awaited
+    bool repeat = false;      // a repeat of a keyed posting, answered with the first one's reply
+};
+
 QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
 {
     const QStringList path = in->segments.mid(1);
@@ -551,51 +586,99 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
         if (caller.kind == Caller::Kind::nobody)
             co_return Reply::failure(403, QStringLiteral("Please sign in again"));
     }
-    Call call{*this, *m_store, *in, caller, args, {}};
+    QPointer<SandboxServer> self(this);
     Reply reply;
+    QList<QPair<QString, QString>> changed;
     if (const auto *sync = std::get_if<RouteTable::SyncHandler>(&route->handler)) {
-        // A reply that refuses the call stores nothing, as a thrown refusal does.
-        struct Refused
-        {
-            Reply reply;
+        const RouteTable::SyncHandler handler = *sync;
+        const std::optional<KeyedCall> keyed = keyedCall(*in);
+        in->keyHonoured = keyed.has_value();
+        // Named before it is awaited: GCC 12 destroys a capturing lambda made inside a co_await twice.
+        const auto work = [this, handler, in, caller, args, keyed] {
+            return runStored(handler, in, caller, args, keyed);
         };
-        try {
-            const std::optional<KeyedCall> keyed = keyedCall(*in);
-            in->keyHonoured = keyed.has_value();
-            bool repeat = false;
-            m_store->transaction([&] {
-                // A repeat of a keyed posting is answered with what the first one stored, and books nothing.
-                if (keyed) {
-                    if (std::optional<Reply> kept = replyForKey(*m_store, *keyed)) {
-                        reply = *kept;
-                        repeat = true;
-                        return;
-                    }
-                }
-                reply = (*sync)(call);
-                if (reply.status >= 400)
-                    throw Refused{reply};
-                if (keyed)
-                    keepReply(*m_store, *keyed, reply);
-            });
-            if (repeat) {
-                qCDebug(lcSandbox).noquote() << "A repeat of the posting" << QString::fromUtf8(in->idempotencyKey)
-                                             << "answered with its first reply";
-                co_return reply;
-            }
-        } catch (const Refused &refused) {
-            co_return refused.reply;
+        QFuture<Stored> running = QtConcurrent::run(m_workers.get(), work);
+        Stored stored = co_await running;
+        if (stored.error)
+            std::rethrow_exception(stored.error);
+        if (stored.repeat) {
+            qCDebug(lcSandbox).noquote() << "A repeat of the posting" << QString::fromUtf8(in->idempotencyKey)
+                                         << "answered with its first reply";
+            co_return stored.reply;
         }
+        if (!self)
+            co_return stored.reply;
+        reply = std::move(stored.reply);
+        changed = std::move(stored.changed);
     } else {
+        Call call{*this, *m_store, *in, caller, args, {}};
         const RouteTable::AsyncHandler handler = std::get<RouteTable::AsyncHandler>(route->handler);
-        QPointer<SandboxServer> self(this);
         reply = co_await handler(call);
         if (!self)
             co_return reply;
+        changed = call.changedDocuments;
     }
     if (reply.status < 400)
-        co_await writeChangedDocuments(call.changedDocuments);
+        co_await writeChangedDocuments(changed);
     co_return reply;
+}
+
+SandboxStore &SandboxServer::workerStore()
+{
+    if (!m_workerStores.hasLocalData())
+        m_workerStores.setLocalData(new SandboxStore(m_store->fileName()));
+    return *m_workerStores.localData();
+}
+
+SandboxServer::Stored SandboxServer::runStored(Reply (*handler)(Call &), std::shared_ptr<Request> in, Caller caller,
+                                               QStringList args, const std::optional<KeyedCall> &keyed)
+{
+    // A reply that refuses the call stores nothing, as a thrown refusal does.
+    struct Refused
+    {
+        Reply reply;
+    };
+    // A reading call runs beside the others; should it write after another call wrote, it runs again in turn.
+    bool reading = in->method == QLatin1String("GET");
+    for (;;) {
+        try {
+            SandboxStore &store = workerStore();
+            std::unique_ptr<QMutexLocker<QMutex>> turn;
+            if (!reading)
+                turn = std::make_unique<QMutexLocker<QMutex>>(&m_writers);
+            Call call{*this, store, *in, caller, args, {}};
+            Reply reply;
+            bool repeat = false;
+            store.transaction(
+                [&] {
+                    // A repeat of a keyed posting is answered with what the first one stored, and books nothing.
+                    if (keyed) {
+                        if (std::optional<Reply> kept = replyForKey(store, *keyed)) {
+                            reply = *kept;
+                            repeat = true;
+                            return;
+                        }
+                    }
+                    reply = handler(call);
+                    if (reply.status >= 400)
+                        throw Refused{reply};
+                    if (keyed)
+                        keepReply(store, *keyed, reply);
+                },
+                reading);
+            if (repeat)
+                return {std::move(reply), {}, nullptr, true};
+            return {std::move(reply), std::move(call.changedDocuments), nullptr};
+        } catch (const Refused &refused) {
+            return {refused.reply, {}, nullptr};
+        } catch (const StoreConflict &) {
+            if (!reading)
+                return {{}, {}, std::current_exception()};
+            reading = false;
+        } catch (...) {
+            return {{}, {}, std::current_exception()};
+        }
+    }
 }
 
 } // namespace pos::sandbox

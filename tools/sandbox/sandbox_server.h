@@ -17,9 +17,11 @@
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QThreadStorage>
 
 #include "model/json_fwd.h"
 #include <QCoroTask>
@@ -30,6 +32,7 @@
 class QHttpServerResponder;
 class QNetworkAccessManager;
 class QTcpSocket;
+class QThreadPool;
 
 namespace pos {
 class RestDocumentDatabase;
@@ -40,8 +43,10 @@ namespace pos::sandbox {
 class LoopbackPrinter;
 class RouteTable;
 class SandboxStore;
+struct Call;
 struct Caller;
 struct IssuedToken;
+struct KeyedCall;
 struct Reply;
 struct Request;
 
@@ -119,6 +124,13 @@ private:
                               QPointer<QTcpSocket> socket);
     QCoro::Task<Reply> dispatch(std::shared_ptr<Request> in);
     QCoro::Task<Reply> api(std::shared_ptr<Request> in);
+    // A call of a synchronous route, on a worker thread with the worker's own connection (SQLite in WAL mode: the
+    // workers read at once; the calls that write take turns). Its one transaction stores all of it or nothing, the
+    // reply kept under its idempotency key too; a repeat under a kept key is answered with that reply.
+    struct Stored;
+    Stored runStored(Reply (*handler)(Call &), std::shared_ptr<Request> in, Caller caller, QStringList args,
+                     const std::optional<KeyedCall> &keyed);
+    SandboxStore &workerStore();
     Reply storage(const Request &in);
     QCoro::Task<Caller> identify(const Request &in);
     QCoro::Task<void> ensureAdministrator();
@@ -139,6 +151,11 @@ private:
     };
     QHash<QString, VerifiedToken> m_verifiedIdTokens;
     std::unique_ptr<RouteTable> m_routes;
+    // The workers' connections, each made on its worker's thread and closed there when it ends.
+    QThreadStorage<SandboxStore *> m_workerStores;
+    // Calls that write run one at a time, queued here rather than polling the database's lock.
+    QMutex m_writers;
+    std::unique_ptr<QThreadPool> m_workers;
     QList<QPair<QString, QString>> m_unwrittenDocuments;
     QString m_adminUid;
     quint16 m_port = 0;

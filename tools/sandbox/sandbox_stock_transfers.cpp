@@ -198,6 +198,8 @@ Reply sendFrom(SandboxStore &db, const QString &fromId, const Json &body, qint64
     transfer.totalQuantity = Number(qint64(units));
     transfer.totalQuantityCancelled = Number(qint64(0));
     transfer.totalPrice = Number(value);
+    if (const std::optional<Json> staff = db.get(QStringLiteral("Staff"), staffId))
+        transfer.createdStaff = StaffModel::fromJson(*staff);
     db.put(kTransfers, transfer.id, transfer.toJson());
     return Reply::result(nullptr);
 }
@@ -279,6 +281,8 @@ Reply acceptTransfer(Call &call)
     Records records{db};
     const qint64 now = nowMs();
     SalesModelAPI bundle;
+    QList<double> received;             // the units of each received batch, in its order
+    QList<QStringList> receivedSerials; // and their serial numbers
     QStringList transfers;
     for (const Json &entry : *items) {
         if (!entry.is_object())
@@ -353,6 +357,8 @@ Reply acceptTransfer(Call &call)
         db.put(QStringLiteral("ProductBatch"), to.id, toJson);
         retotalProduct(db, to.product, now);
         bundle.productBatches.append(to);
+        received.append(quantity);
+        receivedSerials.append(serial.isEmpty() ? QStringList() : QStringList{serial});
 
         item["quantityToTransfer"] = item.value("quantityToTransfer", 0) - quantity;
         item["quantityTransferred"] = item.value("quantityTransferred", 0) + quantity;
@@ -372,10 +378,62 @@ Reply acceptTransfer(Call &call)
     }
     for (const QString &transferId : std::as_const(transfers))
         updateTransferStatus(db, transferId, staffId, now);
-    bundle.invoice.id = transfers.value(0);
-    bundle.invoice.type = QStringLiteral("StockTransfer");
-    bundle.invoice.createdOn = now;
-    bundle.invoice.store = storeIdOfCaller(db, call.caller);
+    // The acceptance as a purchase document of the receiving store, so its invoice and labels can be printed: the
+    // terminal and staff member that took the units in, and one line per batch received.
+    const QString terminalId =
+        call.caller.kind == Caller::Kind::staff ? call.caller.terminal : qtext(body.value("terminalInUse", Json()));
+    const std::optional<Json> terminal = db.get(QStringLiteral("Terminal"), terminalId);
+    const QString toStoreId =
+        bundle.productBatches.isEmpty() ? storeIdOfCaller(db, call.caller) : bundle.productBatches.constFirst().store;
+    InvoiceModel &invoice = bundle.invoice;
+    invoice.id = transfers.value(0);
+    invoice.type = QStringLiteral("StockTransfer");
+    invoice.number = int(db.get(kTransfers, invoice.id).value_or(Json::object()).value("transferId", 0));
+    invoice.createdOn = now;
+    invoice.updatedOn = now;
+    invoice.store = toStoreId;
+    invoice.staff = staffId;
+    if (terminal)
+        invoice.terminal = terminalId;
+    invoice.createdBy = staffId;
+    invoice.env = QStringLiteral("productionRelease");
+    for (qsizetype i = 0; i < bundle.productBatches.size(); ++i) {
+        const ProductBatchModel &batch = bundle.productBatches[i];
+        PurchaseModel line;
+        line.id = QStringLiteral("%1-in-%2").arg(invoice.id).arg(i + 1);
+        line.name = batch.name;
+        line.invoice = invoice.id;
+        line.store = batch.store;
+        line.eanOrUpc = batch.eanOrUpc;
+        line.condition = batch.condition;
+        line.batchId = QString::number(batch.batchId);
+        line.categories = batch.categories;
+        line.quantitySold = received.value(i);
+        line.costPrice = batch.costPrice;
+        line.totalCostPrice = batch.costPrice * line.quantitySold;
+        line.price = batch.price;
+        line.vat = batch.vat;
+        line.barcode = batch.barcode;
+        line.product = batch.product;
+        line.productBatch = batch.id;
+        line.staff = staffId;
+        if (terminal)
+            line.terminal = terminalId;
+        line.serialNumberSold = receivedSerials.value(i);
+        line.createdOn = now;
+        invoice.totalCostPrice += line.totalCostPrice;
+        invoice.totalBasePrice += line.totalCostPrice;
+        invoice.totalPrice += line.totalCostPrice;
+        bundle.purchases.append(line);
+    }
+    // Nothing is owed between the stores of one business.
+    invoice.totalPaid = invoice.totalPrice;
+    invoice.totalBalance = 0;
+    invoice.totalPriceBeforeAdjustments = invoice.totalPrice;
+    if (const std::optional<Json> staff = db.get(QStringLiteral("Staff"), staffId))
+        bundle.staff = StaffModel::fromJson(*staff);
+    if (terminal)
+        bundle.terminal = TerminalModel::fromJson(*terminal);
     Json reply = bundle.toJson();
     Json batches = Json::array();
     for (const ProductBatchModel &batch : std::as_const(bundle.productBatches))
@@ -471,6 +529,8 @@ Json listedTransfer(SandboxStore &db, Json transfer)
         const std::optional<Json> store = db.get(QStringLiteral("Store"), qtext(transfer.value(idKey, Json())));
         transfer[recordKey] = store ? *store : Json();
     }
+    // The staff member who sent it ("Created" on the transfer lists).
+    transfer["createdStaff"] = staffRecord(db, qtext(transfer.value("createdStaffId", Json())));
     const QString id = qtext(transfer.value("_id", Json()));
     double cost = 0;
     for (const Json &item : db.all(kItems)) {

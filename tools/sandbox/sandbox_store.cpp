@@ -34,10 +34,27 @@ QSqlQuery prepared(const QString &connection, const QString &sql)
     return query;
 }
 
+[[noreturn]] void throwStoreFailure(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const std::string text = ("The sandbox database failed: " + error.text()).toStdString();
+    // SQLITE_BUSY (5) and its extended codes (SQLITE_BUSY_SNAPSHOT, 517): another connection wrote first.
+    if (code == QLatin1String("5") || code == QLatin1String("517"))
+        throw StoreConflict(text);
+    throw StoreError(text);
+}
+
 void run(QSqlQuery &query)
 {
     if (!query.exec())
-        throw StoreError(("The sandbox database failed: " + query.lastError().text()).toStdString());
+        throwStoreFailure(query.lastError());
+}
+
+void runStatement(const QString &connection, const char *sql)
+{
+    QSqlQuery query(database(connection));
+    if (!query.exec(QString::fromLatin1(sql)))
+        throwStoreFailure(query.lastError());
 }
 
 QString tokenDigest(const QString &token)
@@ -61,7 +78,9 @@ SandboxStore::SandboxStore(const QString &fileName)
     // A write-ahead log synchronised at its checkpoints, not at every commit: a call's transaction is one append to
     // the log instead of four waits for the disk (about 3 ms of every posting here), and a crash of the sandbox still
     // loses no committed call (only the computer's losing power could drop the last few).
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+    // Each worker of the server has a connection of its own: one that finds the database locked by another's
+    // write waits for it rather than failing.
+    for (const char *pragma : {"PRAGMA busy_timeout=10000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
         QSqlQuery query = prepared(m_connection, QString::fromLatin1(pragma));
         run(query);
     }
@@ -255,6 +274,92 @@ QList<Json> SandboxStore::withBoundValue(const QString &collection, const char *
     return records;
 }
 
+QList<Json> SandboxStore::fieldsOfStore(const QString &collection, const QString &storeId,
+                                        const QStringList &fields) const
+{
+    QStringList pairs;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        pairs.append(QStringLiteral("?, body -> ?"));
+    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT json_object(%1) FROM records WHERE collection = ? "
+                                                            "AND json_extract(body, '$.store') = ? ORDER BY id")
+                                                 .arg(pairs.join(QStringLiteral(", "))));
+    query.setForwardOnly(true);
+    for (const QString &field : fields) {
+        query.addBindValue(field);
+        query.addBindValue(QStringLiteral("$.\"%1\"").arg(field));
+    }
+    query.addBindValue(collection);
+    query.addBindValue(storeId);
+    run(query);
+    QList<Json> records;
+    while (query.next()) {
+        Json record = Json::parse(query.value(0).toString().toStdString());
+        // A field the record does not hold is left out, as it is of the whole record.
+        for (auto it = record.begin(); it != record.end();) {
+            if (it->is_null())
+                it = record.erase(it);
+            else
+                ++it;
+        }
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+QList<Json> SandboxStore::listingPage(const QString &collection, const QString &storeId, const QStringList &words,
+                                      const QStringList &searchPaths, const QString &orderBy, bool descending,
+                                      qint64 offset, qint64 limit) const
+{
+    QString sql = QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, '$.store') = ? "
+                                 "AND coalesce(json_type(body, '$.deleted'), '') <> 'true'");
+    QVariantList values{collection, storeId};
+    for (const QString &word : words) {
+        QStringList anyOf;
+        for (const QString &path : searchPaths) {
+            anyOf.append(QStringLiteral("instr(lower(coalesce(json_extract(body, ?), '')), ?) > 0"));
+            values << path << word;
+        }
+        sql +=
+            QStringLiteral(" AND (%1)").arg(anyOf.isEmpty() ? QStringLiteral("0") : anyOf.join(QStringLiteral(" OR ")));
+    }
+    if (orderBy.isEmpty()) {
+        sql += QStringLiteral(" ORDER BY id");
+    } else {
+        const QString path = QStringLiteral("$.\"%1\"").arg(orderBy);
+        const QString direction = descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        // The text a record is ordered by: its text under the key; for "name", its first and last name when blank.
+        QString text = QStringLiteral("CASE WHEN json_type(body, ?) = 'text' THEN json_extract(body, ?) ELSE '' END");
+        QVariantList textValues{path, path};
+        if (orderBy == QLatin1String("name")) {
+            const auto part = [](const char *key) {
+                return QStringLiteral("trim(CASE WHEN json_type(body, '$.%1') = 'text' THEN json_extract(body, "
+                                      "'$.%1') ELSE '' END)")
+                    .arg(QLatin1String(key));
+            };
+            text = QStringLiteral("CASE WHEN trim(%1) <> '' THEN trim(%1) ELSE trim(%2 || ' ' || %3) END")
+                       .arg(text, part("firstName"), part("lastName"));
+            textValues = {path, path, path, path};
+        }
+        const QString isNumber = QStringLiteral("json_type(body, ?) IN ('integer', 'real')");
+        sql += QStringLiteral(" ORDER BY CASE WHEN %1 THEN 0 ELSE 1 END %2, CASE WHEN %1 THEN json_extract(body, ?) "
+                              "END %2, CASE WHEN %1 THEN NULL ELSE lower(%3) END %2, id")
+                   .arg(isNumber, direction, text);
+        values << path << path << path << path;
+        values += textValues;
+    }
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    values << limit << offset;
+    QSqlQuery query = prepared(m_connection, sql);
+    query.setForwardOnly(true);
+    for (const QVariant &value : std::as_const(values))
+        query.addBindValue(value);
+    run(query);
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
 qint64 SandboxStore::countOfStore(const QString &collection, const QString &storeId) const
 {
     QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT COUNT(*) FROM records WHERE collection = ? AND "
@@ -361,21 +466,25 @@ void BulkWriter::put(const QString &collection, const QString &id, const Json &r
     run(*m_query);
 }
 
-void SandboxStore::begin()
+void SandboxStore::begin(bool readOnly)
 {
-    if (!database(m_connection).transaction())
-        throw StoreError("The sandbox database could not start a transaction");
+    runStatement(m_connection, readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE");
 }
 
 void SandboxStore::commit()
 {
-    if (!database(m_connection).commit())
-        throw StoreError("The sandbox database could not commit");
+    try {
+        runStatement(m_connection, "COMMIT");
+    } catch (const StoreError &) {
+        rollback();
+        throw;
+    }
 }
 
 void SandboxStore::rollback()
 {
-    database(m_connection).rollback();
+    QSqlQuery query(database(m_connection));
+    (void)query.exec(QStringLiteral("ROLLBACK"));
 }
 
 QString digestSecret(const QString &secret)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "model/json_fwd.h"
 
@@ -22,6 +23,13 @@ class StoreError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A read-only transaction that wrote after another connection had: run it again.
+class StoreConflict : public StoreError
+{
+public:
+    using StoreError::StoreError;
 };
 
 struct IssuedToken
@@ -67,6 +75,17 @@ public:
     // order.
     QList<pos::Json> withValue(const QString &collection, const char *key, const QString &value) const;
     QList<pos::Json> withValue(const QString &collection, const char *key, qint64 value) const;
+    // The records of `collection` whose "store" is `storeId`, in id order, each cut down to the top-level `fields`
+    // (absent ones null) by the database itself: a listing sifts and orders a big store's records without parsing
+    // them whole. The field names are bound as values, never written into the statement.
+    QList<pos::Json> fieldsOfStore(const QString &collection, const QString &storeId, const QStringList &fields) const;
+    // One page of the live records of `collection` whose "store" is `storeId`, sifted, ordered and cut by the
+    // database: each of `words` (lower case) found in the text of one of `searchPaths` (JSON paths), ordered by the
+    // top-level key `orderBy` as sortRecords orders (numbers first, then texts without case, ties by id; a person's
+    // blank "name" by first and last name), else by id; `limit` records from `offset`. Every value is bound.
+    QList<pos::Json> listingPage(const QString &collection, const QString &storeId, const QStringList &words,
+                                 const QStringList &searchPaths, const QString &orderBy, bool descending, qint64 offset,
+                                 qint64 limit) const;
     // How many live records of `collection` belong to `storeId`.
     qint64 countOfStore(const QString &collection, const QString &storeId) const;
     void put(const QString &collection, const QString &id, const pos::Json &record);
@@ -82,10 +101,12 @@ public:
     // Ends every token issued to the staff member on the terminal.
     void revokeTokens(const QString &staff, const QString &terminal);
 
-    // Runs `work` in one transaction: all of it is stored, or none when it throws.
-    // Nested calls join the outermost transaction.
+    // Runs `work` in one transaction: all of it is stored, or none when it throws. It takes the database's write
+    // lock at its start (waiting while another connection writes), so two writers never meet halfway; a
+    // `readOnly` one takes it only if it writes, and then fails with StoreConflict when another connection wrote
+    // since it began reading. Nested calls join the outermost transaction.
     template<typename Work>
-    void transaction(Work &&work)
+    void transaction(Work &&work, bool readOnly = false)
     {
         if (m_depth > 0) {
             ++m_depth;
@@ -98,7 +119,7 @@ public:
             --m_depth;
             return;
         }
-        begin();
+        begin(readOnly);
         m_depth = 1;
         try {
             work();
@@ -114,7 +135,7 @@ public:
 private:
     friend class BulkWriter;
     QList<pos::Json> withBoundValue(const QString &collection, const char *key, const QVariant &value) const;
-    void begin();
+    void begin(bool readOnly);
     void commit();
     void rollback();
 

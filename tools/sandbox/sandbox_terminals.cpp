@@ -2,10 +2,13 @@
 // unlock and logout, and the till's counts.
 
 #include "model/staff_sales_status_model.h"
+#include "model/terminal_history.h"
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
 #include "sandbox_server.h"
 #include "sandbox_store.h"
+
+#include <QDateTime>
 
 #include <cmath>
 #include <limits>
@@ -50,6 +53,54 @@ void saveTerminal(Call &call, const QString &terminalId, const Json &terminal)
 {
     call.store.put(QStringLiteral("Terminal"), terminalId, terminal);
     call.changed(QStringLiteral("Terminal"), terminalId);
+}
+
+// What one till action leaves in the terminal's history, as the till reports list it.
+struct TillEntry
+{
+    QString type;
+    QString staff;
+    double cashInTill = 0; // what the till should hold at the action
+    double startingBalance = 0;
+    double closingBalance = 0;
+    double deposit = 0;
+    const Json *count = nullptr; // the counted denominations
+    QString notes;
+};
+
+void recordTill(Call &call, const QString &terminalId, const Json &terminal, const TillEntry &till, qint64 now)
+{
+    const QString id = QStringLiteral("th-%1").arg(call.store.next(QStringLiteral("terminalHistory"), 1001));
+    TerminalHistory entry;
+    entry.id = id;
+    entry.terminal = terminalId;
+    if (!till.staff.isEmpty())
+        entry.staff = till.staff;
+    entry.deviceId = qtext(terminal.value("deviceId", Json()));
+    entry.type = till.type;
+    entry.cashInTill = till.cashInTill;
+    entry.startingBalance = till.startingBalance;
+    entry.deposit = till.deposit;
+    const bool counted = till.type == QLatin1String("close") || till.type == QLatin1String("unlink");
+    // A closing count that differs from what the till should hold is a discrepancy for the administrator.
+    entry.discrepancy = counted && std::abs(till.closingBalance - till.cashInTill) >= 0.005;
+    entry.serverTimestamp = now;
+    entry.createdOn = now;
+    entry.updatedOn = now;
+    entry.createdBy = till.staff.isEmpty() ? call.caller.uid : till.staff;
+    const QString iso = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODateWithMs);
+    entry.createdAt = iso;
+    entry.updatedAt = iso;
+    Json json = entry.toJson();
+    // The reports find a store's entries by its store; the writer leaves out what only the backend adds.
+    json["store"] = terminal.value("store", Json());
+    json["closingBalance"] = till.closingBalance;
+    // The count as the till sent it.
+    if (till.count)
+        json[counted ? "closingBalanceInfo" : "startingBalanceInfo"] = *till.count;
+    if (!till.notes.isEmpty())
+        json["notes"] = text(till.notes);
+    call.store.put(QStringLiteral("TerminalHistory"), id, json);
 }
 
 QCoro::Task<Reply> adminLogin(Call &call)
@@ -123,7 +174,8 @@ Reply setupTerminal(Call &call)
     const QString terminalId = call.args[0];
     Json terminal = Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Terminal"), terminalId,
                                                        QStringLiteral("terminal"));
-    const double total = countTotal(requiredObject(call.body(), "startingBalanceInfo"));
+    const Json &count = requiredObject(call.body(), "startingBalanceInfo");
+    const double total = countTotal(count);
     const QString deviceId = requiredText(call.body(), "deviceId");
     if (deviceId.trimmed().isEmpty())
         return Reply::failure(422, QStringLiteral("The device id is empty"));
@@ -143,6 +195,7 @@ Reply setupTerminal(Call &call)
     terminal["inUse"] = false;
     terminal["updatedOn"] = now;
     saveTerminal(call, terminalId, terminal);
+    recordTill(call, terminalId, terminal, {QStringLiteral("setup"), {}, total, total, 0, 0, &count, {}}, now);
     return Reply::result(terminal);
 }
 
@@ -150,9 +203,19 @@ Reply unlinkTerminal(Call &call)
 {
     const QString terminalId = call.args[0];
     Json terminal = Records{call.store}.callersTerminal(call.caller, terminalId);
-    const double total = countTotal(requiredObject(call.body(), "closingBalanceInfo"));
+    const Json &count = requiredObject(call.body(), "closingBalanceInfo");
+    const double total = countTotal(count);
     const qint64 now = nowMs();
     const QString staff = qtext(terminal.value("inUseBy", Json()));
+    // What the till held is counted out unless it was already closed (and emptied).
+    const TillEntry entry{QStringLiteral("unlink"),
+                          call.caller.kind == Caller::Kind::staff ? call.caller.staff : QString(),
+                          terminal.value("cashInTill", 0.0),
+                          terminal.value("startingBalance", 0.0),
+                          total,
+                          0,
+                          &count,
+                          {}};
     if (!staff.isEmpty())
         call.store.revokeTokens(staff, terminalId);
     terminal["setup"] = false;
@@ -166,6 +229,7 @@ Reply unlinkTerminal(Call &call)
     terminal["inUse"] = false;
     terminal["updatedOn"] = now;
     saveTerminal(call, terminalId, terminal);
+    recordTill(call, terminalId, terminal, entry, now);
     return Reply::result(nullptr);
 }
 
@@ -247,37 +311,54 @@ Reply till(Call &call, const QLatin1String action)
     const bool locked = terminal.value("lock", true);
     const double inTill = terminal.value("cashInTill", 0.0);
     const qint64 now = nowMs();
+    TillEntry entry;
+    entry.type = action;
+    entry.staff = call.caller.staff;
     if (action == QLatin1String("open")) {
         if (!locked)
             return Reply::failure(422, QStringLiteral("The till is already open"));
-        const double total = countTotal(requiredObject(body, "startingBalanceInfo"));
+        entry.count = &requiredObject(body, "startingBalanceInfo");
+        const double total = countTotal(*entry.count);
         terminal["lock"] = false;
         terminal["startingBalance"] = total;
         terminal["cashInTill"] = total;
         terminal["startTime"] = now;
+        entry.cashInTill = total;
+        entry.startingBalance = total;
     } else if (action == QLatin1String("close")) {
         if (locked)
             return Reply::failure(422, QStringLiteral("The till is already closed"));
-        const double total = countTotal(requiredObject(body, "closingBalanceInfo"));
+        entry.count = &requiredObject(body, "closingBalanceInfo");
+        const double total = countTotal(*entry.count);
         terminal["lock"] = true;
         terminal["closingBalance"] = total;
         terminal["cashInTill"] = 0.0;
         terminal["closeTime"] = now;
+        entry.cashInTill = inTill;
+        entry.startingBalance = terminal.value("startingBalance", 0.0);
+        entry.closingBalance = total;
     } else {
         if (locked)
             return Reply::failure(422, QStringLiteral("The till is closed"));
-        const double total = countTotal(requiredObject(body, "depositInfo"));
-        (void)requiredText(body, "notes");
+        entry.count = &requiredObject(body, "depositInfo");
+        const double total = countTotal(*entry.count);
+        entry.notes = requiredText(body, "notes");
+        double after = 0;
         if (action == QLatin1String("till-to-safe")) {
             if (total > inTill + 0.005)
                 return Reply::failure(422, QStringLiteral("There is not that much cash in the till"));
-            terminal["cashInTill"] = std::round((inTill - total) * 100) / 100;
+            after = std::round((inTill - total) * 100) / 100;
         } else {
-            terminal["cashInTill"] = std::round((inTill + total) * 100) / 100;
+            after = std::round((inTill + total) * 100) / 100;
         }
+        terminal["cashInTill"] = after;
+        entry.cashInTill = after;
+        entry.deposit = total;
+        entry.startingBalance = terminal.value("startingBalance", 0.0);
     }
     terminal["updatedOn"] = now;
     saveTerminal(call, terminalId, terminal);
+    recordTill(call, terminalId, terminal, entry, now);
     return Reply::result(nullptr);
 }
 

@@ -1020,9 +1020,35 @@ TEST_F(SandboxSalesPostAuthEmulator, ARepairJobIsTakenInMovedOnAssignedAndComple
     cart.paymentMethods.insert(QStringLiteral("Card"), Number(59 + 7.99));
     const ApiResponse paid = runTask(postSales(cart));
     ASSERT_EQ(paid.status, ApiResponseStatus::success) << paid.message.toStdString();
-    const InvoiceModel invoice = SalesModelAPI::fromJson(paid.data.get()).invoice;
+    const SalesModelAPI paidBundle = SalesModelAPI::fromJson(paid.data.get());
+    const InvoiceModel invoice = paidBundle.invoice;
     EXPECT_EQ(invoice.type, QStringLiteral("Service"));
     EXPECT_DOUBLE_EQ(invoice.totalPrice, 59 + 7.99);
+    // The invoice is the job's: its receipt (now and reprinted) carries the job, so it prints the service terms,
+    // and the Service log shows the job's number.
+    ASSERT_TRUE(paidBundle.job.has_value());
+    EXPECT_EQ(paidBundle.job->id, job.id);
+    const ApiResponse reprint = runTask(getInvoiceByNumber(invoice.number, sandbox::kStoreId));
+    ASSERT_EQ(reprint.status, ApiResponseStatus::success) << reprint.message.toStdString();
+    const SalesModelAPI reprinted = SalesModelAPI::fromJson(reprint.data.get());
+    ASSERT_TRUE(reprinted.job.has_value());
+    EXPECT_EQ(reprinted.job->jobId, job.jobId);
+    api::SalesLogFlags services;
+    services.job = true;
+    const ApiResponse serviceLog = runTask(getSalesTransactionLogs(
+        QString(), QString(), {}, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1), 0,
+        QString(), QString(), storeRecord(), services));
+    ASSERT_EQ(serviceLog.status, ApiResponseStatus::success) << serviceLog.message.toStdString();
+    int jobLines = 0;
+    for (const Json &entry : serviceLog.data.get().value("sales", Json::array())) {
+        const SaleModel sale = SaleModel::fromJson(entry);
+        if (sale.invoice == invoice.id) {
+            ++jobLines;
+            ASSERT_TRUE(sale.invoiceData && sale.invoiceData->jobData) << entry.dump();
+            EXPECT_EQ(sale.invoiceData->jobData->jobId, job.jobId);
+        }
+    }
+    EXPECT_EQ(jobLines, 2);
     const JobModel done = JobModel::fromJson(*server->store().get(QStringLiteral("Job"), job.id));
     EXPECT_EQ(done.status, QStringLiteral("completed"));
     EXPECT_EQ(done.invoice, invoice.id);
@@ -1427,6 +1453,13 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
               [](const StockTransferModel &a, const StockTransferModel &b) { return a.transferId > b.transferId; });
     ASSERT_EQ(transfers.size(), 2);
     EXPECT_EQ(transfers[0].status, QStringLiteral("pending"));
+    // Each names the staff member who sent it ("Created").
+    for (const StockTransferModel &listedTransfer : std::as_const(transfers)) {
+        ASSERT_TRUE(listedTransfer.createdStaff.has_value()) << listedTransfer.id.toStdString();
+        EXPECT_EQ(listedTransfer.createdStaff->id, listedTransfer.createdStaffId);
+        EXPECT_FALSE(listedTransfer.createdStaff->name.isEmpty());
+    }
+    EXPECT_EQ(transfers[0].createdStaff->name, blair.name);
 
     // The other store's manager logs in at its till and receives two cables and the phone, then cancels the third
     // cable.
@@ -1457,6 +1490,22 @@ TEST_F(SandboxSalesPostAuthEmulator, ATransferSentFromOneStoreIsReceivedInTheOth
     ASSERT_EQ(accepted.status, ApiResponseStatus::success) << accepted.message.toStdString();
     const SalesModelAPI document = SalesModelAPI::fromJson(accepted.data.get());
     ASSERT_EQ(document.productBatches.size(), 2);
+    // The acceptance is a document that prints: the till and staff member that took the units in, the transfer's
+    // number, a line per batch received with its units and serial, and totals that add up with nothing owed.
+    ASSERT_TRUE(document.terminal && document.staff);
+    EXPECT_EQ(document.terminal->id, sandbox::kSecondTerminalId);
+    EXPECT_EQ(document.staff->id, dana.id);
+    EXPECT_EQ(document.invoice.number, transfers[0].transferId);
+    EXPECT_EQ(document.invoice.store, sandbox::kSecondStoreId);
+    ASSERT_EQ(document.purchases.size(), 2);
+    double receivedCost = 0;
+    for (const PurchaseModel &purchase : document.purchases) {
+        receivedCost += purchase.totalCostPrice;
+        EXPECT_EQ(purchase.serialNumberSold.isEmpty(), purchase.quantitySold == 2) << purchase.name.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(document.purchases[0].quantitySold + document.purchases[1].quantitySold, 3);
+    EXPECT_DOUBLE_EQ(document.invoice.totalPrice, receivedCost);
+    EXPECT_DOUBLE_EQ(document.invoice.totalBalance, 0);
     // Each received batch is stock of a product of the receiving store, which counts it; the line names that
     // product.
     for (const ProductBatchModel &batch : document.productBatches) {
