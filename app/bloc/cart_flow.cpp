@@ -13,8 +13,11 @@ using FlowGrowth = CartLineRules::GrowthLimit;
 using FlowMerge = CartLineRules::Merge;
 using FlowLineValue = cart_totals::LineValue;
 
-// One row per flow, in CartType order (cartFlow checks it). Every field is given, so that a row cannot miss one.
-const std::array<CartFlow, enumCount<CartType>()> kCartFlows = {{
+// One row per flow, in CartType order. Every field of a row is given: a row that leaves one out does not build, and
+// a table without a row for every CartType, each at its type's place, fails the checks below it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+constexpr auto kCartFlows = std::to_array<CartFlow>({
     {
         .type = CartType::guest_sales,
         .lines = {.limit = FlowGrowth::batchStock, .keepsLocationAndChannel = true, .resetsChargesWhenEmpty = true},
@@ -311,7 +314,20 @@ const std::array<CartFlow, enumCount<CartType>()> kCartFlows = {{
         .print = {"Service completed", "Service completed successfully, You can print invoice", FlowRow::Receipt::sales,
                   false, FlowRow::Label::none, true},
     },
-}};
+});
+#pragma GCC diagnostic pop
+
+constexpr bool cartFlowRowsInTypeOrder()
+{
+    for (std::size_t index = 0; index < kCartFlows.size(); ++index) {
+        if (static_cast<std::size_t>(enumIndex(kCartFlows[index].type)) != index)
+            return false;
+    }
+    return true;
+}
+
+static_assert(kCartFlows.size() == enumCount<CartType>(), "every CartType has its row");
+static_assert(cartFlowRowsInTypeOrder(), "each row sits at its CartType's place");
 
 } // namespace
 

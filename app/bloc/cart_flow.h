@@ -63,17 +63,17 @@ struct CartFlow
     };
     struct Checkout
     {
-        QCoro::Task<ApiResponse> (*post)(const CartModel &) = nullptr; // none: the flow pays elsewhere (saleback)
-        LeftToPay leftToPay = LeftToPay::refuse;
-        const char *refusal = nullptr; // the toast of LeftToPay::refuse
-        const char *success = nullptr;
+        QCoro::Task<ApiResponse> (*post)(const CartModel &); // none: the flow pays elsewhere (saleback)
+        LeftToPay leftToPay;
+        const char *refusal; // the toast of LeftToPay::refuse
+        const char *success;
         // The crash-report tag of a refusal by the backend; none for the flows that report nothing.
-        const char *sentryTag = nullptr;
-        bool prepareOffers = false;
+        const char *sentryTag;
+        bool prepareOffers;
         // Sales and walk-in sales: applied and suppressed offers are dropped after a success.
-        bool clearsOffers = false;
+        bool clearsOffers;
         // An exception is reported too (walk-in sale only).
-        bool reportsExceptions = false;
+        bool reportsExceptions;
     };
 
     // The post-checkout dialog: which documents it prints and whether it opens the drawer.
@@ -89,12 +89,12 @@ struct CartFlow
     enum class Label { none, salesReturn, product, buyback };
     struct Print
     {
-        const char *title = nullptr; // none: the flow has no dialog here (saleback)
-        const char *message = nullptr;
-        Receipt receipt = Receipt::sales;
-        bool returnDocument = false; // the PDF link and the change come from invoiceReturn
-        Label label = Label::none;
-        bool drawer = false;
+        const char *title; // none: the flow has no dialog here (saleback)
+        const char *message;
+        Receipt receipt;
+        bool returnDocument; // the PDF link and the change come from invoiceReturn
+        Label label;
+        bool drawer;
     };
 
     CartType type;

@@ -9,15 +9,12 @@ const PurchaseFlow &buybackPurchaseFlow()
 {
     static const PurchaseFlow flow = [] {
         PurchaseFlow data;
-        data.party = PurchaseFlow::Party::customer;
         data.cartType = CartType::buyback;
         data.visibilityKey = QStringLiteral("buyback-purchase-visible-detector-key");
         data.partyTab = QStringLiteral("Customer");
         data.addToCatalogue = false;
         data.sharedEmptyCart = true;
         data.lightDividers = true;
-        data.clearKeepingParty = &CartBloc::clearBuybackCartWithoutCustomerDrop;
-        data.clearDroppingParty = &CartBloc::clearBuybackCartWithCustomerDrop;
         data.scanner = false;
         data.figuresBeforeTax = false;
         data.pauseAndQuote = QStringLiteral("Pause & Print quote");

@@ -1,6 +1,7 @@
 #include "screen/payment/cart_total_price_ui.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "screen/payment/cart_pay.h"
@@ -93,7 +94,7 @@ void CartTotalPriceUI::showCart(const CartModel &cart)
     auto money = [&](double amount) { return symbol + moneyText(amount, decimals); };
     const QColor error = appColorScheme().error;
 
-    if (m_cartType == CartType::sales_return || m_cartType == CartType::guest_sales_return) {
+    if (cartFlow(m_cartType).isSalesReturn()) {
         double net = 0;
         try {
             net = m_cartBloc ? m_cartBloc->getSalesReturnNetAmount(cart, m_cartType) : 0;

@@ -1,6 +1,7 @@
 #include "screen/payment/payment_entry.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "model/json.h"
 #include "model/payment_methord_model.h"
 #include "platform/document_database.h"
@@ -39,7 +40,7 @@ namespace {
 
 bool isSalesReturn(CartType cartType)
 {
-    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
+    return cartFlow(cartType).isSalesReturn();
 }
 
 QIcon methodIcon(const QString &name, const QColor &color)

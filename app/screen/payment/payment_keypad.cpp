@@ -1,6 +1,7 @@
 #include "screen/payment/payment_keypad.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "model/fee_or_discount.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -28,7 +29,7 @@ namespace {
 
 bool keypadIsSalesReturn(CartType cartType)
 {
-    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
+    return cartFlow(cartType).isSalesReturn();
 }
 
 QString keyStyle(const QColor &background, const QColor &text, int pixelSize, bool bold)

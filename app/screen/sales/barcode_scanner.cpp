@@ -53,7 +53,7 @@ QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel
 QCoro::Task<void> BarcodeScanner::addLine(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool isSerialised)
 {
     cartBloc.addToCartV2(line, cartType, isSerialised);
-    if (cartType == CartType::job)
+    if (cartFlow(cartType).syncsWithServer)
         co_await cartBloc.updateLocalCartWithServerCart();
 }
 

@@ -442,7 +442,7 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs->setUsesScrollButtons(false);
     m_bubbleSubscription = addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)),
                                                cartBloc.cartStream(m_cartType), this);
-    if (m_cartType != CartType::guest_sales)
+    if (!cartFlow(m_cartType).walkIn)
         m_tabs->addTab(cartActionIcon(CartActionIcon::people, QColor(0x42, 0x42, 0x42)), QStringLiteral("Customer"));
     std::optional<ColoredTabBar::TrailingButton> redeem;
     if (m_cartType == CartType::sales)
@@ -457,7 +457,7 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_body = new QStackedWidget(this);
     m_cart = new SalesCart(store, staff, terminal, invoiceType, m_cartType, cartBloc, m_body, context.queryListener);
     m_body->addWidget(m_cart);
-    if (m_cartType != CartType::guest_sales) {
+    if (!cartFlow(m_cartType).walkIn) {
         m_customer = new SalesUserSearch(store, context.session, m_body);
         m_body->addWidget(m_customer);
     }

@@ -3,6 +3,7 @@
 #include "screen/sales/sales_lines.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "screen/sales/imei_or_sn_number_selector_alert_dialog.h"
 #include "util/clock.h"
@@ -220,7 +221,7 @@ void SalesCart::showCart(const CartModel &cart)
 
 QCoro::Task<void> SalesCart::syncJob()
 {
-    if (m_cartType != CartType::job)
+    if (!cartFlow(m_cartType).syncsWithServer)
         co_return;
     try {
         CartBloc &cartBloc = m_cartBloc;

@@ -61,7 +61,7 @@ QCoro::Task<bool> putLineInCart(CartBloc &cartBloc, CartItemModel line, CartType
     if (!takesPickedLines(cartType))
         co_return false;
     cartBloc.addToCart(line, cartType, quantityOverRight);
-    if (cartType == CartType::job)
+    if (cartFlow(cartType).syncsWithServer)
         co_await cartBloc.updateLocalCartWithServerCart();
     co_return true;
 }

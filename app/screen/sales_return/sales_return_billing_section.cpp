@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_controllers/cart_line_rules.h"
+#include "bloc/cart_flow.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "route/app_router.h"
@@ -228,15 +229,17 @@ void SalesReturnBillingSection::clearConfirmed()
     const std::optional<CartModel> cart = currentCart();
     QPointer<CustomAlertDialog> dialog(m_clearDialog);
     QPointer<AppRouter> router(m_context->router);
+    const CartFlow &flow = cartFlow(m_cartType);
     if (cart) {
-        if (m_cartType == CartType::guest_sales_return)
-            m_cartBloc.clearGuestSalesReturnCart(m_staff, m_store, m_terminal);
+        // The walk-in return has no party to keep: its clear is the fresh cart.
+        if (flow.keepingClear == CartFlow::KeepingClear::none)
+            m_cartBloc.clearCartDroppingParty(m_cartType, m_staff, m_store, m_terminal);
         else
-            m_cartBloc.clearSalesReturnCartWithoutCustomerDrop(*cart, m_staff, m_store, m_terminal);
+            m_cartBloc.clearCartKeepingParty(m_cartType, *cart, m_staff, m_store, m_terminal);
     }
     if (dialog)
         dialog->closeWithoutValue();
-    if (m_cartType == CartType::guest_sales_return && router)
+    if (flow.walkIn && router)
         router->go(paths::terminalCustomer);
 }
 

@@ -7,7 +7,7 @@ namespace pos {
 namespace {
 
 // By CartType, in its order; the cart engine's flow rows read their invoice type here.
-constexpr std::array<InvoiceType, enumCount<CartType>()> kInvoiceTypeOfCart = {
+constexpr auto kInvoiceTypeOfCart = std::to_array<InvoiceType>({
     InvoiceType::Sales,                  // guest_sales
     InvoiceType::SalesReturn,            // guest_sales_return
     InvoiceType::Sales,                  // sales
@@ -19,7 +19,8 @@ constexpr std::array<InvoiceType, enumCount<CartType>()> kInvoiceTypeOfCart = {
     InvoiceType::BuyBackPurchase,        // buyback
     InvoiceType::BuyBackSales,           // saleback
     InvoiceType::Service,                // job
-};
+});
+static_assert(kInvoiceTypeOfCart.size() == enumCount<CartType>(), "every CartType has its invoice type");
 
 } // namespace
 

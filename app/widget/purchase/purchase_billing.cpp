@@ -53,16 +53,6 @@ T fromSession(const std::optional<T> &inSession, const T &own)
     return inSession ? *inSession : own;
 }
 
-// GCC 12 compiles a call through a member pointer inside a coroutine wrongly when the vptr check is on (the object's
-// register is left unset on the non-virtual path, so the call goes to a stale stack address): coroutines make the
-// call through this plain function.
-void clearThrough(CartBloc &cartBloc,
-                  void (CartBloc::*clear)(const StaffModel &, const StoreModel &, const TerminalModel &),
-                  const StaffModel &staff, const StoreModel &store, const TerminalModel &terminal)
-{
-    (cartBloc.*clear)(staff, store, terminal);
-}
-
 } // namespace
 
 PurchaseBillingView::PurchaseBillingView(const PurchaseFlow &flow, StoreModel store, StaffModel staff,
@@ -251,7 +241,7 @@ void PurchaseBillingView::clearCart()
             const TerminalModel terminal =
                 session ? fromSession(session->terminal(), self->m_terminal) : self->m_terminal;
             if (cart)
-                (self->m_context->cartBloc->*self->m_flow.clearKeepingParty)(*cart, staff, store, terminal);
+                self->m_context->cartBloc->clearCartKeepingParty(self->m_flow.cartType, *cart, staff, store, terminal);
             if (self && self->m_clearDialog)
                 self->m_clearDialog->closeWithoutValue();
         });
@@ -399,7 +389,7 @@ QCoro::Task<void> PurchaseBillingView::pause(bool withQuote)
                 }
             }
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
-            clearThrough(*cartBloc, m_flow.clearDroppingParty, staff, store, terminal);
+            cartBloc->clearCartDroppingParty(m_flow.cartType, staff, store, terminal);
             if (session)
                 co_await session->clearUsers();
             toast(QStringLiteral("Cart succesfully supended"), 3, true);

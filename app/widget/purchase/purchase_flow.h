@@ -15,17 +15,12 @@ namespace pos {
 
 class CartBloc;
 class CartItemModel;
-class CartModel;
-class StaffModel;
-class StoreModel;
-class TerminalModel;
 
+// Who the cart is for and how it is cleared are the cart flow's own (its row in bloc/cart_flow.h); what is here is
+// how the screens show it.
 struct PurchaseFlow
 {
-    enum class Party { supplier, customer };
-
-    Party party = Party::supplier;
-    // The cart flow the screen fills, pays and pauses.
+    // The cart flow the screen fills, pays, clears and pauses.
     CartType cartType = CartType::purchase;
     // The object name the screen's visibility follows under.
     QString visibilityKey;
@@ -37,11 +32,6 @@ struct PurchaseFlow
     bool sharedEmptyCart = true;
     // The dividers between the total rows are light grey, else plain.
     bool lightDividers = false;
-    // The cart's clears: emptied keeping the party (the "empty cart" button), and a fresh cart without it (a parked
-    // cart).
-    void (CartBloc::*clearKeepingParty)(const CartModel &, const StaffModel &, const StoreModel &,
-                                        const TerminalModel &) = nullptr;
-    void (CartBloc::*clearDroppingParty)(const StaffModel &, const StoreModel &, const TerminalModel &) = nullptr;
     // The listing follows a keyboard-wedge scanner; without one a code reaches it only typed into the search field.
     bool scanner = true;
     // The totals show the subtotal before VAT and the VAT above the total; else the total alone.
@@ -51,9 +41,10 @@ struct PurchaseFlow
     // "Test Label" sends each unit's label as a print job of its own; else all of them in one send.
     bool labelJobPerUnit = false;
     // The quantity control of a cart line; none: the shared counter.
-    std::function<QWidget *(const CartItemModel &line, CartBloc &cartBloc)> quantityControl;
+    std::function<QWidget *(const CartItemModel &line, CartBloc &cartBloc)> quantityControl = nullptr;
 
-    bool isSupplier() const { return party == Party::supplier; }
+    // The flow buys from a supplier (else from a customer).
+    bool isSupplier() const;
 
     // Buying stock from the session's supplier ("Purchase" carts).
     static const PurchaseFlow &supplier();

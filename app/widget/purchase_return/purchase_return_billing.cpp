@@ -68,7 +68,7 @@ PurchaseReturnBilling::PurchaseReturnBilling(const PurchaseReturnFlow &flow, Sto
     m_body->addWidget(m_cart);
     if (parts.party)
         m_party = parts.party(m_body);
-    else if (m_flow.cartType == CartType::purchase_return)
+    else if (m_flow.isSupplier())
         m_party = new CurrentSupplierPanel(m_store, context.session, m_body);
     else
         m_party = new CurrentCustomerPanel(m_store, context.session, m_body);
@@ -206,10 +206,7 @@ void PurchaseReturnBilling::clearConfirmed()
     try {
         if (cart) {
             const StaffModel staff = staffForEmptiedCart(*cart);
-            if (m_flow.cartType == CartType::customer_purchase_return)
-                m_cartBloc.clearCustomerPurchaseReturnCartWithoutCustomerDrop(*cart, staff, m_store, m_terminal);
-            else
-                m_cartBloc.clearPurchaseReturnCartWithoutSupplierDrop(*cart, staff, m_store, m_terminal);
+            m_cartBloc.clearCartKeepingParty(m_flow.cartType, *cart, staff, m_store, m_terminal);
         }
     } catch (const std::exception &error) {
         toast(errorMessage(error));

@@ -1,6 +1,7 @@
 #include "widget/purchase_return/purchase_return_flow.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 
 #include <QSet>
 
@@ -26,6 +27,11 @@ const PurchaseReturnFlow &PurchaseReturnFlow::of(CartType cartType)
     return cartType == CartType::customer_purchase_return ? customer() : supplier();
 }
 
+bool PurchaseReturnFlow::isSupplier() const
+{
+    return cartFlow(cartType).party == CartFlow::Party::supplier;
+}
+
 ValueStreamView<CartModel> PurchaseReturnFlow::stream(const CartBloc &cartBloc) const
 {
     return cartBloc.cartStream(cartType);
@@ -37,7 +43,7 @@ std::optional<QString> PurchaseReturnFlow::sourcePartyOf(const CartModel &cart) 
         return std::nullopt;
     const SalesModelAPI &bundle = *cart.invoice;
     std::optional<QString> id;
-    if (cartType == CartType::purchase_return)
+    if (isSupplier())
         id = bundle.supplier ? std::optional<QString>(bundle.supplier->id) : bundle.invoice.supplier;
     else
         id = bundle.customer ? std::optional<QString>(bundle.customer->id) : bundle.invoice.customer;
@@ -48,7 +54,7 @@ std::optional<QString> PurchaseReturnFlow::sourcePartyOf(const CartModel &cart) 
 
 std::optional<QString> PurchaseReturnFlow::cartPartyOf(const CartModel &cart) const
 {
-    return cartType == CartType::purchase_return ? cart.supplier : cart.customer;
+    return isSupplier() ? cart.supplier : cart.customer;
 }
 
 } // namespace pos

@@ -33,6 +33,9 @@ struct PurchaseReturnFlow
     static const PurchaseReturnFlow &customer();
     static const PurchaseReturnFlow &of(CartType cartType);
 
+    // The return goes to a supplier (else to a customer), as the cart flow's row says.
+    bool isSupplier() const;
+
     ValueStreamView<CartModel> stream(const CartBloc &cartBloc) const;
     // The party of the return's source invoice (the supplier's or the customer's id), none when the invoice names
     // none.
