@@ -39,7 +39,9 @@ BarcodeKeyboardListener::~BarcodeKeyboardListener()
 
 std::optional<QString> BarcodeKeyboardListener::characterOf(const QKeyEvent &event)
 {
-    if (event.type() != QEvent::KeyRelease || event.isAutoRepeat())
+    // A release Qt marks as an auto-repeat still ends a key stroke: X marks a release that has a press of the same key
+    // at the same time stamp after it that way, which is how a fast scanner types "00".
+    if (event.type() != QEvent::KeyRelease)
         return std::nullopt;
     if (event.modifiers().testFlag(Qt::KeypadModifier))
         return std::nullopt;
@@ -95,7 +97,7 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched->isWindowType() || watched->isWidgetType())) {
         const auto *key = static_cast<const QKeyEvent *>(event);
-        if (!key->isAutoRepeat() && pausedByModal()) {
+        if (pausedByModal()) {
             m_pausedKeys.insert(key->key());
             // A code under way when the dialog opened is not finished by keys typed after it.
             resetScannedCharCodes();
@@ -103,7 +105,7 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyRelease && (watched->isWindowType() || watched->isWidgetType())) {
         const auto *key = static_cast<const QKeyEvent *>(event);
         if (isNewDelivery(watched, key)) {
-            const bool paused = !key->isAutoRepeat() && (m_pausedKeys.remove(key->key()) || pausedByModal());
+            const bool paused = m_pausedKeys.remove(key->key()) || pausedByModal();
             if (paused) {
                 resetScannedCharCodes();
             } else if (const std::optional<QString> character = characterOf(*key)) {

@@ -39,7 +39,8 @@ public:
     const QStringList &scannedChars() const { return m_scannedChars; }
 
     // The character a key release puts on the stream, or none for a key that does not count (keypad keys, the
-    // right Shift key, Tab, arrows, function and modifier keys, presses and auto-repeats).
+    // right Shift key, Tab, arrows, function and modifier keys, and presses). Every release counts, also one marked
+    // as an auto-repeat: it stands for a key stroke the focused field has typed as well.
     static std::optional<QString> characterOf(const QKeyEvent &event);
 
     // Whether a modal dialog other than the listener's own window is open.

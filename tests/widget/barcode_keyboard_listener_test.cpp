@@ -1,5 +1,6 @@
 // The keyboard-wedge listener driven with real key events: codes ended by Enter, the pause that starts a new code,
-// the keys that never count, one key stroke counted once however far it travels, and every listener hearing it.
+// the keys that never count, keys of one time stamp, one key stroke counted once however far it travels, and every
+// listener hearing it.
 
 #include "widget/barcode_keyboard_listener.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ TEST_F(BarcodeKeyboardListenerTest, CodesEndWithEnterAndAPauseStartsANewCode)
     }
 }
 
-TEST_F(BarcodeKeyboardListenerTest, KeypadKeysPressesAndRepeatsDoNotCount)
+TEST_F(BarcodeKeyboardListenerTest, KeypadKeysAndPressesDoNotCount)
 {
     type({{Qt::Key_1, "1", 0, Qt::KeypadModifier},
           {Qt::Key_2, "2", 10, Qt::KeypadModifier},
@@ -110,17 +112,48 @@ TEST_F(BarcodeKeyboardListenerTest, KeypadKeysPressesAndRepeatsDoNotCount)
     EXPECT_TRUE(codes.isEmpty()) << "the keypad's Enter ends no code";
     EXPECT_EQ(listener->scannedChars(), QStringList{"7"});
 
-    // Holding a key: presses and auto-repeated releases add nothing, the last release adds it once.
+    // Presses add nothing; each release adds its key once.
     Clock::setNowMsForTesting(40);
     for (int i = 0; i < 3; ++i) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"), i > 0);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
         QApplication::sendEvent(field, &press);
-        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"), true);
-        QApplication::sendEvent(field, &repeat);
     }
     QCoreApplication::processEvents();
     type({key('8', 50), enter(60)});
     EXPECT_EQ(codes, QStringList{"78"});
+}
+
+// A scanner types with no gap between keys: X gives the release and the next press of the same key one time stamp,
+// and Qt marks both as auto-repeats. Every digit must still count, as the field shows them all.
+TEST_F(BarcodeKeyboardListenerTest, KeysOfOneTimeStampLoseNoRepeatedDigit)
+{
+    window->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QString code = QStringLiteral("5069900005001");
+    Clock::setNowMsForTesting(1000);
+    QWindow *handle = window->windowHandle();
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QString digit = code.mid(i, 1);
+        const auto key = Qt::Key(Qt::Key_0 + digit.toInt());
+        const bool afterSame = i > 0 && code.at(i - 1) == code.at(i);
+        const bool beforeSame = i + 1 < code.size() && code.at(i + 1) == code.at(i);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, digit, afterSame);
+        press.setTimestamp(77);
+        QApplication::sendEvent(handle, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, digit, beforeSame);
+        release.setTimestamp(77);
+        QApplication::sendEvent(handle, &release);
+    }
+    QKeyEvent enterPress(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    enterPress.setTimestamp(77);
+    QApplication::sendEvent(handle, &enterPress);
+    QKeyEvent enterRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    enterRelease.setTimestamp(77);
+    QApplication::sendEvent(handle, &enterRelease);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), code) << "the field types every press";
+    EXPECT_EQ(codes, QStringList{code});
 }
 
 TEST_F(BarcodeKeyboardListenerTest, AStrokeThroughTheWindowCountsOnceAndEveryListenerHearsIt)
