@@ -221,9 +221,21 @@ Reply postStore(Call &call)
     return Reply::result(json);
 }
 
+// The store's settings are the administrator's, and from a till also its manager's (the till offers the page).
+void requireStoreSettingsEditor(const Call &call)
+{
+    if (call.caller.kind == Caller::Kind::staff) {
+        const std::optional<Json> staff = call.store.get(kStaff, call.caller.staff);
+        if (staff && qtext(staff->value("role", Json())).contains(QLatin1String("manager"), Qt::CaseInsensitive))
+            return;
+        refuse(403, QStringLiteral("Only a manager or an administrator can change the store's settings"));
+    }
+    requireAdministrator(call);
+}
+
 Reply putStore(Call &call)
 {
-    requireAdministrator(call);
+    requireStoreSettingsEditor(call);
     const QString id = call.args[0];
     const Json stored = Records{call.store}.required(kStore, id, QStringLiteral("store"));
     requireStore(call.store, call.caller, id);
