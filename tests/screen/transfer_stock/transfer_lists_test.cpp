@@ -298,10 +298,13 @@ TEST_F(TransferListsTest, AnAcceptedReplyWithoutItsTerminalPrintsWithTheTillsAnd
     const QByteArray invoice = printer.connections().at(0);
     EXPECT_TRUE(invoice.contains(session->terminal()->name.toUtf8())) << "the till's own name as the POS";
     EXPECT_TRUE(invoice.contains(session->staff()->firstName.toUtf8()));
+    const qsizetype beforeLabels = printer.connections().size();
     QTest::mouseClick(dialogButton(print, 2), Qt::LeftButton);
-    ASSERT_TRUE(printer.waitForConnections(2));
+    ASSERT_TRUE(printer.waitForConnections(int(beforeLabels) + 1));
     // 1.25 received: two labels, one for the whole unit and one for its part.
-    EXPECT_EQ(printer.connections().at(1).count("Condition : "), 2);
+    const QByteArray labels = printer.connections().last();
+    EXPECT_EQ(labels.count("Condition "), 2);
+    EXPECT_TRUE(labels.contains("C-1") && labels.contains("C-2")) << "each unit with its own serial";
     EXPECT_TRUE(toasts.messages().filter("no terminal", Qt::CaseInsensitive).isEmpty());
 
     // Accepted with no unit in the reply: Print label says so and sends nothing.
@@ -318,7 +321,7 @@ TEST_F(TransferListsTest, AnAcceptedReplyWithoutItsTerminalPrintsWithTheTillsAnd
     QTest::mouseClick(dialogButton(print, 2), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("There is no unit to print a label for"); }));
     settle(100);
-    EXPECT_EQ(printer.connections().size(), 2) << "no document reaches the printer";
+    EXPECT_EQ(printer.connections().size(), beforeLabels + 1) << "no document reaches the printer";
 }
 
 } // namespace
