@@ -56,7 +56,12 @@ start)
     mkdir -p "$state"
     stop
     for attempt in 1 2 3; do
-        port=$(free_ports 1) || { echo "No free port on 127.0.0.1" >&2; exit 1; }
+        # POS_FIRESTORE_EMULATOR_PORT names the first try's port (concurrent-starts --decoy).
+        if [ "$attempt" = 1 ] && [ -n "${POS_FIRESTORE_EMULATOR_PORT:-}" ]; then
+            port=$POS_FIRESTORE_EMULATOR_PORT
+        else
+            port=$(free_ports 1) || { echo "No free port on 127.0.0.1" >&2; exit 1; }
+        fi
         # setsid: the emulator gets its own session and process group, whose id is its pid; the port counts as the
         # emulator's only while its listener carries that session.
         setsid "$launcher" --host=127.0.0.1 --port="$port" >"$state/emulator.log" 2>&1 </dev/null &

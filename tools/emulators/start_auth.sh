@@ -30,7 +30,13 @@ is_sign_in_emulator() {
 
 for attempt in 1 2 3; do
   # Three ports at once (emulator, hub, log stream), so that parallel runs never collide on fixed ones.
-  ports=$(free_ports 3) || { echo "No free ports on 127.0.0.1 for the sign-in emulator" >&2; exit 1; }
+  # POS_AUTH_EMULATOR_PORTS ("port hub logging") names the first try's ports: concurrent-starts --decoy uses it to
+  # put another server on the port the emulator is given.
+  if [ "$attempt" = 1 ] && [ -n "${POS_AUTH_EMULATOR_PORTS:-}" ]; then
+    ports=$POS_AUTH_EMULATOR_PORTS
+  else
+    ports=$(free_ports 3) || { echo "No free ports on 127.0.0.1 for the sign-in emulator" >&2; exit 1; }
+  fi
   read -r port hub logging <<<"$ports"
 
   cat > "$state/firebase.json" <<JSON

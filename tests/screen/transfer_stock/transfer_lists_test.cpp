@@ -15,6 +15,7 @@
 #include "support/recording_toast_sink.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,10 @@ TEST_F(TransferListsTest, UpdateStartsWithNothingTickedAndSelectAllTakesTheTicka
     bloc.addToList(QStringLiteral("old"), item(QStringLiteral("old")));
     auto *update = sent->findChild<QPushButton *>(QStringLiteral("transferIdButton:31"));
     ASSERT_TRUE(update);
+    // In sight without scrolling sideways, beside the transfer's reference.
+    sent->window()->resize(1280, 720);
+    QApplication::processEvents();
+    EXPECT_LE(update->mapTo(sent->window(), QPoint(update->width(), 0)).x(), 1280);
     QTest::mouseClick(update, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return location() == paths::stockTransferSentItemList; }));
     EXPECT_TRUE(bloc.selectedStocks().value().isEmpty());
