@@ -123,6 +123,48 @@ TEST_F(BarcodeKeyboardListenerTest, KeypadKeysAndPressesDoNotCount)
     EXPECT_EQ(codes, QStringList{"78"});
 }
 
+// A key held down, as X delivers it: the press, then after the keyboard's delay pairs of a release and a press, both
+// marked as auto-repeats and of one time stamp, then the last release. It adds its character once, and the keys of a
+// scan that follows all count.
+TEST_F(BarcodeKeyboardListenerTest, AHeldKeyAddsItsCharacterOnceOnItsLastRelease)
+{
+    QWindow *handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto send = [&](QEvent::Type type, Qt::Key key, const QString &text, bool repeat, quint64 at) {
+        Clock::setNowMsForTesting(qint64(at));
+        QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+        event.setTimestamp(at);
+        QApplication::sendEvent(handle, &event);
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::KeyPress, Qt::Key_5, "5", false, 1000);
+    for (quint64 at = 1500; at <= 1620; at += 40) {
+        send(QEvent::KeyRelease, Qt::Key_5, "5", true, at);
+        send(QEvent::KeyPress, Qt::Key_5, "5", true, at);
+    }
+    send(QEvent::KeyRelease, Qt::Key_5, "5", false, 1650);
+    EXPECT_EQ(listener->scannedChars(), QStringList{"5"});
+    send(QEvent::KeyPress, Qt::Key_Return, "\r", false, 1700);
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r", false, 1710);
+    EXPECT_EQ(codes, QStringList{"5"});
+
+    // The same key held again later, then a scan's "00" of one time stamp: the hold ended with its last release.
+    codes.clear();
+    send(QEvent::KeyPress, Qt::Key_0, "0", false, 3000);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", true, 3400);
+    send(QEvent::KeyPress, Qt::Key_0, "0", true, 3400);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", false, 3430);
+    send(QEvent::KeyPress, Qt::Key_Return, "\r", false, 3440);
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r", false, 3440);
+    send(QEvent::KeyPress, Qt::Key_0, "0", false, 5000);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", true, 5000);
+    send(QEvent::KeyPress, Qt::Key_0, "0", true, 5000);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", false, 5000);
+    send(QEvent::KeyPress, Qt::Key_Return, "\r", false, 5000);
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r", false, 5000);
+    EXPECT_EQ(codes, (QStringList{"0", "00"}));
+}
+
 // A scanner types with no gap between keys: X gives the release and the next press of the same key one time stamp,
 // and Qt marks both as auto-repeats. Every digit must still count, as the field shows them all.
 TEST_F(BarcodeKeyboardListenerTest, KeysOfOneTimeStampLoseNoRepeatedDigit)
