@@ -97,6 +97,16 @@ ToastOverlay::~ToastOverlay()
 
 void ToastOverlay::showToast(const CustomToast &toast, std::chrono::milliseconds duration)
 {
+    // The same words shown again (a scanner reading one unknown code after another) stay one box, shown anew.
+    for (QWidget *shown : visibleToasts()) {
+        auto *text = shown->findChild<QLabel *>(QStringLiteral("toastMessage"));
+        auto *timer = shown->findChild<QTimer *>(QStringLiteral("toastTimer"));
+        if (text && timer && text->text() == toast.message &&
+            shown->property("toastType").toString() == enumName(toast.type)) {
+            timer->start(int(duration.count()));
+            return;
+        }
+    }
     QWidget *box = makeBox(toast, this);
     // A frameless window that stays above the application's windows, takes no focus and lets input through.
     box->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -208,6 +218,15 @@ void ToastOverlay::placeBoxes()
     for (QWidget *box : boxes)
         height += box->height();
     height += kToastSpacing * (boxes.size() - 1);
+    // More than the window holds: the oldest go first, the newest is always shown.
+    if (height > area.height() && boxes.size() > 1) {
+        QWidget *oldest = boxes.constFirst();
+        m_boxes.removeOne(QPointer<QWidget>(oldest));
+        oldest->hide();
+        oldest->deleteLater();
+        placeBoxes();
+        return;
+    }
     int y = area.top() + qMax(0, (area.height() - height) / 2);
     for (QWidget *box : boxes) {
         box->move(area.left() + (area.width() - box->width()) / 2, y);

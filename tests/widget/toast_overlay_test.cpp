@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -147,5 +148,67 @@ TEST(ToastOverlay, AToastRaisedUnderAModalDialogIsShownAboveItAndLeavesItsFocus)
     QCoreApplication::processEvents();
     QWidget *next = overlay->visibleToasts().constLast();
     EXPECT_LE(qAbs(next->geometry().center().x() - window.geometry().center().x()), 1);
+    delete overlay;
+}
+
+// A scanner types into the focused search field while toasts come and go: every key reaches the field, which keeps
+// the focus, and its window stays the active one.
+TEST(ToastOverlay, KeysTypedWhileAToastShowsAllReachTheFocusedField)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *search = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(search);
+    auto *overlay = new ToastOverlay(&window);
+    window.show();
+    window.activateWindow();
+    search->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const QString code = QStringLiteral("5069900005001");
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (i == 3)
+            toast("No product found");
+        if (i == 8)
+            toast("Added to cart", 3, true);
+        // Sent where the system sends keys: to the window that has the focus now.
+        QWindow *focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key(Qt::Key_0 + code.at(i).digitValue()), Qt::NoModifier);
+    }
+    EXPECT_EQ(overlay->visibleToasts().size(), 2);
+    EXPECT_EQ(search->text(), code);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    delete overlay;
+}
+
+// Toasts do not pile up: the same words again are one box shown anew, and more boxes than the window holds push
+// the oldest out.
+TEST(ToastOverlay, RepeatedWordsAreOneBoxAndTheStackNeverOutgrowsTheWindow)
+{
+    QWidget window;
+    window.resize(800, 400);
+    auto *overlay = new ToastOverlay(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (int i = 0; i < 5; ++i)
+        showCustomToast({CustomToastType::error, "No product found"}, std::chrono::milliseconds(1000 + i));
+    ASSERT_EQ(overlay->visibleToasts().size(), 1);
+    EXPECT_EQ(overlay->visibleToasts().constFirst()->findChild<QTimer *>("toastTimer")->interval(), 1004);
+    // The same words as a success are another toast.
+    showCustomToast({CustomToastType::success, "No product found"}, std::chrono::milliseconds(1000));
+    EXPECT_EQ(overlay->visibleToasts().size(), 2);
+
+    for (int i = 0; i < 12; ++i)
+        toast(QStringLiteral("Line %1 could not be priced").arg(i));
+    const QList<QWidget *> boxes = overlay->visibleToasts();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_LT(boxes.size(), 14);
+    EXPECT_EQ(boxes.constLast()->findChild<QLabel *>("toastMessage")->text(), "Line 11 could not be priced");
+    const QRect shown(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (QWidget *box : boxes)
+        EXPECT_TRUE(shown.contains(box->geometry())) << box->geometry().y();
     delete overlay;
 }
