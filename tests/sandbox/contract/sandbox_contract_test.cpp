@@ -1754,8 +1754,10 @@ TEST_F(SandboxContractAuthEmulator, AManagerOnTheTillSavesTheStoresSettingsAndOt
     EXPECT_EQ(StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), c.store.id)).thanksNote,
               QStringLiteral("See you soon"));
 
-    // A technician of the same store is refused, and nothing changes.
-    const Json technicianJson = *server->store().get(QStringLiteral("Staff"), c.technician.id);
+    // Another member of the same store is refused, and nothing changes: the whole role must be the manager's.
+    Json technicianJson = *server->store().get(QStringLiteral("Staff"), c.technician.id);
+    technicianJson["role"] = "not-manager";
+    server->store().put(QStringLiteral("Staff"), c.technician.id, technicianJson);
     QString technicianPin;
     for (const sandbox::DemoStaff &member : sandbox::demoStaff()) {
         if (member.id == c.technician.id)
