@@ -172,7 +172,9 @@ CustomAlertDialog::CustomAlertDialog(CustomAlertDialogButtons buttons, QString t
 {
     setObjectName(QStringLiteral("customAlertDialog"));
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog#customAlertDialog { background: white; border-radius: 12px; }"));
+    // By a property, not the object name: callers name their dialogs, and the card must keep its look.
+    setProperty("alertCard", true);
+    setStyleSheet(QStringLiteral("QDialog[alertCard=\"true\"] { background: white; border-radius: 12px; }"));
     // The card is as wide as its widest part.
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -32,16 +32,24 @@ bool hasScheme(const QString &address)
     return rest.startsWith(QLatin1String("//")) || !port.match(rest).hasMatch();
 }
 
-void launch(const QUrl &url, const QString &address)
+bool launch(const QUrl &url, const QString &address)
 {
     UrlOpener &opener = urlOpener();
-    if (!opener.canOpen(url) || !opener.open(url))
+    if (!opener.canOpen(url) || !opener.open(url)) {
         couldNotLaunch(address);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 void openUrl(const QString &text)
+{
+    tryOpenUrl(text);
+}
+
+bool tryOpenUrl(const QString &text)
 {
     try {
         QString address = text.trimmed();
@@ -54,14 +62,15 @@ void openUrl(const QString &text)
         if (!url.isValid() || url.host().isEmpty() ||
             (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
             couldNotLaunch(address);
-            return;
+            return false;
         }
-        launch(url, address);
+        return launch(url, address);
     } catch (const std::exception &error) {
         qDebug() << "openUrl failed:" << scrubCredentials(QString::fromUtf8(error.what()));
     } catch (...) {
         qDebug() << "openUrl failed";
     }
+    return false;
 }
 
 void openTel(const QString &number)

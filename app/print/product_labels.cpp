@@ -249,6 +249,11 @@ QCoro::Task<void> printProductLabel(SalesModelAPI bundle, StoreModel store, Term
         toast(QString::fromStdString(error.what()));
         co_return;
     }
+    // A document without a unit would feed the printer a blank: say so instead.
+    if (documents.escPos.isEmpty()) {
+        toast(QStringLiteral("There is no unit to print a label for"));
+        co_return;
+    }
     co_await sendLabel(std::move(documents), std::move(terminal));
 }
 
@@ -259,6 +264,10 @@ QCoro::Task<void> printBuyBackLabel(SalesModelAPI bundle, StoreModel store, Term
         documents = generateBuyBackLabel(bundle, store, terminal);
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
+        co_return;
+    }
+    if (documents.escPos.isEmpty()) {
+        toast(QStringLiteral("There is no unit to print a label for"));
         co_return;
     }
     co_await sendLabel(std::move(documents), std::move(terminal));

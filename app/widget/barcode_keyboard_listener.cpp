@@ -14,6 +14,10 @@ namespace {
 // Windows scan code of the right Shift key (the left one is 0x2A).
 constexpr quint32 kWindowsRightShiftScanCode = 0x36;
 
+// A key that is still down this long after its press is held by a hand: keyboards start repeating after a delay
+// of 200 ms or more, while a scanner's key stroke lasts a few milliseconds.
+constexpr quint64 kHeldKeyMs = 150;
+
 } // namespace
 
 BarcodeKeyboardListener::BarcodeKeyboardListener(QWidget *child, ScanCallback onBarcodeScanned,
@@ -39,7 +43,7 @@ BarcodeKeyboardListener::~BarcodeKeyboardListener()
 
 std::optional<QString> BarcodeKeyboardListener::characterOf(const QKeyEvent &event)
 {
-    if (event.type() != QEvent::KeyRelease || event.isAutoRepeat())
+    if (event.type() != QEvent::KeyRelease)
         return std::nullopt;
     if (event.modifiers().testFlag(Qt::KeypadModifier))
         return std::nullopt;
@@ -85,6 +89,27 @@ bool BarcodeKeyboardListener::isNewDelivery(QObject *watched, const QKeyEvent *e
     return !repeatDelivery;
 }
 
+bool BarcodeKeyboardListener::isHeldKeyRepeat(const QKeyEvent &release)
+{
+    const int key = release.key();
+    if (!release.isAutoRepeat()) {
+        // The key's last release: a held key counts here, once.
+        m_heldKeys.remove(key);
+        return false;
+    }
+    // X marks as an auto-repeat both a held key's repeats and a release that has a press of the same key at the same
+    // time stamp after it, which is how a fast scanner types "00". Only the time the key has been down tells them
+    // apart.
+    if (m_heldKeys.contains(key))
+        return true;
+    const quint64 pressedAt = m_pressedAt.value(key, release.timestamp());
+    if (release.timestamp() > pressedAt && release.timestamp() - pressedAt >= kHeldKeyMs) {
+        m_heldKeys.insert(key);
+        return true;
+    }
+    return false;
+}
+
 bool BarcodeKeyboardListener::pausedByModal() const
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -95,7 +120,10 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched->isWindowType() || watched->isWidgetType())) {
         const auto *key = static_cast<const QKeyEvent *>(event);
-        if (!key->isAutoRepeat() && pausedByModal()) {
+        // A held key's repeated presses do not start a stroke of their own.
+        if (!m_heldKeys.contains(key->key()))
+            m_pressedAt.insert(key->key(), key->timestamp());
+        if (pausedByModal()) {
             m_pausedKeys.insert(key->key());
             // A code under way when the dialog opened is not finished by keys typed after it.
             resetScannedCharCodes();
@@ -103,9 +131,12 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyRelease && (watched->isWindowType() || watched->isWidgetType())) {
         const auto *key = static_cast<const QKeyEvent *>(event);
         if (isNewDelivery(watched, key)) {
-            const bool paused = !key->isAutoRepeat() && (m_pausedKeys.remove(key->key()) || pausedByModal());
+            // A key held down adds its character once, on its last release.
+            const bool heldRepeat = isHeldKeyRepeat(*key);
+            const bool paused = m_pausedKeys.remove(key->key()) || pausedByModal();
             if (paused) {
                 resetScannedCharCodes();
+            } else if (heldRepeat) {
             } else if (const std::optional<QString> character = characterOf(*key)) {
                 // Processed after the key handler has returned, one at a time and in order.
                 QMetaObject::invokeMethod(

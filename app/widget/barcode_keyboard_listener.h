@@ -7,6 +7,7 @@
 // While a modal dialog other than the listener's own window is open, the listener pauses: what is typed into the
 // dialog (a quantity, a coupon code) is not a code, nor is the Enter that closes it.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -39,7 +40,8 @@ public:
     const QStringList &scannedChars() const { return m_scannedChars; }
 
     // The character a key release puts on the stream, or none for a key that does not count (keypad keys, the
-    // right Shift key, Tab, arrows, function and modifier keys, presses and auto-repeats).
+    // right Shift key, Tab, arrows, function and modifier keys, and presses). A release marked as an auto-repeat has a
+    // character too; whether it counts is the listener's choice (a scanner's quick strokes do, a held key's do not).
     static std::optional<QString> characterOf(const QKeyEvent &event);
 
     // Whether a modal dialog other than the listener's own window is open.
@@ -53,6 +55,9 @@ protected:
 
 private:
     bool isNewDelivery(QObject *watched, const QKeyEvent *event);
+    // Whether a release marked as an auto-repeat ends a key stroke of its own (a scanner typing the same key twice)
+    // rather than a repeat of a key held down. Notes the held key.
+    bool isHeldKeyRepeat(const QKeyEvent &release);
     void onKeyEvent(const QString &character);
     void checkPendingCharCodesToClear();
     void resetScannedCharCodes();
@@ -70,6 +75,10 @@ private:
     QPointer<QObject> m_lastReceiver;
     // Keys pressed while paused: their releases are not heard either, even when the dialog has gone meanwhile.
     QSet<int> m_pausedKeys;
+    // The time stamp of each key's last press, and the keys held down long enough to repeat: such a key counts once,
+    // on its last release.
+    QHash<int, quint64> m_pressedAt;
+    QSet<int> m_heldKeys;
 };
 
 } // namespace pos

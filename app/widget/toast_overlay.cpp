@@ -1,15 +1,24 @@
 #include "widget/toast_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <utility>
 
 namespace pos {
 
 namespace {
+
+// Toasts stay this far inside the window's edges, and this far apart.
+constexpr int kToastMargin = 50;
+constexpr int kToastSpacing = 12;
 
 struct Shades
 {
@@ -64,18 +73,14 @@ QWidget *makeBox(const CustomToast &toast, QWidget *parent)
 ToastOverlay::ToastOverlay(QWidget *host)
     : QWidget(host)
     , m_host(host)
-    , m_stack(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("toastOverlay"));
+    // Only the owner of the boxes: each box is a window of its own above every other, so that a dialog opened
+    // over the main window never hides it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    // Kept at least 50 logical pixels inside the window's edges.
-    m_stack->setContentsMargins(50, 50, 50, 50);
-    m_stack->setSpacing(12);
-    m_stack->setAlignment(Qt::AlignCenter);
+    setFixedSize(0, 0);
     host->installEventFilter(this);
-    followHost();
-    raise();
     show();
     setToastSink(this);
 }
@@ -84,25 +89,53 @@ ToastOverlay::~ToastOverlay()
 {
     if (toastSink() == this)
         setToastSink(nullptr);
+    // Gone before the list that tracks them.
+    const QList<QPointer<QWidget>> boxes = std::exchange(m_boxes, {});
+    for (const QPointer<QWidget> &box : boxes)
+        delete box.data();
 }
 
 void ToastOverlay::showToast(const CustomToast &toast, std::chrono::milliseconds duration)
 {
+    // The same words shown again (a scanner reading one unknown code after another) stay one box, shown anew.
+    for (QWidget *shown : visibleToasts()) {
+        auto *text = shown->findChild<QLabel *>(QStringLiteral("toastMessage"));
+        auto *timer = shown->findChild<QTimer *>(QStringLiteral("toastTimer"));
+        if (text && timer && text->text() == toast.message &&
+            shown->property("toastType").toString() == enumName(toast.type)) {
+            timer->start(int(duration.count()));
+            return;
+        }
+    }
     QWidget *box = makeBox(toast, this);
+    // A frameless window that stays above the application's windows, takes no focus and lets input through.
+    box->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_StyledBackground);
     // As wide as the message needs, at most the window less its margins; as high as the wrapped text needs.
     auto *text = box->findChild<QLabel *>(QStringLiteral("toastMessage"));
     box->ensurePolished();
     text->ensurePolished();
     const QMargins margins = box->layout()->contentsMargins();
     const int chrome = margins.left() + margins.right() + 40 + box->layout()->spacing() + 8;
-    const int widest = qMax(200, width() - 100);
+    const int widest = qMax(200, targetArea().width() - 2 * kToastMargin);
     const int boxWidth = qMin(widest, text->fontMetrics().horizontalAdvance(toast.message) + chrome);
     box->setFixedWidth(boxWidth);
     const int fitted =
         box->layout()->hasHeightForWidth() ? box->layout()->totalHeightForWidth(boxWidth) : box->sizeHint().height();
     box->setFixedHeight(qMax(fitted, box->sizeHint().height()));
-    m_stack->addWidget(box, 0, Qt::AlignHCenter);
-    raise();
+    // Rounded like its outline: a window system without a compositor would otherwise draw square corners.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, boxWidth, box->height()), 12, 12);
+    box->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    m_boxes.append(box);
+    connect(box, &QObject::destroyed, this, [this] {
+        // The box's pointer is already null here.
+        m_boxes.removeIf([](const QPointer<QWidget> &shown) { return shown.isNull(); });
+        placeBoxes();
+    });
 
     auto *timer = new QTimer(box);
     timer->setObjectName(QStringLiteral("toastTimer"));
@@ -110,23 +143,26 @@ void ToastOverlay::showToast(const CustomToast &toast, std::chrono::milliseconds
     timer->setInterval(int(duration.count()));
     connect(timer, &QTimer::timeout, box, &QObject::deleteLater);
     timer->start();
+    placeBoxes();
+    box->show();
+    box->raise();
 }
 
 QList<QWidget *> ToastOverlay::visibleToasts() const
 {
     QList<QWidget *> boxes;
-    for (int i = 0; i < m_stack->count(); ++i) {
-        if (QWidget *w = m_stack->itemAt(i)->widget())
-            boxes.append(w);
+    for (const QPointer<QWidget> &box : m_boxes) {
+        if (box)
+            boxes.append(box);
     }
     return boxes;
 }
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded ||
-                              event->type() == QEvent::Move || event->type() == QEvent::Show))
-        followHost();
+    if (watched == m_host &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        placeBoxes();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -143,11 +179,59 @@ QRect ToastOverlay::visibleArea(const QWidget *host)
     return shown.isEmpty() ? area : shown;
 }
 
-void ToastOverlay::followHost()
+QWidget *ToastOverlay::targetWindow() const
 {
-    setGeometry(visibleArea(m_host));
-    // Stay above screens added after the overlay.
-    raise();
+    // The window the person is looking at: an open modal dialog, else the active window of the application, else
+    // the window the overlay was installed on.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible() && !isToastBox(active))
+        return active;
+    return m_host->window();
+}
+
+QRect ToastOverlay::targetArea() const
+{
+    const QWidget *target = targetWindow();
+    const QRect area = visibleArea(target);
+    return QRect(target->mapToGlobal(area.topLeft()), area.size());
+}
+
+bool ToastOverlay::isToastBox(const QWidget *widget) const
+{
+    for (const QPointer<QWidget> &box : m_boxes) {
+        if (box == widget)
+            return true;
+    }
+    return false;
+}
+
+void ToastOverlay::placeBoxes()
+{
+    const QList<QWidget *> boxes = visibleToasts();
+    if (boxes.isEmpty())
+        return;
+    // Stacked one under the other, the newest last, the whole stack centred over the window and kept inside its
+    // margins where it fits.
+    const QRect area = targetArea().marginsRemoved(QMargins(kToastMargin, kToastMargin, kToastMargin, kToastMargin));
+    int height = 0;
+    for (QWidget *box : boxes)
+        height += box->height();
+    height += kToastSpacing * (boxes.size() - 1);
+    // More than the window holds: the oldest go first, the newest is always shown.
+    if (height > area.height() && boxes.size() > 1) {
+        QWidget *oldest = boxes.constFirst();
+        m_boxes.removeOne(QPointer<QWidget>(oldest));
+        oldest->hide();
+        oldest->deleteLater();
+        placeBoxes();
+        return;
+    }
+    int y = area.top() + qMax(0, (area.height() - height) / 2);
+    for (QWidget *box : boxes) {
+        box->move(area.left() + (area.width() - box->width()) / 2, y);
+        y += box->height() + kToastSpacing;
+    }
 }
 
 } // namespace pos

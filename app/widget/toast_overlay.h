@@ -2,20 +2,21 @@
 
 #include "util/toast.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
-
-class QVBoxLayout;
 
 namespace pos {
 
-// Shows toasts as rounded boxes centred over the part of the window that is on its screen. Installed once above every
-// screen; lets mouse input through, follows the window's size and removes each box when its time is up. Boxes that
-// overlap in time stack one under the other, the newest last.
+// Shows toasts as rounded boxes centred over the part of the window in use that is on its screen: an open dialog, or
+// else the window the overlay is installed on. Each box is a frameless window above every other, so a dialog never
+// hides it; it lets mouse input through and goes when its time is up. Boxes that overlap in time stack one under the
+// other, the newest last.
 class ToastOverlay : public QWidget, public ToastSink
 {
     Q_OBJECT
 public:
-    // Covers `host` and becomes the toast sink until it is destroyed.
+    // Shows the toasts over `host` (or a dialog above it) and is the toast sink until it is destroyed.
     explicit ToastOverlay(QWidget *host);
     ~ToastOverlay() override;
 
@@ -31,10 +32,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followHost();
+    QWidget *targetWindow() const;
+    // The target window's part on its screen, in global coordinates.
+    QRect targetArea() const;
+    bool isToastBox(const QWidget *widget) const;
+    void placeBoxes();
 
     QWidget *m_host;
-    QVBoxLayout *m_stack;
+    QList<QPointer<QWidget>> m_boxes;
 };
 
 } // namespace pos

@@ -133,6 +133,21 @@ TEST_F(DialogTest, ShowsTitleMessageAndButtonsInOrder)
     delete dialog;
 }
 
+// Callers give their dialogs names of their own (the inactivity prompt, the discrepancy question): the white card
+// stays whatever the name.
+TEST_F(DialogTest, ARenamedDialogKeepsItsWhiteCard)
+{
+    CustomAlertDialog *dialog = nullptr;
+    dialog = makeDialog({std::make_shared<CancelAlertDialogButton>([&] { dialog->closeWithoutValue(); })});
+    dialog->setObjectName(QStringLiteral("inactivityDialog"));
+    dialog->show();
+    QCoreApplication::processEvents();
+    const QImage card = dialog->grab().toImage();
+    // In the margin beside the message: the card's white, not the window's grey.
+    EXPECT_EQ(QColor(card.pixel(4, card.height() / 2)), QColor(Qt::white));
+    delete dialog;
+}
+
 TEST_F(DialogTest, ButtonsRunTheirCallbacksAndCloseOnlyWhenTheCallerDoes)
 {
     CustomAlertDialog *dialog = nullptr;

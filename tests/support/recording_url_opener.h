@@ -18,7 +18,7 @@ public:
     RecordingUrlOpener(const RecordingUrlOpener &) = delete;
     RecordingUrlOpener &operator=(const RecordingUrlOpener &) = delete;
 
-    bool canOpen(const QUrl &) override { return true; }
+    bool canOpen(const QUrl &) override { return !noBrowser; }
     bool open(const QUrl &url) override
     {
         opened.append(url.toString(QUrl::FullyEncoded));
@@ -26,6 +26,8 @@ public:
     }
 
     QStringList opened;
+    // As a computer without a web browser: nothing can be opened.
+    bool noBrowser = false;
 };
 
 } // namespace pos::test

@@ -1,5 +1,6 @@
 // The keyboard-wedge listener driven with real key events: codes ended by Enter, the pause that starts a new code,
-// the keys that never count, one key stroke counted once however far it travels, and every listener hearing it.
+// the keys that never count, keys of one time stamp, one key stroke counted once however far it travels, and every
+// listener hearing it.
 
 #include "widget/barcode_keyboard_listener.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ TEST_F(BarcodeKeyboardListenerTest, CodesEndWithEnterAndAPauseStartsANewCode)
     }
 }
 
-TEST_F(BarcodeKeyboardListenerTest, KeypadKeysPressesAndRepeatsDoNotCount)
+TEST_F(BarcodeKeyboardListenerTest, KeypadKeysAndPressesDoNotCount)
 {
     type({{Qt::Key_1, "1", 0, Qt::KeypadModifier},
           {Qt::Key_2, "2", 10, Qt::KeypadModifier},
@@ -110,17 +112,90 @@ TEST_F(BarcodeKeyboardListenerTest, KeypadKeysPressesAndRepeatsDoNotCount)
     EXPECT_TRUE(codes.isEmpty()) << "the keypad's Enter ends no code";
     EXPECT_EQ(listener->scannedChars(), QStringList{"7"});
 
-    // Holding a key: presses and auto-repeated releases add nothing, the last release adds it once.
+    // Presses add nothing; each release adds its key once.
     Clock::setNowMsForTesting(40);
     for (int i = 0; i < 3; ++i) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"), i > 0);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
         QApplication::sendEvent(field, &press);
-        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"), true);
-        QApplication::sendEvent(field, &repeat);
     }
     QCoreApplication::processEvents();
     type({key('8', 50), enter(60)});
     EXPECT_EQ(codes, QStringList{"78"});
+}
+
+// A key held down, as X delivers it: the press, then after the keyboard's delay pairs of a release and a press, both
+// marked as auto-repeats and of one time stamp, then the last release. It adds its character once, and the keys of a
+// scan that follows all count.
+TEST_F(BarcodeKeyboardListenerTest, AHeldKeyAddsItsCharacterOnceOnItsLastRelease)
+{
+    QWindow *handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto send = [&](QEvent::Type type, Qt::Key key, const QString &text, bool repeat, quint64 at) {
+        Clock::setNowMsForTesting(qint64(at));
+        QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+        event.setTimestamp(at);
+        QApplication::sendEvent(handle, &event);
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::KeyPress, Qt::Key_5, "5", false, 1000);
+    for (quint64 at = 1500; at <= 1620; at += 40) {
+        send(QEvent::KeyRelease, Qt::Key_5, "5", true, at);
+        send(QEvent::KeyPress, Qt::Key_5, "5", true, at);
+    }
+    send(QEvent::KeyRelease, Qt::Key_5, "5", false, 1650);
+    EXPECT_EQ(listener->scannedChars(), QStringList{"5"});
+    send(QEvent::KeyPress, Qt::Key_Return, "\r", false, 1700);
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r", false, 1710);
+    EXPECT_EQ(codes, QStringList{"5"});
+
+    // The same key held again later, then a scan's "00" of one time stamp: the hold ended with its last release.
+    codes.clear();
+    send(QEvent::KeyPress, Qt::Key_0, "0", false, 3000);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", true, 3400);
+    send(QEvent::KeyPress, Qt::Key_0, "0", true, 3400);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", false, 3430);
+    send(QEvent::KeyPress, Qt::Key_Return, "\r", false, 3440);
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r", false, 3440);
+    send(QEvent::KeyPress, Qt::Key_0, "0", false, 5000);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", true, 5000);
+    send(QEvent::KeyPress, Qt::Key_0, "0", true, 5000);
+    send(QEvent::KeyRelease, Qt::Key_0, "0", false, 5000);
+    send(QEvent::KeyPress, Qt::Key_Return, "\r", false, 5000);
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r", false, 5000);
+    EXPECT_EQ(codes, (QStringList{"0", "00"}));
+}
+
+// A scanner types with no gap between keys: X gives the release and the next press of the same key one time stamp,
+// and Qt marks both as auto-repeats. Every digit must still count, as the field shows them all.
+TEST_F(BarcodeKeyboardListenerTest, KeysOfOneTimeStampLoseNoRepeatedDigit)
+{
+    window->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QString code = QStringLiteral("5069900005001");
+    Clock::setNowMsForTesting(1000);
+    QWindow *handle = window->windowHandle();
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QString digit = code.mid(i, 1);
+        const auto key = Qt::Key(Qt::Key_0 + digit.toInt());
+        const bool afterSame = i > 0 && code.at(i - 1) == code.at(i);
+        const bool beforeSame = i + 1 < code.size() && code.at(i + 1) == code.at(i);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, digit, afterSame);
+        press.setTimestamp(77);
+        QApplication::sendEvent(handle, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, digit, beforeSame);
+        release.setTimestamp(77);
+        QApplication::sendEvent(handle, &release);
+    }
+    QKeyEvent enterPress(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    enterPress.setTimestamp(77);
+    QApplication::sendEvent(handle, &enterPress);
+    QKeyEvent enterRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    enterRelease.setTimestamp(77);
+    QApplication::sendEvent(handle, &enterRelease);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), code) << "the field types every press";
+    EXPECT_EQ(codes, QStringList{code});
 }
 
 TEST_F(BarcodeKeyboardListenerTest, AStrokeThroughTheWindowCountsOnceAndEveryListenerHearsIt)

@@ -235,9 +235,32 @@ Reply postStore(Call &call)
     return Reply::result(json);
 }
 
+// Whether a staff member's role is the manager's: the role's id, or the name of the role it names, is "manager" in
+// any letter case. The whole text must match: a role such as "not-manager" is not the manager's.
+bool isStoreManagerRole(const Call &call, const QString &role)
+{
+    const QString manager = QStringLiteral("manager");
+    if (role.trimmed().compare(manager, Qt::CaseInsensitive) == 0)
+        return true;
+    const std::optional<Json> named = call.store.get(QStringLiteral("StaffRole"), role);
+    return named && qtext(named->value("name", Json())).trimmed().compare(manager, Qt::CaseInsensitive) == 0;
+}
+
+// The store's settings are the administrator's, and from a till also its manager's (the till offers the page).
+void requireStoreSettingsEditor(const Call &call)
+{
+    if (call.caller.kind == Caller::Kind::staff) {
+        const std::optional<Json> staff = call.store.get(kStaff, call.caller.staff);
+        if (staff && isStoreManagerRole(call, qtext(staff->value("role", Json()))))
+            return;
+        refuse(403, QStringLiteral("Only a manager or an administrator can change the store's settings"));
+    }
+    requireAdministrator(call);
+}
+
 Reply putStore(Call &call)
 {
-    requireAdministrator(call);
+    requireStoreSettingsEditor(call);
     const QString id = call.args[0];
     const Json stored = Records{call.store}.required(kStore, id, QStringLiteral("store"));
     requireStore(call.store, call.caller, id);

@@ -676,8 +676,11 @@ Reply postSalesReturn(Call &call)
     db.put(QStringLiteral("Terminal"), cart.terminal, terminalJson);
     call.changed(QStringLiteral("Terminal"), cart.terminal);
     if (original.customer && !original.customer->isEmpty())
+        // As a sale's row: debit what the customer is given or owes, credit what is theirs or they pay. A refund is
+        // both the return's value (credit) and the money paid back (debit), so a refund in full leaves nothing owed.
         addLedgerEntry(db, "customer", *original.customer, cart.store, original.id, QStringLiteral("SalesReturn"),
-                       net < 0 ? -net : 0.0, net >= 0 ? net : 0.0, payments.map, cart.staff, cart.terminal, now);
+                       net >= 0 ? document.totalPaid : -net, net >= 0 ? net : document.totalPaid, payments.map,
+                       cart.staff, cart.terminal, now);
 
     bundle.invoice = original;
     bundle.invoiceReturn = document;

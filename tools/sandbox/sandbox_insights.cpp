@@ -667,10 +667,21 @@ Reply cashInsights(Call &call)
         const Json payments = document.value("paymentMethods", Json::object());
         if (!payments.is_object())
             return;
+        // The change handed back from a sale paid over its total never stayed in the till: the cash taken is what
+        // was tendered less the change.
+        double change = 0;
+        if (direction > 0 && !typeOf(document).endsWith(QLatin1String("Return")) && document.contains("totalPrice")) {
+            double tendered = 0;
+            for (auto it = payments.begin(); it != payments.end(); ++it)
+                tendered += it.value().is_number() ? it.value().get<double>() : 0.0;
+            change = std::max(0.0, tendered - document.value("totalPrice", 0.0));
+        }
         for (auto it = payments.begin(); it != payments.end(); ++it) {
             if (!it.value().is_number())
                 continue;
-            const double amount = it.value().get<double>();
+            double amount = it.value().get<double>();
+            if (change > 0 && QString::fromStdString(it.key()).compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0)
+                amount = money(amount - std::min(amount, change));
             if (amount == 0)
                 continue;
             Method &method = methods[QString::fromStdString(it.key())];

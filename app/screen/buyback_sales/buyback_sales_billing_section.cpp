@@ -166,7 +166,8 @@ void BuyBackSalesBillingSection::showCart(const CartModel *cart)
     double subTotal = 0;
     double commission = 0;
     double total = 0;
-    if (cart) {
+    // A cart emptied after a saleback (no pledge, no line) has nothing to price: it reads as zeros, with no word.
+    if (cart && (cart->invoice || !cart->items.isEmpty())) {
         try {
             subTotal = CartBloc::getCartSubTotal(*cart, CartType::saleback);
             commission = CartBloc::getBuybackCommission(*cart);

@@ -16,6 +16,8 @@ ImeiOrSnNumberSelectorAlertDialogForBuyBackSale::ImeiOrSnNumberSelectorAlertDial
           cartBloc, parent)
 {
     setObjectName(QStringLiteral("imeiOrSnNumberSelectorAlertDialogForBuyBackSale"));
+    // The pledged item by its name: its record id means nothing to the person choosing.
+    setItemName(pledged.name);
 }
 
 } // namespace pos

@@ -123,7 +123,119 @@ ReservePaymentLayout::ReservePaymentLayout(ReserveType reserveType, const Screen
         m_store = m_context->session->store();
 }
 
-ReservePaymentLayout::~ReservePaymentLayout() = default;
+ReservePaymentLayout::~ReservePaymentLayout()
+{
+    // The dialog goes with the screen (closeWith); its closing must not reach this screen any more.
+    if (m_dialog)
+        m_dialog->disconnect(this);
+}
+
+void ReservePaymentLayout::openPaymentAdded(double change, std::function<void()> afterClose)
+{
+    QPointer<ReservePaymentLayout> self(this);
+    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
+    CustomAlertDialogButtons buttons;
+    buttons.push_back(std::make_shared<CancelAlertDialogButton>([holder] {
+        if (*holder)
+            (*holder)->closeWithoutValue();
+    }));
+    buttons.push_back(std::make_shared<AlertDialogCustomButton>(
+        QStringLiteral("Print Invoice"),
+        [self] {
+            if (self)
+                self->printInvoices();
+        },
+        lineIcon(LineIcon::print, Qt::white), getPrimaryColor()));
+    buttons.push_back(std::make_shared<AlertDialogCustomButton>(
+        QStringLiteral("Open Drawer"),
+        [self] {
+            // The terminal as the session holds it now: none once it has been dropped.
+            if (self && self->m_context->session && self->m_context->session->terminal())
+                openDrawer(*self->m_context->session->terminal());
+        },
+        lineIcon(LineIcon::key, Qt::white), QColor(0x43, 0xa0, 0x47)));
+    QWidget *changeLine = nullptr;
+    if (change > 0) {
+        auto *line = new QLabel(QStringLiteral("Change Due: ") + priceText(change));
+        line->setObjectName(QStringLiteral("changeDue"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
+        changeLine = line;
+    }
+    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Payment added"),
+                                         QStringLiteral("Payment added successfully, You can print invoice"),
+                                         changeLine, QColor(0x43, 0xa0, 0x47),
+                                         paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32)), {}, false, window());
+    dialog->setObjectName(QStringLiteral("paymentAddedDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    *holder = dialog;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Print Invoice"))
+            button->setObjectName(QStringLiteral("printInvoice"));
+        else if (button->text() == QLatin1String("Open Drawer"))
+            button->setObjectName(QStringLiteral("openDrawer"));
+        else if (button->text() == QLatin1String("Cancel"))
+            button->setObjectName(QStringLiteral("cancel"));
+    }
+    m_dialog = dialog;
+    dialog->closeWith(this);
+    // Followed by a connection: a dialog deleted unanswered would leave an awaiting frame for good.
+    connect(dialog, &QDialog::finished, this, [afterClose = std::move(afterClose)] { afterClose(); });
+    dialog->show();
+}
+
+QCoro::Task<void> ReservePaymentLayout::printInvoices()
+{
+    if (m_printing)
+        co_return;
+    if (!m_context->session || !m_context->session->store() || !m_context->session->terminal()) {
+        toast(QStringLiteral("No store or terminal is set for this terminal"));
+        co_return;
+    }
+    if (m_printable.isEmpty()) {
+        toast(QStringLiteral("The settled invoice could not be read back, so it can't be printed"));
+        co_return;
+    }
+    const QList<SalesModelAPI> bundles = m_printable;
+    const StoreModel store = *m_context->session->store();
+    const TerminalModel terminal = *m_context->session->terminal();
+    const bool sales = reserveType() == ReserveType::sales;
+    QPointer<ReservePaymentLayout> self(this);
+    // While it prints, the button says so and the dialog cannot be cancelled.
+    QPointer<QPushButton> print =
+        m_dialog ? m_dialog->findChild<QPushButton *>(QStringLiteral("printInvoice")) : nullptr;
+    QPointer<QPushButton> cancel = m_dialog ? m_dialog->findChild<QPushButton *>(QStringLiteral("cancel")) : nullptr;
+    m_printing = true;
+    if (print)
+        print->setText(QStringLiteral("Printing..."));
+    if (cancel)
+        cancel->setEnabled(false);
+    // Each settled invoice in turn; one that fails does not stop the others.
+    for (const SalesModelAPI &bundle : bundles) {
+        try {
+            if (sales && printsToPdf(terminal.receiptPrinterType)) {
+                co_await api::openInvoicePDFLink(bundle.invoice.id);
+            } else if (!bundle.staff) {
+                throw std::runtime_error("The invoice came back without its staff member, so it can't be printed");
+            } else if (sales) {
+                SalesInvoiceFlags flags;
+                flags.settleBill = true;
+                co_await printSalesInvoice(bundle, store, terminal, PrintOccasion::reprint, flags);
+            } else {
+                co_await printPurchaseInvoice(bundle, store, terminal, PrintOccasion::reprint, true);
+            }
+        } catch (const std::exception &error) {
+            toast(errorMessage(error));
+        }
+    }
+    if (print)
+        print->setText(QStringLiteral("Print Invoice"));
+    if (cancel)
+        cancel->setEnabled(true);
+    if (self)
+        m_printing = false;
+}
 
 int ReservePaymentLayout::decimals() const
 {
@@ -660,124 +772,26 @@ QCoro::Task<void> ReservePaymentScreen::_readBack()
         co_return;
     }
     m_readBack = bundle;
+    m_printable = {*bundle};
     toast(QStringLiteral("Payment added Successfully"), 3, true);
     showPaymentAdded();
-}
-
-ReservePaymentScreen::~ReservePaymentScreen()
-{
-    // The dialog goes with the screen (closeWith); its closing must not reach this screen any more.
-    if (m_dialog)
-        m_dialog->disconnect(this);
 }
 
 void ReservePaymentScreen::showPaymentAdded()
 {
     QPointer<ReservePaymentScreen> self(this);
-    auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    CustomAlertDialogButtons buttons;
-    buttons.push_back(std::make_shared<CancelAlertDialogButton>([holder] {
-        if (*holder)
-            (*holder)->closeWithoutValue();
-    }));
-    buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-        QStringLiteral("Print Invoice"),
-        [self] {
-            if (self)
-                self->printInvoice();
-        },
-        lineIcon(LineIcon::print, Qt::white), getPrimaryColor()));
-    buttons.push_back(std::make_shared<AlertDialogCustomButton>(
-        QStringLiteral("Open Drawer"),
-        [self] {
-            // The terminal as the session holds it now: none once it has been dropped.
-            if (self && self->m_context->session && self->m_context->session->terminal())
-                openDrawer(*self->m_context->session->terminal());
-        },
-        lineIcon(LineIcon::key, Qt::white), QColor(0x43, 0xa0, 0x47)));
-    QWidget *change = nullptr;
-    const double balance = getBalanceToPay();
-    if (balance < 0) {
-        auto *line = new QLabel(QStringLiteral("Change Due: ") + priceText(-balance));
-        line->setObjectName(QStringLiteral("changeDue"));
-        line->setAlignment(Qt::AlignCenter);
-        line->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
-        change = line;
-    }
-    auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Payment added"),
-                                         QStringLiteral("Payment added successfully, You can print invoice"), change,
-                                         QColor(0x43, 0xa0, 0x47),
-                                         paymentIcon(PaymentIcon::tick, QColor(0x2e, 0x7d, 0x32)), {}, false, window());
-    dialog->setObjectName(QStringLiteral("paymentAddedDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    *holder = dialog;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == QLatin1String("Print Invoice"))
-            button->setObjectName(QStringLiteral("printInvoice"));
-        else if (button->text() == QLatin1String("Open Drawer"))
-            button->setObjectName(QStringLiteral("openDrawer"));
-        else if (button->text() == QLatin1String("Cancel"))
-            button->setObjectName(QStringLiteral("cancel"));
-    }
-    m_dialog = dialog;
-    dialog->closeWith(this);
-    // Followed by a connection: a dialog deleted unanswered would leave an awaiting frame for good.
-    connect(dialog, &QDialog::finished, this, [this] {
-        QPointer<AppRouter> router(m_context->router);
+    openPaymentAdded(getBalanceToPay() < 0 ? -getBalanceToPay() : 0, [self] {
+        if (!self)
+            return;
+        QPointer<AppRouter> router(self->m_context->router);
         const QString destination =
-            reserveType() == ReserveType::sales ? paths::terminalCustomer : paths::terminalSupplier;
-        m_entries.clear();
-        amountField()->clear();
-        close(true);
+            self->reserveType() == ReserveType::sales ? paths::terminalCustomer : paths::terminalSupplier;
+        self->m_entries.clear();
+        self->amountField()->clear();
+        self->close(true);
         if (router)
             router->go(destination);
     });
-    dialog->show();
-}
-
-QCoro::Task<void> ReservePaymentScreen::printInvoice()
-{
-    if (m_printing)
-        co_return;
-    if (!m_readBack || !m_context->session || !m_context->session->store() || !m_context->session->terminal()) {
-        toast(QStringLiteral("No store or terminal is set for this terminal"));
-        co_return;
-    }
-    const SalesModelAPI bundle = *m_readBack;
-    const StoreModel store = *m_context->session->store();
-    const TerminalModel terminal = *m_context->session->terminal();
-    QPointer<ReservePaymentScreen> self(this);
-    // While it prints, the button says so and the dialog cannot be cancelled.
-    QPointer<QPushButton> print =
-        m_dialog ? m_dialog->findChild<QPushButton *>(QStringLiteral("printInvoice")) : nullptr;
-    QPointer<QPushButton> cancel = m_dialog ? m_dialog->findChild<QPushButton *>(QStringLiteral("cancel")) : nullptr;
-    m_printing = true;
-    if (print)
-        print->setText(QStringLiteral("Printing..."));
-    if (cancel)
-        cancel->setEnabled(false);
-    try {
-        if (reserveType() == ReserveType::sales && printsToPdf(terminal.receiptPrinterType)) {
-            co_await api::openInvoicePDFLink(bundle.invoice.id);
-        } else if (!bundle.staff) {
-            throw std::runtime_error("The invoice came back without its staff member, so it can't be printed");
-        } else if (reserveType() == ReserveType::sales) {
-            SalesInvoiceFlags flags;
-            flags.settleBill = true;
-            co_await printSalesInvoice(bundle, store, terminal, PrintOccasion::reprint, flags);
-        } else {
-            co_await printPurchaseInvoice(bundle, store, terminal, PrintOccasion::reprint, true);
-        }
-    } catch (const std::exception &error) {
-        toast(errorMessage(error));
-    }
-    if (print)
-        print->setText(QStringLiteral("Print Invoice"));
-    if (cancel)
-        cancel->setEnabled(true);
-    if (self)
-        m_printing = false;
 }
 
 // ---- several invoices ----
@@ -874,7 +888,19 @@ QCoro::Task<void> ReservePaymentScreenInBulk::settle()
     }
     m_pending = refused;
     if (m_pending.isEmpty()) {
-        close(true);
+        // Said as the single settle says it, with the settled invoices to print before the screen closes.
+        m_printable.clear();
+        for (const InvoiceModel &invoice : invoices) {
+            const auto found = m_readBacks.constFind(invoice.id);
+            if (found != m_readBacks.constEnd())
+                m_printable.append(*found);
+        }
+        toast(QStringLiteral("Payment added Successfully"), 3, true);
+        // A bulk settle takes the exact total: there is no change to hand back.
+        openPaymentAdded(0, [self] {
+            if (self)
+                self->close(true);
+        });
         co_return;
     }
     // The one entry follows the smaller total, so Pay can go again as it stands.
@@ -924,6 +950,8 @@ QCoro::Task<void> ReservePaymentScreenInBulk::_settleOne(InvoiceModel invoice, Q
             co_return;
         if (!readBack.isSuccess())
             toast(readBack.message);
+        else
+            m_readBacks.insert(invoice.id, SalesModelAPI::fromValue(readBack.data));
     } catch (const std::exception &error) {
         if (self)
             toast(errorMessage(error));

@@ -22,6 +22,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -71,6 +72,8 @@ public:
     QLabel *balanceValue() const { return m_balance; }
     QLabel *changeValue() const { return m_change; }
     QLabel *busyLine() const { return m_busyLine; }
+    // The "Payment added" dialog while it is open.
+    CustomAlertDialog *paymentAddedDialog() const { return m_dialog; }
 
     // What the keys and buttons do.
     void pressKey(const QString &key);
@@ -105,6 +108,10 @@ protected:
     virtual QWidget *makeExtraRow() { return nullptr; }
     // What leaving with the close button or "Back" returns.
     virtual bool leaveResult() const { return false; }
+    // The "Payment added" dialog after a settle (with the change handed back, when above 0): Print Invoice prints
+    // every invoice of m_printable, Open Drawer kicks the terminal's drawer; `afterClose` runs once it has closed.
+    void openPaymentAdded(double change, std::function<void()> afterClose);
+    QCoro::Task<void> printInvoices();
 
     // Redraws every derived value.
     void refresh();
@@ -117,6 +124,10 @@ protected:
     std::optional<StoreModel> m_store;
     PaidAmounts m_entries;
     bool m_closing = false;
+    // The settled invoices as read back, in the order they were settled, for Print Invoice.
+    QList<SalesModelAPI> m_printable;
+    QPointer<CustomAlertDialog> m_dialog;
+    bool m_printing = false;
 
 private:
     QWidget *buildSummary();
@@ -163,14 +174,11 @@ class ReservePaymentScreen : public ReservePaymentLayout
 public:
     ReservePaymentScreen(ReserveType reserveType, InvoiceModel invoice, const ScreenContext &context,
                          QWidget *parent = nullptr);
-    ~ReservePaymentScreen() override;
 
     const InvoiceModel &invoice() const { return m_invoice; }
     // Once the settle request has been accepted: it is never sent again.
     bool isSettled() const { return m_settled; }
     const std::optional<SalesModelAPI> &readBack() const { return m_readBack; }
-    // The "Payment added" dialog while it is open.
-    CustomAlertDialog *paymentAddedDialog() const { return m_dialog; }
 
 protected:
     double totalDue() const override { return m_invoice.totalBalance; }
@@ -184,13 +192,10 @@ protected:
 private:
     QCoro::Task<void> _readBack();
     void showPaymentAdded();
-    QCoro::Task<void> printInvoice();
 
     InvoiceModel m_invoice;
     bool m_settled = false;
     std::optional<SalesModelAPI> m_readBack;
-    QPointer<CustomAlertDialog> m_dialog;
-    bool m_printing = false;
 };
 
 class ReservePaymentScreenInBulk : public ReservePaymentLayout
@@ -231,6 +236,8 @@ private:
     void showFailures();
 
     QList<InvoiceModel> m_pending;
+    // The invoices read back after their settle, by id.
+    QHash<QString, SalesModelAPI> m_readBacks;
     QHash<QString, QString> m_failures;
     QLabel *m_failureList = nullptr;
     bool m_settledAny = false;

@@ -20,6 +20,35 @@ Q_LOGGING_CATEGORY(lcScanner, "pos.sales.scan")
 
 namespace pos {
 
+namespace {
+
+// Why a scanned serial-numbered unit cannot be sold, as its batch tells it; none when the batch still offers it.
+std::optional<QString> scannedUnitRefusal(const ProductBatchModel &batch, const QString &serial)
+{
+    // A number the batch never held has no story to tell.
+    if (batch.isSerialNumberSellable(serial) || !batch.serialNumberIndexes.contains(serial))
+        return std::nullopt;
+    const QString unit = QStringLiteral("IMEI / Serial Number ") + serial;
+    switch (batch.serialUnitState(serial)) {
+    case SerialUnitState::outOfStock:
+        // No longer among the batch's units: it has left the store on an invoice.
+        return unit + QStringLiteral(" is already sold");
+    case SerialUnitState::lost:
+    case SerialUnitState::lostFromReserve:
+    case SerialUnitState::lostFromBuyBack:
+        return unit + QStringLiteral(" is marked as lost, move it to found before selling it");
+    case SerialUnitState::inStockBeingTransferred:
+        return unit + QStringLiteral(" is on its way to another store");
+    case SerialUnitState::transferred:
+        return unit + QStringLiteral(" has been transferred to another store");
+    case SerialUnitState::inStock:
+        break;
+    }
+    return unit + QStringLiteral(" is not available to sell");
+}
+
+} // namespace
+
 bool BarcodeScanner::_isQtyAvailableToSaleInBatch(const QString &key, const CartModel &cart,
                                                   const ProductBatchModel &batch)
 {
@@ -115,6 +144,11 @@ QCoro::Task<void> BarcodeScanner::_handleAllTypeOfSale(CartBloc &cartBloc, CartM
         CartItemModel line = saleLineFor(product, batch);
         if (product.enableSerialNumber) {
             const QString serial = scan.serialNumberSelected.value_or(QString());
+            // A unit that has left the stock says where it went, whatever the batch's other units hold.
+            if (const std::optional<QString> refusal = scannedUnitRefusal(batch, serial)) {
+                toast(*refusal);
+                co_return;
+            }
             if (!_isQtyAvailableToSaleInBatch(key, cart, batch) || !_isGivenSnAvailableToSale(batch, serial)) {
                 toast(QStringLiteral("Product is out of stock"));
                 co_return;

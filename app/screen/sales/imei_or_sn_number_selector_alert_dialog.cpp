@@ -36,6 +36,12 @@ ImeiOrSnNumberSelectorAlertDialog::ImeiOrSnNumberSelectorAlertDialog(ProductMode
     setObjectName(QStringLiteral("imeiOrSnNumberSelectorAlertDialog"));
     setWindowTitle(QStringLiteral("Select IMEI / Serial Number"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A white card with an outline, so that it stands out from the screen under it also where the window system
+    // draws no frame (the kiosk's full-screen window). Keyed to a property: callers may rename the dialog.
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("serialChooserCard", true);
+    setStyleSheet(QStringLiteral("QDialog[serialChooserCard=\"true\"] { background: white; border: 2px solid #9E9E9E; "
+                                 "border-radius: 8px; }"));
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Select IMEI / Serial Number"));

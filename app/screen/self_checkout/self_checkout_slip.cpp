@@ -10,7 +10,10 @@
 #include "print/escpos.h"
 #include "util/money.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
 
 namespace pos {
 
@@ -41,6 +44,35 @@ QString itemName(const CartItemModel &line)
     if (line.productBatch)
         return line.productBatch->name.trimmed();
     return {};
+}
+
+// How many characters a column of `units` twelfths holds on the paper, as the generator lays rows out: its share of
+// the printable dots less the 5-dot gap, in characters of normal size.
+int charactersInUnits(PaperSize paper, int units)
+{
+    const double dots = paperWidthDots(paper);
+    const double charWidth = dots / paperCharactersPerLine(paper);
+    return int((units * dots / 12.0 - 5) / charWidth);
+}
+
+// The fewest twelfths, from `least` up to `most`, that hold every text on one line (as the printer gets its bytes).
+int unitsHolding(PaperSize paper, const QStringList &texts, const std::optional<QString> &codeTable, int least,
+                 int most)
+{
+    qsizetype longest = 0;
+    for (const QString &text : texts) {
+        qsizetype size = text.size();
+        try {
+            size = escpos::encodeText(text, codeTable).size();
+        } catch (const std::exception &) {
+            // A character the table lacks is refused when the row is built; measure the text as it stands.
+        }
+        longest = std::max(longest, size);
+    }
+    int units = least;
+    while (units < most && charactersInUnits(paper, units) < longest)
+        ++units;
+    return units;
 }
 
 } // namespace
@@ -93,20 +125,34 @@ QByteArray buildSelfCheckoutSlip(const CartModel &cart, const StoreModel &store,
     detail(QStringLiteral("Date"), now.toString(QStringLiteral("dd/MM/yyyy")));
     detail(QStringLiteral("Time"), now.toString(QStringLiteral("HH:mm")));
     bytes += g.hr();
-    bytes += g.row({Column(QStringLiteral("#"), 1, bold), Column(QStringLiteral("Item"), 7, bold),
-                    Column(QStringLiteral("Qty"), 2, bold), Column(QStringLiteral("Value"), 2, boldRight)});
+    // Amounts are never broken over two lines: the Value column (2 twelfths where they fit) and the totals' amount
+    // column (4) widen, taking from the item name, until the longest amount fits the paper.
+    const PaperSize paper = getPaperSize(terminal.receiptPaperSize);
+    const std::optional<QString> codeTable = terminal.receiptPrinterEscCodePage;
+    QStringList values{QStringLiteral("Value")};
+    for (const auto &[key, line] : cart.items)
+        values.append(amount(unitPrice(line) * line.quantity.toDouble(), store));
+    const int valueUnits = unitsHolding(paper, values, codeTable, 2, 5);
+    const int itemUnits = 9 - valueUnits;
+    bytes += g.row({Column(QStringLiteral("#"), 1, bold), Column(QStringLiteral("Item"), itemUnits, bold),
+                    Column(QStringLiteral("Qty"), 2, bold), Column(QStringLiteral("Value"), valueUnits, boldRight)});
     bytes += g.hr();
     int number = 0;
     for (const auto &[key, line] : cart.items) {
         const double quantity = line.quantity.toDouble();
-        bytes += g.row({Column(QString::number(++number), 1), Column(itemName(line), 7),
+        bytes += g.row({Column(QString::number(++number), 1), Column(itemName(line), itemUnits),
                         Column(slipQuantity(quantity, store.decimal), 2, centred),
-                        Column(amount(unitPrice(line) * quantity, store), 2, style(false, Align::right))});
+                        Column(amount(unitPrice(line) * quantity, store), valueUnits, style(false, Align::right))});
     }
     bytes += g.hr();
     const SlipTotals totals = selfCheckoutTotals(cart);
+    const int sumUnits =
+        unitsHolding(paper,
+                     {amount(totals.subtotal, store), QStringLiteral("-") + amount(totals.discounts, store),
+                      amount(totals.fees, store), amount(totals.total(), store)},
+                     codeTable, 4, 7);
     const auto sum = [&](const QString &label, const QString &value) {
-        bytes += g.row({Column(label, 8, bold), Column(value, 4, boldRight)});
+        bytes += g.row({Column(label, 12 - sumUnits, bold), Column(value, sumUnits, boldRight)});
     };
     sum(QStringLiteral("Subtotal"), amount(totals.subtotal, store));
     if (totals.discounts > 0)

@@ -455,8 +455,8 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         m_drawerPanel->hide();
         m_sideColumn->show();
         m_menu->setParent(m_sideColumn);
-        sideLayout->addWidget(m_menu);
-        static_cast<QVBoxLayout *>(sideLayout)->addStretch();
+        // The menu takes the column's free height, so every entry shows without scrolling where it fits.
+        static_cast<QVBoxLayout *>(sideLayout)->addWidget(m_menu, 1);
         sideLayout->addWidget(version(m_sideColumn));
         auto *left = new QWidget(m_titleBar);
         left->setFixedWidth(205);
@@ -480,8 +480,7 @@ void AuthenticatedTerminalScreen::rebuildTitleBar()
         divider->setFrameShape(QFrame::HLine);
         drawerLayout->addWidget(divider);
         m_menu->setParent(m_drawerPanel);
-        drawerLayout->addWidget(m_menu);
-        static_cast<QVBoxLayout *>(drawerLayout)->addStretch();
+        static_cast<QVBoxLayout *>(drawerLayout)->addWidget(m_menu, 1);
         drawerLayout->addWidget(version(m_drawerPanel));
         auto *open = new QToolButton(m_titleBar);
         open->setObjectName(QStringLiteral("openMenuDrawer"));
@@ -979,19 +978,33 @@ QCoro::Task<void> AuthenticatedTerminalScreen::openAdmin()
     };
     adminLabel(QStringLiteral("Please wait ..."));
     const QString store = config::webStoreUrl();
+    // Whatever happens, the person who tapped is told: the browser may be missing, or the sign-in refused.
+    const auto noBrowser = [store] {
+        toast(QStringLiteral("No web browser could be opened for the back office. Open ") + store +
+              QStringLiteral(" in a browser to reach it."));
+    };
     try {
         const ApiResponse reply = co_await api::getUserCustomAuthToken();
-        if (reply.isSuccess() && reply.data.get().is_string()) {
+        if (store.isEmpty()) {
+            toast(QStringLiteral("No web back office address is set for this till"));
+        } else if (reply.isSuccess() && reply.data.get().is_string()) {
             // The web back office signs in with the token in the query; it is never logged.
             // Every reserved character of the token is encoded: a "+" left as it is would reach the page as a blank.
             QUrl address(joinAddress(store, QStringLiteral("login")));
             const QByteArray token =
                 QUrl::toPercentEncoding(QString::fromStdString(reply.data.get().get<std::string>()));
             address.setQuery(QStringLiteral("customAuthToken=") + QString::fromLatin1(token), QUrl::StrictMode);
-            if (!store.isEmpty())
-                openUrl(address.toString(QUrl::FullyEncoded));
-        } else if (!store.isEmpty()) {
-            openUrl(store);
+            if (tryOpenUrl(address.toString(QUrl::FullyEncoded)))
+                toast(QStringLiteral("The back office is opening in your web browser"), 3, true);
+            else
+                noBrowser();
+        } else {
+            const QString why = reply.isSuccess() ? QStringLiteral("no sign-in came back") : reply.message;
+            if (tryOpenUrl(store))
+                toast(QStringLiteral("You could not be signed in to the back office (") + why +
+                      QStringLiteral("): sign in on its page in your web browser"));
+            else
+                noBrowser();
         }
     } catch (const std::exception &error) {
         toast(errorMessage(error));

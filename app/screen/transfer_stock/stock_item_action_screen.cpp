@@ -57,12 +57,19 @@ TransferLinesForm *makeActionForm(StockItemAction action, const ScreenContext &c
                                  QStringLiteral("Select stocks to cancel."), kRed, std::move(validator));
 }
 
-// The accepted receipt's invoice or its labels; the print dialog stays open, so either may run many times.
+// The accepted receipt's invoice or its labels; the print dialog stays open, so either may run many times. The
+// receipt was taken on this till by the staff member signed in: a reply that leaves them out prints with these.
 QCoro::Task<void> printBundle(bool invoice, SalesModelAPI bundle, StoreModel store,
-                              std::optional<TerminalModel> terminal)
+                              std::optional<TerminalModel> terminal, std::optional<StaffModel> staff)
 {
-    if (!terminal)
+    if (!terminal) {
+        toast(QStringLiteral("No terminal is linked, so nothing can be printed"));
         co_return;
+    }
+    if (!bundle.terminal)
+        bundle.terminal = *terminal;
+    if (!bundle.staff && staff)
+        bundle.staff = *staff;
     try {
         if (invoice)
             co_await printPurchaseInvoice(bundle, store, *terminal, PrintOccasion::checkout);
@@ -279,10 +286,11 @@ QCoro::Task<void> StockItemActionScreen::_printAlert(SalesModelAPI bundle)
     QPointer<StockItemActionScreen> self(this);
     const AuthenticationProvider *session = context().session;
     const std::optional<TerminalModel> terminal = session ? session->terminal() : std::nullopt;
+    const std::optional<StaffModel> staff = session ? session->staff() : std::nullopt;
     const StoreModel shop = store();
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    const auto printInvoice = [bundle, shop, terminal] { printBundle(true, bundle, shop, terminal); };
-    const auto printLabels = [bundle, shop, terminal] { printBundle(false, bundle, shop, terminal); };
+    const auto printInvoice = [bundle, shop, terminal, staff] { printBundle(true, bundle, shop, terminal, staff); };
+    const auto printLabels = [bundle, shop, terminal, staff] { printBundle(false, bundle, shop, terminal, staff); };
     CustomAlertDialogButtons buttons{
         std::make_shared<CancelAlertDialogButton>([holder] {
             if (*holder)

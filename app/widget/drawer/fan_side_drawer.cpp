@@ -7,9 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -103,6 +105,7 @@ FanSideDrawer::FanSideDrawer(int selectedIndex, QList<DrawerMenuItem> items, Fan
     , m_selectedIndex(selectedIndex)
     , m_items(std::move(items))
     , m_style(std::move(style))
+    , m_itemHeight(m_style.itemHeight)
 {
     setObjectName(QStringLiteral("fanSideDrawer"));
     if (!m_style.labelStyle) {
@@ -130,17 +133,18 @@ FanSideDrawer::FanSideDrawer(int selectedIndex, QList<DrawerMenuItem> items, Fan
     column->setObjectName(QStringLiteral("fanSideDrawerColumn"));
     column->setAttribute(Qt::WA_TranslucentBackground);
     const int count = int(m_items.size());
-    column->setFixedSize(10 + m_style.itemWidth, count * m_style.itemHeight);
+    column->setFixedSize(10 + m_style.itemWidth, count * m_itemHeight);
+    m_column = column;
 
     m_highlight = new Highlight(m_style.highlightColor, m_style.borderRadius, column);
     m_highlight->setObjectName(QStringLiteral("fanSideDrawerHighlight"));
-    m_highlight->setGeometry(10, highlightTargetTop(), m_style.itemWidth, m_style.itemHeight);
+    m_highlight->setGeometry(10, highlightTargetTop(), m_style.itemWidth, m_itemHeight);
 
     for (int i = 0; i < count; ++i) {
         const DrawerMenuItem &item = m_items[i];
         auto *entry = new DrawerEntry(item.onTap, m_style.borderRadius, column);
         entry->setObjectName(QStringLiteral("drawerEntry%1").arg(i));
-        entry->setGeometry(10, i * m_style.itemHeight, m_style.itemWidth, m_style.itemHeight);
+        entry->setGeometry(10, i * m_itemHeight, m_style.itemWidth, m_itemHeight);
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -170,6 +174,30 @@ FanSideDrawer::FanSideDrawer(int selectedIndex, QList<DrawerMenuItem> items, Fan
     m_animation->setEasingCurve(QEasingCurve::Linear);
     m_animation->setDuration(m_style.animationDurationMs);
     applySelection();
+}
+
+void FanSideDrawer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Every entry in sight where the drawer allows it: a short window gets lower entries rather than a scroll.
+    const int count = int(m_entries.size());
+    if (count == 0)
+        return;
+    const int room = height() - m_style.padding.top() - m_style.padding.bottom();
+    const int fitted = std::clamp(room / count, std::min(kMinItemHeight, m_style.itemHeight), m_style.itemHeight);
+    if (fitted == m_itemHeight)
+        return;
+    m_itemHeight = fitted;
+    placeEntries();
+}
+
+void FanSideDrawer::placeEntries()
+{
+    m_column->setFixedSize(10 + m_style.itemWidth, int(m_entries.size()) * m_itemHeight);
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_entries[i]->setGeometry(10, i * m_itemHeight, m_style.itemWidth, m_itemHeight);
+    m_animation->stop();
+    m_highlight->setGeometry(10, highlightTargetTop(), m_style.itemWidth, m_itemHeight);
 }
 
 double FanSideDrawer::leadingGap(const DrawerMenuItem &item) const

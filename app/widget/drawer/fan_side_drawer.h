@@ -47,15 +47,23 @@ public:
     const QList<DrawerMenuItem> &items() const { return m_items; }
     // Where the highlight's top edge stands now, and where it is heading.
     int highlightTop() const;
-    int highlightTargetTop() const { return m_selectedIndex * m_style.itemHeight; }
+    int highlightTargetTop() const { return m_selectedIndex * m_itemHeight; }
+    // The entries' height now: the style's, or less (down to kMinItemHeight) when the drawer is too short to show
+    // them all.
+    int itemHeight() const { return m_itemHeight; }
+    static constexpr int kMinItemHeight = 40;
     QWidget *highlight() const { return m_highlight; }
     QPropertyAnimation *highlightAnimation() const { return m_animation; }
     // The leading gap of an entry: 0.2 of the entry width, 0.127 when the entry brings its own icon element.
     double leadingGap(const DrawerMenuItem &item) const;
     QList<QWidget *> entries() const { return m_entries; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applySelection();
+    void placeEntries();
 
     int m_selectedIndex;
     QList<DrawerMenuItem> m_items;
@@ -64,6 +72,8 @@ private:
     QWidget *m_highlight = nullptr;
     QPropertyAnimation *m_animation = nullptr;
     QList<QWidget *> m_entries;
+    QWidget *m_column = nullptr;
+    int m_itemHeight = 0;
 };
 
 } // namespace pos

@@ -31,6 +31,9 @@ InvoicePaymentStatus invoicePaymentStatus(const InvoiceModel &invoice)
     const InvoicePaymentStatus paid{QStringLiteral("Paid"), QColor(0xC8, 0xE6, 0xC9), QColor(0x1B, 0x5E, 0x20)};
     const InvoicePaymentStatus partial{QStringLiteral("Partially Paid"), QColor(0xFF, 0xF9, 0xC4),
                                        QColor(0xF5, 0x7F, 0x17)};
+    // A sale whose every item came back owes nothing and was paid back: it reads as returned, not as paid.
+    if (invoice.returned.value_or(false))
+        return {QStringLiteral("Returned"), QColor(0xEC, 0xEF, 0xF1), QColor(0x37, 0x47, 0x4F)};
     InvoicePaymentStatus status = invoice.totalPaid == 0 ? notPaid : paid;
     if (invoice.totalBalance <= 0)
         status = paid;

@@ -14,6 +14,7 @@ ImeiOrSnNumberSelectorAlertDialogForSalesReturn::ImeiOrSnNumberSelectorAlertDial
           },
           cartBloc, parent)
 {
+    setItemName(sold.name);
 }
 
 ImeiOrSnNumberSelectorAlertDialogForSalesReturn::ImeiOrSnNumberSelectorAlertDialogForSalesReturn(

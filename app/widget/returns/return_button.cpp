@@ -277,6 +277,16 @@ ReturnButton::ReturnButton(InvoiceModel invoice, bool selectPartyFirst, const Sc
     , m_inFlight(inFlight ? inFlight : new ReturnsInFlight(this))
 {
     setObjectName(QStringLiteral("returnButton"));
+    // Every item of the invoice is back: there is nothing left to return.
+    if (m_invoice.returned.value_or(false)) {
+        button()->setText(QStringLiteral("Returned"));
+        button()->setIcon(QIcon());
+        button()->setEnabled(false);
+        button()->setToolTip(QStringLiteral("Every item of this invoice has been returned"));
+        button()->setStyleSheet(QStringLiteral("QPushButton { background: #ECEFF1; color: #546E7A; border: none; "
+                                               "border-radius: 4px; padding: 6px 12px; font-weight: 600; }"));
+        return;
+    }
     connect(button(), &QPushButton::clicked, this, [this] { press(); });
     // A control made while its invoice is in flight (the grid drew the row anew) waits with the others.
     if (m_inFlight->contains(m_invoice.number))

@@ -42,6 +42,7 @@ ReturnSerialSelectorDialog::ReturnSerialSelectorDialog(QString lineId, QStringLi
     titles->addWidget(title);
     auto *subtitle =
         new QLabel(m_lineId + QStringLiteral(" [") + m_serials.join(QStringLiteral(", ")) + QLatin1Char(']'), this);
+    m_subtitle = subtitle;
     subtitle->setObjectName(QStringLiteral("selectorSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
@@ -51,6 +52,12 @@ ReturnSerialSelectorDialog::ReturnSerialSelectorDialog(QString lineId, QStringLi
     m_add->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 0px; padding: 6px 12px;")
                              .arg(getPrimaryColor().name()));
     connect(m_add, &QPushButton::clicked, this, [this] { addToCart(); });
+    // Leaving changes nothing in the cart.
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setStyleSheet(QStringLiteral("padding: 6px 12px;"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(cancel, 0, Qt::AlignTop);
     header->addWidget(m_add, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -78,6 +85,14 @@ ReturnSerialSelectorDialog::ReturnSerialSelectorDialog(QString lineId, QStringLi
     showSelection();
     if (QWidget *window = parent ? parent->window() : nullptr)
         resize(window->width() / 2, window->height() * 4 / 5);
+}
+
+void ReturnSerialSelectorDialog::setItemName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return;
+    m_subtitle->setText(name.trimmed() + QStringLiteral(" [") + m_serials.join(QStringLiteral(", ")) +
+                        QLatin1Char(']'));
 }
 
 QList<QPair<int, QString>> ReturnSerialSelectorDialog::collected() const

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -50,12 +51,15 @@ public:
     void toggle(int position);
     // "Add to Cart".
     void addToCart();
+    // Names the item in the subtitle in place of the line's id (an empty name keeps the id).
+    void setItemName(const QString &name);
 
 private:
     void showSelection();
 
     QString m_lineId;
     QStringList m_serials;
+    QLabel *m_subtitle = nullptr;
     CartType m_cartType;
     BuildLine m_build;
     CartBloc &m_cartBloc;

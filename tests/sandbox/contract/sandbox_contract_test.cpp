@@ -83,8 +83,7 @@ using namespace pos::api;
 
 // The operations the sandbox does not serve yet. Take an operation off when it is served; the test fails for one
 // that is served and still listed, and for one that is neither served nor listed.
-const QSet<QString> kNotYetServed = {
-};
+const QSet<QString> kNotYetServed = {};
 
 // The text with which the sandbox answers an address it has no route for.
 const QString kUnrouted = QStringLiteral("The sandbox does not serve");
@@ -1734,6 +1733,47 @@ TEST_F(SandboxContractAuthEmulator, InsightsAreWorkedOutFromTheStoredSales)
     EXPECT_EQ(sales.mostSoldProducts.first().product.id, c.accessory.id);
 }
 
+// The till offers the store's settings page: its manager may save it, other staff may not.
+TEST_F(SandboxContractAuthEmulator, AManagerOnTheTillSavesTheStoresSettingsAndOtherStaffAreRefused)
+{
+    Contract &c = contract;
+    signInAdministrator();
+    ASSERT_TRUE(runTask(putSetupTerminal(count(2, 0), c.terminal.id)).isSuccess());
+    runTask(auth.signOut());
+    const auto logIn = [&](const StaffModel &member, const QString &pin) {
+        const ApiResponse login = runTask(putLoginTerminal(pin, member.id, c.terminal.id));
+        EXPECT_TRUE(login.isSuccess()) << login.message.toStdString();
+        if (login.isSuccess())
+            runTask(Preferences().setStaffToken(QString::fromStdString(login.data.get()["token"].get<std::string>())));
+    };
+    logIn(c.manager, c.managerPin);
+    StoreModel changed = c.store;
+    changed.thanksNote = QStringLiteral("See you soon");
+    const ApiResponse saved = runTask(putStore(changed));
+    ASSERT_TRUE(saved.isSuccess()) << saved.message.toStdString();
+    EXPECT_EQ(StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), c.store.id)).thanksNote,
+              QStringLiteral("See you soon"));
+
+    // Another member of the same store is refused, and nothing changes: the whole role must be the manager's.
+    Json technicianJson = *server->store().get(QStringLiteral("Staff"), c.technician.id);
+    technicianJson["role"] = "not-manager";
+    server->store().put(QStringLiteral("Staff"), c.technician.id, technicianJson);
+    QString technicianPin;
+    for (const sandbox::DemoStaff &member : sandbox::demoStaff()) {
+        if (member.id == c.technician.id)
+            technicianPin = member.pin;
+    }
+    ASSERT_FALSE(technicianPin.isEmpty());
+    ASSERT_TRUE(runTask(putLogoutTerminal(c.terminal.id, c.manager.id)).isSuccess());
+    logIn(StaffModel::fromJson(technicianJson), technicianPin);
+    changed.thanksNote = QStringLiteral("Not mine to change");
+    const ApiResponse refused = runTask(putStore(changed));
+    EXPECT_FALSE(refused.isSuccess());
+    EXPECT_EQ(refused.message, QStringLiteral("Only a manager or an administrator can change the store's settings"));
+    EXPECT_EQ(StoreModel::fromJson(*server->store().get(QStringLiteral("Store"), c.store.id)).thanksNote,
+              QStringLiteral("See you soon"));
+}
+
 TEST_F(SandboxContractAuthEmulator, TheStoresOwnInsightsTheTillsCashAndTheLogFollowASale)
 {
     Contract &c = contract;
@@ -1779,7 +1819,8 @@ TEST_F(SandboxContractAuthEmulator, TheStoresOwnInsightsTheTillsCashAndTheLogFol
     CartModel cart = c.cart(QStringLiteral("Sales"));
     const CartItemModel item = c.line(c.accessory, c.accessoryBatch, 2);
     cart.items.insert(item.id, item);
-    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * c.accessoryBatch.price));
+    // Paid with 10 over: the change handed back is not cash taken.
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(2 * c.accessoryBatch.price + 10));
     const ApiResponse sold = runTask(postSales(cart));
     ASSERT_TRUE(sold.isSuccess()) << sold.message.toStdString();
     const InvoiceModel invoice = InvoiceModel::fromJson(sold.data.get()["invoice"]);

@@ -796,17 +796,47 @@ TEST_F(SandboxSalesPostAuthEmulator, AReserveIsSettledAndTheCustomersDuesDropInT
     EXPECT_EQ(settle(1).message, QStringLiteral("Nothing is owed on invoice %1").arg(invoice.number));
 
     // The customer's ledger: the sale owed 449 and paid 100, then two payments; what is owed comes to 0.
-    double owed = 0;
+    const auto ledgerOf = [&](int &entries) {
+        double owed = 0;
+        entries = 0;
+        for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
+            const LedgerModel ledger = LedgerModel::fromJson(entry);
+            if (ledger.customer != customer)
+                continue;
+            ++entries;
+            owed += ledger.debit - ledger.credit;
+        }
+        return owed;
+    };
     int entries = 0;
-    for (const Json &entry : server->store().all(QStringLiteral("Ledger"))) {
-        const LedgerModel ledger = LedgerModel::fromJson(entry);
-        if (ledger.customer != customer)
-            continue;
-        ++entries;
-        owed += ledger.debit - ledger.credit;
-    }
+    EXPECT_NEAR(ledgerOf(entries), 0, 1e-9);
     EXPECT_EQ(entries, 3);
-    EXPECT_NEAR(owed, 0, 1e-9);
+
+    // Returned in full and the 449 paid back: the return's row holds both, so nothing is owed either way.
+    const SalesModelAPI sold = SalesModelAPI::fromJson(reserved.data.get());
+    ASSERT_EQ(sold.sales.size(), 1);
+    CartModel back;
+    back.store = sandbox::kStoreId;
+    back.terminal = sandbox::kTerminalId;
+    back.staff = kStaff;
+    back.type = QStringLiteral("SalesReturn");
+    back.createdOn = 1;
+    back.invoice = sold;
+    CartItemModel item;
+    item.id = sold.sales.front().id.value_or(QString());
+    item.lineType = CartItemType::returnItem;
+    item.sales = sold.sales.front();
+    item.quantity = Number(1.0);
+    item.sn = {kUsedAurora};
+    item.returnNote = QStringLiteral("Changed their mind");
+    back.items.insert(item.id, item);
+    back.paymentMethods.insert(QStringLiteral("Cash"), Number(449.0));
+    const ApiResponse returned = runTask(postSalesReturn(back));
+    ASSERT_EQ(returned.status, ApiResponseStatus::success) << returned.message.toStdString();
+    EXPECT_NEAR(ledgerOf(entries), 0, 1e-9) << "a refund in full leaves the customer neither owing nor in credit";
+    EXPECT_EQ(entries, 4);
+    EXPECT_TRUE(
+        InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), invoice.id)).returned.value_or(false));
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, APurchaseBooksTheUnitsInTheSupplierIsOwedTheRestAndAReturnTakesThemOut)

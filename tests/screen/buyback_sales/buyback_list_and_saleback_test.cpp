@@ -350,6 +350,10 @@ TEST_F(SalebackScreenTest, TheSelectorPreselectsTheLinesSerialsAndCollectsInItsO
     auto *selector = visibleTopLevel<ImeiOrSnNumberSelectorAlertDialogForBuyBackSale>(
         "imeiOrSnNumberSelectorAlertDialogForBuyBackSale");
     ASSERT_NE(selector, nullptr);
+    // The item by its name, not its record id, and a way out that changes nothing.
+    const QString subtitle = selector->findChild<QLabel *>("selectorSubtitle")->text();
+    EXPECT_TRUE(subtitle.startsWith(pledged.name + " [IMEI-A")) << subtitle.toStdString();
+    ASSERT_NE(selector->findChild<QPushButton *>("cancel"), nullptr);
     selector->toggle(2);
     selector->toggle(0);
     selector->addToCart();
@@ -444,6 +448,31 @@ TEST_F(SalebackScreenTest, CheckoutAsksForAnExpiredPledgeAndExtendNeverAsks)
     EXPECT_FALSE(billing->panel()->isVisible());
     billing->tabs()->setCurrentIndex(0);
     EXPECT_TRUE(billing->panel()->isVisible());
+}
+
+TEST_F(SalebackScreenTest, AnEmptiedCartReadsAsZerosWithNoWordWhileAPledgeWithoutItsRateSaysSo)
+{
+    // A pledge whose invoice lost its commission rate cannot be priced once a unit is in the cart.
+    const Json invoice =
+        pledgeInvoiceJson(324, kNow - kDay, 30, std::nullopt, {pledgedLineJson("one", 40, 1, kNow + 9 * kDay)});
+    startSaleback(pledgeBundleJson(invoice));
+    BuyBackSalesScreen *screen = openScreen();
+    toasts.clear();
+    screen->listing()->_buildCard(cart(CartType::saleback).invoice->purchases.at(0));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(cart(CartType::saleback).items.isEmpty());
+    EXPECT_TRUE(toasts.messages().join('|').contains("buyBackCommissionRate"))
+        << toasts.messages().join('|').toStdString();
+
+    // Emptied as a finished saleback leaves it: zeros and no toast.
+    toasts.clear();
+    cartBloc->clearSalebackCartWithCustomerDrop(*session->staff(), *session->store(), *session->terminal());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join('|').toStdString();
+    const StoreModel store = *session->store();
+    EXPECT_EQ(screen->billing()->figures()->amountText("subTotal"), money(0, store));
+    EXPECT_EQ(screen->billing()->figures()->amountText("total"), money(0, store));
+    EXPECT_FALSE(screen->billing()->dates()->isVisible());
 }
 
 } // namespace

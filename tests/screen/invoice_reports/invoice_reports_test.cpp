@@ -22,6 +22,8 @@
 #include "widget/controls/period_choice.h"
 #include "widget/invoice_buttons/invoice_open_button.h"
 
+#include "widget/returns/return_button.h"
+
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateTime>
@@ -101,6 +103,19 @@ TEST_F(InvoiceReportsTest, RowsShowTheBadgeTheMoneyOfTheSellingSideAndADashForWh
     }
     EXPECT_EQ(invoice_reports::statusOf(InvoiceModel::fromJson(invoiceJson("i", 1, "Sales", 10, 30))).background,
               QColor(0xFF, 0xF9, 0xC4));
+    // Every item back: neither paid nor owed, and there is nothing left to return.
+    Json allBack = invoiceJson("i", 1, "Sales", 549, 0);
+    allBack["returned"] = true;
+    const InvoiceModel returned = InvoiceModel::fromJson(allBack);
+    EXPECT_EQ(invoice_reports::statusOf(returned).text, "Returned");
+    {
+        ReturnButton button(returned, true, context);
+        EXPECT_EQ(button.button()->text(), "Returned");
+        EXPECT_FALSE(button.button()->isEnabled());
+        ReturnButton open(InvoiceModel::fromJson(invoiceJson("i", 1, "Sales", 549, 0)), true, context);
+        EXPECT_EQ(open.button()->text(), "Return");
+        EXPECT_TRUE(open.button()->isEnabled());
+    }
 
     filters.invoiceType = InvoiceType::Sales;
     const QList<GridColumn> salesColumns = invoice_reports::invoiceColumnsFor(InvoiceType::Sales, false);

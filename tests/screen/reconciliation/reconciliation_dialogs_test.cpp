@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/screenshot.h"
 #include "support/till_fixture.h"
+#include "widget/toast_overlay.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -315,6 +316,33 @@ TEST_F(ReconciliationDialogsTest, MoveToFoundOfAUnitOpensItsLabelPrintWhoseCance
         EXPECT_TRUE(waitUntil([guarded] { return !guarded || !guarded->isVisible(); }));
         EXPECT_FALSE(visibleTopLevel<PrintSkuAlertDialog>("PrintSkuAlertDialog"));
     }
+}
+
+// The refusal of a wrong PIN, shown by the application's own toast overlay: above the PIN dialog, where the person
+// typing looks, not behind it.
+TEST_F(ReconciliationDialogsTest, AWrongPinsToastIsShownAboveTheStaffDialog)
+{
+    apiServer.on("PUT", "/reconciliation/task/move/to-found", refusal("Wrong PIN"));
+    QWidget *window = navigator->window();
+    window->resize(1280, 720);
+    window->show();
+    ToastOverlay overlay(window);
+    auto *dialog = show(new MoveToFoundReconciliationAlertDialog(
+        store, item("item-1", {{"status", "not found"}}), [this] { ++done; }, context, navigator.get()));
+    chooseStaff(dialog, 1);
+    dialog->_buildPassword()->setText("0000");
+    dialog->actionButton()->click();
+    ASSERT_TRUE(answerYes("moveToFoundQuestion"));
+    ASSERT_TRUE(waitUntil([&] { return !overlay.visibleToasts().isEmpty(); }));
+    settle();
+    QWidget *box = overlay.visibleToasts().constLast();
+    EXPECT_EQ(box->findChild<QLabel *>("toastMessage")->text(), "Wrong PIN");
+    QWidget *seen = topmostWidgetAt(dialog->geometry().center());
+    EXPECT_TRUE(seen == box || box->isAncestorOf(seen)) << (seen ? seen->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays for another try";
+    EXPECT_FALSE(saveScreenComposite(window, QStringLiteral("wrong_pin_toast_over_move_to_found")).isEmpty());
+    dialog->reject();
+    settle();
 }
 
 TEST_F(ReconciliationDialogsTest, LostReportGeneratesOrCancelsBothRunningDone)

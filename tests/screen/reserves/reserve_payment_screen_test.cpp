@@ -64,6 +64,13 @@ protected:
         return resultReply(bundle);
     }
 
+    // The "Payment added" dialog that follows a settle, left with Cancel as a cashier does.
+    void cancelPaymentAdded(ReservePaymentLayout *screen)
+    {
+        ASSERT_TRUE(waitUntil([&] { return screen->paymentAddedDialog() != nullptr; }));
+        QTest::mouseClick(screen->paymentAddedDialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    }
+
     // Settles `invoice` with 'Cash' for its balance and waits for the "Payment added" dialog.
     QPointer<CustomAlertDialog> settleToDialog(ReservePaymentScreen *screen)
     {
@@ -427,8 +434,13 @@ TEST_F(ReservePaymentTest, WithoutALinkedTerminalTheScreenAsksToLogIn)
 
 // ---- in bulk ----
 
-TEST_F(ReservePaymentTest, BulkSettleSendsEachInvoiceItsOwnBalanceAndClosesWithTrue)
+TEST_F(ReservePaymentTest, BulkSettleSendsEachInvoiceItsOwnBalanceSaysSoAndClosesWithTrue)
 {
+    write(QStringLiteral("Terminal/t1"), terminalDocument({{"receiptThermalPrinterPort", printer.port()},
+                                                           {"labelThermalPrinterPort", printer.port()},
+                                                           {"receiptPrinterType", "network"}}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session->terminal() && session->terminal()->receiptPrinterType.value_or("") == "network"; }));
     for (const char *id : {"/sales/settle-due/a", "/sales/settle-due/b", "/sales/settle-due/c"})
         apiServer.on("POST", id, ScriptedReply::json(200, resultReply(Json::object())));
     for (const char *path : {"/invoice/detail/1", "/invoice/detail/2", "/invoice/detail/3"})
@@ -449,6 +461,21 @@ TEST_F(ReservePaymentTest, BulkSettleSendsEachInvoiceItsOwnBalanceAndClosesWithT
     EXPECT_EQ(screen->chipTexts(), QStringList({"Cash £60.25"})) << "a second method replaces the first";
     screen->referenceField()->setText("BULK-1");
     press(screen, "keyPay");
+    // Said as a single settle says it, and the settled invoices can be printed before the screen closes.
+    ASSERT_TRUE(waitUntil([&] { return screen->paymentAddedDialog() != nullptr; }));
+    EXPECT_TRUE(toasts.messages().contains("Payment added Successfully"));
+    EXPECT_FALSE(result.has_value()) << "the screen waits for the dialog";
+    QPointer<CustomAlertDialog> dialog = screen->paymentAddedDialog();
+    EXPECT_EQ(dialogText(dialog, "title"), "Payment added");
+    EXPECT_EQ(dialogText(dialog, "changeDue"), "") << "an exact total leaves no change";
+    EXPECT_FALSE(saveScreenComposite(screen, "bulk_settle_payment_added").isEmpty());
+    const qsizetype printed = printer.connections().size();
+    QTest::mouseClick(dialog->findChild<QPushButton *>("printInvoice"), Qt::LeftButton);
+    ASSERT_TRUE(printer.waitForConnections(int(printed) + 3)) << "one receipt per settled invoice";
+    for (qsizetype i = printed; i < printed + 3; ++i)
+        EXPECT_TRUE(printer.connections().at(i).contains("Settle Date"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QPushButton *>("cancel")->isEnabled(); }));
+    cancelPaymentAdded(screen);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->toBool());
     const QList<QPair<const char *, const char *>> expected = {{"/sales/settle-due/a", R"({"Cash":10.25})"},
@@ -494,6 +521,7 @@ TEST_F(ReservePaymentTest, BulkSettleTakesOnlyAnExactTotalAtTheStoresPrecision)
         screen->referenceField()->setText("EXACT");
         press(screen, "keyPay");
         if (c.settles) {
+            cancelPaymentAdded(screen);
             ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
             const QList<RecordedRequest> sent = requestsTo("/sales/settle-due/x");
             ASSERT_FALSE(sent.isEmpty());
@@ -534,6 +562,7 @@ TEST_F(ReservePaymentTest, BulkSettleKeepsTheRefusedInvoiceOpenAndRetriesOnlyTha
     saveScreenshot(screen->window(), "reserve_payment_bulk_refused");
 
     press(screen, "keyPay");
+    cancelPaymentAdded(screen);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->toBool());
     EXPECT_EQ(requestsTo("/sales/settle-due/a").size(), 1);
@@ -572,6 +601,7 @@ TEST_F(ReservePaymentTest, AReserveThatOwesNothingSettlesWithoutAnEntry)
     ASSERT_TRUE(waitForMethods(bulk, 4));
     bulk->referenceField()->setText("ZERO");
     press(bulk, "keyPay");
+    cancelPaymentAdded(bulk);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->toBool());
     for (const char *path : {"/sales/settle-due/z1", "/sales/settle-due/z2"}) {

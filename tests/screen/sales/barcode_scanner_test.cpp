@@ -110,6 +110,51 @@ TEST_F(BarcodeScannerTest, ASerialNumberScannedTwiceIsRefusedTheSecondTime)
     EXPECT_EQ(toasts.messages(), QStringList{"Product is out of stock"});
 }
 
+// A unit of a batch that still holds others, scanned by its own number after it left the stock: the toast says what
+// became of this unit, not that the product is out of stock.
+TEST_F(BarcodeScannerTest, AScannedUnitThatLeftTheStockSaysWhereItWent)
+{
+    struct Case
+    {
+        const char *name;
+        const char *list; // the batch list that also holds IMEI-S (none: only serialNumberIndexes)
+        bool remaining;
+        const char *toast;
+    };
+    const Case cases[] = {
+        {"sold", nullptr, false, "IMEI / Serial Number IMEI-S is already sold"},
+        {"lost", "serialNumberLost", true,
+         "IMEI / Serial Number IMEI-S is marked as lost, move it to found before "
+         "selling it"},
+        {"being transferred", "serialNumberTransferring", true,
+         "IMEI / Serial Number IMEI-S is on its way to another "
+         "store"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json batch = batchJson("b8", "p2", 1, 1000, 549, {"IMEI-K"});
+        batch["serialNumberIndexes"] = Json::array({"IMEI-S", "IMEI-K"});
+        if (c.remaining)
+            batch["serialNumberRemaining"] = Json::array({"IMEI-S", "IMEI-K"});
+        if (c.list)
+            batch[c.list] = Json::array({"IMEI-S"});
+        Json scanResult = Json::object();
+        const std::string code = "IMEI-S-" + std::to_string(++n);
+        scanResult["barcode"] = code;
+        scanResult["resultType"] = "SKU";
+        scanResult["product"] = productJson("p2", true, {"b8"});
+        scanResult["productBatch"] = batch;
+        scanResult["serialNumberSelected"] = "IMEI-S";
+        scanResult["serialNumberIndex"] = 0;
+        serveScan(QString::fromStdString(code), scanResult);
+        toasts.clear();
+        scan(QString::fromStdString(code));
+        EXPECT_EQ(toasts.messages(), QStringList{c.toast});
+        EXPECT_EQ(cart(CartType::sales).items.find("p2#b8"), nullptr);
+    }
+}
+
 TEST_F(BarcodeScannerTest, TheResultKindsAndFlowsThatAddNothing)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -111,6 +112,12 @@ TEST_F(SelectorsTest, TheSerialSelectorSetsTheLineToTheTickedNumbersByValue)
     ProductBatchModel batch = ProductBatchModel::fromJson(batchJson("b1", "p1", 3, 1000, 100, {"A", "B", "C"}));
     auto *dialog =
         new ImeiOrSnNumberSelectorAlertDialog(product(true), batch, {}, CartType::sales, *cartBloc, {}, true);
+    // A framed white card, also renamed and with no window frame around it: its edge is drawn in the outline's grey.
+    dialog->setObjectName(QStringLiteral("kioskSerialChooser"));
+    dialog->resize(400, 300);
+    const QImage card = dialog->grab().toImage();
+    EXPECT_EQ(card.pixelColor(card.width() / 2, 0), QColor(0x9e, 0x9e, 0x9e));
+    EXPECT_EQ(card.pixelColor(4, card.height() / 2), QColor(Qt::white));
     EXPECT_TRUE(dialog->addButton()->isHidden());
     dialog->setTicked(2, true);
     dialog->setTicked(0, true);

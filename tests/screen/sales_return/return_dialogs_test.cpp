@@ -57,7 +57,8 @@ TEST_F(ReturnDialogsTest, TheSelectorKeepsTheLinesOrderAndPutsExactlyTheTickedNu
     // Opened from a cart line holding positions 2 and 0 (and one no longer in the list): both rows ticked at once.
     QPointer<ImeiOrSnNumberSelectorAlertDialogForSalesReturn> dialog = selector({2, 7, 0}, QStringLiteral("cracked"));
     EXPECT_EQ(dialog->findChild<QLabel *>("selectorSubtitle")->text(),
-              QStringLiteral("phone [IMEI-0, IMEI-1, IMEI-2]"));
+              QStringLiteral("Phone phone [IMEI-0, IMEI-1, IMEI-2]"))
+        << "the item by its name, not its line id";
     EXPECT_EQ(ticked(dialog), QStringList({"IMEI-0", "IMEI-2"}));
     EXPECT_TRUE(dialog->addButton()->isVisibleTo(dialog));
     // A number ticked later goes after them.

@@ -1131,5 +1131,63 @@ TEST(SelfCheckoutSlip, PrintsTheCartsRowsInOrder)
     EXPECT_NEAR(selfCheckoutTotals(cart).total(), 19.62, 1e-9);
 }
 
+// An amount is never broken over two lines, on any paper: the Value and total columns widen where it needs them
+// and keep the reference widths where it fits.
+TEST(SelfCheckoutSlip, AmountsReadOnOneLineOnEveryPaperWidth)
+{
+    StoreModel store = tillStore();
+    store.decimal = 2;
+    store.currencySymbol = QStringLiteral("\u00a3");
+    TerminalModel terminal = tillTerminal();
+    StaffModel staff = tillStaff();
+    const QDateTime at(QDate(2026, 3, 9), QTime(7, 5));
+    const auto cartOf = [](double price, double quantity) {
+        CartModel cart;
+        CartItemModel line;
+        line.id = QStringLiteral("p1");
+        line.product = ProductModel::fromJson(productRecord("p1", "Vertex Phone 128GB", price, false, Json::array()));
+        line.quantity = quantity;
+        cart.items.insert(line.id, line);
+        return cart;
+    };
+    struct Case
+    {
+        int paper;
+        double price;
+        double quantity;
+        const char *value;
+        const char *total;
+    };
+    const Case cases[] = {
+        {76, 699, 1, "\u00a3699.00", "\u00a3699.00"},       {76, 1099, 1, "\u00a31099.00", "\u00a31099.00"},
+        {76, 12500, 2, "\u00a325000.00", "\u00a325000.00"}, {72, 699, 1, "\u00a3699.00", "\u00a3699.00"},
+        {72, 1099, 1, "\u00a31099.00", "\u00a31099.00"},    {58, 699, 1, "\u00a3699.00", "\u00a3699.00"},
+        {58, 1099, 2, "\u00a32198.00", "\u00a32198.00"}};
+    for (const Case &c : cases) {
+        terminal.receiptPaperSize = c.paper;
+        const QStringList lines =
+            decodeEscPos(buildSelfCheckoutSlip(cartOf(c.price, c.quantity), store, terminal, staff, at));
+        const QString text = lines.join(QLatin1Char('\n'));
+        SCOPED_TRACE(std::to_string(c.paper) + " mm, " + c.value);
+        // The line's value, the Subtotal and the Total each whole on one printed line (the decoder writes the
+        // pound sign's byte as \xA3).
+        const auto printed = [](const char *amount) {
+            return QString::fromUtf8(amount).replace(QChar(0xA3), QStringLiteral("\\xA3"));
+        };
+        int whole = 0;
+        for (const QString &line : lines)
+            whole += int(line.count(printed(c.value)));
+        EXPECT_GE(whole, 3) << text.toStdString() << " (line value, Subtotal and Total)";
+        EXPECT_TRUE(text.contains(printed(c.total)));
+    }
+    // Where the amounts fit, the reference widths stand: Value starts five characters from the 80 mm edge.
+    terminal.receiptPaperSize = 76;
+    const QString small = decodeEscPos(buildSelfCheckoutSlip(cartOf(9.5, 1), store, terminal, staff, at)).join('\n');
+    const QRegularExpressionMatch header =
+        QRegularExpression(QStringLiteral("\\{pos (\\d+)\\}(?:\\{[^}]*\\})*Value")).match(small);
+    ASSERT_TRUE(header.hasMatch());
+    EXPECT_EQ(header.captured(1).toInt(), 494);
+}
+
 } // namespace
 } // namespace pos::test::terminal

@@ -403,12 +403,60 @@ TEST_F(TerminalShellTest, TheAdminEntryOpensTheWebStoreSignedInOnceWithoutLoggin
     EXPECT_EQ(labelText(entry, QStringLiteral("drawerEntryLabel")), QStringLiteral("Admin"));
     EXPECT_FALSE(log.all().contains(QStringLiteral("tok en"))) << log.all().toStdString();
 
-    // Without a token: the web store's home page.
+    EXPECT_TRUE(toasts.messages().contains(QStringLiteral("The back office is opening in your web browser")));
+
+    // Without a token: the web store's home page, and a word why it asks to sign in.
     opener.opened.clear();
+    toasts.clear();
     apiServer.on(QStringLiteral("GET"), QStringLiteral("/users/custom-auth-token"),
                  ScriptedReply::json(403, R"({"result":"No access"})"));
     runTask(shell->openAdmin());
     EXPECT_EQ(opener.opened, QStringList{QStringLiteral("https://store.example.test/")});
+    ASSERT_EQ(toasts.messages().size(), 1);
+    EXPECT_TRUE(toasts.messages().first().contains(QStringLiteral("No access")))
+        << toasts.messages().first().toStdString();
+
+    // No browser on this computer: said, with the address to use.
+    opener.noBrowser = true;
+    toasts.clear();
+    runTask(shell->openAdmin());
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("No web browser could be opened for the back office. Open "
+                                                            "https://store.example.test/ in a browser to reach it.")});
+    EXPECT_EQ(labelText(entry, QStringLiteral("drawerEntryLabel")), QStringLiteral("Admin"));
+}
+
+TEST_F(TerminalShellTest, TheSideMenuShowsEveryEntryInA720PixelWindow)
+{
+    AuthenticatedTerminalScreen *shell = showShell();
+    ASSERT_NE(shell, nullptr);
+    const auto everyEntryInSight = [&](const char *form) {
+        SCOPED_TRACE(form);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> entries = shell->menu()->entries();
+        ASSERT_EQ(entries.size(), 12);
+        auto *scroll = shell->menu()->findChild<QWidget *>(QStringLiteral("fanSideDrawerScroll"));
+        ASSERT_NE(scroll, nullptr);
+        const QRect seen(scroll->mapTo(window.get(), QPoint(0, 0)), scroll->size());
+        for (QWidget *entry : entries) {
+            const QRect at(entry->mapTo(window.get(), QPoint(0, 0)), entry->size());
+            EXPECT_TRUE(seen.contains(at) && window->rect().contains(at))
+                << labelText(entry, QStringLiteral("drawerEntryLabel")).toStdString() << " at " << at.y();
+        }
+        EXPECT_GE(shell->menu()->itemHeight(), FanSideDrawer::kMinItemHeight);
+    };
+    // In the drawer of a 1280 x 720 window, and in the column of a wider one.
+    window->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return window->width() == 1280 && window->height() == 720; }));
+    auto *open = shell->findChild<QToolButton *>(QStringLiteral("openMenuDrawer"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    ASSERT_TRUE(shell->findChild<QWidget *>(QStringLiteral("menuDrawer"))->isVisible());
+    everyEntryInSight("drawer");
+    saveScreenshot(window.get(), QStringLiteral("terminal_menu_drawer_720"));
+    window->resize(1440, 720);
+    ASSERT_TRUE(waitUntil([&] { return shell->findChild<QWidget *>(QStringLiteral("sideMenuColumn"))->isVisible(); }));
+    everyEntryInSight("column");
+    saveScreenshot(window.get(), QStringLiteral("terminal_side_menu_720"));
 }
 
 TEST_F(TerminalShellTest, TheMenuFollowsTheLocationAndMovesIntoADrawerBelow1440)

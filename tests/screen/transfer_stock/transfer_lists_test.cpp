@@ -12,6 +12,7 @@
 #include "screen/transfer_stock/sent/stock_transfer_sent_home.h"
 #include "screen/transfer_stock/transfer_fixture.h"
 #include "screen/transfer_stock/transfer_grid.h"
+#include "support/recording_toast_sink.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -267,6 +268,65 @@ TEST_F(TransferListsTest, AcceptingPrintsTheReceiptAsOftenAsAskedAndARefusalKeep
         EXPECT_FALSE(bytes.isEmpty());
     QTest::mouseClick(dialogButton(print, 0), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return location() == paths::stockTransfer; }));
+}
+
+// The acceptance's reply may leave out the till and the staff member: the receipt was taken on this till, so its
+// invoice prints with them; its labels are one per received unit, and a reply without units sends the printer
+// nothing.
+TEST_F(TransferListsTest, AnAcceptedReplyWithoutItsTerminalPrintsWithTheTillsAndOneWithoutUnitsSendsNothing)
+{
+    RecordingToastSink toasts;
+    auto *items = qobject_cast<StockTransferReceivedItemHome *>(open(paths::stockTransferReceivedItemList, 31));
+    ASSERT_TRUE(items);
+    ASSERT_TRUE(settledGrid(items->table()));
+    const auto acceptWith = [&](const Json &bundle) -> QWidget * {
+        if (!clickTick(items, QStringLiteral("itemTickBox:i1")))
+            return nullptr;
+        QTest::mouseClick(items->acceptButton(), Qt::LeftButton);
+        if (!waitUntil([&] { return location() == paths::stockTransferReceivedItemListAction; }))
+            return nullptr;
+        auto *accept = qobject_cast<ReceivedStockTransferActionsScreen *>(top());
+        apiServer.on("PUT", "/stock/transfer/accept", ScriptedReply::json(200, resultReply(bundle)));
+        if (!pressAndConfirm(accept->actionButton()))
+            return nullptr;
+        waitUntil([&] { return dialogNamed(QStringLiteral("transferPrintDialog")) != nullptr; });
+        return dialogNamed(QStringLiteral("transferPrintDialog"));
+    };
+
+    Json bundle = loadModelJson("posted_bundle.json");
+    bundle.erase("terminal");
+    bundle.erase("staff");
+    QWidget *print = acceptWith(bundle);
+    ASSERT_TRUE(print);
+    QTest::mouseClick(dialogButton(print, 1), Qt::LeftButton);
+    ASSERT_TRUE(printer.waitForConnections(1)) << toasts.messages().join('|').toStdString();
+    const QByteArray invoice = printer.connections().at(0);
+    EXPECT_TRUE(invoice.contains(session->terminal()->name.toUtf8())) << "the till's own name as the POS";
+    EXPECT_TRUE(invoice.contains(session->staff()->firstName.toUtf8()));
+    const qsizetype beforeLabels = printer.connections().size();
+    QTest::mouseClick(dialogButton(print, 2), Qt::LeftButton);
+    ASSERT_TRUE(printer.waitForConnections(int(beforeLabels) + 1));
+    // 1.25 received: two labels, one for the whole unit and one for its part.
+    const QByteArray labels = printer.connections().last();
+    EXPECT_EQ(labels.count("Condition "), 2);
+    EXPECT_TRUE(labels.contains("C-1") && labels.contains("C-2")) << "each unit with its own serial";
+    EXPECT_TRUE(toasts.messages().filter("no terminal", Qt::CaseInsensitive).isEmpty());
+
+    // Accepted with no unit in the reply: Print label says so and sends nothing.
+    QTest::mouseClick(dialogButton(print, 0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return location() == paths::stockTransfer; }));
+    items = qobject_cast<StockTransferReceivedItemHome *>(open(paths::stockTransferReceivedItemList, 31));
+    ASSERT_TRUE(items);
+    ASSERT_TRUE(settledGrid(items->table()));
+    Json empty = loadModelJson("posted_bundle.json");
+    empty["purchases"] = Json::array();
+    print = acceptWith(empty);
+    ASSERT_TRUE(print);
+    toasts.clear();
+    QTest::mouseClick(dialogButton(print, 2), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("There is no unit to print a label for"); }));
+    settle(100);
+    EXPECT_EQ(printer.connections().size(), beforeLabels + 1) << "no document reaches the printer";
 }
 
 } // namespace
