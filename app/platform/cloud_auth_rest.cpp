@@ -167,6 +167,7 @@ QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
 {
     QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkRequest request(url);
+    prepareForReplyLimit(request);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply *reply = manager->post(request, body);
     const auto cleanup = qScopeGuard([reply, manager] {

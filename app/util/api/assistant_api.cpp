@@ -118,6 +118,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
     qCDebug(lcApi).noquote() << enumQualified(Request::post) + QLatin1Char(' ') + maskedUrlForLog(url);
 
     QNetworkRequest request(url);
+    prepareForReplyLimit(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -152,8 +153,9 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
         response.message = successMessage();
     } else {
         response.status = ApiResponseStatus::failure;
-        response.message = genericFailureMessage();
+        response.message = refusalMessage(statusCode, response.data.get()).value_or(genericFailureMessage());
     }
+    response.statusCode = statusCode;
     co_return response;
 }
 
