@@ -176,7 +176,7 @@ TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
     std::mt19937 random(20261217);
     for (int which = 0; which < 2; ++which) {
         for (int round = 0; round < 300; ++round) {
-            const std::string text = mutatedText(texts[which], random);
+            const std::string text = test::mutatedText(texts[which], random);
             if (which == 0)
                 expectSameRead<SalesModelAPI>(text);
             else

@@ -220,7 +220,7 @@ TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
     for (const std::string &fixture : fixtures) {
         ASSERT_EQ(ourShape(fixture), libraryShape(fixture));
         for (int round = 0; round < 80; ++round) {
-            const std::string text = mutatedText(fixture, random);
+            const std::string text = test::mutatedText(fixture, random);
             const std::string expected = libraryShape(text);
             ASSERT_EQ(ourShape(text), expected) << text;
             refused += expected == "refused";
