@@ -175,10 +175,12 @@ qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart, 
     };
     qsizetype i = wordEnd(start);
     // Digits in groups ("4111 1111 1111 1111"): the groups after the first are the same number.
-    while (digitsOnly(start, i) && i + 1 < n && text[i] == QLatin1Char(' ') && text[i + 1].isDigit()) {
+    qsizetype group = start;
+    while (digitsOnly(group, i) && i + 1 < n && text[i] == QLatin1Char(' ') && text[i + 1].isDigit()) {
         const qsizetype next = wordEnd(i + 1);
         if (!digitsOnly(i + 1, next))
             break;
+        group = i + 1;
         i = next;
     }
     // "authorization=Bearer abc": the credential is the word after the scheme.

@@ -23,7 +23,7 @@ namespace pos {
 inline constexpr qint64 kReplyReadBufferBytes = 256 * 1024;
 // How much of a body is taken at a time: a compressed reply is inflated as it is read, so one piece of it may stand
 // for a thousand times its size.
-inline constexpr qint64 kReplyPieceBytes = 64 * 1024;
+inline constexpr qint64 kReplyPieceBytes = kReplyReadBufferBytes;
 
 // A reply's body as read so far, and whether it passed the limit (the reply was then aborted and the body dropped).
 struct ReplyBody

@@ -698,7 +698,7 @@ TEST_F(AutoUpdaterTest, NoUpdateIsToldOnlyInTheForeground)
 TEST_F(AutoUpdaterTest, FeedFailuresAreToldOnlyInTheForeground)
 {
     ScriptedReply compressedFeed = feedReply(qCompress("<rss>" + QByteArray(20 << 20, ' ') + "</rss>", 9).mid(4));
-    compressedFeed.headers.append({"Content-Encoding", "deflate"});
+    compressedFeed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
     struct Case
     {
         ScriptedReply reply;

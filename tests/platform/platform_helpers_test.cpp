@@ -14,11 +14,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace pos {
 namespace {
@@ -120,6 +126,54 @@ TEST(OpenUrlTest, NeverFailsAndLogsNoCredentialOfARefusedAddress)
     opener.throws = true;
     EXPECT_NO_THROW(openUrl(QStringLiteral("https://example.com")));
     EXPECT_NO_THROW(openTel(QStringLiteral("123")));
+}
+
+// A report address carries the ID token in its query: with no browser on the machine, the desktop's own opener must
+// not hand it to the toolkit, which writes the whole address out ("Unable to detect a web browser to launch ...").
+TEST(OpenUrlTest, AReportAddressWithNoBrowserWritesNoTokenToTheLogOrTheConsole)
+{
+    QTemporaryDir emptyPath;
+    ASSERT_TRUE(emptyPath.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    // No program can be found, so nothing is ever started.
+    qputenv("PATH", emptyPath.path().toUtf8());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isEmpty())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    // Standard error into a file meanwhile.
+    QTemporaryDir folder;
+    const QString errFile = folder.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int redirected = ::open(QFile::encodeName(errFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(redirected, 0);
+    dup2(redirected, 2);
+    {
+        HelperDebugLog log;
+        setUrlOpener(nullptr);
+        openUrl(QStringLiteral("https://api.example/report/pdf?from=1&authorization=eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJh"
+                               "ZG1pbiJ9.c2ln&authorizationMode=id_token"));
+        const QString all = HelperDebugLog::lines().join('\n');
+        EXPECT_FALSE(all.contains(QStringLiteral("eyJ"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("Could not launch https://api.example/report/pdf?from=1&authorization="
+                                                "[Filtered]")))
+            << all.toStdString();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    ::close(saved);
+    ::close(redirected);
+    QFile written(errFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("eyJ"));
 }
 
 TEST(OpenTelTest, OpensOnlyTelephoneNumbers)

@@ -562,7 +562,7 @@ TEST_F(ApiCoreTest, AnOrdinaryCompressedReplyIsReadWhole)
     const QByteArray text = "{\"result\": \"ok\"" + blanks + "}";
     QByteArray deflated = qCompress(text, 9).mid(4);
     ScriptedReply reply = ScriptedReply::json(200, deflated);
-    reply.headers.append({"Content-Encoding", "deflate"});
+    reply.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
     server.on(QStringLiteral("*"), QStringLiteral("/items"), reply);
     const ApiResponse response = call(Request::get, QStringLiteral("items"));
     EXPECT_EQ(response.status, ApiResponseStatus::success);
