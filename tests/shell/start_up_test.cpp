@@ -17,6 +17,8 @@
 #include "widget/root_navigator.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <qcoro/qcorotimer.h>
 

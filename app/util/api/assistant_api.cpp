@@ -153,7 +153,8 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
         response.message = successMessage();
     } else {
         response.status = ApiResponseStatus::failure;
-        response.message = refusalMessage(statusCode, response.data.get()).value_or(genericFailureMessage());
+        // The upload keeps the generic text for every failure, its reply's own text included.
+        response.message = genericFailureMessage();
     }
     response.statusCode = statusCode;
     co_return response;

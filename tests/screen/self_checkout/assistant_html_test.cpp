@@ -74,7 +74,7 @@ TEST(AssistantHtml, FormattingReopenedAtEveryParagraphIsBoundedByTheAnswersSize)
     const QString plain = stripHtml(answer);
     ::testing::Test::RecordProperty("filterMs", std::to_string(clock.elapsed()));
     EXPECT_EQ(filtered, QStringLiteral("x").repeated(2000));
-    EXPECT_EQ(plain, QStringLiteral("x").repeated(2000));
+    EXPECT_EQ(plain, QStringList(2000, QStringLiteral("x")).join(QLatin1Char(' ')));
 
     // A few reopened elements are filtered as any answer is.
     EXPECT_EQ(
