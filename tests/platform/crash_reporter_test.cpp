@@ -170,9 +170,8 @@ const char *const kLeakySpellings[] = {
     "login pwd=hunt3r",
     "sent cGluPTEyMzQ= to the till",
 };
-const char *const kSecrets[] = {"hunter2", "4321",   "r3fr3sh", "eyJzdWIi", "b34r3r",      "SMITH",
-                                "secret",  "c00k13", "s3tc00k", "MIIEvQ",   "4111",        "1111 1111",
-                                "hunt3r",  "cGluPTEyMzQ"};
+const char *const kSecrets[] = {"hunter2", "4321",    "r3fr3sh", "eyJzdWIi", "b34r3r",    "SMITH",  "secret",
+                                "c00k13",  "s3tc00k", "MIIEvQ",  "4111",     "1111 1111", "hunt3r", "cGluPTEyMzQ"};
 
 std::string leakIn(const QString &text)
 {

@@ -165,8 +165,9 @@ TEST(ZplLabelsTest, NoControlByteOfAFieldReachesThePrinter)
         repair.customerContactNumber = repair.customerName = repair.bookedInText = repair.expectedCompletionText =
             repair.jobText = repair.repairId = repair.serialNumber = value;
         for (const TerminalModel &terminal : terminals) {
-            for (const QString &program : {printProductBatchZPLLabel(batch, terminal),
-                                           printBuyBackZPLLabel(pledge, terminal), printJobZPLLabel(repair, terminal)}) {
+            for (const QString &program :
+                 {printProductBatchZPLLabel(batch, terminal), printBuyBackZPLLabel(pledge, terminal),
+                  printJobZPLLabel(repair, terminal)}) {
                 const QByteArray bytes = encodeZpl(program);
                 for (const char byte : bytes)
                     ASSERT_TRUE((byte >= 0x20 && byte != 0x7f) || byte == '\n')

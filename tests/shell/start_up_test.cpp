@@ -220,13 +220,15 @@ TEST_F(ShellStartUp, EveryMessageReachesTheLogMaskedFromTheStartOn)
     qWarning("Unable to detect a web browser to launch '%s'",
              "https://api.example/report/pdf?authorization=eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJhZG1pbiJ9.c2ln"
              "&authorizationMode=id_token");
-    qCritical() << "keychain: could not store password=hunter2 for" << "staff";
+    qCritical() << "keychain: could not store password=hunter2 for"
+                << "staff";
     QLoggingCategory library("kf.library");
     qCWarning(library) << "Cookie: sid=s3tc00k; theme=dark";
     const QString all = written.join(QLatin1Char('\n'));
     for (const char *secret : {"eyJ", "hunter2", "s3tc00k"})
         EXPECT_FALSE(all.contains(QLatin1String(secret))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("authorization=[Filtered]&authorizationMode=id_token"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("authorization=[Filtered]&authorizationMode=id_token")))
+        << all.toStdString();
     EXPECT_EQ(written.size(), 3);
 
     window.reset();
