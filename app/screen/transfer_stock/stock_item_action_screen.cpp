@@ -7,6 +7,7 @@
 #include "print/purchase_receipts.h"
 #include "print/receipt_frame.h"
 #include "provider/authentication.h"
+#include "util/api/posting.h"
 #include "util/api/stock_api.h"
 #include "util/input_validators/stock_transfer_input_validator.h"
 #include "util/toast.h"
@@ -242,7 +243,10 @@ QCoro::Task<bool> StockItemActionScreen::send()
     if (accepting(m_action)) {
         const TerminalModel terminal = *session->terminal();
         QPointer<StockItemActionScreen> self(this);
-        const ApiResponse response = co_await api::putAcceptStockTransfer(list, staff, terminal);
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::postingIdentity({terminal.id, QStringLiteral("transferAccept"), api::postingDigest(list)}),
+            [&] { return api::putAcceptStockTransfer(list, staff, terminal); }, [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             toast(response.message);
             co_return false;

@@ -1,4 +1,5 @@
 #include "util/api/api_core.h"
+#include "util/api/posting.h"
 #include "util/api/reply_limit.h"
 
 #include "config/build_config.h"
@@ -6,6 +7,7 @@
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
 #include "platform/preferences.h"
+#include "platform/write_once.h"
 #include "util/credential_keys.h"
 
 #include <QNetworkAccessManager>
@@ -187,6 +189,22 @@ QString resultAsText(const Json &object)
     return QString::fromStdString(it->dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+QByteArray writeVerb(Request method)
+{
+    switch (method) {
+    case Request::put:
+        return QByteArrayLiteral("PUT");
+    case Request::delete_:
+        return QByteArrayLiteral("DELETE");
+    case Request::patch:
+        return QByteArrayLiteral("PATCH");
+    case Request::get:
+    case Request::post:
+        break;
+    }
+    return QByteArrayLiteral("POST");
+}
+
 QString dumpJson(const Json &value)
 {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -201,6 +219,8 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
     if (cloud::closingCalls())
         throw applicationClosing();
+    // Read before the first wait: the posting that started this call set it only while starting it.
+    const QString postingKey = method == Request::get ? QString() : currentPostingKey();
 
     const TokenPair credential = co_await _getToken();
 
@@ -213,6 +233,8 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         // As the body is UTF-8, a request that carries one says so.
         request.setRawHeader(name, sendsBody && name == "Content-Type" ? value + "; charset=utf-8" : value);
     }
+    if (!postingKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", headerValue(postingKey));
     const QByteArray payload = encodeJson(body).toUtf8();
 
     // A client of its own for each call, closed once the reply has been read; no time-out, no retry.
@@ -223,16 +245,12 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         reply = manager->get(request);
         break;
     case Request::post:
-        reply = manager->post(request, payload);
-        break;
     case Request::put:
-        reply = manager->put(request, payload);
-        break;
     case Request::delete_:
-        reply = manager->sendCustomRequest(request, "DELETE", payload);
-        break;
     case Request::patch:
-        reply = manager->sendCustomRequest(request, "PATCH", payload);
+        // A call that changes records goes out once: a connection closed before the answer ends it with a
+        // transport error, never a second send behind the caller's back.
+        reply = cloud::sendOnce(*manager, request, writeVerb(method), payload);
         break;
     }
     const auto cleanup = qScopeGuard([reply, manager] {
@@ -249,6 +267,9 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !carriesHttpStatus(reply->error()))
         throw ApiTransportError(static_cast<int>(reply->error()), reply->errorString());
+
+    if (!postingKey.isEmpty() && reply->rawHeader("Idempotency-Key") == headerValue(postingKey))
+        noteKeyHonoured(postingKey);
 
     HttpReply received;
     received.statusCode = status.toInt();

@@ -5,6 +5,7 @@
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "util/api/business_api.h"
+#include "util/api/posting.h"
 #include "util/api/stock_api.h"
 #include "util/input_validators/stock_transfer_input_validator.h"
 #include "util/toast.h"
@@ -261,7 +262,12 @@ QCoro::Task<bool> CreateStockTransferScreen::_validateAndCreateTransfer(StoreMod
     if (!items)
         co_return false;
     const StoreModel origin = store();
-    const ApiResponse response = co_await api::postStockTransfer(destination, *items, origin, staff);
+    QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+        api::postingIdentity(
+            {origin.id, destination.id, staff.id, QStringLiteral("transferSend"), api::postingDigest(*items)}),
+        [&] { return api::postStockTransfer(destination, *items, origin, staff); },
+        [] { toast(api::answerLostText()); });
+    const ApiResponse response = co_await std::move(posting);
     if (!response.isSuccess()) {
         toast(response.message);
         co_return false;
