@@ -437,6 +437,9 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
+    // A tab's name is read whole ("Custo" names nothing): the bar takes the room its names need.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(false);
     m_bubbleSubscription = addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)),
                                                cartBloc.cartStream(m_cartType), this);
     if (m_cartType != CartType::guest_sales)

@@ -1,5 +1,7 @@
 #include "screen/transfer_stock/stock_item_action_screen.h"
 
+#include "model/condition_names.h"
+
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
@@ -138,7 +140,7 @@ void StockItemActionScreen::showRows()
         TransferFormRow row;
         row.key = id;
         row.name = item.name;
-        row.condition = item.condition;
+        row.condition = conditionName(item.condition);
         row.image = item.image;
         row.sku = item.fromSku;
         row.costPrice = item.costPrice;

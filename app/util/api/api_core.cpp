@@ -1,6 +1,7 @@
 #include "util/api/api_core.h"
 #include "util/api/posting.h"
 #include "util/api/reply_limit.h"
+#include "util/api/request_abort.h"
 
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
@@ -219,10 +220,14 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
     if (cloud::closingCalls())
         throw applicationClosing();
-    // Read before the first wait: the posting that started this call set it only while starting it.
+    // Read before the first wait: the posting that started this call set it only while starting it, and a read
+    // started inside an AbortScope may be let go by its caller.
     const QString postingKey = method == Request::get ? QString() : currentPostingKey();
+    const std::shared_ptr<RequestAbort> abandon = method == Request::get ? AbortScope::current() : nullptr;
 
     const TokenPair credential = co_await _getToken();
+    if (abandon && abandon->isAborted())
+        throw ApiRequestAborted();
 
     QNetworkRequest request(getUrl(path, useDedicatedServer));
     prepareForReplyLimit(request);
@@ -260,7 +265,13 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     });
     // No time-out, but no reply without end either: a body past the limit is dropped as it arrives.
     const std::shared_ptr<ReplyBody> answer = readBodyWithinLimit(reply);
+    if (abandon) {
+        // Queued, so that the caller letting go never resumes its own coroutine from inside its call.
+        QObject::connect(abandon.get(), &RequestAbort::aborted, reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
     co_await qCoro(reply).waitForFinished();
+    if (abandon && abandon->isAborted())
+        throw ApiRequestAborted();
     if (answer->tooLarge)
         throw replyTooLarge();
 

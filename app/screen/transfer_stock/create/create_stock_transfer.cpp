@@ -1,5 +1,7 @@
 #include "screen/transfer_stock/create/create_stock_transfer.h"
 
+#include "model/condition_names.h"
+
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
 #include "platform/platform_helpers.h"
@@ -135,7 +137,7 @@ void CreateStockTransferScreen::showRows()
         TransferFormRow row;
         row.key = sku;
         row.name = batch.name;
-        row.condition = batch.condition.value_or(QString());
+        row.condition = conditionName(batch.condition);
         row.image = batch.image;
         row.sku = sku;
         row.costPrice = batch.costPrice;
