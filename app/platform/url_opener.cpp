@@ -44,8 +44,16 @@ bool launchBrowserQuietly(const QUrl &url)
         const QString program = QStandardPaths::findExecutable(command.takeFirst());
         if (program.isEmpty())
             continue;
+        // The address is one argument of its own, never part of a command line, and the browser's own output (a
+        // launcher that finds no handler prints the address it was given) goes nowhere.
         command.append(QString::fromUtf8(url.toEncoded()));
-        return QProcess::startDetached(program, command);
+        QProcess browser;
+        browser.setProgram(program);
+        browser.setArguments(command);
+        browser.setStandardInputFile(QProcess::nullDevice());
+        browser.setStandardOutputFile(QProcess::nullDevice());
+        browser.setStandardErrorFile(QProcess::nullDevice());
+        return browser.startDetached();
     }
     return false;
 #else
