@@ -628,7 +628,10 @@ TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
 TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
 {
     // A peer sending 1 MB pieces for ever, as fast as they are taken in, from a thread that never waits for ours.
-    constexpr qint64 limit = 4 << 20;
+    // The process holds 2-6 MB besides the body whatever the limit (the peer's own pieces, the network thread's
+    // buffers): the limit is large enough that this stays well inside the bound, which an unbounded read (50-70 MB
+    // here) passes at once.
+    constexpr qint64 limit = 16 << 20;
     // One ordinary call first: what the network layer sets up once is no part of what the reply costs.
     server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
     ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
@@ -656,7 +659,7 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     } catch (const ApiTransportError &error) {
         EXPECT_EQ(error.networkError(), QNetworkReply::OperationCanceledError);
         EXPECT_EQ(QString::fromUtf8(error.what()),
-                  QStringLiteral("The server's reply is larger than 4 MB and was not read"));
+                  QStringLiteral("The server's reply is larger than 16 MB and was not read"));
     } catch (...) {
         ADD_FAILURE() << "not the reply-size error";
     }
