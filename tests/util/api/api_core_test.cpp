@@ -628,10 +628,10 @@ TEST_F(ApiCoreTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
 TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
 {
     // A peer sending 1 MB pieces for ever, as fast as they are taken in, from a thread that never waits for ours.
-    // The process holds 2-6 MB besides the body whatever the limit (the peer's own pieces, the network thread's
-    // buffers): the limit is large enough that this stays well inside the bound, which an unbounded read (50-70 MB
-    // here) passes at once.
-    constexpr qint64 limit = 16 << 20;
+    constexpr qint64 limit = 4 << 20;
+    // What the process holds besides the body whatever the limit (the peer's own 1 MB pieces, the network thread's
+    // buffers): 2-4 MB at 4 MB and at 16 MB alike, up to 6 MB under load. An unbounded read grows by 50-70 MB.
+    constexpr qint64 besidesTheBody = 6 << 20;
     // One ordinary call first: what the network layer sets up once is no part of what the reply costs.
     server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
     ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
@@ -648,7 +648,7 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     // The address sanitizer keeps freed memory back for a while: there the growth says nothing, only the abort.
     constexpr qint64 ceiling = std::numeric_limits<qint64>::max();
 #else
-    constexpr qint64 ceiling = 3 * limit;
+    constexpr qint64 ceiling = 3 * limit + besidesTheBody;
 #endif
     const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, ceiling);
 
@@ -659,13 +659,13 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     } catch (const ApiTransportError &error) {
         EXPECT_EQ(error.networkError(), QNetworkReply::OperationCanceledError);
         EXPECT_EQ(QString::fromUtf8(error.what()),
-                  QStringLiteral("The server's reply is larger than 16 MB and was not read"));
+                  QStringLiteral("The server's reply is larger than 4 MB and was not read"));
     } catch (...) {
         ADD_FAILURE() << "not the reply-size error";
     }
     RecordProperty("memoryGrowthBytes", std::to_string(growth));
 #ifndef __SANITIZE_ADDRESS__
-    EXPECT_LT(growth, 2 * limit);
+    EXPECT_LT(growth, 2 * limit + besidesTheBody);
 #endif
     EXPECT_TRUE(pos::test::waitUntil([&] { return flood.hungUp(); }));
 }
