@@ -130,6 +130,7 @@ QCoro::Task<Download> download(const AppcastItem &item, const QString &directory
     const qint64 limit = item.length.value_or(kMaxDownloadSize);
     QNetworkAccessManager network;
     QNetworkRequest request(item.url);
+    prepareForReplyLimit(request);
     request.setTransferTimeout(kDownloadStallTimeoutMs);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     qint64 received = 0;
@@ -137,20 +138,25 @@ QCoro::Task<Download> download(const AppcastItem &item, const QString &directory
     QNetworkReply *raw = reply.get();
     // Taken piece by piece into the file; Qt holds no more than this unread meanwhile.
     raw->setReadBufferSize(kReplyReadBufferBytes);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&, raw] {
-        const QByteArray chunk = raw->readAll();
-        received += chunk.size();
-        if (!failure.isEmpty())
-            return;
-        if (received > limit) {
-            failure = item.length ? QStringLiteral("it is larger than the feed announced")
-                                  : QStringLiteral("it is too large");
-            raw->abort();
-        } else if (file->write(chunk) != chunk.size()) {
-            failure = file->errorString();
-            raw->abort();
+    // A compressed download inflates as it is read: never all that is there at once.
+    const auto take = [&, raw] {
+        while (failure.isEmpty()) {
+            const QByteArray chunk = raw->read(kReplyPieceBytes);
+            if (chunk.isEmpty())
+                return;
+            received += chunk.size();
+            if (received > limit) {
+                failure = item.length ? QStringLiteral("it is larger than the feed announced")
+                                      : QStringLiteral("it is too large");
+                raw->abort();
+            } else if (file->write(chunk) != chunk.size()) {
+                failure = file->errorString();
+                raw->abort();
+            }
         }
-    });
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+    QObject::connect(raw, &QNetworkReply::finished, raw, take);
     co_await qCoro(raw).waitForFinished();
 
     if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
@@ -335,6 +341,7 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
 
     QNetworkAccessManager network;
     QNetworkRequest request(m_feedUrl);
+    prepareForReplyLimit(request);
     request.setTransferTimeout(kFeedTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply> reply(network.get(request));

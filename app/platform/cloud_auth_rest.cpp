@@ -170,6 +170,7 @@ QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body, bool c
 {
     QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkRequest request(url);
+    prepareForReplyLimit(request);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply *reply = creates ? cloud::sendOnce(*manager, request, "POST", body) : manager->post(request, body);
     const auto cleanup = qScopeGuard([reply, manager] {

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include "model/json.h"
@@ -153,16 +154,35 @@ qsizetype valueEnd(const QString &text, qsizetype start, qsizetype &valueStart, 
     if (start < n && (text[start] == QLatin1Char('[') || text[start] == QLatin1Char('{')))
         return bracketedEnd(text, start);
     // A word of the value: up to a separator, written as is or percent-encoded ("%26" in an address).
+    // A blank written as "%20" stays inside the value: in an address it is part of it ("staff%20secret").
     const auto wordEnd = [&](qsizetype i) {
         while (i < n && !endsUnquotedValue(text[i])) {
             const QChar escaped = percentEscapeAt(text, i);
-            if (!escaped.isNull() && endsUnquotedValue(escaped))
+            if (!escaped.isNull() && endsUnquotedValue(escaped) && !escaped.isSpace())
                 break;
             ++i;
         }
         return i;
     };
+    const auto digitsOnly = [&](qsizetype from, qsizetype to) {
+        if (from >= to)
+            return false;
+        for (qsizetype at = from; at < to; ++at) {
+            if (!text[at].isDigit() && text[at] != QLatin1Char('-'))
+                return false;
+        }
+        return true;
+    };
     qsizetype i = wordEnd(start);
+    // Digits in groups ("4111 1111 1111 1111"): the groups after the first are the same number.
+    qsizetype group = start;
+    while (digitsOnly(group, i) && i + 1 < n && text[i] == QLatin1Char(' ') && text[i + 1].isDigit()) {
+        const qsizetype next = wordEnd(i + 1);
+        if (!digitsOnly(i + 1, next))
+            break;
+        group = i + 1;
+        i = next;
+    }
     // "authorization=Bearer abc": the credential is the word after the scheme.
     if (isAuthScheme(QStringView(text).mid(start, i - start))) {
         qsizetype j = i;
@@ -196,7 +216,7 @@ bool isKeyCharacter(QChar c)
 // Whether the key written just before `end` (a separator; closing quotes and white space skipped) names a
 // credential: one word ("newPassword", "staff_pin") or, written with spaces, a phrase ("Account number"). `spaced`
 // says whether its value is a name, which may hold blanks.
-bool credentialKeyBefore(const QString &text, qsizetype end, bool *spaced = nullptr)
+bool credentialKeyBefore(const QString &text, qsizetype end, bool *spaced = nullptr, bool *wholeLine = nullptr)
 {
     qsizetype i = end;
     for (;;) {
@@ -218,6 +238,9 @@ bool credentialKeyBefore(const QString &text, qsizetype end, bool *spaced = null
     const auto found = [&] {
         if (spaced)
             *spaced = words.contains(QLatin1String("name"));
+        // A cookie header's value is every cookie up to the end of its line ("a=1; b=2").
+        if (wholeLine)
+            *wholeLine = words.contains(QLatin1String("cookie")) || words.contains(QLatin1String("cookies"));
         return true;
     };
     if (pos::isCredentialKey(key))
@@ -259,6 +282,22 @@ bool pairKeyBefore(const QString &text, qsizetype at)
     return i > 0 && text[i - 1] == QLatin1Char('[');
 }
 
+// The end of the line that `from` stands in: a line break, written as is or escaped inside JSON text ("\\n"), or the
+// closing quote of the text it is part of.
+qsizetype lineEnd(const QString &text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('"'))
+            return i;
+        if (c == QLatin1Char('\\') && i + 1 < n &&
+            (text[i + 1] == QLatin1Char('n') || text[i + 1] == QLatin1Char('r') || text[i + 1] == QLatin1Char('"')))
+            return i;
+    }
+    return n;
+}
+
 bool hasDigit(QStringView text)
 {
     for (QChar c : text) {
@@ -285,7 +324,8 @@ QString scrubKeyValues(const QString &text)
             separator = 1;
         }
         bool spaced = false;
-        if (!credentialKeyBefore(text, at, &spaced))
+        bool wholeLine = false;
+        if (!credentialKeyBefore(text, at, &spaced, &wholeLine))
             continue;
         qsizetype i = at + separator;
         while (i < n && (text[i] == QLatin1Char('>') || separatorAt(text, i) > 0))
@@ -296,7 +336,9 @@ QString scrubKeyValues(const QString &text)
         if (blankOnly && (i >= n || separatorAt(text, i) > 0 || text[i] == QLatin1Char('>')))
             continue;
         qsizetype start = i;
-        const qsizetype end = valueEnd(text, i, start, spaced);
+        qsizetype end = valueEnd(text, i, start, spaced);
+        if (wholeLine && start == i && end > start)
+            end = lineEnd(text, start);
         if (end <= start || (blankOnly && !hasDigit(QStringView(text).mid(start, end - start))))
             continue;
         out += QStringView(text).mid(copied, start - copied);
@@ -317,7 +359,104 @@ CrashReporter *g_installedCrashReporter = nullptr;
 
 } // namespace
 
-QString scrubCredentials(const QString &text)
+namespace {
+
+bool passesLuhn(const QString &digits)
+{
+    int sum = 0;
+    bool twice = false;
+    for (qsizetype i = digits.size(); i-- > 0;) {
+        int d = digits[i].unicode() - '0';
+        if (twice && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+        twice = !twice;
+    }
+    return sum % 10 == 0;
+}
+
+// Card numbers standing alone: 16 to 19 digits in a row, or written in groups ("4111 1111 1111 1111",
+// "3714-496353-98431"), that pass the card check digit. (An IMEI is 15 digits in a row: it stays.)
+QString maskCardNumbers(const QString &text)
+{
+    static const QRegularExpression card(
+        QStringLiteral(R"((?<!\w)(?:\d{4}(?:[ -]\d{4}){2}[ -]\d{1,7}|\d{4}[ -]\d{6}[ -]\d{4,5}|\d{16,19})(?!\w))"));
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator it = card.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QString digits = match.captured();
+        digits.remove(QLatin1Char(' '));
+        digits.remove(QLatin1Char('-'));
+        if (digits.size() < 13 || digits.size() > 19 || !passesLuhn(digits))
+            continue;
+        out += QStringView(text).mid(copied, match.capturedStart() - copied);
+        out += kFiltered;
+        copied = match.capturedEnd();
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+// A private key in PEM form, whole (to the end of the text when its end line is missing).
+QString maskPrivateKeys(const QString &text)
+{
+    if (!text.contains(QLatin1String("PRIVATE KEY")))
+        return text;
+    static const QRegularExpression block(
+        QStringLiteral(R"(-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z0-9 ]*PRIVATE KEY-----|$))"));
+    QString out = text;
+    out.replace(block, kFiltered);
+    return out;
+}
+
+QString scrubText(const QString &text, int depth);
+
+// Base64 text whose decoding is text that holds a credential ("cGluPTEyMzQ=" is "pin=1234"): masked whole. Runs that
+// decode to anything else (ids, hashes, binary) stay as they are.
+QString maskEncodedCredentials(const QString &text, int depth)
+{
+    static const QRegularExpression run(
+        QStringLiteral(R"((?<![A-Za-z0-9+/_=-])[A-Za-z0-9+/_-]{8,}={0,2}(?![A-Za-z0-9+/_=-]))"));
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator it = run.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QByteArray encoded = match.captured().toLatin1();
+        const bool urlSafe = encoded.contains('-') || encoded.contains('_');
+        const auto decoded = QByteArray::fromBase64Encoding(
+            encoded, (urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) |
+                         QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.isEmpty())
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString plain = utf8(decoded.decoded);
+        if (utf8.hasError())
+            continue;
+        bool readable = true;
+        for (QChar c : plain) {
+            if (!c.isPrint() && !c.isSpace()) {
+                readable = false;
+                break;
+            }
+        }
+        if (!readable || scrubText(plain, depth + 1) == plain)
+            continue;
+        out += QStringView(text).mid(copied, match.capturedStart() - copied);
+        out += kFiltered;
+        copied = match.capturedEnd();
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+QString scrubText(const QString &text, int depth)
 {
     static const QRegularExpression bearer(QStringLiteral(R"((\bbearer\s+)[A-Za-z0-9\-._~+/]+=*)"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -327,13 +466,24 @@ QString scrubCredentials(const QString &text)
     // The user-info of an address ("https://user:pw@host"), and a bare "user:secret@host".
     static const QRegularExpression addressUser(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/?#@]*@)"));
     static const QRegularExpression bareUser(QStringLiteral(R"((?<![\w.+%\-:/@])[\w.+%\-]+:[^\s/?#@:'"]+@(?=[\w\[]))"));
-    QString scrubbed = text;
+    QString scrubbed = maskPrivateKeys(text);
     scrubbed.replace(addressUser, QStringLiteral("\\1"));
     scrubbed.replace(bareUser, QString());
     scrubbed = scrubKeyValues(scrubbed);
     scrubbed.replace(bearer, QStringLiteral("\\1") + kFiltered);
     scrubbed.replace(webToken, kFiltered);
+    scrubbed = maskCardNumbers(scrubbed);
+    // What is encoded is looked into once, and what that holds encoded once more: never deeper.
+    if (depth < 2)
+        scrubbed = maskEncodedCredentials(scrubbed, depth);
     return scrubbed;
+}
+
+} // namespace
+
+QString scrubCredentials(const QString &text)
+{
+    return scrubText(text, 0);
 }
 
 Json scrubCredentialData(const Json &data)
@@ -464,6 +614,7 @@ void HttpCrashReporter::captureMessage(const QString &formatted, const QString &
 void HttpCrashReporter::send(const Json &event)
 {
     QNetworkRequest request(m_dsn->storeUrl);
+    prepareForReplyLimit(request);
     request.setTransferTimeout(cloud::kTransferTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QString auth = QStringLiteral("Sentry sentry_version=7, sentry_client=%1/%2, sentry_timestamp=%3, sentry_key=%4")

@@ -325,6 +325,7 @@ QCoro::Task<QByteArray> RestDocumentDatabase::send(Method method, QString urlTex
     if (!url.isValid())
         invalidArgument(QStringLiteral("Invalid request address"));
     QNetworkRequest request(url);
+    prepareForReplyLimit(request);
     request.setTransferTimeout(cloud::kTransferTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty())

@@ -142,6 +142,7 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     body += "\r\n--" + boundary + "--";
 
     QNetworkRequest request(QUrl::fromEncoded((objects + QStringLiteral("?name=") + encoded(objectPath)).toUtf8()));
+    prepareForReplyLimit(request);
     authorise(request);
     request.setRawHeader("X-Goog-Upload-Protocol", "multipart");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/related; boundary=" + boundary));

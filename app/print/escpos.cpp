@@ -469,7 +469,13 @@ QByteArray Generator::barcode128(const QString &data, int height, Align align, B
 
 QByteArray Generator::qrcode(const QString &text, int moduleSize, Align align)
 {
-    const QByteArray data = text.toUtf8();
+    QString printable;
+    printable.reserve(text.size());
+    for (QChar c : text) {
+        if (!isControlCharacter(c.unicode()))
+            printable += c;
+    }
+    const QByteArray data = printable.toUtf8();
     if (data.isEmpty() || data.size() > 7089)
         throw PrintError(QStringLiteral("Exception: QR code: Wrong data range"));
     QByteArray out = alignment(align);

@@ -155,7 +155,8 @@ public:
     // CODE128 in code set B; any printable ASCII.
     QByteArray barcode128(const QString &data, int height = 162, Align align = Align::center,
                           BarcodeText textPosition = BarcodeText::below);
-    // Model 2 QR code, module size 1 to 16, error correction level L.
+    // Model 2 QR code, module size 1 to 16, error correction level L. Control characters are left out of its data:
+    // a printer acts on some (DLE EOT) wherever they stand.
     QByteArray qrcode(const QString &text, int moduleSize = 4, Align align = Align::center);
 
 private:

@@ -106,12 +106,9 @@ QString zplFieldValue(const QString &value)
     QString out;
     out.reserve(value.size());
     for (QChar c : value) {
-        if (c == QLatin1Char('_'))
-            out += QStringLiteral("_5F");
-        else if (c == QLatin1Char('^'))
-            out += QStringLiteral("_5E");
-        else if (c == QLatin1Char('~'))
-            out += QStringLiteral("_7E");
+        const char16_t u = c.unicode();
+        if (u == '_' || u == '^' || u == '~' || escpos::isControlCharacter(u))
+            out += QStringLiteral("_%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
         else
             out += c;
     }

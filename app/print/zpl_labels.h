@@ -79,7 +79,8 @@ ZplPlaceholders productBatchPlaceholders(const LabelSettings &settings);
 ZplPlaceholders jobPlaceholders(const LabelSettings &settings);
 ZplPlaceholders buyBackPlaceholders(const LabelSettings &settings);
 
-// A value as it goes into a ^FH field: "_", "^" and "~" as their hex escapes, so a value can't start a command.
+// A value as it goes into a ^FH field: "_", "^" and "~", every C0 control character and DEL as their hex escapes
+// ("_1B"), so a value can't start a command, nor carry a byte that a printer acts on as it arrives (DLE EOT).
 QString zplFieldValue(const QString &value);
 // The program's bytes: text after ^CI28 in UTF-8, elsewhere code page 1252 ("?" for what it lacks).
 QByteArray encodeZpl(const QString &program);

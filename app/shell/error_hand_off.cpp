@@ -26,6 +26,21 @@ namespace {
 QtMessageHandler g_previous = nullptr;
 std::atomic<bool> g_installed{false};
 thread_local bool t_reporting = false;
+QtMessageHandler g_beforeMasking = nullptr;
+std::atomic<bool> g_masking{false};
+
+void writeOut(QtMessageHandler next, QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (next)
+        next(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+void maskingHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    writeOut(g_beforeMasking, type, context, scrubCredentials(text));
+}
 
 Json stackTrace()
 {
@@ -75,13 +90,31 @@ void frameworkErrorHandler(QtMsgType type, const QMessageLogContext &context, co
         }
         t_reporting = false;
     }
-    if (g_previous)
-        g_previous(type, context, text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    // Masked here too: this handler may stand in front of the masking one.
+    writeOut(g_previous, type, context, scrubCredentials(text));
 }
 
 } // namespace
+
+void installLogMasking()
+{
+    if (g_masking.exchange(true))
+        return;
+    g_beforeMasking = qInstallMessageHandler(maskingHandler);
+}
+
+void uninstallLogMasking()
+{
+    if (!g_masking.exchange(false))
+        return;
+    qInstallMessageHandler(g_beforeMasking);
+    g_beforeMasking = nullptr;
+}
+
+bool isLogMaskingInstalled()
+{
+    return g_masking;
+}
 
 void installFrameworkErrorHandler()
 {

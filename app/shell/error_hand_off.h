@@ -10,6 +10,14 @@
 
 namespace pos {
 
+// From now on every message of the toolkit, of the libraries it loads and of the application passes through the one
+// masking rule of crash reports (scrubCredentials) before it reaches the handler that was there before (the console,
+// a log): a token in an address that the toolkit writes out goes masked. Installing again does nothing.
+void installLogMasking();
+// Puts the earlier handler back.
+void uninstallLogMasking();
+bool isLogMaskingInstalled();
+
 // From now on the toolkit's critical and fatal messages are sent to crash reporting (with where they came from and
 // the stack), then handed to the handler that was there before (which prints them and, for a fatal one, ends the
 // process). Installing again does nothing.

@@ -30,6 +30,8 @@ StartUp::~StartUp()
         uninstallFrameworkErrorHandler();
         setCrashReporter(nullptr);
     }
+    if (m_masksLog)
+        uninstallLogMasking();
     if (m_translator && qApp)
         QCoreApplication::removeTranslator(m_translator);
 }
@@ -66,6 +68,9 @@ std::unique_ptr<HttpCrashReporter> initCrashReporting(CrashReporterOptions optio
 StartUp *startApplication(QMainWindow *window, StartUpOptions options)
 {
     auto *startUp = new StartUp(window);
+    // 0. Whatever is logged from here on, by the toolkit or the libraries it loads, goes masked.
+    startUp->m_masksLog = !isLogMaskingInstalled();
+    installLogMasking();
 
     // 1. The UI: theme and font, the frame's title, drag scrolling, the toolkit's own texts.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -52,6 +52,8 @@ private:
     QPointer<App> m_root;
     QPointer<AutoUpdater> m_updater;
     std::unique_ptr<HttpCrashReporter> m_reporter;
+    // Whether this start installed the log masking (and takes it away again).
+    bool m_masksLog = false;
     CustomScrollBehavior *m_scrolling = nullptr;
     QTranslator *m_translator = nullptr;
 };

@@ -23,7 +23,10 @@ bool isCredentialWord(const QString &word)
         word.contains(QLatin1String("secret")))
         return true;
     if (word == QLatin1String("pin") || word == QLatin1String("pins") || word == QLatin1String("pincode") ||
-        word == QLatin1String("staffpin"))
+        word == QLatin1String("staffpin") || word == QLatin1String("pwd"))
+        return true;
+    // A session cookie is as good as the password it stands for ("Cookie", "Set-Cookie").
+    if (word == QLatin1String("cookie") || word == QLatin1String("cookies"))
         return true;
     if (word.endsWith(QLatin1String("token")) || word.endsWith(QLatin1String("tokens")))
         return true;

@@ -2,8 +2,8 @@
 
 // Which keys hold credentials: one rule for everything that leaves the process or reaches a log (the request log,
 // crash reports). A key is split into its words (camelCase, snake_case, kebab-case, spaces, digits apart) and
-// matched case-insensitively by the words it contains: password, pin, token, secret, API key, authorization, and
-// the bank and card keys (account number, sort code, name on card, card number).
+// matched case-insensitively by the words it contains: password (pwd, passwd), pin, token, secret, API key,
+// authorization, cookie, and the bank and card keys (account number, sort code, name on card, card number).
 
 #include <QString>
 #include <QStringList>

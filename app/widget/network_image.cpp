@@ -99,6 +99,7 @@ void NetworkImageCache::load(const QString &address, QObject *context, Callback 
     m_pending.insert(address, {{context, std::move(callback)}});
 
     QNetworkRequest request(QUrl(address.trimmed(), QUrl::StrictMode));
+    prepareForReplyLimit(request);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(kTransferTimeoutMs);

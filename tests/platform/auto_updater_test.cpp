@@ -697,6 +697,8 @@ TEST_F(AutoUpdaterTest, NoUpdateIsToldOnlyInTheForeground)
 
 TEST_F(AutoUpdaterTest, FeedFailuresAreToldOnlyInTheForeground)
 {
+    ScriptedReply compressedFeed = feedReply(qCompress("<rss>" + QByteArray(20 << 20, ' ') + "</rss>", 9).mid(4));
+    compressedFeed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
     struct Case
     {
         ScriptedReply reply;
@@ -707,6 +709,8 @@ TEST_F(AutoUpdaterTest, FeedFailuresAreToldOnlyInTheForeground)
         {feedReply("<html><body>Maintenance</body></html>"), "The update feed could not be read: not an RSS document"},
         {feedReply("Not Found", 404), "The update feed could not be fetched: "},
         {feedReply("oops", 500), "The update feed could not be fetched: "},
+        // 20 MB of XML in 20 KB: the feed's limit counts what it inflates to.
+        {compressedFeed, "The update feed could not be read: it is too large."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);

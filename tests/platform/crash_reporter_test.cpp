@@ -160,8 +160,18 @@ const char *const kLeakySpellings[] = {
     "card name on card: JOHN SMITH",
     "pin\n4321",
     "pinCode\t4321 was refused",
+    // The blank written as "%20" inside an address's value; every cookie of a header; a private key; a card number
+    // in groups; "pwd"; base64 whose decoding is "pin=1234".
+    "GET /report?authorization=staff%20secret&authorizationMode=jwt",
+    "> Cookie: theme=dark; session=c00k13\r\n> Accept: */*",
+    "< Set-Cookie: sid=s3tc00k; Path=/; HttpOnly",
+    "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----",
+    "paid with 4111 1111 1111 1111 today",
+    "login pwd=hunt3r",
+    "sent cGluPTEyMzQ= to the till",
 };
-const char *const kSecrets[] = {"hunter2", "4321", "r3fr3sh", "eyJzdWIi", "b34r3r", "SMITH"};
+const char *const kSecrets[] = {"hunter2", "4321",    "r3fr3sh", "eyJzdWIi", "b34r3r",    "SMITH",  "secret",
+                                "c00k13",  "s3tc00k", "MIIEvQ",  "4111",     "1111 1111", "hunt3r", "cGluPTEyMzQ"};
 
 std::string leakIn(const QString &text)
 {
@@ -355,6 +365,31 @@ TEST(ScrubCredentialsTest, EncodedSpacedAndPairedSpellingsLoseTheirValueOnly)
         EXPECT_EQ(scrubCredentials(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
     for (const char *text : kLeakySpellings)
         EXPECT_EQ(leakIn(scrubCredentials(QString::fromUtf8(text))), "") << text;
+}
+
+TEST(ScrubCredentialsTest, TheLastSpellingsLoseTheirValueAndNothingElse)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"GET /report?authorization=staff%20secret&authorizationMode=jwt",
+         "GET /report?authorization=[Filtered]&authorizationMode=jwt"},
+        {"Cookie: theme=dark; session=c00k13\r\nAccept: */*", "Cookie: [Filtered]\r\nAccept: */*"},
+        {R"({"Set-Cookie": "sid=s3tc00k; Path=/"})", R"({"Set-Cookie": "[Filtered]"})"},
+        {"key -----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY----- end", "key [Filtered] end"},
+        {"cut -----BEGIN PRIVATE KEY-----\nMIIE", "cut [Filtered]"},
+        {"card number: 4111 1111 1111 1111 ok", "card number: [Filtered] ok"},
+        {"paid with 4111-1111-1111-1111.", "paid with [Filtered]."},
+        {"pwd=hunt3r&user=ann", "pwd=[Filtered]&user=ann"},
+        {"sent cGluPTEyMzQ= to the till", "sent [Filtered] to the till"},
+        // Numbers that fail the card check digit, an IMEI, and base64 of harmless text or of binary stay.
+        {"order 1234 5678 9012 3456 and IMEI 356938035643809", "order 1234 5678 9012 3456 and IMEI 356938035643809"},
+        {"note aGVsbG8gd29ybGQ= id 3f9a8b7c6d5e4f30", "note aGVsbG8gd29ybGQ= id 3f9a8b7c6d5e4f30"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scrubCredentials(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
 }
 
 TEST(ScrubCredentialsTest, ExtraDataLosesEveryCredentialValueWhateverItsType)

@@ -227,26 +227,42 @@ TEST_F(DocumentDatabaseTest, RefusesADocumentNestedTooDeepBeforeDecodingIt)
     }
 }
 
-// A reply whose body never ends is dropped at the reply limit instead of growing memory without bound.
+// A reply whose body never ends is dropped at the reply limit instead of growing memory without bound; a compressed
+// one at the limit counted after decompression, never left waiting.
 TEST_F(DocumentDatabaseTest, AReplyThatNeverEndsIsAbortedAtTheSizeLimit)
 {
-    qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(test::kTestReplyLimit));
-    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
-    test::EndlessReplyServer endless;
-    ASSERT_NE(endless.start(), 0);
-    DocumentDatabaseOptions options;
-    options.projectId = QStringLiteral("demo");
-    options.serviceUrl = endless.baseUrl() + QStringLiteral("v1/");
-    RestDocumentDatabase db(options);
-    try {
-        runTask(db.getDocument(QStringLiteral("Store/s1")));
-        FAIL() << "no error";
-    } catch (const CloudError &error) {
-        EXPECT_EQ(error.code(), "reply-too-large");
-        EXPECT_EQ(error.message(), "The server's reply is larger than 1 MB and was not read");
+    const struct
+    {
+        test::EndlessReplyServer::Body body;
+        qint64 limit;
+        const char *message;
+    } cases[] = {
+        {test::EndlessReplyServer::Body::blanks, test::kTestReplyLimit,
+         "The server's reply is larger than 1 MB and was not read"},
+        {test::EndlessReplyServer::Body::gzipBomb, test::kTestInflatedLimit,
+         "The server's reply is larger than 16 MB and was not read"},
+    };
+    for (const auto &c : cases) {
+        qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(c.limit));
+        const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+        // Past the limit (the bomb's 1 MB inflates to 159 MB), then silence.
+        test::EndlessReplyServer endless(c.body == test::EndlessReplyServer::Body::blanks ? c.limit + 1 : 1 << 20,
+                                         64 * 1024, c.body);
+        ASSERT_NE(endless.start(), 0);
+        DocumentDatabaseOptions options;
+        options.projectId = QStringLiteral("demo");
+        options.serviceUrl = endless.baseUrl() + QStringLiteral("v1/");
+        RestDocumentDatabase db(options);
+        try {
+            runTask(db.getDocument(QStringLiteral("Store/s1")));
+            ADD_FAILURE() << "no error";
+        } catch (const CloudError &error) {
+            EXPECT_EQ(error.code(), "reply-too-large");
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+        }
+        // It hung up once past the limit, without the rest of the body: it never held more.
+        EXPECT_TRUE(test::waitUntil([&] { return endless.hungUp(); }));
     }
-    // It hung up on the first byte past the limit, without the rest of the body: it never held more.
-    EXPECT_TRUE(test::waitUntil([&] { return endless.hungUp(); }));
 }
 
 TEST_F(DocumentDatabaseTest, ARequestOnTheWireWhenTheDatabaseClosesEndsWithAnError)

@@ -14,11 +14,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace pos {
 namespace {
@@ -120,6 +127,120 @@ TEST(OpenUrlTest, NeverFailsAndLogsNoCredentialOfARefusedAddress)
     opener.throws = true;
     EXPECT_NO_THROW(openUrl(QStringLiteral("https://example.com")));
     EXPECT_NO_THROW(openTel(QStringLiteral("123")));
+}
+
+// A report address carries the ID token in its query: with no browser on the machine, the desktop's own opener must
+// not hand it to the toolkit, which writes the whole address out ("Unable to detect a web browser to launch ...").
+TEST(OpenUrlTest, AReportAddressWithNoBrowserWritesNoTokenToTheLogOrTheConsole)
+{
+    QTemporaryDir emptyPath;
+    ASSERT_TRUE(emptyPath.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    // No program can be found, so nothing is ever started.
+    qputenv("PATH", emptyPath.path().toUtf8());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isEmpty())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    // Standard error into a file meanwhile.
+    QTemporaryDir folder;
+    const QString errFile = folder.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int redirected = ::open(QFile::encodeName(errFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(redirected, 0);
+    dup2(redirected, 2);
+    {
+        HelperDebugLog log;
+        setUrlOpener(nullptr);
+        openUrl(QStringLiteral("https://api.example/report/pdf?from=1&authorization=eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJh"
+                               "ZG1pbiJ9.c2ln&authorizationMode=id_token"));
+        const QString all = HelperDebugLog::lines().join('\n');
+        EXPECT_FALSE(all.contains(QStringLiteral("eyJ"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("Could not launch https://api.example/report/pdf?from=1&authorization="
+                                                "[Filtered]")))
+            << all.toStdString();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    ::close(saved);
+    ::close(redirected);
+    QFile written(errFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("eyJ"));
+}
+
+// The browser named by $BROWSER gets the address as one argument of its own (no shell, whatever the query holds),
+// and what the browser itself prints (a launcher with no handler prints the address) never reaches our console.
+TEST(OpenUrlTest, AReportAddressGoesToTheBrowserAsOneArgumentAndItsOutputIsDropped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString seen = folder.filePath(QStringLiteral("seen.txt"));
+    const QString script = folder.filePath(QStringLiteral("browser.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + QFile::encodeName(seen) +
+                   ".part'\n"
+                   "echo \"no method available for opening $*\" >&2\necho \"$*\"\n"
+                   "mv '" +
+                   QFile::encodeName(seen) + ".part' '" + QFile::encodeName(seen) + "'\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    qputenv("BROWSER", QFile::encodeName(script) + " --new-window");
+    const auto restore = qScopeGuard([&] {
+        qunsetenv("BROWSER");
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isEmpty())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    const QString errFile = folder.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    std::fflush(stdout);
+    const int savedErr = dup(2);
+    const int savedOut = dup(1);
+    const int redirected = ::open(QFile::encodeName(errFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(redirected, 0);
+    dup2(redirected, 2);
+    dup2(redirected, 1);
+    const QString address =
+        QStringLiteral("https://api.example/report/pdf?name=a;touch%20x$(id)&authorization=eyJhbGciOiJSUzI1NiJ9"
+                       ".c2ln&authorizationMode=id_token");
+    setUrlOpener(nullptr);
+    openUrl(address);
+    for (int i = 0; i < 500 && !QFile::exists(seen); ++i)
+        QThread::msleep(10);
+    std::fflush(stderr);
+    std::fflush(stdout);
+    dup2(savedErr, 2);
+    dup2(savedOut, 1);
+    ::close(savedErr);
+    ::close(savedOut);
+    ::close(redirected);
+
+    QFile arguments(seen);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the browser was not started";
+    const QList<QByteArray> lines = arguments.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "2");
+    EXPECT_EQ(lines[1], "--new-window");
+    EXPECT_EQ(lines[2], QUrl(address).toEncoded());
+    QFile written(errFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("eyJ"));
 }
 
 TEST(OpenTelTest, OpensOnlyTelephoneNumbers)

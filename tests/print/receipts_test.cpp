@@ -453,6 +453,32 @@ TEST_F(ReceiptTest, ControlCharactersInANameSendNoPrinterCommand)
     EXPECT_FALSE(bytes.contains(hexBytes("1B70")));
 }
 
+// Every C0 control byte and DEL that a product, customer, store or note text carries is left out: the receipt is the
+// one the same texts without them give, and its QR code carries no real-time command (DLE EOT).
+TEST_F(ReceiptTest, NoControlByteOfAFieldReachesTheReceipt)
+{
+    const auto receipt = [&](const QString &extra) {
+        SalesModelAPI bundle = saleBundle();
+        bundle.sales[0].name = QStringLiteral("iPhone") + extra + QStringLiteral(" (14)");
+        bundle.invoice.reference = QStringLiteral("REF") + extra + QStringLiteral("1");
+        bundle.staff->firstName = QStringLiteral("AL") + extra + QStringLiteral("EX");
+        StoreModel shop = store();
+        shop.name = QStringLiteral("Phone") + extra + QStringLiteral(" Shop");
+        shop.urlForQRCode = QStringLiteral("https://shop.example.com/") + extra;
+        shop.thanksNote = QStringLiteral("Thank") + extra + QStringLiteral(" you");
+        return buildSalesInvoice(bundle, shop, loopbackTerminal(), PrintOccasion::reprint);
+    };
+    const QByteArray clean = receipt(QString());
+    for (char16_t c = 0; c <= 0x7f; c = c == 0x1f ? 0x7f : c + 1) {
+        SCOPED_TRACE(int(c));
+        const QByteArray bytes = receipt(QString(QChar(c)) + QChar(char16_t(0x10)) + QChar(char16_t(0x04)));
+        EXPECT_EQ(bytes, clean);
+        EXPECT_FALSE(bytes.contains(QByteArray("\x10\x04", 2)));
+        if (c == 0x7f)
+            break;
+    }
+}
+
 TEST_F(ReceiptTest, AnUnknownProfileFailsBeforeAnythingIsSent)
 {
     LoopbackPrinter printer;

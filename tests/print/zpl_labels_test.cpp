@@ -143,6 +143,49 @@ TerminalModel customTerminal()
     return terminal;
 }
 
+// Every C0 control byte and DEL in any field (ESC, GS, NUL, DLE EOT, CR LF from a product, customer or job text)
+// goes out as its ^FH hex escape: the bytes sent carry none of them, on every label kind, size and template.
+TEST(ZplLabelsTest, NoControlByteOfAFieldReachesThePrinter)
+{
+    QList<char16_t> controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls.append(c);
+    controls.append(0x7f);
+    const auto dirty = [](char16_t c) {
+        return QStringLiteral("A") + QChar(c) + QStringLiteral("B") + QChar(char16_t(0x10)) + QChar(char16_t(0x04));
+    };
+    const QList<TerminalModel> terminals = {sized(QStringLiteral("60x30mm")), sized(QStringLiteral("80x40mm")),
+                                            customTerminal()};
+    for (char16_t c : controls) {
+        SCOPED_TRACE(int(c));
+        const QString value = dirty(c);
+        ProductBatchLabelInput batch{value, value, value, value, value, value, value, value};
+        BuyBackLabelInput pledge{value, value, value, value, value, value, value};
+        JobLabelInput repair = job();
+        repair.customerContactNumber = repair.customerName = repair.bookedInText = repair.expectedCompletionText =
+            repair.jobText = repair.repairId = repair.serialNumber = value;
+        for (const TerminalModel &terminal : terminals) {
+            for (const QString &program :
+                 {printProductBatchZPLLabel(batch, terminal), printBuyBackZPLLabel(pledge, terminal),
+                  printJobZPLLabel(repair, terminal)}) {
+                const QByteArray bytes = encodeZpl(program);
+                for (const char byte : bytes)
+                    ASSERT_TRUE((byte >= 0x20 && byte != 0x7f) || byte == '\n')
+                        << "byte " << int(byte) << " in " << bytes.toStdString();
+                const QString escaped = QStringLiteral("A_%1B_10_04").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+                EXPECT_TRUE(program.contains(escaped)) << program.toStdString();
+            }
+        }
+    }
+    // The program's own line ends are its only line breaks.
+    ProductBatchLabelInput clean = product();
+    ProductBatchLabelInput broken = product();
+    broken.productName = QStringLiteral("Case\r\n^XA");
+    EXPECT_EQ(generateProductBatchZPLLabel60x30mm(broken).count(QLatin1Char('\n')),
+              generateProductBatchZPLLabel60x30mm(clean).count(QLatin1Char('\n')));
+    EXPECT_TRUE(generateProductBatchZPLLabel60x30mm(broken).contains(QStringLiteral("^FDCase_0D_0A_5EXA^FS")));
+}
+
 TEST(ZplLabelsTest, CustomTemplatesFillEveryKeyOfTheirKindAndKeepUnknownKeys)
 {
     const TerminalModel terminal = customTerminal();

@@ -17,6 +17,8 @@
 #include "widget/root_navigator.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <qcoro/qcorotimer.h>
 
@@ -199,6 +201,38 @@ TEST_F(ShellStartUp, AnExceptionThatEndsAnUnawaitedCoroutineReachesCrashReportin
     ASSERT_TRUE(crashServer.waitForRequests(2));
     EXPECT_EQ(events().last()["exception"]["values"][0]["value"], "no such till");
     EXPECT_FALSE(continued);
+}
+
+// What the toolkit and the libraries write (the browser launcher's warning with the report address, a library's
+// error with a password) reaches the log masked, from the start on; the window's end takes the masking away again.
+TEST_F(ShellStartUp, EveryMessageReachesTheLogMaskedFromTheStartOn)
+{
+    static QStringList written;
+    written.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { written.append(text); });
+    const auto restore = qScopeGuard([before] { qInstallMessageHandler(before); });
+
+    StartUp *startUp = start();
+    ASSERT_NE(startUp, nullptr);
+    EXPECT_TRUE(isLogMaskingInstalled());
+    written.clear();
+    qWarning("Unable to detect a web browser to launch '%s'",
+             "https://api.example/report/pdf?authorization=eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJhZG1pbiJ9.c2ln"
+             "&authorizationMode=id_token");
+    qCritical() << "keychain: could not store password=hunter2 for"
+                << "staff";
+    QLoggingCategory library("kf.library");
+    qCWarning(library) << "Cookie: sid=s3tc00k; theme=dark";
+    const QString all = written.join(QLatin1Char('\n'));
+    for (const char *secret : {"eyJ", "hunter2", "s3tc00k"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("authorization=[Filtered]&authorizationMode=id_token")))
+        << all.toStdString();
+    EXPECT_EQ(written.size(), 3);
+
+    window.reset();
+    EXPECT_FALSE(isLogMaskingInstalled());
 }
 
 TEST_F(ShellStartUp, EndingTheWindowDisposesTheBlocsAndGivesTheErrorHandlerBack)

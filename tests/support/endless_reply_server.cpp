@@ -10,9 +10,53 @@
 
 namespace pos::test {
 
-EndlessReplyServer::EndlessReplyServer(qint64 bodyBytes, qint64 chunkBytes)
+GzipBomb::GzipBomb()
+{
+    // The gzip header (deflate, no name, no time), then one fixed-code block that never ends: a blank, then copies of
+    // the byte before, the longest a copy can be (length code 285, distance code 0).
+    m_pending = QByteArray::fromHex("1f8b08000000000000ff");
+    bits(0, 1);
+    bits(1, 2);
+    huffman(0x30 + ' ', 8);
+    m_inflated = 1;
+}
+
+void GzipBomb::bits(quint32 value, int count)
+{
+    m_bits |= quint64(value) << m_bitCount;
+    m_bitCount += count;
+    while (m_bitCount >= 8) {
+        m_pending += char(m_bits & 0xff);
+        m_bits >>= 8;
+        m_bitCount -= 8;
+    }
+}
+
+void GzipBomb::huffman(quint32 code, int count)
+{
+    // Huffman codes go out from their first bit, the reverse of every other field.
+    quint32 reversed = 0;
+    for (int i = 0; i < count; ++i)
+        reversed = (reversed << 1) | ((code >> i) & 1);
+    bits(reversed, count);
+}
+
+QByteArray GzipBomb::next(qint64 bytes)
+{
+    while (m_pending.size() < bytes) {
+        huffman(0xC5, 8);
+        huffman(0, 5);
+        m_inflated += 258;
+    }
+    QByteArray out = m_pending.left(bytes);
+    m_pending.remove(0, bytes);
+    return out;
+}
+
+EndlessReplyServer::EndlessReplyServer(qint64 bodyBytes, qint64 chunkBytes, Body body)
     : m_bodyBytes(bodyBytes)
     , m_chunkBytes(chunkBytes)
+    , m_body(body)
 {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     QObject::connect(&m_pump, &QTimer::timeout, &m_pump, [this] { pump(); });
@@ -75,7 +119,10 @@ void EndlessReplyServer::readRequest()
     if (m_request.size() < headEnd + 4 + length)
         return;
     m_replying = true;
-    m_client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    m_client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
+    if (m_body == Body::gzipBomb)
+        m_client->write("Content-Encoding: gzip\r\n");
+    m_client->write("Transfer-Encoding: chunked\r\n\r\n");
     m_pump.start(1);
 }
 
@@ -97,7 +144,10 @@ void EndlessReplyServer::pump()
             m_chunkLeft = size;
         }
         const qint64 piece = std::min(kPiece, m_chunkLeft);
-        m_client->write(blanks.constData(), piece);
+        if (m_body == Body::gzipBomb)
+            m_client->write(m_bomb.next(piece));
+        else
+            m_client->write(blanks.constData(), piece);
         m_chunkLeft -= piece;
         m_sent += piece;
     }

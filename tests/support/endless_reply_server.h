@@ -23,13 +23,41 @@ namespace pos::test {
 
 // The reply-size limit (POS_MAX_REPLY_BYTES) the tests of the limit set: 1 MB.
 inline constexpr qint64 kTestReplyLimit = 1 << 20;
+// The limit the tests of compressed replies set: 16 MB, past the 10 MB from which Qt's own check of compressed
+// replies looks at their ratio, so that what ends such a reply is the limit and never that check.
+inline constexpr qint64 kTestInflatedLimit = 16 << 20;
+
+// An endless gzip body: one blank, then copies of it, 258 at a time, for as long as it is asked for. It inflates to
+// about 159 times its size (1 MB to 159 MB), well past the ratio at which Qt's own check of compressed replies trips.
+class GzipBomb
+{
+public:
+    GzipBomb();
+    // The next `bytes` bytes of the body (the gzip header first).
+    QByteArray next(qint64 bytes);
+    // How many bytes the body sent so far inflates to.
+    qint64 inflated() const { return m_inflated; }
+
+private:
+    void bits(quint32 value, int count);
+    void huffman(quint32 code, int count);
+
+    QByteArray m_pending;
+    quint64 m_bits = 0;
+    int m_bitCount = 0;
+    qint64 m_inflated = 0;
+};
 
 class EndlessReplyServer
 {
 public:
+    enum class Body { blanks, gzipBomb };
+
     // `bodyBytes`: how much of the body is sent before the server falls silent, one byte past the tests' limit unless
-    // told; a negative figure sends for as long as the client stays. `chunkBytes`: the size of each piece.
-    explicit EndlessReplyServer(qint64 bodyBytes = kTestReplyLimit + 1, qint64 chunkBytes = 64 * 1024);
+    // told; a negative figure sends for as long as the client stays. `chunkBytes`: the size of each piece. `body`:
+    // blanks, or a gzip body (Content-Encoding: gzip) that inflates without end.
+    explicit EndlessReplyServer(qint64 bodyBytes = kTestReplyLimit + 1, qint64 chunkBytes = 64 * 1024,
+                                Body body = Body::blanks);
     ~EndlessReplyServer();
 
     // Starts listening on 127.0.0.1; returns the port (0 on failure).
@@ -54,6 +82,8 @@ private:
     QTimer m_pump;
     const qint64 m_bodyBytes;
     const qint64 m_chunkBytes;
+    const Body m_body;
+    GzipBomb m_bomb;
     // What is left to send of the chunk begun.
     qint64 m_chunkLeft = 0;
     std::atomic<qint64> m_sent = 0;

@@ -150,17 +150,27 @@ TEST_F(NetworkImageTest, FailuresShowTheErrorPictureAndOnlyWebAddressesAreFetche
 // A picture server sending without end: the download stops at the reply limit, long before the transfer time-out.
 TEST_F(NetworkImageTest, APictureWhoseBodyNeverEndsFailsAtTheSizeLimit)
 {
-    qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(kTestReplyLimit));
-    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
-    EndlessReplyServer endless;
-    ASSERT_NE(endless.start(), 0);
+    // Plain, and compressed so that it inflates far past the limit (counted after decompression).
+    const struct
+    {
+        EndlessReplyServer::Body body;
+        qint64 limit;
+    } cases[] = {{EndlessReplyServer::Body::blanks, kTestReplyLimit},
+                 {EndlessReplyServer::Body::gzipBomb, kTestInflatedLimit}};
+    for (const auto &c : cases) {
+        qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(c.limit));
+        const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+        EndlessReplyServer endless(c.body == EndlessReplyServer::Body::blanks ? c.limit + 1 : 1 << 20, 64 * 1024,
+                                   c.body);
+        ASSERT_NE(endless.start(), 0);
 
-    NetworkImage image(endless.baseUrl() + QStringLiteral("huge.png"), QSize(40, 40));
-    // One byte past the limit, then silence: only the client's limit ends the download.
-    EXPECT_TRUE(waitUntil([&] { return endless.hungUp(); }));
-    ASSERT_TRUE(waitUntil([&] { return settled(image); }));
-    EXPECT_EQ(image.state(), NetworkImage::State::failed);
-    EXPECT_TRUE(image.image().isNull());
+        NetworkImage image(endless.baseUrl() + QStringLiteral("huge.png"), QSize(40, 40));
+        // Past the limit, then silence: only the client's limit ends the download.
+        EXPECT_TRUE(waitUntil([&] { return endless.hungUp(); })) << int(c.body);
+        ASSERT_TRUE(waitUntil([&] { return settled(image); })) << int(c.body);
+        EXPECT_EQ(image.state(), NetworkImage::State::failed);
+        EXPECT_TRUE(image.image().isNull());
+    }
 }
 
 TEST_F(NetworkImageTest, ALateAnswerForAnEarlierAddressIsDropped)

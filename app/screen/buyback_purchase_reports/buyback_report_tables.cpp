@@ -149,7 +149,7 @@ QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleM
             // Only the settled pledge's creation is read; a pledge record without it reads as missing.
             const Json &pledge = invoice->buyBackPurchaseInvoiceData->get();
             if (pledge.is_object() && pledge.contains("createdOn") && pledge["createdOn"].is_number())
-                started = startDayText(pledge["createdOn"].get<qint64>(), now);
+                started = startDayText(wholeOf(pledge["createdOn"].get<double>()), now);
         }
         QString distance;
         switch (m_kind) {

@@ -1,5 +1,6 @@
 #include "screen/category/list_category_screen.h"
 
+#include "model/json_read.h"
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
 #include "screen/category/category_dashboard_screen.h"
@@ -101,7 +102,7 @@ PagedGridSource::Page CategoriesDataGridSource::readPage(const JsonValue &data)
 {
     const CategoriesModel page = CategoriesModel::fromJson(data.get());
     keep(page.categories);
-    return {buildPaginatedDataGridRows(page.categories), data.get().at("page").get<int>()};
+    return {buildPaginatedDataGridRows(page.categories), read::required<int>(data.get(), "page")};
 }
 
 QVariant CategoriesDataGridSource::picture(int row) const

@@ -55,11 +55,14 @@ double balanceToPay(const CartBloc &cartBloc, const CartModel &cart, CartType ca
     return roundMoney(balance, moneyDecimals(store.decimal));
 }
 
-// A refusal by the backend (a 4xx reply with its message: stock changed, a serial already sold) is the user's to
-// read, not a fault of this system: it is shown and never filed as a crash report. Anything else still is.
+// A refusal by the backend (a 4xx reply: stock changed, a serial already sold, a conflict) is the user's to read, not
+// a fault of this system: it is shown and never filed as a crash report, whether or not it says why. A failure that
+// carries the backend's own text is one too. What is left (a server fault, a status no call expects) is still filed.
 bool isBackendRefusal(const ApiResponse &response)
 {
-    return !response.isSuccess() && !response.message.isEmpty() && response.message != api::genericFailureMessage();
+    if (response.isSuccess())
+        return false;
+    return response.isRefusal() || (!response.message.isEmpty() && response.message != api::genericFailureMessage());
 }
 
 // Posts the prepared cart and hands the answer on. The cart is emptied in the cart owner the moment the backend

@@ -230,6 +230,7 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         throw ApiRequestAborted();
 
     QNetworkRequest request(getUrl(path, useDedicatedServer));
+    prepareForReplyLimit(request);
     // A redirect is a reply like any other (mapped by its status), and the credential never follows it elsewhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const bool sendsBody = method != Request::get;
@@ -300,6 +301,7 @@ ApiResponse _chechResponseStatus(const HttpReply &reply)
             response.status = ApiResponseStatus::success;
             response.message = kSuccess;
             response.data = std::move(*result);
+            response.statusCode = reply.statusCode;
             return response;
         }
     }
@@ -324,10 +326,13 @@ ApiResponse _chechResponseStatus(const HttpReply &reply)
         break;
     default:
         response.status = ApiResponseStatus::failure;
-        response.message = kGenericFailure;
+        // Any other refusal (400, 409, ...) that says why shows what it says; a server fault still gets the generic
+        // text.
+        response.message = refusalMessage(reply.statusCode, object).value_or(kGenericFailure);
         response.data = std::move(object);
         break;
     }
+    response.statusCode = reply.statusCode;
     return response;
 }
 
@@ -381,6 +386,23 @@ QString successMessage()
 QString genericFailureMessage()
 {
     return kGenericFailure;
+}
+
+std::optional<QString> refusalMessage(int statusCode, const Json &object)
+{
+    if (statusCode < 400 || statusCode > 499)
+        return std::nullopt;
+    if (!object.is_object())
+        return std::nullopt;
+    for (const char *key : {"result", "message"}) {
+        const auto it = object.find(key);
+        if (it != object.end() && it->is_string()) {
+            const QString text = QString::fromStdString(it->get<std::string>());
+            if (!text.trimmed().isEmpty())
+                return text;
+        }
+    }
+    return std::nullopt;
 }
 
 QString failureText(const ApiResponse &reply)

@@ -66,6 +66,9 @@ QCoro::Task<TokenPair> _getToken();
 // The texts of the status mapping, for the one operation that maps its reply itself (the image upload).
 QString successMessage();
 QString genericFailureMessage();
+// The text a refusal (a 4xx reply) gives for itself: the reply object's "result", else its "message", when that is
+// a text that is not blank; none for any other status or reply.
+std::optional<QString> refusalMessage(int statusCode, const Json &reply);
 // A failed reply's message to show: the generic text when the backend sent an empty one.
 QString failureText(const ApiResponse &reply);
 // Whether a reply's network error still carries an HTTP status (a 4xx or 5xx reply) rather than no reply at all.

@@ -34,8 +34,12 @@ struct ApiResponse
     // "Success", or the text to show the user.
     QString message;
     ApiResponseStatus status = ApiResponseStatus::failure;
+    // The HTTP status of the reply it was made from; 0 for a result that no reply made.
+    int statusCode = 0;
 
     bool isSuccess() const { return status == ApiResponseStatus::success; }
+    // The backend said no (a 4xx reply): the user's to read, never a fault of this system.
+    bool isRefusal() const { return !isSuccess() && statusCode >= 400 && statusCode <= 499; }
     bool operator==(const ApiResponse &) const = default;
 };
 

@@ -118,6 +118,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
     qCDebug(lcApi).noquote() << enumQualified(Request::post) + QLatin1Char(' ') + maskedUrlForLog(url);
 
     QNetworkRequest request(url);
+    prepareForReplyLimit(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -152,8 +153,10 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
         response.message = successMessage();
     } else {
         response.status = ApiResponseStatus::failure;
+        // The upload keeps the generic text for every failure, its reply's own text included.
         response.message = genericFailureMessage();
     }
+    response.statusCode = statusCode;
     co_return response;
 }
 

@@ -2,6 +2,8 @@
 
 #include "model/invoice.h"
 #include "model/invoice_line.h"
+#include "model/json_read.h"
+#include "model/number.h"
 #include "platform/platform_helpers.h"
 #include "util/money.h"
 #include "util/toast.h"
@@ -327,6 +329,11 @@ QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, 
                                  QTableWidget **shown)
 {
     const QList<TopSellingCategories> firstFive = categories.mid(0, 5);
+    // Shown as whole counts; one past any integer (1e300) fails the reply's read, before anything is built.
+    QList<QPair<qint64, qint64>> counts;
+    for (const TopSellingCategories &entry : firstFive)
+        counts.append({read::whole(Number(entry.quantitySold), "quantitySold"),
+                       read::whole(Number(entry.quantityReturned), "quantityReturned")});
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -337,8 +344,8 @@ QWidget *trendingCategoriesTable(const QList<TopSellingCategories> &categories, 
     for (int row = 0; row < firstFive.size(); ++row) {
         const TopSellingCategories &entry = firstFive.at(row);
         setInsightCell(table, row, 0, entry.category.name.toUpper());
-        setInsightCell(table, row, 1, QString::number(qint64(entry.quantitySold)));
-        setInsightCell(table, row, 2, QString::number(qint64(entry.quantityReturned)));
+        setInsightCell(table, row, 1, QString::number(counts.at(row).first));
+        setInsightCell(table, row, 2, QString::number(counts.at(row).second));
     }
     column->addWidget(table);
     if (shown)

@@ -1,6 +1,7 @@
 #include "widget/purchase_return/purchase_return_cart_view.h"
 
 #include "bloc/cart_bloc.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "util/toast.h"
 #include "widget/billing/billing_parts.h"
@@ -98,7 +99,7 @@ QString PurchaseReturnCartView::shownPage() const
 CartItemModel PurchaseReturnCartView::lineCopy(const CartItemModel &line, double quantity)
 {
     CartItemModel copy = line;
-    copy.quantity = Number(qint64(quantity));
+    copy.quantity = Number(wholeOf(quantity));
     return copy;
 }
 

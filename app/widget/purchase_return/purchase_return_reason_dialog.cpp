@@ -1,6 +1,7 @@
 #include "widget/purchase_return/purchase_return_reason_dialog.h"
 
 #include "bloc/cart_bloc.h"
+#include "model/whole_number.h"
 #include "util/clock.h"
 #include "util/string_extensions.h"
 #include "widget/returns/purchase_return_lines.h"
@@ -14,7 +15,7 @@ QString PurchaseReturnReasonDialog::quantityText(double quantity, ProductUnitTyp
 {
     // Whole-unit lines count whole units: a stray fraction is cut, never shown.
     if (unitType == ProductUnitType::unit)
-        return QString::number(qint64(quantity));
+        return QString::number(wholeOf(quantity));
     QString text = QString::number(quantity, 'g', 15);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");

@@ -1,6 +1,7 @@
 #include "widget/returns/return_cart_counter_widget.h"
 
 #include "bloc/cart_bloc.h"
+#include "model/whole_number.h"
 #include "platform/platform_helpers.h"
 #include "util/helper.h"
 #include "util/regx.h"
@@ -141,7 +142,7 @@ ReturnQuantityRule purchaseReturnQuantityRule(CartType cartType, const PurchaseM
         CartItemModel item = line;
         item.purchase = purchase;
         item.returnNote = line.returnNote;
-        item.quantity = Number(qint64(quantity));
+        item.quantity = Number(wholeOf(quantity));
         return item;
     };
     return rule;

@@ -134,20 +134,35 @@ TEST_F(CheckoutTest, RefusalsAreShownNeverReportedAndServerFaultsOfSalesWalkInSa
                                                    {CartType::job, "_payJob Error"}};
     for (const auto &[cartType, tag] : cases) {
         SCOPED_TRACE(tag.toStdString());
-        // The backend refuses (a serial already sold): the user reads why, no crash report is filed.
-        apiServer.on("POST", "/sales/v3", ScriptedReply::json(422, R"({"result":"Serial number already sold"})"));
+        // The backend refuses (a serial already sold, a conflict, a bad request): the user reads why, and no
+        // refusal is filed as a crash report, whatever its status and whether or not it says why.
+        const struct
+        {
+            int status;
+            const char *reply;
+            QString shown;
+        } refusals[] = {
+            {422, R"({"result":"Serial number already sold"})", "Serial number already sold"},
+            {400, R"({"result":"The discount is larger than the sale"})", "The discount is larger than the sale"},
+            {409, R"({"message":"The stock changed: check the cart"})", "The stock changed: check the cart"},
+            {400, R"({})", api::genericFailureMessage()},
+        };
         reports.clearRequests();
-        toasts.clear();
-        CartPaymentBloc bloc;
-        bloc.updateText("5");
-        payWith(cartType, 10, bloc);
-        EXPECT_EQ(toasts.messages(), QStringList{"Serial number already sold"});
-        EXPECT_EQ(bloc.textStream().value(), "");
-        EXPECT_FALSE(bloc.isLoading());
-        ASSERT_TRUE(bloc.salesModelAPIStream().hasValue());
-        EXPECT_FALSE(bloc.salesModelAPIStream().value().has_value());
-        EXPECT_EQ(cart(cartType).paymentMethods.size(), 1) << "the entries stay";
-        EXPECT_EQ(cart(cartType).items.size(), 1) << "a refused cart stays to be mended";
+        for (const auto &refusal : refusals) {
+            SCOPED_TRACE(refusal.status);
+            apiServer.on("POST", "/sales/v3", ScriptedReply::json(refusal.status, refusal.reply));
+            toasts.clear();
+            CartPaymentBloc bloc;
+            bloc.updateText("5");
+            payWith(cartType, 10, bloc);
+            EXPECT_EQ(toasts.messages(), QStringList{refusal.shown});
+            EXPECT_EQ(bloc.textStream().value(), "");
+            EXPECT_FALSE(bloc.isLoading());
+            ASSERT_TRUE(bloc.salesModelAPIStream().hasValue());
+            EXPECT_FALSE(bloc.salesModelAPIStream().value().has_value());
+            EXPECT_EQ(cart(cartType).paymentMethods.size(), 1) << "the entries stay";
+            EXPECT_EQ(cart(cartType).items.size(), 1) << "a refused cart stays to be mended";
+        }
 
         // The server fails: that is a fault, reported under the flow's tag.
         apiServer.on("POST", "/sales/v3", ScriptedReply::json(500, R"({"result":"internal"})"));
@@ -155,6 +170,8 @@ TEST_F(CheckoutTest, RefusalsAreShownNeverReportedAndServerFaultsOfSalesWalkInSa
         CartPaymentBloc failed;
         runTask(CartPay::payAction(session.get(), cartBloc.get(), cart(cartType), &failed, cartType, nullptr));
         ASSERT_TRUE(reports.waitForRequests(1));
+        // Time for any report of the refusals to have come in before it.
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
         EXPECT_EQ(reports.requests().size(), 1) << "only the server's fault";
         const Json event = Json::parse(reports.requests().front().body.toStdString());
         EXPECT_EQ(event["tags"]["tag"], tag.toStdString());

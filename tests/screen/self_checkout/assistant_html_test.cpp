@@ -2,7 +2,11 @@
 
 #include "screen/self_checkout/ai_assistant/assistant_html.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace pos {
 namespace {
@@ -50,6 +54,33 @@ TEST(AssistantHtml, ADeepAnswerIsShownFilteredOrAsTextWithoutCrashing)
     EXPECT_EQ(stripHtml(nested(20000)), QStringLiteral("x & y"));
     // Closing tags count as much as opening ones.
     EXPECT_EQ(sanitizeHtml(QStringLiteral("</b>").repeated(20000) + QStringLiteral("<b>ok</b>")), QStringLiteral("ok"));
+}
+
+TEST(AssistantHtml, FormattingReopenedAtEveryParagraphIsBoundedByTheAnswersSize)
+{
+    // An HTML5 parser reopens each formatting element still open at every new paragraph: 2,000 open bold elements
+    // and 2,000 paragraphs (4,000 tags, 29 KB) would make about four million elements. The answer is shown as its
+    // text instead, in time and memory in line with its size.
+    const auto reopened = [](int bold, int paragraphs) {
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < bold; ++i)
+            html += QStringLiteral("<b id=%1>").arg(i);
+        return html + QStringLiteral("<p>x").repeated(paragraphs);
+    };
+    const QString answer = reopened(2000, 2000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString filtered = sanitizeHtml(answer);
+    const QString plain = stripHtml(answer);
+    ::testing::Test::RecordProperty("filterMs", std::to_string(clock.elapsed()));
+    EXPECT_EQ(filtered, QStringLiteral("x").repeated(2000));
+    EXPECT_EQ(plain, QStringList(2000, QStringLiteral("x")).join(QLatin1Char(' ')));
+
+    // A few reopened elements are filtered as any answer is.
+    EXPECT_EQ(
+        sanitizeHtml(reopened(2, 3)),
+        QStringLiteral("<p><b><b></b></b></p><p><b><b>x</b></b></p><p><b><b>x</b></b></p><p><b><b>x</b></b></p>"));
+    EXPECT_EQ(stripHtml(reopened(2, 3)), QStringLiteral("xxx"));
 }
 
 TEST(AssistantHtml, PlainTextLooksLikeHtmlAndTimes)

@@ -255,6 +255,24 @@ TEST_F(SupplierPanelsTest, AFailedOrUnreadableReplyShowsItsTextInPlaceOfThePanel
               "Figures unavailable");
 }
 
+// A count past any integer (1e300, a 20-digit figure) is refused as the reply's read error, never converted.
+TEST_F(SupplierPanelsTest, ACountPastAnyIntegerIsRefusedWithTheReadError)
+{
+    QWidget *page = host();
+    for (const auto &[key, count] : {std::pair{"quantitySold", 1e300}, std::pair{"quantityReturned", -1e20}}) {
+        SCOPED_TRACE(key);
+        Json categories = Json::array({category(0), category(1)});
+        categories[1][key] = count;
+        apiServer.on("GET", "/suppliers/insights/categories/sup-1", result(categories));
+        auto *top = settled(new SupplierCategoriesInsightsComponent(supplier(), store, kPeriod, page));
+        const QLabel *failure = top->findChild<QLabel *>("panelFailure");
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(failure->text().contains(QLatin1String(key))) << failure->text().toStdString();
+        EXPECT_TRUE(failure->text().contains(QStringLiteral("out of range"))) << failure->text().toStdString();
+        EXPECT_EQ(top->findChild<QTableWidget *>("categoriesTable"), nullptr);
+    }
+}
+
 TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
 {
     QWidget *page = host();

@@ -14,6 +14,7 @@
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -103,8 +104,15 @@ TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
          unprocessable},
         {404, R"({"message":"gone"})", ApiResponseStatus::failure, "null", Json{{"message", "gone"}}},
         {201, R"({"result":"created"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "created"}}},
-        {400, R"({"result":"bad"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "bad"}}},
-        {401, R"({"result":"who"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "who"}}},
+        // Any other refusal that says why (in its result or its message) shows it; one that says nothing, or
+        // something that is no text, the generic text.
+        {400, R"({"result":"bad"})", ApiResponseStatus::failure, "bad", Json{{"result", "bad"}}},
+        {409, R"({"message":"Serial sold twice"})", ApiResponseStatus::failure, "Serial sold twice",
+         Json{{"message", "Serial sold twice"}}},
+        {401, R"({"result":"who"})", ApiResponseStatus::failure, "who", Json{{"result", "who"}}},
+        {409, R"({"result":{"serial":"A1"}})", ApiResponseStatus::failure, kGeneric,
+         Json{{"result", {{"serial", "A1"}}}}},
+        {400, R"({"result":"  "})", ApiResponseStatus::failure, kGeneric, Json{{"result", "  "}}},
         {500, R"({"result":"boom"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "boom"}}},
         {503, R"({})", ApiResponseStatus::failure, kGeneric, Json::object()},
         {302, R"({"result":"moved"})", ApiResponseStatus::failure, kGeneric, Json{{"result", "moved"}}},
@@ -119,6 +127,8 @@ TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
         EXPECT_EQ(response.status, c.expected);
         EXPECT_EQ(response.message, c.message);
         EXPECT_EQ(response.data.get(), c.data);
+        EXPECT_EQ(response.statusCode, c.status);
+        EXPECT_EQ(response.isRefusal(), c.status >= 400 && c.status < 500);
     }
     // Redirects are not followed.
     for (const RecordedRequest &request : server.requests())
@@ -619,6 +629,9 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
 {
     // A peer sending 1 MB pieces for ever, as fast as they are taken in, from a thread that never waits for ours.
     constexpr qint64 limit = 4 << 20;
+    // What the process holds besides the body whatever the limit (the peer's own 1 MB pieces, the network thread's
+    // buffers): 2-4 MB at 4 MB and at 16 MB alike, up to 6 MB under load. An unbounded read grows by 50-70 MB.
+    constexpr qint64 besidesTheBody = 6 << 20;
     // One ordinary call first: what the network layer sets up once is no part of what the reply costs.
     server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
     ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
@@ -635,7 +648,7 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     // The address sanitizer keeps freed memory back for a while: there the growth says nothing, only the abort.
     constexpr qint64 ceiling = std::numeric_limits<qint64>::max();
 #else
-    constexpr qint64 ceiling = 3 * limit;
+    constexpr qint64 ceiling = 3 * limit + besidesTheBody;
 #endif
     const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, ceiling);
 
@@ -652,9 +665,68 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     }
     RecordProperty("memoryGrowthBytes", std::to_string(growth));
 #ifndef __SANITIZE_ADDRESS__
-    EXPECT_LT(growth, 2 * limit);
+    EXPECT_LT(growth, 2 * limit + besidesTheBody);
 #endif
     EXPECT_TRUE(pos::test::waitUntil([&] { return flood.hungUp(); }));
+}
+
+TEST_F(ApiCoreTest, ACompressedReplyIsRefusedAtTheLimitCountedAfterDecompression)
+{
+    // A gzip body of 1 MB that inflates to 159 MB, then silence with the connection open: the call ends with the
+    // size-limit error within seconds, never waits, and holds no more than the limit meanwhile.
+    server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
+    ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
+    qputenv("POS_MAX_REPLY_BYTES", QByteArray::number(test::kTestInflatedLimit));
+    const auto restore = qScopeGuard([] { qunsetenv("POS_MAX_REPLY_BYTES"); });
+    pos::test::EndlessReplyServer bomb(1 << 20, 64 * 1024, pos::test::EndlessReplyServer::Body::gzipBomb);
+    ASSERT_NE(bomb.start(), 0);
+    qputenv("POS_API_BASE_URL", bomb.baseUrl().toUtf8());
+
+    QElapsedTimer clock;
+    clock.start();
+    auto state = std::make_shared<pos::test::detail::TaskState<ApiResponse>>();
+    auto runner =
+        pos::test::detail::capture<ApiResponse>(_makeRequest(Request::get, QStringLiteral("items"), {}, false), state);
+#ifdef __SANITIZE_ADDRESS__
+    constexpr qint64 ceiling = std::numeric_limits<qint64>::max();
+#else
+    constexpr qint64 ceiling = 3 * test::kTestInflatedLimit;
+#endif
+    const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, ceiling, std::chrono::seconds(10));
+    const qint64 elapsed = clock.elapsed();
+
+    ASSERT_TRUE(state->done) << "still waiting after " << elapsed << " ms, " << bomb.sent() << " bytes sent";
+    ASSERT_TRUE(state->error) << "the bomb was read as a whole";
+    try {
+        std::rethrow_exception(state->error);
+    } catch (const ApiTransportError &error) {
+        EXPECT_EQ(error.networkError(), QNetworkReply::OperationCanceledError);
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("The server's reply is larger than 16 MB and was not read"));
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "not the reply-size error: " << error.what();
+    }
+    RecordProperty("elapsedMs", std::to_string(elapsed));
+    RecordProperty("memoryGrowthBytes", std::to_string(growth));
+    EXPECT_LT(elapsed, 10000);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(growth, 2 * test::kTestInflatedLimit);
+#endif
+    EXPECT_TRUE(pos::test::waitUntil([&] { return bomb.hungUp(); }));
+}
+
+TEST_F(ApiCoreTest, AnOrdinaryCompressedReplyIsReadWhole)
+{
+    // Compressed as a backend may send it, past Qt's 10 MB check at a ratio it would take for a bomb: read in full.
+    const QByteArray blanks(12 << 20, ' ');
+    const QByteArray text = "{\"result\": \"ok\"" + blanks + "}";
+    QByteArray deflated = qCompress(text, 9).mid(4);
+    ScriptedReply reply = ScriptedReply::json(200, deflated);
+    reply.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+    server.on(QStringLiteral("*"), QStringLiteral("/items"), reply);
+    const ApiResponse response = call(Request::get, QStringLiteral("items"));
+    EXPECT_EQ(response.status, ApiResponseStatus::success);
+    EXPECT_EQ(response.data.get(), Json("ok"));
 }
 
 TEST_F(ApiCoreTest, EachCallsOwnClientIsOpenOnlyWhileItsReplyIsAwaited)

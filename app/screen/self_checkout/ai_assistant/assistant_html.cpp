@@ -9,7 +9,9 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -20,11 +22,17 @@ namespace pos {
 namespace {
 
 // The parser's memory, all given back at once when the parse is dropped: the parser's own clean-up walks the tree
-// by recursion, which a deep enough answer would take past the stack.
+// by recursion, which a deep enough answer would take past the stack. It also bounds the parse: an HTML5 parser
+// reopens every formatting element still open at each new paragraph, so a few thousand tags can make millions of
+// elements (time and memory with the product of two counts). Past its budget the parse is abandoned (the parser
+// holds nothing but this memory, so leaving it midway loses nothing) and the answer is shown as text.
 class ParseArena
 {
 public:
-    ParseArena() = default;
+    explicit ParseArena(std::size_t budget)
+        : m_budget(budget)
+    {
+    }
     ParseArena(const ParseArena &) = delete;
     ParseArena &operator=(const ParseArena &) = delete;
     ~ParseArena()
@@ -33,19 +41,51 @@ public:
             std::free(block);
     }
 
-    static void *allocate(void *arena, size_t size)
+    static void *allocate(void *userdata, size_t size)
     {
-        void *block = std::malloc(size == 0 ? 1 : size);
-        if (block)
-            static_cast<ParseArena *>(arena)->m_blocks.push_back(block);
+        auto *arena = static_cast<ParseArena *>(userdata);
+        const std::size_t wanted = size == 0 ? 1 : size;
+        const bool room = wanted <= arena->m_budget - std::min(arena->m_budget, arena->m_used);
+        void *block = room ? std::malloc(wanted) : nullptr;
+        if (block) {
+            try {
+                arena->m_blocks.push_back(block);
+            } catch (const std::bad_alloc &) {
+                std::free(block);
+                block = nullptr;
+            }
+        }
+        // Nothing may be thrown through the parser's frames: it is left by the escape its caller set.
+        if (!block && arena->m_escape)
+            std::longjmp(*arena->m_escape, 1);
+        arena->m_used += block ? wanted : 0;
         return block;
     }
     // What the parser frees mid-parse (a grown buffer's old copy) goes with the rest.
     static void deallocate(void *, void *) {}
 
+    std::size_t used() const { return m_used; }
+    void setEscape(std::jmp_buf *escape) { m_escape = escape; }
+
 private:
+    const std::size_t m_budget;
+    std::size_t m_used = 0;
+    std::jmp_buf *m_escape = nullptr;
     std::vector<void *> m_blocks;
 };
+
+// The parser's memory for an answer: room for every answer of the chat (a few hundred bytes an element, and text),
+// never the millions of elements a crafted one would make.
+std::size_t parseBudget(qsizetype utf8Bytes)
+{
+    return std::size_t(4) * 1024 * 1024 + std::size_t(64) * std::size_t(std::max<qsizetype>(0, utf8Bytes));
+}
+
+// The filtered form may be this much larger than the answer (escapes and closing tags) before it is shown as text.
+qsizetype outputBound(qsizetype inputSize)
+{
+    return 64 * 1024 + 16 * inputSize;
+}
 
 // More tags than any answer of the chat holds: past this the answer is shown as text. Some of the parser's steps
 // scan the stack of open elements for every tag, so its time grows with the square of the nesting.
@@ -90,17 +130,38 @@ const Gumbo *gumbo()
 
 struct Parse
 {
+    explicit Parse(std::size_t budget)
+        : arena(budget)
+    {
+    }
     ParseArena arena;
     GumboOutput *output = nullptr;
 };
 
-// Null when the answer has too many tags to be parsed.
+// Runs the parser; false when it was abandoned past the arena's budget. Nothing here has a destructor, as the
+// escape from the allocator jumps past this frame's own code.
+bool runParser(const Gumbo *api, const GumboOptions *options, const char *text, size_t size, ParseArena *arena,
+               GumboOutput **output)
+{
+    std::jmp_buf escape;
+    arena->setEscape(&escape);
+    if (setjmp(escape) != 0) {
+        arena->setEscape(nullptr);
+        return false;
+    }
+    *output = api->gumbo_parse_with_options(options, text, size);
+    arena->setEscape(nullptr);
+    return true;
+}
+
+// Null when the answer has too many tags to be parsed, or would make too large a tree.
 std::unique_ptr<Parse> parse(const QString &html)
 {
     const Gumbo *api = gumbo();
     if (api == nullptr || tagCount(html) > kMaxTags)
         return nullptr;
-    auto parsed = std::make_unique<Parse>();
+    const QByteArray utf8 = html.toUtf8();
+    auto parsed = std::make_unique<Parse>(parseBudget(utf8.size()));
     GumboOptions options = *api->kGumboDefaultOptions;
     options.allocator = &ParseArena::allocate;
     options.deallocator = &ParseArena::deallocate;
@@ -108,8 +169,13 @@ std::unique_ptr<Parse> parse(const QString &html)
     // The parser's errors are never read; each unclosed element's error keeps a copy of the whole stack of open
     // elements, memory and time with the square of the nesting.
     options.max_errors = 0;
-    const QByteArray utf8 = html.toUtf8();
-    parsed->output = api->gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    GumboOutput *output = nullptr;
+    if (!runParser(api, &options, utf8.constData(), size_t(utf8.size()), &parsed->arena, &output)) {
+        qDebug() << "An assistant answer would parse into more than" << parseBudget(utf8.size())
+                 << "bytes: shown as text";
+        return nullptr;
+    }
+    parsed->output = output;
     if (!parsed->output || !parsed->output->root)
         return nullptr;
     return parsed;
@@ -198,7 +264,8 @@ struct Step
     QString closing;
 };
 
-void serializeChildren(const GumboNode *parent, QString &out)
+// False when the filtered form grows past `bound` characters (it is then incomplete).
+bool serializeChildren(const GumboNode *parent, QString &out, qsizetype bound)
 {
     std::vector<Step> pending;
     const auto pushChildren = [&pending](const GumboNode *node) {
@@ -208,6 +275,8 @@ void serializeChildren(const GumboNode *parent, QString &out)
     };
     pushChildren(parent);
     while (!pending.empty()) {
+        if (out.size() > bound)
+            return false;
         Step step = std::move(pending.back());
         pending.pop_back();
         if (!step.node) {
@@ -249,12 +318,13 @@ void serializeChildren(const GumboNode *parent, QString &out)
         }
         }
     }
+    return out.size() <= bound;
 }
 
-void textContent(const GumboNode *root, QString &out)
+void textContent(const GumboNode *root, QString &out, qsizetype bound)
 {
     std::vector<const GumboNode *> pending{root};
-    while (!pending.empty()) {
+    while (!pending.empty() && out.size() <= bound) {
         const GumboNode *node = pending.back();
         pending.pop_back();
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
@@ -284,7 +354,8 @@ QString sanitizeHtml(const QString &html)
         return escapeText(withoutTags(html, QString()));
     QString out;
     const GumboNode *body = findBody(parsed->output->root);
-    serializeChildren(body ? body : parsed->output->document, out);
+    if (!serializeChildren(body ? body : parsed->output->document, out, outputBound(html.size())))
+        return escapeText(withoutTags(html, QString()));
     return out;
 }
 
@@ -294,8 +365,11 @@ QString stripHtml(const QString &html)
     const GumboNode *body = parsed ? findBody(parsed->output->root) : nullptr;
     if (!body)
         return withoutTags(html, QStringLiteral(" ")).trimmed();
+    // The text of the tree is the answer's own text, bar what the parser reopened: never much more.
     QString out;
-    textContent(body, out);
+    textContent(body, out, outputBound(html.size()));
+    if (out.size() > outputBound(html.size()))
+        return withoutTags(html, QStringLiteral(" ")).trimmed();
     return out.trimmed();
 }
 

@@ -1,7 +1,9 @@
 #include "screen/services/components/job_timeline_component_service_screen.h"
 
 #include "model/json.h"
+#include "model/json_read.h"
 #include "model/json_value.h"
+#include "model/number.h"
 #include "model/staff.h"
 #include "platform/document_database.h"
 #include "platform/live_query.h"
@@ -219,7 +221,7 @@ QWidget *JobTimelineComponentServiceScreen::buildTimeLineWidget(const Json &entr
     font.setPixelSize(15);
     comment->setFont(font);
     cardColumn->addWidget(comment);
-    const qint64 createdOn = entry["createdOn"].get<qint64>();
+    const qint64 createdOn = read::whole(read::required<Number>(entry, "createdOn"), "createdOn");
     auto *author = new QLabel(jobDateTimeText(createdOn), card);
     author->setObjectName(QStringLiteral("timelineAuthor"));
     author->setStyleSheet(QStringLiteral("color: #757575;"));
