@@ -22,16 +22,29 @@ add_custom_command(
   VERBATIM)
 add_custom_target(marvessa_icons ALL DEPENDS "${POS_ICON_DIR}/marvessa.ico")
 
-set(POS_HOST_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-set(POS_ICON_FILE "${POS_ICON_DIR}/marvessa.ico")
-# The host's own tests run in the Linux build, against the stand-in library; this build tests the real one.
-set(POS_WIN32_TEST_DIR "")
-add_subdirectory(win32 win32)
-set_target_properties(marvessa PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${POS_BIN_DIR}")
-add_dependencies(marvessa marvessa_icons app)
+# The program is a project of its own with mingw-w64's toolchain (host/win32/CMakeLists.txt), configured once the
+# icon is drawn, as the Linux build does it. The host's own tests run in the Linux build, against the stand-in
+# library; this build tests the real one (tests/windows/).
+set(POS_WINDOWS_HOST_DIR "${CMAKE_BINARY_DIR}/host-win32")
+ExternalProject_Add(marvessa_win32
+  SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/win32"
+  BINARY_DIR "${POS_WINDOWS_HOST_DIR}"
+  CMAKE_ARGS -G Ninja
+             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/win32/toolchain-mingw-w64.cmake
+             -DCMAKE_BUILD_TYPE=Release
+             -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+             -DPOS_HOST_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+             -DPOS_ICON_FILE=${POS_ICON_DIR}/marvessa.ico
+             -DPOS_UPDATE_KEY_PEM=${POS_UPDATE_KEY_PEM}
+             -DPOS_WIN32_TEST_DIR=
+  BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR>
+  BUILD_BYPRODUCTS "${POS_WINDOWS_HOST_DIR}/marvessa.exe"
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${POS_WINDOWS_HOST_DIR}/marvessa.exe" "${POS_BIN_DIR}/"
+  DEPENDS marvessa_icons app)
 
 # cmake --install: marvessa.exe, data\app.dll and what they load, found by following the libraries' imports.
-install(TARGETS marvessa RUNTIME DESTINATION .)
+install(PROGRAMS "${POS_WINDOWS_HOST_DIR}/marvessa.exe" DESTINATION .)
 install(TARGETS app RUNTIME DESTINATION data LIBRARY DESTINATION data)
 set(POS_QT_PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll imageformats/qgif.dll
     imageformats/qico.dll multimedia/windowsmediaplugin.dll tls/qschannelbackend.dll tls/qcertonlybackend.dll
