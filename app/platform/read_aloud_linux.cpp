@@ -62,3 +62,6 @@ bool ReadAloud::isSpeaking() const
 }
 
 } // namespace pos
+
+// The header has no source of its own name: its meta-object is compiled here.
+#include "moc_read_aloud.cpp"
