@@ -9,6 +9,9 @@ if(NOT EXISTS "${POS_WINDOWS_SDK_DIR}/.stamps/complete")
   message(FATAL_ERROR "The Windows SDK is not built (${POS_WINDOWS_SDK_DIR}): run tools/install-deps --windows")
 endif()
 set(POS_WINDOWS_SDK_DIR "${POS_WINDOWS_SDK_DIR}" CACHE PATH "The Windows SDK's folder" FORCE)
+# The compiler checks' own projects find the same folder.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES POS_WINDOWS_SDK_DIR)
+set(ENV{POS_WINDOWS_SDK} "${POS_WINDOWS_SDK_DIR}")
 # pkg-config looks in the SDK only.
 set(ENV{PKG_CONFIG_LIBDIR} "${POS_WINDOWS_SDK_DIR}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
