@@ -73,11 +73,11 @@ public:
         nextFrame = nullptr;
         if (callback)
             callback(nextFrameContext);
-        scheduleTestGrab();
     }
 
     // Test builds only: POS_TEST_GRAB_FILE names a PNG that the window is drawn into POS_TEST_GRAB_AFTER_MS
-    // milliseconds after its first frame, after which the window closes.
+    // milliseconds after the host has shown it (a display-less driver never asks it to paint), after which the
+    // window closes.
     void scheduleTestGrab()
     {
 #ifdef POS_WINDOWS_TEST_HOOKS
@@ -156,6 +156,7 @@ void forceRedraw(void *engine)
     }
     e->window->show();
     e->window->update();
+    e->scheduleTestGrab();
 }
 
 int offerMessage(void *engine, HWND, UINT message, WPARAM, LPARAM, LRESULT *result)

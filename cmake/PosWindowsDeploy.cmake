@@ -1,6 +1,8 @@
 # Run by `cmake --install` of the Windows build: copies into POS_DEPLOY_DIR every DLL that the executables and DLLs
 # already installed there (and in its parent) import, found in POS_DLL_SEARCH, following the imports of each copy in
 # turn. What none of the folders holds is Windows' own (kernel32.dll, user32.dll, ...) and stays out.
+cmake_policy(PUSH)
+cmake_policy(SET CMP0057 NEW)
 file(GLOB_RECURSE pending "${POS_DEPLOY_DIR}/*.dll" "${POS_DEPLOY_DIR}/../*.exe")
 set(seen)
 while(pending)
@@ -31,3 +33,4 @@ while(pending)
     endforeach()
   endforeach()
 endwhile()
+cmake_policy(POP)
